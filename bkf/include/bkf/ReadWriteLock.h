@@ -1,0 +1,44 @@
+#pragma once
+
+#include "bkf/Condition.h"
+#include "bkf/Mutex.h"
+
+#include <pthread.h>
+
+namespace bkf {
+
+// Readers-writer lock whose write owner may take the write or a read lock again without waiting.
+// A waiting writer waits until no reader at all holds the lock.
+class ReadWriteLock {
+public:
+    ReadWriteLock() = default;
+    ~ReadWriteLock() { Destroy(); }
+    ReadWriteLock(const ReadWriteLock&) = delete;
+    ReadWriteLock& operator=(const ReadWriteLock&) = delete;
+
+    void Init();
+    void Destroy();
+
+    // Time-outs in milliseconds, 0 without limit. False on time-out: the caller then holds nothing.
+    bool LockRead(unsigned int timeoutMs = 0);
+    bool LockWrite(unsigned int timeoutMs = 0);
+    bool UnlockRead();
+    bool UnlockWrite();
+
+    int GetReaderCount() const { return m_readers; }
+    int GetWriterCount() const { return m_writers; }
+
+private:
+    bool IsOwnedByCaller() const;
+
+    Mutex m_mutex;
+    Condition m_readersCondition;
+    Condition m_writersCondition;
+    int m_readers = 0;
+    int m_writers = 0;
+    pthread_t m_owner{};
+    bool m_hasOwner = false;
+    bool m_initialized = false;
+};
+
+} // namespace bkf
