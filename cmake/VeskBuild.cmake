@@ -48,13 +48,14 @@ function(vesk_add_executable name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vesk_runtime)
 endfunction()
 
-# vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>])
-# One GoogleTest executable per source folder; each test case becomes a CTest test.
+# vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>])
+# One GoogleTest executable per source folder; each test case becomes a CTest test (its name followed by the suffix).
 function(vesk_add_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TEST_SUFFIX "${ARG_TEST_SUFFIX}"
         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()

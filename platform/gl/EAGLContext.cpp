@@ -1,0 +1,149 @@
+#include "platform/gl/EAGLContext.h"
+
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/EAGLSharegroup.h"
+#include "platform/gl/EglDisplay.h"
+#include "platform/gl/FramebufferEntryPoints.h"
+#include "platform/gl/PngFrameWriter.h"
+
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace platform::gl {
+
+namespace {
+
+thread_local EAGLContext* t_currentContext = nullptr;
+
+using GL = FramebufferEntryPoints;
+
+} // namespace
+
+std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api) {
+    return initWithAPI(api, std::make_shared<EAGLSharegroup>(api));
+}
+
+std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api,
+                                                      const std::shared_ptr<EAGLSharegroup>& sharegroup) {
+    EGLDisplay display = EglDisplay::Get();
+    if (display == EGL_NO_DISPLAY || sharegroup == nullptr || sharegroup->api() != api) {
+        return nullptr;
+    }
+    if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
+        return nullptr;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, static_cast<EGLint>(api), EGL_NONE};
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, sharegroup->anyMember(), attributes);
+    if (context == EGL_NO_CONTEXT) {
+        std::fprintf(stderr, "platform/gl: eglCreateContext failed (0x%x)\n", eglGetError());
+        return nullptr;
+    }
+    sharegroup->addMember(context);
+    std::unique_ptr<EAGLContext> created(new EAGLContext(api, context, sharegroup));
+    if (!created->m_gl->load(api)) {
+        std::fprintf(stderr, "platform/gl: missing framebuffer entry points\n");
+        return nullptr;
+    }
+    return created;
+}
+
+EAGLContext::EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup)
+    : m_api(api), m_context(context), m_sharegroup(std::move(sharegroup)),
+      m_gl(std::make_unique<FramebufferEntryPoints>()) {}
+
+EAGLContext::~EAGLContext() {
+    if (t_currentContext == this) {
+        setCurrentContext(nullptr);
+    }
+    m_sharegroup->removeMember(m_context);
+    // EGL defers the destruction while the context is still current on some thread.
+    eglDestroyContext(EglDisplay::Get(), m_context);
+}
+
+bool EAGLContext::setCurrentContext(EAGLContext* context) {
+    EGLDisplay display = EglDisplay::Get();
+    if (display == EGL_NO_DISPLAY) {
+        return context == nullptr;
+    }
+    EGLContext native = context != nullptr ? context->m_context : EGL_NO_CONTEXT;
+    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, native) != EGL_TRUE) {
+        return false;
+    }
+    t_currentContext = context;
+    return true;
+}
+
+EAGLContext* EAGLContext::currentContext() { return t_currentContext; }
+
+bool EAGLContext::renderbufferStorageFromDrawable(unsigned int target, const std::shared_ptr<CAEAGLLayer>& layer) {
+    if (t_currentContext != this || layer == nullptr) {
+        return false;
+    }
+    GL::Int renderbuffer = 0;
+    m_gl->getIntegerv(GL::kRenderbufferBinding, &renderbuffer);
+    if (renderbuffer == 0) {
+        return false;
+    }
+    const GL::Enum format = layer->colorFormat() == CAEAGLLayer::ColorFormat::RGB565 ? GL::kRgb565 : GL::kRgba8;
+    while (m_gl->getError() != 0) {
+    }
+    m_gl->renderbufferStorage(target, format, layer->pixelWidth(), layer->pixelHeight());
+    if (m_gl->getError() != 0) {
+        return false;
+    }
+    m_layerByRenderbuffer[static_cast<unsigned int>(renderbuffer)] = layer;
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(unsigned int) {
+    if (t_currentContext != this) {
+        return false;
+    }
+    GL::Int renderbuffer = 0;
+    m_gl->getIntegerv(GL::kRenderbufferBinding, &renderbuffer);
+    auto found = m_layerByRenderbuffer.find(static_cast<unsigned int>(renderbuffer));
+    if (found == m_layerByRenderbuffer.end()) {
+        return false;
+    }
+    std::shared_ptr<CAEAGLLayer> layer = found->second.lock();
+    if (layer == nullptr) {
+        m_layerByRenderbuffer.erase(found);
+        return false;
+    }
+    const std::string path = layer->onPresent();
+    if (!path.empty()) {
+        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(),
+                                    layer->pixelHeight(), path.c_str());
+    }
+    return true;
+}
+
+bool EAGLContext::writeBoundRenderbufferToPng(unsigned int renderbuffer, int width, int height, const char* path) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    GL::Int previousFramebuffer = 0;
+    m_gl->getIntegerv(GL::kFramebufferBinding, &previousFramebuffer);
+    // Framebuffer objects are not shared between contexts: read through a private one.
+    GL::Uint readFramebuffer = 0;
+    m_gl->genFramebuffers(1, &readFramebuffer);
+    m_gl->bindFramebuffer(GL::kFramebuffer, readFramebuffer);
+    m_gl->framebufferRenderbuffer(GL::kFramebuffer, GL::kColorAttachment0, GL::kRenderbuffer, renderbuffer);
+    bool written = false;
+    if (m_gl->checkFramebufferStatus(GL::kFramebuffer) == GL::kFramebufferComplete) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        m_gl->pixelStorei(GL::kPackAlignment, 1);
+        m_gl->readPixels(0, 0, width, height, GL::kRgba, GL::kUnsignedByte, pixels.data());
+        written = WriteFramePng(path, width, height, pixels.data());
+    }
+    m_gl->bindFramebuffer(GL::kFramebuffer, static_cast<GL::Uint>(previousFramebuffer));
+    m_gl->deleteFramebuffers(1, &readFramebuffer);
+    if (!written) {
+        std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path);
+    }
+    return written;
+}
+
+} // namespace platform::gl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/gl/EAGLRenderingAPI.h"
+
+#include <EGL/egl.h>
+
+#include <map>
+#include <memory>
+
+namespace platform::gl {
+
+class CAEAGLLayer;
+class EAGLSharegroup;
+struct FramebufferEntryPoints;
+
+// Stands for an OpenGL ES context: a real EGL context (no config, no surface) of API 1.1 or 2.0.
+// A context is current on one thread at a time. The view's colour renderbuffer gets its storage from a
+// layer; presenting it counts the frame on that layer and may write it to a PNG file.
+class EAGLContext {
+public:
+    // A new context in a new share group, or in the given group (which must serve the same API).
+    // Null when no EGL display exists or the context cannot be made.
+    static std::unique_ptr<EAGLContext> initWithAPI(EAGLRenderingAPI api);
+    static std::unique_ptr<EAGLContext> initWithAPI(EAGLRenderingAPI api,
+                                                    const std::shared_ptr<EAGLSharegroup>& sharegroup);
+    ~EAGLContext();
+    EAGLContext(const EAGLContext&) = delete;
+    EAGLContext& operator=(const EAGLContext&) = delete;
+
+    EAGLRenderingAPI API() const { return m_api; }
+    const std::shared_ptr<EAGLSharegroup>& sharegroup() const { return m_sharegroup; }
+    EGLContext nativeContext() const { return m_context; }
+
+    // Makes the context current on the calling thread (null releases the calling thread's context).
+    // False when the platform refuses, e.g. because the context is current on another thread.
+    static bool setCurrentContext(EAGLContext* context);
+    static EAGLContext* currentContext();
+
+    // Gives the renderbuffer bound to the target storage of the layer's pixel size and colour format.
+    bool renderbufferStorageFromDrawable(unsigned int target, const std::shared_ptr<CAEAGLLayer>& layer);
+    // Presents the renderbuffer bound to the target: counts the frame on its layer and writes the
+    // frame to a PNG file when the layer asks for one. False when the renderbuffer has no layer.
+    bool presentRenderbuffer(unsigned int target);
+
+private:
+    EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup);
+    bool writeBoundRenderbufferToPng(unsigned int renderbuffer, int width, int height, const char* path);
+
+    EAGLRenderingAPI m_api;
+    EGLContext m_context;
+    std::shared_ptr<EAGLSharegroup> m_sharegroup;
+    std::unique_ptr<FramebufferEntryPoints> m_gl;
+    std::map<unsigned int, std::weak_ptr<CAEAGLLayer>> m_layerByRenderbuffer;
+};
+
+} // namespace platform::gl

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform::gl {
+
+// Writes a frame read back from GL (RGBA, 8 bits a channel, bottom row first) as a PNG file.
+bool WriteFramePng(const char* path, int width, int height, const uint8_t* bottomUpRgba);
+
+} // namespace platform::gl

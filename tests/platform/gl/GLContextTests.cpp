@@ -1,0 +1,231 @@
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/gl/EAGLContext.h"
+#include "platform/gl/EAGLSharegroup.h"
+#include "platform/gl/EglDisplay.h"
+#include "platform/gl/FramebufferEntryPoints.h"
+
+#include <EGL/egl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::gl::CAEAGLLayer;
+using platform::gl::EAGLContext;
+using platform::gl::EAGLRenderingAPI;
+using GL = platform::gl::FramebufferEntryPoints;
+
+// Entry points these tests draw with, loaded for the API under test.
+struct TestGL : GL {
+    void (*genRenderbuffers)(Sizei, Uint*) = nullptr;
+    void (*bindRenderbuffer)(Enum, Uint) = nullptr;
+    void (*clearColor)(float, float, float, float) = nullptr;
+    void (*clear)(Uint) = nullptr;
+    void (*genTextures)(Sizei, Uint*) = nullptr;
+    bool (*isTexture)(Uint) = nullptr;
+    const unsigned char* (*getString)(Enum) = nullptr;
+
+    explicit TestGL(EAGLRenderingAPI api) {
+        load(api);
+        const bool es1 = api == EAGLRenderingAPI::OpenGLES1;
+        genRenderbuffers = reinterpret_cast<decltype(genRenderbuffers)>(
+            eglGetProcAddress(es1 ? "glGenRenderbuffersOES" : "glGenRenderbuffers"));
+        bindRenderbuffer = reinterpret_cast<decltype(bindRenderbuffer)>(
+            eglGetProcAddress(es1 ? "glBindRenderbufferOES" : "glBindRenderbuffer"));
+        clearColor = reinterpret_cast<decltype(clearColor)>(eglGetProcAddress("glClearColor"));
+        clear = reinterpret_cast<decltype(clear)>(eglGetProcAddress("glClear"));
+        genTextures = reinterpret_cast<decltype(genTextures)>(eglGetProcAddress("glGenTextures"));
+        isTexture = reinterpret_cast<decltype(isTexture)>(eglGetProcAddress("glIsTexture"));
+        getString = reinterpret_cast<decltype(getString)>(eglGetProcAddress("glGetString"));
+    }
+};
+
+constexpr unsigned int kColorBufferBit = 0x4000;
+constexpr unsigned int kVersion = 0x1F02;
+
+#define SKIP_WITHOUT_EGL()                                                                                             \
+    if (!platform::gl::EglDisplay::IsAvailable())                                                                      \
+    GTEST_SKIP() << "no EGL display on this machine"
+
+class GLContextTest : public ::testing::TestWithParam<EAGLRenderingAPI> {};
+
+// A view's framebuffer: a colour renderbuffer with layer storage attached to a framebuffer object.
+struct ViewFramebuffer {
+    GL::Uint framebuffer = 0;
+    GL::Uint colorRenderbuffer = 0;
+};
+
+ViewFramebuffer MakeViewFramebuffer(EAGLContext& context, TestGL& gl, const std::shared_ptr<CAEAGLLayer>& layer) {
+    ViewFramebuffer view;
+    gl.genFramebuffers(1, &view.framebuffer);
+    gl.bindFramebuffer(GL::kFramebuffer, view.framebuffer);
+    gl.genRenderbuffers(1, &view.colorRenderbuffer);
+    gl.bindRenderbuffer(GL::kRenderbuffer, view.colorRenderbuffer);
+    EXPECT_TRUE(context.renderbufferStorageFromDrawable(GL::kRenderbuffer, layer));
+    gl.framebufferRenderbuffer(GL::kFramebuffer, GL::kColorAttachment0, GL::kRenderbuffer, view.colorRenderbuffer);
+    EXPECT_EQ(gl.checkFramebufferStatus(GL::kFramebuffer), GL::kFramebufferComplete);
+    return view;
+}
+
+std::vector<uint8_t> ReadPngTopLeftPixel(const std::string& path, int& width, int& height) {
+    std::vector<uint8_t> pixel;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return pixel;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        return pixel;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixel.assign(pixels.begin(), pixels.begin() + 4);
+    return pixel;
+}
+
+TEST_P(GLContextTest, ClearsToAColourAndReadsItBack) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    EXPECT_EQ(EAGLContext::currentContext(), context.get());
+
+    TestGL gl(GetParam());
+    auto layer = std::make_shared<CAEAGLLayer>(32.0f, 16.0f, 2.0f);
+    ViewFramebuffer view = MakeViewFramebuffer(*context, gl, layer);
+
+    gl.clearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.clear(kColorBufferBit);
+    uint8_t pixel[4] = {};
+    gl.readPixels(3, 5, 1, 1, GL::kRgba, GL::kUnsignedByte, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 0);
+    EXPECT_EQ(pixel[3], 255);
+
+    const char* version = reinterpret_cast<const char*>(gl.getString(kVersion));
+    ASSERT_NE(version, nullptr);
+    EXPECT_NE(std::strstr(version, GetParam() == EAGLRenderingAPI::OpenGLES1 ? "OpenGL ES-CM 1." : "OpenGL ES "),
+              nullptr)
+        << version;
+
+    EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
+    EXPECT_EQ(EAGLContext::currentContext(), nullptr);
+    (void)view;
+}
+
+TEST_P(GLContextTest, PresentCountsFramesAndWritesTheRequestedPng) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    TestGL gl(GetParam());
+    auto layer = std::make_shared<CAEAGLLayer>(20.0f, 10.0f, 1.0f);
+    MakeViewFramebuffer(*context, gl, layer);
+
+    gl.clearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.clear(kColorBufferBit);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vesk-present-" + std::to_string(static_cast<int>(GetParam())) + ".png"))
+                                 .string();
+    std::filesystem::remove(path);
+    layer->captureNextPresent(path);
+    EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
+    EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
+    EXPECT_EQ(layer->presentedFrameCount(), 2);
+
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> topLeft = ReadPngTopLeftPixel(path, width, height);
+    ASSERT_EQ(topLeft.size(), 4u);
+    EXPECT_EQ(width, 20);
+    EXPECT_EQ(height, 10);
+    EXPECT_EQ(topLeft[2], 255);
+    EXPECT_EQ(topLeft[0], 0);
+    std::filesystem::remove(path);
+    EAGLContext::setCurrentContext(nullptr);
+}
+
+TEST_P(GLContextTest, PresentWithoutALayerBackedRenderbufferFails) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    EXPECT_FALSE(context->presentRenderbuffer(GL::kRenderbuffer)) << "not current";
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    TestGL gl(GetParam());
+    GL::Uint plain = 0;
+    gl.genRenderbuffers(1, &plain);
+    gl.bindRenderbuffer(GL::kRenderbuffer, plain);
+    EXPECT_FALSE(context->presentRenderbuffer(GL::kRenderbuffer));
+    EAGLContext::setCurrentContext(nullptr);
+}
+
+TEST_P(GLContextTest, ContextsOfOneShareGroupSeeTheSameTextures) {
+    SKIP_WITHOUT_EGL();
+    auto main = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(main, nullptr);
+    auto shared = EAGLContext::initWithAPI(GetParam(), main->sharegroup());
+    ASSERT_NE(shared, nullptr);
+    auto stranger = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(stranger, nullptr);
+
+    TestGL gl(GetParam());
+    ASSERT_TRUE(EAGLContext::setCurrentContext(main.get()));
+    GL::Uint texture = 0;
+    gl.genTextures(1, &texture);
+    const unsigned int kTexture2D = 0x0DE1;
+    auto bindTexture = reinterpret_cast<void (*)(unsigned int, unsigned int)>(eglGetProcAddress("glBindTexture"));
+    bindTexture(kTexture2D, texture);
+    gl.finish();
+
+    ASSERT_TRUE(EAGLContext::setCurrentContext(shared.get()));
+    EXPECT_TRUE(gl.isTexture(texture));
+    ASSERT_TRUE(EAGLContext::setCurrentContext(stranger.get()));
+    EXPECT_FALSE(gl.isTexture(texture));
+    EAGLContext::setCurrentContext(nullptr);
+}
+
+TEST_P(GLContextTest, AContextIsCurrentOnOneThreadAtATime) {
+    SKIP_WITHOUT_EGL();
+    auto context = EAGLContext::initWithAPI(GetParam());
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context.get()));
+    bool takenElsewhere = true;
+    std::thread other([&] { takenElsewhere = EAGLContext::setCurrentContext(context.get()); });
+    other.join();
+    EXPECT_FALSE(takenElsewhere);
+
+    // Released here, the game thread can take it.
+    ASSERT_TRUE(EAGLContext::setCurrentContext(nullptr));
+    std::thread gameThread([&] {
+        takenElsewhere = EAGLContext::setCurrentContext(context.get());
+        EAGLContext::setCurrentContext(nullptr);
+    });
+    gameThread.join();
+    EXPECT_TRUE(takenElsewhere);
+}
+
+TEST(GLShareGroup, RefusesAContextOfAnotherApi) {
+    SKIP_WITHOUT_EGL();
+    auto es2 = EAGLContext::initWithAPI(EAGLRenderingAPI::OpenGLES2);
+    ASSERT_NE(es2, nullptr);
+    EXPECT_EQ(EAGLContext::initWithAPI(EAGLRenderingAPI::OpenGLES1, es2->sharegroup()), nullptr);
+}
+
+std::string ApiName(const ::testing::TestParamInfo<EAGLRenderingAPI>& info) {
+    return info.param == EAGLRenderingAPI::OpenGLES1 ? "ES1" : "ES2";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApis, GLContextTest,
+                         ::testing::Values(EAGLRenderingAPI::OpenGLES1, EAGLRenderingAPI::OpenGLES2), ApiName);
+
+} // namespace
