@@ -189,6 +189,15 @@ int ThreadRegistry::AddCallbacks(ThreadCallback start, ThreadCallback end, void*
     return -1;
 }
 
+void ThreadRegistry::ClearCallbacks() {
+    ScopedLock<SpinLock> hold(m_callbackLock);
+    for (CallbackEntry& entry : m_callbacks) {
+        entry.start.store(nullptr, std::memory_order_release);
+        entry.end.store(nullptr, std::memory_order_release);
+        entry.argument.store(nullptr, std::memory_order_release);
+    }
+}
+
 void ThreadRegistry::RunThreadStartWork() {
     for (ThreadLocalVariable* variable = GetThreadLocalList(); variable != nullptr; variable = variable->next) {
         if (!variable->hasKey || pthread_getspecific(variable->key) != nullptr) {

@@ -30,6 +30,8 @@ public:
 
     // The index of the first free entry, or -1 when all 16 are taken.
     int AddCallbacks(ThreadCallback start, ThreadCallback end, void* argument);
+    // Frees every entry (tests start from an empty table).
+    void ClearCallbacks();
 
     // The calling thread becomes the render thread; keys are made for the thread-local variables;
     // the calling thread's start work runs.
