@@ -64,7 +64,9 @@ void App::Impl::SetUpDirectories() {
     fs.SetTempPath(tempPath);
 }
 
-void App::Impl::PresentScreen(int screenIndex) { AppDelegate::Present(screenIndex); }
+void App::Impl::PresentScreen(int screenIndex) {
+    AppDelegate::Present(screenIndex);
+}
 
 App::App() : m_impl(this) {
     Globals* globals = GetGlobals();
@@ -112,7 +114,9 @@ bool App::Init(CreationSettings& settings) {
     return true;
 }
 
-void App::Deinit() { GetGlobals()->threadRegistry.Shutdown(); }
+void App::Deinit() {
+    GetGlobals()->threadRegistry.Shutdown();
+}
 
 void App::RunLoop() {
     m_running.store(true, std::memory_order_release);
@@ -188,7 +192,8 @@ Point16 App::TouchToScreen(PointF point) const {
         screenX = width - x;
         screenY = height - y;
         break;
-    default: break;
+    default:
+        break;
     }
     return Point16{static_cast<int16_t>(screenX), static_cast<int16_t>(screenY)};
 }
@@ -221,10 +226,16 @@ bool App::ReleaseCurrentContext() {
     return true;
 }
 
-bool PrepareScreen(int screenIndex) { return AppDelegate::Prepare(screenIndex); }
+bool PrepareScreen(int screenIndex) {
+    return AppDelegate::Prepare(screenIndex);
+}
 
-int GetFrameBufferAtScreenIndex(int screenIndex) { return AppDelegate::GetFrameBufferAtScreenIndex(screenIndex); }
+int GetFrameBufferAtScreenIndex(int screenIndex) {
+    return AppDelegate::GetFrameBufferAtScreenIndex(screenIndex);
+}
 
-bool HasCurrentGLContext() { return platform::gl::EAGLContext::currentContext() != nullptr; }
+bool HasCurrentGLContext() {
+    return platform::gl::EAGLContext::currentContext() != nullptr;
+}
 
 } // namespace bkf

@@ -42,7 +42,9 @@ void AppDelegate::SetApplicationFactory(ApplicationFactory factory) {
     g_applicationFactory.store(factory, std::memory_order_release);
 }
 
-AppDelegate* AppDelegate::GetInstance() { return g_instance.load(std::memory_order_acquire); }
+AppDelegate* AppDelegate::GetInstance() {
+    return g_instance.load(std::memory_order_acquire);
+}
 
 void AppDelegate::InitView(CreationSettings& settings, PlatformInfo& infos) {
     if (AppDelegate* delegate = GetInstance()) {
@@ -227,8 +229,8 @@ void AppDelegate::startAnimation() {
         }
         return;
     }
-    m_animationTimer =
-        platform::app::NSTimer::scheduledTimer(m_animationInterval, true, [this](platform::app::NSTimer&) { drawView(); });
+    m_animationTimer = platform::app::NSTimer::scheduledTimer(m_animationInterval, true,
+                                                              [this](platform::app::NSTimer&) { drawView(); });
     m_animating = true;
 }
 
@@ -260,11 +262,15 @@ void AppDelegate::drawView() {
     }
 }
 
-bool AppDelegate::prepare(int) { return false; }
+bool AppDelegate::prepare(int) {
+    return false;
+}
 
 void AppDelegate::present(int) {}
 
-int AppDelegate::frameBufferAtScreenIndex(int) { return -1; }
+int AppDelegate::frameBufferAtScreenIndex(int) {
+    return -1;
+}
 
 void AppDelegate::windowSizeAtScreenIndex(int, int& width, int& height) {
     width = 0;

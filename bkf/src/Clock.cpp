@@ -10,6 +10,8 @@ uint64_t GetMicroseconds() {
     return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_usec);
 }
 
-uint64_t GetMilliseconds() { return GetMicroseconds() / 1000u; }
+uint64_t GetMilliseconds() {
+    return GetMicroseconds() / 1000u;
+}
 
 } // namespace bkf

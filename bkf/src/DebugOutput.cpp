@@ -117,9 +117,13 @@ void FormatAndWrite(const char* format, va_list arguments, bool lineFeed) {
 
 } // namespace
 
-bool SetDebugOutputEnabled(bool enabled) { return g_enabled.exchange(enabled, std::memory_order_acq_rel); }
+bool SetDebugOutputEnabled(bool enabled) {
+    return g_enabled.exchange(enabled, std::memory_order_acq_rel);
+}
 
-bool IsDebugOutputEnabled() { return g_enabled.load(std::memory_order_acquire); }
+bool IsDebugOutputEnabled() {
+    return g_enabled.load(std::memory_order_acquire);
+}
 
 void WriteDebugText(const char* text) {
     if (text == nullptr || !g_enabled.load(std::memory_order_acquire)) {
@@ -162,7 +166,9 @@ void Printf(const char* format, ...) {
     va_end(arguments);
 }
 
-void Vprintf(const char* format, va_list arguments) { FormatAndWrite(format, arguments, true); }
+void Vprintf(const char* format, va_list arguments) {
+    FormatAndWrite(format, arguments, true);
+}
 
 void DebugPrintf(const char* format, ...) {
     va_list arguments;
@@ -171,7 +177,9 @@ void DebugPrintf(const char* format, ...) {
     va_end(arguments);
 }
 
-void VDebugPrintf(const char* format, va_list arguments) { FormatAndWrite(format, arguments, false); }
+void VDebugPrintf(const char* format, va_list arguments) {
+    FormatAndWrite(format, arguments, false);
+}
 
 int GetDebugTextColor() {
     ScopedLock<SpinLock> hold(GetGlobals()->outputLock);

@@ -182,8 +182,8 @@ void EventManager::AddEventReceiver(EventReceiver* receiver, int priority, std::
 
 void EventManager::RemoveEventReceiver(EventReceiver* receiver) {
     ScopedLock<SpinLock> hold(m_lock);
-    const auto found =
-        std::find_if(m_receivers->begin(), m_receivers->end(), [&](const auto& data) { return data.receiver == receiver; });
+    const auto found = std::find_if(m_receivers->begin(), m_receivers->end(),
+                                    [&](const auto& data) { return data.receiver == receiver; });
     if (found == m_receivers->end()) {
         return;
     }

@@ -59,8 +59,7 @@ struct Spec {
 };
 
 // Sign, zeros up to the precision, digits; padded to the width as the C formatter does.
-void EmitNumber(BoundedWriter& out, const Spec& spec, char sign, const char* digits, int digitCount,
-                int leadingZeros) {
+void EmitNumber(BoundedWriter& out, const Spec& spec, char sign, const char* digits, int digitCount, int leadingZeros) {
     const int body = (sign != 0 ? 1 : 0) + leadingZeros + digitCount;
     const int padding = spec.width > body ? spec.width - body : 0;
     if (!spec.left && !spec.zero) {
@@ -183,27 +182,43 @@ void FormatString(BoundedWriter& out, const Spec& spec, const char* text) {
 
 int64_t ReadSigned(Length length, va_list& arguments) {
     switch (length) {
-    case Length::Char: return static_cast<signed char>(va_arg(arguments, int));
-    case Length::Short: return static_cast<short>(va_arg(arguments, int));
-    case Length::Long: return va_arg(arguments, long);
-    case Length::LongLong: return va_arg(arguments, long long);
-    case Length::Size: return va_arg(arguments, ssize_t);
-    case Length::Max: return va_arg(arguments, intmax_t);
-    case Length::PtrDiff: return va_arg(arguments, ptrdiff_t);
-    default: return va_arg(arguments, int);
+    case Length::Char:
+        return static_cast<signed char>(va_arg(arguments, int));
+    case Length::Short:
+        return static_cast<short>(va_arg(arguments, int));
+    case Length::Long:
+        return va_arg(arguments, long);
+    case Length::LongLong:
+        return va_arg(arguments, long long);
+    case Length::Size:
+        return va_arg(arguments, ssize_t);
+    case Length::Max:
+        return va_arg(arguments, intmax_t);
+    case Length::PtrDiff:
+        return va_arg(arguments, ptrdiff_t);
+    default:
+        return va_arg(arguments, int);
     }
 }
 
 uint64_t ReadUnsigned(Length length, va_list& arguments) {
     switch (length) {
-    case Length::Char: return static_cast<unsigned char>(va_arg(arguments, unsigned));
-    case Length::Short: return static_cast<unsigned short>(va_arg(arguments, unsigned));
-    case Length::Long: return va_arg(arguments, unsigned long);
-    case Length::LongLong: return va_arg(arguments, unsigned long long);
-    case Length::Size: return va_arg(arguments, size_t);
-    case Length::Max: return va_arg(arguments, uintmax_t);
-    case Length::PtrDiff: return static_cast<uint64_t>(va_arg(arguments, ptrdiff_t));
-    default: return va_arg(arguments, unsigned);
+    case Length::Char:
+        return static_cast<unsigned char>(va_arg(arguments, unsigned));
+    case Length::Short:
+        return static_cast<unsigned short>(va_arg(arguments, unsigned));
+    case Length::Long:
+        return va_arg(arguments, unsigned long);
+    case Length::LongLong:
+        return va_arg(arguments, unsigned long long);
+    case Length::Size:
+        return va_arg(arguments, size_t);
+    case Length::Max:
+        return va_arg(arguments, uintmax_t);
+    case Length::PtrDiff:
+        return static_cast<uint64_t>(va_arg(arguments, ptrdiff_t));
+    default:
+        return va_arg(arguments, unsigned);
     }
 }
 
@@ -272,11 +287,24 @@ Spec ReadSpec(const char*& format, va_list& arguments) {
             spec.length = Length::LongLong;
         }
         break;
-    case 'L': ++format; spec.length = Length::LongDouble; break;
-    case 'z': ++format; spec.length = Length::Size; break;
-    case 'j': ++format; spec.length = Length::Max; break;
-    case 't': ++format; spec.length = Length::PtrDiff; break;
-    default: break;
+    case 'L':
+        ++format;
+        spec.length = Length::LongDouble;
+        break;
+    case 'z':
+        ++format;
+        spec.length = Length::Size;
+        break;
+    case 'j':
+        ++format;
+        spec.length = Length::Max;
+        break;
+    case 't':
+        ++format;
+        spec.length = Length::PtrDiff;
+        break;
+    default:
+        break;
     }
     if (spec.left) {
         spec.zero = false;
@@ -303,8 +331,12 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
         }
         ++format;
         switch (conversion) {
-        case '%': out.Put('%'); break;
-        case 'c': out.Put(static_cast<char>(va_arg(args, int))); break;
+        case '%':
+            out.Put('%');
+            break;
+        case 'c':
+            out.Put(static_cast<char>(va_arg(args, int)));
+            break;
         case 'd':
         case 'i': {
             const int64_t value = ReadSigned(spec.length, args);
@@ -312,17 +344,27 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
             FormatInteger(out, spec, magnitude, value < 0, 10, false);
             break;
         }
-        case 'u': FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 10, false); break;
-        case 'o': FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 8, false); break;
-        case 'x': FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, false); break;
-        case 'X': FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, true); break;
+        case 'u':
+            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 10, false);
+            break;
+        case 'o':
+            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 8, false);
+            break;
+        case 'x':
+            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, false);
+            break;
+        case 'X':
+            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, true);
+            break;
         case 'p': {
             Spec plain = spec;
             plain.plus = plain.space = false;
             FormatInteger(out, plain, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, false);
             break;
         }
-        case 's': FormatString(out, spec, va_arg(args, const char*)); break;
+        case 's':
+            FormatString(out, spec, va_arg(args, const char*));
+            break;
         case 'n':
             // The pointer is taken so that later arguments stay in step, but nothing is stored.
             (void)va_arg(args, void*);
@@ -343,7 +385,8 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
                 ++format;
             }
             break;
-        default: break; // unknown conversions print nothing and take nothing
+        default:
+            break; // unknown conversions print nothing and take nothing
         }
     }
     va_end(args);

@@ -6,7 +6,9 @@
 
 namespace bkf {
 
-Fs::Fs() { GetGlobals()->fs = this; }
+Fs::Fs() {
+    GetGlobals()->fs = this;
+}
 
 Fs::~Fs() {
     if (GetGlobals()->fs == this) {

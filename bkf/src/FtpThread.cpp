@@ -2,6 +2,8 @@
 
 namespace bkf {
 
-void FtpThread::Run() { m_running.store(true, std::memory_order_release); }
+void FtpThread::Run() {
+    m_running.store(true, std::memory_order_release);
+}
 
 } // namespace bkf

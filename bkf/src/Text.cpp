@@ -4,13 +4,27 @@
 
 namespace bkf {
 
-std::size_t Strlen(const char* text) { return std::strlen(text); }
-char* Strcpy(char* destination, const char* source) { return std::strcpy(destination, source); }
-int Strcmp(const char* a, const char* b) { return std::strcmp(a, b); }
-int Strncmp(const char* a, const char* b, std::size_t count) { return std::strncmp(a, b, count); }
-const char* Strstr(const char* text, const char* part) { return std::strstr(text, part); }
-const char* Strrchr(const char* text, int character) { return std::strrchr(text, character); }
-void* Memset(void* destination, int value, std::size_t count) { return std::memset(destination, value, count); }
+std::size_t Strlen(const char* text) {
+    return std::strlen(text);
+}
+char* Strcpy(char* destination, const char* source) {
+    return std::strcpy(destination, source);
+}
+int Strcmp(const char* a, const char* b) {
+    return std::strcmp(a, b);
+}
+int Strncmp(const char* a, const char* b, std::size_t count) {
+    return std::strncmp(a, b, count);
+}
+const char* Strstr(const char* text, const char* part) {
+    return std::strstr(text, part);
+}
+const char* Strrchr(const char* text, int character) {
+    return std::strrchr(text, character);
+}
+void* Memset(void* destination, int value, std::size_t count) {
+    return std::memset(destination, value, count);
+}
 void* Memcpy(void* destination, const void* source, std::size_t count) {
     return std::memcpy(destination, source, count);
 }

@@ -23,7 +23,9 @@ constexpr uint32_t kMinimumStack = 1024u * 1024u;
 constexpr uint32_t kMinimumStack = 64u * 1024u;
 #endif
 
-ThreadRegistry& Registry() { return GetGlobals()->threadRegistry; }
+ThreadRegistry& Registry() {
+    return GetGlobals()->threadRegistry;
+}
 
 } // namespace
 
@@ -91,9 +93,13 @@ void Thread::Impl::Join() {
 
 Thread::Thread(uint32_t stackSize) : m_stackSize(stackSize), m_impl(this) {}
 
-Thread::~Thread() { Join(); }
+Thread::~Thread() {
+    Join();
+}
 
-bool Thread::Start(int priority) { return Start(this, priority); }
+bool Thread::Start(int priority) {
+    return Start(this, priority);
+}
 
 bool Thread::Start(Runnable* runnable, int priority) {
     // A platform thread that has not finished its run is never started a second time.
@@ -115,7 +121,9 @@ bool Thread::Start(Runnable* runnable, int priority) {
     return true;
 }
 
-void Thread::Join() { m_impl.Join(); }
+void Thread::Join() {
+    m_impl.Join();
+}
 
 void* Thread::Body(void* argument) {
     Thread* thread = static_cast<Thread*>(argument);
@@ -181,6 +189,8 @@ void Thread::SleepMs(unsigned int milliseconds) {
     }
 }
 
-void Thread::Yield() { sched_yield(); }
+void Thread::Yield() {
+    sched_yield();
+}
 
 } // namespace bkf

@@ -21,7 +21,9 @@ int CurrentPriority() {
 
 } // namespace
 
-ThreadLocalVariable* GetThreadLocalList() { return g_threadLocals.load(std::memory_order_acquire); }
+ThreadLocalVariable* GetThreadLocalList() {
+    return g_threadLocals.load(std::memory_order_acquire);
+}
 
 void AddThreadLocal(ThreadLocalVariable* variable) {
     ThreadLocalVariable* head = g_threadLocals.load(std::memory_order_acquire);
@@ -270,6 +272,8 @@ int ThreadRegistry::GetThreadCount() {
     return count;
 }
 
-bool IsRenderThread() { return GetGlobals()->threadRegistry.IsRenderThread(); }
+bool IsRenderThread() {
+    return GetGlobals()->threadRegistry.IsRenderThread();
+}
 
 } // namespace bkf

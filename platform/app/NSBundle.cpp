@@ -32,8 +32,12 @@ void NSBundle::setSandboxDirectory(const std::string& root) {
     mainBundle().m_bundlePath = text + "/" + kBundleName;
 }
 
-const std::string& NSBundle::sandboxDirectory() { return SandboxRoot(); }
+const std::string& NSBundle::sandboxDirectory() {
+    return SandboxRoot();
+}
 
-std::string NSHomeDirectory() { return NSBundle::sandboxDirectory(); }
+std::string NSHomeDirectory() {
+    return NSBundle::sandboxDirectory();
+}
 
 } // namespace platform::app

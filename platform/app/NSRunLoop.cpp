@@ -101,7 +101,8 @@ bool NSRunLoop::fireDueTimers() {
             }
         }
     }
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
     bool fired = false;
     for (const auto& timer : due) {
         // An earlier callback may have invalidated this one.

@@ -8,7 +8,9 @@
 
 namespace platform::app {
 
-bool NSThread::isMainThread() { return NSRunLoop::isMainThread(); }
+bool NSThread::isMainThread() {
+    return NSRunLoop::isMainThread();
+}
 
 bool NSThread::performOnMainThread(std::function<void()> function, bool wait) {
     NSRunLoop* main = NSRunLoop::mainRunLoop();

@@ -18,10 +18,18 @@ std::string Escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -45,7 +53,8 @@ std::optional<NSUserDefaults::Value> ParseValue(char type, const std::string& te
     const char* begin = text.c_str();
     char* end = nullptr;
     switch (type) {
-    case 'b': return NSUserDefaults::Value(text == "1");
+    case 'b':
+        return NSUserDefaults::Value(text == "1");
     case 'i': {
         const long long number = std::strtoll(begin, &end, 10);
         return end != begin && *end == '\0' ? std::optional<NSUserDefaults::Value>(number) : std::nullopt;
@@ -54,8 +63,10 @@ std::optional<NSUserDefaults::Value> ParseValue(char type, const std::string& te
         const double number = std::strtod(begin, &end);
         return end != begin && *end == '\0' ? std::optional<NSUserDefaults::Value>(number) : std::nullopt;
     }
-    case 's': return NSUserDefaults::Value(Unescape(text));
-    default: return std::nullopt;
+    case 's':
+        return NSUserDefaults::Value(Unescape(text));
+    default:
+        return std::nullopt;
     }
 }
 
@@ -131,7 +142,9 @@ std::optional<NSUserDefaults::Value> NSUserDefaults::objectForKey(const std::str
     return found->second;
 }
 
-bool NSUserDefaults::boolForKey(const std::string& key) { return integerForKey(key) != 0; }
+bool NSUserDefaults::boolForKey(const std::string& key) {
+    return integerForKey(key) != 0;
+}
 
 long long NSUserDefaults::integerForKey(const std::string& key) {
     const auto value = objectForKey(key);

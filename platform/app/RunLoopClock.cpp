@@ -16,7 +16,9 @@ double RunLoopClock::now() {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-void RunLoopClock::useSystemTime() { s_virtual.store(false, std::memory_order_release); }
+void RunLoopClock::useSystemTime() {
+    s_virtual.store(false, std::memory_order_release);
+}
 
 void RunLoopClock::useVirtualTime(double start) {
     s_virtualNow.store(start, std::memory_order_release);

@@ -85,7 +85,9 @@ bool ParseScreen(const char* text, RunSettings& settings) {
     return true;
 }
 
-void OnTerminationSignal(int signalNumber) { UIApplication::requestTermination(signalNumber); }
+void OnTerminationSignal(int signalNumber) {
+    UIApplication::requestTermination(signalNumber);
+}
 
 // SIGINT and SIGTERM end the loop the way the platform's terminate does, for the life of a run.
 class TerminationSignals {
@@ -197,7 +199,9 @@ void UIApplication::requestTermination(int signalNumber) {
     }
 }
 
-uint64_t UIApplication::frameCount() const { return m_loop->frameDriverFirings() - m_firingsAtLaunch; }
+uint64_t UIApplication::frameCount() const {
+    return m_loop->frameDriverFirings() - m_firingsAtLaunch;
+}
 
 bool UIApplication::launch(const LaunchOptions& options) {
     m_firingsAtLaunch = m_loop->frameDriverFirings();
@@ -208,12 +212,24 @@ bool UIApplication::launch(const LaunchOptions& options) {
     return true;
 }
 
-void UIApplication::becomeActive() { deliver(LifecycleEvent::BecomeActive); }
-void UIApplication::resignActive() { deliver(LifecycleEvent::ResignActive); }
-void UIApplication::enterBackground() { deliver(LifecycleEvent::EnterBackground); }
-void UIApplication::enterForeground() { deliver(LifecycleEvent::EnterForeground); }
-void UIApplication::receiveMemoryWarning() { deliver(LifecycleEvent::MemoryWarning); }
-void UIApplication::terminate() { deliver(LifecycleEvent::Terminate); }
+void UIApplication::becomeActive() {
+    deliver(LifecycleEvent::BecomeActive);
+}
+void UIApplication::resignActive() {
+    deliver(LifecycleEvent::ResignActive);
+}
+void UIApplication::enterBackground() {
+    deliver(LifecycleEvent::EnterBackground);
+}
+void UIApplication::enterForeground() {
+    deliver(LifecycleEvent::EnterForeground);
+}
+void UIApplication::receiveMemoryWarning() {
+    deliver(LifecycleEvent::MemoryWarning);
+}
+void UIApplication::terminate() {
+    deliver(LifecycleEvent::Terminate);
+}
 
 void UIApplication::deliver(LifecycleEvent event) {
     if (m_terminated) {

@@ -18,8 +18,7 @@ DelegateClasses& Classes() {
 
 } // namespace
 
-bool UIApplicationDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application,
-                                                                     const LaunchOptions&) {
+bool UIApplicationDelegate::applicationDidFinishLaunchingWithOptions(UIApplication& application, const LaunchOptions&) {
     applicationDidFinishLaunching(application);
     return true;
 }

@@ -9,7 +9,9 @@ UIDevice& UIDevice::currentDevice() {
     return device;
 }
 
-void UIDevice::reset() { *this = UIDevice(); }
+void UIDevice::reset() {
+    *this = UIDevice();
+}
 
 int UIDevice::compareVersions(const std::string& a, const std::string& b) {
     const char* left = a.c_str();

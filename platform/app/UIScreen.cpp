@@ -7,7 +7,9 @@ UIScreen& UIScreen::mainScreen() {
     return screen;
 }
 
-std::vector<UIScreen*> UIScreen::screens() { return {&mainScreen()}; }
+std::vector<UIScreen*> UIScreen::screens() {
+    return {&mainScreen()};
+}
 
 void UIScreen::configureMainScreen(float widthPoints, float heightPoints, float scale) {
     UIScreen& screen = mainScreen();

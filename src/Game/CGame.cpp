@@ -18,7 +18,9 @@ CGame::~CGame() {
     }
 }
 
-bool CGame::OnEvent(bkf::CoreEvent::DataType&) { return false; }
+bool CGame::OnEvent(bkf::CoreEvent::DataType&) {
+    return false;
+}
 
 bool CGame::Init(bkf::CreationSettings& settings) {
     bkf::Strcpy_s(settings.title, sizeof settings.title, "Vesk 3");
@@ -41,7 +43,9 @@ void CGame::RunLoop() {
     bkf::App::RunLoop();
 }
 
-void CGame::UpdateFrame() { bkf::App::Update(); }
+void CGame::UpdateFrame() {
+    bkf::App::Update();
+}
 
 CGame* GetGame() {
     if (g_game == nullptr) {

@@ -87,14 +87,14 @@ TEST_F(AppDelegateTest, SurfaceSizeAndScaleComeFromTheMainScreen) {
         int expectedWidth, expectedHeight;
         float expectedScale;
     } cases[] = {
-        {320, 480, 2, 640, 960, false, 640, 960, 2},      // iPhone 4
-        {320, 480, 2, 960, 640, false, 640, 960, 2},      // the same with a landscape mode
-        {320, 568, 2, 640, 1136, false, 640, 1136, 2},    // long side above 1024
-        {320, 480, 1, 320, 480, false, 320, 480, 1},      // no high resolution
-        {320, 480, 2, 0, 0, false, 320, 480, 1},          // no current mode: scale 1
-        {768, 1024, 1, 768, 1024, true, 768, 1024, 1},    // first tablets
-        {768, 1024, 2, 1536, 2048, true, 1536, 2048, 2},  // high-resolution tablet keeps its pixels
-        {512, 384, 2, 1024, 1536, true, 512, 384, 1},     // tablet surface of at most 1024 goes back to points
+        {320, 480, 2, 640, 960, false, 640, 960, 2},     // iPhone 4
+        {320, 480, 2, 960, 640, false, 640, 960, 2},     // the same with a landscape mode
+        {320, 568, 2, 640, 1136, false, 640, 1136, 2},   // long side above 1024
+        {320, 480, 1, 320, 480, false, 320, 480, 1},     // no high resolution
+        {320, 480, 2, 0, 0, false, 320, 480, 1},         // no current mode: scale 1
+        {768, 1024, 1, 768, 1024, true, 768, 1024, 1},   // first tablets
+        {768, 1024, 2, 1536, 2048, true, 1536, 2048, 2}, // high-resolution tablet keeps its pixels
+        {512, 384, 2, 1024, 1536, true, 512, 384, 1},    // tablet surface of at most 1024 goes back to points
     };
     for (const Case& c : cases) {
         UIScreen::configureMainScreen(c.width, c.height, c.scale);
@@ -103,7 +103,8 @@ TEST_F(AppDelegateTest, SurfaceSizeAndScaleComeFromTheMainScreen) {
         } else {
             UIScreen::mainScreen().setModes({UIScreenMode{{c.modeWidth, c.modeHeight}}}, 0);
         }
-        UIDevice::currentDevice().setUserInterfaceIdiom(c.pad ? UIUserInterfaceIdiom::Pad : UIUserInterfaceIdiom::Phone);
+        UIDevice::currentDevice().setUserInterfaceIdiom(c.pad ? UIUserInterfaceIdiom::Pad
+                                                              : UIUserInterfaceIdiom::Phone);
         bkf::AppDelegate delegate;
         bkf::CreationSettings settings;
         settings.driverMask = 0; // no contexts: only the sizes matter here

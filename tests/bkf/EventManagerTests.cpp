@@ -36,7 +36,9 @@ private:
     bool m_consume;
 };
 
-CoreEvent::DataType System(int code) { return CoreEvent::MakeSystemEvent(code); }
+CoreEvent::DataType System(int code) {
+    return CoreEvent::MakeSystemEvent(code);
+}
 
 TEST(EventManager, ReceiversAreOfferedEventsByPriorityThenByArrival) {
     bkf::EventManager manager;

@@ -93,9 +93,9 @@ TEST(Format, FloatingPointIsFixedPointWithRoundingHalfUp) {
 TEST(Format, SpecialConversions) {
     int written = 1234;
     EXPECT_FORMAT("ab7", "ab%n%d", &written, 7);
-    EXPECT_EQ(written, 1234); // "%n" stores nothing
-    EXPECT_FORMAT("xy", "x%wzy");       // "w" skips the next character
-    EXPECT_FORMAT("ab3", "a%qb%d", 3);  // unknown conversions print nothing and take no argument
+    EXPECT_EQ(written, 1234);          // "%n" stores nothing
+    EXPECT_FORMAT("xy", "x%wzy");      // "w" skips the next character
+    EXPECT_FORMAT("ab3", "a%qb%d", 3); // unknown conversions print nothing and take no argument
     EXPECT_FORMAT("end", "end%");
 }
 

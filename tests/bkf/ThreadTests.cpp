@@ -15,7 +15,9 @@
 
 namespace {
 
-bkf::ThreadRegistry& Registry() { return bkf::GetGlobals()->threadRegistry; }
+bkf::ThreadRegistry& Registry() {
+    return bkf::GetGlobals()->threadRegistry;
+}
 
 class CountingThread : public bkf::Thread {
 public:

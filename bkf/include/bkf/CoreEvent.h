@@ -55,7 +55,13 @@ struct CoreEvent {
     };
 
     // Actions of AET_DISPLAY.
-    enum DisplayAction : uint8_t { kConnecting = 0, kConnected = 1, kDisconnecting = 2, kDisconnected = 3, kResized = 4 };
+    enum DisplayAction : uint8_t {
+        kConnecting = 0,
+        kConnected = 1,
+        kDisconnecting = 2,
+        kDisconnected = 3,
+        kResized = 4
+    };
 
     static constexpr int kMaxDisplayModes = 16;
 

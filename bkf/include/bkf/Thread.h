@@ -108,8 +108,7 @@ private:
 };
 
 // A thread whose stack size is fixed by its type (the asynchronous reader, the physics worker).
-template <uint32_t StackSize>
-class ThreadT : public Thread {
+template <uint32_t StackSize> class ThreadT : public Thread {
 public:
     ThreadT() : Thread(StackSize) {}
 };

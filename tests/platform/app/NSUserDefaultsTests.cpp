@@ -50,10 +50,10 @@ TEST_F(UserDefaultsTest, ValuesSurviveASynchronizeAndAFreshRead) {
 TEST_F(UserDefaultsTest, MissingKeysAndDamagedLinesAnswerNothing) {
     std::filesystem::create_directories(root / "Library/Preferences");
     std::ofstream(root / "Library/Preferences/UserDefaults.txt") << "i\tGood\t7\n"
-                                                                     "i\tBad\t7x\n"
-                                                                     "q\tUnknown\t1\n"
-                                                                     "no tabs at all\n"
-                                                                     "d\tEmpty\t\n";
+                                                                    "i\tBad\t7x\n"
+                                                                    "q\tUnknown\t1\n"
+                                                                    "no tabs at all\n"
+                                                                    "d\tEmpty\t\n";
     NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
     EXPECT_EQ(defaults.integerForKey("Good"), 7);
     EXPECT_FALSE(defaults.objectForKey("Bad").has_value());

@@ -155,14 +155,21 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
         std::vector<const char*> arguments;
         bool valid;
     } cases[] = {
-        {{"--frames", "120"}, true},           {{"--frames", "-1"}, false},
-        {{"--frames"}, false},                 {{"--frames", "12x"}, false},
+        {{"--frames", "120"}, true},
+        {{"--frames", "-1"}, false},
+        {{"--frames"}, false},
+        {{"--frames", "12x"}, false},
         {{"--lifecycle", "3:resign,4:background"}, true},
-        {{"--lifecycle", "3:fly"}, false},     {{"--lifecycle", "resign"}, false},
-        {{"--lifecycle", "3:resign,"}, false}, {{"--screen", "1024x768@1"}, true},
-        {{"--screen", "0x480@2"}, false},      {{"--screen", "320x480@2x"}, false},
-        {{"--device", "pad"}, true},           {{"--device", "watch"}, false},
-        {{"--sandbox", ""}, false},            {{"--unknown", "kept for the program"}, true},
+        {{"--lifecycle", "3:fly"}, false},
+        {{"--lifecycle", "resign"}, false},
+        {{"--lifecycle", "3:resign,"}, false},
+        {{"--screen", "1024x768@1"}, true},
+        {{"--screen", "0x480@2"}, false},
+        {{"--screen", "320x480@2x"}, false},
+        {{"--device", "pad"}, true},
+        {{"--device", "watch"}, false},
+        {{"--sandbox", ""}, false},
+        {{"--unknown", "kept for the program"}, true},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"program"};
@@ -176,8 +183,8 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
 }
 
 TEST(RunSettings, ValuesAreTakenAndTheScriptIsOrderedByFrame) {
-    const char* argv[] = {"program",  "--sandbox", "/tmp/x",    "--frames",           "5",      "--screen",
-                          "1024x768@1", "--device",  "pad",       "--system-version", "3.0",    "--lifecycle",
+    const char* argv[] = {"program",           "--sandbox",     "/tmp/x", "--frames",         "5",   "--screen",
+                          "1024x768@1",        "--device",      "pad",    "--system-version", "3.0", "--lifecycle",
                           "9:active,2:resign", "--virtual-time"};
     RunSettings settings;
     std::string error;
@@ -200,8 +207,8 @@ TEST(UIDeviceVersions, CompareNumerically) {
         const char* a;
         const char* b;
         int expected;
-    } cases[] = {{"3.1", "3.1", 0}, {"3.0", "3.1", -1}, {"3.10", "3.2", 1}, {"4", "3.2", 1},
-                 {"3.1.1", "3.1", 1}, {"3", "3.0", 0},  {"6.1", "3.2", 1}, {"", "3.1", -1}};
+    } cases[] = {{"3.1", "3.1", 0},   {"3.0", "3.1", -1}, {"3.10", "3.2", 1}, {"4", "3.2", 1},
+                 {"3.1.1", "3.1", 1}, {"3", "3.0", 0},    {"6.1", "3.2", 1},  {"", "3.1", -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(UIDevice::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
     }
