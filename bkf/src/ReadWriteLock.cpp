@@ -23,9 +23,7 @@ void ReadWriteLock::Destroy() {
     m_initialized = false;
 }
 
-bool ReadWriteLock::IsOwnedByCaller() const {
-    return m_hasOwner && pthread_equal(m_owner, pthread_self());
-}
+bool ReadWriteLock::IsOwnedByCaller() const { return m_hasOwner && pthread_equal(m_owner, pthread_self()); }
 
 bool ReadWriteLock::LockWrite(unsigned int timeoutMs) {
     m_mutex.Lock();
