@@ -198,7 +198,10 @@ TEST_F(ThreadTest, FullRegistryRefusesNewThreadsUntilRecordsAreRemoved) {
     for (std::size_t i = 0; i < threads.size(); ++i) {
         gate.Signal();
     }
-    threads.clear(); // joins every thread
+    for (auto& thread : threads) {
+        thread->Join();
+    }
+    threads.clear();
     CountingThread again;
     EXPECT_TRUE(again.Start());
     again.Join();

@@ -16,6 +16,7 @@ public:
     static constexpr int kRootSize = 1024;
 
     explicit FtpThread(ImplAppBase* owner) : m_owner(owner) {}
+    ~FtpThread() override { Join(); }
 
     void Run() override;
 

@@ -59,7 +59,9 @@ public:
 
     // 0 means the platform's default stack; other sizes are minimums.
     explicit Thread(uint32_t stackSize = 0);
-    ~Thread() override; // joins
+    // Joins. A class that replaces Run joins in its own destructor as well: by the time this one
+    // runs, the derived part the running thread may still use is already gone.
+    ~Thread() override;
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
