@@ -29,7 +29,9 @@ void SetDeviceSettings(const DeviceSettings& settings) {
     currentSettings() = settings;
 }
 
-void ResetDeviceSettings() { SetDeviceSettings(DeviceSettings{}); }
+void ResetDeviceSettings() {
+    SetDeviceSettings(DeviceSettings{});
+}
 
 int SystemControlByName(const char* name, void* value, size_t* size) {
     if (name == nullptr || size == nullptr || std::strcmp(name, "hw.machine") != 0) {

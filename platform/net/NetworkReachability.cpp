@@ -34,7 +34,9 @@ bool isUsable(const NetworkInterface& entry) {
     return (entry.flags & upAndRunning) == upAndRunning && (entry.flags & IFF_LOOPBACK) == 0 && entry.hasIPv4;
 }
 
-bool isLinkLocal(uint32_t address) { return (address & kLinkLocalMask) == kLinkLocalNetwork; }
+bool isLinkLocal(uint32_t address) {
+    return (address & kLinkLocalMask) == kLinkLocalNetwork;
+}
 
 uint32_t anyRouteFlags(const std::vector<NetworkInterface>& interfaces) {
     bool broadcastRoute = false;

@@ -114,7 +114,9 @@ int32_t GetDeviceModelCode() {
     return g_deviceModelCode;
 }
 
-const char* GetMachineName() { return g_machineName; }
+const char* GetMachineName() {
+    return g_machineName;
+}
 
 void ClassifyDevice() {
     const int32_t modelCode = GetDeviceModelCode();
@@ -142,9 +144,13 @@ void ReadSystemInfo() {
     }
 }
 
-int32_t GetDeviceFamily() { return g_deviceFamily; }
+int32_t GetDeviceFamily() {
+    return g_deviceFamily;
+}
 
-bool IsICloudSupported() { return (g_iCloudSupport & kICloudSupportedBit) != 0; }
+bool IsICloudSupported() {
+    return (g_iCloudSupport & kICloudSupportedBit) != 0;
+}
 
 bool IsBluetoothSessionAvailable() {
     if (!platform::device::GetDeviceSettings().peerSessionAvailable) {
@@ -177,8 +183,8 @@ std::optional<std::string> GetMacAddressText() {
         return std::nullopt;
     }
     char text[18] = {};
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", address[0], address[1], address[2],
-                  address[3], address[4], address[5]);
+    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", address[0], address[1], address[2], address[3],
+                  address[4], address[5]);
     return std::string(text);
 }
 
@@ -191,11 +197,17 @@ void GetBundlePath(char (&buffer)[kBundlePathSize]) {
     std::memcpy(buffer, path.c_str(), path.size() + 1);
 }
 
-bool IsIPadAspectRatio() { return static_cast<float>(ScreenWidth) / static_cast<float>(ScreenHeight) < 1.4f; }
+bool IsIPadAspectRatio() {
+    return static_cast<float>(ScreenWidth) / static_cast<float>(ScreenHeight) < 1.4f;
+}
 
-bool IsIPadScreen() { return ScreenWidth == 1024 && ScreenHeight == 768; }
+bool IsIPadScreen() {
+    return ScreenWidth == 1024 && ScreenHeight == 768;
+}
 
-bool IsLowResScreen() { return ScreenWidth == 480 && ScreenHeight == 320; }
+bool IsLowResScreen() {
+    return ScreenWidth == 480 && ScreenHeight == 320;
+}
 
 void ResetDeviceInfo() {
     g_deviceModelCode = -1;

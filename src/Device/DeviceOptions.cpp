@@ -6,9 +6,13 @@ DeviceOptions* g_deviceOptions = nullptr;
 
 } // namespace
 
-DeviceOptions* DeviceOptions::GetInstance() { return g_deviceOptions; }
+DeviceOptions* DeviceOptions::GetInstance() {
+    return g_deviceOptions;
+}
 
-DeviceOptions::DeviceOptions() { g_deviceOptions = this; }
+DeviceOptions::DeviceOptions() {
+    g_deviceOptions = this;
+}
 
 DeviceOptions::~DeviceOptions() {
     if (g_deviceOptions == this) {

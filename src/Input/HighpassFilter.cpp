@@ -20,4 +20,6 @@ void HighpassFilter::addAcceleration(double x, double y, double z, double timest
     m_lastTimestamp = timestamp;
 }
 
-const char* HighpassFilter::name() const { return m_adaptive ? "Adaptive Highpass Filter" : "Highpass Filter"; }
+const char* HighpassFilter::name() const {
+    return m_adaptive ? "Adaptive Highpass Filter" : "Highpass Filter";
+}

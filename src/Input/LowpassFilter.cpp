@@ -17,4 +17,6 @@ void LowpassFilter::addAcceleration(double x, double y, double z, double timesta
     m_lastTimestamp = timestamp;
 }
 
-const char* LowpassFilter::name() const { return m_adaptive ? "Adaptive Lowpass Filter" : "Lowpass Filter"; }
+const char* LowpassFilter::name() const {
+    return m_adaptive ? "Adaptive Lowpass Filter" : "Lowpass Filter";
+}

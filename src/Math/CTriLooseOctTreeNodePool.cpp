@@ -6,7 +6,9 @@ CTriLooseOctTreeNodePool* g_triLooseOctTreeNodePool = nullptr;
 
 } // namespace
 
-CTriLooseOctTreeNodePool* CTriLooseOctTreeNodePool::GetInstance() { return g_triLooseOctTreeNodePool; }
+CTriLooseOctTreeNodePool* CTriLooseOctTreeNodePool::GetInstance() {
+    return g_triLooseOctTreeNodePool;
+}
 
 CTriLooseOctTreeNodePool* CTriLooseOctTreeNodePool::Create() {
     if (g_triLooseOctTreeNodePool == nullptr) {

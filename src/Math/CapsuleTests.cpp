@@ -34,13 +34,19 @@ vector3df clampToRadius(const vector3df& point, const vector3df& centre, float r
     return centre + direction * radius;
 }
 
-float sumSq(float a, float b) { return (a + b) * (a + b); }
+float sumSq(float a, float b) {
+    return (a + b) * (a + b);
+}
 
 } // namespace
 
-float GetContactFactor() { return g_contactFactor; }
+float GetContactFactor() {
+    return g_contactFactor;
+}
 
-void SetContactFactor(float factor) { g_contactFactor = factor; }
+void SetContactFactor(float factor) {
+    g_contactFactor = factor;
+}
 
 float SegmentSegmentClosest(const vector3df& a0, const vector3df& a1, const vector3df& b0, const vector3df& b1,
                             float& s, float& t, vector3df& pointA, vector3df& pointB) {
@@ -113,8 +119,7 @@ bool ClosestPointOnSegment(const SCapsule& capsule, const SSphere& sphere, vecto
     return sumSq(capsule.radius, sphere.radius) > (sphere.centre - point).getLengthSQ();
 }
 
-bool TestCapsuleSphereContact(const SCapsule& capsule, const SSphere& sphere, vector3df& closest,
-                              vector3df& contact) {
+bool TestCapsuleSphereContact(const SCapsule& capsule, const SSphere& sphere, vector3df& closest, vector3df& contact) {
     const bool hit = ClosestPointOnSegment(capsule, sphere, closest);
     contact = clampToRadius(closest, sphere.centre, sphere.radius * g_contactFactor);
     return hit;

@@ -25,11 +25,17 @@ int step() {
 
 } // namespace
 
-uint32_t GetRandomSeed() { return g_randomSeed; }
+uint32_t GetRandomSeed() {
+    return g_randomSeed;
+}
 
-void SetRandomSeed(uint32_t seed) { g_randomSeed = seed; }
+void SetRandomSeed(uint32_t seed) {
+    g_randomSeed = seed;
+}
 
-int NextRandom() { return step(); }
+int NextRandom() {
+    return step();
+}
 
 int RandomInt(int n) {
     if (n <= 0) {
@@ -56,4 +62,6 @@ int RandomRangeInclusive(int a, int b) {
     return static_cast<int>(a + (g_randomSeed >> 16) % span);
 }
 
-float RandomFloatRange(float a, float b) { return a + (b - a) * static_cast<float>(step()) * (1.0f / 65535.0f); }
+float RandomFloatRange(float a, float b) {
+    return a + (b - a) * static_cast<float>(step()) * (1.0f / 65535.0f);
+}

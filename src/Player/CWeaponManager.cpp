@@ -2,4 +2,6 @@
 
 #include "Math/CapsuleTests.h"
 
-void CWeaponManager::SetContactFactor(float factor) { ::SetContactFactor(factor); }
+void CWeaponManager::SetContactFactor(float factor) {
+    ::SetContactFactor(factor);
+}

@@ -19,8 +19,7 @@ constexpr uint32_t kMeshTypes[] = {makeTypeCode('d', 'a', 'e', 'm'), makeTypeCod
 constexpr uint32_t kHudType = makeTypeCode('h', 'u', 'd', 'c');
 
 // The first node of the subtree that satisfies the predicate.
-template <class Predicate>
-Ptr<ISceneNode> findFirst(ISceneNode* start, Predicate&& matches) {
+template <class Predicate> Ptr<ISceneNode> findFirst(ISceneNode* start, Predicate&& matches) {
     ISceneNode* found = nullptr;
     if (start != nullptr) {
         start->walkSubtree([&](ISceneNode& node) {

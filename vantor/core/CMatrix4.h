@@ -11,8 +11,7 @@ namespace vantor::core {
 // 4x4 matrix of sixteen values stored column by column for column vectors: element c*4 + r is
 // row r, column c, and a point transforms as p' = M p. For an affine transform elements 0-2, 4-6
 // and 8-10 are the images of the x, y and z axes and 12-14 the translation.
-template <class T>
-class CMatrix4 {
+template <class T> class CMatrix4 {
 public:
     T M[16];
 

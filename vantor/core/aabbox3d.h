@@ -8,8 +8,7 @@
 namespace vantor::core {
 
 // Axis-aligned box given by its minimum and maximum corners.
-template <class T>
-class aabbox3d {
+template <class T> class aabbox3d {
 public:
     vector3d<T> MinEdge;
     vector3d<T> MaxEdge;

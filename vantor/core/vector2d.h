@@ -5,8 +5,7 @@
 namespace vantor::core {
 
 // A point or direction in the plane.
-template <class T>
-class vector2d {
+template <class T> class vector2d {
 public:
     T X{};
     T Y{};

@@ -5,8 +5,7 @@
 namespace vantor::core {
 
 // A point or direction in 3-D space.
-template <class T>
-class vector3d {
+template <class T> class vector3d {
 public:
     T X{};
     T Y{};
@@ -71,8 +70,7 @@ public:
     }
 };
 
-template <class T>
-constexpr vector3d<T> operator*(T scalar, const vector3d<T>& v) {
+template <class T> constexpr vector3d<T> operator*(T scalar, const vector3d<T>& v) {
     return v * scalar;
 }
 

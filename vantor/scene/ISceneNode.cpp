@@ -13,7 +13,9 @@ constexpr uint32_t kEffectivelyVisible = ESNF_VISIBLE | ESNF_PARENT_VISIBLE;
 const core::vector3df kZero(0.0f, 0.0f, 0.0f);
 const core::vector3df kUnitScale(1.0f, 1.0f, 1.0f);
 
-bool isEffectivelyVisible(uint32_t flags) { return (flags & kEffectivelyVisible) == kEffectivelyVisible; }
+bool isEffectivelyVisible(uint32_t flags) {
+    return (flags & kEffectivelyVisible) == kEffectivelyVisible;
+}
 
 } // namespace
 
@@ -39,7 +41,9 @@ ISceneNode::ISceneNode(int32_t id, const core::vector3df& position, const core::
     }
 }
 
-ISceneNode::~ISceneNode() { removeAll(); }
+ISceneNode::~ISceneNode() {
+    removeAll();
+}
 
 void ISceneNode::setVisible(bool visible) {
     if (((m_flags & ESNF_VISIBLE) != 0) == visible) {
@@ -48,7 +52,9 @@ void ISceneNode::setVisible(bool visible) {
     m_flags = visible ? (m_flags | ESNF_VISIBLE) : (m_flags & ~ESNF_VISIBLE);
 }
 
-bool ISceneNode::isVisible(const void* /*context*/) const { return isEffectivelyVisible(m_flags); }
+bool ISceneNode::isVisible(const void* /*context*/) const {
+    return isEffectivelyVisible(m_flags);
+}
 
 bool ISceneNode::isAncestorOf(const ISceneNode& node) const {
     for (const ISceneNode* ancestor = node.m_parent; ancestor != nullptr; ancestor = ancestor->m_parent) {
@@ -131,7 +137,9 @@ void ISceneNode::remove() {
     }
 }
 
-Ptr<video::CMaterial> ISceneNode::getMaterial(uint32_t /*index*/) { return nullptr; }
+Ptr<video::CMaterial> ISceneNode::getMaterial(uint32_t /*index*/) {
+    return nullptr;
+}
 
 void ISceneNode::setComponentIdentity(uint32_t identityBit, bool isIdentity) {
     if (isIdentity) {

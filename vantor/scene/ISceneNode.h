@@ -136,10 +136,8 @@ public:
     // Pre-order walk of this node's subtree (the node first, children in list order) without
     // recursion; never leaves the subtree. visit(node) answers an EWalk; leave(node) runs once a
     // node's subtree is done (not for nodes after a Stop).
-    template <class Visit, class Leave>
-    void walkSubtree(Visit&& visit, Leave&& leave);
-    template <class Visit>
-    void walkSubtree(Visit&& visit) {
+    template <class Visit, class Leave> void walkSubtree(Visit&& visit, Leave&& leave);
+    template <class Visit> void walkSubtree(Visit&& visit) {
         walkSubtree(visit, [](ISceneNode&) {});
     }
 
@@ -166,8 +164,7 @@ private:
     uint32_t m_flags = 0;
 };
 
-template <class Visit, class Leave>
-void ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {
+template <class Visit, class Leave> void ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {
     ISceneNode* node = this;
     while (node != nullptr) {
         const EWalk next = visit(*node);

@@ -24,7 +24,7 @@ NetworkInterface interface(const char* name, unsigned flags, uint32_t address, u
 }
 
 const NetworkInterface kLoopback = interface("lo", kUp | IFF_LOOPBACK, 0x7F000001, 0xFF000000);
-const NetworkInterface kLan = interface("eth0", kUp | IFF_BROADCAST, 0xC0A80114, 0xFFFFFF00);       // 192.168.1.20/24
+const NetworkInterface kLan = interface("eth0", kUp | IFF_BROADCAST, 0xC0A80114, 0xFFFFFF00); // 192.168.1.20/24
 const NetworkInterface kLanDown = interface("eth0", IFF_BROADCAST, 0xC0A80114, 0xFFFFFF00);
 const NetworkInterface kLinkLocal = interface("eth1", kUp | IFF_BROADCAST, 0xA9FE0102, 0xFFFF0000); // 169.254.1.2
 const NetworkInterface kTunnel = interface("ppp0", kUp | IFF_POINTOPOINT, 0x0A000001, 0xFFFFFFFF);

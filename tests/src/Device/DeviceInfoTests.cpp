@@ -39,7 +39,7 @@ struct ModelCase {
 TEST_F(DeviceInfoTest, ModelCodeTable) {
     const ModelCase cases[] = {
         {"iPhone1,1", 10}, {"iPhone1,2", 11}, {"iPhone2,1", 12}, {"iPhone3,1", 13}, {"iPhone3,3", 13},
-        {"IPHONE3,3", 13}, // exact names ignore case
+        {"IPHONE3,3", 13},                                      // exact names ignore case
         {"iPhone4,1", 14}, {"iPhone5,2", 19}, {"IPHONE5,2", 0}, // family prefixes do not
         {"iPod1,1", 20},   {"iPod2,1", 21},   {"iPod3,1", 22},   {"iPod4,1", 23},   {"iPod5,1", 29},
         {"iPad1,1", 30},   {"iPad2,1", 31},   {"iPad2,2", 31},   {"iPad2,3", 31},   {"iPad2,4", 32},
@@ -180,8 +180,8 @@ struct ScreenCase {
 
 TEST_F(DeviceInfoTest, ScreenShapes) {
     const ScreenCase cases[] = {
-        {480, 320, false, false, true},    {960, 640, false, false, false}, {1024, 768, true, true, false},
-        {2048, 1536, true, false, false},  {1136, 640, false, false, false}, {1400, 1000, false, false, false},
+        {480, 320, false, false, true},   {960, 640, false, false, false},  {1024, 768, true, true, false},
+        {2048, 1536, true, false, false}, {1136, 640, false, false, false}, {1400, 1000, false, false, false},
     };
     for (const ScreenCase& screenCase : cases) {
         ScreenWidth = screenCase.width;

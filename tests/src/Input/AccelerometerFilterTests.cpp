@@ -43,8 +43,8 @@ TEST(LowpassFilter, FollowsTheRcFormula) {
 TEST(AccelerometerFilters, SameTimestampLeavesTheOutputUnchanged) {
     LowpassFilter lowpass(5.0);
     HighpassFilter highpass(5.0);
-    for (AccelerometerFilter* filter : {static_cast<AccelerometerFilter*>(&lowpass),
-                                        static_cast<AccelerometerFilter*>(&highpass)}) {
+    for (AccelerometerFilter* filter :
+         {static_cast<AccelerometerFilter*>(&lowpass), static_cast<AccelerometerFilter*>(&highpass)}) {
         filter->addAcceleration(0.0, 0.0, 0.0, 1.0);
         filter->addAcceleration(0.3, 0.0, 0.0, 1.1);
         const double before = filter->x();
@@ -84,9 +84,8 @@ struct AdaptiveCase {
 TEST(AccelerometerFilters, AdaptiveModeWeighsTheChangeOfLength) {
     // RC = 1 and dt = 1: the plain alphas are 0.5 for both filters.
     const AdaptiveCase cases[] = {
-        {0.01, 0.5 / 3.0, 0.5},  // within the minimum step: noise
-        {0.02, 0.5 / 3.0, 0.5},
-        {0.03, 0.5 * (0.5 / 3.0) + 0.5 * 0.5, 0.5 * (0.5 / 3.0) + 0.5 * 0.5},
+        {0.01, 0.5 / 3.0, 0.5}, // within the minimum step: noise
+        {0.02, 0.5 / 3.0, 0.5}, {0.03, 0.5 * (0.5 / 3.0) + 0.5 * 0.5, 0.5 * (0.5 / 3.0) + 0.5 * 0.5},
         {0.04, 0.5, 0.5 / 3.0}, // twice the step or more: full change
         {0.5, 0.5, 0.5 / 3.0},
     };

@@ -187,8 +187,7 @@ TEST_F(CapsuleTest, CapsulesAndSpheresAgainstAViewVolume) {
     };
     for (const VolumeCase& volumeCase : cases) {
         vector3df midpoint(-1, -1, -1);
-        EXPECT_EQ(TestCapsuleAgainstPlanes(volumeCase.capsule, volume, midpoint), volumeCase.inside)
-            << volumeCase.name;
+        EXPECT_EQ(TestCapsuleAgainstPlanes(volumeCase.capsule, volume, midpoint), volumeCase.inside) << volumeCase.name;
         if (volumeCase.inside) {
             expectNear(midpoint, (volumeCase.capsule.start + volumeCase.capsule.end) * 0.5f);
         }

@@ -32,8 +32,8 @@ struct AngleCase {
 
 TEST(InterpolateAngleDeg, MovesByTheFactorOrToTheMidpointAcrossTheSeam) {
     const AngleCase cases[] = {
-        {10.0f, 20.0f, 0.5f, 15.0f},    // ordinary step
-        {-30.0f, 30.0f, 0.25f, -15.0f}, // through zero
+        {10.0f, 20.0f, 0.5f, 15.0f},     // ordinary step
+        {-30.0f, 30.0f, 0.25f, -15.0f},  // through zero
         {170.0f, -170.0f, 0.1f, 180.0f}, // wrapped midpoint, not 172
         {-170.0f, 170.0f, 0.9f, 180.0f}, // the factor is ignored across the seam
         {10.0f, 350.0f, 0.5f, 0.0f},     // 360 comes back to 0
@@ -61,11 +61,8 @@ struct NearCase {
 TEST(IsNearPosition, BoundsAreInclusive) {
     const vector3df a(0.0f, 0.0f, 0.0f);
     const NearCase cases[] = {
-        {{0.0f, 0.0f, 0.0f}, 0.0f, true},
-        {{0.2f, -0.2f, 0.5f}, 0.5f, true},
-        {{0.3f, 0.0f, 0.0f}, 1.0f, false},
-        {{0.0f, -0.3f, 0.0f}, 1.0f, false},
-        {{0.0f, 0.0f, -1.5f}, 1.0f, false},
+        {{0.0f, 0.0f, 0.0f}, 0.0f, true},   {{0.2f, -0.2f, 0.5f}, 0.5f, true},  {{0.3f, 0.0f, 0.0f}, 1.0f, false},
+        {{0.0f, -0.3f, 0.0f}, 1.0f, false}, {{0.0f, 0.0f, -1.5f}, 1.0f, false},
     };
     for (const NearCase& nearCase : cases) {
         EXPECT_EQ(IsNearPosition(a, nearCase.b, nearCase.zTolerance), nearCase.expected)
@@ -150,7 +147,7 @@ struct HeadingCase {
 
 TEST(HeadingFromDirection2D, MeasuresFromPlusYTowardPlusX) {
     const HeadingCase cases[] = {
-        {{0.0f, 1.0f}, 0.0f}, {{3.0f, 0.0f}, 90.0f},   {{-1.0f, 0.0f}, -90.0f},
+        {{0.0f, 1.0f}, 0.0f},    {{3.0f, 0.0f}, 90.0f},   {{-1.0f, 0.0f}, -90.0f},
         {{0.0f, -2.0f}, 180.0f}, {{-1.0f, 1.0f}, -45.0f}, {{0.0f, 0.0f}, 90.0f},
     };
     for (const HeadingCase& headingCase : cases) {
@@ -166,12 +163,9 @@ struct DirectionCase {
 
 TEST(MakeRotationFromDirection, TurnsTheForwardAxisOntoTheDirection) {
     const DirectionCase cases[] = {
-        {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
-        {{0.0f, 5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
-        {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -90.0f}},
-        {{-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}},
-        {{0.0f, 1.0f, 1.0f}, {45.0f, 0.0f, 0.0f}},
-        {{0.0f, 1.0f, -1.0f}, {-45.0f, 0.0f, 0.0f}},
+        {{0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},    {{0.0f, 5.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -90.0f}},  {{-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}},
+        {{0.0f, 1.0f, 1.0f}, {45.0f, 0.0f, 0.0f}},   {{0.0f, 1.0f, -1.0f}, {-45.0f, 0.0f, 0.0f}},
         {{0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, 180.0f}},
     };
     for (const DirectionCase& directionCase : cases) {

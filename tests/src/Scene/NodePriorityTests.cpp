@@ -50,9 +50,8 @@ struct DetailCase {
 TEST(IsRemovedAtDetailLevel, DropsLowAboveZeroAndMediumAboveOne) {
     DeviceOptions options;
     const DetailCase cases[] = {
-        {0, "prio=low", false}, {1, "prio=low", true},     {2, "prio=low", true},
-        {1, "prio=medium", false}, {2, "prio=medium", true}, {5, "prio=high", false},
-        {5, nullptr, false},
+        {0, "prio=low", false},   {1, "prio=low", true},   {2, "prio=low", true}, {1, "prio=medium", false},
+        {2, "prio=medium", true}, {5, "prio=high", false}, {5, nullptr, false},
     };
     for (const DetailCase& detailCase : cases) {
         options.detailsLevel = detailCase.level;

@@ -67,7 +67,7 @@ struct EulerCase {
 
 TEST(CMatrix4, RotationDegreesLieInZeroTo360) {
     const EulerCase cases[] = {
-        {{1, 0, 0}, 30.0f, {30, 0, 0}},   {{0, 1, 0}, 40.0f, {0, 40, 0}},  {{0, 0, 1}, 50.0f, {0, 0, 50}},
+        {{1, 0, 0}, 30.0f, {30, 0, 0}},   {{0, 1, 0}, 40.0f, {0, 40, 0}},   {{0, 0, 1}, 50.0f, {0, 0, 50}},
         {{0, 0, 1}, -90.0f, {0, 0, 270}}, {{1, 0, 0}, -10.0f, {350, 0, 0}},
     };
     for (const EulerCase& eulerCase : cases) {

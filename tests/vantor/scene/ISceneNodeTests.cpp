@@ -45,8 +45,8 @@ void expectNear(const vector3df& actual, const vector3df& expected) {
 
 TEST(ISceneNode, IdentityNodeEndsConstructionWithTheIdentityFlags) {
     const Ptr<TestNode> node = makeNode("n");
-    EXPECT_EQ(node->getFlags(), 0x8u | 0x10u | 0x100u | 0x400u | 0x1000u | 0x2000u | 0x8000u | 0x10000u | 0x20000u |
-                                    0x40000u | 0x80000u);
+    EXPECT_EQ(node->getFlags(),
+              0x8u | 0x10u | 0x100u | 0x400u | 0x1000u | 0x2000u | 0x8000u | 0x10000u | 0x20000u | 0x40000u | 0x80000u);
     EXPECT_EQ(node->getType(), makeTypeCode('u', 'n', 'k', 'n'));
     EXPECT_EQ(node->getID(), 7);
     EXPECT_TRUE(node->getAbsoluteTransformation().isIdentity());

@@ -23,10 +23,9 @@ SShaderParameterDef parameter(const char* name, E_SHADER_PARAMETER_VALUE_TYPE ty
 
 Ptr<CMaterialRenderer> makeRenderer() {
     return Ptr<CMaterialRenderer>(new CMaterialRenderer(
-        "effect", {parameter("Shininess", vantor::video::ESPVT_FLOAT, 1),
-                   parameter("Colors", vantor::video::ESPVT_FLOAT4, 2),
-                   parameter("World", vantor::video::ESPVT_FLOAT4X4, 1),
-                   parameter("Colors", vantor::video::ESPVT_COLOR, 1)}));
+        "effect",
+        {parameter("Shininess", vantor::video::ESPVT_FLOAT, 1), parameter("Colors", vantor::video::ESPVT_FLOAT4, 2),
+         parameter("World", vantor::video::ESPVT_FLOAT4X4, 1), parameter("Colors", vantor::video::ESPVT_COLOR, 1)}));
 }
 
 TEST(CMaterialRenderer, LaysParametersOutBackToBack) {

@@ -87,7 +87,9 @@ bool Reachability::readQueryFlags(const char* key, uint32_t zeroAddress, uint32_
     return isReachableWithoutRequiringConnection(flags);
 }
 
-bool Reachability::isNetworkAvailableFlags(uint32_t* outFlags) { return readQueryFlags("0.0.0.0", kZeroAddress, outFlags); }
+bool Reachability::isNetworkAvailableFlags(uint32_t* outFlags) {
+    return readQueryFlags("0.0.0.0", kZeroAddress, outFlags);
+}
 
 bool Reachability::isAdHocWiFiNetworkAvailableFlags(uint32_t* outFlags) {
     return readQueryFlags("169.254.0.0", kLinkLocalAddress, outFlags);
@@ -99,7 +101,7 @@ NetworkStatus Reachability::internetConnectionStatus() {
         return NotReachable;
     }
     return (flags & platform::net::kReachabilityFlagTransientConnection) != 0 ? ReachableViaCarrierDataNetwork
-                                                                               : ReachableViaWiFiNetwork;
+                                                                              : ReachableViaWiFiNetwork;
 }
 
 NetworkStatus Reachability::localWiFiConnectionStatus() {
@@ -117,7 +119,7 @@ NetworkStatus Reachability::statusOf(NetworkReachability* reachabilityRef) const
         return NotReachable;
     }
     return (flags & platform::net::kReachabilityFlagTransientConnection) != 0 ? ReachableViaCarrierDataNetwork
-                                                                               : ReachableViaWiFiNetwork;
+                                                                              : ReachableViaWiFiNetwork;
 }
 
 NetworkStatus Reachability::remoteHostStatus() {
@@ -201,7 +203,9 @@ void Reachability::stopListeningForReachabilityChanges() {
     }
 }
 
-bool IsWiFiConnected() { return Reachability::sharedReachability()->localWiFiConnectionStatus() == ReachableViaWiFiNetwork; }
+bool IsWiFiConnected() {
+    return Reachability::sharedReachability()->localWiFiConnectionStatus() == ReachableViaWiFiNetwork;
+}
 
 bool IsInternetReachable() {
     return Reachability::sharedReachability()->internetConnectionStatus() == ReachableViaCarrierDataNetwork;

@@ -39,14 +39,13 @@ TEST_F(ReachabilityTest, StatusFromTheFlagWords) {
         {"nothing", 0, 0, NotReachable, NotReachable},
         {"home Wi-Fi with a gateway", kReachable, kReachable | kReachabilityFlagIsDirect, ReachableViaWiFiNetwork,
          ReachableViaWiFiNetwork},
-        {"ad-hoc Wi-Fi", kReachable | kReachabilityFlagIsDirect, kReachable | kReachabilityFlagIsDirect,
-         NotReachable, ReachableViaWiFiNetwork},
+        {"ad-hoc Wi-Fi", kReachable | kReachabilityFlagIsDirect, kReachable | kReachabilityFlagIsDirect, NotReachable,
+         ReachableViaWiFiNetwork},
         {"carrier data", kReachable | kReachabilityFlagTransientConnection | kReachabilityFlagIsWWAN, 0,
          ReachableViaCarrierDataNetwork, NotReachable},
         {"connection required", kReachable | kReachabilityFlagConnectionRequired, 0, NotReachable, NotReachable},
-        {"connection required on cellular",
-         kReachable | kReachabilityFlagConnectionRequired | kReachabilityFlagIsWWAN, 0, ReachableViaWiFiNetwork,
-         NotReachable},
+        {"connection required on cellular", kReachable | kReachabilityFlagConnectionRequired | kReachabilityFlagIsWWAN,
+         0, ReachableViaWiFiNetwork, NotReachable},
         {"transient without cellular", kReachable | kReachabilityFlagTransientConnection, 0,
          ReachableViaCarrierDataNetwork, NotReachable},
         {"local link not direct", kReachable, kReachable, ReachableViaWiFiNetwork, NotReachable},
@@ -147,13 +146,12 @@ struct AddressCase {
 
 TEST_F(ReachabilityTest, AddressFromString) {
     const AddressCase cases[] = {
-        {"0.0.0.0", true}, {"169.254.0.0", true}, {"192.168.1.20", true}, {"", false},
+        {"0.0.0.0", true},    {"169.254.0.0", true},    {"192.168.1.20", true}, {"", false},
         {"256.0.0.1", false}, {"lobby.example", false}, {"::1", false},
     };
     for (const AddressCase& addressCase : cases) {
         sockaddr_in address{};
-        EXPECT_EQ(Reachability::addressFromString(addressCase.text, &address), addressCase.parses)
-            << addressCase.text;
+        EXPECT_EQ(Reachability::addressFromString(addressCase.text, &address), addressCase.parses) << addressCase.text;
         if (addressCase.text[0] != '\0') {
             EXPECT_EQ(address.sin_family, AF_INET) << addressCase.text;
         }
