@@ -16,6 +16,13 @@ void AccelerometerFilter::addAcceleration(double x, double y, double z, double t
     m_lastTimestamp = timestamp;
 }
 
+bool AccelerometerFilter::advanceTime(double timestamp, double& dt) {
+    const bool first = m_lastTimestamp < 0.0;
+    dt = timestamp - m_lastTimestamp;
+    m_lastTimestamp = timestamp;
+    return !first;
+}
+
 double AccelerometerFilter::adaptiveWeight(double x, double y, double z) const {
     const double outputLength = std::sqrt(m_x * m_x + m_y * m_y + m_z * m_z);
     const double sampleLength = std::sqrt(x * x + y * y + z * z);

@@ -30,6 +30,10 @@ protected:
     static constexpr double kMinStep = 0.02;
     static constexpr double kNoiseAttenuation = 3.0;
 
+    // The first sample only records its timestamp (false); later ones answer the time since the
+    // previous sample and record the new timestamp.
+    bool advanceTime(double timestamp, double& dt);
+
     // 0 for a change of the sample's length of kMinStep or less, 1 for twice that or more.
     double adaptiveWeight(double x, double y, double z) const;
 

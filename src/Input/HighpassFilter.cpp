@@ -1,11 +1,10 @@
 #include "Input/HighpassFilter.h"
 
 void HighpassFilter::addAcceleration(double x, double y, double z, double timestamp) {
-    if (m_lastTimestamp < 0.0) {
-        m_lastTimestamp = timestamp;
+    double dt = 0.0;
+    if (!advanceTime(timestamp, dt)) {
         return;
     }
-    const double dt = timestamp - m_lastTimestamp;
     double alpha = m_RC / (m_RC + dt);
     if (m_adaptive) {
         const double d = adaptiveWeight(x, y, z);
@@ -17,7 +16,6 @@ void HighpassFilter::addAcceleration(double x, double y, double z, double timest
     m_lastX = x;
     m_lastY = y;
     m_lastZ = z;
-    m_lastTimestamp = timestamp;
 }
 
 const char* HighpassFilter::name() const {

@@ -1,11 +1,10 @@
 #include "Input/LowpassFilter.h"
 
 void LowpassFilter::addAcceleration(double x, double y, double z, double timestamp) {
-    if (m_lastTimestamp < 0.0) {
-        m_lastTimestamp = timestamp;
+    double dt = 0.0;
+    if (!advanceTime(timestamp, dt)) {
         return;
     }
-    const double dt = timestamp - m_lastTimestamp;
     double alpha = dt / (m_RC + dt);
     if (m_adaptive) {
         const double d = adaptiveWeight(x, y, z);
@@ -14,7 +13,6 @@ void LowpassFilter::addAcceleration(double x, double y, double z, double timesta
     m_x = x * alpha + m_x * (1.0 - alpha);
     m_y = y * alpha + m_y * (1.0 - alpha);
     m_z = z * alpha + m_z * (1.0 - alpha);
-    m_lastTimestamp = timestamp;
 }
 
 const char* LowpassFilter::name() const {

@@ -1,5 +1,7 @@
 #include "Math/CapsuleTests.h"
 
+#include "tests/support/MathExpectations.h"
+
 #include "Player/CWeaponManager.h"
 
 #include <gtest/gtest.h>
@@ -9,15 +11,9 @@
 
 using vantor::core::vector3df;
 
+using vesk::test::expectNear;
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
-void expectNear(const vector3df& actual, const vector3df& expected) {
-    EXPECT_NEAR(actual.X, expected.X, kTolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, kTolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, kTolerance);
-}
 
 class CapsuleTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "Math/GameMath.h"
 
+#include "tests/support/MathExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,20 +10,11 @@ using vantor::core::quaternion;
 using vantor::core::vector2df;
 using vantor::core::vector3df;
 
+using vesk::test::axisAngle;
+using vesk::test::expectNear;
 namespace {
 
 constexpr float kTolerance = 1e-4f;
-
-void expectNear(const vector3df& actual, const vector3df& expected) {
-    EXPECT_NEAR(actual.X, expected.X, kTolerance);
-    EXPECT_NEAR(actual.Y, expected.Y, kTolerance);
-    EXPECT_NEAR(actual.Z, expected.Z, kTolerance);
-}
-
-quaternion axisAngle(const vector3df& axis, float degrees) {
-    const float half = degrees * 3.14159265f / 360.0f;
-    return {axis.X * std::sin(half), axis.Y * std::sin(half), axis.Z * std::sin(half), std::cos(half)};
-}
 
 struct AngleCase {
     float angle;

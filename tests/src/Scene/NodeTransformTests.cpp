@@ -1,5 +1,7 @@
 #include "Scene/NodeTransform.h"
 
+#include "tests/support/MathExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +12,7 @@ using vantor::core::quaternion;
 using vantor::core::vector3df;
 using vantor::scene::ISceneNode;
 
+using vesk::test::expectNear;
 namespace {
 
 class TestNode : public ISceneNode {
@@ -19,12 +22,6 @@ public:
 };
 
 const quaternion kQuarterTurnAboutZ(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
-
-void expectNear(const vector3df& actual, const vector3df& expected) {
-    EXPECT_NEAR(actual.X, expected.X, 1e-5f);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-5f);
-    EXPECT_NEAR(actual.Z, expected.Z, 1e-5f);
-}
 
 TEST(GetAbsoluteTransformChain, AppliesTheNodeFirstAndItsAncestorsAfter) {
     const Ptr<ISceneNode> root(new TestNode(vector3df(100, 0, 0)));

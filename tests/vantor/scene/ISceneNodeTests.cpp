@@ -1,5 +1,7 @@
 #include "vantor/scene/ISceneNode.h"
 
+#include "tests/support/MathExpectations.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@ using vantor::core::quaternion;
 using vantor::core::vector3df;
 using namespace vantor::scene;
 
+using vesk::test::expectNear;
 namespace {
 
 class TestNode : public ISceneNode {
@@ -35,12 +38,6 @@ std::vector<std::string> childNames(const ISceneNode& node) {
         names.emplace_back(child->getName());
     }
     return names;
-}
-
-void expectNear(const vector3df& actual, const vector3df& expected) {
-    EXPECT_NEAR(actual.X, expected.X, 1e-5f);
-    EXPECT_NEAR(actual.Y, expected.Y, 1e-5f);
-    EXPECT_NEAR(actual.Z, expected.Z, 1e-5f);
 }
 
 TEST(ISceneNode, IdentityNodeEndsConstructionWithTheIdentityFlags) {

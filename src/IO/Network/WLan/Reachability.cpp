@@ -158,10 +158,7 @@ NetworkReachability* Reachability::reachabilityRefForHostName(const char* hostNa
         reportAssertion("Failed to create SCNetworkReachabilityRef for host: ", hostName);
         return nullptr;
     }
-    auto query = std::make_unique<ReachabilityQuery>(std::move(reachabilityRef), hostName);
-    ReachabilityQuery& stored = *m_reachabilityQueries.emplace(hostName, std::move(query)).first->second;
-    stored.scheduleOnRunLoop(platform::net::CurrentRunLoop());
-    return stored.reachabilityRef();
+    return storeQuery(hostName, std::move(reachabilityRef));
 }
 
 NetworkReachability* Reachability::reachabilityRefForAddress(const char* addressText) {
@@ -182,8 +179,12 @@ NetworkReachability* Reachability::reachabilityRefForAddress(const char* address
         reportAssertion("Failed to create SCNetworkReachabilityRef for address: ", addressText);
         return nullptr;
     }
-    auto query = std::make_unique<ReachabilityQuery>(std::move(reachabilityRef), addressText);
-    ReachabilityQuery& stored = *m_reachabilityQueries.emplace(addressText, std::move(query)).first->second;
+    return storeQuery(addressText, std::move(reachabilityRef));
+}
+
+NetworkReachability* Reachability::storeQuery(const char* key, std::unique_ptr<NetworkReachability> reachabilityRef) {
+    auto query = std::make_unique<ReachabilityQuery>(std::move(reachabilityRef), key);
+    ReachabilityQuery& stored = *m_reachabilityQueries.emplace(key, std::move(query)).first->second;
     stored.scheduleOnRunLoop(platform::net::CurrentRunLoop());
     return stored.reachabilityRef();
 }

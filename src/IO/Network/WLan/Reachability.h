@@ -76,6 +76,9 @@ private:
 
     ReachabilityQuery& queryForAddress(const std::string& key, const sockaddr_in& address,
                                        platform::net::RunLoopRef runLoop);
+    // Caches a new query under the key and schedules it on the current run loop.
+    platform::net::NetworkReachability* storeQuery(const char* key,
+                                                   std::unique_ptr<platform::net::NetworkReachability> reachabilityRef);
     bool readQueryFlags(const char* key, uint32_t zeroAddress, uint32_t* outFlags);
     NetworkStatus statusOf(platform::net::NetworkReachability* reachabilityRef) const;
 
