@@ -12,8 +12,8 @@
 using vantor::core::vector3df;
 
 using vesk::test::expectNear;
-namespace {
 
+namespace {
 
 class CapsuleTest : public ::testing::Test {
 protected:

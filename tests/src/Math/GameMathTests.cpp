@@ -12,6 +12,7 @@ using vantor::core::vector3df;
 
 using vesk::test::axisAngle;
 using vesk::test::expectNear;
+
 namespace {
 
 constexpr float kTolerance = 1e-4f;

@@ -13,6 +13,7 @@ using vantor::core::vector3df;
 using vantor::scene::ISceneNode;
 
 using vesk::test::expectNear;
+
 namespace {
 
 class TestNode : public ISceneNode {

@@ -12,8 +12,8 @@ using vantor::core::vector3df;
 
 using vesk::test::axisAngle;
 using vesk::test::expectNear;
-namespace {
 
+namespace {
 
 matrix4 rotation(const quaternion& q) {
     matrix4 m;

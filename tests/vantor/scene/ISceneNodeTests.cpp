@@ -14,6 +14,7 @@ using vantor::core::vector3df;
 using namespace vantor::scene;
 
 using vesk::test::expectNear;
+
 namespace {
 
 class TestNode : public ISceneNode {
