@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::net {
+
+// The default notification centre: observers registered by notification name are called, on the
+// posting thread, when a notification of that name is posted.
+class NotificationCenter {
+public:
+    using Observer = std::function<void()>;
+
+    static NotificationCenter& defaultCenter();
+
+    // Answers an id for removeObserver.
+    int addObserver(const std::string& name, Observer observer);
+    void removeObserver(int id);
+    void postNotification(const std::string& name);
+
+private:
+    struct Entry {
+        int id;
+        std::string name;
+        Observer observer;
+    };
+
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    int m_nextId = 1;
+};
+
+} // namespace platform::net

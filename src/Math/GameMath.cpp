@@ -1,0 +1,99 @@
+#include "Math/GameMath.h"
+
+#include "vantor/core/CMatrix4.h"
+
+#include <algorithm>
+#include <cmath>
+
+using vantor::core::matrix4;
+using vantor::core::quaternion;
+using vantor::core::vector2df;
+using vantor::core::vector3df;
+
+void InterpolateAngleDeg(float& angle, float target, float factor) {
+    if (std::fabs(angle - target) < 180.0f) {
+        angle += factor * (target - angle);
+        return;
+    }
+    angle = angle + (target - angle + 360.0f) * 0.5f;
+    if (angle > 180.0f) {
+        angle -= 360.0f;
+    }
+    if (angle < -180.0f) {
+        angle += 360.0f;
+    }
+}
+
+void InterpolateAnglesDeg(vector3df& angles, const vector3df& targets, float factor) {
+    InterpolateAngleDeg(angles.X, targets.X, factor);
+    InterpolateAngleDeg(angles.Y, targets.Y, factor);
+    InterpolateAngleDeg(angles.Z, targets.Z, factor);
+}
+
+bool IsNearPosition(const vector3df& a, const vector3df& b, float zTolerance) {
+    return std::fabs(b.X - a.X) <= 0.2f && std::fabs(b.Y - a.Y) <= 0.2f && std::fabs(b.Z - a.Z) <= zTolerance;
+}
+
+void QuadraticBezierPoint(vector3df& out, const vector3df (&controlPoints)[3], float t) {
+    const float u = 1.0f - t;
+    out = controlPoints[0] * (u * u) + controlPoints[1] * (2.0f * t * u) + controlPoints[2] * (t * t);
+}
+
+void RotateVectorByQuaternion(vector3df& v, const quaternion& q) {
+    const vector3df u(q.X, q.Y, q.Z);
+    const vector3df c = u.crossProduct(v);
+    v = v + c * (2.0f * q.W) + u.crossProduct(c) * 2.0f;
+}
+
+bool IntersectLines2D(const vector2df (&lineA)[2], const vector2df (&lineB)[2], vector2df& out) {
+    const vector2df& q1 = lineA[0];
+    const vector2df& q2 = lineA[1];
+    const vector2df& p1 = lineB[0];
+    const vector2df& p2 = lineB[1];
+    const float den = (p1.Y - p2.Y) * (q2.X - q1.X) - (p1.X - p2.X) * (q2.Y - q1.Y);
+    if (std::fabs(den) < 0.000001f) {
+        return false;
+    }
+    const float s = ((q2.X - q1.X) * (p1.Y - q1.Y) - (q2.Y - q1.Y) * (p1.X - q1.X)) / den;
+    out = p1 + (p2 - p1) * s;
+    return true;
+}
+
+void DecomposeSwingTwist(const quaternion& q, const vector3df& axis, quaternion& twist, quaternion& swing) {
+    const float e = vector3df(q.X, q.Y, q.Z).dotProduct(axis);
+    const vector3df projected = axis * e;
+    twist = quaternion(projected.X, projected.Y, projected.Z, q.W);
+    twist.normalize();
+    // A unit twist's inverse is its conjugate; a zero twist stays zero.
+    swing = twist.getConjugate() * q;
+}
+
+float HeadingFromDirection2D(const vector2df& direction) {
+    vector2df d = direction;
+    d.normalize();
+    const float y = std::clamp(d.Y, -1.0f, 1.0f);
+    const float heading = std::acos(y) * 57.295776f;
+    return d.X < 0.0f ? -heading : heading;
+}
+
+void MakeRotationFromDirection(const vector3df& direction, vector3df& euler) {
+    vector3df forward = direction;
+    forward.normalize();
+    vector3df right = forward.crossProduct(vector3df(0.0f, 0.0f, 1.0f));
+    right.normalize();
+    const vector3df third = right.crossProduct(forward);
+
+    matrix4 rotation;
+    const vector3df rows[3] = {right, forward, third};
+    for (int row = 0; row < 3; ++row) {
+        rotation[row * 4 + 0] = rows[row].X;
+        rotation[row * 4 + 1] = rows[row].Y;
+        rotation[row * 4 + 2] = rows[row].Z;
+    }
+    euler = rotation.getRotationDegrees();
+    for (float* angle : {&euler.X, &euler.Y, &euler.Z}) {
+        if (*angle > 180.0f) {
+            *angle -= 360.0f;
+        }
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector2d.h"
+#include "vantor/core/vector3d.h"
+
+// Angle interpolation in degrees and the small vector and quaternion formulas of game code.
+
+// Moves the angle toward the target by the factor. When the two are 180 degrees or more apart the
+// factor is ignored: the angle goes to the midpoint across the +-180 seam and is brought back into
+// [-180, 180].
+void InterpolateAngleDeg(float& angle, float target, float factor);
+// The same for each of the three components.
+void InterpolateAnglesDeg(vantor::core::vector3df& angles, const vantor::core::vector3df& targets, float factor);
+
+// True when x and y differ by at most 0.2 and z by at most zTolerance (bounds inclusive).
+bool IsNearPosition(const vantor::core::vector3df& a, const vantor::core::vector3df& b, float zTolerance);
+
+// The point at t on the quadratic Bezier curve of three control points.
+void QuadraticBezierPoint(vantor::core::vector3df& out, const vantor::core::vector3df (&controlPoints)[3], float t);
+
+// Rotates v in place by the unit quaternion q.
+void RotateVectorByQuaternion(vantor::core::vector3df& v, const vantor::core::quaternion& q);
+
+// Intersection of two infinite lines, each given by two points; false when they are parallel
+// (|denominator| < 0.000001).
+bool IntersectLines2D(const vantor::core::vector2df (&lineA)[2], const vantor::core::vector2df (&lineB)[2],
+                      vantor::core::vector2df& out);
+
+// Splits a rotation into its twist about the axis and the remaining swing: q = twist * swing.
+void DecomposeSwingTwist(const vantor::core::quaternion& q, const vantor::core::vector3df& axis,
+                         vantor::core::quaternion& twist, vantor::core::quaternion& swing);
+
+// Heading in degrees of a direction in the x-y plane: 0 along +y, positive toward +x.
+float HeadingFromDirection2D(const vantor::core::vector2df& direction);
+
+// Euler angles in degrees, each in (-180, 180], of the rotation whose forward (y) axis is the
+// direction, with the side axis forward x (0, 0, 1).
+void MakeRotationFromDirection(const vantor::core::vector3df& direction, vantor::core::vector3df& euler);

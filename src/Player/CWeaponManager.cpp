@@ -1,0 +1,7 @@
+#include "Player/CWeaponManager.h"
+
+#include "Math/CapsuleTests.h"
+
+void CWeaponManager::SetContactFactor(float factor) {
+    ::SetContactFactor(factor);
+}

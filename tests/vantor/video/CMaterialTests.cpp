@@ -1,0 +1,81 @@
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using vantor::Ptr;
+using vantor::video::CMaterial;
+using vantor::video::CMaterialRenderer;
+using vantor::video::E_SHADER_PARAMETER_VALUE_TYPE;
+using vantor::video::SShaderParameterDef;
+
+namespace {
+
+SShaderParameterDef parameter(const char* name, E_SHADER_PARAMETER_VALUE_TYPE type, uint16_t arraySize) {
+    SShaderParameterDef definition;
+    definition.name = name;
+    definition.valueType = type;
+    definition.arraySize = arraySize;
+    return definition;
+}
+
+Ptr<CMaterialRenderer> makeRenderer() {
+    return Ptr<CMaterialRenderer>(new CMaterialRenderer(
+        "effect",
+        {parameter("Shininess", vantor::video::ESPVT_FLOAT, 1), parameter("Colors", vantor::video::ESPVT_FLOAT4, 2),
+         parameter("World", vantor::video::ESPVT_FLOAT4X4, 1), parameter("Colors", vantor::video::ESPVT_COLOR, 1)}));
+}
+
+TEST(CMaterialRenderer, LaysParametersOutBackToBack) {
+    const Ptr<CMaterialRenderer> renderer = makeRenderer();
+    EXPECT_EQ(renderer->getParameter(0).offset, 0u);
+    EXPECT_EQ(renderer->getParameter(1).offset, 4u);
+    EXPECT_EQ(renderer->getParameter(2).offset, 36u);
+    EXPECT_EQ(renderer->getParameter(3).offset, 40u);
+    EXPECT_EQ(renderer->getValueBlockSize(), 44u);
+}
+
+TEST(CMaterialRenderer, FindsParametersByNameFromAStartIndex) {
+    const Ptr<CMaterialRenderer> renderer = makeRenderer();
+    EXPECT_EQ(renderer->getParameterID("Colors"), 1);
+    EXPECT_EQ(renderer->getParameterID("Colors", 2), 3);
+    EXPECT_EQ(renderer->getParameterID("Colors", 4), 0xFFFF);
+    EXPECT_EQ(renderer->getParameterID("Missing"), 0xFFFF);
+    EXPECT_EQ(renderer->getParameterID(nullptr), 0xFFFF);
+}
+
+TEST(CMaterial, SetsWholeArraysOfTheExactType) {
+    const Ptr<CMaterial> material = CMaterial::allocate(makeRenderer(), "m");
+    ASSERT_TRUE(material);
+    const float packed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT4, packed, 0));
+    float value[4] = {};
+    ASSERT_TRUE(material->getParameterVector4(1, 1, value));
+    EXPECT_EQ(value[0], 5.0f);
+    EXPECT_EQ(value[3], 8.0f);
+
+    // Strided source: every element starts 32 bytes after the previous one.
+    const float strided[12] = {9, 9, 9, 9, 0, 0, 0, 0, 7, 7, 7, 7};
+    ASSERT_TRUE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT4, strided, 32));
+    ASSERT_TRUE(material->getParameterVector4(1, 1, value));
+    EXPECT_EQ(value[0], 7.0f);
+    ASSERT_TRUE(material->getParameterVector4(1, 0, value));
+    EXPECT_EQ(value[0], 9.0f);
+}
+
+TEST(CMaterial, RefusesOtherTypesIndicesAndHeldObjects) {
+    const Ptr<CMaterial> material = CMaterial::allocate(makeRenderer(), "m");
+    const float values[16] = {};
+    EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT3, values, 0));
+    EXPECT_FALSE(material->setParameterRaw(9, vantor::video::ESPVT_FLOAT4, values, 0));
+    EXPECT_FALSE(material->setParameterRaw(2, vantor::video::ESPVT_FLOAT4X4, values, 0));
+    EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT4, nullptr, 0));
+    float value[4] = {};
+    EXPECT_FALSE(material->getParameterVector4(1, 2, value));
+    EXPECT_FALSE(material->getParameterVector4(0, 0, value));
+    EXPECT_FALSE(CMaterial::allocate(nullptr, "m"));
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#include "vantor/video/CMaterialRenderer.h"
+
+#include <cstring>
+#include <utility>
+
+namespace vantor::video {
+
+CMaterialRenderer::CMaterialRenderer(const char* name, std::vector<SShaderParameterDef> parameters)
+    : m_name(name ? name : ""), m_parameters(std::move(parameters)) {
+    uint32_t offset = 0;
+    for (SShaderParameterDef& parameter : m_parameters) {
+        parameter.offset = offset;
+        offset += parameter.arraySize * getShaderParameterValueTypeSize(parameter.valueType);
+    }
+    m_defaultValues.assign(offset, 0);
+}
+
+uint16_t CMaterialRenderer::getParameterID(const char* name, uint16_t start) const {
+    if (name == nullptr) {
+        return 0xFFFF;
+    }
+    for (size_t index = start; index < m_parameters.size(); ++index) {
+        if (std::strcmp(m_parameters[index].name.c_str(), name) == 0) {
+            return static_cast<uint16_t>(index);
+        }
+    }
+    return 0xFFFF;
+}
+
+} // namespace vantor::video
