@@ -39,7 +39,7 @@ App::Impl::Impl(App* owner) : m_owner(owner), m_ftpThread(this) {
 }
 
 void App::Impl::SetUpDirectories() {
-    const std::string& bundle = platform::app::NSBundle::mainBundle().bundlePath();
+    const std::string bundle = platform::app::NSBundle::mainBundle().bundlePath();
     if (bundle.empty() || bundle.size() >= Fs::kPathSize - 1 || !IsAscii(bundle)) {
         return;
     }

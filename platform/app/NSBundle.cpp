@@ -1,15 +1,10 @@
 #include "platform/app/NSBundle.h"
 
+#include "platform/device/DeviceSettings.h"
+
 #include <filesystem>
 
 namespace platform::app {
-
-namespace {
-std::string& SandboxRoot() {
-    static std::string root;
-    return root;
-}
-} // namespace
 
 NSBundle& NSBundle::mainBundle() {
     static NSBundle bundle;
@@ -17,23 +12,30 @@ NSBundle& NSBundle::mainBundle() {
 }
 
 void NSBundle::setSandboxDirectory(const std::string& root) {
-    if (root.empty()) {
-        SandboxRoot().clear();
-        mainBundle().m_bundlePath.clear();
-        return;
+    device::DeviceSettings settings = device::GetDeviceSettings();
+    settings.bundlePath.clear();
+    if (!root.empty()) {
+        std::error_code error;
+        std::string text = std::filesystem::absolute(root, error).lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/') {
+            text.pop_back();
+        }
+        settings.bundlePath = (text == "/" ? std::string() : text) + "/" + kBundleName;
     }
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(root, error).lexically_normal();
-    std::string text = absolute.string();
-    while (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
-    }
-    SandboxRoot() = text;
-    mainBundle().m_bundlePath = text + "/" + kBundleName;
+    device::SetDeviceSettings(settings);
 }
 
-const std::string& NSBundle::sandboxDirectory() {
-    return SandboxRoot();
+std::string NSBundle::sandboxDirectory() {
+    const std::string bundle = mainBundle().bundlePath();
+    const std::size_t slash = bundle.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return slash == 0 ? std::string("/") : bundle.substr(0, slash);
+}
+
+std::string NSBundle::bundlePath() const {
+    return device::GetDeviceSettings().bundlePath;
 }
 
 std::string NSHomeDirectory() {

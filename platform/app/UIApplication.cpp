@@ -122,7 +122,9 @@ void ApplyEnvironment(const RunSettings& settings) {
     NSUserDefaults::resetStandardUserDefaults();
     UIScreen::configureMainScreen(settings.screenWidth, settings.screenHeight, settings.screenScale);
     UIDevice& device = UIDevice::currentDevice();
-    device.setSystemVersion(settings.systemVersion);
+    if (!settings.systemVersion.empty()) {
+        device.setSystemVersion(settings.systemVersion);
+    }
     device.setUserInterfaceIdiom(settings.pad ? UIUserInterfaceIdiom::Pad : UIUserInterfaceIdiom::Phone);
     if (settings.virtualTime) {
         RunLoopClock::useVirtualTime();

@@ -30,7 +30,7 @@ struct LifecycleStep {
 //                          (names: active, resign, background, foreground, memory, terminate)
 //   --screen WxH@S         main screen bounds in points and scale (default 320x480@2)
 //   --device phone|pad     interface idiom (default phone)
-//   --system-version V     system version (default 6.1)
+//   --system-version V     system version (default: the device stand-in's)
 struct RunSettings {
     std::string sandbox = "./sandbox";
     long long frames = -1;
@@ -40,7 +40,7 @@ struct RunSettings {
     float screenHeight = 480.0f;
     float screenScale = 2.0f;
     bool pad = false;
-    std::string systemVersion = "6.1";
+    std::string systemVersion; // empty keeps the device stand-in's
 };
 
 // Reads the options above; any other argument is left for the program. False with a message when

@@ -1,5 +1,7 @@
 #include "platform/app/UIDevice.h"
 
+#include "platform/device/DeviceSettings.h"
+
 #include <cstdlib>
 
 namespace platform::app {
@@ -9,8 +11,33 @@ UIDevice& UIDevice::currentDevice() {
     return device;
 }
 
+std::string UIDevice::systemVersion() const {
+    return device::GetDeviceSettings().systemVersion;
+}
+
+UIUserInterfaceIdiom UIDevice::userInterfaceIdiom() const {
+    return device::GetDeviceSettings().model.rfind("iPad", 0) == 0 ? UIUserInterfaceIdiom::Pad
+                                                                   : UIUserInterfaceIdiom::Phone;
+}
+
+void UIDevice::setSystemVersion(const std::string& version) {
+    device::DeviceSettings settings = device::GetDeviceSettings();
+    settings.systemVersion = version;
+    device::SetDeviceSettings(settings);
+}
+
+void UIDevice::setUserInterfaceIdiom(UIUserInterfaceIdiom idiom) {
+    device::DeviceSettings settings = device::GetDeviceSettings();
+    settings.model = idiom == UIUserInterfaceIdiom::Pad ? "iPad" : "iPhone";
+    device::SetDeviceSettings(settings);
+}
+
 void UIDevice::reset() {
-    *this = UIDevice();
+    const device::DeviceSettings defaults;
+    device::DeviceSettings settings = device::GetDeviceSettings();
+    settings.systemVersion = defaults.systemVersion;
+    settings.model = defaults.model;
+    device::SetDeviceSettings(settings);
 }
 
 int UIDevice::compareVersions(const std::string& a, const std::string& b) {
