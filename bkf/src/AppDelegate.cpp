@@ -215,6 +215,16 @@ void AppDelegate::releaseContexts() {
     if (m_context && m_context.get() == current) {
         EAGLContext::setCurrentContext(nullptr);
     }
+    // The application's record must not keep contexts that are gone.
+    if (App* application = App::GetInstance()) {
+        for (auto*& entry : application->GetPlatformInfo().sharedContexts) {
+            for (const auto& shared : m_sharedContexts) {
+                if (entry == shared.get()) {
+                    entry = nullptr;
+                }
+            }
+        }
+    }
     m_sharedContexts.clear();
     m_context.reset();
 }

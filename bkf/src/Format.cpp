@@ -48,7 +48,7 @@ private:
 
 enum class Length { Default, Char, Short, Long, LongLong, Size, Max, PtrDiff, LongDouble };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -59,33 +59,35 @@ struct Spec {
 };
 
 // Sign, zeros up to the precision, digits; padded to the width as the C formatter does.
-void EmitNumber(BoundedWriter& out, const Spec& spec, char sign, const char* digits, int digitCount, int leadingZeros) {
+void EmitNumber(BoundedWriter& out, const Conversion& conversion, char sign, const char* digits, int digitCount,
+                int leadingZeros) {
     const int body = (sign != 0 ? 1 : 0) + leadingZeros + digitCount;
-    const int padding = spec.width > body ? spec.width - body : 0;
-    if (!spec.left && !spec.zero) {
+    const int padding = conversion.width > body ? conversion.width - body : 0;
+    if (!conversion.left && !conversion.zero) {
         out.Repeat(' ', padding);
     }
     if (sign != 0) {
         out.Put(sign);
     }
-    if (!spec.left && spec.zero) {
+    if (!conversion.left && conversion.zero) {
         out.Repeat('0', padding);
     }
     out.Repeat('0', leadingZeros);
     out.Write(digits, static_cast<std::size_t>(digitCount));
-    if (spec.left) {
+    if (conversion.left) {
         out.Repeat(' ', padding);
     }
 }
 
-char SignFor(bool negative, const Spec& spec) {
+char SignFor(bool negative, const Conversion& conversion) {
     if (negative) {
         return '-';
     }
-    return spec.plus ? '+' : spec.space ? ' ' : 0;
+    return conversion.plus ? '+' : conversion.space ? ' ' : 0;
 }
 
-void FormatInteger(BoundedWriter& out, Spec spec, uint64_t magnitude, bool negative, unsigned base, bool upper) {
+void FormatInteger(BoundedWriter& out, Conversion conversion, uint64_t magnitude, bool negative, unsigned base,
+                   bool upper) {
     const char* alphabet = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char reversed[kMaxIntegerDigits];
     int count = 0;
@@ -94,7 +96,7 @@ void FormatInteger(BoundedWriter& out, Spec spec, uint64_t magnitude, bool negat
         magnitude /= base;
     }
     // A precision of 0 prints no digits for the value 0, as in C; otherwise 0 is one digit.
-    if (count == 0 && spec.precision != 0) {
+    if (count == 0 && conversion.precision != 0) {
         reversed[count++] = '0';
     }
     char digits[kMaxIntegerDigits];
@@ -102,23 +104,24 @@ void FormatInteger(BoundedWriter& out, Spec spec, uint64_t magnitude, bool negat
         digits[i] = reversed[count - 1 - i];
     }
     int zeros = 0;
-    if (spec.precision >= 0) {
-        spec.zero = false; // a precision overrides the zero flag
-        const int wanted = spec.precision < kMaxIntegerDigits ? spec.precision : kMaxIntegerDigits;
+    if (conversion.precision >= 0) {
+        conversion.zero = false; // a precision overrides the zero flag
+        const int wanted = conversion.precision < kMaxIntegerDigits ? conversion.precision : kMaxIntegerDigits;
         zeros = wanted > count ? wanted - count : 0;
     }
-    EmitNumber(out, spec, SignFor(negative, spec), digits, count, zeros);
+    EmitNumber(out, conversion, SignFor(negative, conversion), digits, count, zeros);
 }
 
-void FormatFloat(BoundedWriter& out, Spec spec, long double value) {
+void FormatFloat(BoundedWriter& out, Conversion conversion, long double value) {
     const bool negative = std::signbit(value) && value != 0.0L;
     long double magnitude = std::fabs(value);
     if (std::isnan(value) || std::isinf(value)) {
-        spec.zero = false;
-        EmitNumber(out, spec, SignFor(negative && !std::isnan(value), spec), std::isnan(value) ? "nan" : "inf", 3, 0);
+        conversion.zero = false;
+        EmitNumber(out, conversion, SignFor(negative && !std::isnan(value), conversion),
+                   std::isnan(value) ? "nan" : "inf", 3, 0);
         return;
     }
-    int decimals = spec.precision < 0 ? kDefaultFloatPrecision : spec.precision;
+    int decimals = conversion.precision < 0 ? kDefaultFloatPrecision : conversion.precision;
     if (decimals > kMaxFloatDecimals) {
         decimals = kMaxFloatDecimals;
     }
@@ -159,23 +162,24 @@ void FormatFloat(BoundedWriter& out, Spec spec, long double value) {
         }
         count += decimals;
     }
-    EmitNumber(out, spec, SignFor(negative, spec), digits, count, 0);
+    EmitNumber(out, conversion, SignFor(negative, conversion), digits, count, 0);
 }
 
-void FormatString(BoundedWriter& out, const Spec& spec, const char* text) {
+void FormatString(BoundedWriter& out, const Conversion& conversion, const char* text) {
     if (text == nullptr) {
         text = "<NULL>";
     }
     std::size_t length = 0;
-    while (text[length] != '\0' && (spec.precision < 0 || length < static_cast<std::size_t>(spec.precision))) {
+    while (text[length] != '\0' &&
+           (conversion.precision < 0 || length < static_cast<std::size_t>(conversion.precision))) {
         ++length;
     }
-    const int padding = spec.width > static_cast<int>(length) ? spec.width - static_cast<int>(length) : 0;
-    if (!spec.left) {
+    const int padding = conversion.width > static_cast<int>(length) ? conversion.width - static_cast<int>(length) : 0;
+    if (!conversion.left) {
         out.Repeat(' ', padding);
     }
     out.Write(text, length);
-    if (spec.left) {
+    if (conversion.left) {
         out.Repeat(' ', padding);
     }
 }
@@ -234,82 +238,82 @@ int ReadNumber(const char*& format) {
 }
 
 // Reads flags, width, precision and length after the '%'; leaves format on the conversion character.
-Spec ReadSpec(const char*& format, va_list& arguments) {
-    Spec spec;
+Conversion ReadConversion(const char*& format, va_list& arguments) {
+    Conversion conversion;
     for (;; ++format) {
         const char c = *format;
         if (c == '-') {
-            spec.left = true;
+            conversion.left = true;
         } else if (c == '+') {
-            spec.plus = true;
+            conversion.plus = true;
         } else if (c == ' ') {
-            spec.space = true;
+            conversion.space = true;
         } else if (c == '0') {
-            spec.zero = true;
+            conversion.zero = true;
         } else if (c != '#') {
             break;
         }
     }
     if (*format == '*') {
         ++format;
-        spec.width = va_arg(arguments, int);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+        conversion.width = va_arg(arguments, int);
+        if (conversion.width < 0) {
+            conversion.left = true;
+            conversion.width = conversion.width == INT32_MIN ? 0 : -conversion.width;
         }
     } else {
-        spec.width = ReadNumber(format);
+        conversion.width = ReadNumber(format);
     }
     if (*format == '.') {
         ++format;
         if (*format == '*') {
             ++format;
             const int precision = va_arg(arguments, int);
-            spec.precision = precision < 0 ? -1 : precision;
+            conversion.precision = precision < 0 ? -1 : precision;
         } else {
-            spec.precision = ReadNumber(format);
+            conversion.precision = ReadNumber(format);
         }
     }
     switch (*format) {
     case 'h':
         ++format;
-        spec.length = Length::Short;
+        conversion.length = Length::Short;
         if (*format == 'h') {
             ++format;
-            spec.length = Length::Char;
+            conversion.length = Length::Char;
         }
         break;
     case 'l':
         ++format;
-        spec.length = Length::Long;
+        conversion.length = Length::Long;
         if (*format == 'l') {
             ++format;
-            spec.length = Length::LongLong;
+            conversion.length = Length::LongLong;
         }
         break;
     case 'L':
         ++format;
-        spec.length = Length::LongDouble;
+        conversion.length = Length::LongDouble;
         break;
     case 'z':
         ++format;
-        spec.length = Length::Size;
+        conversion.length = Length::Size;
         break;
     case 'j':
         ++format;
-        spec.length = Length::Max;
+        conversion.length = Length::Max;
         break;
     case 't':
         ++format;
-        spec.length = Length::PtrDiff;
+        conversion.length = Length::PtrDiff;
         break;
     default:
         break;
     }
-    if (spec.left) {
-        spec.zero = false;
+    if (conversion.left) {
+        conversion.zero = false;
     }
-    return spec;
+    return conversion;
 }
 
 } // namespace
@@ -324,13 +328,13 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
             continue;
         }
         ++format;
-        const Spec spec = ReadSpec(format, args);
-        const char conversion = *format;
-        if (conversion == '\0') {
+        const Conversion conversion = ReadConversion(format, args);
+        const char kind = *format;
+        if (kind == '\0') {
             break;
         }
         ++format;
-        switch (conversion) {
+        switch (kind) {
         case '%':
             out.Put('%');
             break;
@@ -339,31 +343,31 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
             break;
         case 'd':
         case 'i': {
-            const int64_t value = ReadSigned(spec.length, args);
+            const int64_t value = ReadSigned(conversion.length, args);
             const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-            FormatInteger(out, spec, magnitude, value < 0, 10, false);
+            FormatInteger(out, conversion, magnitude, value < 0, 10, false);
             break;
         }
         case 'u':
-            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 10, false);
+            FormatInteger(out, conversion, ReadUnsigned(conversion.length, args), false, 10, false);
             break;
         case 'o':
-            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 8, false);
+            FormatInteger(out, conversion, ReadUnsigned(conversion.length, args), false, 8, false);
             break;
         case 'x':
-            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, false);
+            FormatInteger(out, conversion, ReadUnsigned(conversion.length, args), false, 16, false);
             break;
         case 'X':
-            FormatInteger(out, spec, ReadUnsigned(spec.length, args), false, 16, true);
+            FormatInteger(out, conversion, ReadUnsigned(conversion.length, args), false, 16, true);
             break;
         case 'p': {
-            Spec plain = spec;
+            Conversion plain = conversion;
             plain.plus = plain.space = false;
             FormatInteger(out, plain, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, false);
             break;
         }
         case 's':
-            FormatString(out, spec, va_arg(args, const char*));
+            FormatString(out, conversion, va_arg(args, const char*));
             break;
         case 'n':
             // The pointer is taken so that later arguments stay in step, but nothing is stored.
@@ -374,10 +378,10 @@ int Vsnprintf(char* buffer, std::size_t size, const char* format, va_list argume
         case 'g':
         case 'E':
         case 'G':
-            if (spec.length == Length::LongDouble) {
-                FormatFloat(out, spec, va_arg(args, long double));
+            if (conversion.length == Length::LongDouble) {
+                FormatFloat(out, conversion, va_arg(args, long double));
             } else {
-                FormatFloat(out, spec, va_arg(args, double));
+                FormatFloat(out, conversion, va_arg(args, double));
             }
             break;
         case 'w':
