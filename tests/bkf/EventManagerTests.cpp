@@ -217,6 +217,16 @@ TEST(EventManager, RegisteredTypesTakeIdsFrom1000AndRegisterOnce) {
     EXPECT_EQ(manager.GetTypeInfo(CoreEvent::IET_TOUCHPAD_ENDED)->bitIndex, 19);
     EXPECT_EQ(manager.GetTypeInfo(1002), nullptr);
 
+    // A record size beyond the 128-byte record is kept to the record.
+    int oversizeId = 0;
+    manager.RegisterEventType(&oversizeId, "oversize", 500);
+    EXPECT_EQ(manager.GetTypeInfo(oversizeId)->recordSize, 128);
+    CoreEvent::DataType oversize;
+    oversize.type = static_cast<uint16_t>(oversizeId);
+    manager.PostEvent(oversize);
+    EXPECT_EQ(manager.GetQueuedCount(), 1u);
+    manager.DispatchEvents();
+
     // A receiver listing the new type gets it; one listing only built-ins does not.
     std::vector<std::string> log;
     LoggingReceiver listing("listing", log), other("other", log);
