@@ -30,6 +30,11 @@ bool ReadWriteLock::LockWrite(unsigned int timeoutMs) {
     if (!IsOwnedByCaller()) {
         while (m_readers > 0 || m_writers > 0) {
             if (!m_writersCondition.Wait(timeoutMs)) {
+                // A wake-up that raced with the time-out may have been meant for another writer:
+                // pass it on, so that a writer waiting without limit is not left asleep.
+                if (m_readers == 0 && m_writers == 0) {
+                    m_writersCondition.Signal();
+                }
                 m_mutex.Unlock();
                 return false;
             }

@@ -1,0 +1,207 @@
+#include "platform/app/NSRunLoop.h"
+
+#include "platform/app/NSTimer.h"
+#include "platform/app/RunLoopClock.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace platform::app {
+
+std::atomic<NSRunLoop*> NSRunLoop::s_main{nullptr};
+
+NSRunLoop& NSRunLoop::currentRunLoop() {
+    thread_local std::unique_ptr<NSRunLoop> loop;
+    if (!loop) {
+        loop = std::make_unique<NSRunLoop>();
+    }
+    return *loop;
+}
+
+bool NSRunLoop::isMainThread() {
+    const NSRunLoop* main = mainRunLoop();
+    return main != nullptr && pthread_equal(main->m_thread, pthread_self());
+}
+
+NSRunLoop::NSRunLoop() : m_thread(pthread_self()), m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+NSRunLoop::~NSRunLoop() {
+    close();
+    NSRunLoop* self = this;
+    s_main.compare_exchange_strong(self, nullptr);
+    if (m_wakeFd >= 0) {
+        ::close(m_wakeFd);
+    }
+}
+
+void NSRunLoop::addTimer(std::shared_ptr<NSTimer> timer) {
+    if (!timer) {
+        return;
+    }
+    timer->m_fireDate = RunLoopClock::now() + timer->m_interval;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_timers.push_back(std::move(timer));
+    }
+    wakeUp();
+}
+
+bool NSRunLoop::perform(std::function<void()> function) {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_closed) {
+            return false;
+        }
+        m_queue.push_back(std::move(function));
+    }
+    wakeUp();
+    return true;
+}
+
+void NSRunLoop::wakeUp() {
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void NSRunLoop::drainWakeUps() {
+    uint64_t count = 0;
+    while (m_wakeFd >= 0 && read(m_wakeFd, &count, sizeof count) == sizeof count) {
+    }
+}
+
+bool NSRunLoop::runQueuedFunctions() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        batch.swap(m_queue);
+    }
+    // Functions queued while these run wait for the next pass.
+    for (auto& function : batch) {
+        function();
+    }
+    return !batch.empty();
+}
+
+bool NSRunLoop::fireDueTimers() {
+    const double now = RunLoopClock::now();
+    std::vector<std::shared_ptr<NSTimer>> due;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::erase_if(m_timers, [](const auto& timer) { return !timer->isValid(); });
+        for (const auto& timer : m_timers) {
+            if (timer->m_fireDate <= now) {
+                due.push_back(timer);
+            }
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
+    bool fired = false;
+    for (const auto& timer : due) {
+        // An earlier callback may have invalidated this one.
+        if (!timer->isValid()) {
+            continue;
+        }
+        if (timer->m_repeats && timer->m_interval <= kFrameDriverInterval) {
+            m_frameDriverFirings.fetch_add(1, std::memory_order_acq_rel);
+        }
+        timer->fire(now);
+        fired = true;
+    }
+    return fired;
+}
+
+double NSRunLoop::nextTimerDate() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    double next = kDistantFuture;
+    for (const auto& timer : m_timers) {
+        if (timer->isValid()) {
+            next = std::min(next, timer->m_fireDate);
+        }
+    }
+    return next;
+}
+
+void NSRunLoop::waitUntil(double date) {
+    pollfd wake{m_wakeFd, POLLIN, 0};
+    if (RunLoopClock::isVirtual() && date != kDistantFuture) {
+        // Under virtual time, work handed over from other threads still comes first.
+        if (poll(&wake, 1, 0) <= 0) {
+            RunLoopClock::advanceTo(date);
+        }
+    } else {
+        int timeoutMs = -1;
+        if (date != kDistantFuture) {
+            const double waitMs = std::ceil((date - RunLoopClock::now()) * 1000.0);
+            timeoutMs = waitMs <= 0.0 ? 0 : static_cast<int>(std::min<double>(waitMs, INT_MAX));
+        }
+        poll(&wake, 1, timeoutMs);
+    }
+    drainWakeUps();
+}
+
+bool NSRunLoop::runOnce(double limitDate) {
+    drainWakeUps();
+    bool ran = runQueuedFunctions();
+    ran = fireDueTimers() || ran;
+    if (ran) {
+        return true;
+    }
+    const double until = std::min(nextTimerDate(), limitDate);
+    if (until > RunLoopClock::now()) {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_queue.empty()) {
+                return false;
+            }
+        }
+        waitUntil(until);
+    }
+    return false;
+}
+
+void NSRunLoop::runUntilDate(double date) {
+    while (RunLoopClock::now() < date) {
+        runOnce(date);
+    }
+    runOnce(date);
+}
+
+void NSRunLoop::close() {
+    // Whoever waits for a queued function gets it run before the loop closes.
+    for (;;) {
+        std::deque<std::function<void()>> batch;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (m_queue.empty()) {
+                m_closed = true;
+                m_timers.clear();
+                return;
+            }
+            batch.swap(m_queue);
+        }
+        for (auto& function : batch) {
+            function();
+        }
+    }
+}
+
+void NSRunLoop::reopen() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_closed = false;
+}
+
+std::size_t NSRunLoop::timerCount() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return static_cast<std::size_t>(
+        std::count_if(m_timers.begin(), m_timers.end(), [](const auto& timer) { return timer->isValid(); }));
+}
+
+} // namespace platform::app

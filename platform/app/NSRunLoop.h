@@ -1,0 +1,77 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::app {
+
+class NSTimer;
+
+// A thread's run loop: it runs functions handed to it from any thread and fires its timers.
+// Each thread has its own, made on first use; the application's main thread owns the main one.
+class NSRunLoop {
+public:
+    static constexpr double kDistantFuture = std::numeric_limits<double>::infinity();
+    // Repeating timers at least this fast drive frames; the application counts their firings.
+    static constexpr double kFrameDriverInterval = 1.0 / 30.0;
+
+    static NSRunLoop& currentRunLoop();
+    // The main thread's run loop, or null before an application (or a test) named one.
+    static NSRunLoop* mainRunLoop() { return s_main.load(std::memory_order_acquire); }
+    static void setMainRunLoop(NSRunLoop* loop) { s_main.store(loop, std::memory_order_release); }
+    static bool isMainThread();
+
+    NSRunLoop();
+    ~NSRunLoop();
+    NSRunLoop(const NSRunLoop&) = delete;
+    NSRunLoop& operator=(const NSRunLoop&) = delete;
+
+    // Safe from any thread.
+    void addTimer(std::shared_ptr<NSTimer> timer);
+    // Queues a function for the loop's next pass; false (nothing queued) once the loop is closed.
+    bool perform(std::function<void()> function);
+    // Ends a wait of the loop early; safe in a signal handler.
+    void wakeUp();
+
+    // One pass: runs the queued functions, then fires the timers that are due. When neither ran,
+    // waits until the next timer, a queued function, a wake-up or limitDate, whichever comes first
+    // (under virtual time the clock jumps instead of waiting). True when anything ran.
+    bool runOnce(double limitDate = kDistantFuture);
+    // Passes until the clock reaches the date.
+    void runUntilDate(double date);
+    // Runs what is still queued and refuses further functions; called when the loop's thread ends it.
+    void close();
+    // Accepts functions again after close (a new application on the same thread).
+    void reopen();
+
+    std::size_t timerCount() const;
+    uint64_t frameDriverFirings() const { return m_frameDriverFirings.load(std::memory_order_acquire); }
+    pthread_t thread() const { return m_thread; }
+
+private:
+    bool runQueuedFunctions();
+    bool fireDueTimers();
+    double nextTimerDate() const;
+    void waitUntil(double date);
+    void drainWakeUps();
+
+    static std::atomic<NSRunLoop*> s_main;
+
+    pthread_t m_thread;
+    int m_wakeFd;
+    mutable std::mutex m_lock; // guards the queue, the timer list and the closed flag
+    std::deque<std::function<void()>> m_queue;
+    std::vector<std::shared_ptr<NSTimer>> m_timers;
+    bool m_closed = false;
+    std::atomic<uint64_t> m_frameDriverFirings{0};
+};
+
+} // namespace platform::app

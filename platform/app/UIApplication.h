@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/app/UIApplicationDelegate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::app {
+
+class NSRunLoop;
+
+enum class UIApplicationState { Active, Inactive, Background };
+
+// A life-cycle change that a run can script.
+enum class LifecycleEvent { BecomeActive, ResignActive, EnterBackground, EnterForeground, MemoryWarning, Terminate };
+
+struct LifecycleStep {
+    uint64_t frame = 0; // delivered once this many frames have run
+    LifecycleEvent event = LifecycleEvent::BecomeActive;
+};
+
+// What a run of the application loop is told on its command line:
+//   --sandbox DIR          the sandbox root (default ./sandbox)
+//   --frames N             terminate after N frames (default: run until terminated)
+//   --virtual-time         timers fire without waiting for the wall clock
+//   --lifecycle LIST       scripted changes, e.g. "30:resign,31:background,60:foreground,61:active"
+//                          (names: active, resign, background, foreground, memory, terminate)
+//   --screen WxH@S         main screen bounds in points and scale (default 320x480@2)
+//   --device phone|pad     interface idiom (default phone)
+//   --system-version V     system version (default: the device stand-in's)
+struct RunSettings {
+    std::string sandbox = "./sandbox";
+    long long frames = -1;
+    bool virtualTime = false;
+    std::vector<LifecycleStep> lifecycle;
+    float screenWidth = 320.0f;
+    float screenHeight = 480.0f;
+    float screenScale = 2.0f;
+    bool pad = false;
+    std::string systemVersion; // empty keeps the device stand-in's
+};
+
+// Reads the options above; any other argument is left for the program. False with a message when
+// an option's value is missing or malformed.
+bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error);
+
+// The application: its delegate, its state and the main loop. Frames are the firings of the main
+// run loop's frame-driving timers (the delegate's display timer) since launch. Everything but
+// requestTermination runs on the main thread, the thread that constructed the application.
+class UIApplication {
+public:
+    static UIApplication* sharedApplication() { return s_shared.load(std::memory_order_acquire); }
+
+    // Makes the calling thread's run loop the main one. Does not apply the settings' sandbox,
+    // screen and device (UIApplicationMain does); the loop uses the frame limit and the script.
+    UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, RunSettings settings);
+    ~UIApplication();
+    UIApplication(const UIApplication&) = delete;
+    UIApplication& operator=(const UIApplication&) = delete;
+
+    UIApplicationDelegate* delegate() const { return m_delegate.get(); }
+    UIApplicationState applicationState() const { return m_state; }
+    const RunSettings& settings() const { return m_settings; }
+    NSRunLoop& mainRunLoop() const { return *m_loop; }
+
+    // Finishes launching, then becomes active. False when the delegate refused to launch.
+    bool launch(const LaunchOptions& options = {});
+    // Runs the main loop until the application terminates: the scripted changes at their frames,
+    // termination after the frame limit or on SIGINT/SIGTERM. Answers 0.
+    int run();
+    // One pass of the main loop with the script, the limit and the termination request applied;
+    // the limit date bounds the wait. False once the application has terminated.
+    bool runOnce(double limitDate);
+
+    void becomeActive();
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+    void receiveMemoryWarning();
+    // Delivers applicationWillTerminate and ends the loop.
+    void terminate();
+    bool isTerminated() const { return m_terminated; }
+
+    uint64_t frameCount() const;
+
+    // Asks the running application to terminate; safe from any thread and from a signal handler.
+    static void requestTermination(int signalNumber = 0);
+
+private:
+    void deliver(LifecycleEvent event);
+    void applyScriptAndLimits();
+
+    static std::atomic<UIApplication*> s_shared;
+    static std::atomic<int> s_terminationRequest; // 0 none, -1 asked, else the signal number
+
+    std::unique_ptr<UIApplicationDelegate> m_delegate;
+    RunSettings m_settings;
+    NSRunLoop* m_loop;
+    UIApplicationState m_state = UIApplicationState::Inactive;
+    bool m_terminated = false;
+    std::size_t m_nextStep = 0;
+    uint64_t m_firingsAtLaunch = 0;
+};
+
+// The application loop: reads the run settings, sets up the sandbox, screen and device, creates the
+// delegate of the named class, launches and runs until termination. principalClassName must be null
+// or "UIApplication". Answers 0 after a clean end, 1 when the delegate class is unknown or refused to
+// launch, 2 for a bad option.
+int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
+
+} // namespace platform::app

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform::app {
+
+class UIApplication;
+
+// The launch payload (notification or URL keys and their texts); empty for a normal launch.
+using LaunchOptions = std::map<std::string, std::string>;
+
+// The object the application loop calls for the application's life cycle, on the main thread.
+// Every callback does nothing unless a subclass replaces it.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+
+    // The default calls applicationDidFinishLaunching and answers true.
+    virtual bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const LaunchOptions& options);
+    virtual void applicationDidFinishLaunching(UIApplication&) {}
+    virtual void applicationDidBecomeActive(UIApplication&) {}
+    virtual void applicationWillResignActive(UIApplication&) {}
+    virtual void applicationDidEnterBackground(UIApplication&) {}
+    virtual void applicationWillEnterForeground(UIApplication&) {}
+    virtual void applicationWillTerminate(UIApplication&) {}
+    virtual void applicationDidReceiveMemoryWarning(UIApplication&) {}
+};
+
+// Delegate classes are looked up by name, as the application loop does with the name it is given.
+// Each program registers its classes explicitly before the loop starts.
+using DelegateFactory = std::unique_ptr<UIApplicationDelegate> (*)();
+
+void RegisterDelegateClass(const std::string& className, DelegateFactory factory);
+// A new delegate of the named class; null when no class of that name is registered.
+std::unique_ptr<UIApplicationDelegate> CreateDelegateOfClass(const std::string& className);
+
+} // namespace platform::app

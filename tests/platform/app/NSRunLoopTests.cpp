@@ -1,0 +1,154 @@
+#include "platform/app/NSRunLoop.h"
+#include "platform/app/NSThread.h"
+#include "platform/app/NSTimer.h"
+#include "platform/app/RunLoopClock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::app::NSRunLoop;
+using platform::app::NSThread;
+using platform::app::NSTimer;
+using platform::app::RunLoopClock;
+
+// Every test runs on a fresh loop of its own under virtual time.
+class RunLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoopClock::useVirtualTime(100.0);
+        NSRunLoop::setMainRunLoop(&loop);
+    }
+    void TearDown() override {
+        loop.close();
+        NSRunLoop::setMainRunLoop(nullptr);
+        RunLoopClock::useSystemTime();
+    }
+
+    NSRunLoop loop;
+};
+
+TEST_F(RunLoopTest, RepeatingTimerFiresOncePerIntervalOnItsSchedule) {
+    std::vector<double> firings;
+    auto timer = NSTimer::timer(0.25, true, [&](NSTimer&) { firings.push_back(RunLoopClock::now()); });
+    loop.addTimer(timer);
+    loop.runUntilDate(101.0);
+    EXPECT_EQ(firings, (std::vector<double>{100.25, 100.5, 100.75, 101.0}));
+    EXPECT_DOUBLE_EQ(timer->fireDate(), 101.25);
+}
+
+TEST_F(RunLoopTest, LateRepeatingTimerFiresOnceAndSkipsMissedFirings) {
+    int firings = 0;
+    auto timer = NSTimer::timer(0.1, true, [&](NSTimer&) { ++firings; });
+    loop.addTimer(timer);
+    RunLoopClock::advance(0.55); // five firings missed while the loop was busy
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_EQ(firings, 1);
+    EXPECT_NEAR(timer->fireDate(), 100.6, 1e-9); // still on the original schedule
+}
+
+TEST_F(RunLoopTest, OneShotTimerFiresOnceAndInvalidTimersNeverFire) {
+    int oneShot = 0;
+    int cancelled = 0;
+    auto once = NSTimer::timer(0.1, false, [&](NSTimer&) { ++oneShot; });
+    auto never = NSTimer::timer(0.1, true, [&](NSTimer&) { ++cancelled; });
+    loop.addTimer(once);
+    loop.addTimer(never);
+    never->invalidate();
+    loop.runUntilDate(101.0);
+    EXPECT_EQ(oneShot, 1);
+    EXPECT_FALSE(once->isValid());
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_EQ(loop.timerCount(), 0u);
+}
+
+TEST_F(RunLoopTest, TimerInvalidatedByAnEarlierCallbackInTheSamePassDoesNotFire) {
+    std::shared_ptr<NSTimer> second;
+    int secondFirings = 0;
+    auto first = NSTimer::timer(0.1, false, [&](NSTimer&) { second->invalidate(); });
+    second = NSTimer::timer(0.2, false, [&](NSTimer&) { ++secondFirings; });
+    loop.addTimer(first);
+    loop.addTimer(second);
+    RunLoopClock::advance(0.3); // both are due in one pass, the first earlier
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_EQ(secondFirings, 0);
+}
+
+TEST_F(RunLoopTest, FastRepeatingTimersCountAsFrameDrivers) {
+    loop.addTimer(NSTimer::timer(1.0 / 60.0, true, [](NSTimer&) {}));
+    loop.addTimer(NSTimer::timer(0.5, true, [](NSTimer&) {}));
+    loop.runUntilDate(101.0 + 1.0 / 120.0);
+    EXPECT_EQ(loop.frameDriverFirings(), 60u);
+}
+
+TEST_F(RunLoopTest, FunctionsFromOtherThreadsRunInOrderOnTheLoop) {
+    std::vector<int> order;
+    std::atomic<bool> ranOnLoopThread{true};
+    const pthread_t loopThread = pthread_self();
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i) {
+            NSThread::performOnMainThread(
+                [&, i] {
+                    order.push_back(i);
+                    ranOnLoopThread = ranOnLoopThread && pthread_equal(pthread_self(), loopThread);
+                },
+                false);
+        }
+    });
+    poster.join();
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(ranOnLoopThread.load());
+}
+
+TEST_F(RunLoopTest, WaitingPerformReturnsAfterTheLoopRanTheFunction) {
+    std::atomic<bool> ran{false};
+    std::atomic<bool> returned{false};
+    std::thread caller([&] {
+        NSThread::performOnMainThread([&] { ran = true; }, true);
+        returned = true;
+    });
+    // The loop waits for the queued function (no timers: it blocks until woken).
+    while (!ran) {
+        loop.runOnce();
+    }
+    caller.join();
+    EXPECT_TRUE(returned.load());
+}
+
+TEST_F(RunLoopTest, WaitingPerformOnTheMainThreadRunsAtOnce) {
+    bool ran = false;
+    EXPECT_TRUE(NSThread::performOnMainThread([&] { ran = true; }, true));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(NSThread::isMainThread());
+}
+
+TEST_F(RunLoopTest, ClosingRunsWhatIsQueuedAndRefusesMore) {
+    int ran = 0;
+    loop.perform([&] { ++ran; });
+    loop.close();
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(loop.perform([&] { ++ran; }));
+    loop.reopen();
+    EXPECT_TRUE(loop.perform([&] { ++ran; }));
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(RunLoopSystemTime, WaitForATimerEndsWhenItIsDue) {
+    RunLoopClock::useSystemTime();
+    NSRunLoop loop;
+    bool fired = false;
+    loop.addTimer(NSTimer::timer(0.02, false, [&](NSTimer&) { fired = true; }));
+    const double start = RunLoopClock::now();
+    while (!fired) {
+        loop.runOnce();
+    }
+    EXPECT_GE(RunLoopClock::now() - start, 0.019);
+}
+
+} // namespace

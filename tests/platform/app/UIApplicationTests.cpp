@@ -1,0 +1,217 @@
+#include "platform/app/NSRunLoop.h"
+#include "platform/app/NSTimer.h"
+#include "platform/app/RunLoopClock.h"
+#include "platform/app/UIApplication.h"
+#include "platform/app/UIDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform::app;
+
+std::vector<std::string> g_calls;
+
+// Records every callback; on launch it starts a 60 Hz frame timer unless told not to.
+class RecordingDelegate : public UIApplicationDelegate {
+public:
+    explicit RecordingDelegate(bool frameTimer = true, bool acceptLaunch = true)
+        : m_frameTimer(frameTimer), m_acceptLaunch(acceptLaunch) {}
+
+    bool applicationDidFinishLaunchingWithOptions(UIApplication&, const LaunchOptions&) override {
+        g_calls.push_back("launch");
+        if (m_frameTimer) {
+            m_timer = NSTimer::scheduledTimer(1.0 / 60.0, true, [](NSTimer&) {});
+        }
+        return m_acceptLaunch;
+    }
+    void applicationDidBecomeActive(UIApplication&) override { g_calls.push_back("active"); }
+    void applicationWillResignActive(UIApplication&) override { g_calls.push_back("resign"); }
+    void applicationDidEnterBackground(UIApplication&) override { g_calls.push_back("background"); }
+    void applicationWillEnterForeground(UIApplication&) override { g_calls.push_back("foreground"); }
+    void applicationWillTerminate(UIApplication&) override { g_calls.push_back("terminate"); }
+    void applicationDidReceiveMemoryWarning(UIApplication&) override { g_calls.push_back("memory"); }
+
+private:
+    bool m_frameTimer;
+    bool m_acceptLaunch;
+    std::shared_ptr<NSTimer> m_timer;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        RunLoopClock::useVirtualTime();
+    }
+    void TearDown() override { RunLoopClock::useSystemTime(); }
+};
+
+TEST_F(ApplicationTest, ScriptedChangesArriveAtTheirFramesAndTheLimitTerminates) {
+    RunSettings settings;
+    settings.frames = 10;
+    std::string error;
+    const char* argv[] = {"test", "--lifecycle", "7:active,3:resign,4:background,6:foreground,8:memory"};
+    ASSERT_TRUE(ParseRunSettings(3, argv, settings, error)) << error;
+
+    UIApplication application(std::make_unique<RecordingDelegate>(), settings);
+    ASSERT_TRUE(application.launch());
+    EXPECT_EQ(application.run(), 0);
+
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground", "active",
+                                                 "memory", "terminate"}));
+    EXPECT_EQ(application.frameCount(), 10u);
+    EXPECT_TRUE(application.isTerminated());
+}
+
+TEST_F(ApplicationTest, StatesFollowTheLifeCycle) {
+    UIApplication application(std::make_unique<RecordingDelegate>(false), RunSettings{});
+    ASSERT_TRUE(application.launch());
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Active);
+    application.resignActive();
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Inactive);
+    application.enterBackground();
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Background);
+    application.enterForeground();
+    EXPECT_EQ(application.applicationState(), UIApplicationState::Inactive);
+    application.terminate();
+    application.becomeActive(); // nothing reaches the delegate after termination
+    EXPECT_EQ(g_calls.back(), "terminate");
+}
+
+TEST_F(ApplicationTest, RefusedLaunchNeverBecomesActive) {
+    UIApplication application(std::make_unique<RecordingDelegate>(false, false), RunSettings{});
+    EXPECT_FALSE(application.launch());
+    EXPECT_EQ(g_calls, std::vector<std::string>{"launch"});
+}
+
+TEST_F(ApplicationTest, TerminationRequestFromAnotherThreadEndsAnIdleLoop) {
+    UIApplication application(std::make_unique<RecordingDelegate>(false), RunSettings{});
+    ASSERT_TRUE(application.launch());
+    // The loop has no timers: it sleeps until the request wakes it.
+    std::thread requester([] { UIApplication::requestTermination(); });
+    EXPECT_EQ(application.run(), 0);
+    requester.join();
+    EXPECT_EQ(g_calls.back(), "terminate");
+}
+
+TEST_F(ApplicationTest, NoFramesLimitOfZeroTerminatesBeforeAnyFrame) {
+    RunSettings settings;
+    settings.frames = 0;
+    UIApplication application(std::make_unique<RecordingDelegate>(), settings);
+    ASSERT_TRUE(application.launch());
+    application.run();
+    EXPECT_EQ(application.frameCount(), 0u);
+    EXPECT_EQ(g_calls.back(), "terminate");
+}
+
+class SignallingDelegate : public RecordingDelegate {
+public:
+    void applicationDidBecomeActive(UIApplication& application) override {
+        RecordingDelegate::applicationDidBecomeActive(application);
+        std::raise(SIGTERM);
+    }
+};
+
+TEST_F(ApplicationTest, MainLoopEndsOnSigtermAfterDeliveringTerminate) {
+    RegisterDelegateClass("SignallingDelegate", [] {
+        return std::unique_ptr<UIApplicationDelegate>(std::make_unique<SignallingDelegate>());
+    });
+    const std::string sandbox = (std::filesystem::temp_directory_path() / "vesk-app-signal").string();
+    char program[] = "test";
+    char sandboxOption[] = "--sandbox";
+    std::vector<char> sandboxPath(sandbox.begin(), sandbox.end());
+    sandboxPath.push_back('\0');
+    char virtualTime[] = "--virtual-time";
+    char* argv[] = {program, sandboxOption, sandboxPath.data(), virtualTime};
+
+    EXPECT_EQ(UIApplicationMain(4, argv, nullptr, "SignallingDelegate"), 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"launch", "active", "terminate"}));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox + "/Vesk3.app"));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox + "/Documents"));
+    EXPECT_TRUE(std::filesystem::is_directory(sandbox + "/temp"));
+    std::filesystem::remove_all(sandbox);
+    UIDevice::currentDevice().reset();
+}
+
+TEST(ApplicationMain, RefusesUnknownDelegatesAndBadOptions) {
+    char program[] = "test";
+    char frames[] = "--frames";
+    char bad[] = "many";
+    char* badArgv[] = {program, frames, bad};
+    EXPECT_EQ(UIApplicationMain(1, badArgv, nullptr, "NoSuchDelegate"), 1);
+    EXPECT_EQ(UIApplicationMain(3, badArgv, nullptr, "NoSuchDelegate"), 2);
+    EXPECT_EQ(UIApplicationMain(1, badArgv, "NSObject", "NoSuchDelegate"), 1);
+}
+
+TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
+    struct Case {
+        std::vector<const char*> arguments;
+        bool valid;
+    } cases[] = {
+        {{"--frames", "120"}, true},
+        {{"--frames", "-1"}, false},
+        {{"--frames"}, false},
+        {{"--frames", "12x"}, false},
+        {{"--lifecycle", "3:resign,4:background"}, true},
+        {{"--lifecycle", "3:fly"}, false},
+        {{"--lifecycle", "resign"}, false},
+        {{"--lifecycle", "3:resign,"}, false},
+        {{"--screen", "1024x768@1"}, true},
+        {{"--screen", "0x480@2"}, false},
+        {{"--screen", "320x480@2x"}, false},
+        {{"--device", "pad"}, true},
+        {{"--device", "watch"}, false},
+        {{"--sandbox", ""}, false},
+        {{"--unknown", "kept for the program"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"program"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        RunSettings settings;
+        std::string error;
+        EXPECT_EQ(ParseRunSettings(static_cast<int>(argv.size()), argv.data(), settings, error), c.valid)
+            << c.arguments[0] << " " << (c.arguments.size() > 1 ? c.arguments[1] : "");
+        EXPECT_EQ(error.empty(), c.valid);
+    }
+}
+
+TEST(RunSettings, ValuesAreTakenAndTheScriptIsOrderedByFrame) {
+    const char* argv[] = {"program",           "--sandbox",     "/tmp/x", "--frames",         "5",   "--screen",
+                          "1024x768@1",        "--device",      "pad",    "--system-version", "3.0", "--lifecycle",
+                          "9:active,2:resign", "--virtual-time"};
+    RunSettings settings;
+    std::string error;
+    ASSERT_TRUE(ParseRunSettings(14, argv, settings, error));
+    EXPECT_EQ(settings.sandbox, "/tmp/x");
+    EXPECT_EQ(settings.frames, 5);
+    EXPECT_EQ(settings.screenWidth, 1024.0f);
+    EXPECT_EQ(settings.screenHeight, 768.0f);
+    EXPECT_EQ(settings.screenScale, 1.0f);
+    EXPECT_TRUE(settings.pad);
+    EXPECT_EQ(settings.systemVersion, "3.0");
+    EXPECT_TRUE(settings.virtualTime);
+    ASSERT_EQ(settings.lifecycle.size(), 2u);
+    EXPECT_EQ(settings.lifecycle[0].frame, 2u);
+    EXPECT_EQ(settings.lifecycle[0].event, LifecycleEvent::ResignActive);
+}
+
+TEST(UIDeviceVersions, CompareNumerically) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {{"3.1", "3.1", 0},   {"3.0", "3.1", -1}, {"3.10", "3.2", 1}, {"4", "3.2", 1},
+                 {"3.1.1", "3.1", 1}, {"3", "3.0", 0},    {"6.1", "3.2", 1},  {"", "3.1", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(UIDevice::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    }
+}
+
+} // namespace
