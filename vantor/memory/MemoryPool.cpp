@@ -1,7 +1,5 @@
 #include "vantor/memory/MemoryPool.h"
 
-#include "bkf/SpinLock.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +31,6 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
         return false;
     }
     std::memset(bitmap, 0xFF, bitmapBytes);
-    m_lock.Init(1);
     m_bitmap = bitmap;
     m_blockSize = blockSize;
     m_capacity = capacity;
@@ -55,7 +52,7 @@ void* MemoryPool::take() {
     if (!isBuilt()) {
         return nullptr;
     }
-    bkf::ScopedLock<bkf::Mutex> hold(m_lock);
+    PoolLockGuard hold(m_lock);
     if (m_usedCount >= m_capacity) {
         return nullptr;
     }
@@ -80,7 +77,7 @@ MemoryPool::Release MemoryPool::release(void* address) {
     uint32_t& word = m_bitmap[index / kBitsPerWord];
     const uint32_t bit = bitOf(index);
 
-    bkf::ScopedLock<bkf::Mutex> hold(m_lock);
+    PoolLockGuard hold(m_lock);
     // A block released twice must not enter the cache twice, or it would be handed out to two owners.
     if ((word & bit) != 0) {
         return Release::AlreadyFree;
@@ -127,12 +124,12 @@ void MemoryPool::refillCache() {
 }
 
 int32_t MemoryPool::getUsedCount() const {
-    bkf::ScopedLock<bkf::Mutex> hold(m_lock);
+    PoolLockGuard hold(m_lock);
     return m_usedCount;
 }
 
 int32_t MemoryPool::getCachedCount() const {
-    bkf::ScopedLock<bkf::Mutex> hold(m_lock);
+    PoolLockGuard hold(m_lock);
     return m_cacheCount;
 }
 
@@ -140,7 +137,7 @@ bool MemoryPool::isBlockFree(int32_t index) const {
     if (!isBuilt() || index < 0 || index >= m_capacity) {
         return false;
     }
-    bkf::ScopedLock<bkf::Mutex> hold(m_lock);
+    PoolLockGuard hold(m_lock);
     return (m_bitmap[index / kBitsPerWord] & bitOf(index)) != 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bkf/Mutex.h"
+#include "vantor/memory/PoolLock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +64,7 @@ private:
     int32_t m_capacity = 0;
     uint32_t m_blockSize = 0;
     uintptr_t m_byteSize = 0;
-    mutable bkf::Mutex m_lock;
+    mutable PoolLock m_lock;
 };
 
 } // namespace vantor::memory
