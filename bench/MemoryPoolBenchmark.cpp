@@ -54,8 +54,7 @@ std::array<int, kBatch> releaseOrder(Order order) {
     return indices;
 }
 
-template <class Allocator, Order order>
-void allocateAndRelease(benchmark::State& state) {
+template <class Allocator, Order order> void allocateAndRelease(benchmark::State& state) {
     const auto size = static_cast<size_t>(state.range(0));
     const std::array<int, kBatch> orderOfRelease = releaseOrder(order);
     std::array<void*, kBatch> blocks{};

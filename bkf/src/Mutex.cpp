@@ -17,7 +17,9 @@ inline void PauseProcessor() {
 }
 
 // Whether some thread holds the mutex, read without writing its cache line (glibc's lock word).
-inline bool IsHeld(const pthread_mutex_t& mutex) { return __atomic_load_n(&mutex.__data.__lock, __ATOMIC_RELAXED) != 0; }
+inline bool IsHeld(const pthread_mutex_t& mutex) {
+    return __atomic_load_n(&mutex.__data.__lock, __ATOMIC_RELAXED) != 0;
+}
 
 } // namespace
 
@@ -53,8 +55,12 @@ void Mutex::Lock() {
     pthread_mutex_lock(&m_mutex);
 }
 
-void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
+void Mutex::Unlock() {
+    pthread_mutex_unlock(&m_mutex);
+}
 
-bool Mutex::TryLock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+bool Mutex::TryLock() {
+    return pthread_mutex_trylock(&m_mutex) == 0;
+}
 
 } // namespace bkf

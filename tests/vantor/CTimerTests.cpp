@@ -6,7 +6,9 @@
 namespace {
 
 uint64_t g_nowUs = 0;
-uint64_t steppedClock() { return g_nowUs; }
+uint64_t steppedClock() {
+    return g_nowUs;
+}
 
 TEST(CTimer, EveryInstanceDrivesTheOneEngineClock) {
     g_nowUs = 1'000'000;

@@ -11,9 +11,15 @@
 #include <cstddef>
 #include <new>
 
-void* operator new(std::size_t size) { return VantorAlloc(size, vantor::memory::EMH_DEFAULT); }
-void* operator new[](std::size_t size) { return VantorAlloc(size, vantor::memory::EMH_DEFAULT); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return vantor::memory::tryVantorAlloc(size); }
+void* operator new(std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void* operator new[](std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return vantor::memory::tryVantorAlloc(size);
+}
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return vantor::memory::tryVantorAlloc(size);
 }
@@ -31,16 +37,40 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return vantor::memory::allocateAligned(size, static_cast<std::size_t>(alignment), false);
 }
 
-void operator delete(void* pointer) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer) noexcept { VantorFree(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { VantorFree(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { VantorFree(pointer); }
+void operator delete(void* pointer) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
 
-void operator delete(void* pointer, std::align_val_t) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { VantorFree(pointer); }
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { VantorFree(pointer); }
-void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { VantorFree(pointer); }
-void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { VantorFree(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}

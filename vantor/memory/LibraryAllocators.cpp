@@ -4,19 +4,33 @@
 
 #include <cstdlib>
 
-void* PugiAlloc(std::size_t size) { return VantorAlloc(size, vantor::memory::EMH_DEFAULT); }
-void PugiFree(void* pointer) { VantorFree(pointer); }
+void* PugiAlloc(std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void PugiFree(void* pointer) {
+    VantorFree(pointer);
+}
 
-void* BulletAlloc(std::size_t size) { return VantorAlloc(size, vantor::memory::EMH_DEFAULT); }
-void BulletFree(void* pointer) { VantorFree(pointer); }
+void* BulletAlloc(std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void BulletFree(void* pointer) {
+    VantorFree(pointer);
+}
 
 void* VantorAllocDebug(std::size_t size, vantor::memory::E_MEMORY_HINT hint, const char*, const char*) {
     return VantorAlloc(size, hint);
 }
-void VantorFreeDebug(void* pointer) { VantorFree(pointer); }
+void VantorFreeDebug(void* pointer) {
+    VantorFree(pointer);
+}
 
-void* BkfAlloc(std::size_t size) { return VantorAlloc(size, vantor::memory::EMH_DEFAULT); }
-void BkfFree(void* pointer) { VantorFree(pointer); }
+void* BkfAlloc(std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void BkfFree(void* pointer) {
+    VantorFree(pointer);
+}
 
 void* LuaAlloc(void*, void* block, std::size_t, std::size_t newSize) {
     if (newSize == 0) {

@@ -1,5 +1,7 @@
 #include "vantor/memory/MemoryPool.h"
 
+#include "bkf/SpinLock.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +10,9 @@ namespace vantor::memory {
 namespace {
 constexpr int32_t kBitsPerWord = 32;
 
-inline uint32_t bitOf(int32_t index) { return 1u << (static_cast<uint32_t>(index) % kBitsPerWord); }
+inline uint32_t bitOf(int32_t index) {
+    return 1u << (static_cast<uint32_t>(index) % kBitsPerWord);
+}
 } // namespace
 
 MemoryPool::~MemoryPool() {
@@ -52,7 +56,7 @@ void* MemoryPool::take() {
     if (!isBuilt()) {
         return nullptr;
     }
-    PoolLockGuard hold(m_lock);
+    bkf::ScopedLock<PoolLock> hold(m_lock);
     if (m_usedCount >= m_capacity) {
         return nullptr;
     }
@@ -77,7 +81,7 @@ MemoryPool::Release MemoryPool::release(void* address) {
     uint32_t& word = m_bitmap[index / kBitsPerWord];
     const uint32_t bit = bitOf(index);
 
-    PoolLockGuard hold(m_lock);
+    bkf::ScopedLock<PoolLock> hold(m_lock);
     // A block released twice must not enter the cache twice, or it would be handed out to two owners.
     if ((word & bit) != 0) {
         return Release::AlreadyFree;
@@ -124,12 +128,12 @@ void MemoryPool::refillCache() {
 }
 
 int32_t MemoryPool::getUsedCount() const {
-    PoolLockGuard hold(m_lock);
+    bkf::ScopedLock<PoolLock> hold(m_lock);
     return m_usedCount;
 }
 
 int32_t MemoryPool::getCachedCount() const {
-    PoolLockGuard hold(m_lock);
+    bkf::ScopedLock<PoolLock> hold(m_lock);
     return m_cacheCount;
 }
 
@@ -137,7 +141,7 @@ bool MemoryPool::isBlockFree(int32_t index) const {
     if (!isBuilt() || index < 0 || index >= m_capacity) {
         return false;
     }
-    PoolLockGuard hold(m_lock);
+    bkf::ScopedLock<PoolLock> hold(m_lock);
     return (m_bitmap[index / kBitsPerWord] & bitOf(index)) != 0;
 }
 

@@ -30,7 +30,9 @@ LargeBlockPools* largePools() {
 
 } // namespace
 
-const LargeBlockPools* getLargeBlockPools() { return g_largePools.load(std::memory_order_acquire); }
+const LargeBlockPools* getLargeBlockPools() {
+    return g_largePools.load(std::memory_order_acquire);
+}
 
 } // namespace vantor::memory
 
@@ -55,6 +57,10 @@ void PoolFree(void* pointer) {
     VantorFree(pointer);
 }
 
-void* SonqAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) { return PoolAlloc(size); }
+void* SonqAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
+    return PoolAlloc(size);
+}
 
-void* SonqAllocDebug(std::size_t size, const char*, const char*, int) { return PoolAlloc(size); }
+void* SonqAllocDebug(std::size_t size, const char*, const char*, int) {
+    return PoolAlloc(size);
+}

@@ -13,16 +13,16 @@ namespace vantor::memory {
 // tries. The critical sections are a few dozen instructions, so a short spin catches most releases; when
 // several threads hammer one pool, napping waiters leave the holder to stream on with the lock's cache
 // line instead of all threads fighting over it (which cut throughput tenfold in measurements).
-// The sections never allocate, so the lock need not be recursive.
+// The sections never allocate, so the lock need not be recursive. Held with bkf::ScopedLock.
 class PoolLock {
 public:
-    void lock() {
+    void Lock() {
         if (!m_held.exchange(true, std::memory_order_acquire)) {
             return;
         }
         lockContended();
     }
-    void unlock() { m_held.store(false, std::memory_order_release); }
+    void Unlock() { m_held.store(false, std::memory_order_release); }
 
 private:
     static constexpr int kSpinsBeforeNapping = 4;
@@ -54,18 +54,6 @@ private:
     }
 
     std::atomic<bool> m_held{false};
-};
-
-// Holds a pool lock for the life of a scope.
-class PoolLockGuard {
-public:
-    explicit PoolLockGuard(PoolLock& lock) : m_lock(lock) { m_lock.lock(); }
-    ~PoolLockGuard() { m_lock.unlock(); }
-    PoolLockGuard(const PoolLockGuard&) = delete;
-    PoolLockGuard& operator=(const PoolLockGuard&) = delete;
-
-private:
-    PoolLock& m_lock;
 };
 
 } // namespace vantor::memory

@@ -46,7 +46,9 @@ SmallBlockPools* buildSmallPools() {
     return pools;
 }
 
-inline SmallBlockPools* builtSmallPools() { return g_smallPools.load(std::memory_order_acquire); }
+inline SmallBlockPools* builtSmallPools() {
+    return g_smallPools.load(std::memory_order_acquire);
+}
 
 inline void* allocateOrNull(std::size_t size) {
     if constexpr (!kSystemAllocator) {
@@ -64,16 +66,20 @@ inline void* allocateOrNull(std::size_t size) {
 
 } // namespace
 
-bool usesMemoryPools() { return !kSystemAllocator; }
+bool usesMemoryPools() {
+    return !kSystemAllocator;
+}
 
-const SmallBlockPools* getSmallBlockPools() { return builtSmallPools(); }
+const SmallBlockPools* getSmallBlockPools() {
+    return builtSmallPools();
+}
 
 void reportOutOfMemory(std::size_t size) {
     // Formatted on the stack and written straight to the descriptor: nothing here may allocate.
     char message[160];
-    const int length = std::snprintf(message, sizeof message,
-                                     "VantorAlloc: out of memory: the system heap refused %zu bytes; the program ends\n",
-                                     size);
+    const int length =
+        std::snprintf(message, sizeof message,
+                      "VantorAlloc: out of memory: the system heap refused %zu bytes; the program ends\n", size);
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, static_cast<std::size_t>(length));
     }

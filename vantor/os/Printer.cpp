@@ -7,7 +7,9 @@ namespace vantor::os {
 namespace {
 std::atomic<ILogSink*> g_logger{nullptr};
 
-inline ILogSink* logger() { return g_logger.load(std::memory_order_acquire); }
+inline ILogSink* logger() {
+    return g_logger.load(std::memory_order_acquire);
+}
 } // namespace
 
 void Printer::log(const char* text, int level) {
@@ -61,6 +63,8 @@ void Printer::setLogger(ILogSink* newLogger) {
     }
 }
 
-ILogSink* Printer::getLogger() { return logger(); }
+ILogSink* Printer::getLogger() {
+    return logger();
+}
 
 } // namespace vantor::os

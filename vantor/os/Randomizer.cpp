@@ -20,6 +20,8 @@ int32_t Randomizer::rand() {
     return g_seed;
 }
 
-void Randomizer::setSeed(int32_t seed) { g_seed = seed; }
+void Randomizer::setSeed(int32_t seed) {
+    g_seed = seed;
+}
 
 } // namespace vantor::os

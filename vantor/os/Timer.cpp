@@ -24,7 +24,9 @@ struct TimerState {
 
 TimerState g_timer;
 
-uint64_t nowMs() { return g_timer.clock() / 1000u; }
+uint64_t nowMs() {
+    return g_timer.clock() / 1000u;
+}
 
 void anchor(uint64_t now) {
     g_timer.startRealTime = now;
@@ -45,11 +47,17 @@ uint32_t scaledElapsed() {
 
 } // namespace
 
-void Timer::initTimer() { anchor(nowMs()); }
+void Timer::initTimer() {
+    anchor(nowMs());
+}
 
-uint64_t Timer::getRealTime() { return nowMs(); }
+uint64_t Timer::getRealTime() {
+    return nowMs();
+}
 
-uint64_t Timer::getMicroseconds() { return g_timer.clock(); }
+uint64_t Timer::getMicroseconds() {
+    return g_timer.clock();
+}
 
 uint32_t Timer::getTime() {
     if (isStopped()) {
@@ -83,13 +91,21 @@ void Timer::setSpeed(float speed) {
     g_timer.speed = speed < 0.0f ? 0.0f : speed;
 }
 
-float Timer::getSpeed() { return g_timer.speed; }
+float Timer::getSpeed() {
+    return g_timer.speed;
+}
 
-bool Timer::isStopped() { return g_timer.stopCount != 0; }
+bool Timer::isStopped() {
+    return g_timer.stopCount != 0;
+}
 
-void Timer::tick() { g_timer.lastRealTime = nowMs(); }
+void Timer::tick() {
+    g_timer.lastRealTime = nowMs();
+}
 
-void Timer::setClock(MicrosecondClock clock) { g_timer.clock = clock != nullptr ? clock : systemMicroseconds; }
+void Timer::setClock(MicrosecondClock clock) {
+    g_timer.clock = clock != nullptr ? clock : systemMicroseconds;
+}
 
 void Timer::reset() {
     g_timer.staticTime = 0;

@@ -82,13 +82,17 @@ TEST(SharedStringHash, TakesEachByteAsASignedValue) {
         const char* text;
         uint32_t expected;
     };
-    const auto step = [](uint32_t h, int32_t c) { return h ^ (static_cast<uint32_t>(c) + (h >> 2) + (h << 6) + 0x9e3779b9u); };
+    const auto step = [](uint32_t h, int32_t c) {
+        return h ^ (static_cast<uint32_t>(c) + (h >> 2) + (h << 6) + 0x9e3779b9u);
+    };
     const Case cases[] = {
         {"", 0u},
         {"a", step(0, 'a')},
         {"ab", step(step(0, 'a'), 'b')},
         {"\x80", step(0, -128)},
-        {"\xff" "a", step(step(0, -1), 'a')},
+        {"\xff"
+         "a",
+         step(step(0, -1), 'a')},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SSharedString::hash(c.text), c.expected) << c.text;

@@ -8,8 +8,12 @@ namespace {
 
 std::string g_journal;
 
-void first(bool starting) { g_journal += starting ? "+1" : "-1"; }
-void second(bool starting) { g_journal += starting ? "+2" : "-2"; }
+void first(bool starting) {
+    g_journal += starting ? "+1" : "-1";
+}
+void second(bool starting) {
+    g_journal += starting ? "+2" : "-2";
+}
 
 TEST(Startup, CallbacksRunInOrderAtTheFirstStartAndInReverseAtTheLastStop) {
     const int before = vantor::core::registerStartupCallback(nullptr);

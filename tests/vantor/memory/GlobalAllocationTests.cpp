@@ -77,12 +77,13 @@ TEST_F(GlobalPools, EveryGeneralEntryPointAnswersZeroedMemoryAlsoWhenReused) {
     const std::vector<Entry> entries = {
         {"operator new", [](size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); }},
         {"operator new[]", [](size_t n) { return ::operator new[](n); }, [](void* p) { ::operator delete[](p); }},
-        {"nothrow new", [](size_t n) { return ::operator new(n, std::nothrow); }, [](void* p) { ::operator delete(p); }},
+        {"nothrow new", [](size_t n) { return ::operator new(n, std::nothrow); },
+         [](void* p) { ::operator delete(p); }},
         {"VantorAlloc", [](size_t n) { return VantorAlloc(n, vantor::memory::EMH_SHADER); }, VantorFree},
         {"PugiAlloc", PugiAlloc, PugiFree},
         {"BulletAlloc", BulletAlloc, BulletFree},
-        {"VantorAllocDebug",
-         [](size_t n) { return VantorAllocDebug(n, vantor::memory::EMH_HTTP, __FILE__, __func__); }, VantorFreeDebug},
+        {"VantorAllocDebug", [](size_t n) { return VantorAllocDebug(n, vantor::memory::EMH_HTTP, __FILE__, __func__); },
+         VantorFreeDebug},
         {"BkfAlloc", BkfAlloc, BkfFree},
     };
     for (const Entry& entry : entries) {
@@ -146,13 +147,15 @@ TEST(GlobalAllocation, NullReleasesDoNothing) {
 }
 
 TEST(GlobalAllocation, OverAlignedObjectsAreAlignedAndZeroed) {
+    // With the system allocator the standard (or sanitizer's) operators are in place and fill as they like.
+    const bool zeroed = vantor::memory::usesMemoryPools();
     struct alignas(128) Wide {
         uint8_t bytes[200];
     };
     for (int i = 0; i < 4; ++i) {
         auto* wide = new Wide;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 128, 0u);
-        EXPECT_TRUE(isAllZero(wide->bytes, sizeof wide->bytes));
+        EXPECT_TRUE(!zeroed || isAllZero(wide->bytes, sizeof wide->bytes));
         std::memset(wide->bytes, 0xCD, sizeof wide->bytes);
         delete wide;
         auto* many = new Wide[3];
@@ -168,7 +171,7 @@ TEST(GlobalAllocation, NothrowFormsAnswerNullWhenTheHeapRefuses) {
     const size_t huge = SIZE_MAX / 4;
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
     EXPECT_EQ(::operator new[](huge, std::nothrow), nullptr);
-    EXPECT_EQ(::operator new(huge, std::align_val_t{64}, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new (huge, std::align_val_t{64}, std::nothrow), nullptr);
 }
 
 TEST(GlobalAllocationDeathTest, HeapRefusalEndsTheProgramWithAMessage) {

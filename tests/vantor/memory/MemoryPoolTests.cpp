@@ -180,7 +180,7 @@ TEST(SmallBlockPools, EachSizeTakesTheSmallestBlockThatHoldsIt) {
         size_t size;
         int pool;
     };
-    const Case cases[] = {{0, 0}, {1, 0},  {4, 0},  {5, 1},  {8, 1},  {9, 2},  {16, 2},  {17, 3}, {32, 3},
+    const Case cases[] = {{0, 0},  {1, 0},  {4, 0},  {5, 1},  {8, 1},  {9, 2},  {16, 2},  {17, 3},   {32, 3},
                           {33, 4}, {48, 4}, {49, 5}, {64, 5}, {65, 6}, {80, 6}, {81, -1}, {4096, -1}};
     SmallBlockPools pools({64, 64, 64, 64, 64, 64, 64});
     ASSERT_TRUE(pools.isBuilt());

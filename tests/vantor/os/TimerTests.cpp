@@ -10,7 +10,9 @@ using vantor::os::Timer;
 
 // A real-time source the tests step by hand.
 uint64_t g_nowUs = 0;
-uint64_t steppedClock() { return g_nowUs; }
+uint64_t steppedClock() {
+    return g_nowUs;
+}
 
 class TimerTest : public ::testing::Test {
 protected:
