@@ -49,8 +49,8 @@ void PoolFree(void* pointer) {
     vantor::memory::LargeBlockPools* pools = vantor::memory::g_largePools.load(std::memory_order_acquire);
     if (pools != nullptr && pools->contains(pointer)) {
         if (pools->release(pointer) == vantor::memory::MemoryPool::Release::AlreadyFree) {
-            vantor::os::Printer::logf(3, "PoolFree: audio buffer %p released twice; the second release is ignored",
-                                      pointer);
+            vantor::os::Printer::logf(
+                vantor::ELL_ERROR, "PoolFree: audio buffer %p released twice; the second release is ignored", pointer);
         }
         return;
     }

@@ -9,9 +9,9 @@
 namespace vantor::memory {
 
 // For each request size up to the largest block, the first pool whose blocks hold it.
-template <std::size_t PoolCount>
-constexpr auto makeSmallPoolForSize(const std::array<uint32_t, PoolCount>& blockSizes) {
-    std::array<uint8_t, 81> table{};
+template <std::size_t TableSize, std::size_t PoolCount>
+constexpr std::array<uint8_t, TableSize> makeSmallPoolForSize(const std::array<uint32_t, PoolCount>& blockSizes) {
+    std::array<uint8_t, TableSize> table{};
     uint8_t pool = 0;
     for (uint32_t size = 0; size < table.size(); ++size) {
         while (blockSizes[pool] < size) {
@@ -30,6 +30,7 @@ public:
     static constexpr int kPoolCount = 7;
     static constexpr uint32_t kLargestBlock = 80;
     static constexpr std::array<uint32_t, kPoolCount> kBlockSizes = {4, 8, 16, 32, 48, 64, 80};
+    static_assert(kBlockSizes.back() == kLargestBlock);
     using Capacities = std::array<int32_t, kPoolCount>;
     static constexpr Capacities kStandardCapacities = {124928, 8192, 34816, 65536, 45056, 6144, 8192};
 
@@ -52,7 +53,8 @@ public:
     const MemoryPool& getPool(int index) const { return m_pools[index]; }
 
 private:
-    static constexpr std::array<uint8_t, kLargestBlock + 1> kPoolForSize = makeSmallPoolForSize(kBlockSizes);
+    static constexpr std::array<uint8_t, kLargestBlock + 1> kPoolForSize =
+        makeSmallPoolForSize<kLargestBlock + 1>(kBlockSizes);
 
     MemoryPool m_pools[kPoolCount];
     // Bounds of all the pools' memory: most releases of heap blocks are rejected with one test.

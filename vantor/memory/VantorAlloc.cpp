@@ -139,8 +139,8 @@ bool FreeFromMemoryPool(void* pointer) {
         return true;
     case MemoryPool::Release::AlreadyFree:
         // Handing it to the system heap would corrupt it: the block stays with its pool.
-        vantor::os::Printer::logf(3, "VantorFree: pool block %p released twice; the second release is ignored",
-                                  pointer);
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "VantorFree: pool block %p released twice; the second release is ignored", pointer);
         return true;
     case MemoryPool::Release::NotInPool:
         break;
