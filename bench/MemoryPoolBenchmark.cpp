@@ -4,7 +4,9 @@
 // thread allocates the same size, so they contend for one pool.
 //
 // The cleared form (VantorAlloc, which operator new uses) compares with calloc; the uncleared form
-// (CustomAlloc) with malloc.
+// (CustomAlloc) with malloc. The game always runs several threads, so glibc is measured in its
+// multi-threaded mode: a thread is started before any benchmark runs (glibc takes lock-free shortcuts only
+// while a process has never had a second thread).
 
 #include "vantor/memory/VantorAlloc.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -92,4 +95,13 @@ VESK_ALLOCATION_BENCHMARKS(GlibcCalloc);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::thread([] {}).join();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
