@@ -10,7 +10,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <set>
 #include <string>
 #include <vector>
 
