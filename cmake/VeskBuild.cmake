@@ -37,7 +37,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 # Everything an executable of this project links besides its own modules: the program-wide
-# allocation operators join this target as object files once the engine provides them.
+# allocation operators as object files and the engine they call (both added by vantor/memory).
 add_library(vesk_runtime INTERFACE)
 
 # vesk_add_executable(<name> SOURCES <files...> LIBRARIES <targets...>)

@@ -1,0 +1,227 @@
+#include "vantor/memory/MemoryPool.h"
+#include "vantor/memory/SmallBlockPools.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vantor::memory::MemoryPool;
+using vantor::memory::SmallBlockPools;
+using Release = MemoryPool::Release;
+
+const uint8_t* byteAt(const MemoryPool& pool, size_t offset) {
+    return static_cast<const uint8_t*>(pool.getBase()) + offset;
+}
+
+int32_t indexOf(const MemoryPool& pool, const void* block) {
+    return static_cast<int32_t>((static_cast<const uint8_t*>(block) - byteAt(pool, 0)) / pool.getBlockSize());
+}
+
+// Takes blocks until the pool answers null and answers their indices in the order handed out.
+std::vector<int32_t> takeAll(MemoryPool& pool) {
+    std::vector<int32_t> indices;
+    while (void* block = pool.take()) {
+        indices.push_back(indexOf(pool, block));
+    }
+    return indices;
+}
+
+TEST(MemoryPool, HandsOutTheHighestCachedIndexFirstAfterBuilding) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(4, 1024, MemoryPool::kCacheCapacity));
+    EXPECT_EQ(pool.take(), byteAt(pool, 508));
+    EXPECT_EQ(pool.take(), byteAt(pool, 504));
+    EXPECT_EQ(pool.take(), byteAt(pool, 500));
+    EXPECT_EQ(pool.take(), byteAt(pool, 496));
+    EXPECT_EQ(pool.getUsedCount(), 4);
+    EXPECT_FALSE(pool.isBlockFree(127));
+    EXPECT_TRUE(pool.isBlockFree(123));
+}
+
+TEST(MemoryPool, RefillScanSkipsUsedWordsAndContinuesWhereTheLastScanStopped) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(8, 512, MemoryPool::kCacheCapacity));
+    for (int i = 0; i < 128; ++i) {
+        ASSERT_NE(pool.take(), nullptr);
+    }
+    // The primed cache is spent: the scan skips the four used words and caches 128 to 191.
+    EXPECT_EQ(indexOf(pool, pool.take()), 191);
+    EXPECT_EQ(pool.getCachedCount(), MemoryPool::kRefillCount - 1);
+    for (int i = 0; i < 63; ++i) {
+        pool.take();
+    }
+    // The next scan starts after the last block the previous one found.
+    EXPECT_EQ(indexOf(pool, pool.take()), 255);
+}
+
+TEST(MemoryPool, BlocksReleasedIntoAFullCacheWaitForTheScan) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(4, 512, MemoryPool::kCacheCapacity));
+    std::vector<void*> blocks;
+    for (int i = 0; i < 192; ++i) {
+        blocks.push_back(pool.take()); // 127..0, then 191..128
+    }
+    for (int index = 0; index < 128; ++index) {
+        ASSERT_EQ(pool.release(blocks[127 - index]), Release::Freed);
+    }
+    ASSERT_EQ(pool.getCachedCount(), MemoryPool::kCacheCapacity);
+    void* waiting = const_cast<uint8_t*>(byteAt(pool, 130 * 4));
+    ASSERT_EQ(pool.release(waiting), Release::Freed); // cache full: only its bit is set
+    EXPECT_TRUE(pool.isBlockFree(130));
+
+    const std::vector<int32_t> order = takeAll(pool);
+    ASSERT_EQ(order.size(), 512u - 192u + 128u + 1u);
+    // The cached blocks come first, then the scan moves on from 192 and finds 130 only after wrapping.
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_EQ(order[i], 127 - i);
+    }
+    EXPECT_EQ(order[128], 255);
+    EXPECT_EQ(order.back(), 130);
+    EXPECT_EQ(std::set<int32_t>(order.begin(), order.end()).size(), order.size()) << "a block was handed out twice";
+    EXPECT_EQ(pool.getUsedCount(), 512);
+}
+
+TEST(MemoryPool, AFullPoolGivesNullUntilABlockIsReleased) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(16, 40, MemoryPool::kCacheCapacity));
+    const std::vector<int32_t> all = takeAll(pool);
+    EXPECT_EQ(all.size(), 40u);
+    EXPECT_EQ(pool.take(), nullptr);
+    void* block = const_cast<uint8_t*>(byteAt(pool, 17 * 16));
+    EXPECT_EQ(pool.release(block), Release::Freed);
+    EXPECT_EQ(pool.take(), block);
+    EXPECT_EQ(pool.take(), nullptr);
+}
+
+TEST(MemoryPool, AnAddressInsideABlockReleasesThatBlock) {
+    struct Case {
+        int32_t index;
+        uint32_t offsetInBlock;
+    };
+    // The last block too: its inner addresses lie past the last block's start.
+    const Case cases[] = {{0, 1}, {5, 47}, {63, 24}, {63, 47}};
+    for (const Case& c : cases) {
+        MemoryPool pool;
+        ASSERT_TRUE(pool.build(48, 64, MemoryPool::kCacheCapacity));
+        takeAll(pool);
+        void* inside = const_cast<uint8_t*>(byteAt(pool, c.index * 48 + c.offsetInBlock));
+        EXPECT_EQ(pool.release(inside), Release::Freed) << "block " << c.index << " + " << c.offsetInBlock;
+        EXPECT_TRUE(pool.isBlockFree(c.index));
+        EXPECT_EQ(pool.getUsedCount(), 63);
+    }
+}
+
+TEST(MemoryPool, AddressesOutsideThePoolAreNotReleased) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(32, 64, MemoryPool::kCacheCapacity));
+    int onTheStack = 0;
+    EXPECT_EQ(pool.release(&onTheStack), Release::NotInPool);
+    EXPECT_EQ(pool.release(const_cast<uint8_t*>(byteAt(pool, 64 * 32))), Release::NotInPool);
+    EXPECT_EQ(pool.release(const_cast<uint8_t*>(byteAt(pool, 0)) - 1), Release::NotInPool);
+}
+
+TEST(MemoryPool, ASecondReleaseOfABlockIsIgnoredSoItIsNeverHandedOutTwice) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(8, 64, MemoryPool::kCacheCapacity));
+    void* first = pool.take();
+    void* second = pool.take();
+    EXPECT_EQ(pool.release(first), Release::Freed);
+    EXPECT_EQ(pool.release(first), Release::AlreadyFree);
+    EXPECT_EQ(pool.getUsedCount(), 1);
+    void* again = pool.take();
+    EXPECT_EQ(again, first);
+    EXPECT_NE(pool.take(), first);
+    EXPECT_NE(again, second);
+    // A block that was never taken counts as already free as well.
+    EXPECT_EQ(pool.release(const_cast<uint8_t*>(byteAt(pool, 40 * 8))), Release::AlreadyFree);
+}
+
+TEST(MemoryPool, ThreadsTakingAndReleasingNeverShareABlock) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(16, 1024, MemoryPool::kCacheCapacity));
+    std::atomic<int> collisions{0};
+    std::vector<std::thread> threads;
+    for (int t = 1; t <= 4; ++t) {
+        threads.emplace_back([&pool, &collisions, t] {
+            std::vector<uint32_t*> held;
+            for (int round = 0; round < 200; ++round) {
+                for (int i = 0; i < 100; ++i) {
+                    auto* block = static_cast<uint32_t*>(pool.take());
+                    if (block != nullptr) {
+                        *block = static_cast<uint32_t>(t);
+                        held.push_back(block);
+                    }
+                }
+                for (uint32_t* block : held) {
+                    if (*block != static_cast<uint32_t>(t)) {
+                        ++collisions;
+                    }
+                    pool.release(block);
+                }
+                held.clear();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(collisions.load(), 0);
+    EXPECT_EQ(pool.getUsedCount(), 0);
+}
+
+TEST(SmallBlockPools, EachSizeTakesTheSmallestBlockThatHoldsIt) {
+    struct Case {
+        size_t size;
+        int pool;
+    };
+    const Case cases[] = {{0, 0},  {1, 0},  {4, 0},  {5, 1},  {8, 1},  {9, 2},  {16, 2},  {17, 3},   {32, 3},
+                          {33, 4}, {48, 4}, {49, 5}, {64, 5}, {65, 6}, {80, 6}, {81, -1}, {4096, -1}};
+    SmallBlockPools pools({64, 64, 64, 64, 64, 64, 64});
+    ASSERT_TRUE(pools.isBuilt());
+    for (const Case& c : cases) {
+        EXPECT_EQ(SmallBlockPools::poolIndexForSize(c.size), c.pool) << c.size << " bytes";
+        void* block = pools.allocate(c.size);
+        if (c.pool < 0) {
+            EXPECT_EQ(block, nullptr) << c.size << " bytes";
+            continue;
+        }
+        EXPECT_TRUE(pools.getPool(c.pool).contains(block)) << c.size << " bytes";
+        EXPECT_EQ(pools.release(block), Release::Freed);
+    }
+}
+
+TEST(SmallBlockPools, AFullPoolDoesNotBorrowFromTheNextOne) {
+    SmallBlockPools pools({2, 64, 64, 64, 64, 64, 64});
+    void* a = pools.allocate(3);
+    void* b = pools.allocate(0);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(pools.allocate(4), nullptr);
+    EXPECT_NE(pools.allocate(5), nullptr);
+    EXPECT_EQ(pools.release(a), Release::Freed);
+    EXPECT_EQ(pools.allocate(1), a);
+}
+
+TEST(SmallBlockPools, ReleaseFindsTheOwningPoolAndRejectsOtherMemory) {
+    SmallBlockPools pools({64, 64, 64, 64, 64, 64, 64});
+    std::vector<void*> blocks;
+    for (size_t size : {4u, 8u, 16u, 32u, 48u, 64u, 80u}) {
+        blocks.push_back(pools.allocate(size));
+    }
+    std::vector<char> heap(32);
+    EXPECT_FALSE(pools.contains(heap.data()));
+    EXPECT_EQ(pools.release(heap.data()), Release::NotInPool);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_TRUE(pools.contains(blocks[i]));
+        EXPECT_EQ(pools.release(blocks[i]), Release::Freed);
+        EXPECT_EQ(pools.getPool(static_cast<int>(i)).getUsedCount(), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#include "vantor/core/startup.h"
+
+#include <vector>
+
+namespace vantor::core {
+
+namespace {
+
+// Created on first use, so registrations from any static initialiser find it.
+std::vector<StartupCallback>& callbacks() {
+    static std::vector<StartupCallback> registered;
+    return registered;
+}
+
+int g_startCount = 0;
+
+} // namespace
+
+int registerStartupCallback(StartupCallback callback) {
+    std::vector<StartupCallback>& registered = callbacks();
+    if (callback != nullptr) {
+        registered.push_back(callback);
+    }
+    return static_cast<int>(registered.size());
+}
+
+bool startup() {
+    const bool first = g_startCount == 0;
+    if (first) {
+        for (StartupCallback callback : callbacks()) {
+            callback(true);
+        }
+    }
+    ++g_startCount;
+    return first;
+}
+
+bool shutdown() {
+    // An unmatched stop would leave the count below zero and keep every later start from running.
+    if (g_startCount == 0) {
+        return false;
+    }
+    if (--g_startCount != 0) {
+        return false;
+    }
+    const std::vector<StartupCallback>& registered = callbacks();
+    for (auto callback = registered.rbegin(); callback != registered.rend(); ++callback) {
+        (*callback)(false);
+    }
+    return true;
+}
+
+} // namespace vantor::core

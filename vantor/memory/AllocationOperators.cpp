@@ -1,0 +1,76 @@
+// The program's global allocation operators: every form of new and delete goes through the engine's
+// allocation entry points. This file is built as an object library that every executable links directly
+// (an operator new inside a static archive is never pulled in, since the standard library defines one).
+//
+// Plain and array new answer zero-filled memory and never throw: when the heap refuses, the program ends
+// with a message. The nothrow forms answer null instead. Over-aligned types take zero-filled memory from
+// an aligned system allocation; VantorFree gives it back to the heap like any block outside the pools.
+
+#include "vantor/memory/VantorAlloc.h"
+
+#include <cstddef>
+#include <new>
+
+void* operator new(std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void* operator new[](std::size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return vantor::memory::tryVantorAlloc(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return vantor::memory::tryVantorAlloc(size);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return vantor::memory::allocateAligned(size, static_cast<std::size_t>(alignment), true);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return vantor::memory::allocateAligned(size, static_cast<std::size_t>(alignment), true);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return vantor::memory::allocateAligned(size, static_cast<std::size_t>(alignment), false);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return vantor::memory::allocateAligned(size, static_cast<std::size_t>(alignment), false);
+}
+
+void operator delete(void* pointer) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
+
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept {
+    VantorFree(pointer);
+}
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    VantorFree(pointer);
+}

@@ -1,0 +1,117 @@
+#include "vantor/os/Timer.h"
+
+#include <ctime>
+
+namespace vantor::os {
+
+namespace {
+
+// Wall-clock microseconds since the epoch: the framework clock's reading.
+uint64_t systemMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+struct TimerState {
+    Timer::MicrosecondClock clock = systemMicroseconds;
+    uint64_t startRealTime = 0; // real time at the last re-anchoring, ms
+    uint64_t lastRealTime = 0;  // real time at the last tick or re-anchoring, ms
+    uint32_t staticTime = 0;    // virtual time at the last re-anchoring; the frozen time while stopped
+    float speed = 1.0f;
+    int32_t stopCount = 0; // stopped whenever not 0
+};
+
+TimerState g_timer;
+
+uint64_t nowMs() {
+    return g_timer.clock() / 1000u;
+}
+
+void anchor(uint64_t now) {
+    g_timer.startRealTime = now;
+    g_timer.lastRealTime = now;
+}
+
+// Virtual milliseconds elapsed since the anchor. A wall clock set back yields 0 rather than a wrapped
+// difference, and the conversion saturates instead of overflowing.
+uint32_t scaledElapsed() {
+    const uint64_t elapsed =
+        g_timer.lastRealTime > g_timer.startRealTime ? g_timer.lastRealTime - g_timer.startRealTime : 0;
+    const float scaled = static_cast<float>(elapsed) * g_timer.speed;
+    if (!(scaled < 4294967296.0f)) {
+        return scaled > 0.0f ? UINT32_MAX : 0;
+    }
+    return static_cast<uint32_t>(scaled);
+}
+
+} // namespace
+
+void Timer::initTimer() {
+    anchor(nowMs());
+}
+
+uint64_t Timer::getRealTime() {
+    return nowMs();
+}
+
+uint64_t Timer::getMicroseconds() {
+    return g_timer.clock();
+}
+
+uint32_t Timer::getTime() {
+    if (isStopped()) {
+        return g_timer.staticTime;
+    }
+    return g_timer.staticTime + scaledElapsed();
+}
+
+void Timer::setTime(uint32_t time) {
+    anchor(nowMs());
+    g_timer.staticTime = time;
+}
+
+void Timer::stopTimer() {
+    if (!isStopped()) {
+        g_timer.staticTime = getTime();
+    }
+    --g_timer.stopCount;
+}
+
+void Timer::startTimer() {
+    if (++g_timer.stopCount == 0) {
+        anchor(nowMs());
+    }
+}
+
+void Timer::setSpeed(float speed) {
+    const uint32_t now = getTime();
+    anchor(nowMs());
+    g_timer.staticTime = now;
+    g_timer.speed = speed < 0.0f ? 0.0f : speed;
+}
+
+float Timer::getSpeed() {
+    return g_timer.speed;
+}
+
+bool Timer::isStopped() {
+    return g_timer.stopCount != 0;
+}
+
+void Timer::tick() {
+    g_timer.lastRealTime = nowMs();
+}
+
+void Timer::setClock(MicrosecondClock clock) {
+    g_timer.clock = clock != nullptr ? clock : systemMicroseconds;
+}
+
+void Timer::reset() {
+    g_timer.staticTime = 0;
+    g_timer.speed = 1.0f;
+    g_timer.stopCount = 0;
+    anchor(nowMs());
+}
+
+} // namespace vantor::os
