@@ -91,8 +91,8 @@ bool CrcRegistry::Load(const char* listPath, bool tracked) {
         return false;
     }
     std::vector<char> content(static_cast<std::size_t>(stream.GetSize()));
-    if (!content.empty() && stream.Read(content.data(), static_cast<int>(content.size())) !=
-                                static_cast<int>(content.size())) {
+    if (!content.empty() &&
+        stream.Read(content.data(), static_cast<int>(content.size())) != static_cast<int>(content.size())) {
         return false;
     }
     stream.Close();

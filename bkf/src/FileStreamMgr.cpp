@@ -37,9 +37,10 @@ void FileStreamMgr::Add(FileStream* stream) {
     ScopedLock<RecursiveSpinLock> hold(m_lock);
     if (m_open.size() >= kMaxOpenFiles) {
         // The least recently used stream gives its file up until its next use.
-        const auto oldest = std::min_element(m_open.begin(), m_open.end(), [](const FileStream* a, const FileStream* b) {
-            return a->GetUseStamp() < b->GetUseStamp();
-        });
+        const auto oldest =
+            std::min_element(m_open.begin(), m_open.end(), [](const FileStream* a, const FileStream* b) {
+                return a->GetUseStamp() < b->GetUseStamp();
+            });
         FileStream* suspended = *oldest;
         m_open.erase(oldest);
         suspended->Suspend();

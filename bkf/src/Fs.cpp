@@ -296,16 +296,16 @@ bool Fs::Impl::CopyFile(const char* source, uint32_t sourceFlags, const char* de
     char target[kPathSize];
     m_owner->ResolvePath(destination, destinationFlags, target);
     char temporary[kPathSize];
-    if (target[0] == '\0' ||
-        Sprintf_s(temporary, "%s.copy%d-%u", target, static_cast<int>(getpid()), g_copyCounter.fetch_add(1)) >=
-            static_cast<int>(kPathSize)) {
+    if (target[0] == '\0' || Sprintf_s(temporary, "%s.copy%d-%u", target, static_cast<int>(getpid()),
+                                       g_copyCounter.fetch_add(1)) >= static_cast<int>(kPathSize)) {
         return false;
     }
 
     // The temporary file is named by its platform path: no base directory, no search prefixes, and
     // nothing to verify in a file that is being written.
     const uint32_t kept = destinationFlags & ~(kLocationMask | FileStream::kAtEnd | FileStream::kVerifyChecksum);
-    const uint32_t outputFlags = kept | kLocationNone | FileStream::kWrite | FileStream::kTruncate | FileStream::kCreate;
+    const uint32_t outputFlags =
+        kept | kLocationNone | FileStream::kWrite | FileStream::kTruncate | FileStream::kCreate;
     FileStream output;
     if (!output.Open(temporary, outputFlags)) {
         return false;

@@ -34,7 +34,7 @@ TEST_F(CrcRegistryTest, ChecksumListsTakeSignedAndUnsignedNumbersAndSkipMalforme
         uint32_t checksum;
     } const cases[] = {
         {"neg", true, 0xFFFFFFFFu}, {"big", true, 0xFFFFFFFFu}, {"min", true, 0x80000000u}, {"ok", true, 7},
-        {"bad", false, 0},          {"over", false, 0},         {"low", false, 0},        {"lonely", false, 0},
+        {"bad", false, 0},          {"over", false, 0},         {"low", false, 0},          {"lonely", false, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CrcRegistry::IsRegistered(c.name), c.registered) << c.name;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using tests::FileStreamTest;
 using bkf::FileStream;
+using tests::FileStreamTest;
 
 TEST_F(FileStreamTest, OpenFlagsChooseTheMode) {
     sandbox.Write("Documents/there.dat", "0123456789");
@@ -25,13 +25,13 @@ TEST_F(FileStreamTest, OpenFlagsChooseTheMode) {
         int size;
         int position;
     } const cases[] = {
-        {"there.dat", 0x400, false, 0, 0},                   // neither read nor write
-        {"missing.dat", 0x401, false, 0, 0},                 // read of a missing file
-        {"missing.dat", 0x402, false, 0, 0},                 // update of a missing file
-        {"there.dat", 0x401, true, 10, 0},                   // read
-        {"there.dat", 0x405, true, 10, 10},                  // read, staying at the end
-        {"there.dat", 0x403, true, 10, 0},                   // update in place
-        {"created.dat", 0x412, true, 0, 0},                  // update, created when missing
+        {"there.dat", 0x400, false, 0, 0},   // neither read nor write
+        {"missing.dat", 0x401, false, 0, 0}, // read of a missing file
+        {"missing.dat", 0x402, false, 0, 0}, // update of a missing file
+        {"there.dat", 0x401, true, 10, 0},   // read
+        {"there.dat", 0x405, true, 10, 10},  // read, staying at the end
+        {"there.dat", 0x403, true, 10, 0},   // update in place
+        {"created.dat", 0x412, true, 0, 0},  // update, created when missing
     };
     for (const auto& c : cases) {
         FileStream stream;

@@ -21,10 +21,10 @@ struct NormalizeCase {
 
 TEST(FsNormalizePath, FollowsTheSegmentRules) {
     const NormalizeCase cases[] = {
-        {"a//b/./c/", "a/b/c"},     {"/../x", "/x"},   {"../a/../../b", "../../b"},
-        {"//srv/x/..", "//srv"},    {"a/..", ""},      {"", "."},
-        {"///a", "/a"},             {"/", "/"},        {"./.", ""},
-        {"a/b/../../..", ".."},     {"//", "//"},      {"/a/b/../../../c", "/c"},
+        {"a//b/./c/", "a/b/c"},  {"/../x", "/x"}, {"../a/../../b", "../../b"},
+        {"//srv/x/..", "//srv"}, {"a/..", ""},    {"", "."},
+        {"///a", "/a"},          {"/", "/"},      {"./.", ""},
+        {"a/b/../../..", ".."},  {"//", "//"},    {"/a/b/../../../c", "/c"},
     };
     for (const NormalizeCase& c : cases) {
         char out[bkf::Fs::kPathSize];
@@ -56,13 +56,31 @@ struct JoinCase {
 
 TEST(FsJoinPath, JoinsWithSingleSeparators) {
     const JoinCase cases[] = {
-        {"dir/name", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"dir/", "/name"}); }},
-        {"dir/name", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"dir", "name/"}); }},
-        {"a/b", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"", "a", nullptr, "b"}); }},
-        {"/x", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"/", "x"}); }},
-        {"a/b", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"a", "/b"}); }},
+        {"dir/name",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"dir/", "/name"});
+         }},
+        {"dir/name",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"dir", "name/"});
+         }},
+        {"a/b",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"", "a", nullptr, "b"});
+         }},
+        {"/x",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"/", "x"});
+         }},
+        {"a/b",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"a", "/b"});
+         }},
         // An empty last part leaves the separator in place.
-        {"a/b/", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"a", "b/", ""}); }},
+        {"a/b/",
+         [](char* o, std::size_t n) {
+             return bkf::JoinPath(o, n, {"a", "b/", ""});
+         }},
         {"/abs", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {"/abs/"}); }},
         {"", [](char* o, std::size_t n) { return bkf::JoinPath(o, n, {}); }},
     };
@@ -164,8 +182,7 @@ TEST_F(FsSandboxTest, ListingReturnsFilesOrDirectoriesAsTheFlagsAsk) {
 
     EXPECT_EQ(List("levels", 0x800 | 0x100), (std::set<std::string>{".hidden", "a.lvc", "b.lvc"}));
     EXPECT_EQ(List("levels", 0x800 | 0x80), (std::set<std::string>{"d1", "d2"}));
-    EXPECT_EQ(List("levels", 0x800 | 0x180 | 0x200),
-              (std::set<std::string>{".hidden", "a.lvc", "b.lvc", "d1", "d2"}));
+    EXPECT_EQ(List("levels", 0x800 | 0x180 | 0x200), (std::set<std::string>{".hidden", "a.lvc", "b.lvc", "d1", "d2"}));
     EXPECT_TRUE(List("levels", 0x800).empty());
 }
 

@@ -67,16 +67,16 @@ public:
         static constexpr int kErrorCannotOpen = 2;
         static constexpr int kErrorPathTooLong = 14;
 
-        char name[kNameSize] = {};       // at most 63 characters kept
-        char fullPath[kPathSize] = {};   // the directory joined with the name
-        int64_t modificationTime = 0;    // seconds since the platform's epoch
-        int64_t accessTime = 0;          // seconds since the platform's epoch
-        uint32_t size = 0;               // low 32 bits of the size in bytes
+        char name[kNameSize] = {};     // at most 63 characters kept
+        char fullPath[kPathSize] = {}; // the directory joined with the name
+        int64_t modificationTime = 0;  // seconds since the platform's epoch
+        int64_t accessTime = 0;        // seconds since the platform's epoch
+        uint32_t size = 0;             // low 32 bits of the size in bytes
         bool directory = false;
-        bool hidden = false;             // never set on this platform
+        bool hidden = false; // never set on this platform
         int error = kErrorNone;
-        char pattern[kPathSize] = {};    // the path given to FindFirst
-        uint32_t flags = 0;              // after resolution
+        char pattern[kPathSize] = {}; // the path given to FindFirst
+        uint32_t flags = 0;           // after resolution
 
         // The open directory.
         DIR* handle = nullptr;

@@ -11,9 +11,7 @@ struct HeaderScramble {
     static constexpr int kLength = 4;
     static constexpr uint8_t kAddends[kLength] = {0x3B, 0xA7, 0x5E, 0xC1};
 
-    static uint8_t Scramble(uint8_t plain, int position) {
-        return static_cast<uint8_t>(plain - kAddends[position]);
-    }
+    static uint8_t Scramble(uint8_t plain, int position) { return static_cast<uint8_t>(plain - kAddends[position]); }
     static uint8_t Unscramble(uint8_t stored, int position) {
         return static_cast<uint8_t>(stored + kAddends[position]);
     }

@@ -11,10 +11,25 @@ namespace {
 constexpr int kKindCount = static_cast<int>(InputDeviceKind::Count);
 
 constexpr const char* kKindNames[kKindCount] = {
-    "InputDevice",        "Keyboard",       "Mouse",          "Gamepad",       "Ps3Controller",
-    "XboxController",     "OpenKodeController", "WiiExtension", "WiiNunchuk",  "WiiClassicController",
-    "WiiRemote",          "DsController",   "IPhoneController", "OspController", "GameCubeController",
-    "PlaybookController", "SdlController",  "CTRController",  "PSP2Controller",
+    "InputDevice",
+    "Keyboard",
+    "Mouse",
+    "Gamepad",
+    "Ps3Controller",
+    "XboxController",
+    "OpenKodeController",
+    "WiiExtension",
+    "WiiNunchuk",
+    "WiiClassicController",
+    "WiiRemote",
+    "DsController",
+    "IPhoneController",
+    "OspController",
+    "GameCubeController",
+    "PlaybookController",
+    "SdlController",
+    "CTRController",
+    "PSP2Controller",
 };
 
 struct TypeTable {
@@ -69,8 +84,8 @@ void InputDevice::SetButton(uint32_t index, bool down) {
     if (button->IsDown() != down) {
         if (down) {
             const uint16_t presses = static_cast<uint16_t>((button->state + 1) & SimpleButton::kPressCountMask);
-            button->state = static_cast<uint16_t>((button->state & ~SimpleButton::kPressCountMask) | presses |
-                                                  SimpleButton::kDown);
+            button->state =
+                static_cast<uint16_t>((button->state & ~SimpleButton::kPressCountMask) | presses | SimpleButton::kDown);
         } else {
             button->state = static_cast<uint16_t>(button->state & ~SimpleButton::kDown);
         }
@@ -83,7 +98,8 @@ void InputDevice::SetCursor(uint32_t index, bool inside, int16_t x, int16_t y) {
     if (cursor == nullptr) {
         return;
     }
-    cursor->flags = static_cast<uint8_t>(inside ? (cursor->flags | Cursor::kInside) : (cursor->flags & ~Cursor::kInside));
+    cursor->flags =
+        static_cast<uint8_t>(inside ? (cursor->flags | Cursor::kInside) : (cursor->flags & ~Cursor::kInside));
     cursor->current = Cursor::Position{x, y};
     NotifyChanged();
 }

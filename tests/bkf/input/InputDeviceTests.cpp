@@ -33,15 +33,11 @@ TEST_F(InputDeviceTest, ButtonStatesCountPressesAndRollOver) {
         uint16_t state;
         bool pressed, released, held;
     } const cases[] = {
-        {"d", 0x8001, true, false, false},
-        {"du", 0x0001, false, false, false},
-        {"dudu", 0x0002, false, false, false},
-        {"ddd", 0x8001, true, false, false}, // down while down is no new press
-        {"dr", 0xC000, false, false, true},
-        {"dru", 0x4000, false, true, false},
+        {"d", 0x8001, true, false, false},     {"du", 0x0001, false, false, false},
+        {"dudu", 0x0002, false, false, false}, {"ddd", 0x8001, true, false, false}, // down while down is no new press
+        {"dr", 0xC000, false, false, true},    {"dru", 0x4000, false, true, false},
         {"drudu", 0x4001, false, true, false}, // twice between roll-overs: bit 14 as it was
-        {"drur", 0x0000, false, false, false},
-        {"r", 0x0000, false, false, false},
+        {"drur", 0x0000, false, false, false}, {"r", 0x0000, false, false, false},
     };
     for (const auto& c : cases) {
         bkf::Mouse mouse(&manager);
