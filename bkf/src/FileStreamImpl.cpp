@@ -33,6 +33,23 @@ int OpenMode(uint32_t flags) {
     return (flags & FileStream::kTruncate) != 0 ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDWR;
 }
 
+// Repeats a platform transfer (given the bytes done so far) until the count has moved, the end is
+// reached or it fails: the bytes moved, or -1 when it failed before moving any.
+template <class Transfer> int TransferAll(int count, Transfer transfer) {
+    int done = 0;
+    while (done < count) {
+        const ssize_t moved = transfer(done);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved <= 0) {
+            return moved < 0 && done == 0 ? -1 : done;
+        }
+        done += static_cast<int>(moved);
+    }
+    return done;
+}
+
 } // namespace
 
 // The platform file.
@@ -89,24 +106,10 @@ int64_t FileStreamImpl::Impl::Tell() const {
 }
 
 int FileStreamImpl::Impl::Read(void* buffer, int count) {
-    if (m_descriptor < 0) {
-        return -1;
-    }
-    int done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(m_descriptor, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return done > 0 ? done : -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<int>(got);
-    }
-    return done;
+    char* const bytes = static_cast<char*>(buffer);
+    return m_descriptor < 0 ? -1 : TransferAll(count, [&](int done) {
+        return ::read(m_descriptor, bytes + done, static_cast<size_t>(count - done));
+    });
 }
 
 int FileStreamImpl::Impl::ReadAt(void* buffer, int count, int64_t offset) const {
@@ -114,41 +117,18 @@ int FileStreamImpl::Impl::ReadAt(void* buffer, int count, int64_t offset) const 
         errno = EBADF;
         return -1;
     }
-    int done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(m_descriptor, static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
-                                    static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return done > 0 ? done : -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<int>(got);
-    }
-    return done;
+    char* const bytes = static_cast<char*>(buffer);
+    return TransferAll(count, [&](int done) {
+        return ::pread(m_descriptor, bytes + done, static_cast<size_t>(count - done),
+                       static_cast<off_t>(offset + done));
+    });
 }
 
 int FileStreamImpl::Impl::Write(const void* data, int count) {
-    if (m_descriptor < 0) {
-        return -1;
-    }
-    int done = 0;
-    while (done < count) {
-        const ssize_t put =
-            ::write(m_descriptor, static_cast<const char*>(data) + done, static_cast<size_t>(count - done));
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return done > 0 ? done : -1;
-        }
-        done += static_cast<int>(put);
-    }
-    return done;
+    const char* const bytes = static_cast<const char*>(data);
+    return m_descriptor < 0 ? -1 : TransferAll(count, [&](int done) {
+        return ::write(m_descriptor, bytes + done, static_cast<size_t>(count - done));
+    });
 }
 
 // The stream's open file.

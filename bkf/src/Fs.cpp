@@ -142,7 +142,7 @@ uint32_t Fs::Resolve(const char* path, uint32_t flags, char (&out)[kPathSize]) {
 bool Fs::Exists(const char* path, uint32_t flags) const {
     char resolved[kPathSize];
     ResolvePath(path, flags, resolved);
-    return resolved[0] != '\0' && const_cast<Fs*>(this)->m_impl.Exists(resolved);
+    return resolved[0] != '\0' && m_impl.Exists(resolved);
 }
 
 int Fs::NormalizePath(char* out, std::size_t size, const char* path) {

@@ -1,7 +1,7 @@
 #include "bkf/Fs.h"
 #include "bkf/Globals.h"
 
-#include "tests/support/TempSandbox.h"
+#include "FileStreamFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -153,13 +153,8 @@ TEST_F(FsResolveTest, TheStaticFormUsesTheApplicationsService) {
 }
 
 // Listing, directory creation, existence and copying in a real sandbox.
-class FsSandboxTest : public ::testing::Test {
+class FsSandboxTest : public tests::FileStreamTest {
 protected:
-    void SetUp() override {
-        fs.SetDataPath((sandbox.Bundle().string() + "/").c_str());
-        fs.SetSavePath((sandbox.Documents().string() + "/").c_str());
-        fs.SetTempPath((sandbox.Temp().string() + "/").c_str());
-    }
     std::set<std::string> List(const char* path, uint32_t flags) {
         std::set<std::string> names;
         bkf::Fs::FindData cursor;
@@ -169,8 +164,6 @@ protected:
         bkf::Fs::FindClose(cursor);
         return names;
     }
-    tests::TempSandbox sandbox;
-    bkf::Fs fs;
 };
 
 TEST_F(FsSandboxTest, ListingReturnsFilesOrDirectoriesAsTheFlagsAsk) {
