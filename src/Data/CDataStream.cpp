@@ -51,19 +51,6 @@ CDataStream::CDataStream(int capacity) : m_owned(true) {
     }
 }
 
-CDataStream::CDataStream(char* memory, int length, bool writable) : m_data(memory), m_owned(writable) {
-    if (memory != nullptr && length > 0) {
-        m_bufferLength = length;
-        m_size = length;
-    }
-}
-
-CDataStream::~CDataStream() {
-    if (m_owned) {
-        delete[] m_data;
-    }
-}
-
 void CDataStream::SetSize(int size) {
     m_size = std::clamp(size, 0, m_bufferLength);
 }
@@ -74,12 +61,6 @@ void CDataStream::SetPosition(int position) {
         return;
     }
     m_position = position;
-}
-
-std::nullptr_t CDataStream::MarkOverrun() {
-    m_overrun = true;
-    m_position = m_size;
-    return nullptr;
 }
 
 // --- Reading ----------------------------------------------------------------------------------------

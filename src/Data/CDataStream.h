@@ -29,8 +29,14 @@ public:
     explicit CDataStream(int capacity);
     // Wraps memory of the given length. Writable: the stream takes the memory over (it must come from
     // operator new[]) and may grow it. Not writable: a read-only view; the memory stays the caller's.
-    CDataStream(char* memory, int length, bool writable);
-    ~CDataStream();
+    CDataStream(char* memory, int length, bool writable)
+        : m_data(memory), m_bufferLength(memory != nullptr && length > 0 ? length : 0), m_size(m_bufferLength),
+          m_owned(writable) {}
+    ~CDataStream() {
+        if (m_owned) {
+            delete[] m_data;
+        }
+    }
 
     CDataStream(const CDataStream&) = delete;
     CDataStream& operator=(const CDataStream&) = delete;
@@ -147,33 +153,35 @@ private:
 
     // The next n bytes to read, or null (with the overrun recorded) when fewer remain. n >= 0.
     const char* Consume(int n) {
-        if (n > m_size - m_position) {
+        if (m_position > m_size - n) [[unlikely]] {
             return MarkOverrun();
         }
         const char* bytes = m_data + m_position;
         m_position += n;
         return bytes;
     }
-    std::nullptr_t MarkOverrun();
+    std::nullptr_t MarkOverrun() {
+        m_overrun = true;
+        m_position = m_size;
+        return nullptr;
+    }
 
-    std::uint8_t ReadByteValue() {
-        const char* bytes = Consume(1);
-        return bytes != nullptr ? static_cast<std::uint8_t>(*bytes) : 0;
-    }
-    std::uint16_t ReadBigEndian16() {
-        std::uint16_t raw = 0;
-        if (const char* bytes = Consume(2)) {
-            std::memcpy(&raw, bytes, 2);
+    // The next sizeof(T) bytes as they lie, or zero (with the overrun recorded) when fewer remain.
+    template <class T> T ReadRaw() {
+        T raw{};
+        // Compared this way the bound (size minus a constant) stays in a register across reads.
+        if (m_position > m_size - static_cast<int>(sizeof(T))) [[unlikely]] {
+            MarkOverrun();
+            return raw;
         }
-        return __builtin_bswap16(raw);
+        // The position is never negative: an unsigned index saves the sign extension on every read.
+        std::memcpy(&raw, m_data + static_cast<unsigned>(m_position), sizeof(T));
+        m_position += static_cast<int>(sizeof(T));
+        return raw;
     }
-    std::uint32_t ReadBigEndian32() {
-        std::uint32_t raw = 0;
-        if (const char* bytes = Consume(4)) {
-            std::memcpy(&raw, bytes, 4);
-        }
-        return __builtin_bswap32(raw);
-    }
+    std::uint8_t ReadByteValue() { return ReadRaw<std::uint8_t>(); }
+    std::uint16_t ReadBigEndian16() { return __builtin_bswap16(ReadRaw<std::uint16_t>()); }
+    std::uint32_t ReadBigEndian32() { return __builtin_bswap32(ReadRaw<std::uint32_t>()); }
     // Reads a 32-bit little-endian length and that many bytes of 32-bit little-endian characters.
     void ReadInlineString(vantor::core::stringc* out);
     void ReadNarrowEntries(int count);
