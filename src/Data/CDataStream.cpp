@@ -28,6 +28,10 @@ std::uint32_t LoadLittleEndian32(const char* bytes) {
     return value; // the build is little-endian, as was the device
 }
 
+std::uint32_t LoadBigEndian32(const char* bytes) {
+    return __builtin_bswap32(LoadLittleEndian32(bytes));
+}
+
 void StoreLittleEndian32(char* bytes, std::uint32_t value) {
     std::memcpy(bytes, &value, 4);
 }
@@ -40,6 +44,20 @@ void StoreBigEndian32(char* bytes, std::uint32_t value) {
 // A narrow character widens to a 32-bit character with its sign, as the device's wide strings did.
 std::uint32_t WidenCharacter(char c) {
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+}
+
+// The index of the first equal entry, appending the text when there is none; the empty text, and one
+// that starts with NUL, has no entry (-1). The search is linear, as dictionaries are small.
+template <class Dictionary, class Text> int IndexOrAppend(Dictionary& dictionary, Text text) {
+    if (text.empty() || text.front() == 0) {
+        return -1;
+    }
+    const auto found = std::find(dictionary.begin(), dictionary.end(), text);
+    if (found != dictionary.end()) {
+        return static_cast<int>(found - dictionary.begin());
+    }
+    dictionary.emplace_back(text);
+    return static_cast<int>(dictionary.size()) - 1;
 }
 
 } // namespace
@@ -385,7 +403,7 @@ void CDataStream::ReadNarrowEntries(int count) {
         if (lengthBytes == nullptr) {
             return;
         }
-        const int length = static_cast<int>(__builtin_bswap32(LoadLittleEndian32(lengthBytes)));
+        const int length = static_cast<int>(LoadBigEndian32(lengthBytes));
         if (length <= 0) {
             m_dictionary.emplace_back();
             continue;
@@ -404,7 +422,7 @@ void CDataStream::ReadWideEntries(int count) {
         if (lengthBytes == nullptr) {
             return;
         }
-        const int length = static_cast<int>(__builtin_bswap32(LoadLittleEndian32(lengthBytes)));
+        const int length = static_cast<int>(LoadBigEndian32(lengthBytes));
         stringw& entry = m_wideDictionary.emplace_back();
         if (length <= 0) {
             continue;
@@ -431,27 +449,11 @@ void CDataStream::ClearDictionary() {
 }
 
 int CDataStream::AddDictString(std::string_view text) {
-    if (text.empty() || text.front() == '\0') {
-        return -1;
-    }
-    const auto found = std::find(m_dictionary.begin(), m_dictionary.end(), text);
-    if (found != m_dictionary.end()) {
-        return static_cast<int>(found - m_dictionary.begin());
-    }
-    m_dictionary.emplace_back(text);
-    return static_cast<int>(m_dictionary.size()) - 1;
+    return IndexOrAppend(m_dictionary, text);
 }
 
 int CDataStream::AddWideDictString(std::wstring_view text) {
-    if (text.empty() || text.front() == L'\0') {
-        return -1;
-    }
-    const auto found = std::find(m_wideDictionary.begin(), m_wideDictionary.end(), text);
-    if (found != m_wideDictionary.end()) {
-        return static_cast<int>(found - m_wideDictionary.begin());
-    }
-    m_wideDictionary.emplace_back(text);
-    return static_cast<int>(m_wideDictionary.size()) - 1;
+    return IndexOrAppend(m_wideDictionary, text);
 }
 
 // --- Blocks and padding -----------------------------------------------------------------------------

@@ -91,7 +91,9 @@ public:
     // Copies n bytes; past the end the destination is zero-filled.
     void ReadBytes(void* destination, int n);
     void ReadString(vantor::core::stringc* out);
-    // A dictionary string by reference, valid until the dictionary is cleared; see the definition.
+    // With a narrow dictionary, the entry of the next index by reference (valid until the dictionary is
+    // cleared; empty outside the table). Otherwise the index or inline string is consumed and the
+    // empty string answered.
     const vantor::core::stringc& GetDictString();
     const vantor::core::stringw& GetWideDictString(int index) const;
 
@@ -182,7 +184,7 @@ private:
     std::uint8_t ReadByteValue() { return ReadRaw<std::uint8_t>(); }
     std::uint16_t ReadBigEndian16() { return __builtin_bswap16(ReadRaw<std::uint16_t>()); }
     std::uint32_t ReadBigEndian32() { return __builtin_bswap32(ReadRaw<std::uint32_t>()); }
-    // Reads a 32-bit little-endian length and that many bytes of 32-bit little-endian characters.
+    // The inline form: a 32-bit byte count, then one 32-bit little-endian word per character.
     void ReadInlineString(vantor::core::stringc* out);
     void ReadNarrowEntries(int count);
     void ReadWideEntries(int count);
