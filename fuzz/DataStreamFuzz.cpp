@@ -1,0 +1,156 @@
+// Reads arbitrary bytes as a game data file (a "DICT" stream or plain data) and as a sealed save.
+// Every read must stay inside the data whatever the bytes say.
+#include "DataStreamFuzzOps.h"
+
+#include "Data/CDataStream.h"
+#include "Data/CSaveCipher.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kMaxInput = 1 << 20;
+constexpr int kMaxSteps = 4096;
+
+// A broken property names itself and stops the run, so that the fuzzer keeps the input.
+void Require(bool condition, const char* property) {
+    if (!condition) {
+        std::fprintf(stderr, "property broken: %s\n", property);
+        std::abort();
+    }
+}
+
+void RequireInside(const CDataStream& stream) {
+    Require(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
+}
+
+void ApplyOperation(CDataStream& stream, unsigned char op) {
+    vantor::core::stringc text;
+    float floats[4];
+    switch (op % FUZZ_OP_COUNT) {
+    case FUZZ_READ_BOOL: {
+        bool value = false;
+        stream.ReadBool(&value);
+        break;
+    }
+    case FUZZ_READ_BYTE:
+        stream.ReadByte();
+        break;
+    case FUZZ_READ_SHORT:
+        stream.ReadShort();
+        break;
+    case FUZZ_READ_USHORT:
+        stream.ReadUShort();
+        break;
+    case FUZZ_READ_INT:
+        stream.ReadInt();
+        break;
+    case FUZZ_READ_FLOAT:
+        stream.ReadFloat();
+        break;
+    case FUZZ_READ_VECTOR3:
+        stream.ReadVector3W0(floats);
+        Require(floats[3] == 0.0f, "fourth component zero");
+        break;
+    case FUZZ_READ_QUATERNION:
+        stream.ReadQuaternion(floats);
+        break;
+    case FUZZ_READ_STRING:
+        stream.ReadString(&text);
+        Require(text.size() <= static_cast<std::size_t>(stream.GetSize()), "string no longer than the data");
+        break;
+    case FUZZ_GET_DICT_STRING:
+        Require(stream.GetDictString().size() <= static_cast<std::size_t>(stream.GetSize()),
+                "dictionary string no longer than the data");
+        break;
+    case FUZZ_GET_WIDE_DICT_STRING:
+        Require(stream.GetWideDictString(stream.ReadInt()).size() <= static_cast<std::size_t>(stream.GetSize()),
+                "wide dictionary string no longer than the data");
+        break;
+    case FUZZ_SKIP_BLOCK:
+        stream.SkipBlock();
+        break;
+    case FUZZ_READ_BLOCK: {
+        const int length = stream.ReadUShort();
+        std::vector<char> content(static_cast<std::size_t>(length));
+        stream.ReadBytes(content.data(), length);
+        stream.SkipByte();
+        break;
+    }
+    case FUZZ_READ_LIST: {
+        const int count = stream.ReadCount(4);
+        Require(count >= 0 && count <= stream.GetSize() / 4, "list count capped by the data");
+        for (int i = 0; i < count; ++i) {
+            stream.ReadInt();
+        }
+        break;
+    }
+    case FUZZ_READ_BYTES: {
+        unsigned char bytes[256];
+        const int n = static_cast<unsigned char>(stream.ReadByte());
+        stream.ReadBytes(bytes, n);
+        break;
+    }
+    case FUZZ_SEEK:
+        stream.SetPosition(stream.ReadInt());
+        break;
+    }
+}
+
+// Walks the stream from its data as a loader would, the stream choosing each read.
+void ReadAsGameData(CDataStream& stream) {
+    stream.ReadHeader();
+    RequireInside(stream);
+    for (int step = 0; step < kMaxSteps && stream.GetPosition() < stream.GetSize(); ++step) {
+        ApplyOperation(stream, static_cast<unsigned char>(stream.ReadByte()));
+        // A seek may go past the end; the next read must then stop at the size.
+        if (stream.GetPosition() > stream.GetSize()) {
+            stream.ReadByte();
+            Require(stream.HasOverrun(), "read past the end flagged");
+        }
+        RequireInside(stream);
+    }
+    stream.ClearDictionary();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
+    const int length = static_cast<int>(size);
+    const char* bytes = reinterpret_cast<const char*>(data);
+
+    // As a loader holds a file: its bytes in memory the stream takes over.
+    char* file = new char[size + 1];
+    std::copy(bytes, bytes + size, file);
+    CDataStream loaded(file, length, true);
+    ReadAsGameData(loaded);
+
+    // The same bytes through a read-only view, which must never write.
+    std::vector<char> viewed(bytes, bytes + size);
+    CDataStream view(viewed.data(), length, false);
+    ReadAsGameData(view);
+    view.WriteInt(1);
+    view.PadTo8();
+    Require(view.GetSize() == length && std::equal(viewed.begin(), viewed.end(), bytes), "view never written");
+
+    // As a save file: only a stream whose trailer checks is deciphered and read.
+    static CSaveCipher cipher;
+    cipher.Init();
+    char* save = new char[size + 1];
+    std::copy(bytes, bytes + size, save);
+    CDataStream saved(save, length, true);
+    if (cipher.CheckStream(saved)) {
+        Require(length >= 8 && length % 8 == 0, "checked save is whole blocks");
+        Require(cipher.Process(false, length, saved.GetData()), "checked save deciphers");
+        ReadAsGameData(saved);
+    }
+    return 0;
+}

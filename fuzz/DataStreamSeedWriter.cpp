@@ -1,0 +1,128 @@
+// Writes the seed corpus of the data-stream fuzz target into the folder given as the argument:
+// dictionary streams (narrow and wide), plain streams, blocks, lists and a sealed save, each laid
+// out as the fuzz target's operations with their operands.
+#include "DataStreamFuzzOps.h"
+
+#include "Data/CDataStream.h"
+#include "Data/CSaveCipher.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool WriteFile(const std::string& folder, const char* name, const CDataStream& stream) {
+    const std::string path = folder + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(stream.GetSize());
+    const bool written = size == 0 || std::fwrite(stream.GetData(), 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// Every kind of value once, as a record of a data file would hold them.
+void WriteRecord(CDataStream& s) {
+    s.WriteByte(FUZZ_READ_BOOL);
+    s.WriteBool(true);
+    s.WriteByte(FUZZ_READ_BYTE);
+    s.WriteByte(-3);
+    s.WriteByte(FUZZ_READ_SHORT);
+    s.WriteShort(-2);
+    s.WriteByte(FUZZ_READ_USHORT);
+    s.WriteUShort(65000);
+    s.WriteByte(FUZZ_READ_INT);
+    s.WriteInt(258);
+    s.WriteByte(FUZZ_READ_FLOAT);
+    s.WriteFloat(1.0f);
+    s.WriteByte(FUZZ_READ_VECTOR3);
+    s.WriteVector3(1.0f, 2.0f, 3.0f);
+    s.WriteByte(FUZZ_READ_QUATERNION);
+    s.WriteQuaternion(0.0f, 0.0f, 0.0f, 1.0f);
+    s.WriteByte(FUZZ_READ_STRING);
+    s.WriteString("weapon_rifle");
+    s.WriteByte(FUZZ_GET_DICT_STRING);
+    s.WriteString("zone\xE9");
+    s.WriteByte(FUZZ_READ_STRING);
+    s.WriteString("");
+    s.WriteByte(FUZZ_READ_BLOCK);
+    s.BeginBlock();
+    s.WriteInt(7);
+    s.WriteString("inside");
+    s.EndBlock();
+    s.WriteByte(FUZZ_SKIP_BLOCK);
+    s.BeginBlock();
+    s.WriteBytes("skipped", 7);
+    s.EndBlock();
+    s.WriteByte(FUZZ_READ_LIST);
+    s.WriteCount(3);
+    for (int i = 0; i < 3; ++i) {
+        s.WriteInt(i * 100);
+    }
+    s.WriteByte(FUZZ_READ_BYTES);
+    s.WriteUByte(4);
+    s.WriteBytes("raw!", 4);
+    s.WriteByte(FUZZ_GET_WIDE_DICT_STRING);
+    s.WriteInt(0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    bool ok = true;
+
+    CDataStream narrow(1024);
+    narrow.WriteHeader(false);
+    WriteRecord(narrow);
+    narrow.WriteDictionary();
+    ok = ok && WriteFile(folder, "narrow_dictionary", narrow);
+
+    CDataStream wide(1024);
+    wide.WriteHeader(true);
+    WriteRecord(wide);
+    wide.WriteDictionary();
+    ok = ok && WriteFile(folder, "wide_dictionary", wide);
+
+    CDataStream plain(1024);
+    WriteRecord(plain);
+    ok = ok && WriteFile(folder, "plain", plain);
+
+    CDataStream jumps(64);
+    jumps.WriteByte(FUZZ_SEEK);
+    jumps.WriteInt(6);
+    jumps.WriteByte(FUZZ_READ_INT); // at 5, skipped by the seek
+    jumps.WriteByte(FUZZ_SEEK);
+    jumps.WriteInt(0x7FFFFFF0);
+    ok = ok && WriteFile(folder, "seek", jumps);
+
+    CDataStream example(64);
+    example.WriteHeader(false);
+    example.WriteString("abc");
+    example.WriteString("");
+    example.WriteString("abc");
+    example.WriteDictionary();
+    ok = ok && WriteFile(folder, "dictionary_example", example);
+
+    CDataStream bare(16);
+    bare.WriteBytes("DICT", 4);
+    ok = ok && WriteFile(folder, "truncated_header", bare);
+    CDataStream empty(16);
+    ok = ok && WriteFile(folder, "empty", empty);
+
+    CSaveCipher cipher;
+    cipher.Init();
+    CDataStream save(1024);
+    save.WriteHeader(false);
+    WriteRecord(save);
+    save.WriteDictionary();
+    ok = ok && cipher.SealStream(save) && WriteFile(folder, "sealed_save", save);
+
+    return ok ? 0 : 1;
+}
