@@ -24,8 +24,8 @@ int32_t g_lastHeight = 0;
 
 // The framework's key and mouse events, which the GUI environment takes.
 constexpr int kGUIEventTypes[] = {
-    bkf::CoreEvent::IET_KEY_PRESSED,   bkf::CoreEvent::IET_KEY_RELEASED, bkf::CoreEvent::IET_MOUSE_BTN_DOWN,
-    bkf::CoreEvent::IET_MOUSE_BTN_UP,  bkf::CoreEvent::IET_MOUSE_MOVED,  bkf::CoreEvent::IET_MOUSE_WHEEL,
+    bkf::CoreEvent::IET_KEY_PRESSED,  bkf::CoreEvent::IET_KEY_RELEASED, bkf::CoreEvent::IET_MOUSE_BTN_DOWN,
+    bkf::CoreEvent::IET_MOUSE_BTN_UP, bkf::CoreEvent::IET_MOUSE_MOVED,  bkf::CoreEvent::IET_MOUSE_WHEEL,
 };
 constexpr int kGUIEventPriority = 200;
 

@@ -56,8 +56,8 @@ collada::detail::CSoftwareSkinTechnique* CObjectFactory::createSoftwareSkinTechn
     return new collada::detail::CSoftwareSkinTechnique(skin, state);
 }
 
-collada::detail::CHardwareMatrixSkinTechnique*
-CObjectFactory::createHardwareSkinTechnique(const collada::SSkin* skin, collada::SSkinState* state) {
+collada::detail::CHardwareMatrixSkinTechnique* CObjectFactory::createHardwareSkinTechnique(const collada::SSkin* skin,
+                                                                                           collada::SSkinState* state) {
     return new collada::detail::CHardwareMatrixSkinTechnique(skin, state);
 }
 

@@ -55,8 +55,8 @@ public:
     // The same through the scene manager's full constructor, the two further objects passed on.
     virtual void createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem, IReferenceCounted* first,
                                     IReferenceCounted* second, Ptr<scene::CSceneManager>& sceneManager);
-    virtual void createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver,
-                                      CSystemInfo* systemInfo, Ptr<gui::CGUIEnvironment>& environment);
+    virtual void createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, CSystemInfo* systemInfo,
+                                      Ptr<gui::CGUIEnvironment>& environment);
     // A further product that this engine does not make: always null.
     virtual void createReservedObject(Ptr<IReferenceCounted>& object);
     // Skinning techniques belong to the mesh that asked for them.

@@ -4,8 +4,7 @@
 #include "vantor/core/vector2d.h"
 
 namespace vantor::core {
-template <class T>
-class rect;
+template <class T> class rect;
 }
 
 namespace vantor::gui {

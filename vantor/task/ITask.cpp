@@ -8,8 +8,7 @@ namespace {
 
 // Bridges the few instructions between another thread's two steps: spins, then sleeps a microsecond
 // per try.
-template <class Condition>
-void spinUntil(Condition done) {
+template <class Condition> void spinUntil(Condition done) {
     for (int tries = 0; !done(); ++tries) {
         if (tries >= 64) {
             bkf::Thread::SleepMs(0);

@@ -20,8 +20,7 @@ struct SEvent {
     void set();
     // As set, running whileLocked first inside the event's critical section: a thread that later locks
     // the event knows the setter is done with it.
-    template <class Action>
-    void setAfter(Action whileLocked) {
+    template <class Action> void setAfter(Action whileLocked) {
         std::lock_guard<std::mutex> lock(m_mutex);
         whileLocked();
         m_flags |= EF_SET;

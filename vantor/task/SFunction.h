@@ -26,10 +26,8 @@ struct SFunction {
 
 // An SFunction around any callable with no arguments (a lambda, or an object, its method and the bound
 // arguments, see makeFunction).
-template <class Callable>
-struct SBoundFunction final : SFunction {
-    static_assert(sizeof(Callable) + sizeof(void*) <= CTaskFreeList::kBlockSize,
-                  "a bound call must fit a task block");
+template <class Callable> struct SBoundFunction final : SFunction {
+    static_assert(sizeof(Callable) + sizeof(void*) <= CTaskFreeList::kBlockSize, "a bound call must fit a task block");
 
     explicit SBoundFunction(Callable callable) : m_callable(std::move(callable)) {}
     void call() override { m_callable(); }
@@ -38,8 +36,7 @@ private:
     Callable m_callable;
 };
 
-template <class Callable>
-SFunction* makeFunction(Callable callable) {
+template <class Callable> SFunction* makeFunction(Callable callable) {
     return new SBoundFunction<std::decay_t<Callable>>(std::move(callable));
 }
 

@@ -33,8 +33,8 @@ void createGLDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device, CCommonGLDriv
 bool CCommonGLDriverBase::init(const bkf::PlatformInfo& platformInfo) {
     m_platformInfo = &platformInfo;
     const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
-    const auto wanted = m_api == EGA_OPENGL_ES1 ? platform::gl::EAGLRenderingAPI::OpenGLES1
-                                                : platform::gl::EAGLRenderingAPI::OpenGLES2;
+    const auto wanted =
+        m_api == EGA_OPENGL_ES1 ? platform::gl::EAGLRenderingAPI::OpenGLES1 : platform::gl::EAGLRenderingAPI::OpenGLES2;
     if (context == nullptr || context->API() != wanted) {
         return false;
     }

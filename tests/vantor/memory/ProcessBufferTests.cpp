@@ -115,5 +115,4 @@ TEST(ProcessBuffersWithoutContext, AThreadWithoutAHeapUsesTheGeneralHeap) {
     }).join();
 }
 
-
 } // namespace

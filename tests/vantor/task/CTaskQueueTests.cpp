@@ -21,8 +21,7 @@ namespace {
 using namespace vantor::task;
 using Clock = std::chrono::steady_clock;
 
-template <class Condition>
-bool eventually(Condition condition) {
+template <class Condition> bool eventually(Condition condition) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (Clock::now() > deadline) {
@@ -83,10 +82,10 @@ TEST_F(RunnerBudget, ALongTaskCompletesAndLeavesTheRestForTheNextCall) {
     CTaskQueue queue;
     std::vector<int> order;
     (new CTask(makeFunction([&order] {
-         order.push_back(1);
-         g_microseconds += 1500; // longer than the whole budget
-     }),
-              true))
+                   order.push_back(1);
+                   g_microseconds += 1500; // longer than the whole budget
+               }),
+               true))
         ->push(queue);
     for (int id = 2; id <= 3; ++id) {
         (new CTask(makeFunction([&order, id] { order.push_back(id); }), true))->push(queue);
@@ -105,10 +104,10 @@ TEST_F(RunnerBudget, TasksRunUntilTheBudgetIsSpent) {
     int runs = 0;
     for (int i = 0; i < 10; ++i) {
         (new CTask(makeFunction([&runs] {
-             ++runs;
-             g_microseconds += 300;
-         }),
-                  true))
+                       ++runs;
+                       g_microseconds += 300;
+                   }),
+                   true))
             ->push(queue);
     }
     CTaskRunner runner(queue, nullptr);

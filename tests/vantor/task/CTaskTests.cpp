@@ -17,8 +17,7 @@ namespace {
 using namespace vantor::task;
 using Clock = std::chrono::steady_clock;
 
-template <class Condition>
-bool eventually(Condition condition) {
+template <class Condition> bool eventually(Condition condition) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (Clock::now() > deadline) {

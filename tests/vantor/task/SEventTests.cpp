@@ -11,8 +11,7 @@ using vantor::task::SEvent;
 using Clock = std::chrono::steady_clock;
 
 // Polls a condition another thread will make true, without sleeping a fixed time.
-template <class Condition>
-bool eventually(Condition condition) {
+template <class Condition> bool eventually(Condition condition) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (!condition()) {
         if (Clock::now() > deadline) {
