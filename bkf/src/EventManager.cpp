@@ -2,6 +2,7 @@
 
 #include "bkf/App.h"
 #include "bkf/Format.h"
+#include "bkf/input/InputDevice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -199,8 +200,12 @@ int EventManager::GetReceiverCount() const {
 }
 
 bool EventManager::FilterEvent(CoreEvent::DataType& event) {
+    if (event.type >= CoreEvent::IET_MOUSE_BTN_DOWN && event.type <= CoreEvent::IET_TOUCHPAD_ENDED) {
+        // The originating device takes the event first and decides whether it goes on.
+        InputDevice* device = event.payload.input.device;
+        return device == nullptr || device->OnEvent(event);
+    }
     if (event.type != CoreEvent::AET_ORIENTATION) {
-        // Input types are checked by their originating device once the input devices exist.
         return true;
     }
     const int32_t code = event.payload.code;

@@ -6,9 +6,9 @@
 #include "bkf/Fs.h"
 #include "bkf/FtpThread.h"
 #include "bkf/ImplAppBase.h"
-#include "bkf/InputManager.h"
 #include "bkf/PlatformInfo.h"
 #include "bkf/SpinLock.h"
+#include "bkf/input/InputManager.h"
 
 #include <atomic>
 #include <cstdint>

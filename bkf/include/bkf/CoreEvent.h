@@ -5,6 +5,8 @@
 
 namespace bkf {
 
+class InputDevice;
+
 // The framework's event records and their built-in type ids.
 struct CoreEvent {
     enum Type : uint16_t {
@@ -80,6 +82,45 @@ struct CoreEvent {
         uint8_t action;
     };
 
+    // Input types 200 to 216, right after the record's type and flags: the originating device, the
+    // time in milliseconds and the index of the primitive, then the type's own fields. Packed, so
+    // that the fields sit at the offsets the registered record sizes count with.
+    struct __attribute__((packed)) InputPayload {
+        InputDevice* device;
+        uint64_t time;
+        int32_t index;
+        union __attribute__((packed)) {
+            // 200 to 203 and 208 to 210: a position; 203 adds the wheel's delta.
+            struct __attribute__((packed)) {
+                int16_t x;
+                int16_t y;
+                float wheelDelta;
+            } pointer;
+            // 204, 205: the key's number and the modifier bits the keyboard writes.
+            struct __attribute__((packed)) {
+                int32_t key;
+                uint32_t modifiers;
+            } key;
+            // 211: the stick's values as received.
+            struct __attribute__((packed)) {
+                int32_t x;
+                int32_t y;
+            } stick;
+            // 212, 213: the sensor's three components.
+            struct __attribute__((packed)) {
+                float x;
+                float y;
+                float z;
+            } sensor;
+            // 214 to 216: the touch's identity and position.
+            struct __attribute__((packed)) {
+                int32_t touchId;
+                int16_t x;
+                int16_t y;
+            } touch;
+        };
+    };
+
     // One event: a type id, flags and the type's fields, 128 bytes in all.
     struct DataType {
         uint16_t type = 0;
@@ -87,6 +128,7 @@ struct CoreEvent {
         union Payload {
             int32_t code; // AET_ORIENTATION and AET_SYSTEM
             DisplayPayload display;
+            InputPayload input;
             uint8_t bytes[124];
         } payload{};
     };
@@ -115,5 +157,8 @@ struct CoreEvent {
 static_assert(sizeof(CoreEvent::DataType) == 128, "framework event records are 128 bytes");
 static_assert(offsetof(CoreEvent::DataType, payload) == CoreEvent::kHeaderSize);
 static_assert(CoreEvent::kDisplayRecordSize == 72);
+static_assert(CoreEvent::kHeaderSize + offsetof(CoreEvent::InputPayload, index) == CoreEvent::kInputHeaderSize,
+              "the primitive index follows the input header");
+static_assert(sizeof(CoreEvent::InputPayload) == CoreEvent::kInputHeaderSize - CoreEvent::kHeaderSize + 16);
 
 } // namespace bkf

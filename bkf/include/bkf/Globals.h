@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bkf/FileStreamMgr.h"
 #include "bkf/SpinLock.h"
 #include "bkf/ThreadRegistry.h"
 
@@ -17,6 +18,7 @@ public:
     GlobalsBase& operator=(const GlobalsBase&) = delete;
 
     ThreadRegistry threadRegistry;
+    FileStreamMgr fileStreamMgr;
     App* app = nullptr; // set by the App constructor
     Fs* fs = nullptr;   // set by the Fs constructor
     int argc = 0;
