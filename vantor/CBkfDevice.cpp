@@ -56,10 +56,11 @@ void registerResizeEvent(bkf::EventManager& events) {
 } // namespace
 
 core::vector2d<int> CBkfDevice::CCursorControl::getPosition() {
-    if (m_mouseCursor == nullptr) {
+    const bkf::Cursor* cursor = m_mouse != nullptr ? m_mouse->GetCursors().At(0) : nullptr;
+    if (cursor == nullptr) {
         return {0, 0};
     }
-    return {m_mouseCursor->x, m_mouseCursor->y};
+    return {cursor->current.x, cursor->current.y};
 }
 
 core::vector2d<float> CBkfDevice::CCursorControl::getRelativePosition() {
@@ -78,8 +79,8 @@ CBkfDevice::CBkfDevice(bkf::App& application, const SDeviceCreationParameters& p
     m_systemInfo = new CSystemInfo(kPlatformVersion);
     CObjectFactory* factory = getObjectFactory();
     factory->createFileSystem(application.GetFs(), m_fileSystem);
-    // The framework mouse is not built yet: the cursor reads no position until it is wired here.
-    m_cursorControl = new CCursorControl(nullptr, this, settings.width, settings.height);
+    m_cursorControl =
+        new CCursorControl(application.GetInputManager().GetMouse(0), this, settings.width, settings.height);
 
     createDriver(settings.driverMask);
     if (m_videoDriver == nullptr) {

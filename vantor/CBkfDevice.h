@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bkf/App.h"
+#include "bkf/input/Mouse.h"
 #include "vantor/CDevice.h"
 #include "vantor/core/vector2d.h"
 #include "vantor/gui/ICursorControl.h"
@@ -33,9 +34,9 @@ public:
     // The cursor follows the framework mouse's cursor 0 only; setting a position does nothing.
     class CCursorControl : public gui::ICursorControl {
     public:
-        // mouseCursor: the mouse cursor's current position, owned by the framework mouse (null: none yet).
-        CCursorControl(const bkf::Point16* mouseCursor, CBkfDevice* device, int32_t width, int32_t height)
-            : m_mouseCursor(mouseCursor), m_device(device), m_width(width), m_height(height) {}
+        // width and height: the surface in pixels, for the relative position.
+        CCursorControl(const bkf::Mouse* mouse, CBkfDevice* device, int32_t width, int32_t height)
+            : m_mouse(mouse), m_device(device), m_width(width), m_height(height) {}
 
         void setVisible(bool /*visible*/) override {}
         bool isVisible() const override { return m_visible; }
@@ -53,7 +54,7 @@ public:
         CBkfDevice* getDevice() const { return m_device; }
 
     private:
-        const bkf::Point16* m_mouseCursor;
+        const bkf::Mouse* m_mouse;
         CBkfDevice* m_device;
         int32_t m_width;
         int32_t m_height;

@@ -216,9 +216,11 @@ TEST_F(CBkfDeviceTest, SleepingWithThePauseFlagLeavesTheTimersStateAsItWas) {
     EXPECT_FALSE(timer->isStopped());
 }
 
-TEST(CBkfDeviceCursor, TheCursorFollowsTheMouseAndIgnoresPositionsSetOnIt) {
-    bkf::Point16 mouse{480, 320};
-    Ptr<CBkfDevice::CCursorControl> cursor(new CBkfDevice::CCursorControl(&mouse, nullptr, 960, 640));
+TEST_F(CBkfDeviceTest, TheCursorFollowsTheFrameworkMouseAndIgnoresPositionsSetOnIt) {
+    Ptr<CDevice> device = create(0);
+    gui::ICursorControl* cursor = device->getCursorControl();
+    ASSERT_NE(cursor, nullptr);
+    app.GetInputManager().GetMouse(0)->SetCursor(0, true, 480, 320);
     EXPECT_TRUE(cursor->isVisible());
     cursor->setVisible(false);
     EXPECT_TRUE(cursor->isVisible());
