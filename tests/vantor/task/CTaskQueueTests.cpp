@@ -8,6 +8,8 @@
 #include "bkf/Thread.h"
 #include "vantor/os/Timer.h"
 
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,16 +23,7 @@ namespace {
 using namespace vantor::task;
 using Clock = std::chrono::steady_clock;
 
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using vesk::testing::eventually;
 
 // The engine clock, stepped by the test.
 std::atomic<uint64_t> g_microseconds{0};

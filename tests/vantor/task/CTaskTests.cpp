@@ -4,6 +4,8 @@
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/task/SFunction.h"
 
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,16 +19,7 @@ namespace {
 using namespace vantor::task;
 using Clock = std::chrono::steady_clock;
 
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using vesk::testing::eventually;
 
 struct Counter {
     int calls = 0;

@@ -1,5 +1,7 @@
 #include "vantor/task/SEvent.h"
 
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,17 +12,7 @@ namespace {
 using vantor::task::SEvent;
 using Clock = std::chrono::steady_clock;
 
-// Polls a condition another thread will make true, without sleeping a fixed time.
-template <class Condition> bool eventually(Condition condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
+using vesk::testing::eventually;
 
 TEST(SEvent, AnEarlySignalIsKeptForTheNextWaitOnly) {
     SEvent event;
