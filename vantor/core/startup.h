@@ -4,9 +4,9 @@ namespace vantor::core {
 
 // The engine's start-up registry: the process buffers' callback comes first, other modules register
 // theirs from their static initialisation; the engine device's creation calls each with true in
-// registration order, its destruction with false in reverse order. Starts and stops nest: only the first start and the
-// last stop run the callbacks. Not locked: callbacks register during static initialisation, and the engine starts and
-// stops on one thread.
+// registration order, its destruction with false in reverse order. Starts and stops nest: only the
+// first start and the last stop run the callbacks. Not locked: callbacks register during static
+// initialisation, and the engine starts and stops on one thread.
 
 using StartupCallback = void (*)(bool starting);
 
