@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Render/CCustomObjectFactory.h"
 #include "bkf/App.h"
 
 // The game's one application object. It fills the framework's creation settings and runs the
@@ -16,6 +17,10 @@ public:
 
     // One game frame; it starts with the framework's own update.
     void UpdateFrame();
+
+private:
+    // Made first, so that the engine device built later gets the game's file system and scene manager.
+    CCustomObjectFactory m_objectFactory;
 };
 
 // The instance, made on first use.

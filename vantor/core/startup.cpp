@@ -1,18 +1,32 @@
 #include "vantor/core/startup.h"
 
+#include "bkf/Globals.h"
+#include "vantor/memory/EngineThreadContext.h"
+#include "vantor/memory/ProcessBuffer.h"
+
 #include <vector>
 
 namespace vantor::core {
 
 namespace {
 
-// Created on first use, so registrations from any static initialiser find it.
+// Created on first use, so registrations from any static initialiser find it. The process buffers come
+// first whatever the order of static initialisation: every other module may use them while it starts.
 std::vector<StartupCallback>& callbacks() {
-    static std::vector<StartupCallback> registered;
+    static std::vector<StartupCallback> registered{processBufferStartupCallback};
     return registered;
 }
 
 int g_startCount = 0;
+bool g_threadHooksRegistered = false;
+
+// Every framework thread started from now on gets the engine's context, and loses it when it ends.
+void registerThreadHooks() {
+    if (!g_threadHooksRegistered) {
+        g_threadHooksRegistered =
+            bkf::GetGlobals()->threadRegistry.AddCallbacks(initThreadContext, releaseThreadContext, nullptr) >= 0;
+    }
+}
 
 } // namespace
 
@@ -27,6 +41,8 @@ int registerStartupCallback(StartupCallback callback) {
 bool startup() {
     const bool first = g_startCount == 0;
     if (first) {
+        initThreadContext();
+        registerThreadHooks();
         for (StartupCallback callback : callbacks()) {
             callback(true);
         }

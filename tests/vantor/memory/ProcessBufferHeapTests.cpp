@@ -1,0 +1,150 @@
+#include "vantor/memory/ProcessBufferHeap.h"
+
+#include "tests/vantor/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace {
+
+using vantor::core::ProcessBufferHeap;
+constexpr std::size_t kGranule = ProcessBufferHeap::kGranule;
+
+std::uintptr_t address(const void* pointer) {
+    return reinterpret_cast<std::uintptr_t>(pointer);
+}
+
+TEST(ProcessBufferHeap, BlocksAreTakenAtTheTopWithAHeaderAndATrailer) {
+    ProcessBufferHeap heap(65536);
+    EXPECT_FALSE(heap.hasArena()); // made by the first request
+    void* a = heap.allocate(10);
+    ASSERT_TRUE(heap.owns(a));
+    EXPECT_EQ(heap.getArenaSize(), 65536u);
+    EXPECT_EQ(heap.getUsedBytes(), 3 * kGranule); // header, one granule of data, trailer
+    EXPECT_EQ(address(a) % kGranule, 0u);
+    void* b = heap.allocate(0);
+    void* c = heap.allocate(0);
+    EXPECT_EQ(address(b), address(a) + 3 * kGranule);
+    EXPECT_EQ(address(c), address(b) + 2 * kGranule); // an empty request still gets its own address
+    heap.release(c);
+    heap.release(b);
+    heap.release(a);
+    EXPECT_EQ(heap.getUsedBytes(), 0u);
+    EXPECT_FALSE(heap.hasBlocksInUse());
+}
+
+// Every order of releasing four blocks: the top always sits at the end of the highest block still in
+// use, so free space below it is merged and skipped at once.
+TEST(ProcessBufferHeap, TheTopFollowsTheHighestBlockInUseForEveryReleaseOrder) {
+    std::array<int, 4> order{0, 1, 2, 3};
+    const std::size_t sizes[4] = {10, 40, 1, 100};
+    do {
+        ProcessBufferHeap heap(4096);
+        void* blocks[4];
+        std::size_t ends[4];
+        for (int i = 0; i < 4; ++i) {
+            blocks[i] = heap.allocate(sizes[i]);
+            ends[i] = heap.getUsedBytes();
+        }
+        bool inUse[4] = {true, true, true, true};
+        for (int index : order) {
+            heap.release(blocks[index]);
+            inUse[index] = false;
+            std::size_t expected = 0;
+            for (int i = 0; i < 4; ++i) {
+                if (inUse[i]) {
+                    expected = ends[i];
+                }
+            }
+            ASSERT_EQ(heap.getUsedBytes(), expected)
+                << "order " << order[0] << order[1] << order[2] << order[3] << " after " << index;
+        }
+        // The arena is whole again: one request can take all of it.
+        void* all = heap.allocate(4096 - 2 * kGranule);
+        EXPECT_TRUE(heap.owns(all));
+        heap.release(all);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(ProcessBufferHeap, ARequestThatDoesNotFitFallsBackOnlyWhenAllowed) {
+    ProcessBufferHeap heap(256);
+    void* inArena = heap.allocate(200);
+    ASSERT_TRUE(heap.owns(inArena));
+
+    void* fallback = heap.allocate(100);
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_FALSE(heap.owns(fallback));
+    heap.release(fallback); // goes to operator delete[]
+
+    heap.setFallback(false);
+    EXPECT_EQ(heap.allocate(100), nullptr);
+    EXPECT_EQ(heap.allocate(SIZE_MAX), nullptr); // no wrap-around in the size computation
+    heap.release(nullptr);
+    heap.release(inArena);
+    EXPECT_EQ(heap.getUsedBytes(), 0u);
+}
+
+TEST(ProcessBufferHeap, WithoutAConfiguredSizeEveryRequestGoesToTheHeap) {
+    ProcessBufferHeap heap;
+    void* block = heap.allocate(32);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(heap.hasArena());
+    heap.release(block);
+}
+
+TEST(ProcessBufferHeap, SetSizeKeepsAnArenaInUse) {
+    ProcessBufferHeap heap;
+    EXPECT_EQ(heap.setSize(1000), 0);
+    EXPECT_EQ(heap.getArenaSize(), 1008u); // rounded up to whole granules
+    void* block = heap.allocate(16);
+    EXPECT_EQ(heap.setSize(1000), 0); // same size: nothing changes
+    EXPECT_EQ(heap.setSize(1001), 0); // same number of granules
+    EXPECT_TRUE(heap.owns(block));
+    EXPECT_EQ(heap.setSize(2000), 1);
+    EXPECT_EQ(heap.getArenaSize(), 1008u);
+    heap.release(block);
+    EXPECT_EQ(heap.setSize(2000), 0);
+    EXPECT_EQ(heap.getArenaSize(), 2000u);
+    EXPECT_EQ(heap.setSize(0), 0);
+    EXPECT_FALSE(heap.hasArena());
+    void* fromHeap = heap.allocate(16); // size 0 configured: no arena is made again
+    EXPECT_FALSE(heap.hasArena());
+    heap.release(fromHeap);
+}
+
+TEST(ProcessBufferHeap, FreeingAtEngineStopListsTheBlocksInUse) {
+    vantor::testing::ScopedCapturingLogSink sink;
+    ProcessBufferHeap heap(65536);
+    void* kept = heap.allocate(100);
+    heap.freeArenaAtEngineStop();
+    EXPECT_FALSE(heap.hasArena());
+    ASSERT_EQ(sink->messages.size(), 3u);
+    EXPECT_EQ(sink->messages[0].text, "Freeing process buffer heap would fail due to the following allocated blocks:");
+    char line[64];
+    std::snprintf(line, sizeof line, "0x%08lx: %8d", static_cast<unsigned long>(address(kept)), 100);
+    EXPECT_EQ(sink->messages[1].text, line);
+    EXPECT_EQ(sink->messages[1].text.substr(sink->messages[1].text.size() - 10), ":      100");
+    EXPECT_EQ(sink->messages[2].text, "Freeing anyways (at Vantor exit)");
+    for (const auto& message : sink->messages) {
+        EXPECT_EQ(message.level, vantor::ELL_ERROR);
+    }
+}
+
+TEST(ProcessBufferHeap, DestroyingAHeapWithBlocksInUseSaysSo) {
+    vantor::testing::ScopedCapturingLogSink sink;
+    {
+        ProcessBufferHeap heap(1024);
+        heap.allocate(8);
+        heap.release(heap.allocate(8)); // released: not listed
+        heap.allocate(24);
+    }
+    ASSERT_EQ(sink->messages.size(), 3u);
+    EXPECT_EQ(sink->messages[0].text, "Destroying process buffer heap with allocated blocks:");
+    EXPECT_NE(sink->messages[1].text.find(":        8"), std::string::npos);
+    EXPECT_NE(sink->messages[2].text.find(":       24"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "vantor/CSystemInfo.h"
+#include "vantor/IReferenceCounted.h"
+
+namespace bkf {
+class Fs;
+}
+
+namespace vantor::io {
+class IFileSystem;
+}
+
+namespace vantor::video {
+class IVideoDriver;
+}
+
+namespace vantor::scene {
+class CSceneManager;
+}
+
+namespace vantor::gui {
+class CGUIEnvironment;
+}
+
+namespace vantor::collada {
+class CTimelineController;
+struct SSkin;
+struct SSkinState;
+namespace detail {
+class CSoftwareSkinTechnique;
+class CHardwareMatrixSkinTechnique;
+} // namespace detail
+} // namespace vantor::collada
+
+namespace vantor {
+
+// Makes the engine's big service objects, so that a program can choose their classes: constructing a
+// subclass makes it the current factory, which the engine device and the meshes then ask.
+class CObjectFactory {
+public:
+    // This factory becomes the current one.
+    CObjectFactory();
+    // Stops being the current one, so that nothing reaches a destroyed factory.
+    virtual ~CObjectFactory();
+    CObjectFactory(const CObjectFactory&) = delete;
+    CObjectFactory& operator=(const CObjectFactory&) = delete;
+
+    // The engine file system over the framework's file service. Null for now: the engine file system
+    // does not exist yet.
+    virtual void createFileSystem(bkf::Fs& fs, io::IFileSystem*& fileSystem);
+    // A scene manager with a culler of its own.
+    virtual void createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+                                    Ptr<scene::CSceneManager>& sceneManager);
+    // The same through the scene manager's full constructor, the two further objects passed on.
+    virtual void createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem, IReferenceCounted* first,
+                                    IReferenceCounted* second, Ptr<scene::CSceneManager>& sceneManager);
+    virtual void createGUIEnvironment(io::IFileSystem* fileSystem, video::IVideoDriver* driver, CSystemInfo* systemInfo,
+                                      Ptr<gui::CGUIEnvironment>& environment);
+    // A further product that this engine does not make: always null.
+    virtual void createReservedObject(Ptr<IReferenceCounted>& object);
+    // Skinning techniques belong to the mesh that asked for them.
+    virtual collada::detail::CSoftwareSkinTechnique* createSoftwareSkinTechnique(const collada::SSkin* skin,
+                                                                                 collada::SSkinState* state);
+    virtual collada::detail::CHardwareMatrixSkinTechnique* createHardwareSkinTechnique(const collada::SSkin* skin,
+                                                                                       collada::SSkinState* state);
+    // Speed 1, looping.
+    virtual void createTimelineController(Ptr<collada::CTimelineController>& controller);
+};
+
+// The current factory. When none exists, a default one is made (once, whatever the thread) and kept to
+// the end of the program.
+CObjectFactory* getObjectFactory();
+
+} // namespace vantor
