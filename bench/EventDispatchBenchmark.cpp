@@ -24,7 +24,7 @@ std::uint64_t g_allocations = 0;
 // Every operator new of the program reaches the engine's hook; the linker sends it here first.
 extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
 extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                         vantor::memory::E_MEMORY_HINT hint) {
+                                                                        vantor::memory::E_MEMORY_HINT hint) {
     ++g_allocations;
     return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
 }

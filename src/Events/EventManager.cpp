@@ -5,6 +5,10 @@
 #include <cstring>
 
 EventManager::~EventManager() {
+    UnlinkAllReceivers();
+}
+
+void EventManager::UnlinkAllReceivers() {
     for (auto& entry : m_receivers) {
         for (IEventRecv* receiver : entry.second) {
             receiver->UnlinkManager(this);
@@ -134,16 +138,7 @@ void EventManager::ClearPostedEvents() {
 }
 
 void EventManager::Clear() {
-    for (auto& entry : m_receivers) {
-        for (IEventRecv* receiver : entry.second) {
-            receiver->UnlinkManager(this);
-        }
-    }
-    for (const EventOperation& operation : m_operations) {
-        if (operation.receiver != nullptr) {
-            operation.receiver->UnlinkManager(this);
-        }
-    }
+    UnlinkAllReceivers();
     m_receivers.clear();
     m_postedEvents.clear();
     m_operations.clear();

@@ -84,6 +84,8 @@ private:
     // Removes a receiver that is being destroyed from every set and every queued operation. An id
     // that it leaves without receivers gets OnReceiverRemoved (isLast), as an applied removal would.
     void ForgetReceiver(IEventRecv* receiver);
+    // Tells every receiver in the tables and the queue that this manager no longer holds it.
+    void UnlinkAllReceivers();
     void ApplyOperation(EventOperation& operation);
     bool IsRemovalQueued(int32_t eventId, const IEventRecv* receiver) const;
     void Deliver(const EventRecord& event);

@@ -23,5 +23,5 @@ struct EventRecord {
 // True for a type that can travel through the event managers: a trivially copyable record that
 // starts with the event head and fits a posted-event slot.
 template <class T>
-constexpr bool IsPostableEvent = std::is_trivially_copyable_v<T> && std::is_base_of_v<EventRecord, T> &&
+constexpr bool IsPostableEvent = std::is_trivially_copyable_v<T>&& std::is_base_of_v<EventRecord, T> &&
                                  sizeof(T) <= EventRecord::kEventSlotSize;

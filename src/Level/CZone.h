@@ -42,8 +42,7 @@ public:
 
     void AddPortal(CZonePortal* portal) { m_portals.push_back(portal); }
     // The zone behind the first portal, in list order, that the segment crosses; null when none.
-    CZone* FindZoneThroughPortal(const vantor::core::vector3df& previous,
-                                 const vantor::core::vector3df& current) const;
+    CZone* FindZoneThroughPortal(const vantor::core::vector3df& previous, const vantor::core::vector3df& current) const;
 
     // The zone subscribes itself with GlobalEventManager for the ids its objects want.
     void OnReceiverAdded(int32_t eventId, bool isFirst) override;

@@ -330,5 +330,4 @@ private:
     std::vector<std::unique_ptr<CollidingObject>> m_touchingObjects;
     int32_t m_spareInt2 = -1;
     uint32_t m_placementFlags = 0;
-
 };

@@ -25,8 +25,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 // Templates whose objects only the server moves between zones in a multiplayer session.
 bool IsSpecialTemplate(int32_t templateId) {
-    return templateId == 4561 || templateId == 4562 || templateId == 7011 || templateId == 7012 ||
-           templateId == 23060;
+    return templateId == 4561 || templateId == 4562 || templateId == 7011 || templateId == 7012 || templateId == 23060;
 }
 
 matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const vector3df& up) {

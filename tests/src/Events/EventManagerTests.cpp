@@ -25,9 +25,8 @@ public:
     explicit RecordingReceiver(std::vector<Delivery>& log) : m_log(log) {}
 
     void OnEvent(const EventRecord* event, EventManager* /*sender*/) override {
-        const int32_t payload = event->GetSize() >= sizeof(EvObjectId)
-                                    ? static_cast<const EvObjectId*>(event)->objectId
-                                    : -1;
+        const int32_t payload =
+            event->GetSize() >= sizeof(EvObjectId) ? static_cast<const EvObjectId*>(event)->objectId : -1;
         m_log.push_back({this, event->GetId(), payload});
         if (onEvent) {
             onEvent(*event);
@@ -108,7 +107,7 @@ TEST_F(EventManagerTest, HookFlagsFollowTheReceiverCount) {
     manager.AddReceiver(kId, b.get());
     manager.RemoveReceiver(kId, a.get());
     manager.RemoveReceiver(kId, b.get());
-    manager.RemoveReceiver(kId, b.get()); // the entry stays: a later removal again says isLast
+    manager.RemoveReceiver(kId, b.get());     // the entry stays: a later removal again says isLast
     manager.RemoveReceiver(kId + 1, b.get()); // no entry for that id: no hook
     manager.Update();
     EXPECT_EQ(manager.hooks, (std::vector<Hook>{{true, kId, true},

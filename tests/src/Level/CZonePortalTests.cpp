@@ -31,12 +31,9 @@ TEST_F(CZonePortalTest, CrossingsOfTheOpening) {
         bool crosses;
     };
     const Case cases[] = {
-        {"through the middle", {0, -1, 0}, {0, 1, 0}, true},
-        {"back again", {0, 1, 0}, {0, -1, 0}, true},
-        {"on an edge", {1, -1, 0}, {1, 1, 0}, true},
-        {"beside the opening", {2, -1, 0}, {2, 1, 0}, false},
-        {"ending on the plane", {0, 1, 0}, {0, 0, 0}, false},
-        {"staying on one side", {0, 1, 0}, {0, 2, 0}, false},
+        {"through the middle", {0, -1, 0}, {0, 1, 0}, true},  {"back again", {0, 1, 0}, {0, -1, 0}, true},
+        {"on an edge", {1, -1, 0}, {1, 1, 0}, true},          {"beside the opening", {2, -1, 0}, {2, 1, 0}, false},
+        {"ending on the plane", {0, 1, 0}, {0, 0, 0}, false}, {"staying on one side", {0, 1, 0}, {0, 2, 0}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(portal.IsCrossedBy(c.from, c.to), c.crosses) << c.name;

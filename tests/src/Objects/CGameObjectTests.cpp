@@ -322,7 +322,8 @@ TEST_F(CGameObjectTest, ParalysisSwitchesOffOnlyParalyzableComponentsAndReleases
     EXPECT_TRUE(running->IsEnabled());
     EXPECT_FALSE(alreadyOff->IsEnabled());
     global.Update();
-    EXPECT_EQ(recorder.events, (std::vector<std::pair<int32_t, int32_t>>{{EVENT_PARALYZE, 77}, {EVENT_UNPARALYZE, 77}}));
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::pair<int32_t, int32_t>>{{EVENT_PARALYZE, 77}, {EVENT_UNPARALYZE, 77}}));
 }
 
 TEST_F(CGameObjectTest, ResetReenablesParalysedComponentsAndALaterReleaseFindsThemOn) {
