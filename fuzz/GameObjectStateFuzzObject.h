@@ -30,7 +30,7 @@ public:
         stream.ReadString(&text);
         const int count = stream.ReadCount(4);
         for (int i = 0; i < count; ++i) {
-            value += stream.ReadInt();
+            value = static_cast<int>(static_cast<unsigned>(value) + static_cast<unsigned>(stream.ReadInt()));
         }
     }
 
