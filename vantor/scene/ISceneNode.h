@@ -120,6 +120,7 @@ public:
     virtual void onVisibilityChanged(bool /*visible*/) {}
 
     int32_t getID() const { return m_id; }
+    void setID(int32_t id) { m_id = id; }
     ISceneNode* getParent() const { return m_parent; }
     ISceneNode* getFirstChild() const { return m_firstChild; }
     ISceneNode* getNextSibling() const { return m_nextSibling; }

@@ -1,0 +1,35 @@
+// Reads arbitrary bytes as a game object's save record. The first byte says whether the object
+// saves its transform; the rest is the record. Loading must never read outside the data.
+#include "GameObjectStateFuzzObject.h"
+
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Level/CZone.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0 || size > (1u << 16)) {
+        return 0;
+    }
+    GlobalEventManager global;
+    CLevel level;
+    CZone zone;
+    zone.SetId(4);
+    level.GetZoneManager()->AddZone(&zone);
+
+    auto object = MakeFuzzObject((data[0] & 1) != 0);
+    std::vector<char> bytes(data + 1, data + size);
+    CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    object->LoadState(stream);
+    if (stream.GetPosition() < 0 || stream.GetPosition() > stream.GetSize()) {
+        std::fprintf(stderr, "property broken: position inside the data\n");
+        std::abort();
+    }
+    object->SetZone(nullptr);
+    return 0;
+}

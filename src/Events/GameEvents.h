@@ -1,0 +1,288 @@
+#pragma once
+
+#include "Events/EventIds.h"
+#include "Events/EventRecord.h"
+
+#include <cstdint>
+
+// The game's event records. Each starts with the event head (size, id) and carries named fields;
+// records are built on the stack by whoever raises them. Payloads that the table of ids leaves
+// open belong to the code that raises and reads them and grow there.
+
+class CGameObject;
+class IComponent;
+struct SPhysicsUserData;
+
+// An event with no payload (ids 16 to 23, 46, 53, 55, 66, 69 and ids from data).
+struct EvGeneric : EventRecord {
+    explicit EvGeneric(int32_t eventId) : EventRecord(sizeof(EvGeneric), eventId) {}
+};
+
+// 5: a touch pressed, released or cancelled.
+struct EvTouchScreenPress : EventRecord {
+    int16_t x = 0;
+    int16_t y = 0;
+    int32_t touchId = 0;
+    uint8_t pressed = 0; // 1 press, 0 release
+    uint8_t cancelled = 0;
+    EvTouchScreenPress() : EventRecord(sizeof(EvTouchScreenPress), EVENT_TOUCH_SCREEN_PRESS) {}
+};
+
+// 6: a touch moved.
+struct EvTouchScreenMove : EventRecord {
+    int16_t x = 0;
+    int16_t y = 0;
+    int32_t touchId = 0;
+    EvTouchScreenMove() : EventRecord(sizeof(EvTouchScreenMove), EVENT_TOUCH_SCREEN_MOVE) {}
+};
+
+// 7, 8, 57, 58: the filtered acceleration (dead zone 0.1) and three further values of the tilt control.
+struct EvAcceleration : EventRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float further[3] = {};
+    explicit EvAcceleration(int32_t eventId) : EventRecord(sizeof(EvAcceleration), eventId) {}
+};
+
+// 9, 11, 12, 13: a stick's deflection, -1 to 1 (pixel offset / 40).
+struct EvStickMove : EventRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    explicit EvStickMove(int32_t eventId) : EventRecord(sizeof(EvStickMove), eventId) {}
+};
+
+// 10, 14: a stick let go; its fields are not read.
+struct EvStickReleased : EventRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    explicit EvStickReleased(int32_t eventId) : EventRecord(sizeof(EvStickReleased), eventId) {}
+};
+
+// 15: a stick's double tap.
+struct EvDoubleTap : EventRecord {
+    EvDoubleTap() : EventRecord(sizeof(EvDoubleTap), EVENT_DOUBLE_TAP) {}
+};
+
+// 33, 34: a tap on the shooting area, in screen coordinates.
+struct EvTapShoot : EventRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+    explicit EvTapShoot(int32_t eventId) : EventRecord(sizeof(EvTapShoot), eventId) {}
+};
+
+// 35: the detonating player's session index, -1 outside a multiplayer session.
+struct EvDetonate : EventRecord {
+    int32_t playerIndex = -1;
+    EvDetonate() : EventRecord(sizeof(EvDetonate), EVENT_DETONATE) {}
+};
+
+// 36: a bullet in flight: its segment, damage and width; the shot's owner and damage data follow.
+struct EvBulletTravel : EventRecord {
+    float start[3] = {};
+    float end[3] = {};
+    float damage = 0.0f;
+    int32_t word = 0;
+    float width = 0.0f;
+    CGameObject* owner = nullptr;
+    EvBulletTravel() : EventRecord(sizeof(EvBulletTravel), EVENT_BULLET_TRAVEL) {}
+};
+
+// 37: a shot hit an object.
+struct EvBulletHitObject : EventRecord {
+    float point[3] = {};
+    float normal[3] = {};
+    CGameObject* shooter = nullptr;
+    CGameObject* projectile = nullptr;
+    float damage = 0.0f;
+    float factor = 0.0f;
+    int32_t reportId = 0;
+    int32_t words[2] = {};
+    int16_t kind = 0;
+    uint8_t spare[2] = {};
+    EvBulletHitObject() : EventRecord(sizeof(EvBulletHitObject), EVENT_BULLET_HIT_OBJECT) {}
+};
+
+// 38: a bullet hit was handled by the targetable component.
+struct EvBulletHit : EventRecord {
+    CGameObject* projectile = nullptr;
+    CGameObject* target = nullptr;
+    EvBulletHit() : EventRecord(sizeof(EvBulletHit), EVENT_BULLET_HIT) {}
+};
+
+// 39: a grenade moved from its previous to its current position.
+struct EvGrenadeTravel : EventRecord {
+    float previous[3] = {};
+    float current[3] = {};
+    CGameObject* grenade = nullptr;
+    CGameObject* thrower = nullptr;
+    EvGrenadeTravel() : EventRecord(sizeof(EvGrenadeTravel), EVENT_GRENADE_TRAVEL) {}
+};
+
+// 40: a flying grenade touched the object; stuck is 1 when it was attached to it.
+struct EvGrenadeHit : EventRecord {
+    CGameObject* grenade = nullptr;
+    uint8_t stuck = 0;
+    EvGrenadeHit() : EventRecord(sizeof(EvGrenadeHit), EVENT_GRENADE_HIT) {}
+};
+
+// 41: an explosion at a point.
+struct EvGrenadeExplode : EventRecord {
+    float centre[3] = {};
+    float damage = 0.0f;
+    float radius = 0.0f;
+    uint8_t flag = 0; // receivers ignore explosions whose flag is 1
+    uint8_t playerIndex = 0;
+    int16_t shortValue = 0;
+    CGameObject* exploding = nullptr;
+    CGameObject* source = nullptr;
+    int32_t reportId = 0;
+    int32_t value = 0;
+    int32_t zeros[3] = {};
+    float floatValue = 0.0f;
+    EvGrenadeExplode() : EventRecord(sizeof(EvGrenadeExplode), EVENT_GRENADE_EXPLODE) {}
+};
+
+// 42: an explosion of the local player damaged the object.
+struct EvExplosionHitTarget : EventRecord {
+    CGameObject* exploding = nullptr;
+    CGameObject* target = nullptr;
+    EvExplosionHitTarget() : EventRecord(sizeof(EvExplosionHitTarget), EVENT_EXPLOSION_HIT_TARGET) {}
+};
+
+// Events that carry one game object's id: 47, 48, 49, 50, 51, 52, 60, 68.
+struct EvObjectId : EventRecord {
+    int32_t objectId = -1;
+    EvObjectId(uint32_t recordSize, int32_t eventId, int32_t id) : EventRecord(recordSize, eventId), objectId(id) {}
+};
+
+struct EvTargetDead : EvObjectId {
+    explicit EvTargetDead(int32_t id) : EvObjectId(sizeof(EvTargetDead), EVENT_TARGET_DEAD, id) {}
+};
+struct EvSpawnEnd : EvObjectId {
+    explicit EvSpawnEnd(int32_t id) : EvObjectId(sizeof(EvSpawnEnd), EVENT_SPAWN_END, id) {}
+};
+struct EvParalyze : EvObjectId {
+    explicit EvParalyze(int32_t id) : EvObjectId(sizeof(EvParalyze), EVENT_PARALYZE, id) {}
+};
+struct EvUnParalyze : EvObjectId {
+    explicit EvUnParalyze(int32_t id) : EvObjectId(sizeof(EvUnParalyze), EVENT_UNPARALYZE, id) {}
+};
+struct EvTargetHit : EvObjectId {
+    explicit EvTargetHit(int32_t id) : EvObjectId(sizeof(EvTargetHit), EVENT_TARGET_HIT, id) {}
+};
+struct EvActionListEmpty : EvObjectId {
+    explicit EvActionListEmpty(int32_t id) : EvObjectId(sizeof(EvActionListEmpty), EVENT_ACTION_LIST_EMPTY, id) {}
+};
+struct EvThrowableDied : EvObjectId {
+    explicit EvThrowableDied(int32_t id) : EvObjectId(sizeof(EvThrowableDied), EVENT_THROWABLE_DIED, id) {}
+};
+struct EvCinematicEnd : EvObjectId {
+    explicit EvCinematicEnd(int32_t id) : EvObjectId(sizeof(EvCinematicEnd), EVENT_CINEMATIC_END, id) {}
+};
+
+// 54: the hacking minigame ended.
+struct EvMinigame : EventRecord {
+    uint8_t won = 0;
+    int32_t objectId = -1;
+    EvMinigame() : EventRecord(sizeof(EvMinigame), EVENT_MINIGAME) {}
+};
+
+// 55: a tutorial step ended.
+struct EvTutorialStepEnded : EventRecord {
+    EvTutorialStepEnded() : EventRecord(sizeof(EvTutorialStepEnded), EVENT_TUTORIAL_STEP_ENDED) {}
+};
+
+// 59: remove a multiplayer player's mines.
+struct EvRemoveMinesMp : EventRecord {
+    int32_t playerIndex = 0;
+    EvRemoveMinesMp() : EventRecord(sizeof(EvRemoveMinesMp), EVENT_REMOVE_MINES_MP) {}
+};
+
+// 61: the repel power; 0, or the repelling participant's index from the multiplayer message.
+struct EvRepel : EventRecord {
+    int32_t playerIndex = 0;
+    EvRepel() : EventRecord(sizeof(EvRepel), EVENT_REPEL) {}
+};
+
+// 62: raised by a damage component to its own zone's dispatch only.
+struct EvDamageZone : EventRecord {
+    IComponent* damageComponent = nullptr;
+    EvDamageZone() : EventRecord(sizeof(EvDamageZone), EVENT_DAMAGE_ZONE) {}
+};
+
+// 63: the server resumed; a value from its message.
+struct EvServerResume : EventRecord {
+    int32_t value = 0;
+    EvServerResume() : EventRecord(sizeof(EvServerResume), EVENT_SERVER_RESUME) {}
+};
+
+// 64: a dynamic object moved. The user record lives only while the event is delivered.
+struct EvDynamicObjectMoved : EventRecord {
+    float movement[3] = {};
+    const SPhysicsUserData* userData = nullptr;
+    EvDynamicObjectMoved() : EventRecord(sizeof(EvDynamicObjectMoved), EVENT_DYNAMIC_OBJECT_MOVED) {}
+};
+
+// 65: an NPC finished a scripted command.
+struct EvNpcCmdFinished : EventRecord {
+    int32_t actorId = -1;
+    int16_t command = 0;
+    uint8_t flag = 0;
+    EvNpcCmdFinished() : EventRecord(sizeof(EvNpcCmdFinished), EVENT_NPC_CMD_FINISHED) {}
+};
+
+// 67: the lift power of the local player.
+struct EvPowerLift : EventRecord {
+    CGameObject* player = nullptr;
+    EvPowerLift() : EventRecord(sizeof(EvPowerLift), EVENT_POWER_LIFT) {}
+};
+
+// 70: a bark of the given kind, with its source object or null.
+struct EvBark : EventRecord {
+    int32_t kind = 0;
+    CGameObject* source = nullptr;
+    EvBark() : EventRecord(sizeof(EvBark), EVENT_BARK) {}
+};
+
+// A trigger of the state-set component, with an id from data.
+struct EvStateTrigger : EventRecord {
+    int32_t word = 0;
+    explicit EvStateTrigger(int32_t eventId) : EventRecord(sizeof(EvStateTrigger), eventId) {}
+};
+
+static_assert(IsPostableEvent<EvGeneric>);
+static_assert(IsPostableEvent<EvTouchScreenPress>);
+static_assert(IsPostableEvent<EvTouchScreenMove>);
+static_assert(IsPostableEvent<EvAcceleration>);
+static_assert(IsPostableEvent<EvStickMove>);
+static_assert(IsPostableEvent<EvStickReleased>);
+static_assert(IsPostableEvent<EvDoubleTap>);
+static_assert(IsPostableEvent<EvTapShoot>);
+static_assert(IsPostableEvent<EvDetonate>);
+static_assert(IsPostableEvent<EvBulletTravel>);
+static_assert(IsPostableEvent<EvBulletHitObject>);
+static_assert(IsPostableEvent<EvBulletHit>);
+static_assert(IsPostableEvent<EvGrenadeTravel>);
+static_assert(IsPostableEvent<EvGrenadeHit>);
+static_assert(IsPostableEvent<EvGrenadeExplode>);
+static_assert(IsPostableEvent<EvExplosionHitTarget>);
+static_assert(IsPostableEvent<EvTargetDead>);
+static_assert(IsPostableEvent<EvSpawnEnd>);
+static_assert(IsPostableEvent<EvParalyze>);
+static_assert(IsPostableEvent<EvUnParalyze>);
+static_assert(IsPostableEvent<EvTargetHit>);
+static_assert(IsPostableEvent<EvActionListEmpty>);
+static_assert(IsPostableEvent<EvThrowableDied>);
+static_assert(IsPostableEvent<EvCinematicEnd>);
+static_assert(IsPostableEvent<EvMinigame>);
+static_assert(IsPostableEvent<EvTutorialStepEnded>);
+static_assert(IsPostableEvent<EvRemoveMinesMp>);
+static_assert(IsPostableEvent<EvRepel>);
+static_assert(IsPostableEvent<EvDamageZone>);
+static_assert(IsPostableEvent<EvServerResume>);
+static_assert(IsPostableEvent<EvDynamicObjectMoved>);
+static_assert(IsPostableEvent<EvNpcCmdFinished>);
+static_assert(IsPostableEvent<EvPowerLift>);
+static_assert(IsPostableEvent<EvBark>);
+static_assert(IsPostableEvent<EvStateTrigger>);

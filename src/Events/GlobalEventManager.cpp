@@ -1,0 +1,13 @@
+#include "Events/GlobalEventManager.h"
+
+GlobalEventManager* GlobalEventManager::s_instance = nullptr;
+
+GlobalEventManager::GlobalEventManager() {
+    s_instance = this;
+}
+
+GlobalEventManager::~GlobalEventManager() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}

@@ -1,0 +1,62 @@
+#include "Level/CZone.h"
+
+#include "Events/GlobalEventManager.h"
+#include "Level/CZonePortal.h"
+
+#include <algorithm>
+
+CZone::~CZone() {
+    if (m_sceneNode) {
+        m_sceneNode->remove();
+    }
+}
+
+void CZone::ApplyPendingObjects() {
+    m_objects.reserve(m_objects.size() + m_pendingAdditions.size());
+    for (CGameObject* object : m_pendingAdditions) {
+        const auto removal = std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), object);
+        if (removal != m_pendingRemovals.end()) {
+            m_pendingRemovals.erase(removal);
+            continue;
+        }
+        m_objects.push_back(object);
+    }
+    m_pendingAdditions.clear();
+    for (CGameObject* object : m_pendingRemovals) {
+        const auto it = std::find(m_objects.begin(), m_objects.end(), object);
+        if (it != m_objects.end()) {
+            m_objects.erase(it);
+        }
+    }
+    m_pendingRemovals.clear();
+}
+
+CZone* CZone::FindZoneThroughPortal(const vantor::core::vector3df& previous,
+                                    const vantor::core::vector3df& current) const {
+    for (const CZonePortal* portal : m_portals) {
+        if (portal->IsCrossedBy(previous, current)) {
+            return portal->GetOtherZone(this);
+        }
+    }
+    return nullptr;
+}
+
+void CZone::OnReceiverAdded(int32_t eventId, bool isFirst) {
+    GlobalEventManager* global = GlobalEventManager::Get();
+    if (isFirst && global != nullptr) {
+        global->AddReceiver(eventId, this);
+    }
+}
+
+void CZone::OnReceiverRemoved(int32_t eventId, bool isLast) {
+    GlobalEventManager* global = GlobalEventManager::Get();
+    if (isLast && global != nullptr) {
+        global->RemoveReceiver(eventId, this);
+    }
+}
+
+void CZone::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
+    if (m_activeCount > 0 && event != nullptr) {
+        SendEvent(*event);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Events/EventManager.h"
+#include "Events/IEventRecv.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGameObject;
+class CZonePortal;
+
+// One area of a level, joined to others by portals. A zone whose active count is above 0 runs its
+// objects and receives game events; an inactive zone sleeps. It is an event manager below
+// GlobalEventManager for the ids its objects want. So far it holds what game objects use of it: its
+// id, active count, scene node, object list, portals and event hooks.
+class CZone : public EventManager, public IEventRecv {
+public:
+    CZone() = default;
+    ~CZone() override;
+
+    int32_t GetId() const { return m_id; }
+    void SetId(int32_t id) { m_id = id; }
+
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetSceneNode() const { return m_sceneNode; }
+    void SetSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_sceneNode = node; }
+
+    // Active count: the number of reasons for the zone to run.
+    void AddActiveRef() { ++m_activeCount; }
+    void ReleaseActiveRef() { --m_activeCount; }
+    int32_t GetActiveCount() const { return m_activeCount; }
+
+    // Record an arrival or a departure; ApplyPendingObjects applies them.
+    void AddObject(CGameObject* object) { m_pendingAdditions.push_back(object); }
+    void RemoveObject(CGameObject* object) { m_pendingRemovals.push_back(object); }
+    // An arrival and a departure of the same object cancel; the order of the others is kept.
+    void ApplyPendingObjects();
+    const std::vector<CGameObject*>& GetObjects() const { return m_objects; }
+
+    void AddPortal(CZonePortal* portal) { m_portals.push_back(portal); }
+    // The zone behind the first portal, in list order, that the segment crosses; null when none.
+    CZone* FindZoneThroughPortal(const vantor::core::vector3df& previous, const vantor::core::vector3df& current) const;
+
+    // The zone subscribes itself with GlobalEventManager for the ids its objects want.
+    void OnReceiverAdded(int32_t eventId, bool isFirst) override;
+    void OnReceiverRemoved(int32_t eventId, bool isLast) override;
+    // Passes global events on to the zone's receivers while the zone is active.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+
+private:
+    int32_t m_id = -1;
+    vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
+    std::vector<CGameObject*> m_objects;
+    std::vector<CGameObject*> m_pendingAdditions;
+    std::vector<CGameObject*> m_pendingRemovals;
+    int32_t m_activeCount = 0;
+    std::vector<CZonePortal*> m_portals;
+};

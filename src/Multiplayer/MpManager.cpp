@@ -1,0 +1,11 @@
+#include "Multiplayer/MpManager.h"
+
+#include "Multiplayer/Comms.h"
+
+MpManager::MpManager() = default;
+
+MpManager::~MpManager() = default;
+
+bool MpManager::IsServer() const {
+    return m_transport != nullptr && m_transport->IsServer();
+}

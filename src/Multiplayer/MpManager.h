@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class Comms;
+
+// The multiplayer session, asked from every part of the game: is a session running, does this
+// device host it, which player is this device. Without a transport it is "not a multiplayer game".
+class MpManager {
+public:
+    MpManager();
+    MpManager(const MpManager&) = delete;
+    MpManager& operator=(const MpManager&) = delete;
+    virtual ~MpManager();
+
+    Comms* GetComms() const { return m_transport.get(); }
+    // True while a session (a transport) exists.
+    bool IsMultiplayer() const { return m_transport != nullptr; }
+    // The transport's hosting flag; false without a session.
+    bool IsServer() const;
+    // This device's player id, -1 when none.
+    int32_t GetMyPlayerId() const { return m_myPlayerId; }
+
+protected:
+    std::unique_ptr<Comms> m_transport;
+    int32_t m_myPlayerId = -1;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Objects/ComponentTypeId.h"
+#include "Objects/IComponent.h"
+
+#include "vantor/core/vector3d.h"
+
+// The behaviour of component type id 27: how an AI flies. So far it keeps the velocity of its
+// owner's movement (world units per second).
+class AirNavigationComponent : public IComponent {
+public:
+    explicit AirNavigationComponent(CGameObject* owner) : IComponent(owner) {}
+
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return COMPONENT_AIR_NAVIGATION; }
+
+    const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
+    void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
+
+private:
+    vantor::core::vector3df m_velocity;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Objects/ComponentTypeId.h"
+#include "Objects/IComponent.h"
+
+#include "vantor/core/vector3d.h"
+
+// The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
+// the invisibility counter and the two values the game object hands it.
+class PlayerComponent : public IComponent {
+public:
+    explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
+
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return COMPONENT_PLAYER; }
+
+    const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
+    void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
+    // Invisible while the counter is above 0.
+    int GetInvisibilityCounter() const { return m_invisibilityCounter; }
+    void SetInvisibilityCounter(int counter) { m_invisibilityCounter = counter; }
+    void SetValues(int a, int b) {
+        m_valueA = a;
+        m_valueB = b;
+    }
+    int GetValueA() const { return m_valueA; }
+    int GetValueB() const { return m_valueB; }
+
+private:
+    vantor::core::vector3df m_velocity;
+    int m_invisibilityCounter = 0;
+    int m_valueA = 0;
+    int m_valueB = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "vantor/core/aabbox3d.h"
+#include "vantor/scene/ISceneNode.h"
+
+namespace vantor::scene {
+
+constexpr uint32_t ESNT_EMPTY = makeTypeCode('e', 'm', 't', 'y');
+
+// A node that draws nothing and only has a bounding box; it groups other nodes. Its position,
+// rotation and scale start as the identity.
+class CEmptySceneNode : public ISceneNode {
+public:
+    explicit CEmptySceneNode(int32_t id)
+        : ISceneNode(id, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(), core::vector3df(1.0f, 1.0f, 1.0f)) {}
+
+    uint32_t getType() const override { return ESNT_EMPTY; }
+    const core::aabbox3df& getBoundingBox() const { return m_box; }
+
+private:
+    core::aabbox3df m_box{core::vector3df(-1.0f, -1.0f, -1.0f), core::vector3df(1.0f, 1.0f, 1.0f)};
+};
+
+} // namespace vantor::scene
