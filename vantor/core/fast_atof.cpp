@@ -8,14 +8,16 @@ namespace vantor::core {
 
 namespace {
 
-// Integer digits gather exactly while they fit; further ones only scale the value.
-constexpr uint64_t kIntegerDigitsLimit = 100000000000000000ull; // 10^17
-// Fraction digits after the ninth lie below what a float keeps.
-constexpr int kFractionDigits = 9;
+// Digits gather exactly in one integer while it stays below this; further ones only move the
+// decimal exponent (integer digits) or are dropped (fraction digits): a float keeps far fewer.
+constexpr uint64_t kMantissaLimit = 100000000000000000ull; // 10^17
 // Exponents beyond any float range saturate instead of wrapping.
-constexpr uint32_t kExponentLimit = 100000;
+constexpr int32_t kExponentLimit = 100000;
 
-constexpr double kFractionScale[kFractionDigits + 1] = {1.0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+// Powers of ten that a double holds exactly: scaling by one of them rounds once.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int32_t kLargestExactPower = 22;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -30,6 +32,21 @@ bool startsExponent(const char* p) {
     return isDigit(*digits);
 }
 
+// mantissa × 10^exponent, rounded once where the power is exact.
+double scale(uint64_t mantissa, int32_t exponent) {
+    const double value = static_cast<double>(mantissa);
+    if (value == 0.0 || exponent == 0) {
+        return value;
+    }
+    if (exponent > 0 && exponent <= kLargestExactPower) {
+        return value * kExactPowers[exponent];
+    }
+    if (exponent < 0 && exponent >= -kLargestExactPower) {
+        return value / kExactPowers[-exponent];
+    }
+    return value * std::pow(10.0, exponent);
+}
+
 } // namespace
 
 const char* fast_atof_move(const char* text, float& result) {
@@ -39,31 +56,22 @@ const char* fast_atof_move(const char* text, float& result) {
         ++p;
     }
 
-    uint64_t integer = 0;
-    int droppedIntegerDigits = 0;
+    uint64_t mantissa = 0;
+    int32_t exponent = 0;
     for (; isDigit(*p); ++p) {
-        if (integer < kIntegerDigitsLimit) {
-            integer = integer * 10 + static_cast<uint64_t>(*p - '0');
-        } else if (droppedIntegerDigits < static_cast<int>(kExponentLimit)) {
-            ++droppedIntegerDigits;
+        if (mantissa < kMantissaLimit) {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        } else if (exponent < kExponentLimit) {
+            ++exponent;
         }
     }
-    double value = static_cast<double>(integer);
-    if (droppedIntegerDigits > 0) {
-        value *= std::pow(10.0, droppedIntegerDigits);
-    }
-
     if (*p == '.') {
-        ++p;
-        uint32_t fraction = 0;
-        int fractionDigits = 0;
-        for (; isDigit(*p); ++p) {
-            if (fractionDigits < kFractionDigits) {
-                fraction = fraction * 10 + static_cast<uint32_t>(*p - '0');
-                ++fractionDigits;
+        for (++p; isDigit(*p); ++p) {
+            if (mantissa < kMantissaLimit) {
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                --exponent;
             }
         }
-        value += fraction * kFractionScale[fractionDigits];
     }
 
     if (startsExponent(p)) {
@@ -72,17 +80,16 @@ const char* fast_atof_move(const char* text, float& result) {
         if (*p == '-' || *p == '+') {
             ++p;
         }
-        uint32_t exponent = 0;
+        int32_t written = 0;
         for (; isDigit(*p); ++p) {
-            if (exponent < kExponentLimit) {
-                exponent = exponent * 10 + static_cast<uint32_t>(*p - '0');
+            if (written < kExponentLimit) {
+                written = written * 10 + (*p - '0');
             }
         }
-        if (value != 0.0) { // 0 times an infinite power would be no number
-            value *= std::pow(10.0, negativeExponent ? -static_cast<double>(exponent) : static_cast<double>(exponent));
-        }
+        exponent += negativeExponent ? -written : written;
     }
 
+    double value = scale(mantissa, exponent);
     // Beyond the float range the value is infinite rather than an undefined narrowing.
     if (value > std::numeric_limits<float>::max()) {
         value = std::numeric_limits<double>::infinity();
