@@ -30,6 +30,11 @@ if(VESK_SANITIZE)
     add_link_options(-fsanitize=${VESK_SANITIZE})
 endif()
 
+if(VESK_BUILD_FUZZ)
+    # Coverage feedback for libFuzzer in every object; only the fuzz targets link the fuzzer itself.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
