@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -62,23 +63,20 @@ template <class CharT> std::size_t visitAll(vantor::io::IXMLReader<CharT>& reade
     return visited;
 }
 
-void engineCharReader(benchmark::State& state) {
-    const std::string& xml = document();
-    for (auto _ : state) {
-        vantor::Ptr<vantor::io::IReadFile> file =
-            vantor::io::createMemoryReadFile(xml.data(), static_cast<int32_t>(xml.size()), "bench.xml", false);
-        vantor::Ptr<vantor::io::IXMLReaderChar> reader = vantor::io::createCharXMLReader(file.get());
-        benchmark::DoNotOptimize(visitAll(*reader));
+template <class CharT> vantor::Ptr<vantor::io::IXMLReader<CharT>> createReader(vantor::io::IReadFile* file) {
+    if constexpr (std::is_same_v<CharT, char>) {
+        return vantor::io::createCharXMLReader(file);
+    } else {
+        return vantor::io::createWideXMLReader(file);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
 
-void engineWideReader(benchmark::State& state) {
+template <class CharT> void engineReader(benchmark::State& state) {
     const std::string& xml = document();
     for (auto _ : state) {
         vantor::Ptr<vantor::io::IReadFile> file =
             vantor::io::createMemoryReadFile(xml.data(), static_cast<int32_t>(xml.size()), "bench.xml", false);
-        vantor::Ptr<vantor::io::IXMLReaderWide> reader = vantor::io::createWideXMLReader(file.get());
+        vantor::Ptr<vantor::io::IXMLReader<CharT>> reader = createReader<CharT>(file.get());
         benchmark::DoNotOptimize(visitAll(*reader));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
@@ -122,8 +120,8 @@ void pugixmlDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
 
-BENCHMARK(engineCharReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(engineWideReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(engineReader<char>)->Name("engineCharReader")->Unit(benchmark::kMillisecond);
+BENCHMARK(engineReader<wchar_t>)->Name("engineWideReader")->Unit(benchmark::kMillisecond);
 BENCHMARK(pugixmlDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace

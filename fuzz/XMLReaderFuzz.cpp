@@ -4,8 +4,9 @@
 #include "vantor/core/fast_atof.h"
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/CXMLWriter.h"
-#include "vantor/io/IWriteFile.h"
 #include "vantor/io/IXMLReader.h"
+
+#include "tools/vantor/StringWriteFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,21 +43,6 @@ template <class CharT> void readEverything(vantor::io::IXMLReader<CharT>& reader
     }
 }
 
-class StringWriteFile : public vantor::io::IWriteFile {
-public:
-    int32_t write(const void* buffer, int32_t count) override {
-        bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        return count;
-    }
-    void flush() override {}
-    bool seek(int32_t, bool) override { return false; }
-    int32_t getPos() const override { return static_cast<int32_t>(bytes.size()); }
-    const char* getFileName() const override { return "memory"; }
-    const char* getFullPath() const override { return "memory"; }
-
-    std::string bytes;
-};
-
 // The input up to its first "|" is an element name, the rest an attribute value; zero bytes end texts.
 void writeAndReadBack(const uint8_t* data, std::size_t size) {
     std::wstring name;
@@ -71,14 +57,14 @@ void writeAndReadBack(const uint8_t* data, std::size_t size) {
     if (!vantor::io::CXMLWriter::isWritableName(name.c_str())) {
         return;
     }
-    vantor::Ptr<StringWriteFile> file(new StringWriteFile);
+    vantor::Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
     {
         vantor::Ptr<vantor::io::IXMLWriter> writer = vantor::io::createXMLWriter(file.get());
         writer->writeHeader();
         writer->writeElement(name.c_str(), true, L"v", value.c_str());
     }
     vantor::Ptr<vantor::io::IReadFile> input = vantor::io::createMemoryReadFile(
-        file->bytes.data(), static_cast<int32_t>(file->bytes.size()), "written.xml", false);
+        file->getBytes().data(), static_cast<int32_t>(file->getBytes().size()), "written.xml", false);
     vantor::Ptr<vantor::io::IXMLReaderWide> reader = vantor::io::createWideXMLReader(input.get());
     if (!reader->skipToElement() || name != reader->getElementName() || !reader->isSelfClosing() ||
         reader->countAttributes() != 1 || value != reader->findAttributeValueOrEmpty(L"v")) {

@@ -1,8 +1,9 @@
 // Writes the seeds of the XML reader's fuzz target into the folder given: a document with every kind of
 // node in each encoding, a document from the engine's XML writer, the same document cut short at many
 // places, and texts that end inside each construct.
+#include "tools/vantor/StringWriteFile.h"
+#include "tools/vantor/XMLEncodingWriter.h"
 #include "vantor/io/CXMLWriter.h"
-#include "vantor/io/IWriteFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,38 +45,8 @@ const char* const kCutShort[] = {
     "<a v='&#1",
     "<a v=\"1e+06\" w=\"-0.5e-3\" x=\"123456789012345678901234.5\" y=\"0.12345678901234567890\" z=\"1e99999\"/>"};
 
-class StringWriteFile : public vantor::io::IWriteFile {
-public:
-    int32_t write(const void* buffer, int32_t count) override {
-        bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        return count;
-    }
-    void flush() override {}
-    bool seek(int32_t, bool) override { return false; }
-    int32_t getPos() const override { return static_cast<int32_t>(bytes.size()); }
-    const char* getFileName() const override { return "memory"; }
-    const char* getFullPath() const override { return "memory"; }
-
-    std::string bytes;
-};
-
-std::string encode(const std::string& text, int unitSize, bool bigEndian) {
-    std::string out;
-    const auto put = [&](uint32_t unit) {
-        for (int i = 0; i < unitSize; ++i) {
-            const int shift = 8 * (bigEndian ? unitSize - 1 - i : i);
-            out += static_cast<char>((unit >> shift) & 0xFF);
-        }
-    };
-    put(0xFEFF);
-    for (const char c : text) {
-        put(static_cast<unsigned char>(c));
-    }
-    return out;
-}
-
 std::string writtenDocument() {
-    vantor::Ptr<StringWriteFile> file(new StringWriteFile);
+    vantor::Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
     vantor::Ptr<vantor::io::IXMLWriter> writer = vantor::io::createXMLWriter(file.get());
     writer->writeHeader();
     writer->writeElement(L"attributes");
@@ -94,7 +65,7 @@ std::string writtenDocument() {
     writer->writeClosingTag(L"text");
     writer->writeClosingTag(L"attributes");
     writer->writeLineBreak();
-    return file->bytes;
+    return file->getBytes();
 }
 
 bool writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
@@ -113,10 +84,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     const std::string document = kDocument;
     bool ok = writeSeed(folder, "document.xml", document);
-    ok = ok && writeSeed(folder, "document-utf16le.xml", encode(document, 2, false));
-    ok = ok && writeSeed(folder, "document-utf16be.xml", encode(document, 2, true));
-    ok = ok && writeSeed(folder, "document-utf32le.xml", encode(document, 4, false));
-    ok = ok && writeSeed(folder, "document-utf32be.xml", encode(document, 4, true));
+    ok = ok && writeSeed(folder, "document-utf16le.xml", tools::EncodeWithByteOrderMark(document, 2, false));
+    ok = ok && writeSeed(folder, "document-utf16be.xml", tools::EncodeWithByteOrderMark(document, 2, true));
+    ok = ok && writeSeed(folder, "document-utf32le.xml", tools::EncodeWithByteOrderMark(document, 4, false));
+    ok = ok && writeSeed(folder, "document-utf32be.xml", tools::EncodeWithByteOrderMark(document, 4, true));
     ok = ok && writeSeed(folder, "written.xml", writtenDocument());
     ok = ok && writeSeed(folder, "writer-roundtrip.txt", "element|value with <markup> & \"quotes\"\n\r");
     for (std::size_t cut = 7; cut < document.size(); cut += 23) {

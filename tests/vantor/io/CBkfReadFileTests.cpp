@@ -8,6 +8,7 @@
 #include "vantor/memory/VantorAlloc.h"
 
 #include "tests/bkf/FileStreamFixture.h"
+#include "tests/vantor/io/ReadAll.h"
 
 #include <pthread.h>
 
@@ -21,18 +22,13 @@
 namespace {
 
 using tests::FileStreamTest;
+using tests::ReadAll;
 using vantor::Ptr;
 using vantor::io::CBkfReadFile;
 using vantor::io::createReadFile;
 using vantor::io::IReadFile;
 
 constexpr auto kPatience = std::chrono::seconds(10);
-
-std::string readAll(IReadFile& file, int32_t count) {
-    std::string out(static_cast<std::size_t>(count), '\0');
-    out.resize(static_cast<std::size_t>(file.read(out.data(), count)));
-    return out;
-}
 
 // What the completions saw, and a way to wait for them.
 struct Completions {
@@ -72,10 +68,10 @@ TEST_F(FileStreamTest, AReadFileOpensTheNameInTheDataLocation) {
     EXPECT_EQ(file->getSize(), 300);
     EXPECT_STREQ(file->getFileName(), "data/level.bin");
     EXPECT_EQ(std::string(file->getFullPath()), (sandbox.Bundle() / "data/level.bin").string());
-    EXPECT_EQ(readAll(*file, 100), content.substr(0, 100));
+    EXPECT_EQ(ReadAll(*file, 100), content.substr(0, 100));
     EXPECT_EQ(file->getPos(), 100);
     EXPECT_TRUE(file->seek(-50, true));
-    EXPECT_EQ(readAll(*file, 10), content.substr(50, 10));
+    EXPECT_EQ(ReadAll(*file, 10), content.substr(50, 10));
     EXPECT_FALSE(file->seek(-1));
     EXPECT_EQ(file->getBuffer(), nullptr);
     EXPECT_FALSE(file->isMemoryFile());
@@ -172,9 +168,9 @@ TEST_F(FileStreamTest, AClonedReadFileHasItsOwnStreamAtTheKeptPosition) {
     Ptr<IReadFile> fresh = file->clone(false);
     EXPECT_EQ(kept->getPos(), 10);
     EXPECT_EQ(fresh->getPos(), 0);
-    EXPECT_EQ(readAll(*kept, 5), content.substr(10, 5));
+    EXPECT_EQ(ReadAll(*kept, 5), content.substr(10, 5));
     EXPECT_EQ(file->getPos(), 10);
-    EXPECT_EQ(readAll(*file, 2), content.substr(10, 2));
+    EXPECT_EQ(ReadAll(*file, 2), content.substr(10, 2));
     EXPECT_STREQ(kept->getFullPath(), file->getFullPath());
 
     // A clone of a file that has gone meanwhile is handed out without a stream.
@@ -190,7 +186,7 @@ TEST_F(FileStreamTest, AnUnzippedArchiveFileReportsItsMemberName) {
     ASSERT_TRUE(file.isOpen());
     EXPECT_STREQ(file.getFileName(), "textures/wall.png");
     EXPECT_EQ(std::string(file.getFullPath()), (sandbox.Bundle() / "unpacked/textures/wall.png").string());
-    EXPECT_EQ(readAll(file, 3), "png");
+    EXPECT_EQ(ReadAll(file, 3), "png");
 }
 
 // While the engine runs, the file streams' scratch buffers come from the engine's pools.

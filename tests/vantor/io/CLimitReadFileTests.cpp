@@ -2,12 +2,15 @@
 
 #include "vantor/io/CMemoryReadFile.h"
 
+#include "tests/vantor/io/ReadAll.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
+using tests::ReadAll;
 using vantor::Ptr;
 using vantor::io::CLimitReadFile;
 using vantor::io::createLimitReadFile;
@@ -15,13 +18,6 @@ using vantor::io::createMemoryReadFile;
 using vantor::io::IReadFile;
 
 const char kArchive[] = "0123456789ABCDEFGHIJ";
-
-std::string readAll(IReadFile& file, int32_t count) {
-    std::string out(static_cast<std::size_t>(count), '\0');
-    const int32_t got = file.read(out.data(), count);
-    out.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-    return out;
-}
 
 // A window of 6 bytes over "456789" of the archive.
 class CLimitReadFileTest : public ::testing::Test {
@@ -40,9 +36,9 @@ protected:
 TEST_F(CLimitReadFileTest, ReadsOnlyItsOwnBytes) {
     EXPECT_EQ(window->getSize(), 6);
     EXPECT_EQ(window->getPos(), 0);
-    EXPECT_EQ(readAll(*window, 4), "4567");
-    EXPECT_EQ(readAll(*window, 100), "89");
-    EXPECT_EQ(readAll(*window, 1), "");
+    EXPECT_EQ(ReadAll(*window, 4), "4567");
+    EXPECT_EQ(ReadAll(*window, 100), "89");
+    EXPECT_EQ(ReadAll(*window, 1), "");
     EXPECT_EQ(window->getPos(), 6);
     EXPECT_STREQ(window->getFileName(), "member.txt");
     EXPECT_STREQ(window->getFullPath(), "pack.zip/member.txt");
@@ -77,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, CLimitReadFileSeek,
 
 TEST_F(CLimitReadFileTest, ARefusedSeekBeforeTheStartReadsNoNeighbour) {
     EXPECT_FALSE(window->seek(-4, true));
-    EXPECT_EQ(readAll(*window, 2), "45");
+    EXPECT_EQ(ReadAll(*window, 2), "45");
 }
 
 TEST_F(CLimitReadFileTest, WindowsSharingOneFileEachReadTheirOwnBytes) {
@@ -91,8 +87,8 @@ TEST_F(CLimitReadFileTest, WindowsSharingOneFileEachReadTheirOwnBytes) {
     std::string a;
     std::string b;
     for (int i = 0; i < 4; ++i) {
-        a += readAll(*first, 1);
-        b += readAll(*other, 1);
+        a += ReadAll(*first, 1);
+        b += ReadAll(*other, 1);
     }
     EXPECT_EQ(a, "0123");
     EXPECT_EQ(b, "CDEF");
@@ -142,16 +138,16 @@ TEST_F(CLimitReadFileTest, ClonesAreIndependentWindowsOnTheSameBytes) {
     EXPECT_EQ(fresh->getPos(), 0);
     EXPECT_EQ(fresh->getSize(), 6);
     EXPECT_STREQ(fresh->getFullPath(), "pack.zip/member.txt");
-    EXPECT_EQ(readAll(*kept, 10), "789");
-    EXPECT_EQ(readAll(*fresh, 2), "45");
-    EXPECT_EQ(readAll(*window, 1), "7");
+    EXPECT_EQ(ReadAll(*kept, 10), "789");
+    EXPECT_EQ(ReadAll(*fresh, 2), "45");
+    EXPECT_EQ(ReadAll(*window, 1), "7");
 }
 
 TEST(CLimitReadFile, ANegativeSizeGivesAnEmptyWindow) {
     Ptr<IReadFile> archive = createMemoryReadFile(kArchive, 20, "pack", false);
     Ptr<IReadFile> window = createLimitReadFile("m", archive.get(), -5);
     EXPECT_EQ(window->getSize(), 0);
-    EXPECT_EQ(readAll(*window, 4), "");
+    EXPECT_EQ(ReadAll(*window, 4), "");
     EXPECT_EQ(createLimitReadFile("m", nullptr, 5), nullptr);
 }
 

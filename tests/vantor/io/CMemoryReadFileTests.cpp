@@ -2,6 +2,8 @@
 
 #include "vantor/memory/VantorAlloc.h"
 
+#include "tests/vantor/io/ReadAll.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 
 namespace {
 
+using tests::ReadAll;
 using vantor::Ptr;
 using vantor::io::CMemoryReadFile;
 using vantor::io::createMemoryReadFile;
@@ -18,20 +21,14 @@ using vantor::io::IReadFile;
 
 const char kBytes[] = "0123456789";
 
-std::string readAll(IReadFile& file, int32_t count) {
-    std::string out(static_cast<std::size_t>(count), '\0');
-    out.resize(static_cast<std::size_t>(file.read(out.data(), count)));
-    return out;
-}
-
 TEST(CMemoryReadFile, ReadsUpToTheEndAndNoFurther) {
     Ptr<IReadFile> file = createMemoryReadFile(kBytes, 10, "digits", false);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getSize(), 10);
-    EXPECT_EQ(readAll(*file, 4), "0123");
+    EXPECT_EQ(ReadAll(*file, 4), "0123");
     EXPECT_EQ(file->getPos(), 4);
-    EXPECT_EQ(readAll(*file, 100), "456789");
-    EXPECT_EQ(readAll(*file, 1), "");
+    EXPECT_EQ(ReadAll(*file, 100), "456789");
+    EXPECT_EQ(ReadAll(*file, 1), "");
     EXPECT_EQ(file->read(nullptr, -5), 0);
     EXPECT_STREQ(file->getFileName(), "digits");
     EXPECT_STREQ(file->getFullPath(), "digits");
@@ -86,7 +83,7 @@ TEST(CMemoryReadFile, TheBufferIsTheBlockStartWithThePositionBeside) {
 TEST(CMemoryReadFile, ReadingAfterASeekToTheSizeGivesNothing) {
     Ptr<IReadFile> file = createMemoryReadFile(kBytes, 10, "f", false);
     EXPECT_TRUE(file->seek(10));
-    EXPECT_EQ(readAll(*file, 1), "");
+    EXPECT_EQ(ReadAll(*file, 1), "");
 }
 
 TEST(CMemoryReadFile, NullMemoryGivesNoFile) {
@@ -145,7 +142,7 @@ TEST(CMemoryReadFile, ClonesShareTheDataAndChooseTheirPosition) {
     Ptr<IReadFile> kept = file->clone(true);
     EXPECT_EQ(fromStart->getPos(), 0);
     EXPECT_EQ(kept->getPos(), 6);
-    EXPECT_EQ(readAll(*kept, 2), "67");
+    EXPECT_EQ(ReadAll(*kept, 2), "67");
     EXPECT_EQ(file->getPos(), 6);
     EXPECT_STREQ(fromStart->getFileName(), "f");
     EXPECT_EQ(fromStart->getBuffer(), kBytes);
@@ -160,7 +157,7 @@ TEST(CMemoryReadFile, AnOwnedBlockLivesUntilTheLastCloneGoes) {
     EXPECT_EQ(static_cast<CMemoryReadFile&>(*clone).getBlockUseCount(), 2);
     file.reset();
     EXPECT_EQ(static_cast<CMemoryReadFile&>(*clone).getBlockUseCount(), 1);
-    EXPECT_EQ(readAll(*clone, 10), "0123456789");
+    EXPECT_EQ(ReadAll(*clone, 10), "0123456789");
 }
 
 // Clones of one file may be made and dropped on several threads at once: the block's count stays exact.

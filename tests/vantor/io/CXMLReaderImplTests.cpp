@@ -2,6 +2,8 @@
 
 #include "vantor/io/CMemoryReadFile.h"
 
+#include "tools/vantor/XMLEncodingWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -193,22 +195,6 @@ TEST(CXMLReaderImpl, SkipToElementPassesOtherNodes) {
     EXPECT_FALSE(reader->skipToElement());
 }
 
-// The same document in each encoding.
-std::string encode(const std::string& text, int unitSize, bool bigEndian) {
-    std::string out;
-    const auto put = [&](uint32_t unit) {
-        for (int i = 0; i < unitSize; ++i) {
-            const int shift = 8 * (bigEndian ? unitSize - 1 - i : i);
-            out += static_cast<char>((unit >> shift) & 0xFF);
-        }
-    };
-    put(0xFEFF);
-    for (const char c : text) {
-        put(static_cast<unsigned char>(c));
-    }
-    return out;
-}
-
 struct EncodingCase {
     int unitSize;
     bool bigEndian;
@@ -221,7 +207,7 @@ TEST_P(CXMLReaderEncodings, ReadTheSameNodesAsThe8BitForm) {
     const EncodingCase& c = GetParam();
     const std::string plain = "<?xml version=\"1.0\"?>\r<doc lang='fr'>caf\xE9 &amp; cr\xE8me<!-- note -->"
                               "<![CDATA[<raw>]]><item n=\"3\"/></doc>";
-    const std::string encoded = encode(plain, c.unitSize, c.bigEndian);
+    const std::string encoded = tools::EncodeWithByteOrderMark(plain, c.unitSize, c.bigEndian);
 
     Ptr<IXMLReaderChar> expected = charReader(plain);
     const std::string nodes = transcript(*expected);
@@ -278,8 +264,8 @@ TEST(CXMLReaderImpl, TheTextEndsAtItsFirstZero) {
 
 TEST(CXMLReaderImpl, OddLengthsOfWideInputReadTheirLastPartialUnit) {
     // UTF-16 with one byte too many, UTF-32 with three.
-    std::string utf16 = encode("<a/>", 2, false) + "x";
-    std::string utf32 = encode("<a/>", 4, false) + "xyz";
+    std::string utf16 = tools::EncodeWithByteOrderMark("<a/>", 2, false) + "x";
+    std::string utf32 = tools::EncodeWithByteOrderMark("<a/>", 4, false) + "xyz";
     EXPECT_EQ(transcript(*charReader(utf16)), "<a/> | </a>");
     EXPECT_EQ(transcript(*wideReader(utf32)), "<a/> | </a>");
     // Only a mark.

@@ -6,6 +6,7 @@
 #include "vantor/io/IXMLReader.h"
 
 #include "tests/bkf/FileStreamFixture.h"
+#include "tools/vantor/StringWriteFile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,7 @@ using vantor::Ptr;
 using vantor::io::CXMLWriter;
 using vantor::io::IXMLWriter;
 
-// Keeps everything written in memory.
-class StringWriteFile : public vantor::io::IWriteFile {
-public:
-    int32_t write(const void* buffer, int32_t count) override {
-        bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-        return count;
-    }
-    void flush() override { ++flushes; }
-    bool seek(int32_t, bool) override { return false; }
-    int32_t getPos() const override { return static_cast<int32_t>(bytes.size()); }
-    const char* getFileName() const override { return "memory"; }
-    const char* getFullPath() const override { return "memory"; }
-
-    std::string bytes;
-    int flushes = 0;
-};
+using tools::StringWriteFile;
 
 // The text as the writer must put it: each character as 4 little-endian bytes.
 std::string utf32(const std::wstring& text) {
@@ -56,13 +42,13 @@ protected:
 TEST_F(CXMLWriterTest, TheHeaderIsTheMarkTheDeclarationAndACarriageReturn) {
     writer->writeHeader();
     const std::string expected = std::string("\xFF\xFE\x00\x00", 4) + utf32(L"<?xml version=\"1.0\"?>") + utf32(L"\r");
-    EXPECT_EQ(file->bytes, expected);
-    EXPECT_EQ(file->bytes.size(), 4u + 21u * 4u + 4u);
+    EXPECT_EQ(file->getBytes(), expected);
+    EXPECT_EQ(file->getBytes().size(), 4u + 21u * 4u + 4u);
 }
 
 TEST_F(CXMLWriterTest, AnEmptyElementEscapesItsValuesAndKeepsTheDepth) {
     writer->writeElement(L"node", true, L"id", L"a<b");
-    EXPECT_EQ(file->bytes, utf32(L"<node id=\"a&lt;b\" />"));
+    EXPECT_EQ(file->getBytes(), utf32(L"<node id=\"a&lt;b\" />"));
     EXPECT_EQ(writer->getDepth(), 0);
 }
 
@@ -81,26 +67,26 @@ TEST_F(CXMLWriterTest, ElementsIndentByDepthAndClosingTagsAfterTextDoNot) {
     writer->writeLineBreak();
     writer->writeComment(L"done -->");
     writer->writeClosingTag(L"a");
-    EXPECT_EQ(file->bytes, utf32(L"<a>\r"
-                                 L"\t<b k=\"v\" l=\"w\">\r"
-                                 L"\t\t<c />\r"
-                                 L"\t\t<d>text</d>\r"
-                                 L"\t</b>\r"
-                                 L"<!--done --&gt;--></a>"));
+    EXPECT_EQ(file->getBytes(), utf32(L"<a>\r"
+                                      L"\t<b k=\"v\" l=\"w\">\r"
+                                      L"\t\t<c />\r"
+                                      L"\t\t<d>text</d>\r"
+                                      L"\t</b>\r"
+                                      L"<!--done --&gt;--></a>"));
     EXPECT_EQ(writer->getDepth(), 0);
-    EXPECT_EQ(file->flushes, 3);
+    EXPECT_EQ(file->getFlushCount(), 3);
 }
 
 TEST_F(CXMLWriterTest, TextEscapesMarkupCharactersAndLineEnds) {
     writer->writeText(L"&<>\"'\n\r\tok");
-    EXPECT_EQ(file->bytes, utf32(L"&amp;&lt;&gt;&quot;'&#10;&#13;\tok"));
+    EXPECT_EQ(file->getBytes(), utf32(L"&amp;&lt;&gt;&quot;'&#10;&#13;\tok"));
 }
 
 TEST_F(CXMLWriterTest, TheListFormPairsNamesAndValuesUpToTheShorterList) {
     IXMLWriter::StringList names{L"name", L"count", L"value0"};
     IXMLWriter::StringList values{L"list", L"2"};
     writer->writeElement(L"stringwarray", true, names, values);
-    EXPECT_EQ(file->bytes, utf32(L"<stringwarray name=\"list\" count=\"2\" />"));
+    EXPECT_EQ(file->getBytes(), utf32(L"<stringwarray name=\"list\" count=\"2\" />"));
 }
 
 // Names are written as they are, so only names that cannot change the markup are written at all.
@@ -115,7 +101,7 @@ TEST_F(CXMLWriterTest, ElementsAndAttributesWithoutAProperNameAreLeftOut) {
     for (int i = 0; i < 13; ++i) {
         expected += L"<e />";
     }
-    EXPECT_EQ(file->bytes, utf32(expected));
+    EXPECT_EQ(file->getBytes(), utf32(expected));
     EXPECT_EQ(writer->getDepth(), 0);
     EXPECT_TRUE(CXMLWriter::isWritableName(L"vector3d"));
     EXPECT_TRUE(CXMLWriter::isWritableName(L"ns:name-1.x_y"));
@@ -147,7 +133,7 @@ TEST_F(CXMLWriterTest, WrittenDocumentsReadBackUnchanged) {
     writer->writeClosingTag(L"attributes");
 
     Ptr<vantor::io::IReadFile> input = vantor::io::createMemoryReadFile(
-        file->bytes.data(), static_cast<int32_t>(file->bytes.size()), "written.xml", false);
+        file->getBytes().data(), static_cast<int32_t>(file->getBytes().size()), "written.xml", false);
     Ptr<vantor::io::IXMLReaderWide> reader = vantor::io::createWideXMLReader(input.get());
     ASSERT_TRUE(reader->readNode());
     EXPECT_EQ(reader->getNodeKind(), vantor::io::EXNK_UNKNOWN);
