@@ -175,7 +175,9 @@ bool FileStreamImpl::Open(const char* path, uint32_t flags) {
     if (!opened && !OpenPlatformFile(m_resolvedPath)) {
         return false;
     }
-    if (!VerifyChecksum(path)) {
+    // A truncating open has emptied the file: there is no old content to check, and refusing now would
+    // only lose the file. The writer's new content is checked when the file is next read.
+    if ((m_flags & FileStream::kTruncate) == 0 && !VerifyChecksum(path)) {
         Printf("Corrupted file : %s", path);
         Close();
         m_lastError = kErrorChecksum;

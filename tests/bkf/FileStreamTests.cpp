@@ -247,4 +247,15 @@ TEST_F(FileStreamTest, ACorruptedFileIsRefusedWhenItsChecksumIsChecked) {
     EXPECT_EQ(good.Tell(), 0);
 }
 
+TEST_F(FileStreamTest, RewritingARegisteredFileWithTheChecksumFlagIsNotRefused) {
+    const std::string content = Pattern(64);
+    sandbox.Write("Documents/save.bin", content);
+    const uint32_t right = bkf::CrcRegistry::Checksum(content.data(), content.size());
+    bkf::CrcRegistry::Set("save.bin", right, true);
+
+    FileStream rewriting("save.bin", 0x40A | FileStream::kVerifyChecksum);
+    EXPECT_TRUE(rewriting.IsOpen());
+    EXPECT_EQ(rewriting.Write("new", 3), 3);
+}
+
 } // namespace
