@@ -251,7 +251,9 @@ TEST_F(FileStreamTest, RewritingARegisteredFileWithTheChecksumFlagIsNotRefused) 
     const std::string content = Pattern(64);
     sandbox.Write("Documents/save.bin", content);
     const uint32_t right = bkf::CrcRegistry::Checksum(content.data(), content.size());
-    bkf::CrcRegistry::Set("save.bin", right, true);
+    sandbox.Write("Vesk3.app/saves.dyn.crc", "save.bin " + std::to_string(right) + "\n");
+    ASSERT_TRUE(bkf::CrcRegistry::Load("saves.dyn.crc", true));
+    ASSERT_TRUE(bkf::CrcRegistry::IsRegistered("save.bin"));
 
     FileStream rewriting("save.bin", 0x40A | FileStream::kVerifyChecksum);
     EXPECT_TRUE(rewriting.IsOpen());
