@@ -56,9 +56,8 @@ int64_t ScaleInterval(double interval, float scale) {
     if (!(scaled > 0.0)) {
         return 0;
     }
-    return scaled >= static_cast<double>(std::numeric_limits<int32_t>::max())
-               ? std::numeric_limits<int32_t>::max()
-               : static_cast<int64_t>(scaled);
+    return scaled >= static_cast<double>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                              : static_cast<int64_t>(scaled);
 }
 
 int32_t ClampDelta(int64_t delta) {
@@ -89,9 +88,9 @@ void FollowPlayerZone(CLevel& level) {
 } // namespace
 
 bool IsMultiplayerState(const gxGameState* state) {
-    return IsOfAnyKind(state, {CGame::STATE_IN_GAME, CGame::STATE_PAUSE, CGame::STATE_CHAT, CGame::STATE_MP_OVERLAY,
-                               CGame::STATE_MATCH_RESULTS, CGame::STATE_MP_MENU, CGame::STATE_MESSAGE,
-                               CGame::STATE_CONTROLS});
+    return IsOfAnyKind(state,
+                       {CGame::STATE_IN_GAME, CGame::STATE_PAUSE, CGame::STATE_CHAT, CGame::STATE_MP_OVERLAY,
+                        CGame::STATE_MATCH_RESULTS, CGame::STATE_MP_MENU, CGame::STATE_MESSAGE, CGame::STATE_CONTROLS});
 }
 
 void EnsureTitleMusic() {

@@ -21,8 +21,7 @@ struct SRenderRect {
 // a viewport, (0, 0, width, height) at construction.
 class IRenderTarget : public virtual IReferenceCounted {
 public:
-    IRenderTarget(int32_t width, int32_t height)
-        : m_width(width), m_height(height), m_viewport{0, 0, width, height} {}
+    IRenderTarget(int32_t width, int32_t height) : m_width(width), m_height(height), m_viewport{0, 0, width, height} {}
 
     // The viewport, clamped to the target's size.
     virtual void setViewport(const SRenderRect& viewport);

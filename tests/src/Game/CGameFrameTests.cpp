@@ -70,10 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SlowMotionCase{"MoreThanTheFrameLeft", CGame::STATE_IN_GAME, 0.5f, 0.25f, 1000, 40, 20, 5, 980, 0.25f, 0.125f},
         SlowMotionCase{"EndsInThisFrame", CGame::STATE_IN_GAME, 0.5f, 0.25f, 10, 40, 20, 20, 0, 1.0f, 0.5f},
-        SlowMotionCase{"ExactlyUsedUpKeepsTheFactor", CGame::STATE_IN_GAME, 1.0f, 0.5f, 40, 40, 40, 20, 0, 0.5f,
-                       0.5f},
-        SlowMotionCase{"OutsideALevelNothingSlows", CGame::STATE_MAIN_MENU, 0.5f, 0.25f, 1000, 40, 20, 20, 1000,
-                       0.25f, 1.0f}),
+        SlowMotionCase{"ExactlyUsedUpKeepsTheFactor", CGame::STATE_IN_GAME, 1.0f, 0.5f, 40, 40, 40, 20, 0, 0.5f, 0.5f},
+        SlowMotionCase{"OutsideALevelNothingSlows", CGame::STATE_MAIN_MENU, 0.5f, 0.25f, 1000, 40, 20, 20, 1000, 0.25f,
+                       1.0f}),
     [](const ::testing::TestParamInfo<SlowMotionCase>& info) { return std::string(info.param.name); });
 
 // The frame steps that follow the resume of a paused game, one line per frame.
@@ -88,7 +87,8 @@ CallLog RunResumedFrames(CGame& game, CallLog& log, int frames) {
         const int32_t gameTime = game.GetGameTime();
         game.UpdateFrame();
         for (const std::string& call : log) {
-            if (call.rfind("level.", 0) == 0 || call.rfind("sound.Play", 0) == 0 || call.find("Resume") != std::string::npos) {
+            if (call.rfind("level.", 0) == 0 || call.rfind("sound.Play", 0) == 0 ||
+                call.find("Resume") != std::string::npos) {
                 steps.push_back(std::to_string(frame) + ": " + call);
             }
         }
@@ -200,8 +200,8 @@ TEST_F(GameFrameTest, TheSocialStateIsUpdatedButNotDrawn) {
 // Every neighbour the frame calls, recording into one log.
 struct Neighbours {
     explicit Neighbours(CallLog& log)
-        : sound(log), multiplayer(log, 7), level(log), tilt(log), motion(log), root(log), physics(log),
-          effects(log), hub(log), conclave(log), tracker(log), probe(log) {
+        : sound(log), multiplayer(log, 7), level(log), tilt(log), motion(log), root(log), physics(log), effects(log),
+          hub(log), conclave(log), tracker(log), probe(log) {
         events.AddReceiver(EventProbe::kEventId, &probe);
         events.PostEvent(EventRecord(sizeof(EventRecord), EventProbe::kEventId));
     }

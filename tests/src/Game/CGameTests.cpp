@@ -51,8 +51,8 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 
 } // namespace
 
-#include "Data/ProtectValue.h"
 #include "Data/CLevelCatalogue.h"
+#include "Data/ProtectValue.h"
 #include "GameFrameFakes.h"
 #include "Math/GameRandom.h"
 
@@ -118,10 +118,9 @@ TEST_F(GameFrameTest, FrameRateGivesTheFrameTime) {
 }
 
 TEST(CGameLanguage, CodesDefaultToEnglish) {
-    const std::pair<int32_t, const char*> cases[] = {{0, "en"},   {1, "fr"},  {2, "de"},   {3, "es"},
-                                                      {4, "it"},   {5, "ja"},  {6, "ko"},   {7, "zh"},
-                                                      {8, "pt"},   {9, "ru"},  {10, "en"},  {255, "en"},
-                                                      {-1, "en"}};
+    const std::pair<int32_t, const char*> cases[] = {{0, "en"},  {1, "fr"},   {2, "de"}, {3, "es"}, {4, "it"},
+                                                     {5, "ja"},  {6, "ko"},   {7, "zh"}, {8, "pt"}, {9, "ru"},
+                                                     {10, "en"}, {255, "en"}, {-1, "en"}};
     for (const auto& [language, code] : cases) {
         EXPECT_STREQ(CGame::GetLanguageCode(language), code) << language;
     }
@@ -147,8 +146,8 @@ TEST_F(GameFrameTest, TheLayoutIsScaledUniformlyAndCentred) {
     EXPECT_EQ(ScaleLayoutX(480), 600 + 180);
 }
 
-bkf::CoreEvent::DataType DisplayEvent(uint8_t action, uint8_t display, std::initializer_list<bkf::CoreEvent::DisplayMode> modes,
-                                      uint8_t selected = 0) {
+bkf::CoreEvent::DataType DisplayEvent(uint8_t action, uint8_t display,
+                                      std::initializer_list<bkf::CoreEvent::DisplayMode> modes, uint8_t selected = 0) {
     bkf::CoreEvent::DataType event;
     event.type = bkf::CoreEvent::AET_DISPLAY;
     event.payload.display.action = action;
@@ -163,8 +162,7 @@ bkf::CoreEvent::DataType DisplayEvent(uint8_t action, uint8_t display, std::init
 }
 
 TEST_F(GameFrameTest, AConnectingDisplayWithoutA720LineModeIsNotConsumed) {
-    bkf::CoreEvent::DataType event =
-        DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1024, 768}, {800, 600}}, 1);
+    bkf::CoreEvent::DataType event = DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1024, 768}, {800, 600}}, 1);
     EXPECT_FALSE(game->OnEvent(event));
     EXPECT_EQ(event.payload.display.selectedMode, 0);
     EXPECT_FALSE(game->IsDisplaySetupPending());
