@@ -72,7 +72,7 @@ bool IsCooperativeServer(const GameMpManager& manager) {
     return manager.IsServer() && manager.GetGameMode() == kCooperativeGameMode;
 }
 
-// The player's vehicle or, without one, the player itself runs a scripted sequence.
+// The player runs a scripted sequence (the player's vehicle, which would be asked first, does not exist yet).
 bool IsPlayerInSequence(const CLevel& level) {
     const PlayerComponent* player = level.GetPlayerComponent();
     return player != nullptr && player->GetState() == PlayerComponent::kStateSequence;
