@@ -20,6 +20,7 @@ public:
     void RemoveActiveEnemy(CGameObject* enemy);
     bool IsActiveEnemy(const CGameObject* enemy) const;
     std::size_t GetActiveEnemyCount() const { return m_activeEnemies.size(); }
+    const std::set<CGameObject*>& GetActiveEnemies() const { return m_activeEnemies; }
 
 private:
     std::set<CGameObject*> m_activeEnemies;

@@ -1,25 +1,87 @@
 #include "Game/CGame.h"
 
+#include "Data/CLevelCatalogue.h"
+#include "Data/ProtectValue.h"
+#include "Game/GameThreadState.h"
+#include "Game/GameTime.h"
+#include "Level/CLevel.h"
+#include "Math/GameRandom.h"
+#include "Screens/gxGameState.h"
+#include "Sound/CSoundManager.h"
+#include "Store/CInAppStoreManager.h"
+#include "bkot/TrackingManager.h"
+
 #include "bkf/DebugOutput.h"
 #include "bkf/Text.h"
 #include "bkf/Thread.h"
+#include "vantor/CDevice.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
 CGame* g_game = nullptr;
 
-} // namespace
+// A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
+constexpr int kCoinDecoyBound = 99999999;
 
-CGame::CGame() = default;
+vantor::video::IVideoDriver* GetVideoDriver() {
+    vantor::CDevice* device = GetEngineDevice();
+    return device != nullptr ? device->getVideoDriver() : nullptr;
+}
 
-CGame::~CGame() {
-    if (g_game == this) {
-        g_game = nullptr;
+// Milliseconds rounded up to whole seconds.
+int32_t SecondsRoundedUp(int32_t milliseconds) {
+    return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
+}
+
+// The tracking code of a single-player level's catalogue id; 0 for the levels that are not reported.
+int32_t LevelTrackingCode(int32_t catalogueId) {
+    switch (catalogueId) {
+    case 303:
+        return 28341;
+    case 304:
+        return 28342;
+    case 305:
+        return 28339;
+    case 306:
+        return 28340;
+    case 307:
+        return 28343;
+    case 308:
+        return 28344;
+    case 310:
+        return 28345;
+    case 311:
+        return 28346;
+    case 314:
+        return 28347;
+    case 315:
+        return 28348;
+    default:
+        return 0;
     }
 }
 
-bool CGame::OnEvent(bkf::CoreEvent::DataType&) {
-    return false;
+} // namespace
+
+bool g_showFrameRate = false;
+bool g_showNpcList = false;
+bool g_fastForward = false;
+
+CGame::CGame() {
+    m_displaySetupDone.Init(&m_displayMutex);
+    SetCoinsCount(0);
+}
+
+CGame::~CGame() {
+    m_stateStack.Clear();
+    if (g_game == this) {
+        g_game = nullptr;
+    }
 }
 
 bool CGame::Init(bkf::CreationSettings& settings) {
@@ -43,14 +105,303 @@ void CGame::RunLoop() {
     bkf::App::RunLoop();
 }
 
-void CGame::UpdateFrame() {
-    bkf::App::Update();
+void CGame::SetCoinsCount(int32_t value) {
+    m_coinSlotIndex = RandomInt(kCoinSlotCount);
+    for (int slot = 0; slot < kCoinSlotCount; ++slot) {
+        const int32_t stored = slot == m_coinSlotIndex ? value : RandomInt(kCoinDecoyBound);
+        m_coinSlots[slot] = static_cast<uint32_t>(ProtectValue(stored, true));
+    }
+    const int32_t plain = UnprotectValue(static_cast<int>(m_coinSlots[m_coinSlotIndex]), true);
+    m_coinCheckWord = static_cast<uint32_t>(ProtectValue(plain, false));
 }
+
+int32_t CGame::GetCoinsCount() const {
+    return UnprotectValue(static_cast<int>(m_coinSlots[m_coinSlotIndex]), true);
+}
+
+void CGame::ModifyCoinsCount(int32_t delta) {
+    SetCoinsCount(static_cast<int32_t>(static_cast<uint32_t>(GetCoinsCount()) + static_cast<uint32_t>(delta)));
+}
+
+void CGame::SetFrameRate(int32_t rate) {
+    m_frameRate = rate;
+    m_frameTime = rate != 0 ? 1000 / rate : 0;
+}
+
+const char* CGame::GetLanguageCode(int32_t language) {
+    static const char* const kCodes[] = {"en", "fr", "de", "es", "it", "ja", "ko", "zh", "pt", "ru"};
+    return language >= 1 && language <= 9 ? kCodes[language] : kCodes[0];
+}
+
+void CGame::SetTrackingCodes(bool flag, int which) {
+    if (which != 0) {
+        m_trackingCodes[0] = flag ? TRACK_CODE_NOTIFIED : TRACK_CODE_FIRST;
+    } else {
+        m_trackingCodes[1] = TRACK_CODE_SECOND;
+    }
+}
+
+bool CGame::IsLayoutVariantActive(int kind) const {
+    if (kind < 0 || kind >= kLayoutKindCount) {
+        return m_renderedDisplay == -1;
+    }
+    return m_layoutKinds[kind] == m_renderedDisplay || m_layoutKinds[kind] == kEveryDisplay;
+}
+
+void CGame::SetStoreGlue(std::unique_ptr<CInAppStoreManager> glue) {
+    m_storeGlue = std::move(glue);
+}
+
+void CGame::PushRenderTarget(const vantor::Ptr<vantor::video::IRenderTarget>& target) {
+    if (vantor::video::IVideoDriver* driver = GetVideoDriver()) {
+        driver->pushRenderTarget(target);
+    }
+}
+
+vantor::Ptr<vantor::video::IRenderTarget> CGame::PopRenderTarget() {
+    vantor::video::IVideoDriver* driver = GetVideoDriver();
+    return driver != nullptr ? driver->popRenderTarget() : nullptr;
+}
+
+void CGame::SetOrientation(int32_t value) {
+    m_settings.orientation = value;
+    if (vantor::video::IVideoDriver* driver = GetVideoDriver()) {
+        // Off the render thread the screens may be changing under a display event.
+        if (bkf::HasCurrentGLContext()) {
+            driver->setOrientation(value);
+        } else {
+            m_displayMutex.Lock();
+            driver->setOrientation(value);
+            m_displayMutex.Unlock();
+        }
+    }
+}
+
+// Framework events.
+
+bool CGame::OnEvent(bkf::CoreEvent::DataType& event) {
+    switch (event.type) {
+    case bkf::CoreEvent::AET_ORIENTATION:
+        std::puts("bkf::AET_ORIENTATION");
+        return false;
+    case bkf::CoreEvent::AET_SYSTEM:
+        if (event.payload.code == bkf::CoreEvent::kWillEnterForeground && m_storeGlue != nullptr) {
+            m_storeGlue->InitStore();
+        }
+        return false;
+    case bkf::CoreEvent::AET_DISPLAY:
+        return OnDisplayEvent(event.payload.display);
+    default:
+        return false;
+    }
+}
+
+bool CGame::OnDisplayEvent(bkf::CoreEvent::DisplayPayload& display) {
+    constexpr int kExternalDisplay = 1;
+    // Sent ahead of a queued copy: the set-up that the queued copy reports is over.
+    constexpr int kSetupNotice = 17;
+    constexpr uint16_t kWantedHeight = 720;
+
+    const int modeCount = std::min<int>(display.modeCount, bkf::CoreEvent::kMaxDisplayModes);
+    const bkf::CoreEvent::DisplayMode chosen =
+        display.selectedMode < modeCount ? display.modes[display.selectedMode] : bkf::CoreEvent::DisplayMode{0, 0};
+    switch (display.action) {
+    case bkf::CoreEvent::kConnecting:
+        bkf::Printf("Display #%d connecting:", display.display);
+        if (display.display == kExternalDisplay) {
+            display.selectedMode = 0;
+            for (int mode = 0; mode < modeCount; ++mode) {
+                if (display.modes[mode].height == kWantedHeight) {
+                    display.selectedMode = static_cast<uint8_t>(mode);
+                    SetDisplaySetupPending(true);
+                    return true;
+                }
+            }
+        }
+        return false;
+    case bkf::CoreEvent::kConnected:
+        bkf::Printf("Display #%d connected", display.display);
+        if (display.display == kExternalDisplay) {
+            m_displayMutex.Lock();
+            OnDisplayConnected(chosen.width, chosen.height);
+            m_displayMutex.Unlock();
+        } else if (display.display == kSetupNotice) {
+            SetDisplaySetupPending(false);
+        }
+        return false;
+    case bkf::CoreEvent::kDisconnecting:
+        bkf::Printf("Display #%d disconnecting", display.display);
+        if (display.display == kExternalDisplay) {
+            SetDisplaySetupPending(true);
+        }
+        return false;
+    case bkf::CoreEvent::kDisconnected:
+        bkf::Printf("Display #%d disconnected", display.display);
+        if (display.display == kExternalDisplay) {
+            m_displayMutex.Lock();
+            OnDisplayDisconnected();
+            m_displayMutex.Unlock();
+        } else if (display.display == kSetupNotice) {
+            SetDisplaySetupPending(false);
+        }
+        return false;
+    case bkf::CoreEvent::kResized:
+        bkf::Printf("Screen #%d resized to %dx%d", display.display, chosen.width, chosen.height);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CGame::SetDisplaySetupPending(bool pending) {
+    m_displayMutex.Lock();
+    m_displaySetupPending = pending;
+    if (!pending) {
+        m_displaySetupDone.Broadcast();
+    }
+    m_displayMutex.Unlock();
+}
+
+bool CGame::IsDisplaySetupPending() {
+    m_displayMutex.Lock();
+    const bool pending = m_displaySetupPending;
+    m_displayMutex.Unlock();
+    return pending;
+}
+
+void CGame::WaitForDisplaySetup() {
+    // Real time, not game time: this bounds how long the game thread can stand still.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_displaySetupTimeoutMs);
+    while (m_displaySetupPending) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0 || (!m_displaySetupDone.Wait(static_cast<unsigned int>(left)) && m_displaySetupPending)) {
+            // The display never reported the end of its set-up: draw without waiting for it any longer.
+            bkf::Printf("Display set-up not reported within %u ms", m_displaySetupTimeoutMs);
+            m_displaySetupPending = false;
+        }
+    }
+}
+
+void CGame::OnDisplayConnected(int32_t width, int32_t height) {
+    vantor::video::IVideoDriver* driver = GetVideoDriver();
+    if (driver == nullptr) {
+        return;
+    }
+    if (driver->attachScreen(1, width, height)) {
+        m_externalDisplayTime = 0;
+        if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
+            tracker->AddEvent(TRACK_EXTERNAL_DISPLAY, 0, {TRACK_DISPLAY_CONNECTED});
+        }
+    }
+    if (m_displayMode != 2 && driver->hasScreen(1)) {
+        static constexpr int32_t kExternalLayout[kLayoutKindCount] = {1, kEveryDisplay, 0, kEveryDisplay, 1, 1, 1};
+        m_displayCount = 2;
+        std::copy(std::begin(kExternalLayout), std::end(kExternalLayout), m_layoutKinds);
+        m_displayMode = 2;
+    }
+}
+
+void CGame::OnDisplayDisconnected() {
+    vantor::video::IVideoDriver* driver = GetVideoDriver();
+    if (driver != nullptr) {
+        driver->detachScreen(1);
+    }
+    if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
+        tracker->AddEvent(TRACK_EXTERNAL_DISPLAY, 0,
+                          {TRACK_DISPLAY_DISCONNECTED, SecondsRoundedUp(m_externalDisplayTime)});
+    }
+    if (m_displayMode != 1) {
+        m_displayCount = GetScreenCount();
+        std::fill(std::begin(m_layoutKinds), std::end(m_layoutKinds), kEveryDisplay);
+        m_displayMode = 1;
+    }
+}
+
+// Pause and resume.
+
+void CGame::Pause() {
+    if (!IsGameRunning() || m_pauseInProgress) {
+        return;
+    }
+    m_pauseInProgress = true;
+    if (IsGamePaused()) {
+        m_pauseInProgress = false;
+        return;
+    }
+    SetGamePaused(true);
+    OnPause();
+    m_pauseInProgress = false;
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->PauseAllSounds();
+    }
+}
+
+void CGame::OnPause() {
+    m_resumeStep = 1;
+    SendLevelTrackingEvent(TRACK_ACTION_PAUSE, false, false);
+    if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
+        tracker->SaveQueues();
+    }
+}
+
+void CGame::Resume() {
+    if (!IsGameRunning() || m_resumeInProgress) {
+        return;
+    }
+    m_resumeInProgress = true;
+    if (!IsGamePaused()) {
+        m_resumeInProgress = false;
+        return;
+    }
+    OnResume();
+    SetGamePaused(false);
+    m_resumeInProgress = false;
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->ResumeAllSounds();
+    }
+}
+
+void CGame::OnResume() {
+    if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
+        // The credits come with the weapon upgrades; none exist yet.
+        constexpr int32_t kCredits = 0;
+        tracker->AddEvent(TRACK_RETURN_TO_FOREGROUND, 1,
+                          {kCredits, SecondsRoundedUp(m_playTimeSinceReport), m_minutesSinceLastSave});
+        tracker->SetFlushBatches(true);
+    }
+    m_playTimeSinceReport = 0;
+}
+
+void CGame::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool /*tournament*/) {
+    if (!m_stateStack.ContainsKind(STATE_IN_GAME)) {
+        return;
+    }
+    bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance();
+    const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
+    if (tracker == nullptr || catalogue == nullptr || multiplayer) {
+        return;
+    }
+    const int32_t levelCode = LevelTrackingCode(catalogue->GetLevelNameIdA());
+    if (levelCode == 0) {
+        return;
+    }
+    const CLevel* level = GetLevel();
+    const int32_t playSeconds = level != nullptr ? SecondsRoundedUp(level->GetLevelTime()) : 0;
+    constexpr int32_t kCredits = 0;
+    tracker->AddEvent(TRACK_LEVEL_REPORT, 0, {levelCode, playSeconds, action, kCredits});
+}
+
+// The instance.
 
 CGame* GetGame() {
     if (g_game == nullptr) {
         g_game = new CGame();
     }
+    return g_game;
+}
+
+CGame* GetGameIfCreated() {
     return g_game;
 }
 
@@ -65,4 +416,63 @@ bkf::App* CreateGameApplication() {
     bkf::Thread::SetLocal(0, game);
     bkf::SetDebugOutputEnabled(true);
     return game;
+}
+
+// Layout scaling.
+
+namespace {
+
+// The current render target's viewport size; the design size without a driver.
+void GetRenderTargetSize(int& width, int& height) {
+    width = CGame::kLayoutWidth;
+    height = CGame::kLayoutHeight;
+    const vantor::video::IVideoDriver* driver = GetVideoDriver();
+    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    if (target != nullptr) {
+        width = target->getViewport().getWidth();
+        height = target->getViewport().getHeight();
+    }
+}
+
+float UniformScale(int width, int height) {
+    return std::min(static_cast<float>(width) / CGame::kLayoutWidth, static_cast<float>(height) / CGame::kLayoutHeight);
+}
+
+} // namespace
+
+float GetScreenScaleX() {
+    int width = 0;
+    int height = 0;
+    GetRenderTargetSize(width, height);
+    return static_cast<float>(width) / CGame::kLayoutWidth;
+}
+
+float GetScreenScaleY() {
+    int width = 0;
+    int height = 0;
+    GetRenderTargetSize(width, height);
+    return static_cast<float>(height) / CGame::kLayoutHeight;
+}
+
+int ScaleLayoutX(int x) {
+    int width = 0;
+    int height = 0;
+    GetRenderTargetSize(width, height);
+    const float scale = UniformScale(width, height);
+    return static_cast<int>(scale * static_cast<float>(x)) +
+           (width - static_cast<int>(scale * CGame::kLayoutWidth)) / 2;
+}
+
+int ScaleLayoutY(int y) {
+    int width = 0;
+    int height = 0;
+    GetRenderTargetSize(width, height);
+    const float scale = UniformScale(width, height);
+    return static_cast<int>(scale * static_cast<float>(y)) +
+           (height - static_cast<int>(scale * CGame::kLayoutHeight)) / 2;
+}
+
+int GetScreenCount() {
+    const vantor::video::IVideoDriver* driver = GetVideoDriver();
+    return driver != nullptr && driver->hasScreen(1) ? 2 : 1;
 }

@@ -1,6 +1,9 @@
 #include "Level/CLevel.h"
 
 #include "Events/GlobalEventManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentTypeId.h"
+#include "Player/PlayerComponent.h"
 
 namespace {
 CLevel* s_level = nullptr;
@@ -52,4 +55,11 @@ void CLevel::ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::sce
         node->remove();
     }
     SetPooledSceneNode(index, node);
+}
+
+PlayerComponent* CLevel::GetPlayerComponent() const {
+    if (m_player == nullptr) {
+        return nullptr;
+    }
+    return static_cast<PlayerComponent*>(m_player->GetComponent(COMPONENT_PLAYER));
 }

@@ -8,18 +8,44 @@
 #include <cstdint>
 #include <vector>
 
+class CGameObject;
+class PlayerComponent;
+
 // The running level, reached through GetLevel (null between levels). Constructing it makes it the
 // running level; destroying it clears the pointer and the game's global event queues. So far it
-// holds the zone manager and the shared scene-node pool that game objects use.
+// holds the zone manager, the shared scene-node pool that game objects use, the player, the level's
+// clock and the skip request that the application's frame serves.
 class CLevel {
 public:
     CLevel();
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
     // Clears the posted events of GlobalEventManager, applies its queued removals, then clears it.
-    ~CLevel();
+    virtual ~CLevel();
+
+    // The level's step at the start of each game frame.
+    virtual void PreUpdate() {}
+    // Opens the pause screen over the level (the pause screen comes with the front end).
+    virtual void OpenPauseMenu() {}
 
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
+
+    // The local player's game object, or null.
+    CGameObject* GetPlayer() const { return m_player; }
+    void SetPlayer(CGameObject* player) { m_player = player; }
+    // The local player's behaviour (component type 42), or null.
+    PlayerComponent* GetPlayerComponent() const;
+
+    // A cinematic asks the frame to fast-forward: the request byte, and the mode (1 while the player runs
+    // a sequence, 2 for one extra step).
+    uint8_t GetSkipRequest() const { return m_skipRequest; }
+    void SetSkipRequest(uint8_t request) { m_skipRequest = request; }
+    int32_t GetSkipMode() const { return m_skipMode; }
+    void SetSkipMode(int32_t mode) { m_skipMode = mode; }
+
+    // Milliseconds of play in this level.
+    int32_t GetLevelTime() const { return m_levelTime; }
+    void SetLevelTime(int32_t milliseconds) { m_levelTime = milliseconds; }
 
     // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
     // while their node is loaded.
@@ -32,6 +58,10 @@ public:
 private:
     CZoneManager m_zoneManager;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
+    CGameObject* m_player = nullptr;
+    uint8_t m_skipRequest = 0;
+    int32_t m_skipMode = 0;
+    int32_t m_levelTime = 0;
 };
 
 CLevel* GetLevel();

@@ -40,9 +40,24 @@ public:
     // This frame's broadcast packet.
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
 
+    // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
+    int32_t GetGameMode() const { return m_gameMode; }
+    void SetGameMode(int32_t mode) { m_gameMode = mode; }
+
+    // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
+    // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; after the top
+    // state's update the received messages are handled and the broadcast packet is sent; the server of
+    // game mode 7 then sends its NPC commands.
+    virtual void ResetOutgoingPacket() { m_broadcastPacket.clear(); }
+    virtual void ClearNPCCommands() {}
+    virtual void HandleincomingMessages() {}
+    virtual void MP_SendCommandsMessage() {}
+    virtual void SendNPCCommands() {}
+
 private:
     static GameMpManager* s_instance;
 
     std::vector<uint8_t> m_broadcastPacket;
     uint8_t m_zoneChangeSequence = 0;
+    int32_t m_gameMode = 0;
 };

@@ -9,3 +9,7 @@ MpManager::~MpManager() = default;
 bool MpManager::IsServer() const {
     return m_transport != nullptr && m_transport->IsServer();
 }
+
+bool MpManager::IsLocalConnection() const {
+    return m_transport != nullptr && m_transport->IsLocalConnection();
+}

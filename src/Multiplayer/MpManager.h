@@ -19,6 +19,10 @@ public:
     bool IsMultiplayer() const { return m_transport != nullptr; }
     // The transport's hosting flag; false without a session.
     bool IsServer() const;
+    // The transport runs on the local network; false without a session.
+    bool IsLocalConnection() const;
+    // Once per frame: the transport receives what arrived since the last frame.
+    virtual void UpdateTransport() {}
     // This device's player id, -1 when none.
     int32_t GetMyPlayerId() const { return m_myPlayerId; }
 

@@ -25,10 +25,15 @@ public:
     }
     int GetValueA() const { return m_valueA; }
     int GetValueB() const { return m_valueB; }
+    // The player's state word; kStateSequence while a scripted sequence runs.
+    static constexpr int32_t kStateSequence = 3;
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t state) { m_state = state; }
 
 private:
     vantor::core::vector3df m_velocity;
     int m_invisibilityCounter = 0;
     int m_valueA = 0;
     int m_valueB = 0;
+    int32_t m_state = 0;
 };

@@ -50,3 +50,223 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 }
 
 } // namespace
+
+#include "Data/CLevelCatalogue.h"
+#include "Data/ProtectValue.h"
+#include "GameFrameFakes.h"
+#include "Math/GameRandom.h"
+
+#include <gmock/gmock.h>
+
+#include <thread>
+
+namespace gametest {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST_F(GameFrameTest, TheCoinBalanceIsHeldInOneSlotAmongDecoys) {
+    game->SetCoinsCount(0);
+    EXPECT_EQ(game->GetCoinsCount(), 0);
+    for (int slot = 0; slot < CGame::kCoinSlotCount; ++slot) {
+        if (slot == game->GetCoinSlotIndex()) {
+            continue;
+        }
+        // The generator draws 16 bits, so no decoy reaches its bound of 99,999,999.
+        const int decoy = UnprotectValue(static_cast<int>(game->GetCoinSlot(slot)), true);
+        EXPECT_GE(decoy, 0);
+        EXPECT_LE(decoy, 65535);
+    }
+    EXPECT_EQ(static_cast<int>(*game->GetCoinCheckWord()), ProtectValue(0, false));
+}
+
+TEST_F(GameFrameTest, TheCoinBalanceHasNoFloor) {
+    struct Case {
+        int32_t balance;
+        int32_t delta;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{3, -5, -2}, Case{-2, -1, -3}, Case{100, 250, 350}, Case{0, 0, 0}}) {
+        game->SetCoinsCount(c.balance);
+        game->ModifyCoinsCount(c.delta);
+        EXPECT_EQ(game->GetCoinsCount(), c.expected) << c.balance << " + " << c.delta;
+        EXPECT_EQ(static_cast<int>(*game->GetCoinCheckWord()), ProtectValue(c.expected, false));
+    }
+}
+
+TEST_F(GameFrameTest, EveryChangeMovesTheBalanceToAFreshSlot) {
+    SetRandomSeed(12345);
+    std::set<int32_t> indices;
+    uint32_t previousSlots[CGame::kCoinSlotCount] = {};
+    for (int change = 0; change < 8; ++change) {
+        game->ModifyCoinsCount(0);
+        EXPECT_EQ(game->GetCoinsCount(), 0);
+        indices.insert(game->GetCoinSlotIndex());
+        int refreshed = 0;
+        for (int slot = 0; slot < CGame::kCoinSlotCount; ++slot) {
+            refreshed += game->GetCoinSlot(slot) != previousSlots[slot] ? 1 : 0;
+            previousSlots[slot] = game->GetCoinSlot(slot);
+        }
+        EXPECT_GT(refreshed, CGame::kCoinSlotCount / 2) << "the decoys are drawn again";
+    }
+    EXPECT_GT(indices.size(), 1u);
+}
+
+TEST_F(GameFrameTest, FrameRateGivesTheFrameTime) {
+    game->SetFrameRate(30);
+    EXPECT_EQ(game->GetFrameTime(), 33);
+}
+
+TEST(CGameLanguage, CodesDefaultToEnglish) {
+    const std::pair<int32_t, const char*> cases[] = {{0, "en"},  {1, "fr"},   {2, "de"}, {3, "es"}, {4, "it"},
+                                                     {5, "ja"},  {6, "ko"},   {7, "zh"}, {8, "pt"}, {9, "ru"},
+                                                     {10, "en"}, {255, "en"}, {-1, "en"}};
+    for (const auto& [language, code] : cases) {
+        EXPECT_STREQ(CGame::GetLanguageCode(language), code) << language;
+    }
+}
+
+TEST_F(GameFrameTest, LayoutKindsOutsideTheSevenAreInactiveWhileRendering) {
+    EXPECT_EQ(game->GetRenderedDisplay(), 0);
+    for (int kind = 0; kind < CGame::kLayoutKindCount; ++kind) {
+        EXPECT_TRUE(game->IsLayoutVariantActive(kind)) << kind;
+    }
+    EXPECT_FALSE(game->IsLayoutVariantActive(7));
+}
+
+TEST_F(GameFrameTest, TheLayoutIsScaledUniformlyAndCentred) {
+    SetEngineDevice(new FakeDevice(log)); // 960 x 640
+    EXPECT_FLOAT_EQ(GetScreenScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(GetScreenScaleY(), 2.0f);
+    EXPECT_EQ(ScaleLayoutX(240), 480);
+    vantor::video::IVideoDriver* driver = GetEngineDevice()->getVideoDriver();
+    driver->getCurrentRenderTarget()->setViewport({0, 0, 960, 400}); // wider than 3:2
+    EXPECT_EQ(ScaleLayoutY(0), 0);
+    EXPECT_EQ(ScaleLayoutX(0), (960 - 600) / 2); // scale 1.25 from the height, centred across
+    EXPECT_EQ(ScaleLayoutX(480), 600 + 180);
+}
+
+bkf::CoreEvent::DataType DisplayEvent(uint8_t action, uint8_t display,
+                                      std::initializer_list<bkf::CoreEvent::DisplayMode> modes, uint8_t selected = 0) {
+    bkf::CoreEvent::DataType event;
+    event.type = bkf::CoreEvent::AET_DISPLAY;
+    event.payload.display.action = action;
+    event.payload.display.display = display;
+    event.payload.display.selectedMode = selected;
+    uint8_t count = 0;
+    for (const auto& mode : modes) {
+        event.payload.display.modes[count++] = mode;
+    }
+    event.payload.display.modeCount = count;
+    return event;
+}
+
+TEST_F(GameFrameTest, AConnectingDisplayWithoutA720LineModeIsNotConsumed) {
+    bkf::CoreEvent::DataType event = DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1024, 768}, {800, 600}}, 1);
+    EXPECT_FALSE(game->OnEvent(event));
+    EXPECT_EQ(event.payload.display.selectedMode, 0);
+    EXPECT_FALSE(game->IsDisplaySetupPending());
+}
+
+TEST_F(GameFrameTest, AConnectingDisplayChoosesTheFirst720LineModeAndHoldsDrawingUntilSetUp) {
+    bkf::CoreEvent::DataType event =
+        DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1024, 768}, {1280, 720}, {960, 720}});
+    EXPECT_TRUE(game->OnEvent(event));
+    EXPECT_EQ(event.payload.display.selectedMode, 1);
+    EXPECT_TRUE(game->IsDisplaySetupPending());
+    bkf::CoreEvent::DataType notice = DisplayEvent(bkf::CoreEvent::kConnected, 17, {});
+    EXPECT_FALSE(game->OnEvent(notice));
+    EXPECT_FALSE(game->IsDisplaySetupPending());
+}
+
+TEST_F(GameFrameTest, DrawingWaitsForTheDisplaySetUpOnAnotherThread) {
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    bkf::CoreEvent::DataType event = DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1280, 720}});
+    ASSERT_TRUE(game->OnEvent(event));
+    game->SetDisplaySetupTimeoutMs(60000);
+    // The set-up ends on the main thread while the frame waits to draw.
+    std::thread mainThread([this] {
+        bkf::CoreEvent::DataType notice = DisplayEvent(bkf::CoreEvent::kConnected, 17, {});
+        game->OnEvent(notice);
+    });
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    mainThread.join();
+    EXPECT_THAT(log, ElementsAre("menu.Update", "menu.Paint"));
+    EXPECT_FALSE(game->IsDisplaySetupPending());
+}
+
+TEST_F(GameFrameTest, ASetUpThatIsNeverReportedDoesNotStopTheGame) {
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    bkf::CoreEvent::DataType event = DisplayEvent(bkf::CoreEvent::kConnecting, 1, {{1280, 720}});
+    ASSERT_TRUE(game->OnEvent(event));
+    game->SetDisplaySetupTimeoutMs(20);
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_THAT(log, ElementsAre("menu.Update", "menu.Paint"));
+    EXPECT_FALSE(game->IsDisplaySetupPending());
+    // The display mutex is free again: a later display event goes through.
+    bkf::CoreEvent::DataType disconnecting = DisplayEvent(bkf::CoreEvent::kDisconnecting, 1, {});
+    EXPECT_FALSE(game->OnEvent(disconnecting));
+}
+
+TEST_F(GameFrameTest, AnExternalDisplayComesAndGoesWithItsLayoutAndReports) {
+    CallLog trackerLog;
+    FakeTracker tracker(trackerLog);
+    SetEngineDevice(new FakeDevice(log));
+    bkf::CoreEvent::DataType connected = DisplayEvent(bkf::CoreEvent::kConnected, 1, {{1280, 720}});
+    game->OnEvent(connected);
+    EXPECT_EQ(GetScreenCount(), 2);
+    EXPECT_EQ(game->GetDisplayMode(), 2);
+    const int32_t expectedKinds[] = {1, CGame::kEveryDisplay, 0, CGame::kEveryDisplay, 1, 1, 1};
+    for (int kind = 0; kind < CGame::kLayoutKindCount; ++kind) {
+        EXPECT_EQ(game->GetLayoutKind(kind), expectedKinds[kind]) << kind;
+    }
+
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    AdvanceMs(1500);
+    game->UpdateFrame(); // 100 ms of display time
+    bkf::CoreEvent::DataType disconnected = DisplayEvent(bkf::CoreEvent::kDisconnected, 1, {});
+    game->OnEvent(disconnected);
+    EXPECT_EQ(GetScreenCount(), 1);
+    EXPECT_EQ(game->GetDisplayMode(), 1);
+    EXPECT_EQ(game->GetDisplayCount(), 1);
+    EXPECT_EQ(game->GetLayoutKind(0), CGame::kEveryDisplay);
+
+    ASSERT_EQ(tracker.GetQueuedEvents().size(), 2u);
+    EXPECT_EQ(tracker.GetQueuedEvents()[0].type, CGame::TRACK_EXTERNAL_DISPLAY);
+    EXPECT_EQ(tracker.GetQueuedEvents()[0].values[0], CGame::TRACK_DISPLAY_CONNECTED);
+    EXPECT_EQ(tracker.GetQueuedEvents()[1].values[0], CGame::TRACK_DISPLAY_DISCONNECTED);
+    EXPECT_EQ(tracker.GetQueuedEvents()[1].values[1], 1); // 100 ms rounded up to a second
+}
+
+TEST_F(GameFrameTest, AnActivationEventSetsTheStoreUpAgain) {
+    game->SetStoreGlue(std::make_unique<FakeStore>(log));
+    bkf::CoreEvent::DataType foreground = bkf::CoreEvent::MakeSystemEvent(bkf::CoreEvent::kWillEnterForeground);
+    bkf::CoreEvent::DataType active = bkf::CoreEvent::MakeSystemEvent(bkf::CoreEvent::kBecameActive);
+    EXPECT_FALSE(game->OnEvent(active));
+    EXPECT_FALSE(game->OnEvent(foreground));
+    EXPECT_THAT(log, ElementsAre("store.InitStore"));
+}
+
+TEST_F(GameFrameTest, ALevelReportNamesTheLevelOnlyWhileOneIsPlayed) {
+    FakeTracker tracker(log);
+    CLevelCatalogue catalogue;
+    FakeLevel level(log);
+    level.SetLevelTime(61001);
+    catalogue.SetCurrentLevel(305);
+    game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
+    EXPECT_TRUE(tracker.GetQueuedEvents().empty()) << "no level is played";
+
+    PushState("level", {CGame::STATE_IN_GAME});
+    game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
+    catalogue.SetCurrentLevel(309); // not reported
+    game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
+    ASSERT_EQ(tracker.GetQueuedEvents().size(), 1u);
+    const bkot::TrackingManager::Event& event = tracker.GetQueuedEvents()[0];
+    EXPECT_EQ(event.type, CGame::TRACK_LEVEL_REPORT);
+    EXPECT_EQ(event.values[0], 28339);
+    EXPECT_EQ(event.values[1], 62);
+    EXPECT_EQ(event.values[2], CGame::TRACK_ACTION_PAUSE);
+}
+
+} // namespace
+} // namespace gametest

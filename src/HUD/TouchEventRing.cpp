@@ -1,0 +1,50 @@
+#include "HUD/TouchEventRing.h"
+
+#include "HUD/CRootTouchZone.h"
+
+#include <atomic>
+
+namespace {
+
+TouchEventRecord s_records[kTouchRingSize];
+// Written by the main thread only; published with release after the record is complete.
+std::atomic<int> s_writeIndex{kTouchRingSize - 1};
+// Written by the game thread only.
+std::atomic<int> s_readIndex{0};
+
+} // namespace
+
+void PushTouchEvent(int32_t kind, int32_t x, int32_t y, const void* touch) {
+    const int next = (s_writeIndex.load(std::memory_order_relaxed) + 1) % kTouchRingSize;
+    s_records[next] = TouchEventRecord{kind, x, y, touch};
+    s_writeIndex.store(next, std::memory_order_release);
+}
+
+void DispatchTouchEvents(CRootTouchZone& root) {
+    root.OnFrame();
+    const int end = (s_writeIndex.load(std::memory_order_acquire) + 1) % kTouchRingSize;
+    int read = s_readIndex.load(std::memory_order_relaxed);
+    while (read != end) {
+        const TouchEventRecord& record = s_records[read];
+        const CTouchZone::Point point{static_cast<int16_t>(record.x), static_cast<int16_t>(record.y)};
+        switch (record.kind) {
+        case 0:
+            root.OnTouchBegan(point, record.touch);
+            break;
+        case 1:
+            root.OnTouchMoved(point, record.touch);
+            break;
+        case 2:
+            root.OnTouchEnded(point, record.touch);
+            break;
+        default:
+            break;
+        }
+        read = (read + 1) % kTouchRingSize;
+        s_readIndex.store(read, std::memory_order_relaxed);
+    }
+}
+
+void FlushTouchEvents() {
+    s_readIndex.store((s_writeIndex.load(std::memory_order_acquire) + 1) % kTouchRingSize, std::memory_order_relaxed);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+class gxGameState;
+
+// The stack of screens and game states (at most 12), a plain member of the application object. It
+// owns its states: a state leaves it by its Exit followed by its destruction. Only the top state is
+// updated, painted and sent commands. Every change stores the change stamp ((frame counter + 1) mod
+// 512) and drops the touches that were queued for the old screen. Game thread only.
+class CStateStack {
+public:
+    static constexpr int kCapacity = 12;
+
+    CStateStack() = default;
+    CStateStack(const CStateStack&) = delete;
+    CStateStack& operator=(const CStateStack&) = delete;
+    ~CStateStack();
+
+    // Suspends the current top, links the new state to it and enters the new state; a negative Enter
+    // clears the whole stack.
+    void PushState(gxGameState* state);
+    // Exits and deletes the top, then resumes the new top. Nothing on an empty stack.
+    void PopState();
+    // Exits the top and puts the new state in its place without Suspend or previous-state link; with
+    // deleteNow false the old state stays, undestroyed, as the replaced state.
+    void ChangeState(gxGameState* state, bool deleteNow);
+    // Exits and deletes every state from the top down.
+    void Clear();
+
+    gxGameState* GetTop() const { return m_top >= 0 ? m_states[m_top] : nullptr; }
+    int GetTopIndex() const { return m_top; }
+    gxGameState* GetReplacedState() const { return m_replaced; }
+    // 1 when a state on the stack, from the bottom up, is of that type.
+    int ContainsKind(int kind) const;
+    // Exits and deletes states from the top until the top is of that type.
+    void PopToKind(int kind);
+
+    // Stores the change stamp without changing the stack.
+    void MarkChanged();
+    int32_t GetChangeStamp() const { return m_changeStamp; }
+    void SetChangeStamp(int32_t stamp) { m_changeStamp = stamp; }
+    // Drops every touch queued and not yet dispatched.
+    void DiscardPendingTouches();
+
+private:
+    void EnterTop();
+
+    gxGameState* m_states[kCapacity] = {};
+    gxGameState* m_replaced = nullptr;
+    int m_top = -1;
+    int32_t m_changeStamp = 0;
+};

@@ -1,0 +1,26 @@
+#include "Sound/CSoundManager.h"
+
+CSoundManager* CSoundManager::s_instance = nullptr;
+
+CSoundManager::CSoundManager() {
+    s_instance = this;
+}
+
+CSoundManager::~CSoundManager() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+// Without a sound pack no name is known, so nothing plays.
+int32_t CSoundManager::GetSoundId(const std::string& /*name*/) const {
+    return -1;
+}
+
+int64_t CSoundManager::PlaySoundByName(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {
+    return kNoEmitter;
+}
+
+bool CSoundManager::IsSoundNamePlaying(const std::string& /*name*/) const {
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "Store/CInAppStoreManager.h"
+
+CInAppStoreManager::~CInAppStoreManager() = default;

@@ -1,0 +1,327 @@
+#include "GameFrameFakes.h"
+
+#include "HUD/TouchEventRing.h"
+
+#include <gmock/gmock.h>
+
+namespace gametest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+TEST_F(GameFrameTest, AFrameStartingAfterTwoHundredFiftyMillisecondsAdvancesTheGameByOneHundred) {
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    AdvanceMs(250);
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_EQ(game->GetFrameRealDelta(), 100);
+    EXPECT_EQ(game->GetFrameGameDelta(), 100);
+    EXPECT_EQ(game->GetGameTime(), 100);
+    EXPECT_EQ(game->GetLastFrameTime(), GetTimeMs());
+    EXPECT_EQ(game->GetFrameCounter(), 2);
+}
+
+TEST_F(GameFrameTest, AClockThatWentBackwardsIsClampedLikeALongFrame) {
+    PushState("level", {CGame::STATE_IN_GAME});
+    game->SetSlowMotion(0.5f, 1000);
+    game->SetLastFrameTime(GetTimeMs() + 5);
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetFrameRealDelta(), 100);
+    EXPECT_EQ(game->GetFrameGameDelta(), 100);
+    EXPECT_EQ(game->GetSlowMotionTimeLeft(), 0); // the slow motion is used up, not overflowed
+    EXPECT_EQ(game->GetSlowMotionFactor(), 1.0f);
+}
+
+struct SlowMotionCase {
+    const char* name;
+    int kind;
+    float timeScale;
+    float factor;
+    int32_t timeLeft;
+    int frameMs;
+    int32_t realDelta;
+    int32_t gameDelta;
+    int32_t timeLeftAfter;
+    float factorAfter;
+    float pitchScale;
+};
+
+class SlowMotion : public GameFrameTest, public ::testing::WithParamInterface<SlowMotionCase> {};
+
+TEST_P(SlowMotion, ScalesTheGameDeltaWhileTimeIsLeft) {
+    const SlowMotionCase& c = GetParam();
+    CallLog soundLog;
+    FakeSound sound(soundLog);
+    PushState("state", {c.kind});
+    game->GetSettings().timeScale = c.timeScale;
+    game->SetSlowMotion(c.factor, c.timeLeft);
+    AdvanceMs(c.frameMs);
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetFrameRealDelta(), c.realDelta);
+    EXPECT_EQ(game->GetFrameGameDelta(), c.gameDelta);
+    EXPECT_EQ(game->GetGameTime(), c.gameDelta);
+    EXPECT_EQ(game->GetSlowMotionTimeLeft(), c.timeLeftAfter);
+    EXPECT_FLOAT_EQ(game->GetSlowMotionFactor(), c.factorAfter);
+    EXPECT_FLOAT_EQ(sound.GetPitchScale(), c.pitchScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SlowMotion,
+    ::testing::Values(
+        SlowMotionCase{"MoreThanTheFrameLeft", CGame::STATE_IN_GAME, 0.5f, 0.25f, 1000, 40, 20, 5, 980, 0.25f, 0.125f},
+        SlowMotionCase{"EndsInThisFrame", CGame::STATE_IN_GAME, 0.5f, 0.25f, 10, 40, 20, 20, 0, 1.0f, 0.5f},
+        SlowMotionCase{"ExactlyUsedUpKeepsTheFactor", CGame::STATE_IN_GAME, 1.0f, 0.5f, 40, 40, 40, 20, 0, 0.5f, 0.5f},
+        SlowMotionCase{"OutsideALevelNothingSlows", CGame::STATE_MAIN_MENU, 0.5f, 0.25f, 1000, 40, 20, 20, 1000, 0.25f,
+                       1.0f}),
+    [](const ::testing::TestParamInfo<SlowMotionCase>& info) { return std::string(info.param.name); });
+
+// The frame steps that follow the resume of a paused game, one line per frame.
+CallLog RunResumedFrames(CGame& game, CallLog& log, int frames) {
+    CallLog steps;
+    SetGameRunning(true);
+    game.Pause();
+    platform::app::RunLoopClock::advance(5.0); // the paused interval
+    game.Resume();
+    for (int frame = 1; frame <= frames; ++frame) {
+        log.clear();
+        const int32_t gameTime = game.GetGameTime();
+        game.UpdateFrame();
+        for (const std::string& call : log) {
+            if (call.rfind("level.", 0) == 0 || call.rfind("sound.Play", 0) == 0 ||
+                call.find("Resume") != std::string::npos) {
+                steps.push_back(std::to_string(frame) + ": " + call);
+            }
+        }
+        if (frame == 1) {
+            EXPECT_EQ(game.GetGameTime(), gameTime) << "the paused interval does not count";
+        }
+    }
+    return steps;
+}
+
+TEST_F(GameFrameTest, AfterAResumeInALevelThePauseMenuOpensOnTheSecondFrame) {
+    FakeSound sound(log);
+    FakeLevel level(log);
+    PushState("level", {CGame::STATE_IN_GAME});
+    const CallLog steps = RunResumedFrames(*game, log, 25);
+    EXPECT_THAT(steps, ::testing::Contains("2: level.OpenPauseMenu"));
+    EXPECT_THAT(steps, ::testing::Each(::testing::Not(::testing::HasSubstr("sound.Play"))));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "2: level.OpenPauseMenu"), 1);
+    EXPECT_EQ(game->GetResumeStep(), 0);
+}
+
+TEST_F(GameFrameTest, AfterAResumeInTheMainMenuTheTitleMusicRestartsOnce) {
+    FakeSound sound(log);
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    const CallLog steps = RunResumedFrames(*game, log, 25);
+    // The first frame skips the pause-menu step outside a level, so the music step comes a frame early.
+    EXPECT_THAT(steps, ElementsAre("19: sound.Play m_title.wav loop 1"));
+    EXPECT_EQ(game->GetResumeStep(), 0);
+}
+
+TEST_F(GameFrameTest, AResumableStateIsResumedOnTheFirstFrame) {
+    PushState("lobby", {CGame::STATE_RESUMABLE});
+    const CallLog steps = RunResumedFrames(*game, log, 2);
+    EXPECT_THAT(steps, ElementsAre("1: lobby.Resume"));
+}
+
+TEST_F(GameFrameTest, PauseTwicePausesOnceAndResumeWithoutPauseDoesNothing) {
+    FakeSound sound(log);
+    CallLog trackerLog;
+    FakeTracker tracker(trackerLog);
+    SetGameRunning(true);
+    game->Resume();
+    EXPECT_TRUE(log.empty());
+    game->Pause();
+    game->Pause();
+    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds"));
+    EXPECT_THAT(trackerLog, ElementsAre("tracker.SaveQueues"));
+    EXPECT_TRUE(IsGamePaused());
+    EXPECT_EQ(game->GetResumeStep(), 1);
+    game->Resume();
+    game->Resume();
+    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds", "sound.ResumeAllSounds"));
+    EXPECT_FALSE(IsGamePaused());
+}
+
+TEST_F(GameFrameTest, ResumeReportsThePlayTimeInWholeSecondsAndStartsItAgain) {
+    FakeTracker tracker(log);
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    AdvanceMs(60);
+    game->UpdateFrame(); // 60 ms of play
+    SetGameRunning(true);
+    game->Pause();
+    game->Resume();
+    ASSERT_EQ(tracker.GetQueuedEvents().size(), 1u);
+    const bkot::TrackingManager::Event& event = tracker.GetQueuedEvents()[0];
+    EXPECT_EQ(event.type, CGame::TRACK_RETURN_TO_FOREGROUND);
+    EXPECT_EQ(event.values[1], 1); // 60 ms rounded up
+    EXPECT_EQ(game->GetPlayTimeSinceReport(), 0);
+    EXPECT_TRUE(tracker.GetFlushBatches());
+}
+
+TEST_F(GameFrameTest, WhileNotRunningPauseAndResumeDoNothing) {
+    FakeSound sound(log);
+    game->Pause();
+    EXPECT_FALSE(IsGamePaused());
+    EXPECT_EQ(game->GetResumeStep(), 0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GameFrameTest, AStatePushedDuringTheUpdateDefersDrawingPresentationAndPops) {
+    FakeState* menu = PushState("menu", {CGame::STATE_MAIN_MENU});
+    menu->onUpdate = [this] { game->GetStateStack().PushState(new FakeState(log, "popup", {})); };
+    game->AddPendingPops(1);
+    game->SetSavesChanged();
+
+    EXPECT_EQ(game->UpdateFrame(), 1);
+    EXPECT_THAT(log, ElementsAre("menu.Update"));
+    EXPECT_TRUE(game->IsPresentationHeld());
+    EXPECT_EQ(game->GetPendingPops(), 1);
+    EXPECT_TRUE(game->AreSavesChanged());
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 1);
+
+    log.clear();
+    menu->onUpdate = nullptr;
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_THAT(log, ElementsAre("popup.Update", "popup.Paint", "menu.Resume"));
+    EXPECT_FALSE(game->IsPresentationHeld());
+    EXPECT_EQ(game->GetPendingPops(), 0);
+    EXPECT_FALSE(game->AreSavesChanged());
+    EXPECT_EQ(game->GetStateStack().GetTop(), menu); // the popup was popped after drawing
+}
+
+TEST_F(GameFrameTest, TheSocialStateIsUpdatedButNotDrawn) {
+    PushState("social", {CGame::STATE_SOCIAL});
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_THAT(log, ElementsAre("social.Update"));
+}
+
+// Every neighbour the frame calls, recording into one log.
+struct Neighbours {
+    explicit Neighbours(CallLog& log)
+        : sound(log), multiplayer(log, 7), level(log), tilt(log), motion(log), root(log), physics(log), effects(log),
+          hub(log), conclave(log), tracker(log), probe(log) {
+        events.AddReceiver(EventProbe::kEventId, &probe);
+        events.PostEvent(EventRecord(sizeof(EventRecord), EventProbe::kEventId));
+    }
+
+    FakeSound sound;
+    FakeMultiplayer multiplayer;
+    FakeLevel level;
+    FakeTilt tilt;
+    FakeMotion motion;
+    FakeRootZone root;
+    FakePhysics physics;
+    GlobalEventManager events;
+    FakeEffects effects;
+    FakeHub hub;
+    FakeConclave conclave;
+    FakeTracker tracker;
+    EventProbe probe;
+};
+
+TEST_F(GameFrameTest, OneFrameCallsItsNeighboursInTheFixedOrder) {
+    Neighbours neighbours(log);
+    SetEngineDevice(new FakeDevice(log));
+    game->SetStoreGlue(std::make_unique<FakeStore>(log));
+    PushState("level", {CGame::STATE_IN_GAME});
+    AdvanceMs(33);
+
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_THAT(log, ElementsAreArray({
+                         "device.step",
+                         "mp.ResetOutgoingPacket",
+                         "mp.ClearNPCCommands",
+                         "sound.SetPitchScale",
+                         "level.PreUpdate",
+                         "tilt.BeginFrame",
+                         "motion.BeginFrame",
+                         "touch.Dispatch",
+                         "physics.WaitStep",
+                         "events.Update",
+                         "effects.Update",
+                         "mp.UpdateTransport",
+                         "hub.Update",
+                         "conclave.Update",
+                         "store.ProcessDeliveries",
+                         "tracker.Update 33",
+                         "level.Update",
+                         "mp.HandleincomingMessages",
+                         "mp.MP_SendCommandsMessage",
+                         "mp.SendNPCCommands",
+                         "driver.beginScene 0",
+                         "driver.clearBuffers 2",
+                         "level.Paint",
+                         "driver.endScene",
+                         "driver.swapBuffers 0",
+                     }));
+}
+
+TEST_F(GameFrameTest, AnExternalDisplayIsDrawnFirstWithTheColourCleared) {
+    auto* device = new FakeDevice(log);
+    SetEngineDevice(device);
+    ASSERT_TRUE(device->getVideoDriver()->attachScreen(1, 1280, 720));
+    device->getVideoDriver()->setOrientation(2);
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    game->UpdateFrame();
+    EXPECT_THAT(log, ElementsAre("device.step", "menu.Update", "driver.beginScene 1", "driver.clearBuffers 3",
+                                 "menu.Paint", "driver.endScene", "driver.swapBuffers 1", "driver.beginScene 0",
+                                 "driver.clearBuffers 3", "menu.Paint", "driver.endScene", "driver.swapBuffers 0"));
+    EXPECT_EQ(device->getVideoDriver()->getClearColor(), 0xFF000000u);
+    EXPECT_EQ(device->getVideoDriver()->getOrientation(), 2); // restored after the external display
+    EXPECT_EQ(game->GetRenderedDisplay(), 0);
+}
+
+TEST_F(GameFrameTest, WithoutAMultiplayerStateTheSessionsPacketIsLeftAlone) {
+    FakeMultiplayer multiplayer(log, 0);
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    game->UpdateFrame();
+    EXPECT_THAT(log, ElementsAre("mp.UpdateTransport", "menu.Update", "menu.Paint"));
+}
+
+TEST_F(GameFrameTest, TouchesQueuedBeforeAStackChangeNeverReachTheNewScreen) {
+    FakeRootZone root(log);
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    PushTouchEvent(0, 10, 20, nullptr);
+    game->GetStateStack().PushState(new FakeState(log, "popup", {}));
+    PushTouchEvent(0, 30, 40, nullptr);
+    game->UpdateFrame();
+    EXPECT_THAT(log, ElementsAre("touch.Dispatch", "touch.Began 30,40", "popup.Update", "popup.Paint"));
+}
+
+TEST_F(GameFrameTest, AFastForwardRunsOneExtraMutedStepOfTwoHundredMilliseconds) {
+    FakeSound sound(log);
+    FakeLevel level(log);
+    level.SetSkipRequest(1);
+    level.SetSkipMode(2);
+    FakeState* state = PushState("level", {CGame::STATE_IN_GAME});
+    bool playAllowedInStep = true;
+    int updates = 0;
+    state->onUpdate = [&] {
+        if (++updates == 1) {
+            playAllowedInStep = sound.IsPlayAllowed() && !g_fastForward;
+        }
+    };
+    AdvanceMs(16);
+    const int32_t stamp = game->GetStateStack().GetChangeStamp();
+    game->UpdateFrame();
+    EXPECT_EQ(updates, 2);
+    EXPECT_FALSE(playAllowedInStep);
+    EXPECT_TRUE(sound.IsPlayAllowed());
+    EXPECT_FALSE(g_fastForward);
+    EXPECT_EQ(game->GetFrameGameDelta(), CGame::kFastForwardDeltaMs);
+    EXPECT_EQ(level.GetSkipRequest(), 0);
+    EXPECT_NE(game->GetStateStack().GetChangeStamp(), stamp);
+}
+
+TEST_F(GameFrameTest, TheDebugLinesShowTheFrameRate) {
+    SetEngineDevice(new FakeDevice(log));
+    g_showFrameRate = true;
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetFrameRateLine(), "FPS: 60");
+}
+
+} // namespace
+} // namespace gametest
