@@ -3,7 +3,7 @@
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
 // components whose records are an int, an int and a string, and a count of further ints.
 #include "Data/CDataStream.h"
-#include "Objects/CComponentBase.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
 

@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+class CGameObject;
 class CZone;
 
-// The zones of a level. So far it finds them by id; the zones stay their creator's.
+// The zones of a level and the objects that live outside every zone. So far it finds zones by id; the
+// zones and objects stay their creator's.
 class CZoneManager {
 public:
     void AddZone(CZone* zone) { m_zones.push_back(zone); }
@@ -13,6 +15,11 @@ public:
     CZone* FindZone(int32_t id) const;
     const std::vector<CZone*>& GetZones() const { return m_zones; }
 
+    // Objects outside zones (lens flares, doors with a portal) take part in the pre-update and post passes.
+    void AddOutsideObject(CGameObject* object) { m_outsideObjects.push_back(object); }
+    const std::vector<CGameObject*>& GetOutsideObjects() const { return m_outsideObjects; }
+
 private:
     std::vector<CZone*> m_zones;
+    std::vector<CGameObject*> m_outsideObjects;
 };

@@ -9,7 +9,7 @@
 #include "Level/CLevel.h"
 #include "Level/CObjectPool.h"
 #include "Level/CZone.h"
-#include "Objects/CComponentBase.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Objects/IComponent.h"
 
 #include "vantor/scene/CEmptySceneNode.h"

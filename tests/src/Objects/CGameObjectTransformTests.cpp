@@ -7,7 +7,7 @@
 #include "Level/CZonePortal.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
-#include "Objects/CComponentBase.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Objects/ComponentTypeId.h"
 #include "TestComponent.h"
 
