@@ -1,5 +1,8 @@
 #include "Game/CGame.h"
 
+#include "Objects/RegisterObjectComponents.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+
 #include "bkf/DebugOutput.h"
 #include "bkf/Text.h"
 #include "bkf/Thread.h"
@@ -23,6 +26,9 @@ bool CGame::OnEvent(bkf::CoreEvent::DataType&) {
 }
 
 bool CGame::Init(bkf::CreationSettings& settings) {
+    // The component factories learn the records and behaviours built so far before any library loads.
+    RegisterComponentRecords();
+    RegisterObjectComponents();
     bkf::Strcpy_s(settings.title, sizeof settings.title, "Vesk 3");
     settings.colorBits = 16;
     settings.depthBits = 24;
