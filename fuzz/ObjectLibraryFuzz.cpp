@@ -4,8 +4,8 @@
 #include "Data/CDataStream.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
-#include "Objects/RegisterObjectComponents.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Game/CGame.h"
 
-#include "Objects/RegisterObjectComponents.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Text.h"

@@ -110,7 +110,8 @@ int32_t CGameObjectManager::Load() {
 }
 
 int32_t CGameObjectManager::RejectDamagedFile(const char* reason) {
-    vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: damaged object library (%s); it stays empty\n", reason);
+    vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: damaged object library (%s); it stays empty\n",
+                              reason);
     FreeTemplates();
     m_loaded = false;
     return kDamagedFile;
@@ -124,12 +125,13 @@ int32_t CGameObjectManager::Load(CDataStream& stream) {
         return RejectDamagedFile("no header");
     }
     if (magic != kMagic) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: not an object library (magic 0x%04X)\n", magic);
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: not an object library (magic 0x%04X)\n",
+                                  magic);
         return magic;
     }
     if (version != kVersion) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: object library version %u, expected %u\n", version,
-                                  kVersion);
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: object library version %u, expected %u\n",
+                                  version, kVersion);
         return version;
     }
 
@@ -186,8 +188,8 @@ bool CGameObjectManager::LoadTemplate(CDataStream& stream) {
         if (data == nullptr && GetComponentType(static_cast<uint32_t>(typeId)) != nullptr) {
             // A record nobody declared: its length is unknown, so the template's later records
             // cannot be found. The template keeps what was read before it.
-            vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: template %d stops at component type %d\n", templateId,
-                                      typeId);
+            vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: template %d stops at component type %d\n",
+                                      templateId, typeId);
             break;
         }
         // A type id that appears twice keeps its last record; the first is freed.

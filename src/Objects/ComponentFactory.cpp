@@ -31,7 +31,8 @@ IComponentData* CreateEmptyComponentData(uint32_t typeId) {
     }
     const ComponentDataMaker make = Registrations().data[typeId];
     if (make == nullptr) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "CreateComponentData: no record declared for component type %u\n", typeId);
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "CreateComponentData: no record declared for component type %u\n",
+                                  typeId);
         return nullptr;
     }
     return make();

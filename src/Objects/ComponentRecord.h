@@ -70,15 +70,15 @@ template <class T> struct IsStdArray : std::false_type {};
 template <class T, std::size_t N> struct IsStdArray<std::array<T, N>> : std::true_type {};
 
 template <class T>
-concept Record = requires { T::Fields(); };
+concept Record = requires {
+    T::Fields();
+};
 
 template <class T> inline constexpr bool kUnsupportedField = false;
 
 // The field type behind a member pointer.
 template <class P> struct MemberTypeOf;
-template <class C, class M> struct MemberTypeOf<M C::*> {
-    using Type = M;
-};
+template <class C, class M> struct MemberTypeOf<M C::*> { using Type = M; };
 template <class P> using MemberType = typename MemberTypeOf<P>::Type;
 
 // The fewest bytes a value of the type can take in a stream (a string or a list at least its 4-byte

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/ComponentRecord.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
 
 #include <array>
 #include <cstdint>

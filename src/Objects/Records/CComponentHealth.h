@@ -108,16 +108,14 @@ public:
     vantor::core::stringc deathSoundFile;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentHealth::maxHealth, &CComponentHealth::keepCorpse,
-                            &CComponentHealth::multiplayerHealth, &CComponentHealth::flashDuration,
-                            &CComponentHealth::hurtCooldown, &CComponentHealth::hurtAnimations,
-                            &CComponentHealth::hurtSoundFiles, &CComponentHealth::extraAnimations,
-                            &CComponentHealth::deathAnimations, &CComponentHealth::deathSoundFiles,
-                            &CComponentHealth::headShotDeathSoundFiles, &CComponentHealth::hurtPointFile,
-                            &CComponentHealth::hurtPointMaterialName, &CComponentHealth::deathFadeFile,
-                            &CComponentHealth::deathFadeMaterialName, &CComponentHealth::flashFile,
-                            &CComponentHealth::flashMaterialName, &CComponentHealth::materialNodes,
-                            &CComponentHealth::powerUps, &CComponentHealth::hitEffects,
-                            &CComponentHealth::deathSoundFile);
+        return RecordFields(
+            &CComponentHealth::maxHealth, &CComponentHealth::keepCorpse, &CComponentHealth::multiplayerHealth,
+            &CComponentHealth::flashDuration, &CComponentHealth::hurtCooldown, &CComponentHealth::hurtAnimations,
+            &CComponentHealth::hurtSoundFiles, &CComponentHealth::extraAnimations, &CComponentHealth::deathAnimations,
+            &CComponentHealth::deathSoundFiles, &CComponentHealth::headShotDeathSoundFiles,
+            &CComponentHealth::hurtPointFile, &CComponentHealth::hurtPointMaterialName,
+            &CComponentHealth::deathFadeFile, &CComponentHealth::deathFadeMaterialName, &CComponentHealth::flashFile,
+            &CComponentHealth::flashMaterialName, &CComponentHealth::materialNodes, &CComponentHealth::powerUps,
+            &CComponentHealth::hitEffects, &CComponentHealth::deathSoundFile);
     }
 };

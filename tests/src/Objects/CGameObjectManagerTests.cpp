@@ -6,7 +6,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentFactory.h"
-#include "Objects/RegisterObjectComponents.h"
+#include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
@@ -24,11 +24,12 @@
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 #include "Player/CGameCamera.h"
 #include "TestComponent.h"
 #include "tests/support/TempSandbox.h"
-#include "tools/objects/CObjectLibraryWriter.h"
 #include "tests/vantor/CapturingLogSink.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -63,12 +64,13 @@ template <int32_t Id> IComponent* MakeConfigured(CGameObject* owner) {
     return new ConfiguredComponent(owner, Id);
 }
 
-// Stand-in records for ids whose records come with later subsystems: the animated record (empty
-// here) and a counted record that shows whether the library frees what it replaces.
-class FakeAnimated : public TComponentData<FakeAnimated, 12> {
+// Stand-in records for ids whose records come with later subsystems: empty ones, and a counted one
+// that shows whether the library frees what it replaces.
+template <int32_t Id> class FakeRecord : public TComponentData<FakeRecord<Id>, Id> {
 public:
     static constexpr auto Fields() { return RecordFields(); }
 };
+using FakeAnimated = FakeRecord<12>;
 
 class CountedRecord : public TComponentData<CountedRecord, 2> {
 public:
@@ -204,10 +206,7 @@ TEST_F(CGameObjectManagerTest, ALevelRecordHoldsThePrivateRecordsInAscendingType
     CObjectLibraryWriter writer;
     CComponentCollision collision;
     collision.modelFile = "crate.bdae";
-    writer.AddTemplate(40)
-        .Add(CComponentGroundNavigation{}, false)
-        .Add(collision, true)
-        .Add(Base(1), false);
+    writer.AddTemplate(40).Add(CComponentGroundNavigation{}, false).Add(collision, true).Add(Base(1), false);
     const auto library = Load(writer.Build());
 
     CDataStream level(128);
@@ -301,26 +300,38 @@ TEST_F(CGameObjectManagerTest, ConfigurationsWithoutTheirBehaviourAreReadAndDrop
     EXPECT_TRUE(object->GetComponents().empty());
 }
 
-TEST_F(CGameObjectManagerTest, TheZonedConfigurationsGetTheLevelRecordsZone) {
+TEST_F(CGameObjectManagerTest, OnlyTheZonedConfigurationsGetTheLevelRecordsZone) {
+    RegisterComponentData<FakeRecord<33>>();
+    RegisterComponentData<FakeRecord<75>>();
     CObjectLibraryWriter writer;
-    writer.AddTemplate(44).AddEmpty(33, true).Add(CComponentNPC_Config{}, true);
-    writer.AddTemplate(45).AddEmpty(75, true).Add(CComponentNPC_Config{}, true);
-    // Id 33's record comes with its subsystem; a stand-in empty record keeps the library readable.
-    RegisterComponentData<FakeAnimated>();
+    writer.AddTemplate(44).Add(FakeRecord<33>{}, true).Add(CComponentAlienCommanderAI_Config{}, true);
+    writer.AddTemplate(45).Add(FakeRecord<75>{}, true).Add(CComponentNPC_Config{}, true);
     const auto library = Load(writer.Build());
-    ASSERT_TRUE(library->IsLoaded());
 
     CDataStream level(64);
     level.WriteByte(1);
     level.WriteByte(0);
-    CComponentNPC_Config{}.Write(level);
+    CComponentNPC_Config npcConfig;
+    npcConfig.value2 = 8;
+    npcConfig.Write(level);
     level.SetPosition(0);
-    // Template 44's 33 entry has no record: its configuration is 34, not 76; only the NPC of 45 gets one.
+
+    const std::unique_ptr<CGameObject> commander(library->CreateObjectFromStream(44, level, &m_zone));
+    auto* commanderAI = static_cast<ConfiguredComponent*>(commander->GetComponent(33));
+    const auto* commanderConfig = ComponentDataCast<CComponentAlienCommanderAI_Config>(commanderAI->config);
+    ASSERT_NE(commanderConfig, nullptr);
+    EXPECT_TRUE(commanderConfig->flag1);
+    EXPECT_EQ(commanderAI->configZone, &m_zone);
+
     const std::unique_ptr<CGameObject> npc(library->CreateObjectFromStream(45, level, &m_zone));
     auto* behaviour = static_cast<ConfiguredComponent*>(npc->GetComponent(75));
-    ASSERT_NE(behaviour, nullptr);
-    EXPECT_NE(ComponentDataCast<CComponentNPC_Config>(behaviour->config), nullptr);
+    ASSERT_NE(ComponentDataCast<CComponentNPC_Config>(behaviour->config), nullptr);
+    EXPECT_EQ(ComponentDataCast<CComponentNPC_Config>(behaviour->config)->value2, 8);
     EXPECT_EQ(behaviour->configZone, nullptr);
+    EXPECT_EQ(level.GetPosition(), level.GetSize());
+
+    const std::unique_ptr<CGameObject> spawned(library->CreateObject(44, &m_zone, nullptr));
+    EXPECT_EQ(static_cast<ConfiguredComponent*>(spawned->GetComponent(33))->configZone, nullptr);
 }
 
 TEST_F(CGameObjectManagerTest, TheCameraIsMadeOnlyFromALevelRecordOfTemplate6) {
@@ -363,10 +374,7 @@ TEST_F(CGameObjectManagerTest, LevelRecordsCarryTheBuiltinRecordsTheObjectConsum
     CObjectLibraryWriter writer;
     CComponentBuiltinCover cover;
     cover.coverPoints.resize(3);
-    writer.AddTemplate(60)
-        .Add(CComponentZonesLink{}, true)
-        .Add(CComponentBuiltinEffect{}, true)
-        .Add(cover, true);
+    writer.AddTemplate(60).Add(CComponentZonesLink{}, true).Add(CComponentBuiltinEffect{}, true).Add(cover, true);
     writer.AddTemplate(61).Add(cover, false).Add(CComponentPath{}, false).Add(CComponentWaypoint{}, false);
     const auto library = Load(writer.Build());
 
@@ -393,7 +401,7 @@ TEST_F(CGameObjectManagerTest, LensFlaresLiveOutsideZones) {
     CLevel level;
     CObjectLibraryWriter writer;
     writer.AddTemplate(70).Add(Base(1), true).AddEmpty(138, true);
-    RegisterComponentData(138, [] () -> IComponentData* { return new FakeAnimated; });
+    RegisterComponentData(138, []() -> IComponentData* { return new FakeAnimated; });
     const auto library = Load(writer.Build());
 
     CDataStream stream(4);

@@ -5,9 +5,9 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/ComponentTypeTable.h"
-#include "Objects/RegisterObjectComponents.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 #include "TestComponent.h"
 
 #include <gtest/gtest.h>

@@ -75,22 +75,51 @@ CComponentRagdollsSettings* NestedRagdolls() {
 const SizeCase kSizeCases[] = {
     {"base", [] { return new CComponentBase; }, 42},
     {"meta zone, no zones", [] { return new CComponentMetaZone; }, 4},
-    {"meta zone, three zones", [] { auto* r = new CComponentMetaZone; r->zones.resize(3); return r; }, 16},
+    {"meta zone, three zones",
+     [] {
+         auto* r = new CComponentMetaZone;
+         r->zones.resize(3);
+         return r;
+     },
+     16},
     {"waypoint", [] { return new CComponentWaypoint; }, 35},
-    {"patrol point, two links", [] { auto* r = new CComponentPatrolPoint; r->links.resize(2); return r; }, 28},
+    {"patrol point, two links",
+     [] {
+         auto* r = new CComponentPatrolPoint;
+         r->links.resize(2);
+         return r;
+     },
+     28},
     {"motion, four clip pairs", [] { return new CComponentMotion; }, 37},
-    {"collision, one link", [] { auto* r = new CComponentCollision; r->links.resize(1); return r; }, 25},
+    {"collision, one link",
+     [] {
+         auto* r = new CComponentCollision;
+         r->links.resize(1);
+         return r;
+     },
+     25},
     {"power-up", [] { return new CComponentPowerUp; }, 28},
     {"builtin box", [] { return new CComponentBuiltinBox; }, 60},
     {"builtin cylinder", [] { return new CComponentBuiltinCylinder; }, 45},
     {"builtin nav mesh (empty)", [] { return new CComponentBuiltinNavMesh; }, 0},
     {"builtin effect", [] { return new CComponentBuiltinEffect; }, 14},
     {"builtin collision box", [] { return new CComponentBuiltinCollisionBox; }, 40},
-    {"builtin cover, two points", [] { auto* r = new CComponentBuiltinCover; r->coverPoints.resize(2); return r; }, 60},
+    {"builtin cover, two points",
+     [] {
+         auto* r = new CComponentBuiltinCover;
+         r->coverPoints.resize(2);
+         return r;
+     },
+     60},
     {"builtin group", [] { return new CComponentBuiltinGroup; }, 2},
     {"car AI configuration", [] { return new CComponentCarAI_Config; }, 5},
     {"health configuration, two power-ups",
-     [] { auto* r = new CComponentHealth_Config; r->powerUps.resize(2); return r; }, 25},
+     [] {
+         auto* r = new CComponentHealth_Config;
+         r->powerUps.resize(2);
+         return r;
+     },
+     25},
     // One skeleton of two 45-byte bodies and one 28-byte joint (130), then two deaths.
     {"ragdoll settings, nested lists", [] { return NestedRagdolls(); }, 154},
 };
@@ -157,9 +186,8 @@ TEST_F(ComponentRecordTest, NestedRecordsRoundTripThroughWriterAndReader) {
         CComponentStateSet read;
         CComponentStateSet::Load(read, reader);
         EXPECT_EQ(reader.GetPosition(), dataEnd);
-        EXPECT_EQ(reader.GetPosition() - start,
-                  record::ByteSize(static_cast<const CComponentStateSet&>(states),
-                                   dictionary ? EStrings::Dictionary : EStrings::Inline));
+        EXPECT_EQ(reader.GetPosition() - start, record::ByteSize(static_cast<const CComponentStateSet&>(states),
+                                                                 dictionary ? EStrings::Dictionary : EStrings::Inline));
         ASSERT_EQ(read.states.size(), 2u);
         EXPECT_EQ(read.defaultState, 2);
         EXPECT_EQ(read.stateTreeFile, "soldier.xml");
