@@ -120,7 +120,6 @@ int32_t CGameObjectManager::RejectDamagedFile(const char* reason) {
 int32_t CGameObjectManager::Load(CDataStream& stream) {
     stream.ReadHeader();
     const uint16_t magic = stream.ReadUShort();
-    const uint16_t version = stream.ReadUShort();
     if (stream.HasOverrun()) {
         return RejectDamagedFile("no header");
     }
@@ -128,6 +127,10 @@ int32_t CGameObjectManager::Load(CDataStream& stream) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: not an object library (magic 0x%04X)\n",
                                   magic);
         return magic;
+    }
+    const uint16_t version = stream.ReadUShort();
+    if (stream.HasOverrun()) {
+        return RejectDamagedFile("no version");
     }
     if (version != kVersion) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: object library version %u, expected %u\n",
