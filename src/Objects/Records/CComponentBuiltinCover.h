@@ -10,7 +10,7 @@
 struct CContainerCoverPoint {
     // In the object's space
     vantor::core::vector3df position;
-    // Degrees
+    // Angle in degrees
     float angle = 0.0f;
     float value1 = 0.0f;
     float value2 = 0.0f;

@@ -84,11 +84,11 @@ public:
     // Before the difficulty factor (single player)
     float maxHealth = 0.0f;
     bool keepCorpse = false;
-    // Used above 0 in a session
+    // Maximum health in a multiplayer session when above 0
     float multiplayerHealth = 0.0f;
-    // Ms; negative switches kind-7 paralysis off
+    // Milliseconds; a negative value switches kind-7 paralysis off
     int32_t flashDuration = 0;
-    // Ms
+    // Milliseconds
     int32_t hurtCooldown = 0;
     std::vector<CContainerAnimation> hurtAnimations;
     std::vector<CContainerSounds> hurtSoundFiles;

@@ -12,7 +12,7 @@ public:
     bool flag1 = false;
     bool flag2 = false;
     int32_t value3 = 0;
-    // Plus the player's collision radius
+    // A player closer than this plus its collision radius takes the power-up
     float pickUpDistance = 0.0f;
     int32_t value4 = 0;
     vantor::core::stringc sound;

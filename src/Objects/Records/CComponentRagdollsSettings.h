@@ -8,7 +8,7 @@
 
 // One body of a ragdoll skeleton.
 struct CContainerBodyPart {
-    // 1 to 3
+    // Body-part class, 1 to 3
     int32_t bodyPartClass = 0;
     int32_t value1 = 0;
     int32_t value2 = 0;
