@@ -3,9 +3,9 @@
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
 // components whose records are an int, an int and a string, and a count of further ints.
 #include "Data/CDataStream.h"
-#include "Objects/CComponentBase.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
+#include "Objects/Records/CComponentBase.h"
 
 #include "vantor/core/stringc.h"
 

@@ -14,6 +14,8 @@ public:
     // Clears the process-wide instance.
     ~DeviceOptions();
 
+    // Static meshes of level objects are batched into their zones.
+    bool batching = true;
     // "Details level": scene nodes of low detail priority are dropped above 0, of medium above 1.
     int detailsLevel = 0;
 };

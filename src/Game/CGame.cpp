@@ -1,15 +1,17 @@
 #include "Game/CGame.h"
 
+#include "bkot/TrackingManager.h"
 #include "Data/CLevelCatalogue.h"
 #include "Data/ProtectValue.h"
 #include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
-#include "bkot/TrackingManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Text.h"
@@ -85,6 +87,9 @@ CGame::~CGame() {
 }
 
 bool CGame::Init(bkf::CreationSettings& settings) {
+    // The component factories learn the records and behaviours built so far before any library loads.
+    RegisterComponentRecords();
+    RegisterObjectComponents();
     bkf::Strcpy_s(settings.title, sizeof settings.title, "Vesk 3");
     settings.colorBits = 16;
     settings.depthBits = 24;

@@ -37,6 +37,10 @@ public:
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
 
+    // Registers an object of a level record for network synchronisation (NPCs and targetable objects).
+    void RegisterNetObject(CGameObject* object) { m_netObjects.push_back(object); }
+    const std::vector<CGameObject*>& GetNetObjects() const { return m_netObjects; }
+
     // This frame's broadcast packet.
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
 
@@ -57,6 +61,7 @@ public:
 private:
     static GameMpManager* s_instance;
 
+    std::vector<CGameObject*> m_netObjects;
     std::vector<uint8_t> m_broadcastPacket;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;

@@ -3,6 +3,7 @@
 #include "Events/EventManager.h"
 #include "Events/IEventRecv.h"
 #include "Objects/CListenerSet.h"
+#include "Objects/Records/CComponentBuiltinCover.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/CMatrix4.h"
@@ -16,6 +17,7 @@
 
 class CAnimationComponent;
 class CComponentBase;
+class CComponentMesh;
 class CDataStream;
 class CHealthComponent;
 class CObjectPool;
@@ -145,6 +147,17 @@ public:
     int32_t GetNodePoolIndex() const { return m_nodePoolIndex; }
     void SetParentObject(CGameObject* parent) { m_parent = parent; }
     CGameObject* GetParentObject() const { return m_parent; }
+
+    // --- Mesh and cover points -------------------------------------------------------------------
+
+    // Sets the object up from its mesh record (not kept): takes the given node when there is one and
+    // keeps the batching mode (1 or 2 from level records, 0 otherwise).
+    void SetMesh(const CComponentMesh* record, const vantor::Ptr<vantor::scene::ISceneNode>& node,
+                 int32_t batchingMode);
+    int32_t GetBatchingMode() const { return m_batchingMode; }
+    // Appends one cover point per entry of the built-in cover record (may be null).
+    void CreateCoverPoints(const CComponentBuiltinCover* record);
+    const std::vector<CContainerCoverPoint>& GetCoverPoints() const { return m_coverPoints; }
 
     // --- Transform (position, rotation in degrees, scale, axes) ------------------------------------
 
@@ -330,4 +343,6 @@ private:
     std::vector<std::unique_ptr<CollidingObject>> m_touchingObjects;
     int32_t m_spareInt2 = -1;
     uint32_t m_placementFlags = 0;
+    int32_t m_batchingMode = 0;
+    std::vector<CContainerCoverPoint> m_coverPoints;
 };

@@ -9,8 +9,8 @@
 #include "Level/CLevel.h"
 #include "Level/CObjectPool.h"
 #include "Level/CZone.h"
-#include "Objects/CComponentBase.h"
 #include "Objects/IComponent.h"
+#include "Objects/Records/CComponentBase.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 

@@ -6,8 +6,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
-#include "Objects/CComponentBase.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Player/PlayerComponent.h"
 

@@ -2,30 +2,45 @@
 
 #include <cstdint>
 
-// Component type ids (0 to 181) that the game object itself looks at: the ones it caches, the ones
-// that set its flags and the ones its operations look up.
+// Component type ids (0 to 181) that game code names: the ones the game object caches, the ones that
+// set its flags, the ones its operations look up and the ones the object library treats apart.
 enum E_COMPONENT_TYPE : int32_t {
     COMPONENT_BASE = 0,
+    COMPONENT_MESH = 1,
     COMPONENT_ANIMATED = 12,
     COMPONENT_ACTORS_COLLISION = 13,
     COMPONENT_STATE_SET = 14,
     COMPONENT_HEALTH = 17,
+    COMPONENT_HEALTH_CONFIG = 18,
     COMPONENT_BREAKABLE = 19,
     COMPONENT_MOTION = 20,
     COMPONENT_COLLISION = 25,
     COMPONENT_AIR_NAVIGATION = 27,
     COMPONENT_GROUND_NAVIGATION = 29,
     COMPONENT_AWARENESS = 31,
+    COMPONENT_ALIEN_COMMANDER_AI_CONFIG = 34,
     COMPONENT_PLAYER = 42,
     COMPONENT_REMOTE_PLAYER = 44,
+    COMPONENT_SKIN_CONFIG = 45,
     COMPONENT_INTERACTIVE = 68,
+    COMPONENT_INTERACTIVE_GLOBAL = 69,
     COMPONENT_NPC = 75,
     COMPONENT_ACTOR = 80,
     COMPONENT_HFSM = 83,
+    COMPONENT_CAR_AI_CONFIG = 96,
+    COMPONENT_DOOR_AI = 97,
+    COMPONENT_ZONES_LINK = 114,
+    COMPONENT_LENS_FLARE_PARAMS = 138,
+    COMPONENT_RAGDOLLS_SETTINGS = 140,
     COMPONENT_TARGETABLE = 141,
     COMPONENT_PHYSICS_OBJECT = 143,
     COMPONENT_VEHICLE_CAR = 150,
     COMPONENT_REMOTE_MECH = 160,
+    COMPONENT_BUILTIN_BOX = 166,
+    COMPONENT_BUILTIN_PLANE = 167,
+    COMPONENT_BUILTIN_CYLINDER = 168,
+    COMPONENT_BUILTIN_EFFECT = 174,
+    COMPONENT_BUILTIN_COVER = 179,
 };
 
 // Ids run from 0 to 181; sets of ids are 256 bits wide.

@@ -4,6 +4,7 @@
 
 class CDataStream;
 class CGameObject;
+class CZone;
 class IComponentData;
 
 // Base of every behaviour of a game object. A behaviour is made for one component type id, knows
@@ -14,10 +15,13 @@ public:
     explicit IComponent(CGameObject* owner) : m_owner(owner) {}
     IComponent(const IComponent&) = delete;
     IComponent& operator=(const IComponent&) = delete;
-    virtual ~IComponent() = default;
+    // Frees a private data object; the template's stays its library's.
+    virtual ~IComponent();
 
-    // Given a stream, a behaviour with a private record reads it; given null it uses the template's.
-    virtual void CreateData(CDataStream* /*stream*/) {}
+    // Given a stream (a level record with a private record for this component), makes a data object
+    // of the type's class, reads it with the same reader as the object library and owns it. Given
+    // null, keeps the template's data object that the factory stored.
+    virtual void CreateData(CDataStream* stream);
     virtual void Init() {}
     // The owner's model was replaced.
     virtual void OnNodesChanged() {}
@@ -43,10 +47,18 @@ public:
     CGameObject* GetOwner() const { return m_owner; }
     IComponentData* GetData() const { return m_data; }
     // The factory stores the data object after construction; it stays its holder's.
-    void SetData(IComponentData* data) { m_data = data; }
+    void SetData(IComponentData* data);
+    bool OwnsData() const { return m_ownsData; }
+
+    // A configuration record (type ids 18, 34, 36, 45, 69, 76, 79, 81, 86, 88, 96) for this behaviour,
+    // handed over by the object library; owned says whether the behaviour now owns it. Zone is the
+    // level record's zone for the behaviours that take it (ids 33 and 95), else null. The base keeps
+    // nothing and frees an owned record.
+    virtual void SetConfiguration(IComponentData* config, bool owned, CZone* zone);
 
 protected:
     CGameObject* m_owner;
     IComponentData* m_data = nullptr;
+    bool m_ownsData = false;
     bool m_enabled = true;
 };

@@ -5,7 +5,7 @@
 #include "Level/CLevel.h"
 #include "Level/CObjectPool.h"
 #include "Level/CZone.h"
-#include "Objects/CComponentBase.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Player/CHealthComponent.h"
 #include "TestComponent.h"
 

@@ -7,8 +7,8 @@
 #include "Level/CZonePortal.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
-#include "Objects/CComponentBase.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentBase.h"
 #include "TestComponent.h"
 
 #include "vantor/core/QuaternionFromMatrix.h"

@@ -1,0 +1,74 @@
+// Writes the seed corpus of the object-library fuzz target into the folder given as the argument:
+// small libraries of the records the game declares, with dictionary and inline strings.
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentBuiltinCover.h"
+#include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentHealth.h"
+#include "Objects/Records/CComponentHealth_Config.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentWaypoint.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
+    const std::string path = folder + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+CObjectLibraryWriter Sample() {
+    CObjectLibraryWriter writer;
+    CComponentBase base;
+    base.id = 12;
+    CComponentWaypoint waypoint;
+    waypoint.script = "x = 1";
+    CComponentHealth health;
+    health.hurtAnimations.resize(2);
+    health.hurtAnimations[1].name = "hurt";
+    CComponentHealth_Config config;
+    config.powerUps.resize(1);
+    CComponentCollision collision;
+    collision.links.resize(1);
+    CComponentStateSet states;
+    states.states.resize(1);
+    states.states[0].animations.resize(1);
+    states.states[0].animations[0].gameEventTracks.resize(1);
+    CComponentRagdollsSettings ragdolls;
+    ragdolls.skeletons.resize(1);
+    ragdolls.skeletons[0].bodyParts.resize(1);
+    CComponentBuiltinCover cover;
+    cover.coverPoints.resize(1);
+
+    writer.AddTemplate(6, "camera").Add(base, false).Add(CComponentMesh{}, false);
+    writer.AddTemplate(1, "crate").Add(base, true).Add(collision, false).Add(CComponentBuiltinBox{}, false);
+    writer.AddTemplate(2, "soldier").Add(base, false).Add(health, true).Add(config, true).Add(states, true).list = {1};
+    writer.AddTemplate(3, "marker").Add(waypoint, true).Add(cover, false);
+    writer.AddTemplate(4550, "ragdolls").Add(ragdolls, true);
+    return writer;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const CObjectLibraryWriter writer = Sample();
+    const bool ok = WriteSeed(folder, "library_dictionary.bin", writer.Build(true)) &&
+                    WriteSeed(folder, "library_inline.bin", writer.Build(false));
+    return ok ? 0 : 1;
+}
