@@ -280,8 +280,16 @@ Ptr<IReadFile> CZipReader::openDeflated(const SZipFileEntry& entry) {
     const uint8_t* input = archiveBytes != nullptr ? archiveBytes + entry.fileDataPosition
                                                    : static_cast<const uint8_t*>(compressed);
     if (archiveBytes == nullptr) {
-        if (!m_file->seek(static_cast<int32_t>(entry.fileDataPosition), false) ||
-            !readExactly(*m_file, compressed, static_cast<int32_t>(compressedSize))) {
+        // With a pool, the archive file may be an open member's handle, read on another thread: the
+        // compressed bytes come through a free handle of the pool instead.
+        int32_t id = -1;
+        const Ptr<IReadFile> source = (m_flags & kPooledHandles) != 0 ? takePoolHandle(id) : m_file;
+        const bool read = source->seek(static_cast<int32_t>(entry.fileDataPosition), false) &&
+                          readExactly(*source, compressed, static_cast<int32_t>(compressedSize));
+        if (id >= 0) {
+            givePoolHandle(source, id, source->getSize() == m_file->getSize());
+        }
+        if (!read) {
             logMemberError("Error decompressing", entry);
             VantorFree(uncompressed);
             VantorFree(compressed);
