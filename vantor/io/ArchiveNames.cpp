@@ -1,5 +1,7 @@
 #include "vantor/io/ArchiveNames.h"
 
+#include <algorithm>
+
 namespace vantor::io {
 
 void foldArchiveNameCase(core::stringc& name) {
@@ -24,16 +26,18 @@ void splitArchiveName(const core::stringc& name, bool ignorePaths, core::stringc
     }
 }
 
-core::stringc archiveLookupName(const char* name, bool ignoreCase, bool ignorePaths) {
-    core::stringc lookup = name != nullptr ? name : "";
-    if (ignoreCase) {
-        foldArchiveNameCase(lookup);
-    }
+std::string_view archiveLookupName(const char* name, bool ignoreCase, bool ignorePaths, core::stringc& storage) {
+    std::string_view lookup = name != nullptr ? name : "";
     if (ignorePaths) {
         const std::size_t separator = lookup.find_last_of("/\\");
-        if (separator != core::stringc::npos) {
-            lookup.erase(0, separator + 1);
+        if (separator != std::string_view::npos) {
+            lookup.remove_prefix(separator + 1);
         }
+    }
+    if (ignoreCase && std::any_of(lookup.begin(), lookup.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        storage.assign(lookup);
+        foldArchiveNameCase(storage);
+        lookup = storage;
     }
     return lookup;
 }

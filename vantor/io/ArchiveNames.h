@@ -2,6 +2,8 @@
 
 #include "vantor/core/stringc.h"
 
+#include <string_view>
+
 namespace vantor::io {
 
 // How ZIP and pak archives name their members. A member is looked up by its simple name: the text
@@ -17,7 +19,8 @@ void foldArchiveNameCase(core::stringc& name);
 void splitArchiveName(const core::stringc& name, bool ignorePaths, core::stringc& simpleName, core::stringc& path);
 
 // The simple name to look a requested name up by: folded with ignoreCase, and with ignorePaths only
-// what follows the last "/" or "\\".
-core::stringc archiveLookupName(const char* name, bool ignoreCase, bool ignorePaths);
+// what follows the last "/" or "\\". The answer views the name itself, or the storage when letters had
+// to be folded.
+std::string_view archiveLookupName(const char* name, bool ignoreCase, bool ignorePaths, core::stringc& storage);
 
 } // namespace vantor::io

@@ -76,8 +76,9 @@ bool CPakReader::readDirectory() {
 }
 
 int32_t CPakReader::findFile(const char* fileName) const {
-    const core::stringc name = archiveLookupName(fileName, m_ignoreCase, m_ignorePaths);
-    return core::binary_search(m_entries, std::string_view(name));
+    core::stringc storage;
+    const std::string_view name = archiveLookupName(fileName, m_ignoreCase, m_ignorePaths, storage);
+    return core::binary_search(m_entries, name);
 }
 
 const SPakFileEntry* CPakReader::getEntry(int32_t index) const {

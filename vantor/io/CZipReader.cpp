@@ -222,9 +222,10 @@ void CZipReader::loadCentralDirectory() {
 }
 
 int32_t CZipReader::findFile(const char* fileName) const {
-    const core::stringc name =
-        archiveLookupName(fileName, (m_flags & kIgnoreCase) != 0, (m_flags & kIgnorePaths) != 0);
-    return core::binary_search(m_entries, std::string_view(name));
+    core::stringc storage;
+    const std::string_view name =
+        archiveLookupName(fileName, (m_flags & kIgnoreCase) != 0, (m_flags & kIgnorePaths) != 0, storage);
+    return core::binary_search(m_entries, name);
 }
 
 Ptr<IReadFile> CZipReader::openFile(const char* fileName) {
