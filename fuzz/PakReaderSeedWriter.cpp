@@ -1,7 +1,7 @@
 // Writes the seeds of the pak reader's fuzz target into the folder given: entries with paths and
 // cases, a name of all 56 bytes, empty and short directories, other tags, and entries and
 // directories that lie outside the file.
-#include "ArchiveSeedWriter.h"
+#include "WriteSeed.h"
 
 #include "tools/vantor/PakArchiveWriter.h"
 

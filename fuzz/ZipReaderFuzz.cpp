@@ -66,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    Ptr<IReadFile> archive =
-        vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.zip", false);
+    Ptr<IReadFile> archive = vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.zip", false);
     vantor::io::isZipFile(archive.get());
     exercise(archive.get(), true, true, 2);
     archive->seek(0);

@@ -1,7 +1,7 @@
 // Writes the seeds of the ZIP reader's fuzz target into the folder given: stored and deflated
 // members, paths and cases, members with data descriptors (with and without their signature), an
 // unsupported method, damaged headers, and the same archive cut short at several places.
-#include "ArchiveSeedWriter.h"
+#include "WriteSeed.h"
 
 #include "tools/vantor/ZipArchiveWriter.h"
 
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                                   .addStored("", "anonymous")
                                   .add(withExtra)
                                   .write();
-    const std::string describedArchive = ZipArchiveWriter().add(described).add(storedDescribed).addStored("z", "z").write();
+    const std::string describedArchive =
+        ZipArchiveWriter().add(described).add(storedDescribed).addStored("z", "z").write();
     const struct {
         const char* name;
         std::string bytes;

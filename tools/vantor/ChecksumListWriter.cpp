@@ -13,7 +13,8 @@ std::string ScrambleChecksumText(const std::string& text, int32_t key) {
 std::string WriteChecksumList(const std::vector<ChecksumRecord>& records, int32_t key) {
     std::string text;
     for (const ChecksumRecord& record : records) {
-        text += record.text + " " + record.fileName + " " + std::to_string(static_cast<int32_t>(record.checksum)) + "\n";
+        text +=
+            record.text + " " + record.fileName + " " + std::to_string(static_cast<int32_t>(record.checksum)) + "\n";
     }
     return ScrambleChecksumText(text, key);
 }

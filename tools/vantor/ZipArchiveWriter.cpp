@@ -59,8 +59,9 @@ std::string ZipArchiveWriter::write(bool withCentralDirectory) const {
     std::string archive;
     std::string directory;
     for (const ZipMember& member : m_members) {
-        const std::string data =
-            member.data ? *member.data : member.method == 8 ? DeflateRaw(member.content) : member.content;
+        const std::string data = member.data          ? *member.data
+                                 : member.method == 8 ? DeflateRaw(member.content)
+                                                      : member.content;
         const uint32_t crc = member.crc.value_or(Crc32(member.content));
         const uint32_t compressedSize = member.compressedSize.value_or(static_cast<uint32_t>(data.size()));
         const uint32_t uncompressedSize =

@@ -48,7 +48,8 @@ bool CPakReader::readDirectory() {
     }
     std::vector<uint8_t> directory(static_cast<std::size_t>(count) * kRecordSize);
     if (!m_file->seek(static_cast<int32_t>(m_header.directoryOffset), false) ||
-        m_file->read(directory.data(), static_cast<int32_t>(directory.size())) != static_cast<int32_t>(directory.size())) {
+        m_file->read(directory.data(), static_cast<int32_t>(directory.size())) !=
+            static_cast<int32_t>(directory.size())) {
         os::Printer::logHint("Pak directory cannot be read", m_file->getFileName(), ELL_ERROR);
         return false;
     }

@@ -142,7 +142,8 @@ bool CZipReader::readLocalHeader() {
         const int32_t got = m_file->read(descriptor, 8);
         const bool withSignature = got == 8 && readLittleEndian32(descriptor) == kDataDescriptorSignature &&
                                    readLittleEndian32(descriptor + 4) == entry.header.crc32;
-        const int64_t next = static_cast<int64_t>(dataPosition) + entry.header.compressedSize + (withSignature ? 16 : 12);
+        const int64_t next =
+            static_cast<int64_t>(dataPosition) + entry.header.compressedSize + (withSignature ? 16 : 12);
         if (next > m_file->getSize() || !m_file->seek(static_cast<int32_t>(next), false)) {
             m_file->seek(m_file->getSize(), false); // the scan ends after this member
         }
@@ -217,8 +218,9 @@ void CZipReader::loadCentralDirectory() {
         at += kCentralHeaderSize + readLittleEndian16(header + 28) + readLittleEndian16(header + 30) +
               readLittleEndian16(header + 32);
     }
-    std::sort(m_centralRecords.begin(), m_centralRecords.end(),
-              [](const SCentralRecord& a, const SCentralRecord& b) { return a.localHeaderOffset < b.localHeaderOffset; });
+    std::sort(m_centralRecords.begin(), m_centralRecords.end(), [](const SCentralRecord& a, const SCentralRecord& b) {
+        return a.localHeaderOffset < b.localHeaderOffset;
+    });
 }
 
 int32_t CZipReader::findFile(const char* fileName) const {
@@ -278,8 +280,8 @@ Ptr<IReadFile> CZipReader::openDeflated(const SZipFileEntry& entry) {
         VantorFree(compressed);
         return nullptr;
     }
-    const uint8_t* input = archiveBytes != nullptr ? archiveBytes + entry.fileDataPosition
-                                                   : static_cast<const uint8_t*>(compressed);
+    const uint8_t* input =
+        archiveBytes != nullptr ? archiveBytes + entry.fileDataPosition : static_cast<const uint8_t*>(compressed);
     if (archiveBytes == nullptr) {
         // With a pool, the archive file may be an open member's handle, read on another thread: the
         // compressed bytes come through a free handle of the pool instead.

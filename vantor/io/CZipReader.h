@@ -29,9 +29,9 @@ struct SZIPFileHeader {
 
 // One member of a ZIP archive.
 struct SZipFileEntry {
-    core::stringc zipFileName;    // as stored; folded when the archive ignores case
-    core::stringc simpleFileName; // the lookup name (see ArchiveNames.h)
-    core::stringc path;           // up to and including the last "/"; else empty
+    core::stringc zipFileName;     // as stored; folded when the archive ignores case
+    core::stringc simpleFileName;  // the lookup name (see ArchiveNames.h)
+    core::stringc path;            // up to and including the last "/"; else empty
     uint32_t fileDataPosition = 0; // absolute offset of the member's data
     SZIPFileHeader header;
 };

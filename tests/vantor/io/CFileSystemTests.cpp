@@ -81,7 +81,8 @@ TEST_F(CFileSystemTest, ZipArchivesComeBeforePakArchivesBeforeDirectoriesBeforeT
     const struct {
         const char* name;
         const char* from;
-    } cases[] = {{"zip.txt", "zip"}, {"pak.txt", "pak"}, {"dir.txt", "dir"}, {"bundle.txt", "bundle"}, {"none", "<null>"}};
+    } cases[] = {
+        {"zip.txt", "zip"}, {"pak.txt", "pak"}, {"dir.txt", "dir"}, {"bundle.txt", "bundle"}, {"none", "<null>"}};
     for (const auto& c : cases) {
         EXPECT_EQ(Open(c.name), c.from) << c.name;
     }
@@ -106,8 +107,11 @@ TEST_F(CFileSystemTest, ExistenceCountsArchiveNamesAndEmptyFilesThatDoNotOpen) {
         const char* name;
         bool exists;
         bool opens;
-    } cases[] = {{"broken", true, false}, {"BROKEN", true, false}, {"empty.bin", true, false},
-                 {"a.zip", true, true},   {"missing", false, false}};
+    } cases[] = {{"broken", true, false},
+                 {"BROKEN", true, false},
+                 {"empty.bin", true, false},
+                 {"a.zip", true, true},
+                 {"missing", false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(fileSystem->fileExists(c.name), c.exists) << c.name;
         EXPECT_EQ(fileSystem->fileExists(stringc(c.name)), c.exists) << c.name;
@@ -241,10 +245,9 @@ protected:
 
 TEST_F(CFileSystemChecksumTest, AChecksumFileSetsTheChecksumsOfTheListedNames) {
     const uint32_t checked = CrcOf("checked content");
-    WriteData("sums", tools::WriteChecksumList({{"t1", "checked.bin", checked},
-                                                {"t2", "other.bin", 0x80000001u},
-                                                {"t3", "unlisted.bin", 5}},
-                                               kKey));
+    WriteData("sums",
+              tools::WriteChecksumList(
+                  {{"t1", "checked.bin", checked}, {"t2", "other.bin", 0x80000001u}, {"t3", "unlisted.bin", 5}}, kKey));
     ASSERT_TRUE(fileSystem->loadChecksumList("sums", kKey));
     EXPECT_EQ(bkf::CrcRegistry::GetChecksum("checked.bin"), checked);
     EXPECT_EQ(bkf::CrcRegistry::GetChecksum("other.bin"), 0x80000001u);

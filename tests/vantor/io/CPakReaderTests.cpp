@@ -116,8 +116,7 @@ TEST(CPakReader, OffsetsAndSizesOutsideTheFileAreRefused) {
         {"an entry's offset past the end",
          PakArchiveWriter().add("good", "g").add({"bad", "b", 0xFFFFFFF0, std::nullopt}).write(), 1},
         {"a directory past the end", PakArchiveWriter().add("good", "g").setDirectoryLength(640).write(), 0},
-        {"a directory offset near 2^32",
-         PakArchiveWriter().add("good", "g").setDirectoryOffset(0xFFFFFFC0).write(), 0},
+        {"a directory offset near 2^32", PakArchiveWriter().add("good", "g").setDirectoryOffset(0xFFFFFFC0).write(), 0},
         {"a header cut short", "PACK\x0c", 0},
     };
     for (const auto& c : cases) {

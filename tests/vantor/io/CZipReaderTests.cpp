@@ -42,8 +42,8 @@ std::string Noise(std::size_t size, unsigned seed) {
 // A reader over the archive's bytes, which must outlive it.
 Ptr<CZipReader> ReaderOver(const std::string& bytes, bool ignoreCase = true, bool ignorePaths = true,
                            int32_t poolSize = 0) {
-    Ptr<IReadFile> file = vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()),
-                                                           "archive.zip", false);
+    Ptr<IReadFile> file =
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "archive.zip", false);
     return Ptr<CZipReader>(new CZipReader(file.get(), ignoreCase, ignorePaths, poolSize));
 }
 
@@ -159,7 +159,8 @@ TEST(CZipReader, MembersWhoseDataDoesNotMatchTheirHeaderAreRefused) {
         {"wrong CRC", [](ZipMember& m) { m.crc = 0x12345678; }, "Error decompressing"},
         {"size above the inflated size", [&](ZipMember& m) { m.uncompressedSize = size + 1; }, "Error decompressing"},
         {"size below the inflated size", [&](ZipMember& m) { m.uncompressedSize = size - 1; }, "Error decompressing"},
-        {"data that is no deflate stream", [](ZipMember& m) { m.data = std::string(40, '\xff'); }, "Error decompressing"},
+        {"data that is no deflate stream", [](ZipMember& m) { m.data = std::string(40, '\xff'); },
+         "Error decompressing"},
         {"a stream cut short", [&](ZipMember& m) { m.data = deflated.substr(0, deflated.size() / 2); },
          "Error decompressing"},
         {"a size no deflate stream of that length can reach", [](ZipMember& m) { m.uncompressedSize = 0x7FFFFFF0; },
@@ -209,7 +210,10 @@ TEST(CZipReader, MembersWithADataDescriptorAreReadThroughTheCentralDirectory) {
         const char* name;
         std::string content;
     } cases[] = {
-        {"deflated", noise}, {"stored", "stored bytes"}, {"bare", std::string(200, 'b')}, {"last", "plain member after them"},
+        {"deflated", noise},
+        {"stored", "stored bytes"},
+        {"bare", std::string(200, 'b')},
+        {"last", "plain member after them"},
     };
     for (const auto& c : cases) {
         Ptr<IReadFile> file = reader->openFile(c.name);
@@ -284,8 +288,12 @@ int32_t HandleIdOf(const Ptr<IReadFile>& member) {
 }
 
 TEST(CZipReader, APoolServesMembersOpenAtOnceFromDistinctHandlesAndReusesFreedOnes) {
-    const std::string bytes =
-        ZipArchiveWriter().addStored("a", "AAAA").addStored("b", "BBBB").addStored("c", "CCCC").addStored("d", "DDDD").write();
+    const std::string bytes = ZipArchiveWriter()
+                                  .addStored("a", "AAAA")
+                                  .addStored("b", "BBBB")
+                                  .addStored("c", "CCCC")
+                                  .addStored("d", "DDDD")
+                                  .write();
     Ptr<CZipReader> reader = ReaderOver(bytes, true, true, 3);
     Ptr<IReadFile> a = reader->openFile("a");
     Ptr<IReadFile> b = reader->openFile("b");
