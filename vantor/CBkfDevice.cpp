@@ -88,8 +88,8 @@ CBkfDevice::CBkfDevice(bkf::App& application, const SDeviceCreationParameters& p
     }
     m_videoDriver->setOrientation(driverOrientation(settings.initialOrientation));
     m_2dDriver = new video::C2DDriver(m_videoDriver.get());
-    factory->createSceneManager(m_videoDriver.get(), m_fileSystem, m_sceneManager);
-    factory->createGUIEnvironment(m_fileSystem, m_videoDriver.get(), m_systemInfo.get(), m_guiEnvironment);
+    factory->createSceneManager(m_videoDriver.get(), m_fileSystem.get(), m_sceneManager);
+    factory->createGUIEnvironment(m_fileSystem.get(), m_videoDriver.get(), m_systemInfo.get(), m_guiEnvironment);
     if (m_guiEnvironment != nullptr) {
         application.GetEventManager().AddEventReceiver(m_guiEnvironment.get(), kGUIEventPriority, kGUIEventTypes);
     }

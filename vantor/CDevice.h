@@ -4,13 +4,11 @@
 #include "vantor/CTimer.h"
 #include "vantor/ILogSink.h"
 #include "vantor/IReferenceCounted.h"
+#include "vantor/io/IFileSystem.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace vantor::io {
-class IFileSystem;
-}
 namespace vantor::video {
 class IVideoDriver;
 class C2DDriver;
@@ -86,7 +84,7 @@ public:
     CTimer* getTimer() const { return m_timer.get(); }
     ILogSink* getLogger() const { return m_logger.get(); }
     CSystemInfo* getSystemInfo() const { return m_systemInfo.get(); }
-    io::IFileSystem* getFileSystem() const { return m_fileSystem; }
+    io::IFileSystem* getFileSystem() const { return m_fileSystem.get(); }
     collada::CResFileManager* getResFileManager() const { return m_resFileManager.get(); }
     collada::CAnimationStreamingManager* getAnimationStreamingManager() const { return m_streamingManager.get(); }
     const SDeviceCreationParameters& getCreationParameters() const { return m_creationParameters; }
@@ -106,8 +104,7 @@ protected:
     Ptr<CTimer> m_timer;
     Ptr<ILogSink> m_logger;
     Ptr<CSystemInfo> m_systemInfo;
-    // Not counted yet: no engine file system exists, so it stays null.
-    io::IFileSystem* m_fileSystem = nullptr;
+    Ptr<io::IFileSystem> m_fileSystem;
     std::unique_ptr<collada::CResFileManager> m_resFileManager;
     std::unique_ptr<collada::CAnimationStreamingManager> m_streamingManager;
     SDeviceCreationParameters m_creationParameters;

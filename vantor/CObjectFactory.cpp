@@ -4,6 +4,7 @@
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "vantor/collada/detail/CSoftwareSkinTechnique.h"
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/io/CFileSystem.h"
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
 
@@ -24,8 +25,8 @@ CObjectFactory::~CObjectFactory() {
     g_currentFactory.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
-void CObjectFactory::createFileSystem(bkf::Fs& /*fs*/, io::IFileSystem*& fileSystem) {
-    fileSystem = nullptr;
+void CObjectFactory::createFileSystem(bkf::Fs& fs, Ptr<io::IFileSystem>& fileSystem) {
+    fileSystem = new io::CFileSystem(fs);
 }
 
 void CObjectFactory::createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,

@@ -46,9 +46,8 @@ public:
     CObjectFactory(const CObjectFactory&) = delete;
     CObjectFactory& operator=(const CObjectFactory&) = delete;
 
-    // The engine file system over the framework's file service. Null for now: the engine file system
-    // does not exist yet.
-    virtual void createFileSystem(bkf::Fs& fs, io::IFileSystem*& fileSystem);
+    // The engine file system over the framework's file service.
+    virtual void createFileSystem(bkf::Fs& fs, Ptr<io::IFileSystem>& fileSystem);
     // A scene manager with a culler of its own.
     virtual void createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
                                     Ptr<scene::CSceneManager>& sceneManager);

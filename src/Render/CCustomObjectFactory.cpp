@@ -2,9 +2,10 @@
 
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
+#include "vantor/io/CFileSystem.h"
 
-void CCustomObjectFactory::createFileSystem(bkf::Fs& /*fs*/, vantor::io::IFileSystem*& fileSystem) {
-    fileSystem = nullptr;
+void CCustomObjectFactory::createFileSystem(bkf::Fs& fs, vantor::Ptr<vantor::io::IFileSystem>& fileSystem) {
+    fileSystem = new vantor::io::CFileSystem(fs);
 }
 
 void CCustomObjectFactory::createSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,

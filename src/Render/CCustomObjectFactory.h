@@ -6,9 +6,9 @@
 // the game's scene manager. The application object makes the one instance.
 class CCustomObjectFactory : public vantor::CObjectFactory {
 public:
-    // The game's file system over the framework's file service. Null for now: the game file system is
-    // built on the engine file system, which does not exist yet.
-    void createFileSystem(bkf::Fs& fs, vantor::io::IFileSystem*& fileSystem) override;
+    // The game's file system over the framework's file service: the engine's file system until the
+    // game's own, built on it, exists.
+    void createFileSystem(bkf::Fs& fs, vantor::Ptr<vantor::io::IFileSystem>& fileSystem) override;
     // A CVeskSceneManager with a CVeskSceneGraphCuller.
     void createSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,
                             vantor::Ptr<vantor::scene::CSceneManager>& sceneManager) override;

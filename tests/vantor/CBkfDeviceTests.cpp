@@ -6,6 +6,7 @@
 #include "vantor/CObjectFactory.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/gui/CGUIEnvironment.h"
+#include "vantor/io/CFileSystem.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/task/CTask.h"
 #include "vantor/task/CTaskQueue.h"
@@ -78,7 +79,10 @@ TEST_F(CBkfDeviceTest, MaskZeroRunsOnTheNullDriverWithTheWholeEngine) {
     EXPECT_EQ(device->getGUIEnvironment()->getSystemInfo()->getVersionText(), "macosx - BKF");
     EXPECT_EQ(app.GetEventManager().GetReceiverCount(), receivers + 1); // the GUI takes keys and mouse
     EXPECT_FALSE(device->getResFileManager()->isFixedFunctionDriver());
-    EXPECT_EQ(device->getFileSystem(), nullptr);
+    // The engine file system, shared with the scene manager and the GUI.
+    EXPECT_NE(dynamic_cast<io::CFileSystem*>(device->getFileSystem()), nullptr);
+    EXPECT_EQ(device->getSceneManager()->getFileSystem(), device->getFileSystem());
+    EXPECT_EQ(device->getGUIEnvironment()->getFileSystem(), device->getFileSystem());
     EXPECT_TRUE(hasMessage(*sink, "Vantor Engine version 0.1.0.2", ELL_INFORMATION));
     EXPECT_EQ(device->getLogger(), &*sink);
     EXPECT_EQ(std::string(device->getCreationParameters().versionText), "0.1.0.2");

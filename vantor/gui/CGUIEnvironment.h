@@ -25,7 +25,7 @@ public:
     CSystemInfo* getSystemInfo() const { return m_systemInfo.get(); }
 
 private:
-    io::IFileSystem* m_fileSystem; // null until the engine file system exists
+    io::IFileSystem* m_fileSystem; // the device's, which outlives this
     Ptr<video::IVideoDriver> m_driver;
     Ptr<CSystemInfo> m_systemInfo;
 };

@@ -26,7 +26,7 @@ public:
 
 private:
     Ptr<video::IVideoDriver> m_driver;
-    io::IFileSystem* m_fileSystem; // null until the engine file system exists
+    io::IFileSystem* m_fileSystem; // the device's, which outlives this
     Ptr<CSceneGraphCuller> m_culler;
     Ptr<IReferenceCounted> m_first;
     Ptr<IReferenceCounted> m_second;

@@ -4,6 +4,7 @@
 
 #include "Game/CGame.h"
 #include "vantor/CBkfDevice.h"
+#include "vantor/io/CFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ TEST(CCustomObjectFactory, AnEngineDeviceBuiltAfterwardsGetsTheGamesSceneManager
         auto* sceneManager = dynamic_cast<CVeskSceneManager*>(device->getSceneManager());
         ASSERT_NE(sceneManager, nullptr);
         EXPECT_NE(dynamic_cast<CVeskSceneGraphCuller*>(sceneManager->getCuller()), nullptr);
-        EXPECT_EQ(device->getFileSystem(), nullptr); // until the game file system exists
+        EXPECT_NE(dynamic_cast<vantor::io::CFileSystem*>(device->getFileSystem()), nullptr);
+        EXPECT_EQ(sceneManager->getFileSystem(), device->getFileSystem());
     }
     DestroyGame();
 }

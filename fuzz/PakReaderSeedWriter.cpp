@@ -1,0 +1,42 @@
+// Writes the seeds of the pak reader's fuzz target into the folder given: entries with paths and
+// cases, a name of all 56 bytes, empty and short directories, other tags, and entries and
+// directories that lie outside the file.
+#include "WriteSeed.h"
+
+#include "tools/vantor/PakArchiveWriter.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    using tools::PakArchiveWriter;
+    const std::string plain = PakArchiveWriter()
+                                  .add("Sound/Shot.wav", "first")
+                                  .add("shot.wav", "second")
+                                  .add(std::string(56, 'n'), "long name")
+                                  .add("empty", "")
+                                  .write();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } seeds[] = {
+        {"plain.pak", plain},
+        {"short-directory.pak", PakArchiveWriter().add("a", "x").add("b", "y").setDirectoryLength(127).write()},
+        {"other-tag.pak", PakArchiveWriter().add("a", "x").setTag("XACK").write()},
+        {"outside.pak", PakArchiveWriter().add("a", "x").add({"b", "y", 0xFFFFFFF0, std::nullopt}).write()},
+        {"directory-outside.pak", PakArchiveWriter().add("a", "x").setDirectoryOffset(0xFFFFFFC0).write()},
+        {"cut.pak", plain.substr(0, plain.size() - 20)},
+    };
+    for (const auto& seed : seeds) {
+        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}

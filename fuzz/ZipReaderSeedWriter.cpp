@@ -1,0 +1,59 @@
+// Writes the seeds of the ZIP reader's fuzz target into the folder given: stored and deflated
+// members, paths and cases, members with data descriptors (with and without their signature), an
+// unsupported method, damaged headers, and the same archive cut short at several places.
+#include "WriteSeed.h"
+
+#include "tools/vantor/ZipArchiveWriter.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    using tools::ZipArchiveWriter;
+    using tools::ZipMember;
+    const std::string text = "a member that deflates well, " + std::string(200, 'w');
+
+    ZipMember described("Dir/Described.bin", text);
+    described.dataDescriptor = true;
+    ZipMember storedDescribed("bare.txt", "stored with a descriptor", 0);
+    storedDescribed.dataDescriptor = true;
+    storedDescribed.descriptorSignature = false;
+    ZipMember unsupported("method12", "???", 12);
+    ZipMember badCrc("bad.crc", text);
+    badCrc.crc = 1;
+    ZipMember withExtra("extra", "x", 0);
+    withExtra.extraField = std::string(6, '\x01');
+
+    const std::string plain = ZipArchiveWriter()
+                                  .addStored("B.txt", "bee")
+                                  .addStored("a/c.txt", "sea")
+                                  .addDeflated("Deflated.TXT", text)
+                                  .addStored("", "anonymous")
+                                  .add(withExtra)
+                                  .write();
+    const std::string describedArchive =
+        ZipArchiveWriter().add(described).add(storedDescribed).addStored("z", "z").write();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } seeds[] = {
+        {"plain.zip", plain},
+        {"descriptors.zip", describedArchive},
+        {"damaged.zip", ZipArchiveWriter().add(unsupported).add(badCrc).addStored("ok", "ok").write()},
+        {"no-directory.zip", ZipArchiveWriter().add(described).write(false)},
+        {"cut-early.zip", plain.substr(0, 40)},
+        {"cut-middle.zip", plain.substr(0, plain.size() / 2)},
+        {"cut-descriptor.zip", describedArchive.substr(0, describedArchive.size() - 30)},
+    };
+    for (const auto& seed : seeds) {
+        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}

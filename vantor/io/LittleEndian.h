@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantor::io {
+
+// Numbers of archive headers, stored little-endian whatever the machine.
+inline uint16_t readLittleEndian16(const uint8_t* bytes) {
+    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+inline uint32_t readLittleEndian32(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+} // namespace vantor::io
