@@ -26,6 +26,7 @@
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
 #include "Player/CGameCamera.h"
+#include "Player/CHealthComponent.h"
 #include "TestComponent.h"
 #include "tests/support/TempSandbox.h"
 #include "tests/vantor/CapturingLogSink.h"
@@ -40,16 +41,14 @@
 
 namespace {
 
-// A behaviour that keeps the configuration records handed to it.
-class ConfiguredComponent : public TestComponent {
-public:
-    using TestComponent::TestComponent;
-    ~ConfiguredComponent() override {
+// What a test behaviour keeps of the configuration records handed to it.
+struct ConfigurationCapture {
+    virtual ~ConfigurationCapture() {
         if (configOwned) {
             delete config;
         }
     }
-    void SetConfiguration(IComponentData* record, bool owned, CZone* zone) override {
+    void Capture(IComponentData* record, bool owned, CZone* zone) {
         config = record;
         configOwned = owned;
         configZone = zone;
@@ -60,8 +59,26 @@ public:
     CZone* configZone = nullptr;
 };
 
+// A behaviour that keeps the configuration records handed to it.
+class ConfiguredComponent : public TestComponent, public ConfigurationCapture {
+public:
+    using TestComponent::TestComponent;
+    void SetConfiguration(IComponentData* record, bool owned, CZone* zone) override { Capture(record, owned, zone); }
+};
+
+// The game object holds its health behaviour as a CHealthComponent, so the health stand-in is one.
+class ConfiguredHealth : public CHealthComponent, public ConfigurationCapture {
+public:
+    using CHealthComponent::CHealthComponent;
+    void SetConfiguration(IComponentData* record, bool owned, CZone* zone) override { Capture(record, owned, zone); }
+};
+
 template <int32_t Id> IComponent* MakeConfigured(CGameObject* owner) {
-    return new ConfiguredComponent(owner, Id);
+    if constexpr (Id == COMPONENT_HEALTH) {
+        return new ConfiguredHealth(owner);
+    } else {
+        return new ConfiguredComponent(owner, Id);
+    }
 }
 
 // Stand-in records for ids whose records come with later subsystems: empty ones, and a counted one
@@ -267,15 +284,15 @@ TEST_F(CGameObjectManagerTest, HealthConfigurationComesFromTheLevelRecordOrAsACo
     level.SetPosition(0);
     const std::unique_ptr<CGameObject> placed(library->CreateObjectFromStream(42, level, nullptr));
     EXPECT_EQ(level.GetPosition(), level.GetSize());
-    auto* health = static_cast<ConfiguredComponent*>(placed->GetComponent(17));
+    auto* health = dynamic_cast<ConfigurationCapture*>(placed->GetComponent(17));
     ASSERT_NE(health, nullptr);
-    EXPECT_EQ(health->GetData(), library->GetComponentData(42, 17));
+    EXPECT_EQ(placed->GetComponent(17)->GetData(), library->GetComponentData(42, 17));
     ASSERT_NE(ComponentDataCast<CComponentHealth_Config>(health->config), nullptr);
     EXPECT_TRUE(health->configOwned);
     EXPECT_EQ(ComponentDataCast<CComponentHealth_Config>(health->config)->maxHealth, 75);
 
     const std::unique_ptr<CGameObject> spawned(library->CreateObject(42, nullptr, nullptr));
-    auto* spawnedHealth = static_cast<ConfiguredComponent*>(spawned->GetComponent(17));
+    auto* spawnedHealth = dynamic_cast<ConfigurationCapture*>(spawned->GetComponent(17));
     const auto* copy = ComponentDataCast<CComponentHealth_Config>(spawnedHealth->config);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(spawnedHealth->configOwned);

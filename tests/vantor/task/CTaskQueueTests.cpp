@@ -106,6 +106,10 @@ TEST_F(RunnerBudget, TasksRunUntilTheBudgetIsSpent) {
     CTaskRunner runner(queue, nullptr);
     runner.run(false);
     EXPECT_EQ(runs, 4); // 300, 600, 900 are inside the budget; the fourth task ends it
+    while (queue.hasPending()) {
+        runner.run(false); // the queue does not own what is left in it: run it to the end
+    }
+    EXPECT_EQ(runs, 10);
 }
 
 // A worker that sleeps on an empty queue is woken by each push, and by its stop.
