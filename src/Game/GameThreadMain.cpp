@@ -46,6 +46,9 @@ void* GameThreadMain(void* view) {
         loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
     }
 
+    // The engine device refers to the application object: it goes first.
+    SetSceneManager(nullptr);
+    SetEngineDevice(nullptr);
     DestroyGame();
     GameShutdown();
     // The context is free again for whichever thread renders next.

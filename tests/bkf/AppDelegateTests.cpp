@@ -125,7 +125,7 @@ TEST_F(AppDelegateTest, UpdateModeAndScreenSupportDependOnTheSystemVersion) {
         bool multipleScreens;
     } cases[] = {
         {"3.0", 1, 2, true, false},  // no display link before 3.1: the timer drives
-        {"3.1", 1, 1, false, false}, // the display link is not available on this platform
+        {"3.1", 1, 1, true, false},  // the display link drives
         {"3.2", 2, 2, true, true},
         {"6.1", 5, 5, false, true}, // other modes start nothing
     };
