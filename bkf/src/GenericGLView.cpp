@@ -239,6 +239,9 @@ void GenericGLView::flush() {
     if (context == nullptr || EAGLContext::currentContext() != context) {
         return;
     }
+    if (m_buildPending) {
+        buildWithCurrentContext();
+    }
     const GL& gl = context->gl();
     if (m_activateMSAA && m_resolveFramebuffer != 0) {
         gl.bindFramebuffer(GL::kReadFramebuffer, m_viewFramebuffer);
