@@ -211,8 +211,8 @@ void AppDelegate::sendSystemEvent(int code) {
 
 void AppDelegate::didRotate() {
     if (App* application = App::GetInstance()) {
-        CoreEvent::DataType event =
-            CoreEvent::MakeOrientationEvent(FrameworkOrientation(platform::app::UIDevice::currentDevice().orientation()));
+        CoreEvent::DataType event = CoreEvent::MakeOrientationEvent(
+            FrameworkOrientation(platform::app::UIDevice::currentDevice().orientation()));
         application->GetEventManager().SendEvent(event);
     }
 }
@@ -237,10 +237,11 @@ void AppDelegate::observeNotifications() {
             UIScreen::kDidConnectNotification, platform::net::NotificationCenter::ObjectObserver([this](void* object) {
                 handleScreenConnectNotification(static_cast<UIScreen*>(object));
             })));
-        m_observers.push_back(center.addObserver(
-            UIScreen::kDidDisconnectNotification,
-            platform::net::NotificationCenter::ObjectObserver(
-                [this](void* object) { handleScreenDisconnectNotification(static_cast<UIScreen*>(object)); })));
+        m_observers.push_back(
+            center.addObserver(UIScreen::kDidDisconnectNotification,
+                               platform::net::NotificationCenter::ObjectObserver([this](void* object) {
+                                   handleScreenDisconnectNotification(static_cast<UIScreen*>(object));
+                               })));
     }
 }
 
@@ -483,8 +484,8 @@ void AppDelegate::startAnimation() {
     }
     switch (m_updateMode) {
     case kDisplayLinkMode:
-        m_displayLink = platform::app::CADisplayLink::displayLinkWithTarget(
-            [this](platform::app::CADisplayLink&) { drawView(); });
+        m_displayLink =
+            platform::app::CADisplayLink::displayLinkWithTarget([this](platform::app::CADisplayLink&) { drawView(); });
         m_displayLink->setFrameInterval(m_animationFrameInterval);
         m_displayLink->addToRunLoop(platform::app::NSRunLoop::currentRunLoop());
         break;

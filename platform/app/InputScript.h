@@ -31,9 +31,9 @@ enum class InputAction {
 struct InputStep {
     uint64_t frame = 0; // carried out once this many frames have run
     InputAction action = InputAction::BecomeActive;
-    int finger = 0;              // touches: which finger
-    double values[3] = {};       // touches: x, y in points; sensors: the three values
-    std::vector<CGSize> modes;   // screen-connect: the display's modes in pixels
+    int finger = 0;            // touches: which finger
+    double values[3] = {};     // touches: x, y in points; sensors: the three values
+    std::vector<CGSize> modes; // screen-connect: the display's modes in pixels
 };
 
 // The input script: one step a line, "FRAME ACTION ARGUMENTS", '#' starts a comment.

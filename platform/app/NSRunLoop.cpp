@@ -182,8 +182,8 @@ bool NSRunLoop::runQueuedFunctionsUntil(const std::function<bool()>& condition, 
     constexpr int kSliceMs = 50;
     const bool bounded = timeoutSeconds != kDistantFuture;
     const Clock::time_point deadline =
-        bounded ? Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                     std::max(0.0, std::min(timeoutSeconds, 1.0e6))))
+        bounded ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(0.0, std::min(timeoutSeconds, 1.0e6))))
                 : Clock::time_point::max();
     for (;;) {
         drainWakeUps();

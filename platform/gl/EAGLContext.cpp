@@ -156,7 +156,9 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
     return true;
 }
 
-EAGLContext* EAGLContext::currentContext() { return t_currentContext; }
+EAGLContext* EAGLContext::currentContext() {
+    return t_currentContext;
+}
 
 bool EAGLContext::renderbufferStorageFromDrawable(unsigned int target, const std::shared_ptr<CAEAGLLayer>& layer) {
     if (t_currentContext != this || layer == nullptr) {
@@ -195,8 +197,8 @@ bool EAGLContext::presentRenderbuffer(unsigned int) {
     }
     const std::string path = layer->onPresent();
     if (!path.empty()) {
-        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(),
-                                    layer->pixelHeight(), path.c_str());
+        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(), layer->pixelHeight(),
+                                    path.c_str());
     }
     return true;
 }

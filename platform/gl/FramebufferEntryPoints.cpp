@@ -6,8 +6,7 @@ namespace platform::gl {
 
 namespace {
 
-template <class Function>
-bool Load(Function& function, const char* name) {
+template <class Function> bool Load(Function& function, const char* name) {
     function = reinterpret_cast<Function>(eglGetProcAddress(name));
     return function != nullptr;
 }
@@ -31,8 +30,7 @@ bool FramebufferEntryPoints::load(EAGLRenderingAPI api) {
     ok &= Load(genRenderbuffers, es1 ? "glGenRenderbuffersOES" : "glGenRenderbuffers");
     ok &= Load(deleteRenderbuffers, es1 ? "glDeleteRenderbuffersOES" : "glDeleteRenderbuffers");
     ok &= Load(bindRenderbuffer, es1 ? "glBindRenderbufferOES" : "glBindRenderbuffer");
-    ok &= Load(getRenderbufferParameteriv,
-               es1 ? "glGetRenderbufferParameterivOES" : "glGetRenderbufferParameteriv");
+    ok &= Load(getRenderbufferParameteriv, es1 ? "glGetRenderbufferParameterivOES" : "glGetRenderbufferParameteriv");
     ok &= Load(getString, "glGetString");
     m_es1 = es1;
     return ok;

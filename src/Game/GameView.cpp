@@ -164,8 +164,8 @@ platform::app::CGPoint GameView::ConvertCoordP(platform::app::CGPoint point) con
     return ConvertCoord(point, orientation, contentScaleFactor(), ScreenWidth, ScreenHeight);
 }
 
-platform::app::CGPoint GameView::ConvertCoord(platform::app::CGPoint point, int orientation, float scale,
-                                              int32_t width, int32_t height) {
+platform::app::CGPoint GameView::ConvertCoord(platform::app::CGPoint point, int orientation, float scale, int32_t width,
+                                              int32_t height) {
     const float x = point.x * scale;
     const float y = point.y * scale;
     switch (orientation) {

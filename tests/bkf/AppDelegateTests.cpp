@@ -156,8 +156,8 @@ TEST_F(AppDelegateTest, UpdateModeAndScreenSupportDependOnTheSystemVersion) {
         bool animating;
         bool multipleScreens;
     } cases[] = {
-        {"3.0", 1, 2, true, false},  // no display link before 3.1: the timer drives
-        {"3.1", 1, 1, true, false},  // the display link drives
+        {"3.0", 1, 2, true, false}, // no display link before 3.1: the timer drives
+        {"3.1", 1, 1, true, false}, // the display link drives
         {"3.2", 2, 2, true, true},
         {"6.1", 5, 5, false, true}, // other modes start nothing
     };
@@ -313,7 +313,8 @@ class LaunchedAppTest : public AppDelegateTest {
 protected:
     void Launch(const char* systemVersion = "6.1") {
         UIDevice::currentDevice().setSystemVersion(systemVersion);
-        application = std::make_unique<UIApplication>(std::make_unique<bkf::AppDelegate>(), platform::app::RunSettings{});
+        application =
+            std::make_unique<UIApplication>(std::make_unique<bkf::AppDelegate>(), platform::app::RunSettings{});
         ASSERT_TRUE(application->launch());
         delegate = static_cast<bkf::AppDelegate*>(application->delegate());
         app = dynamic_cast<RecordingApp*>(bkf::App::GetInstance());
@@ -414,8 +415,8 @@ TEST_F(LaunchedAppTest, ASecondDisplayIsOnlyAvailableFromSystemVersionThreePoint
 TEST_F(LaunchedAppTest, AConnectedScreenIsOfferedAtItsSmallestModeAndTakesTheOneChosen) {
     Launch();
     app->selectMode = 1;
-    UIScreen* screen = UIScreen::connectScreen(
-        {UIScreenMode{{1280, 720}}, UIScreenMode{{640, 480}}, UIScreenMode{{1920, 1080}}});
+    UIScreen* screen =
+        UIScreen::connectScreen({UIScreenMode{{1280, 720}}, UIScreenMode{{640, 480}}, UIScreenMode{{1920, 1080}}});
     ASSERT_NE(screen, nullptr);
     EXPECT_THAT(app->log, ::testing::ElementsAre("display 0 #1 640x480 of 3", "display 1 #17 640x480 of 1"));
     ASSERT_NE(delegate->secondWindow(), nullptr);
@@ -436,8 +437,8 @@ TEST_F(LaunchedAppTest, AConnectedScreenIsOfferedAtItsSmallestModeAndTakesTheOne
 TEST_F(LaunchedAppTest, ChoosingTheSecondModeSwitchesTheScreenToIt) {
     Launch();
     app->selectMode = 1;
-    UIScreen* screen = UIScreen::connectScreen(
-        {UIScreenMode{{640, 480}}, UIScreenMode{{1280, 720}}, UIScreenMode{{1920, 1080}}});
+    UIScreen* screen =
+        UIScreen::connectScreen({UIScreenMode{{640, 480}}, UIScreenMode{{1280, 720}}, UIScreenMode{{1920, 1080}}});
     ASSERT_NE(screen, nullptr);
     EXPECT_THAT(app->log, ::testing::ElementsAre("display 0 #1 640x480 of 3", "display 1 #17 1280x720 of 1"));
     EXPECT_EQ(screen->bounds().width, 1280.0f);

@@ -28,8 +28,8 @@ constexpr unsigned int kRenderbufferStencilSize = 0x8D55;
 
 // The drawing calls the tests need besides the framebuffer entry points.
 struct DrawCalls {
-    void (*clearColor)(float, float, float, float) =
-        reinterpret_cast<decltype(clearColor)>(eglGetProcAddress("glClearColor"));
+    void (*clearColor)(float, float, float,
+                       float) = reinterpret_cast<decltype(clearColor)>(eglGetProcAddress("glClearColor"));
     void (*clear)(unsigned int) = reinterpret_cast<decltype(clear)>(eglGetProcAddress("glClear"));
 };
 
@@ -185,8 +185,7 @@ TEST(GLViewDepthAndStencil, BuffersFollowTheRequestAndTheExtensions) {
         target.view->bind();
         EXPECT_EQ(target.RenderbufferValue(target.view->depthRenderbuffer(), kRenderbufferDepthSize), c.depthSize)
             << c.name;
-        EXPECT_EQ(target.RenderbufferValue(target.view->depthRenderbuffer(), kRenderbufferStencilSize),
-                  c.packedStencil)
+        EXPECT_EQ(target.RenderbufferValue(target.view->depthRenderbuffer(), kRenderbufferStencilSize), c.packedStencil)
             << c.name;
         EXPECT_EQ(target.view->stencilRenderbuffer(), 0u) << c.name;
     }

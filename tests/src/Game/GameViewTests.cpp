@@ -16,10 +16,10 @@
 
 namespace {
 
-using ::testing::ElementsAre;
 using platform::app::CGPoint;
 using platform::app::UITouch;
 using platform::app::UITouchPhase;
+using ::testing::ElementsAre;
 
 class RecordingZone : public CRootTouchZone {
 public:
@@ -131,8 +131,8 @@ TEST_F(GameViewTouchTest, TouchesBecomeRingRecordsInGameCoordinatesWithTheTouchA
     Send(second, UITouchPhase::Cancelled);
     DispatchTouchEvents(zone);
     // (10.3, 20.9) at scale 2 is (20.6, 41.8): 960 - 41.8 = 918.2 and trunc(20.6) = 20, truncated again.
-    EXPECT_THAT(zone.calls, ElementsAre("began 920,20", "began 560,200", "moved 918,20", "ended 918,20",
-                                        "ended 560,200"));
+    EXPECT_THAT(zone.calls,
+                ElementsAre("began 920,20", "began 560,200", "moved 918,20", "ended 918,20", "ended 560,200"));
     EXPECT_THAT(zone.touches, ElementsAre(&first, &second, &first, &first, &second));
 }
 
