@@ -91,6 +91,9 @@ bool ParseLifecycleAction(const std::string& name, InputAction& action) {
 
 bool ParseScreenModes(const std::string& text, std::vector<CGSize>& modes) {
     modes.clear();
+    if (text.empty() || text.back() == ',') {
+        return false; // the reading below would not see an empty last item
+    }
     std::istringstream items(text);
     std::string item;
     while (std::getline(items, item, ',')) {
