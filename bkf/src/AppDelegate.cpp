@@ -165,9 +165,10 @@ void AppDelegate::applicationDidBecomeActive(platform::app::UIApplication&) {
         } else if (!application->Start()) {
             Printf("The application object did not start");
         }
-        if (displayStatus(1) == kDisplayAvailable) {
-            addScreen(SecondScreen());
-        }
+    }
+    // A display attached before, or given up when the application resigned, is taken (again).
+    if (displayStatus(1) == kDisplayAvailable) {
+        addScreen(SecondScreen());
     }
     sendSystemEvent(CoreEvent::kBecameActive);
 }

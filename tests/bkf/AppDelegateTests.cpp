@@ -37,6 +37,8 @@ using platform::gl::EAGLContext;
 
 // The update mode the recording application asks for.
 int g_updateMode = 2;
+// The mode a new recording application chooses for a connecting display; -1 refuses displays.
+int g_selectOnCreation = -1;
 
 class RecordingApp : public bkf::App {
 public:
@@ -74,7 +76,7 @@ public:
     std::vector<int> systemCodes;
     std::vector<int> orientations;
     std::vector<std::string> log;
-    int selectMode = -1; // the mode a connecting display gets; -1 refuses the display
+    int selectMode = g_selectOnCreation; // the mode a connecting display gets; -1 refuses the display
     int initCalls = 0;
     std::atomic<int> updates{0};
     pthread_t updateThread{};
@@ -96,6 +98,7 @@ protected:
         platform::app::RunLoopClock::useVirtualTime();
         g_factoryCalls = 0;
         g_updateMode = 2;
+        g_selectOnCreation = -1;
         bkf::AppDelegate::SetApplicationFactory(&CreateRecordingApp);
     }
     void TearDown() override {
@@ -468,6 +471,18 @@ TEST_F(LaunchedAppTest, ResigningWithASecondDisplaySendsTheResignFirstAndRemoves
                                                  "display 3 #1 0x0 of 1"));
     EXPECT_EQ(delegate->secondWindow(), nullptr);
     EXPECT_EQ(bkf::AppDelegate::GetDisplayStatus(1), 1);
+
+    application->becomeActive(); // the display is offered again
+    EXPECT_NE(delegate->secondWindow(), nullptr);
+    EXPECT_EQ(bkf::AppDelegate::GetDisplayStatus(1), 2);
+}
+
+TEST_F(LaunchedAppTest, AScreenAttachedBeforeLaunchIsOfferedOnTheFirstActivation) {
+    UIScreen::connectScreen({UIScreenMode{{1280, 720}}});
+    g_selectOnCreation = 0;
+    Launch();
+    EXPECT_NE(delegate->secondWindow(), nullptr);
+    EXPECT_EQ(bkf::AppDelegate::GetDisplayStatus(1), 2);
 }
 
 TEST_F(LaunchedAppTest, DeviceRotationsBecomeFrameworkOrientationCodes) {
