@@ -27,7 +27,7 @@ std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 
 namespace {
 
-// The view of the key window that shows the OpenGL ES drawable; null before there is one.
+// The OpenGL ES drawable of the key window's view; null before there is one.
 std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
     UIWindow* window = UIWindow::keyWindow();
     if (window == nullptr) {
