@@ -143,6 +143,15 @@ bool App::SetOrientation(uint32_t orientation) {
     return true;
 }
 
+void App::SwapBuffers(int nativeSurface) {
+    for (int screen = 0; screen < 2; ++screen) {
+        if (AppDelegate::GetFrameBufferAtScreenIndex(screen) == nativeSurface) {
+            Present(screen);
+            return;
+        }
+    }
+}
+
 void App::SetSurface(int width, int height, float contentScale) {
     m_width = width;
     m_height = height;

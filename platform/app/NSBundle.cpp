@@ -38,6 +38,11 @@ std::string NSBundle::bundlePath() const {
     return device::GetDeviceSettings().bundlePath;
 }
 
+std::string NSBundle::executablePath() const {
+    const std::string bundle = bundlePath();
+    return bundle.empty() ? bundle : bundle + "/" + kExecutableName;
+}
+
 std::string NSHomeDirectory() {
     return NSBundle::sandboxDirectory();
 }

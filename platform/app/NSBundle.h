@@ -10,6 +10,7 @@ namespace platform::app {
 class NSBundle {
 public:
     static constexpr const char* kBundleName = "Vesk3.app";
+    static constexpr const char* kExecutableName = "Vesk3";
 
     static NSBundle& mainBundle();
 
@@ -20,6 +21,8 @@ public:
 
     // The bundle's absolute path without a trailing separator; empty when no sandbox is set.
     std::string bundlePath() const;
+    // The application's executable as the device has it: "Vesk3" inside the bundle; empty without one.
+    std::string executablePath() const;
 };
 
 // The sandbox root (the platform's home directory of the application).

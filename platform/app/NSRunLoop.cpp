@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -172,6 +173,40 @@ void NSRunLoop::runUntilDate(double date) {
         runOnce(date);
     }
     runOnce(date);
+}
+
+bool NSRunLoop::runQueuedFunctionsUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    using Clock = std::chrono::steady_clock;
+    // A wake-up is never lost (the counter keeps it until this thread drains it); the slice only
+    // bounds the wait should the other side forget to wake the loop.
+    constexpr int kSliceMs = 50;
+    const bool bounded = timeoutSeconds != kDistantFuture;
+    const Clock::time_point deadline =
+        bounded ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(std::max(0.0, std::min(timeoutSeconds, 1.0e6))))
+                : Clock::time_point::max();
+    for (;;) {
+        drainWakeUps();
+        if (condition()) {
+            return true;
+        }
+        if (runQueuedFunctions()) {
+            continue;
+        }
+        if (condition()) {
+            return true;
+        }
+        int waitMs = kSliceMs;
+        if (bounded) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                return false;
+            }
+            waitMs = static_cast<int>(std::min<long long>(left, kSliceMs));
+        }
+        pollfd wake{m_wakeFd, POLLIN, 0};
+        poll(&wake, 1, waitMs);
+    }
 }
 
 void NSRunLoop::close() {

@@ -47,6 +47,10 @@ public:
     bool runOnce(double limitDate = kDistantFuture);
     // Passes until the clock reaches the date.
     void runUntilDate(double date);
+    // On the loop's own thread, while it waits for something another thread holds: runs the functions
+    // queued for the loop (timers do not fire) until the condition holds or the time-out (real seconds)
+    // passes. Whoever makes the condition true calls wakeUp. True when the condition held.
+    bool runQueuedFunctionsUntil(const std::function<bool()>& condition, double timeoutSeconds = kDistantFuture);
     // Runs what is still queued and refuses further functions; called when the loop's thread ends it.
     void close();
     // Accepts functions again after close (a new application on the same thread).

@@ -2,11 +2,34 @@
 
 #include "platform/app/NSRunLoop.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform::app {
+
+namespace {
+
+std::atomic<bool> g_multiThreaded{false};
+
+} // namespace
+
+bool NSThread::isMultiThreaded() {
+    return g_multiThreaded.load(std::memory_order_acquire);
+}
+
+bool NSThread::detachNewThread(std::function<void()> function) {
+    try {
+        std::thread(std::move(function)).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    g_multiThreaded.store(true, std::memory_order_release);
+    return true;
+}
 
 bool NSThread::isMainThread() {
     return NSRunLoop::isMainThread();

@@ -6,6 +6,10 @@
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/UIDevice.h"
 #include "platform/app/UIScreen.h"
+#include "platform/app/UIView.h"
+#include "platform/gl/CAEAGLLayer.h"
+#include "platform/motion/CMMotionManager.h"
+#include "platform/motion/UIAccelerometer.h"
 
 #include <algorithm>
 #include <csignal>
@@ -18,8 +22,39 @@ namespace platform::app {
 
 std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
+std::atomic<uint64_t> UIApplication::s_programFrames{0};
+std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 
 namespace {
+
+// The OpenGL ES drawable of the key window's view; null before there is one.
+std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
+    UIWindow* window = UIWindow::keyWindow();
+    if (window == nullptr) {
+        return nullptr;
+    }
+    for (const auto& view : window->subviews()) {
+        if (auto layer = view->eaglLayer()) {
+            return layer;
+        }
+    }
+    return window->eaglLayer();
+}
+
+bool ParsePicture(const std::string& text, RunSettings& settings) {
+    const std::size_t at = text.rfind('@');
+    long long frame = 1;
+    if (at != std::string::npos) {
+        char* end = nullptr;
+        frame = std::strtoll(text.c_str() + at + 1, &end, 10);
+        if (end == text.c_str() + at + 1 || *end != '\0' || frame < 1) {
+            return false;
+        }
+    }
+    settings.picturePath = text.substr(0, at);
+    settings.pictureFrame = static_cast<uint64_t>(frame);
+    return !settings.picturePath.empty();
+}
 
 bool ParseLifecycleEvent(const std::string& name, LifecycleEvent& event) {
     static const struct {
@@ -139,7 +174,9 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--sandbox" || option == "--frames" || option == "--lifecycle" ||
-                                option == "--screen" || option == "--device" || option == "--system-version";
+                                option == "--screen" || option == "--device" || option == "--system-version" ||
+                                option == "--input" || option == "--second-screen" || option == "--picture" ||
+                                option == "--frame-output";
         if (option == "--virtual-time") {
             settings.virtualTime = true;
             continue;
@@ -166,6 +203,17 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
         } else if (option == "--device") {
             valid = std::strcmp(value, "phone") == 0 || std::strcmp(value, "pad") == 0;
             settings.pad = std::strcmp(value, "pad") == 0;
+        } else if (option == "--input") {
+            if (!LoadInputScript(value, settings.input, error)) {
+                return false;
+            }
+        } else if (option == "--second-screen") {
+            valid = ParseScreenModes(value, settings.secondScreenModes);
+        } else if (option == "--picture") {
+            valid = ParsePicture(value, settings);
+        } else if (option == "--frame-output") {
+            settings.frameOutputDirectory = value;
+            valid = *value != '\0';
         } else {
             settings.systemVersion = value;
         }
@@ -182,6 +230,8 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     m_loop->reopen();
     NSRunLoop::setMainRunLoop(m_loop);
     s_terminationRequest.store(0, std::memory_order_release);
+    s_programFrames.store(0, std::memory_order_release);
+    s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
     s_shared.store(this, std::memory_order_release);
 }
 
@@ -202,7 +252,172 @@ void UIApplication::requestTermination(int signalNumber) {
 }
 
 uint64_t UIApplication::frameCount() const {
+    if (m_programFrames) {
+        return s_programFrames.load(std::memory_order_acquire);
+    }
     return m_loop->frameDriverFirings() - m_firingsAtLaunch;
+}
+
+void UIApplication::useProgramFrames() {
+    m_programFrames = true;
+    updateFrameWakeThreshold();
+}
+
+void UIApplication::countFrame() {
+    const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (frames >= s_frameWakeThreshold.load(std::memory_order_acquire)) {
+        if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
+            main->wakeUp();
+        }
+    }
+}
+
+void UIApplication::updateFrameWakeThreshold() {
+    uint64_t next = UINT64_MAX;
+    if (m_nextStep < m_settings.lifecycle.size()) {
+        next = std::min(next, m_settings.lifecycle[m_nextStep].frame);
+    }
+    if (m_nextInput < m_settings.input.size()) {
+        next = std::min(next, m_settings.input[m_nextInput].frame);
+    }
+    if (m_settings.frames >= 0) {
+        next = std::min(next, static_cast<uint64_t>(m_settings.frames));
+    }
+    if (!m_settings.picturePath.empty() && !m_pictureArmed) {
+        next = std::min(next, m_settings.pictureFrame);
+    }
+    s_frameWakeThreshold.store(next, std::memory_order_release);
+}
+
+void UIApplication::setStatusBarOrientation(int orientation, bool) {
+    m_statusBarOrientation = orientation;
+}
+
+void UIApplication::setStatusBarHidden(bool hidden, bool) {
+    m_statusBarHidden = hidden;
+}
+
+void UIApplication::setIdleTimerDisabled(bool disabled) {
+    m_idleTimerDisabled.store(disabled, std::memory_order_release);
+    m_idleTimerChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void UIApplication::sendTouch(UITouchPhase phase, int finger, CGPoint location) {
+    auto found = m_touches.find(finger);
+    if (phase == UITouchPhase::Began) {
+        if (found != m_touches.end()) {
+            // A finger pressed again without a release: the old touch is cancelled first.
+            sendTouch(UITouchPhase::Cancelled, finger, location);
+        }
+        UIWindow* window = UIWindow::keyWindow();
+        UIView* view = window != nullptr ? window->hitTest(location) : nullptr;
+        if (view == nullptr) {
+            return;
+        }
+        found = m_touches.emplace(finger, std::make_unique<UITouch>(view, location)).first;
+    } else if (found == m_touches.end()) {
+        return;
+    }
+    UITouch& touch = *found->second;
+    touch.setPhase(phase);
+    touch.setLocation(location);
+    const UITouchSet touches{&touch};
+    const UIEvent event;
+    switch (phase) {
+    case UITouchPhase::Began:
+        touch.view()->touchesBegan(touches, &event);
+        break;
+    case UITouchPhase::Moved:
+        touch.view()->touchesMoved(touches, &event);
+        break;
+    case UITouchPhase::Ended:
+        touch.view()->touchesEnded(touches, &event);
+        break;
+    case UITouchPhase::Cancelled:
+        touch.view()->touchesCancelled(touches, &event);
+        break;
+    }
+    if (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled) {
+        m_touches.erase(finger);
+    }
+}
+
+void UIApplication::perform(const InputStep& step) {
+    const CGPoint point{static_cast<float>(step.values[0]), static_cast<float>(step.values[1])};
+    switch (step.action) {
+    case InputAction::BecomeActive:
+        becomeActive();
+        break;
+    case InputAction::ResignActive:
+        resignActive();
+        break;
+    case InputAction::EnterBackground:
+        enterBackground();
+        break;
+    case InputAction::EnterForeground:
+        enterForeground();
+        break;
+    case InputAction::MemoryWarning:
+        receiveMemoryWarning();
+        break;
+    case InputAction::Terminate:
+        terminate();
+        break;
+    case InputAction::TouchBegan:
+        sendTouch(UITouchPhase::Began, step.finger, point);
+        break;
+    case InputAction::TouchMoved:
+        sendTouch(UITouchPhase::Moved, step.finger, point);
+        break;
+    case InputAction::TouchEnded:
+        sendTouch(UITouchPhase::Ended, step.finger, point);
+        break;
+    case InputAction::TouchCancelled:
+        sendTouch(UITouchPhase::Cancelled, step.finger, point);
+        break;
+    case InputAction::Motion:
+        motion::CMMotionManager::deliverAttitude(motion::CMAttitude{step.values[0], step.values[1], step.values[2]});
+        break;
+    case InputAction::Acceleration:
+        motion::UIAccelerometer::sharedAccelerometer().deliverAcceleration(
+            motion::UIAcceleration{0.0, step.values[0], step.values[1], step.values[2]});
+        break;
+    case InputAction::Orientation:
+        UIDevice::currentDevice().setOrientation(static_cast<UIDeviceOrientation>(static_cast<int>(step.values[0])));
+        break;
+    case InputAction::ScreenConnect: {
+        std::vector<UIScreenMode> modes;
+        for (const CGSize& size : step.modes) {
+            modes.push_back(UIScreenMode{size});
+        }
+        UIScreen::connectScreen(std::move(modes));
+        break;
+    }
+    case InputAction::ScreenDisconnect:
+        UIScreen::disconnectScreen();
+        break;
+    }
+}
+
+void UIApplication::applyFrameOutput(uint64_t frames) {
+    if ((m_settings.picturePath.empty() || m_pictureArmed) &&
+        (m_settings.frameOutputDirectory.empty() || m_frameOutputSet)) {
+        return;
+    }
+    const std::shared_ptr<gl::CAEAGLLayer> layer = KeyWindowLayer();
+    if (!layer) {
+        return;
+    }
+    if (!m_settings.frameOutputDirectory.empty() && !m_frameOutputSet) {
+        std::error_code ignored;
+        std::filesystem::create_directories(m_settings.frameOutputDirectory, ignored);
+        layer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
+        m_frameOutputSet = true;
+    }
+    if (!m_settings.picturePath.empty() && !m_pictureArmed && frames >= m_settings.pictureFrame) {
+        layer->captureNextPresent(m_settings.picturePath);
+        m_pictureArmed = true;
+    }
 }
 
 bool UIApplication::launch(const LaunchOptions& options) {
@@ -292,10 +507,17 @@ void UIApplication::applyScriptAndLimits() {
            m_settings.lifecycle[m_nextStep].frame <= frames) {
         deliver(m_settings.lifecycle[m_nextStep++].event);
     }
+    while (!m_terminated && m_nextInput < m_settings.input.size() && m_settings.input[m_nextInput].frame <= frames) {
+        perform(m_settings.input[m_nextInput++]);
+    }
+    if (!m_terminated) {
+        applyFrameOutput(frames);
+    }
     if (!m_terminated && m_settings.frames >= 0 && frames >= static_cast<uint64_t>(m_settings.frames)) {
         std::fprintf(stderr, "[app] %llu frames run: terminating\n", static_cast<unsigned long long>(frames));
         terminate();
     }
+    updateFrameWakeThreshold();
 }
 
 bool UIApplication::runOnce(double limitDate) {
@@ -336,6 +558,13 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
 
     TerminationSignals signals;
     UIApplication application(std::move(delegate), settings);
+    if (!settings.secondScreenModes.empty()) {
+        std::vector<UIScreenMode> modes;
+        for (const CGSize& size : settings.secondScreenModes) {
+            modes.push_back(UIScreenMode{size});
+        }
+        UIScreen::connectScreen(std::move(modes));
+    }
     if (!application.launch()) {
         std::fprintf(stderr, "[app] the delegate refused to launch\n");
         return 1;

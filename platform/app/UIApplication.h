@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/app/InputScript.h"
 #include "platform/app/UIApplicationDelegate.h"
+#include "platform/app/UITouch.h"
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,10 @@ struct LifecycleStep {
 //   --screen WxH@S         main screen bounds in points and scale (default 320x480@2)
 //   --device phone|pad     interface idiom (default phone)
 //   --system-version V     system version (default: the device stand-in's)
+//   --input FILE           an input script (InputScript.h): touches, life-cycle changes, sensors, displays
+//   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
+//   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
+//   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
 struct RunSettings {
     std::string sandbox = "./sandbox";
     long long frames = -1;
@@ -41,6 +48,11 @@ struct RunSettings {
     float screenScale = 2.0f;
     bool pad = false;
     std::string systemVersion; // empty keeps the device stand-in's
+    std::vector<InputStep> input;
+    std::vector<CGSize> secondScreenModes;
+    std::string picturePath;
+    uint64_t pictureFrame = 1;
+    std::string frameOutputDirectory;
 };
 
 // Reads the options above; any other argument is left for the program. False with a message when
@@ -48,8 +60,10 @@ struct RunSettings {
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error);
 
 // The application: its delegate, its state and the main loop. Frames are the firings of the main
-// run loop's frame-driving timers (the delegate's display timer) since launch. Everything but
-// requestTermination runs on the main thread, the thread that constructed the application.
+// run loop's frame-driving timers (the delegate's display timer) since launch, unless the program
+// counts its own frames (a game thread that renders apart from the frame driver). Everything but
+// requestTermination, countFrame and the idle timer runs on the main thread, the thread that
+// constructed the application.
 class UIApplication {
 public:
     static UIApplication* sharedApplication() { return s_shared.load(std::memory_order_acquire); }
@@ -85,6 +99,27 @@ public:
     bool isTerminated() const { return m_terminated; }
 
     uint64_t frameCount() const;
+    // From now on frames are those the program reports through countFrame.
+    void useProgramFrames();
+    // One frame of the program done; safe from any thread. Wakes the main loop when a scripted step,
+    // the picture or the frame limit is due.
+    static void countFrame();
+
+    // The interface orientation of the status bar (1 portrait until set), its visibility.
+    int statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(int orientation, bool animated = false);
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    // The idle timer that dims the screen; safe from any thread. Every change is counted.
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled.load(std::memory_order_acquire); }
+    void setIdleTimerDisabled(bool disabled);
+    uint64_t idleTimerChanges() const { return m_idleTimerChanges.load(std::memory_order_acquire); }
+
+    // A finger of the input script, in the main screen's points: a press finds the key window's view
+    // under it, which then gets the finger's moves and its release. A press on no view is dropped.
+    void sendTouch(UITouchPhase phase, int finger, CGPoint location);
+    // Carries out one step of an input script now.
+    void perform(const InputStep& step);
 
     // Asks the running application to terminate; safe from any thread and from a signal handler.
     static void requestTermination(int signalNumber = 0);
@@ -92,6 +127,8 @@ public:
 private:
     void deliver(LifecycleEvent event);
     void applyScriptAndLimits();
+    void applyFrameOutput(uint64_t frames);
+    void updateFrameWakeThreshold();
 
     static std::atomic<UIApplication*> s_shared;
     static std::atomic<int> s_terminationRequest; // 0 none, -1 asked, else the signal number
@@ -102,7 +139,20 @@ private:
     UIApplicationState m_state = UIApplicationState::Inactive;
     bool m_terminated = false;
     std::size_t m_nextStep = 0;
+    std::size_t m_nextInput = 0;
     uint64_t m_firingsAtLaunch = 0;
+    bool m_programFrames = false;
+    bool m_pictureArmed = false;
+    bool m_frameOutputSet = false;
+    int m_statusBarOrientation = 1;
+    bool m_statusBarHidden = false;
+    std::atomic<bool> m_idleTimerDisabled{false};
+    std::atomic<uint64_t> m_idleTimerChanges{0};
+    std::map<int, std::unique_ptr<UITouch>> m_touches;
+
+    // The program's frames; the main loop is woken when they reach the threshold.
+    static std::atomic<uint64_t> s_programFrames;
+    static std::atomic<uint64_t> s_frameWakeThreshold;
 };
 
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the

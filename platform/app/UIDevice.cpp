@@ -1,6 +1,7 @@
 #include "platform/app/UIDevice.h"
 
 #include "platform/device/DeviceSettings.h"
+#include "platform/net/NotificationCenter.h"
 
 #include <cstdlib>
 
@@ -38,6 +39,21 @@ void UIDevice::reset() {
     settings.systemVersion = defaults.systemVersion;
     settings.model = defaults.model;
     device::SetDeviceSettings(settings);
+    m_orientation = UIDeviceOrientation::Portrait;
+    m_orientationNotifications = 0;
+}
+
+void UIDevice::setOrientation(UIDeviceOrientation orientation) {
+    m_orientation = orientation;
+    if (isGeneratingDeviceOrientationNotifications()) {
+        net::NotificationCenter::defaultCenter().postNotification(kOrientationDidChangeNotification, this);
+    }
+}
+
+void UIDevice::endGeneratingDeviceOrientationNotifications() {
+    if (m_orientationNotifications > 0) {
+        --m_orientationNotifications;
+    }
 }
 
 int UIDevice::compareVersions(const std::string& a, const std::string& b) {

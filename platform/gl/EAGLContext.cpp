@@ -9,6 +9,10 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace platform::gl {
@@ -19,7 +23,81 @@ thread_local EAGLContext* t_currentContext = nullptr;
 
 using GL = FramebufferEntryPoints;
 
+struct MaskedExtensions {
+    std::mutex lock;
+    std::vector<std::string> names;
+};
+
+MaskedExtensions& Masked() {
+    static MaskedExtensions masked;
+    return masked;
+}
+
+bool IsMasked(const std::string& name) {
+    MaskedExtensions& masked = Masked();
+    std::lock_guard<std::mutex> hold(masked.lock);
+    for (const std::string& entry : masked.names) {
+        if (entry == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "OpenGL ES 3.2 Mesa ..." and "OpenGL ES-CM 1.1 Mesa ..." both give their major version.
+int ParseMajorVersion(const char* version) {
+    if (version == nullptr) {
+        return 0;
+    }
+    const char* digit = version;
+    while (*digit != '\0' && (*digit < '0' || *digit > '9')) {
+        ++digit;
+    }
+    return static_cast<int>(std::strtol(digit, nullptr, 10));
+}
+
 } // namespace
+
+void EAGLContext::setMaskedExtensions(std::vector<std::string> names) {
+    MaskedExtensions& masked = Masked();
+    std::lock_guard<std::mutex> hold(masked.lock);
+    masked.names = std::move(names);
+}
+
+std::string EAGLContext::extensions() const {
+    std::istringstream words(m_extensions);
+    std::string name;
+    std::string kept;
+    while (words >> name) {
+        if (!IsMasked(name)) {
+            kept += kept.empty() ? name : " " + name;
+        }
+    }
+    return kept;
+}
+
+bool EAGLContext::hasExtension(const std::string& name) const {
+    if (IsMasked(name)) {
+        return false;
+    }
+    std::istringstream words(m_extensions);
+    std::string word;
+    while (words >> word) {
+        if (word == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void EAGLContext::readCapabilities() {
+    const auto* version = reinterpret_cast<const char*>(m_gl->getString(GL::kVersion));
+    const auto* extensions = reinterpret_cast<const char*>(m_gl->getString(GL::kExtensions));
+    m_majorVersion = ParseMajorVersion(version);
+    m_extensions = extensions != nullptr ? extensions : "";
+    m_gl->loadOptional(m_majorVersion, hasExtension("GL_EXT_discard_framebuffer"));
+    m_capabilitiesRead = true;
+}
 
 std::unique_ptr<EAGLContext> EAGLContext::initWithAPI(EAGLRenderingAPI api) {
     return initWithAPI(api, std::make_shared<EAGLSharegroup>(api));
@@ -72,10 +150,15 @@ bool EAGLContext::setCurrentContext(EAGLContext* context) {
         return false;
     }
     t_currentContext = context;
+    if (context != nullptr && !context->m_capabilitiesRead) {
+        context->readCapabilities();
+    }
     return true;
 }
 
-EAGLContext* EAGLContext::currentContext() { return t_currentContext; }
+EAGLContext* EAGLContext::currentContext() {
+    return t_currentContext;
+}
 
 bool EAGLContext::renderbufferStorageFromDrawable(unsigned int target, const std::shared_ptr<CAEAGLLayer>& layer) {
     if (t_currentContext != this || layer == nullptr) {
@@ -114,8 +197,8 @@ bool EAGLContext::presentRenderbuffer(unsigned int) {
     }
     const std::string path = layer->onPresent();
     if (!path.empty()) {
-        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(),
-                                    layer->pixelHeight(), path.c_str());
+        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(), layer->pixelHeight(),
+                                    path.c_str());
     }
     return true;
 }

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform::gl {
 
@@ -36,6 +38,18 @@ public:
     static bool setCurrentContext(EAGLContext* context);
     static EAGLContext* currentContext();
 
+    // The framebuffer entry points of this context's API. The optional ones are known once the context
+    // has been current.
+    const FramebufferEntryPoints& gl() const { return *m_gl; }
+    // The major version of the context ("OpenGL ES 3.2" gives 3, "OpenGL ES-CM 1.1" gives 1) and its
+    // extension string without the masked names; read when the context was first made current.
+    int majorVersion() const { return m_majorVersion; }
+    std::string extensions() const;
+    bool hasExtension(const std::string& name) const;
+    // Hides extensions from every context's extension string and from the entry points they bring
+    // (tests exercise both sides of a capability this way). Takes effect at the next first use.
+    static void setMaskedExtensions(std::vector<std::string> names);
+
     // Gives the renderbuffer bound to the target storage of the layer's pixel size and colour format.
     bool renderbufferStorageFromDrawable(unsigned int target, const std::shared_ptr<CAEAGLLayer>& layer);
     // Presents the renderbuffer bound to the target: counts the frame on its layer and writes the
@@ -45,12 +59,17 @@ public:
 private:
     EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup);
     bool writeBoundRenderbufferToPng(unsigned int renderbuffer, int width, int height, const char* path);
+    // Reads the version and extensions and loads the optional entry points; the context is current.
+    void readCapabilities();
 
     EAGLRenderingAPI m_api;
     EGLContext m_context;
     std::shared_ptr<EAGLSharegroup> m_sharegroup;
     std::unique_ptr<FramebufferEntryPoints> m_gl;
     std::map<unsigned int, std::weak_ptr<CAEAGLLayer>> m_layerByRenderbuffer;
+    bool m_capabilitiesRead = false;
+    int m_majorVersion = 0;
+    std::string m_extensions; // as the context reports them
 };
 
 } // namespace platform::gl

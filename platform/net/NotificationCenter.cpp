@@ -10,6 +10,10 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 }
 
 int NotificationCenter::addObserver(const std::string& name, Observer observer) {
+    return addObserver(name, ObjectObserver([observer = std::move(observer)](void*) { observer(); }));
+}
+
+int NotificationCenter::addObserver(const std::string& name, ObjectObserver observer) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     const int id = m_nextId++;
     m_entries.push_back({id, name, std::move(observer)});
@@ -21,9 +25,9 @@ void NotificationCenter::removeObserver(int id) {
     std::erase_if(m_entries, [id](const Entry& entry) { return entry.id == id; });
 }
 
-void NotificationCenter::postNotification(const std::string& name) {
+void NotificationCenter::postNotification(const std::string& name, void* object) {
     // Observers run outside the lock, so they may add or remove observers.
-    std::vector<Observer> observers;
+    std::vector<ObjectObserver> observers;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         for (const Entry& entry : m_entries) {
@@ -32,8 +36,8 @@ void NotificationCenter::postNotification(const std::string& name) {
             }
         }
     }
-    for (const Observer& observer : observers) {
-        observer();
+    for (const ObjectObserver& observer : observers) {
+        observer(object);
     }
 }
 

@@ -2,17 +2,65 @@
 
 #include "vantor/CDevice.h"
 
-// Process-wide state of the game thread that the application object reads: the engine device every
-// frame steps, and the flags that pause and resume check. The game thread sets the device at its
-// start-up; tests set it too.
+#include <cstdint>
+
+class CRootTouchZone;
+
+namespace vantor::scene {
+class CSceneManager;
+}
+
+// Process-wide state of the game thread: the engine device every frame steps, the flags through which
+// the platform's main thread and the game thread talk, and the two recursive mutexes. Flags are atomic
+// (acquire/release): the main thread writes the requests, the game thread reads and clears them.
 
 vantor::CDevice* GetEngineDevice();
 // Replaces the reference (the previous one, if any, is released).
 void SetEngineDevice(const vantor::Ptr<vantor::CDevice>& device);
+// The engine device's scene manager, recorded by the start-up.
+vantor::scene::CSceneManager* GetSceneManager();
+void SetSceneManager(vantor::scene::CSceneManager* manager);
+// The root touch zone copied by the start-up; the view drops touches while it is null.
+CRootTouchZone* GetViewTouchZone();
+void SetViewTouchZone(CRootTouchZone* zone);
 
 // Set by the game thread when it starts, cleared at termination.
 bool IsGameRunning();
 void SetGameRunning(bool running);
+// Clears the game-running flag: the game thread ends its loop after the current frame.
+void StopGameLoop();
 // Set by CGame::Pause, cleared by CGame::Resume.
 bool IsGamePaused();
 void SetGamePaused(bool paused);
+// Requests of the delegate, consumed by the next frame.
+bool IsPauseRequested();
+void SetPauseRequest(bool requested);
+bool IsResumeRequested();
+void SetResumeRequest(bool requested);
+bool HasEnteredBackground();
+void SetEnteredBackground(bool entered);
+// Set once the device has been classified; never cleared (but by a reset).
+bool IsDeviceReady();
+void SetDeviceReady();
+// Set at the end of the start-up.
+bool IsStartupDone();
+void SetStartupDone(bool done);
+// Time (GetTimeMs) of the last refresh of the platform's idle timer.
+int32_t GetLastIdleTimerReset();
+void SetLastIdleTimerReset(int32_t timeMs);
+
+// The frame mutex (around the start-up and every frame, and the delegate's life-cycle handlers) and the
+// render mutex (inside a frame), both recursive. Lock operations do nothing until the mutexes are
+// created. On the platform's main thread, waiting for the frame mutex runs the work queued for the
+// main thread meanwhile, so that a game thread that waits for the main thread while it holds the
+// frame mutex is served and cannot deadlock with it.
+void CreateFrameMutexes();
+void DestroyFrameMutexes();
+bool AreFrameMutexesCreated();
+void LockFrameMutex();
+void UnlockFrameMutex();
+void LockRenderMutex();
+void UnlockRenderMutex();
+
+// Every value above back to its initial state (tests).
+void ResetGameThreadState();

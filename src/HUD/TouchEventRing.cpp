@@ -9,13 +9,18 @@ namespace {
 TouchEventRecord s_records[kTouchRingSize];
 // Written by the main thread only; published with release after the record is complete.
 std::atomic<int> s_writeIndex{kTouchRingSize - 1};
-// Written by the game thread only.
+// Written by the game thread only; published with release once the record has been handed out.
 std::atomic<int> s_readIndex{0};
 
 } // namespace
 
 void PushTouchEvent(int32_t kind, int32_t x, int32_t y, const void* touch) {
     const int next = (s_writeIndex.load(std::memory_order_relaxed) + 1) % kTouchRingSize;
+    // A full ring keeps its unread records: overwriting one could change it while the game thread
+    // reads it. The newest touch is dropped instead.
+    if ((next + 1) % kTouchRingSize == s_readIndex.load(std::memory_order_acquire)) {
+        return;
+    }
     s_records[next] = TouchEventRecord{kind, x, y, touch};
     s_writeIndex.store(next, std::memory_order_release);
 }
@@ -41,10 +46,10 @@ void DispatchTouchEvents(CRootTouchZone& root) {
             break;
         }
         read = (read + 1) % kTouchRingSize;
-        s_readIndex.store(read, std::memory_order_relaxed);
+        s_readIndex.store(read, std::memory_order_release);
     }
 }
 
 void FlushTouchEvents() {
-    s_readIndex.store((s_writeIndex.load(std::memory_order_acquire) + 1) % kTouchRingSize, std::memory_order_relaxed);
+    s_readIndex.store((s_writeIndex.load(std::memory_order_acquire) + 1) % kTouchRingSize, std::memory_order_release);
 }

@@ -17,7 +17,7 @@ struct TouchEventRecord {
 
 constexpr int kTouchRingSize = 512;
 
-// Appends a record; never blocks, never fails. A full ring overwrites unread records.
+// Appends a record; never blocks. A full ring (511 unread records) drops the new record.
 void PushTouchEvent(int32_t kind, int32_t x, int32_t y, const void* touch);
 // Hands every record waiting when it starts, in order, to the root zone (the game thread, once per
 // frame); records pushed meanwhile wait for the next drain.

@@ -3,6 +3,8 @@
 #include "platform/gl/EAGLContext.h"
 #include "vantor/CBkfDevice.h"
 
+#include "bkf/App.h"
+
 #include <EGL/egl.h>
 
 namespace vantor::video {
@@ -45,6 +47,13 @@ bool CCommonGLDriverBase::init(const bkf::PlatformInfo& platformInfo) {
         return false;
     }
     m_versionText = reinterpret_cast<const char*>(version);
+    return true;
+}
+
+bool CCommonGLDriverBase::swapBuffers(int screen) {
+    if (bkf::App* application = bkf::App::GetInstance()) {
+        application->SwapBuffers(bkf::GetFrameBufferAtScreenIndex(screen));
+    }
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     const bkf::PlatformInfo* getPlatformInfo() const { return m_platformInfo; }
 
     uint32_t getProfileMask() const override;
+    // Hands the screen's finished frame to the framework, which presents the view drawing into it.
+    bool swapBuffers(int screen) override;
 
 protected:
     CCommonGLDriverBase(E_GL_API api, int32_t width, int32_t height) : IVideoDriver(width, height), m_api(api) {}

@@ -99,4 +99,10 @@ void IVideoDriver::setClearColor(uint32_t argb) {
     }
 }
 
+uint32_t IVideoDriver::enableFeatures(uint32_t mask, bool enable) {
+    const uint32_t before = m_features;
+    m_features = enable ? m_features | (mask & m_supportedFeatures) : m_features & ~mask;
+    return before ^ m_features;
+}
+
 } // namespace vantor::video

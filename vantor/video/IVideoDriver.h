@@ -79,6 +79,11 @@ public:
     int getCurrentScreen() const { return m_currentScreen; }
     bool isInScene() const { return m_inScene; }
 
+    // Feature bits: false clears the given bits; true sets those of them the driver supports. Answers
+    // the bits that changed.
+    uint32_t enableFeatures(uint32_t mask, bool enable);
+    uint32_t getFeatures() const { return m_features; }
+
     // Frames per second of that screen; 0 for an unknown screen.
     uint32_t getFPS(int screen) const;
 
@@ -110,6 +115,11 @@ private:
     bool m_inScene = false;
     uint32_t m_clearColor = 0;
     bool m_clearStateDirty = false;
+
+protected:
+    // Features the driver offers and those switched on; drivers set both when they start.
+    uint32_t m_supportedFeatures = 0;
+    uint32_t m_features = 0;
 };
 
 } // namespace vantor::video

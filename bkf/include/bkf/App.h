@@ -105,6 +105,8 @@ public:
     float GetContentScale() const { return m_contentScale; }
 
     void Present(int screenIndex) { m_impl.PresentScreen(screenIndex); }
+    // Presents the finished frame of the screen whose view framebuffer is that native surface.
+    void SwapBuffers(int nativeSurface);
     // Screen 0: the application's pixel size; others: the delegate's view bounds (0 by 0 without).
     void GetWindowSize(int& width, int& height, int screenIndex) const;
     // Conversions between normalised, screen and touch coordinates; the landscape orientations

@@ -169,6 +169,14 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
         {{"--device", "pad"}, true},
         {{"--device", "watch"}, false},
         {{"--sandbox", ""}, false},
+        {{"--second-screen", "640x480,1280x720"}, true},
+        {{"--second-screen", "640x"}, false},
+        {{"--picture", "/tmp/frame.png"}, true},
+        {{"--picture", "/tmp/frame.png@30"}, true},
+        {{"--picture", "/tmp/frame.png@0"}, false},
+        {{"--picture", "@3"}, false},
+        {{"--frame-output", "/tmp/frames"}, true},
+        {{"--input", "/nonexistent/script"}, false},
         {{"--unknown", "kept for the program"}, true},
     };
     for (const Case& c : cases) {
@@ -200,6 +208,14 @@ TEST(RunSettings, ValuesAreTakenAndTheScriptIsOrderedByFrame) {
     ASSERT_EQ(settings.lifecycle.size(), 2u);
     EXPECT_EQ(settings.lifecycle[0].frame, 2u);
     EXPECT_EQ(settings.lifecycle[0].event, LifecycleEvent::ResignActive);
+
+    const char* pictureArgv[] = {"program", "--picture", "/tmp/a.png@12", "--second-screen", "640x480"};
+    RunSettings more;
+    ASSERT_TRUE(ParseRunSettings(5, pictureArgv, more, error));
+    EXPECT_EQ(more.picturePath, "/tmp/a.png");
+    EXPECT_EQ(more.pictureFrame, 12u);
+    ASSERT_EQ(more.secondScreenModes.size(), 1u);
+    EXPECT_EQ(more.secondScreenModes[0].height, 480.0f);
 }
 
 TEST(UIDeviceVersions, CompareNumerically) {

@@ -58,18 +58,25 @@ TEST_F(TouchEventRingTest, ARecordPushedDuringTheDrainWaitsForTheNextFrame) {
     EXPECT_THAT(root.calls, ElementsAre("began 1,1", "ended 9,9"));
 }
 
-TEST_F(TouchEventRingTest, FiveHundredElevenRecordsWaitAndTheNextEmptiesTheRing) {
+TEST_F(TouchEventRingTest, AFullRingKeepsItsUnreadRecordsAndDropsTheNewOnes) {
     for (int record = 0; record < kTouchRingSize - 1; ++record) {
         PushTouchEvent(1, record, 0, nullptr);
     }
     DispatchTouchEvents(root);
     EXPECT_EQ(root.calls.size(), 511u);
     root.calls.clear();
-    for (int record = 0; record < kTouchRingSize; ++record) {
+    // Overwriting unread records would race with the reader: the records past 511 are dropped.
+    for (int record = 0; record < kTouchRingSize + 5; ++record) {
         PushTouchEvent(1, record, 0, nullptr);
     }
     DispatchTouchEvents(root);
-    EXPECT_TRUE(root.calls.empty());
+    ASSERT_EQ(root.calls.size(), 511u);
+    EXPECT_EQ(root.calls.front(), "moved 0,0");
+    EXPECT_EQ(root.calls.back(), "moved 510,0");
+    root.calls.clear();
+    PushTouchEvent(2, 7, 7, nullptr);
+    DispatchTouchEvents(root);
+    EXPECT_THAT(root.calls, ElementsAre("ended 7,7"));
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+#include "platform/app/InputScript.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace platform::app {
+
+namespace {
+
+struct ActionName {
+    const char* name;
+    InputAction action;
+    int numbers; // numbers that follow the name
+};
+
+constexpr ActionName kActions[] = {
+    {"active", InputAction::BecomeActive, 0},
+    {"resign", InputAction::ResignActive, 0},
+    {"background", InputAction::EnterBackground, 0},
+    {"foreground", InputAction::EnterForeground, 0},
+    {"memory", InputAction::MemoryWarning, 0},
+    {"terminate", InputAction::Terminate, 0},
+    {"touch-began", InputAction::TouchBegan, 3},
+    {"touch-moved", InputAction::TouchMoved, 3},
+    {"touch-ended", InputAction::TouchEnded, 3},
+    {"touch-cancelled", InputAction::TouchCancelled, 3},
+    {"motion", InputAction::Motion, 3},
+    {"acceleration", InputAction::Acceleration, 3},
+    {"orientation", InputAction::Orientation, 1},
+    {"screen-connect", InputAction::ScreenConnect, 0},
+    {"screen-disconnect", InputAction::ScreenDisconnect, 0},
+};
+
+const ActionName* FindAction(const std::string& name) {
+    for (const ActionName& entry : kActions) {
+        if (name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool ParseStep(std::istringstream& words, InputStep& step) {
+    long long frame = -1;
+    std::string name;
+    if (!(words >> frame) || frame < 0 || !(words >> name)) {
+        return false;
+    }
+    const ActionName* action = FindAction(name);
+    if (action == nullptr) {
+        return false;
+    }
+    step.frame = static_cast<uint64_t>(frame);
+    step.action = action->action;
+    if (step.action == InputAction::ScreenConnect) {
+        std::string modes;
+        if (!(words >> modes) || !ParseScreenModes(modes, step.modes)) {
+            return false;
+        }
+    } else if (action->numbers == 3 && step.action >= InputAction::TouchBegan &&
+               step.action <= InputAction::TouchCancelled) {
+        if (!(words >> step.finger >> step.values[0] >> step.values[1])) {
+            return false;
+        }
+    } else {
+        for (int i = 0; i < action->numbers; ++i) {
+            if (!(words >> step.values[i])) {
+                return false;
+            }
+        }
+        if (step.action == InputAction::Orientation && (step.values[0] < 0.0 || step.values[0] > 6.0)) {
+            return false;
+        }
+    }
+    std::string rest;
+    return !(words >> rest);
+}
+
+} // namespace
+
+bool ParseLifecycleAction(const std::string& name, InputAction& action) {
+    const ActionName* found = FindAction(name);
+    if (found == nullptr || found->action > InputAction::Terminate) {
+        return false;
+    }
+    action = found->action;
+    return true;
+}
+
+bool ParseScreenModes(const std::string& text, std::vector<CGSize>& modes) {
+    modes.clear();
+    if (text.empty() || text.back() == ',') {
+        return false; // the reading below would not see an empty last item
+    }
+    std::istringstream items(text);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        float width = 0.0f;
+        float height = 0.0f;
+        char tail = 0;
+        if (std::sscanf(item.c_str(), "%fx%f%c", &width, &height, &tail) != 2 || width < 1.0f || height < 1.0f ||
+            width > 65535.0f || height > 65535.0f) {
+            return false;
+        }
+        modes.push_back(CGSize{width, height});
+    }
+    return !modes.empty();
+}
+
+bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    std::vector<InputStep> parsed;
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        if (line.find_first_not_of(" \t\r") == std::string::npos) {
+            continue;
+        }
+        std::istringstream words(line);
+        InputStep step;
+        if (!ParseStep(words, step)) {
+            error = "input script line " + std::to_string(number) + " is not understood: " + line;
+            return false;
+        }
+        parsed.push_back(std::move(step));
+    }
+    std::stable_sort(parsed.begin(), parsed.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    steps = std::move(parsed);
+    return true;
+}
+
+bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read the input script " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseInputScript(text.str(), steps, error);
+}
+
+} // namespace platform::app

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/app/UIScreen.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::app {
+
+// What a run can be told to do at a frame: a life-cycle change, a finger, a sensor sample, a device
+// rotation or an external display.
+enum class InputAction {
+    BecomeActive,
+    ResignActive,
+    EnterBackground,
+    EnterForeground,
+    MemoryWarning,
+    Terminate,
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    TouchCancelled,
+    Motion,       // roll, pitch, yaw in radians
+    Acceleration, // x, y, z in g
+    Orientation,  // device orientation 0 to 6
+    ScreenConnect,
+    ScreenDisconnect,
+};
+
+struct InputStep {
+    uint64_t frame = 0; // carried out once this many frames have run
+    InputAction action = InputAction::BecomeActive;
+    int finger = 0;            // touches: which finger
+    double values[3] = {};     // touches: x, y in points; sensors: the three values
+    std::vector<CGSize> modes; // screen-connect: the display's modes in pixels
+};
+
+// The input script: one step a line, "FRAME ACTION ARGUMENTS", '#' starts a comment.
+//   FRAME active | resign | background | foreground | memory | terminate
+//   FRAME touch-began|touch-moved|touch-ended|touch-cancelled FINGER X Y   (points of the main screen)
+//   FRAME motion ROLL PITCH YAW
+//   FRAME acceleration X Y Z
+//   FRAME orientation N          (0 unknown, 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)
+//   FRAME screen-connect WxH[,WxH...]
+//   FRAME screen-disconnect
+// Steps are sorted by frame; steps of one frame keep their order.
+bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);
+bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error);
+// "640x480,1280x720"; false for an empty or malformed list.
+bool ParseScreenModes(const std::string& text, std::vector<CGSize>& modes);
+// The life-cycle names of the script (active, resign, ...); false for another name.
+bool ParseLifecycleAction(const std::string& name, InputAction& action);
+
+} // namespace platform::app

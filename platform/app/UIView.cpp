@@ -1,0 +1,119 @@
+#include "platform/app/UIView.h"
+
+#include <algorithm>
+
+namespace platform::app {
+
+namespace {
+
+// Main thread only, like every view.
+UIWindow* g_keyWindow = nullptr;
+
+} // namespace
+
+CGPoint UITouch::locationInView(const UIView* view) const {
+    CGPoint point = m_location;
+    for (const UIView* step = view; step != nullptr; step = step->superview()) {
+        point.x -= step->frame().x;
+        point.y -= step->frame().y;
+    }
+    return point;
+}
+
+UIView::~UIView() {
+    for (const auto& subview : m_subviews) {
+        subview->m_superview = nullptr;
+    }
+}
+
+void UIView::initWithFrame(const CGRect& frame) {
+    m_frame = frame;
+}
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+    if (!view || view.get() == this) {
+        return;
+    }
+    const std::shared_ptr<UIView> keep = view;
+    view->removeFromSuperview();
+    view->m_superview = this;
+    m_subviews.push_back(keep);
+}
+
+void UIView::removeFromSuperview() {
+    UIView* parent = m_superview;
+    if (parent == nullptr) {
+        return;
+    }
+    m_superview = nullptr;
+    // The erase may release the last reference to this view: nothing of it is touched afterwards.
+    std::erase_if(parent->m_subviews, [this](const auto& view) { return view.get() == this; });
+}
+
+UIWindow* UIView::window() {
+    UIView* root = this;
+    while (root->m_superview != nullptr) {
+        root = root->m_superview;
+    }
+    return dynamic_cast<UIWindow*>(root);
+}
+
+UIView* UIView::hitTest(CGPoint point) {
+    if (m_hidden || !m_userInteractionEnabled || point.x < 0.0f || point.y < 0.0f || point.x >= m_frame.width ||
+        point.y >= m_frame.height) {
+        return nullptr;
+    }
+    // The last subview is the front one.
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
+        const CGRect child = (*it)->frame();
+        if (UIView* hit = (*it)->hitTest(CGPoint{point.x - child.x, point.y - child.y})) {
+            return hit;
+        }
+    }
+    return this;
+}
+
+void UIView::touchesBegan(const UITouchSet& touches, const UIEvent* event) {
+    if (m_superview != nullptr) {
+        m_superview->touchesBegan(touches, event);
+    }
+}
+
+void UIView::touchesMoved(const UITouchSet& touches, const UIEvent* event) {
+    if (m_superview != nullptr) {
+        m_superview->touchesMoved(touches, event);
+    }
+}
+
+void UIView::touchesEnded(const UITouchSet& touches, const UIEvent* event) {
+    if (m_superview != nullptr) {
+        m_superview->touchesEnded(touches, event);
+    }
+}
+
+void UIView::touchesCancelled(const UITouchSet& touches, const UIEvent* event) {
+    if (m_superview != nullptr) {
+        m_superview->touchesCancelled(touches, event);
+    }
+}
+
+UIWindow::~UIWindow() {
+    if (g_keyWindow == this) {
+        g_keyWindow = nullptr;
+    }
+}
+
+void UIWindow::makeKeyAndVisible() {
+    setHidden(false);
+    g_keyWindow = this;
+}
+
+bool UIWindow::isKeyWindow() const {
+    return g_keyWindow == this;
+}
+
+UIWindow* UIWindow::keyWindow() {
+    return g_keyWindow;
+}
+
+} // namespace platform::app

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/app/UIScreen.h"
+#include "platform/app/UITouch.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform::gl {
+class CAEAGLLayer;
+}
+
+namespace platform::app {
+
+class UIWindow;
+
+// A rectangle of the screen that draws and takes touches. Views hold their subviews (counted);
+// the window a view is in is the root of its hierarchy. Main thread only.
+class UIView : public std::enable_shared_from_this<UIView> {
+public:
+    UIView() = default;
+    virtual ~UIView();
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+
+    // Sets the frame (and the bounds' size).
+    virtual void initWithFrame(const CGRect& frame);
+
+    CGRect frame() const { return m_frame; }
+    // The frame's size at the origin.
+    CGRect bounds() const { return CGRect{0.0f, 0.0f, m_frame.width, m_frame.height}; }
+    float contentScaleFactor() const { return m_contentScaleFactor; }
+    void setContentScaleFactor(float scale) { m_contentScaleFactor = scale; }
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
+    bool isExclusiveTouch() const { return m_exclusiveTouch; }
+    void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+
+    void addSubview(const std::shared_ptr<UIView>& view);
+    void removeFromSuperview();
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return m_subviews; }
+    UIView* superview() const { return m_superview; }
+    // The window at the root of the hierarchy; null while the view is in none.
+    UIWindow* window();
+
+    // The deepest visible view that takes touches at the point (in this view's coordinates); null outside.
+    UIView* hitTest(CGPoint point);
+
+    // The OpenGL ES drawable behind the view; null for views that do not draw with OpenGL ES.
+    virtual std::shared_ptr<gl::CAEAGLLayer> eaglLayer() const { return nullptr; }
+
+    // Touch delivery; the default passes the touches up to the superview.
+    virtual void touchesBegan(const UITouchSet& touches, const UIEvent* event);
+    virtual void touchesMoved(const UITouchSet& touches, const UIEvent* event);
+    virtual void touchesEnded(const UITouchSet& touches, const UIEvent* event);
+    virtual void touchesCancelled(const UITouchSet& touches, const UIEvent* event);
+
+    virtual void layoutSubviews() {}
+
+private:
+    CGRect m_frame;
+    float m_contentScaleFactor = 1.0f;
+    bool m_hidden = false;
+    bool m_multipleTouchEnabled = false;
+    bool m_exclusiveTouch = false;
+    bool m_userInteractionEnabled = true;
+    UIView* m_superview = nullptr;
+    std::vector<std::shared_ptr<UIView>> m_subviews;
+};
+
+// The root of a view hierarchy on one screen. The key window takes the touches of the input script.
+class UIWindow : public UIView {
+public:
+    ~UIWindow() override;
+
+    UIScreen* screen() const { return m_screen; }
+    void setScreen(UIScreen* screen) { m_screen = screen; }
+    // Shows the window and makes it the key window.
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+
+    // The key window; null before one was made key or after it was destroyed.
+    static UIWindow* keyWindow();
+
+private:
+    UIScreen* m_screen = nullptr;
+};
+
+} // namespace platform::app

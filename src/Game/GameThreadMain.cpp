@@ -1,0 +1,60 @@
+#include "Game/GameThreadMain.h"
+
+#include "Device/DeviceInfo.h"
+#include "Game/CGame.h"
+#include "Game/GameShutdown.h"
+#include "Game/GameStartup.h"
+#include "Game/GameThreadFrame.h"
+#include "Game/GameThreadState.h"
+#include "Game/GameView.h"
+
+#include "bkf/Thread.h"
+#include "platform/app/NSRunLoop.h"
+#include "platform/app/RunLoopClock.h"
+#include "platform/app/UIApplication.h"
+#include "platform/gl/EAGLContext.h"
+
+#include <sched.h>
+
+void* GameThreadMain(void* view) {
+    // The first call adopts this thread into the framework's registry; key 0 then holds no application.
+    bkf::Thread::GetLocal(0);
+    bkf::Thread::SetLocal(0, nullptr);
+
+    GetGame()->MakeContextCurrent();
+    SetGameRunning(true);
+
+    LockFrameMutex();
+    ReadSystemInfo();
+    GetDeviceModelCode();
+    ClassifyDevice();
+    SetDeviceReady();
+    UnlockFrameMutex();
+
+    sched_yield();
+    LockFrameMutex();
+    GameStartup();
+    UnlockFrameMutex();
+    sched_yield();
+
+    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
+    while (IsGameRunning()) {
+        LockFrameMutex();
+        GameThreadFrame();
+        UnlockFrameMutex();
+        platform::app::UIApplication::countFrame();
+        loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
+    }
+
+    // The engine device refers to the application object: it goes first.
+    SetSceneManager(nullptr);
+    SetEngineDevice(nullptr);
+    DestroyGame();
+    GameShutdown();
+    // The context is free again for whichever thread renders next.
+    platform::gl::EAGLContext::setCurrentContext(nullptr);
+    if (auto* gameView = static_cast<GameView*>(view)) {
+        gameView->onGameThreadFinished();
+    }
+    return nullptr;
+}

@@ -1,0 +1,193 @@
+#include "platform/app/InputScript.h"
+#include "platform/app/NSRunLoop.h"
+#include "platform/app/NSTimer.h"
+#include "platform/app/RunLoopClock.h"
+#include "platform/app/UIApplication.h"
+#include "platform/app/UIView.h"
+#include "platform/motion/CMMotionManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace platform::app;
+using ::testing::ElementsAre;
+
+TEST(InputScript, StepsAreReadSortedByFrame) {
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("# a comment\n"
+                                 "12 resign\n"
+                                 "3 touch-began 2 10.5 20   # trailing comment\n"
+                                 "\n"
+                                 "3 motion 0.1 0.2 0.3\n"
+                                 "7 screen-connect 640x480,1280x720\n",
+                                 steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[0].frame, 3u);
+    EXPECT_EQ(steps[0].action, InputAction::TouchBegan);
+    EXPECT_EQ(steps[0].finger, 2);
+    EXPECT_DOUBLE_EQ(steps[0].values[0], 10.5);
+    EXPECT_DOUBLE_EQ(steps[0].values[1], 20.0);
+    EXPECT_EQ(steps[1].action, InputAction::Motion) << "steps of one frame keep their order";
+    EXPECT_DOUBLE_EQ(steps[1].values[2], 0.3);
+    EXPECT_EQ(steps[2].action, InputAction::ScreenConnect);
+    ASSERT_EQ(steps[2].modes.size(), 2u);
+    EXPECT_EQ(steps[2].modes[1].width, 1280.0f);
+    EXPECT_EQ(steps[3].action, InputAction::ResignActive);
+}
+
+TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
+    const char* bad[] = {
+        "x resign",
+        "-1 resign",
+        "3 fly",
+        "3 touch-began 1 10",
+        "3 motion 1 2",
+        "3 resign now",
+        "3 orientation 9",
+        "3 screen-connect",
+        "3 screen-connect 0x480",
+        "3 screen-connect 640x480,",
+        "3 screen-connect 70000x10",
+    };
+    for (const char* line : bad) {
+        std::vector<InputStep> steps{InputStep{}};
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(std::string("1 active\n") + line + "\n", steps, error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_EQ(steps.size(), 1u) << "a refused script leaves the steps as they were";
+    }
+}
+
+// A view that records the touches it gets.
+class TouchView : public UIView {
+public:
+    void touchesBegan(const UITouchSet& touches, const UIEvent*) override { Record("began", touches); }
+    void touchesMoved(const UITouchSet& touches, const UIEvent*) override { Record("moved", touches); }
+    void touchesEnded(const UITouchSet& touches, const UIEvent*) override { Record("ended", touches); }
+    void touchesCancelled(const UITouchSet& touches, const UIEvent*) override { Record("cancelled", touches); }
+
+    std::vector<std::string> calls;
+    std::vector<const UITouch*> identities;
+
+private:
+    void Record(const char* kind, const UITouchSet& touches) {
+        for (const UITouch* touch : touches) {
+            const CGPoint point = touch->locationInView(this);
+            calls.push_back(std::string(kind) + " " + std::to_string(static_cast<int>(point.x)) + "," +
+                            std::to_string(static_cast<int>(point.y)));
+            identities.push_back(touch);
+        }
+    }
+};
+
+class ScriptedInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoopClock::useVirtualTime();
+        window = std::make_shared<UIWindow>();
+        window->initWithFrame(CGRect{0, 0, 320, 480});
+        view = std::make_shared<TouchView>();
+        view->initWithFrame(CGRect{0, 100, 320, 380});
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        window.reset();
+        UIScreen::resetScreens();
+        RunLoopClock::useSystemTime();
+    }
+
+    UIApplication application{std::make_unique<UIApplicationDelegate>(), RunSettings{}};
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<TouchView> view;
+};
+
+TEST_F(ScriptedInputTest, AFingerGoesToTheViewItPressedUntilItIsLifted) {
+    application.sendTouch(UITouchPhase::Began, 1, CGPoint{10, 150});
+    application.sendTouch(UITouchPhase::Began, 2, CGPoint{20, 50}); // above the view: the window's
+    application.sendTouch(UITouchPhase::Moved, 1, CGPoint{15, 20}); // followed outside the view
+    application.sendTouch(UITouchPhase::Ended, 1, CGPoint{15, 20});
+    application.sendTouch(UITouchPhase::Moved, 1, CGPoint{15, 20}); // lifted: nothing
+    application.sendTouch(UITouchPhase::Began, 3, CGPoint{30, 200});
+    application.sendTouch(UITouchPhase::Cancelled, 3, CGPoint{30, 200});
+    EXPECT_THAT(view->calls,
+                ElementsAre("began 10,50", "moved 15,-80", "ended 15,-80", "began 30,100", "cancelled 30,100"));
+    EXPECT_EQ(view->identities[0], view->identities[2]);
+}
+
+TEST_F(ScriptedInputTest, ProgramFramesDriveTheScriptAndTheLimit) {
+    RunSettings settings;
+    settings.frames = 6;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("2 touch-began 1 10 150\n3 touch-ended 1 10 150\n", settings.input, error));
+    UIApplication counted(std::make_unique<UIApplicationDelegate>(), settings);
+    counted.useProgramFrames();
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        // A game thread reporting frames one after the other.
+        for (int frame = 0; frame < 20 && !stop.load(); ++frame) {
+            UIApplication::countFrame();
+            std::this_thread::yield();
+        }
+    });
+    counted.run();
+    stop.store(true);
+    program.join();
+    EXPECT_TRUE(counted.isTerminated());
+    EXPECT_GE(counted.frameCount(), 6u);
+    EXPECT_THAT(view->calls, ElementsAre("began 10,50", "ended 10,50"));
+}
+
+TEST_F(ScriptedInputTest, SensorStepsReachTheMotionManagers) {
+    platform::motion::CMMotionManager manager;
+    manager.startDeviceMotionUpdates();
+    InputStep step;
+    step.action = InputAction::Motion;
+    step.values[0] = 0.5;
+    step.values[1] = 0.25;
+    step.values[2] = 0.125;
+    application.perform(step);
+    const auto motion = manager.deviceMotion();
+    ASSERT_TRUE(motion.has_value());
+    EXPECT_DOUBLE_EQ(motion->attitude.roll, 0.5);
+    EXPECT_DOUBLE_EQ(motion->attitude.yaw, 0.125);
+    manager.stopDeviceMotionUpdates();
+    application.perform(step);
+    EXPECT_FALSE(manager.deviceMotion().has_value());
+}
+
+TEST(RunQueuedFunctionsUntil, RunsQueuedWorkButNoTimersAndEndsWhenTheConditionHolds) {
+    RunLoopClock::useSystemTime();
+    NSRunLoop& loop = NSRunLoop::currentRunLoop();
+    loop.reopen();
+    bool timerFired = false;
+    loop.addTimer(NSTimer::timer(0.0, false, [&](NSTimer&) { timerFired = true; }));
+    std::atomic<bool> done{false};
+    std::atomic<bool> ranOnLoop{false};
+    std::thread other([&] {
+        loop.perform([&] { ranOnLoop.store(true); });
+        while (!ranOnLoop.load()) {
+            std::this_thread::yield();
+        }
+        done.store(true);
+        loop.wakeUp();
+    });
+    EXPECT_TRUE(loop.runQueuedFunctionsUntil([&] { return done.load(); }));
+    other.join();
+    EXPECT_TRUE(ranOnLoop.load());
+    EXPECT_FALSE(timerFired);
+    EXPECT_FALSE(loop.runQueuedFunctionsUntil([] { return false; }, 0.01)) << "the time-out ends the wait";
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_TRUE(timerFired);
+}
+
+} // namespace
