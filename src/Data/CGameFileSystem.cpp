@@ -29,11 +29,6 @@ private:
     bkf::ReadWriteLock& m_lock;
 };
 
-// Where the first occurrence of the extension text starts, or npos.
-std::size_t Find(std::string_view name, const char* extension) {
-    return name.find(extension);
-}
-
 // The name up to the extension's '.', followed by the replacement.
 std::string Replace(std::string_view name, std::size_t at, const char* replacement) {
     return std::string(name.substr(0, at)) + replacement;
@@ -195,7 +190,7 @@ Ptr<IReadFile> CGameFileSystem::ResolveAssetName(const char* requested) {
 
     // Textures: the device's format only, never the requested name.
     for (const char* extension : kTextureExtensions) {
-        const std::size_t at = Find(name, extension);
+        const std::size_t at = name.find(extension);
         if (at == std::string_view::npos) {
             continue;
         }
@@ -214,7 +209,7 @@ Ptr<IReadFile> CGameFileSystem::ResolveAssetName(const char* requested) {
             }
             break;
         case kTextureFormatPvx:
-            if (Find(name, ".dds") == std::string_view::npos) {
+            if (name.find(".dds") == std::string_view::npos) {
                 mapped = Replace(name, at, ".pvx");
             }
             break;
@@ -242,11 +237,11 @@ Ptr<IReadFile> CGameFileSystem::ResolveAssetName(const char* requested) {
     // the name itself.
     std::vector<std::string> variants;
     const bool ready = IsGameThreadReady();
-    if (const std::size_t at = Find(name, ".batch"); at != std::string_view::npos) {
+    if (const std::size_t at = name.find(".batch"); at != std::string_view::npos) {
         variants.push_back(Replace(name, at, ready ? "_gl2.batch" : "_gl1.batch"));
-    } else if (const std::size_t at = Find(name, ".btsegs"); at != std::string_view::npos) {
+    } else if (const std::size_t at = name.find(".btsegs"); at != std::string_view::npos) {
         variants.push_back(Replace(name, at, ready ? "_gl2.btsegs" : "_gl1.btsegs"));
-    } else if (const std::size_t at = Find(name, ".glsl"); at != std::string_view::npos) {
+    } else if (const std::size_t at = name.find(".glsl"); at != std::string_view::npos) {
         const int level = ShadersLevel();
         if (level > 2) {
             variants.push_back(Replace(name, at, "_very_low.glsl"));
@@ -257,11 +252,11 @@ Ptr<IReadFile> CGameFileSystem::ResolveAssetName(const char* requested) {
         if (level > 0) {
             variants.push_back(Replace(name, at, "_medium.glsl"));
         }
-    } else if (const std::size_t at = Find(name, ".bdae"); at != std::string_view::npos) {
+    } else if (const std::size_t at = name.find(".bdae"); at != std::string_view::npos) {
         if (GeometryLevel() > 0) {
             variants.push_back(Replace(name, at, "_low.bdae"));
         }
-    } else if (const std::size_t at = Find(name, ".col"); at != std::string_view::npos) {
+    } else if (const std::size_t at = name.find(".col"); at != std::string_view::npos) {
         if (GeometryLevel() > 0) {
             variants.push_back(Replace(name, at, "_low.col"));
         }
@@ -282,7 +277,7 @@ bool CGameFileSystem::fileExists(const char* fileName) {
         const std::string_view name = fileName;
         std::string mapped(name);
         for (const char* extension : kExistenceTextureExtensions) {
-            const std::size_t at = Find(name, extension);
+            const std::size_t at = name.find(extension);
             if (at == std::string_view::npos) {
                 continue;
             }
@@ -290,7 +285,7 @@ bool CGameFileSystem::fileExists(const char* fileName) {
                 mapped = Replace(name, at, ".etc");
             } else if (m_textureFormat == kTextureFormatPvr) {
                 mapped = Replace(name, at, ".pvr");
-            } else if (m_textureFormat == kTextureFormatPvx && Find(name, ".dds") == std::string_view::npos) {
+            } else if (m_textureFormat == kTextureFormatPvx && name.find(".dds") == std::string_view::npos) {
                 mapped = Replace(name, at, ".pvx");
             }
             break;

@@ -64,7 +64,11 @@ public:
     // Mounts "<stem>_p1<extension>", "_p2" ... while they can be added, each with its own parts.
     void AddArchiveParts(const char* name, bool ignoreCase, bool ignorePaths, bool ownHandles, bool scrambled);
 
-    // The variant of the name that suits this device, or null (see the rules in the source).
+    // The variant of the name that suits this device, or null. Texture names (".psd", ".tga", ".TGA",
+    // ".pvx", ".dds") open only in the texture format (".pvr2", then ".pvr", with texture compression),
+    // and above shader level 1 a normal map only when the profile keeps it. Batch, shader, mesh and
+    // collision names try their variants ("_gl2" or "_gl1", "_very_low", "_low", "_medium", "_low")
+    // before the name itself. "GLSL/file.map" and "glsl.config" are never found.
     vantor::Ptr<vantor::io::IReadFile> ResolveAssetName(const char* name);
     // The game's pack archives, then its scrambled ZIP archives, then the engine's archives and the
     // disk; only the engine's while the game's are not consulted.
