@@ -39,7 +39,8 @@ bool IsResumeRequested();
 void SetResumeRequest(bool requested);
 bool HasEnteredBackground();
 void SetEnteredBackground(bool entered);
-// Set once the device has been classified; never cleared (but by a reset).
+// Set once the device has been classified, before start-up; never cleared (but by a reset). The game
+// file system picks "_gl2" batch variants while it is set.
 bool IsDeviceReady();
 void SetDeviceReady();
 // Set at the end of the start-up.

@@ -1,0 +1,68 @@
+#include "tools/bundle/SampleBundle.h"
+
+#include "Data/CGameFileSystem.h"
+#include "Device/DeviceOptions.h"
+#include "Device/ScreenSize.h"
+#include "Game/CGame.h"
+#include "Game/GameThreadState.h"
+#include "vantor/CBkfDevice.h"
+
+#include "tests/bkf/FileStreamFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vantor::Ptr;
+
+class SampleBundleTest : public tests::FileStreamTest {
+protected:
+    void SetUp() override {
+        FileStreamTest::SetUp();
+        ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    }
+};
+
+// The archives start-up registers, with the application's flags, all mount from the bundle.
+TEST_F(SampleBundleTest, HoldsThePacksStartUpRegisters) {
+    Ptr<CGameFileSystem> fileSystem(new CGameFileSystem(fs));
+    fileSystem->UsePvrTextures();
+    EXPECT_TRUE(fileSystem->RegisterArchive("sprites.bka", true, false, false, false, false));
+    EXPECT_TRUE(fileSystem->RegisterArchive("strings.bka", false, false, false, false, false));
+    EXPECT_TRUE(fileSystem->RegisterArchive("effects.bka", false, false, false, false, false));
+    EXPECT_TRUE(fileSystem->RegisterArchive("lut.bka", true, false, false, true, false));
+    EXPECT_EQ(fileSystem->GetArchiveIndex("lut.bka", true), 4);
+    for (const char* entry : {"sprites.txt", "sprites3.txt", "strings.txt", "effects.txt", "lut3.txt"}) {
+        EXPECT_NE(fileSystem->createAndOpenFile(entry), nullptr) << entry;
+    }
+    fileSystem = nullptr;
+}
+
+TEST_F(SampleBundleTest, ChoosesADeviceProfileForThisMachine) {
+    CGame* game = GetGame();
+    game->SetSurface(960, 640, 2.0f);
+    game->GetCreationSettings().driverMask = 0;
+    game->GetFs().SetDataPath(fs.GetDataPath());
+    SetEngineDevice(vantor::createDevice(*game));
+    {
+        DeviceOptions options;
+        options.LoadDeviceTables();
+        EXPECT_EQ(options.gpuSets.size(), 1u);
+        EXPECT_EQ(options.mandatoryNormalMaps, (std::vector<std::string>{"weapon_", "player_hands"}));
+        ScreenWidth = 960;
+        ScreenHeight = 640;
+        options.shadersLevel = 9;
+        options.ApplyDeviceProfile();
+        // An unknown renderer takes the fallback GPU profile, then this machine's processor and memory.
+        EXPECT_EQ(options.shadersLevel, 0);
+        EXPECT_EQ(options.maxDecals, 50);
+        EXPECT_TRUE(options.usePhysicsThread);
+        EXPECT_FLOAT_EQ(options.animationStreamingCacheSize, 5.0f);
+    }
+    SetEngineDevice(nullptr);
+    DestroyGame();
+    ScreenWidth = -1;
+    ScreenHeight = -1;
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tools {
+
+// The sample bundle: the "Vesk3.app" folder of a sandbox, filled with the smallest set of data
+// files, made by our writers, that lets the program start. Each file (or group of files that belong
+// together, such as a pack and its variants) is written by one function of SampleBundle.cpp, listed
+// in its table; a new file is one more function and one more line there.
+class SampleBundle {
+public:
+    // Writes into <sandbox>/Vesk3.app, made when missing.
+    explicit SampleBundle(const std::filesystem::path& sandbox);
+
+    // Writes every file of the table; false when one could not be written (the others are still
+    // written). The reason goes to standard error.
+    bool WriteAll();
+
+    // Writes one file below the bundle folder, folders made as needed.
+    bool Write(const std::string& name, const std::string& bytes);
+    const std::filesystem::path& GetBundle() const { return m_bundle; }
+
+private:
+    std::filesystem::path m_bundle;
+    bool m_failed = false;
+};
+
+} // namespace tools
