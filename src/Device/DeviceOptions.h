@@ -18,4 +18,6 @@ public:
     bool batching = true;
     // "Details level": scene nodes of low detail priority are dropped above 0, of medium above 1.
     int detailsLevel = 0;
+    // "Use huge size fonts for In-Game": large-screen devices may use the large font sizes.
+    bool hugeInGameFonts = false;
 };

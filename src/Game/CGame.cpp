@@ -1,14 +1,34 @@
 #include "Game/CGame.h"
 
 #include "bkot/TrackingManager.h"
+#include "Data/CConsumableInventory.h"
 #include "Data/CLevelCatalogue.h"
+#include "Data/CPlayerStats.h"
+#include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
+#include "Events/GlobalEventManager.h"
+#include "HUD/CRootTouchZone.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CStringTable.h"
+#include "HUD/CTiltProcessor.h"
+#include "HUD/CTutorial.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "Menu/CMenuManager.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Render/CDecalManager.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CIrradianceGlue.h"
+#include "Render/CTrailManager.h"
+#include "Sound/CMotionProcessor.h"
 #include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
@@ -74,13 +94,13 @@ bool g_showFrameRate = false;
 bool g_showNpcList = false;
 bool g_fastForward = false;
 
-CGame::CGame() {
+CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
 }
 
 CGame::~CGame() {
-    m_stateStack.Clear();
+    ShutdownServices();
     if (g_game == this) {
         g_game = nullptr;
     }
