@@ -6,6 +6,7 @@
 #include "Data/CPlayerStats.h"
 #include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
+#include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
@@ -110,6 +111,9 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     // The component factories learn the records and behaviours built so far before any library loads.
     RegisterComponentRecords();
     RegisterObjectComponents();
+    if (DeviceOptions::GetInstance() == nullptr) {
+        m_deviceOptions = std::make_unique<DeviceOptions>();
+    }
     bkf::Strcpy_s(settings.title, sizeof settings.title, "Vesk 3");
     settings.colorBits = 16;
     settings.depthBits = 24;

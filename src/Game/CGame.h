@@ -17,6 +17,7 @@
 
 class CConsumableInventory;
 class CDecalManager;
+class DeviceOptions;
 class CEffectsManager;
 class CInAppStoreManager;
 class CIrradianceGlue;
@@ -334,6 +335,7 @@ private:
     bool m_globalOption = false;
 
     // The services start-up makes, deleted by ShutdownServices.
+    std::unique_ptr<DeviceOptions> m_deviceOptions;
     std::unique_ptr<CSaveCipher> m_saveCipher;
     std::unique_ptr<CRootTouchZone> m_rootTouchZone;
     std::unique_ptr<CTiltProcessor> m_tiltProcessor;

@@ -4,11 +4,13 @@
 
 #include "Data/CConsumableInventory.h"
 #include "Data/CDataStream.h"
+#include "Data/CGameFileSystem.h"
 #include "Data/CLevelCatalogue.h"
 #include "Data/CPlayerStats.h"
 #include "Data/CSaveCipher.h"
 #include "Game/GameTime.h"
 #include "Device/DeviceInfo.h"
+#include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
@@ -225,9 +227,18 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_trailManager = std::make_unique<CTrailManager>();
     SetFrameRate(kFrameRate);
 
+    if (auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(device.getFileSystem())) {
+        gameFileSystem->Prepare();
+    }
     for (const SPackMount& pack : kCorePacks) {
-        if (!MountGamePack(pack.name, pack.variants) && std::strcmp(pack.name, "sprites.bka") == 0) {
+        const bool mounted = MountGamePack(pack.name, pack.variants);
+        if (!mounted && std::strcmp(pack.name, "sprites.bka") == 0) {
             bkf::Printf("could not find sprites pack!");
+        }
+        if (mounted && std::strcmp(pack.name, "lut.bka") == 0) {
+            if (const auto* gameFileSystem = dynamic_cast<const CGameFileSystem*>(device.getFileSystem())) {
+                SetColorLookupArchiveIndex(gameFileSystem->GetArchiveIndex(pack.name, true));
+            }
         }
     }
 
@@ -272,7 +283,10 @@ void CGame::LoadGameData() {
     for (const SPackMount& pack : kGamePacks) {
         MountGamePack(pack.name, pack.variants);
     }
-    // The device profiles are applied here once they exist.
+    if (DeviceOptions* profiles = DeviceOptions::GetInstance()) {
+        profiles->LoadDeviceTables();
+        profiles->ApplyDeviceProfile();
+    }
     if (m_effectsManager != nullptr) {
         m_effectsManager->CreateParticlePool();
     }
@@ -528,6 +542,7 @@ void CGame::ShutdownServices() {
     m_stateStack.Clear();
     m_irradianceGlue = nullptr;
     m_playerStats.reset();
+    m_deviceOptions.reset();
     m_weaponUpgrades.reset();
     m_menuManager.reset();
     m_levelCatalogue.reset();

@@ -55,7 +55,7 @@ const SFontSizes& SizesOf(int kind, int32_t language) {
 
 bool AllowsHugeFonts() {
     const DeviceOptions* options = DeviceOptions::GetInstance();
-    return options != nullptr && options->hugeInGameFonts;
+    return options != nullptr && options->useHugeFontsInGame;
 }
 
 void UnloadFonts(int times) {

@@ -8,6 +8,7 @@ vantor::Ptr<vantor::CDevice> s_engineDevice;
 // Written by the game thread, read by the platform's main thread.
 std::atomic<bool> s_gameRunning{false};
 std::atomic<bool> s_gamePaused{false};
+std::atomic<bool> s_gameThreadReady{false};
 
 } // namespace
 
@@ -33,4 +34,12 @@ bool IsGamePaused() {
 
 void SetGamePaused(bool paused) {
     s_gamePaused.store(paused, std::memory_order_release);
+}
+
+bool IsGameThreadReady() {
+    return s_gameThreadReady.load(std::memory_order_acquire);
+}
+
+void SetGameThreadReady(bool ready) {
+    s_gameThreadReady.store(ready, std::memory_order_release);
 }

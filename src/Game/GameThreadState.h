@@ -16,3 +16,8 @@ void SetGameRunning(bool running);
 // Set by CGame::Pause, cleared by CGame::Resume.
 bool IsGamePaused();
 void SetGamePaused(bool paused);
+
+// GameThreadReady: set once by the game thread after it classified the device, before start-up;
+// never cleared by the game. The game file system picks "_gl2" batch variants while it is set.
+bool IsGameThreadReady();
+void SetGameThreadReady(bool ready);

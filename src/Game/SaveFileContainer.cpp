@@ -1,6 +1,7 @@
 #include "Game/SaveFileContainer.h"
 
 #include "Data/CDataStream.h"
+#include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameThreadState.h"
@@ -132,7 +133,10 @@ bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t
     if (path == nullptr || cipher == nullptr) {
         return false;
     }
-    const vantor::Ptr<vantor::io::IReadFile> file = fileSystem.createAndOpenFile(path);
+    // The game's file system opens the name as it is, past its asset-name resolution.
+    auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(&fileSystem);
+    const vantor::Ptr<vantor::io::IReadFile> file =
+        gameFileSystem != nullptr ? gameFileSystem->OpenFile(path) : fileSystem.createAndOpenFile(path);
     if (file == nullptr) {
         return false;
     }

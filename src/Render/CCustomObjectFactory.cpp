@@ -1,11 +1,11 @@
 #include "Render/CCustomObjectFactory.h"
 
+#include "Data/CGameFileSystem.h"
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
-#include "vantor/io/CFileSystem.h"
 
 void CCustomObjectFactory::createFileSystem(bkf::Fs& fs, vantor::Ptr<vantor::io::IFileSystem>& fileSystem) {
-    fileSystem = new vantor::io::CFileSystem(fs);
+    fileSystem = new CGameFileSystem(fs);
 }
 
 void CCustomObjectFactory::createSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,

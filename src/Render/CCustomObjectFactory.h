@@ -6,8 +6,7 @@
 // the game's scene manager. The application object makes the one instance.
 class CCustomObjectFactory : public vantor::CObjectFactory {
 public:
-    // The game's file system over the framework's file service: the engine's file system until the
-    // game's own, built on it, exists.
+    // The game's file system (CGameFileSystem) over the framework's file service.
     void createFileSystem(bkf::Fs& fs, vantor::Ptr<vantor::io::IFileSystem>& fileSystem) override;
     // A CVeskSceneManager with a CVeskSceneGraphCuller.
     void createSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,

@@ -9,6 +9,7 @@ namespace vantor::video {
 
 namespace {
 
+constexpr unsigned int kGLRenderer = 0x1F01;
 constexpr unsigned int kGLVersion = 0x1F02;
 
 class CGLDriver final : public CCommonGLDriverBase {
@@ -45,6 +46,7 @@ bool CCommonGLDriverBase::init(const bkf::PlatformInfo& platformInfo) {
         return false;
     }
     m_versionText = reinterpret_cast<const char*>(version);
+    setRendererName(reinterpret_cast<const char*>(getString(kGLRenderer)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/stringc.h"
 #include "vantor/video/IRenderTarget.h"
 
 #include <cstdint>
@@ -82,6 +83,13 @@ public:
     // Frames per second of that screen; 0 for an unknown screen.
     uint32_t getFPS(int screen) const;
 
+    // The GL_RENDERER text the driver read when it started; empty for a driver without a context.
+    const char* getRendererName() const { return m_rendererName.c_str(); }
+    // Set from the device profile when its "Shaders level" is above 1; the mesh loader reads it when it
+    // sets up skinned meshes (software skinning then leaves tangents and binormals alone).
+    void setShaderLevelFlag(bool set) { m_shaderLevelFlag = set; }
+    bool getShaderLevelFlag() const { return m_shaderLevelFlag; }
+
     // ARGB clear colour; a change marks the clear state dirty for the next clear.
     void setClearColor(uint32_t argb);
     uint32_t getClearColor() const { return m_clearColor; }
@@ -91,6 +99,7 @@ public:
 protected:
     IVideoDriver(int32_t width, int32_t height) : m_screenWidth(width), m_screenHeight(height) {}
 
+    void setRendererName(const char* name) { m_rendererName = name != nullptr ? name : ""; }
     // Puts the screen framebuffer at the bottom of an empty stack.
     void setScreenRenderTarget(const Ptr<IRenderTarget>& framebuffer);
 
@@ -110,6 +119,8 @@ private:
     bool m_inScene = false;
     uint32_t m_clearColor = 0;
     bool m_clearStateDirty = false;
+    core::stringc m_rendererName;
+    bool m_shaderLevelFlag = false;
 };
 
 } // namespace vantor::video

@@ -4,7 +4,7 @@
 
 #include "Game/CGame.h"
 #include "vantor/CBkfDevice.h"
-#include "vantor/io/CFileSystem.h"
+#include "Data/CGameFileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(CCustomObjectFactory, AnEngineDeviceBuiltAfterwardsGetsTheGamesSceneManager
         auto* sceneManager = dynamic_cast<CVeskSceneManager*>(device->getSceneManager());
         ASSERT_NE(sceneManager, nullptr);
         EXPECT_NE(dynamic_cast<CVeskSceneGraphCuller*>(sceneManager->getCuller()), nullptr);
-        EXPECT_NE(dynamic_cast<vantor::io::CFileSystem*>(device->getFileSystem()), nullptr);
+        EXPECT_NE(dynamic_cast<CGameFileSystem*>(device->getFileSystem()), nullptr);
         EXPECT_EQ(sceneManager->getFileSystem(), device->getFileSystem());
     }
     DestroyGame();

@@ -1,0 +1,53 @@
+// Writes the seeds of the scrambled ZIP reader's fuzz target into the folder given, each built for the
+// name the target opens them under: stored, deflated and descriptor members, folders and cases in
+// names, and damaged header lengths, name lengths, sizes and deflate data.
+#include "WriteSeed.h"
+
+#include "tools/data/ScrambledZipWriter.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    using tools::ScrambledZipWriter;
+    const std::string key = "fuzz.bka";
+    ScrambledZipWriter::Member descriptor;
+    descriptor.name = "Data\\Level.BIN";
+    descriptor.content = "descriptor member descriptor member";
+    descriptor.descriptor = true;
+    descriptor.extraField = "xx";
+    const std::string plain = ScrambledZipWriter()
+                                  .add("Menus/Title.PNG", "stored", false)
+                                  .add("deflated.txt", "deflated deflated deflated deflated")
+                                  .add(descriptor)
+                                  .write(key);
+    ScrambledZipWriter::Member lying;
+    lying.name = "lying.bin";
+    lying.content = "the stated size is wrong";
+    lying.uncompressedSize = 4096;
+    ScrambledZipWriter::Member header;
+    header.name = "header.bin";
+    header.content = "x";
+    header.nameLength = 900;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } seeds[] = {
+        {"plain.bka", plain},
+        {"lying.bka", ScrambledZipWriter().add("a.txt", "a").add(lying).write(key)},
+        {"header.bka", ScrambledZipWriter().add(header).write(key)},
+        {"send.bka", "SEND" + plain},
+        {"cut.bka", plain.substr(0, plain.size() - 7)},
+    };
+    for (const auto& seed : seeds) {
+        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}

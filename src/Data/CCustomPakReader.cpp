@@ -1,0 +1,152 @@
+#include "Data/CCustomPakReader.h"
+
+#include "Data/CDataStream.h"
+#include "Data/DescrambleBytes.h"
+#include "Data/PackScrambleKey.h"
+#include "vantor/core/heapsort.h"
+#include "vantor/io/ArchiveNames.h"
+#include "vantor/io/CLimitReadFile.h"
+#include "vantor/io/CMemoryReadFile.h"
+#include "vantor/memory/VantorAlloc.h"
+
+using vantor::Ptr;
+using vantor::io::IReadFile;
+
+namespace {
+
+struct SRawEntry {
+    uint32_t offset;
+    uint32_t size;
+    uint32_t nameOffset;
+    uint32_t flags;
+};
+
+bool ReadExactly(IReadFile& file, void* buffer, int64_t count) {
+    return count == 0 || file.read(buffer, static_cast<int32_t>(count)) == count;
+}
+
+} // namespace
+
+CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths, bool ownHandles)
+    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths), m_ownHandles(ownHandles) {
+    if (m_file == nullptr) {
+        return;
+    }
+    if (!ReadDirectory()) {
+        m_entries.clear();
+        m_nameTable.reset();
+        return;
+    }
+    if (m_entries.size() > 1) {
+        vantor::core::heapsort(m_entries);
+    }
+}
+
+CCustomPakReader::~CCustomPakReader() = default;
+
+bool CCustomPakReader::ReadDirectory() {
+    char header[kHeaderSize];
+    if (!ReadExactly(*m_file, header, kHeaderSize)) {
+        return false;
+    }
+    CDataStream headerStream(header, kHeaderSize, false);
+    for (int32_t& word : m_header) {
+        word = headerStream.ReadInt();
+    }
+    const int32_t count = m_header[3];
+    if (count < 1) {
+        return false;
+    }
+
+    // Every count, length and offset is checked against the bytes the file holds before it is used.
+    const int64_t fileSize = m_file->getSize();
+    const int64_t available = fileSize - m_file->getPos();
+    const int64_t tableBytes = int64_t{count} * kEntrySize;
+    const int64_t nameTableLength = int64_t{m_header[1]} - m_header[2];
+    if (tableBytes > available || nameTableLength < 1 || nameTableLength > available - tableBytes) {
+        return false;
+    }
+
+    std::vector<char> table(static_cast<std::size_t>(tableBytes));
+    if (!ReadExactly(*m_file, table.data(), tableBytes)) {
+        return false;
+    }
+    // One byte more than the table, so that the last name ends whatever the file holds.
+    m_nameTable.reset(new char[static_cast<std::size_t>(nameTableLength) + 1]);
+    if (!ReadExactly(*m_file, m_nameTable.get(), nameTableLength)) {
+        return false;
+    }
+    m_nameTable[static_cast<std::size_t>(nameTableLength)] = '\0';
+
+    std::vector<SRawEntry> raw(static_cast<std::size_t>(count));
+    CDataStream entries(table.data(), static_cast<int>(tableBytes), false);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        raw[i].offset = static_cast<uint32_t>(entries.ReadInt());
+        raw[i].size = static_cast<uint32_t>(entries.ReadInt());
+        raw[i].nameOffset = static_cast<uint32_t>(entries.ReadInt());
+        raw[i].flags = static_cast<uint32_t>(entries.ReadInt());
+        // Names follow each other in entry order, each at least its terminator long.
+        if (raw[i].nameOffset >= nameTableLength || (i > 0 && raw[i].nameOffset <= raw[i - 1].nameOffset)) {
+            return false;
+        }
+    }
+
+    // Each name runs up to one byte before the next name (the last one up to one byte before the end
+    // of the table); that byte is its terminator, written here whatever the file holds there.
+    char* names = m_nameTable.get();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const uint32_t end = i + 1 < raw.size() ? raw[i + 1].nameOffset : static_cast<uint32_t>(nameTableLength);
+        const uint32_t length = end - raw[i].nameOffset - 1;
+        DescrambleBytes(names + raw[i].nameOffset, length, names + raw[i].nameOffset, PackScramble::kSeed);
+        names[end - 1] = '\0';
+    }
+    if (m_ignoreCase) {
+        for (int64_t i = 0; i < nameTableLength; ++i) {
+            if (names[i] >= 'A' && names[i] <= 'Z') {
+                names[i] = static_cast<char>(names[i] - 'A' + 'a');
+            }
+        }
+    }
+
+    // An entry whose data does not lie within the file is left out: no open may read past the end.
+    m_entries.reserve(raw.size());
+    for (const SRawEntry& entry : raw) {
+        if (int64_t{entry.offset} + entry.size > fileSize) {
+            continue;
+        }
+        m_entries.push_back({entry.offset, entry.size, names + entry.nameOffset, entry.flags});
+    }
+    return true;
+}
+
+int32_t CCustomPakReader::FindEntry(const char* name) const {
+    if (name == nullptr) {
+        return -1;
+    }
+    vantor::core::stringc storage;
+    const std::string_view key = vantor::io::archiveLookupName(name, m_ignoreCase, m_ignorePaths, storage);
+    return vantor::core::binary_search(m_entries, key);
+}
+
+Ptr<IReadFile> CCustomPakReader::OpenEntry(int32_t index) {
+    if (index < 0 || index >= GetEntryCount()) {
+        return nullptr;
+    }
+    const SCustomPakFileEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    const auto size = static_cast<int32_t>(entry.size);
+    std::lock_guard<std::mutex> hold(m_fileMutex);
+    if (!m_file->seek(static_cast<int32_t>(entry.offset), false)) {
+        return nullptr;
+    }
+    if ((entry.flags & kScrambled) == 0) {
+        return Ptr<IReadFile>(new vantor::io::CLimitReadFile(m_file.get(), size, entry.name, nullptr, m_ownHandles));
+    }
+
+    void* bytes = vantor::memory::tryVantorAlloc(size != 0 ? static_cast<std::size_t>(size) : 1);
+    if (bytes == nullptr || !ReadExactly(*m_file, bytes, size)) {
+        VantorFree(bytes);
+        return nullptr;
+    }
+    DescrambleBytes(bytes, entry.size, bytes, PackScramble::kSeed);
+    return vantor::io::createMemoryReadFile(bytes, size, entry.name, true);
+}
