@@ -9,7 +9,8 @@ TrackingManager::TrackingManager() {
 }
 
 TrackingManager::TrackingManager(const char* eventParameters, const char* version, int32_t /*flag*/)
-    : m_eventParameters(eventParameters != nullptr ? eventParameters : ""), m_version(version != nullptr ? version : "") {
+    : m_eventParameters(eventParameters != nullptr ? eventParameters : ""),
+      m_version(version != nullptr ? version : "") {
     s_instance = this;
 }
 

@@ -6,8 +6,8 @@
 #include "Data/ProtectValue.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
-#include "Game/GameSaves.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameSaves.h"
 #include "Game/SaveFileContainer.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
@@ -60,9 +60,9 @@ bool KeepsPlayerState() {
 
 // The wall-clock time in minutes, rounded up.
 float NowInMinutes() {
-    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  std::chrono::system_clock::now().time_since_epoch())
-                                  .count();
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return static_cast<float>(std::ceil(static_cast<double>(milliseconds) / 60000.0));
 }
 

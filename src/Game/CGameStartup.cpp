@@ -8,7 +8,6 @@
 #include "Data/CLevelCatalogue.h"
 #include "Data/CPlayerStats.h"
 #include "Data/CSaveCipher.h"
-#include "Game/GameTime.h"
 #include "Device/DeviceInfo.h"
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
@@ -17,6 +16,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
+#include "Game/GameTime.h"
 #include "Game/SaveFileContainer.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
@@ -106,12 +106,9 @@ constexpr SPackMount kCorePacks[] = {
 };
 
 constexpr SPackMount kGamePacks[] = {
-    {"actors.bka", {true, false, false, false}},
-    {"actors_stream.bka", {true, false, false, false}},
-    {"weapons.bka", {true, true, false, false}},
-    {"weapons_stream.bka", {true, true, false, false}},
-    {"particlesystems.bka", {true, false, false, true}},
-    {"levels.bka", {false, false, false, false}},
+    {"actors.bka", {true, false, false, false}},         {"actors_stream.bka", {true, false, false, false}},
+    {"weapons.bka", {true, true, false, false}},         {"weapons_stream.bka", {true, true, false, false}},
+    {"particlesystems.bka", {true, false, false, true}}, {"levels.bka", {false, false, false, false}},
 };
 
 constexpr SPackVariants kLocationPack{true, false, true, false};
@@ -125,7 +122,8 @@ std::string BundleDirectory(const char* bundlePath) {
     const std::string::size_type slash = path.find_last_of('/');
     const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    const bool sameName = last.size() == std::strlen(kBundleFolder) && strncasecmp(last.c_str(), kBundleFolder, last.size()) == 0;
+    const bool sameName =
+        last.size() == std::strlen(kBundleFolder) && strncasecmp(last.c_str(), kBundleFolder, last.size()) == 0;
     return parent + "/" + (sameName ? last : std::string(kBundleFolder)) + "/";
 }
 
@@ -204,7 +202,6 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_tiltProcessor = std::make_unique<CTiltProcessor>();
     m_motionProcessor = std::make_unique<CMotionProcessor>();
     m_irradianceGlue = new CIrradianceGlue(&device);
-    m_irradianceGlue->drop();
 
     m_stateStack.SetChangeStamp(-1);
     for (std::unique_ptr<CStringTable>& table : m_stringTables) {
@@ -390,14 +387,13 @@ void CGame::BindTemplateData() {
                 int32_t typeId;
                 int slot;
             };
-            for (const STable& table :
-                 {STable{2578, 125, 0}, STable{2581, 125, 1}, STable{2579, 128, 4}, STable{159009, 126, 6},
-                  STable{2580, 127, 10}}) {
+            for (const STable& table : {STable{2578, 125, 0}, STable{2581, 125, 1}, STable{2579, 128, 4},
+                                        STable{159009, 126, 6}, STable{2580, 127, 10}}) {
                 multiplayer->SetTableData(table.slot, data(table.templateId, table.typeId));
             }
-            constexpr int32_t kManagerRecords[][2] = {{2584, 132}, {2585, 133}, {240018, 134}, {1003, 58},
-                                                      {7006, 158}, {6007, 118}, {2521, 70},    {8001, 129},
-                                                      {7009, 130}, {240020, 131}, {2571, 73},  {6010, 119}};
+            constexpr int32_t kManagerRecords[][2] = {{2584, 132}, {2585, 133},   {240018, 134}, {1003, 58},
+                                                      {7006, 158}, {6007, 118},   {2521, 70},    {8001, 129},
+                                                      {7009, 130}, {240020, 131}, {2571, 73},    {6010, 119}};
             for (const auto& record : kManagerRecords) {
                 multiplayer->SetManagerData(record[0], record[1], data(record[0], record[1]));
             }

@@ -163,8 +163,8 @@ void SetFontsForLanguage(int32_t language, bool large) {
 
 void ReloadFontsForLanguage(bool large) {
     const int32_t language = ResolveLanguage(-1);
-    const bool ownSet = language == kLanguageJapanese || language == kLanguageKorean ||
-                        language == kLanguageChinese || language == kLanguageRussian;
+    const bool ownSet = language == kLanguageJapanese || language == kLanguageKorean || language == kLanguageChinese ||
+                        language == kLanguageRussian;
     const bool defaultSet = (language >= 0 && language <= 4) || language == 8;
     if (!ownSet && !defaultSet) {
         return;

@@ -8,8 +8,7 @@ bool CStringTable::Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& /*o
     return true;
 }
 
-bool CStringTable::LoadAlt(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets,
-                           vantor::io::IReadFile& keys) {
+bool CStringTable::LoadAlt(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys) {
     Unload();
     return Load(texts, offsets, keys);
 }

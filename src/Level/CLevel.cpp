@@ -8,7 +8,6 @@
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IWriteFile.h"
 
-
 namespace {
 CLevel* s_level = nullptr;
 }

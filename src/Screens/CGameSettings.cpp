@@ -22,9 +22,15 @@ bool ReadFlag(CDataStream& stream) {
 // The preset as the device's memory holds it: nine little-endian ints, the jetpack byte, zero padding.
 void WritePreset(CDataStream& stream, const WeaponSettings& preset) {
     unsigned char bytes[CGameSettings::kWeaponSettingsBytes] = {};
-    const int32_t values[9] = {preset.primaryWeapon,   preset.primaryAddOn1,   preset.primaryAddOn2,
-                               preset.secondaryWeapon, preset.secondaryAddOn1, preset.secondaryAddOn2,
-                               preset.item,            preset.perk1,           preset.perk2};
+    const int32_t values[9] = {preset.primaryWeapon,
+                               preset.primaryAddOn1,
+                               preset.primaryAddOn2,
+                               preset.secondaryWeapon,
+                               preset.secondaryAddOn1,
+                               preset.secondaryAddOn2,
+                               preset.item,
+                               preset.perk1,
+                               preset.perk2};
     std::memcpy(bytes, values, sizeof values);
     bytes[sizeof values] = preset.jetpack;
     stream.WriteBytes(bytes, sizeof bytes);
