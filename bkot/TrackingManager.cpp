@@ -8,6 +8,12 @@ TrackingManager::TrackingManager() {
     s_instance = this;
 }
 
+TrackingManager::TrackingManager(const char* eventParameters, const char* version, int32_t /*flag*/)
+    : m_eventParameters(eventParameters != nullptr ? eventParameters : ""),
+      m_version(version != nullptr ? version : "") {
+    s_instance = this;
+}
+
 TrackingManager::~TrackingManager() {
     if (s_instance == this) {
         s_instance = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace bkot {
@@ -22,6 +23,8 @@ public:
     };
 
     TrackingManager();
+    // Made from the event-parameter descriptions ("eventParameters.xml"), the game's version and a flag.
+    TrackingManager(const char* eventParameters, const char* version, int32_t flag);
     TrackingManager(const TrackingManager&) = delete;
     TrackingManager& operator=(const TrackingManager&) = delete;
     virtual ~TrackingManager();
@@ -43,11 +46,15 @@ public:
     void SetFlushBatches(bool flush) { m_flushBatches = flush ? 1 : 0; }
 
     const std::vector<Event>& GetQueuedEvents() const { return m_events; }
+    const std::string& GetEventParameters() const { return m_eventParameters; }
+    const std::string& GetVersion() const { return m_version; }
     int64_t GetElapsedMs() const { return m_elapsedMs; }
 
 private:
     static TrackingManager* s_instance;
 
+    std::string m_eventParameters;
+    std::string m_version;
     std::vector<Event> m_events;
     int64_t m_elapsedMs = 0;
     uint8_t m_flushBatches = 1;

@@ -1,17 +1,38 @@
 #include "Game/CGame.h"
 
-#include "bkot/TrackingManager.h"
+#include "Data/CConsumableInventory.h"
 #include "Data/CLevelCatalogue.h"
+#include "Data/CPlayerStats.h"
+#include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
+#include "Device/DeviceOptions.h"
+#include "Events/GlobalEventManager.h"
 #include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
+#include "HUD/CRootTouchZone.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CStringTable.h"
+#include "HUD/CTiltProcessor.h"
+#include "HUD/CTutorial.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
+#include "Menu/CMenuManager.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Render/CDecalManager.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CIrradianceGlue.h"
+#include "Render/CTrailManager.h"
 #include "Screens/gxGameState.h"
+#include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
+#include "bkot/TrackingManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Text.h"
@@ -74,13 +95,13 @@ bool g_showFrameRate = false;
 bool g_showNpcList = false;
 bool g_fastForward = false;
 
-CGame::CGame() {
+CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
 }
 
 CGame::~CGame() {
-    m_stateStack.Clear();
+    ShutdownServices();
     if (g_game == this) {
         g_game = nullptr;
     }
@@ -90,6 +111,9 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     // The component factories learn the records and behaviours built so far before any library loads.
     RegisterComponentRecords();
     RegisterObjectComponents();
+    if (DeviceOptions::GetInstance() == nullptr) {
+        m_deviceOptions = std::make_unique<DeviceOptions>();
+    }
     bkf::Strcpy_s(settings.title, sizeof settings.title, "Vesk 3");
     settings.colorBits = 16;
     settings.depthBits = 24;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Data/CDataStream.h"
 #include "Render/CCustomObjectFactory.h"
+#include "Screens/CCheckpointMap.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CStateStack.h"
 #include "bkf/App.h"
@@ -11,9 +13,39 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class CConsumableInventory;
+class CDecalManager;
+class DeviceOptions;
+class CEffectsManager;
 class CInAppStoreManager;
+class CIrradianceGlue;
+class CLevelCatalogue;
+class CMenuManager;
+class CMotionProcessor;
+class COnlineHub;
+class ConclaveManager;
+class CPhysicsWorld;
+class CPlayerStats;
+class CRootTouchZone;
+class CSaveCipher;
+class CSpriteManager;
+class CStringTable;
+class CTiltProcessor;
+class CTrailManager;
+class CTutorial;
+class CWeaponUpgrades;
+class GameMpManager;
+class GlobalEventManager;
 class gxGameState;
+
+namespace bkot {
+class TrackingManager;
+}
+namespace vantor {
+class CDevice;
+}
 
 // The game's one application object: every game subsystem reaches the state stack, the language,
 // the coin balance, the frame timing and the display state through it. It fills the framework's
@@ -55,6 +87,30 @@ public:
         STATE_MP_MENU = 77,
     };
 
+    // The application's save files (all but "a2" in the save container).
+    static constexpr const char* kProfileFile = "../Documents/a1.dat";
+    static constexpr int32_t kProfileFormat = 161;
+    static constexpr const char* kLayoutFile = "../Documents/a2.dat";
+    static constexpr const char* kStatisticsFile = "../Documents/a5.dat";
+    static constexpr int32_t kStatisticsFormat = 3;
+    static constexpr const char* kCheckpointFile = "../Documents/a9.dat";
+    static constexpr int32_t kCheckpointFormat = 55;
+    static constexpr int kCheckpointCapacity = 16384;
+
+    // Start-up tracking events and codes.
+    enum EStartupTracking : int32_t {
+        TRACK_STATISTICS_LOADED = 22368,
+        TRACK_FIRST_LAUNCH = 22370,
+        TRACK_LAUNCH_DETAIL = 22375,
+        TRACK_LAUNCH_INVITATION = 22376,
+        TRACK_LAUNCH_PROMOTION = 22377,
+        TRACK_CODE_LAUNCH_1 = 22381,
+        TRACK_CODE_LAUNCH_2 = 22382,
+        TRACK_CODE_LAUNCH_3 = 22383,
+        TRACK_VALUE_INVITATION = 22384,
+        TRACK_VALUE_OTHER = 22385,
+    };
+
     // Tracking: event types and the codes this object sends.
     enum ETracking : int32_t {
         TRACK_LEVEL_REPORT = 28195,
@@ -70,6 +126,7 @@ public:
     };
 
     CGame();
+    // Shuts the services down (ShutdownServices) first.
     ~CGame() override;
 
     // Framework slots.
@@ -86,6 +143,79 @@ public:
     void RenderFrame();
     // Draws the top state on the device's own screen with the given clear flags.
     void RenderMainDisplay(uint32_t clearFlags);
+
+    // --- Start-up ------------------------------------------------------------------------------------
+    // Run once by the game thread after the engine device exists: the working directory becomes the
+    // bundle, then LoadCorePacks.
+    void Startup(vantor::CDevice& device);
+    // The first stage: the save cipher, the screen size, the input, sound and effect services, the
+    // multiplayer, lobby, back-end, physics, tutorial, decal and trail services, the first packs, the
+    // tracker, the first screen state, the settings, the store glue, the statistics and consumables.
+    void LoadCorePacks(vantor::CDevice& device);
+    // Right after Startup: the clip rectangle, the level catalogue and the menu manager.
+    void CreateLevelServices();
+    // The second stage, run by the loading screen: the remaining packs, the device profiles, the effects,
+    // the statistics, the language choice, the main text table and the sound levels.
+    void LoadGameData();
+    // Run by the loading screen after the object library loaded: hands the designer records of the
+    // library's fixed templates to their services.
+    void BindTemplateData();
+    // The first menus after loading.
+    void StartMenus();
+    void StartFrontEnd();
+    // Deletes the services start-up made, in their order (the settings are saved first).
+    void ShutdownServices();
+
+    // Loads the named text table of the current language (or its "NAMES" table) into the current text
+    // table: appending with firstLoadForm, replacing otherwise. Nothing without a language unless
+    // namesTable. Tables whose files do not all open are skipped.
+    void LoadLanguageTable(const char* name, bool namesTable, bool firstLoadForm);
+    // Empties the second and third text tables.
+    void UnloadExtraTables();
+    static constexpr int kStringTableCount = 3;
+    CStringTable* GetStringTable(int index) const;
+    CStringTable* GetCurrentStringTable() const { return m_currentStringTable; }
+    // The level-pack names of "locations.bin".
+    const std::vector<vantor::core::stringc>& GetPackNames() const { return m_packNames; }
+    CIrradianceGlue* GetIrradianceGlue() const { return m_irradianceGlue.get(); }
+
+    // The spinning frames of the loading screen at (x, y), "loading.bsprite".
+    void DrawLoadingAnimation(int32_t x, int32_t y);
+    struct SLoadingSpinner {
+        float speed = 0.0f;
+        float angle = 0.0f;
+        float timeLeft = 0.0f;
+    };
+    static constexpr int kLoadingSpinnerCount = 6;
+    const SLoadingSpinner& GetLoadingSpinner(int index) const { return m_loadingSpinners[index]; }
+
+    // --- Saves ---------------------------------------------------------------------------------------
+    // Profile "a1": with headerOnly only the name and value (a new profile), else the player's state too.
+    bool SaveProfile(const char* name, int32_t value, bool headerOnly);
+    bool LoadProfile();
+    bool DeleteProfile();
+    // With a name the profile, else the checkpoint.
+    bool Save(const char* name, int32_t value);
+    // The checkpoint, else the profile.
+    bool Load(bool useMemory);
+    // Statistics "a5": the coin balance, the play time since the last report and the time of writing.
+    bool SaveStatistics();
+    bool LoadStatistics();
+    // Checkpoint "a9": kept in memory, and in the file while a profile is active.
+    bool SaveCheckpoint();
+    bool LoadCheckpoint(bool useMemory);
+    bool HasCheckpoint();
+    bool DeleteCheckpoint();
+    // The checkpoint number of the saved checkpoint; -1 without one.
+    int32_t GetCheckpointLevel();
+    void ClearCheckpointStream();
+    const CDataStream& GetCheckpointStream() const { return m_checkpointStream; }
+    bool IsLoadingCheckpoint() const { return m_loadingCheckpoint; }
+    CWeaponUpgrades* GetWeaponUpgrades() const { return m_weaponUpgrades.get(); }
+
+    // A byte of the application's options that the settings file carries.
+    bool GetGlobalOption() const { return m_globalOption; }
+    void SetGlobalOption(bool option) { m_globalOption = option; }
 
     CStateStack& GetStateStack() { return m_stateStack; }
     CGameSettings& GetSettings() { return m_settings; }
@@ -183,6 +313,9 @@ public:
     const std::string& GetNpcLine() const { return m_npcLine; }
 
 private:
+    // Queues the three launch-detail events when the application was launched by an invitation or a
+    // promotion.
+    void TrackLaunchDetails(bkot::TrackingManager& tracker) const;
     void OnPause();
     void OnResume();
     void RunResumeStep(gxGameState* top);
@@ -195,6 +328,38 @@ private:
 
     // Made first, so that the engine device built later gets the game's file system and scene manager.
     CCustomObjectFactory m_objectFactory;
+    CDataStream m_checkpointStream{kCheckpointCapacity};
+    CCheckpointMap m_checkpointMap;
+    std::unique_ptr<CWeaponUpgrades> m_weaponUpgrades;
+    bool m_loadingCheckpoint = false;
+    bool m_globalOption = false;
+
+    // The services start-up makes, deleted by ShutdownServices.
+    std::unique_ptr<DeviceOptions> m_deviceOptions;
+    std::unique_ptr<CSaveCipher> m_saveCipher;
+    std::unique_ptr<CRootTouchZone> m_rootTouchZone;
+    std::unique_ptr<CTiltProcessor> m_tiltProcessor;
+    std::unique_ptr<CMotionProcessor> m_motionProcessor;
+    vantor::Ptr<CIrradianceGlue> m_irradianceGlue;
+    std::unique_ptr<CStringTable> m_stringTables[kStringTableCount];
+    CStringTable* m_currentStringTable = nullptr;
+    std::unique_ptr<CSpriteManager> m_spriteManager;
+    std::unique_ptr<GlobalEventManager> m_globalEventManager;
+    std::unique_ptr<CEffectsManager> m_effectsManager;
+    std::unique_ptr<GameMpManager> m_multiplayerManager;
+    std::unique_ptr<COnlineHub> m_lobbyClient;
+    std::unique_ptr<ConclaveManager> m_backEndManager;
+    std::unique_ptr<CPhysicsWorld> m_physicsWorld;
+    std::unique_ptr<CTutorial> m_tutorial;
+    std::unique_ptr<CDecalManager> m_decalManager;
+    std::unique_ptr<CTrailManager> m_trailManager;
+    std::unique_ptr<CPlayerStats> m_playerStats;
+    std::unique_ptr<CConsumableInventory> m_consumables;
+    std::unique_ptr<CLevelCatalogue> m_levelCatalogue;
+    std::unique_ptr<CMenuManager> m_menuManager;
+    std::vector<vantor::core::stringc> m_packNames;
+    SLoadingSpinner m_loadingSpinners[kLoadingSpinnerCount];
+
     CStateStack m_stateStack;
     std::unique_ptr<CInAppStoreManager> m_storeGlue;
     int32_t m_frameRate = 0;

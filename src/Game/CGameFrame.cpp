@@ -124,7 +124,7 @@ int CGame::UpdateFrame() {
 
     // Frame deltas: the interval times the time scale; in a level the game delta also runs slowed.
     const uint32_t interval = static_cast<uint32_t>(now) - static_cast<uint32_t>(m_lastFrameTime);
-    const float timeScale = m_settings.timeScale;
+    const float timeScale = m_settings.gameSpeed;
     const int64_t scaled = ScaleInterval(interval, timeScale);
     int64_t gameDelta = scaled;
     CSoundManager* sound = CSoundManager::Get();

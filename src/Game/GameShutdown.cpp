@@ -1,6 +1,5 @@
 #include "Game/GameShutdown.h"
 
-#include "Game/GameStartup.h"
 #include "Game/GameThreadState.h"
 
 #include <cstdio>
@@ -9,7 +8,6 @@ void GameShutdown() {
     if (AreFrameMutexesCreated()) {
         DestroyFrameMutexes();
     }
-    ReleaseStartupTouchZone();
     std::puts("GAME END");
     std::fflush(stdout);
 }

@@ -6,7 +6,6 @@
 #include "Game/GameThreadState.h"
 #include "Game/GameView.h"
 #include "HUD/CRootTouchZone.h"
-#include "Screens/gxGameState.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/motion/CMMotionManager.h"
@@ -14,41 +13,11 @@
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/video/IVideoDriver.h"
 
-#include <memory>
-
 namespace {
 
 constexpr uint32_t kFeatureBit1 = 1;
 
-std::unique_ptr<CRootTouchZone> s_startupTouchZone;
-
-// The screen shown while the game has no screen of its own: the frame clears and presents it.
-class CWaitingState : public gxGameState {
-public:
-    void Update() override {}
-    void Paint() override {}
-};
-
-// The application object's first start-up stage: the packs, texts, fonts and first screen, and the
-// level services, once they exist, are called from here. Until then the stage provides the root
-// touch zone that touch input needs and a screen for the frame to draw.
-void RunFirstStartupStage(CGame& game, vantor::CDevice& /*device*/) {
-    if (CRootTouchZone::Get() == nullptr) {
-        s_startupTouchZone = std::make_unique<CRootTouchZone>();
-    }
-    if (game.GetStateStack().GetTop() == nullptr) {
-        game.GetStateStack().PushState(new CWaitingState());
-    }
-}
-
 } // namespace
-
-void ReleaseStartupTouchZone() {
-    if (s_startupTouchZone && GetViewTouchZone() == s_startupTouchZone.get()) {
-        SetViewTouchZone(nullptr);
-    }
-    s_startupTouchZone.reset();
-}
 
 void GameStartup() {
     if (GameDelegate* delegate = GameDelegate::sharedInstance()) {
@@ -82,7 +51,9 @@ void GameStartup() {
         SetGyroAvailable(probe.isGyroAvailable());
     }
 
-    RunFirstStartupStage(*game, *device);
+    // The application object's start-up: packs, texts, fonts, the first screen, then the level services.
+    game->Startup(*device);
+    game->CreateLevelServices();
 
     SetSceneManager(device->getSceneManager());
     SetViewTouchZone(CRootTouchZone::Get());

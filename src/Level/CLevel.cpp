@@ -5,6 +5,9 @@
 #include "Objects/ComponentTypeId.h"
 #include "Player/PlayerComponent.h"
 
+#include "vantor/io/IReadFile.h"
+#include "vantor/io/IWriteFile.h"
+
 namespace {
 CLevel* s_level = nullptr;
 }
@@ -62,4 +65,27 @@ PlayerComponent* CLevel::GetPlayerComponent() const {
         return nullptr;
     }
     return static_cast<PlayerComponent*>(m_player->GetComponent(COMPONENT_PLAYER));
+}
+
+bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {
+    int32_t version = 0;
+    const int32_t size = file.getSize() - file.getPos();
+    if (size < static_cast<int32_t>(sizeof version) || file.read(&version, sizeof version) != sizeof version ||
+        version != kHudLayoutVersion) {
+        return false;
+    }
+    std::vector<uint8_t> records(static_cast<size_t>(size) - sizeof version);
+    const auto count = static_cast<int32_t>(records.size());
+    if (count > 0 && file.read(records.data(), count) != count) {
+        return false;
+    }
+    m_hudLayoutRecords = std::move(records);
+    return true;
+}
+
+bool CLevel::SaveHudLayout(vantor::io::IWriteFile& file) {
+    const int32_t version = kHudLayoutVersion;
+    const auto count = static_cast<int32_t>(m_hudLayoutRecords.size());
+    return file.write(&version, sizeof version) == sizeof version &&
+           (count == 0 || file.write(m_hudLayoutRecords.data(), count) == count);
 }

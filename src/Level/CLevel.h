@@ -8,13 +8,20 @@
 #include <cstdint>
 #include <vector>
 
+class CDataStream;
 class CGameObject;
 class PlayerComponent;
+
+namespace vantor::io {
+class IReadFile;
+class IWriteFile;
+} // namespace vantor::io
 
 // The running level, reached through GetLevel (null between levels). Constructing it makes it the
 // running level; destroying it clears the pointer and the game's global event queues. So far it
 // holds the zone manager, the shared scene-node pool that game objects use, the player, the level's
-// clock and the skip request that the application's frame serves.
+// clock, the skip request that the application's frame serves, the checkpoint number and the HUD
+// layout that the application's save files carry.
 class CLevel {
 public:
     CLevel();
@@ -47,6 +54,26 @@ public:
     int32_t GetLevelTime() const { return m_levelTime; }
     void SetLevelTime(int32_t milliseconds) { m_levelTime = milliseconds; }
 
+    // The checkpoint the player reached last; the checkpoint save "a9" starts with it.
+    int32_t GetCheckpointNumber() const { return m_checkpointNumber; }
+    void SetCheckpointNumber(int32_t number) { m_checkpointNumber = number; }
+    // The level's part of a checkpoint save. The objects' states come with the checkpoints themselves.
+    virtual void SaveCheckpoint(CDataStream& /*stream*/) {}
+    virtual void LoadCheckpoint(CDataStream& /*stream*/) {}
+    // Set while a level restarts with the player's weapons and state of the profile as they were when
+    // the level began: saving the profile then keeps what the old profile holds.
+    bool GetKeepPlayerState() const { return m_keepPlayerState; }
+    void SetKeepPlayerState(bool keep) { m_keepPlayerState = keep; }
+
+    // The HUD layout: a 32-bit little-endian layout version, which must be kHudLayoutVersion, then the
+    // layout records of the HUD controls, kept as they are until the controls read them.
+    static constexpr int32_t kHudLayoutVersion = 39;
+    // False, with the layout unchanged, for another version or a file cut short.
+    virtual bool LoadHudLayout(vantor::io::IReadFile& file);
+    // False when a write fell short.
+    virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
+    const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
+
     // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
     // while their node is loaded.
     void SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
@@ -62,6 +89,9 @@ private:
     uint8_t m_skipRequest = 0;
     int32_t m_skipMode = 0;
     int32_t m_levelTime = 0;
+    int32_t m_checkpointNumber = 0;
+    bool m_keepPlayerState = false;
+    std::vector<uint8_t> m_hudLayoutRecords;
 };
 
 CLevel* GetLevel();

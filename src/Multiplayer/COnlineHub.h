@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The game's side of the online services: the lobby account, its log-in and the match services.
 // So far what the application's frame asks of it. Its constructor publishes it through Get();
 // destroying it clears that pointer.
@@ -17,6 +19,21 @@ public:
     // The player's lobby account is logged in.
     virtual bool IsLoggedIn() const { return false; }
 
+    // How the lobby is entered (1: a multiplayer launch of the front end).
+    virtual void SetLaunchMode(int32_t mode) { m_launchMode = mode; }
+    int32_t GetLaunchMode() const { return m_launchMode; }
+    // The lobby's invitation state: kInvitationPending while a received invitation waits.
+    static constexpr int32_t kInvitationPending = 1;
+    int32_t GetInvitationState() const { return m_invitationState; }
+    void SetInvitationState(int32_t state) { m_invitationState = state; }
+    // The tournament of the current match, 0 for none (the match service's tournament id).
+    int32_t GetTournamentId() const { return m_tournamentId; }
+    void SetTournamentId(int32_t id) { m_tournamentId = id; }
+
 private:
     static COnlineHub* s_instance;
+
+    int32_t m_launchMode = 0;
+    int32_t m_invitationState = 0;
+    int32_t m_tournamentId = 0;
 };

@@ -4,6 +4,9 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
+#include "Data/CDataStream.h"
+#include "Game/SaveFileContainer.h"
+
 #include "vantor/os/Printer.h"
 
 GameMpManager* GameMpManager::s_instance = nullptr;
@@ -48,4 +51,39 @@ void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId,
                                m_zoneChangeSequence};
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
     m_zoneChangeSequence = m_zoneChangeSequence >= 253 ? 0 : static_cast<uint8_t>(m_zoneChangeSequence + 1);
+}
+
+bool GameMpManager::LoadMpProfile() {
+    CDataStream stream(1024);
+    return ReadSaveFile(kProfileFile, kProfileFormat, stream);
+}
+
+void GameMpManager::SetTableData(int slot, IComponentData* data) {
+    if (slot >= 0 && slot < kTableSlotCount) {
+        m_tableData[slot] = data;
+    }
+}
+
+IComponentData* GameMpManager::GetTableData(int slot) const {
+    return slot >= 0 && slot < kTableSlotCount ? m_tableData[slot] : nullptr;
+}
+
+void GameMpManager::SetManagerData(int32_t templateId, int32_t typeId, IComponentData* data) {
+    const std::pair<int32_t, int32_t> key{templateId, typeId};
+    for (auto& entry : m_managerData) {
+        if (entry.first == key) {
+            entry.second = data;
+            return;
+        }
+    }
+    m_managerData.emplace_back(key, data);
+}
+
+IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId) const {
+    for (const auto& entry : m_managerData) {
+        if (entry.first == std::pair<int32_t, int32_t>{templateId, typeId}) {
+            return entry.second;
+        }
+    }
+    return nullptr;
 }

@@ -3,9 +3,11 @@
 #include "Multiplayer/MpManager.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CGameObject;
+class IComponentData;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
@@ -48,6 +50,40 @@ public:
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
 
+    // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
+    // be read. Its content comes with the multiplayer profile itself.
+    static constexpr const char* kProfileFile = "../Documents/a7.dat";
+    static constexpr int32_t kProfileFormat = 5;
+    virtual bool LoadMpProfile();
+
+    // Designer records of the object library handed over at start-up: the experience gain (template
+    // 2538), the unlock tables by slot and the manager's own records by template and type id.
+    static constexpr int kTableSlotCount = 11;
+    void SetExperienceGainData(IComponentData* data) { m_experienceGainData = data; }
+    IComponentData* GetExperienceGainData() const { return m_experienceGainData; }
+    void SetTableData(int slot, IComponentData* data);
+    IComponentData* GetTableData(int slot) const;
+    void SetManagerData(int32_t templateId, int32_t typeId, IComponentData* data);
+    IComponentData* GetManagerData(int32_t templateId, int32_t typeId) const;
+
+    // Profile values that the settings file carries.
+    int32_t GetSelectedKillSignature() const { return m_selectedKillSignature; }
+    void SetSelectedKillSignature(int32_t signature) { m_selectedKillSignature = signature; }
+    int32_t GetProfileOption() const { return m_profileOption; }
+    void SetProfileOption(int32_t option) { m_profileOption = option; }
+
+    // How the front end starts: a multiplayer launch is pending (an accepted invitation), the start mode
+    // (1, 2 or 3; anything else starts nothing special), the flag the first menus set, the map of the
+    // pending match.
+    bool IsLaunchPending() const { return m_launchPending; }
+    void SetLaunchPending(bool pending) { m_launchPending = pending; }
+    int32_t GetStartMode() const { return m_startMode; }
+    void SetStartMode(int32_t mode) { m_startMode = mode; }
+    bool IsFirstMenuShown() const { return m_firstMenuShown; }
+    void SetFirstMenuShown(bool shown) { m_firstMenuShown = shown; }
+    int32_t GetCurrentMap() const { return m_currentMap; }
+    void SetCurrentMap(int32_t map) { m_currentMap = map; }
+
     // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
     // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; after the top
     // state's update the received messages are handled and the broadcast packet is sent; the server of
@@ -65,4 +101,13 @@ private:
     std::vector<uint8_t> m_broadcastPacket;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
+    IComponentData* m_experienceGainData = nullptr;
+    IComponentData* m_tableData[kTableSlotCount] = {};
+    std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;
+    int32_t m_selectedKillSignature = 0;
+    int32_t m_profileOption = 0;
+    bool m_launchPending = false;
+    int32_t m_startMode = 0;
+    bool m_firstMenuShown = false;
+    int32_t m_currentMap = -1;
 };

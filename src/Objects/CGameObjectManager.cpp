@@ -2,6 +2,7 @@
 
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
+#include "Game/ObjectLibraryFile.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -42,21 +43,6 @@ void SkipRecord(int32_t typeId, CDataStream& stream) {
 }
 
 } // namespace
-
-CDataStream* LoadObjectLibraryFile() {
-    std::ifstream file("gol.bin", std::ios::binary);
-    if (!file) {
-        return nullptr;
-    }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
-        return nullptr;
-    }
-    auto* stream = new CDataStream(static_cast<int>(bytes.size()));
-    stream->WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
-    stream->SetPosition(0);
-    return stream;
-}
 
 // --- Life cycle --------------------------------------------------------------------------------------
 
@@ -101,7 +87,7 @@ const CComponentRagdollsSettings* CGameObjectManager::GetRagdollsSettings() {
 // --- Loading -----------------------------------------------------------------------------------------
 
 int32_t CGameObjectManager::Load() {
-    const std::unique_ptr<CDataStream> stream(LoadObjectLibraryFile());
+    const std::unique_ptr<CDataStream> stream(LoadObjectLibrary());
     if (stream == nullptr) {
         vantor::os::Printer::log("CGameObjectManager: cannot read gol.bin\n", vantor::ELL_ERROR);
         return kDamagedFile;

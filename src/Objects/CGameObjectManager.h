@@ -53,7 +53,7 @@ public:
     CGameObjectManager& operator=(const CGameObjectManager&) = delete;
     virtual ~CGameObjectManager();
 
-    // Reads "gol.bin" (LoadObjectLibraryFile). Answers 0 when loaded; the magic or version that did not
+    // Reads "gol.bin" (LoadObjectLibrary). Answers 0 when loaded; the magic or version that did not
     // match when the file is of another format; kDamagedFile for a damaged file. A library that did not
     // load is empty, and says why in the log.
     int32_t Load();
@@ -113,7 +113,3 @@ private:
     std::map<int32_t, ComponentEntries> m_templates;
     std::map<int32_t, std::vector<int32_t>> m_templateLists;
 };
-
-// The object library file of the bundle ("gol.bin" in the working directory, which is the bundle) as
-// a stream that owns its bytes; null when it cannot be read.
-CDataStream* LoadObjectLibraryFile();

@@ -31,6 +31,15 @@ public:
     virtual void ResumeAllSounds() {}
     virtual void StopAllSounds() {}
 
+    // Gain of a sound group (2 music, 48 and 204 effects) and of everything, reached over fadeMs.
+    // The groups come with the sound packs.
+    virtual void SetGroupGain(int /*group*/, float /*gain*/, int /*fadeMs*/) {}
+    virtual void SetMasterGain(float gain, int /*fadeMs*/) { m_masterGain = gain; }
+    float GetMasterGain() const { return m_masterGain; }
+    // Sound on or off.
+    virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+
     // While cleared, nothing new starts playing (the frame clears it around its extra simulation steps).
     bool IsPlayAllowed() const { return m_playAllowed != 0; }
     void SetPlayAllowed(bool allowed) { m_playAllowed = allowed ? 1 : 0; }
@@ -40,4 +49,6 @@ private:
 
     uint8_t m_playAllowed = 1;
     float m_pitchScale = 1.0f;
+    float m_masterGain = 1.0f;
+    bool m_enabled = true;
 };

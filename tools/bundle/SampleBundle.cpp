@@ -1,6 +1,9 @@
 #include "tools/bundle/SampleBundle.h"
 
+#include "Data/CDataStream.h"
+#include "Objects/Records/CComponentBase.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -10,29 +13,87 @@ namespace tools {
 
 namespace {
 
-// A pack holding one small text entry that names it, until the files it will carry are written.
-std::string PlaceholderPack(const std::string& name) {
-    return CustomPakWriter().add(name + ".txt", "Vesk 3 sample bundle: " + name + "\n").write();
+// A text table of the given texts: the texts file, its offsets and its keys (little-endian counts).
+void AddTextTable(CustomPakWriter& pack, const std::string& name, const std::string& code,
+                  const std::vector<std::string>& texts) {
+    std::string bytes;
+    std::string offsets;
+    const auto put16 = [](std::string& out, int value) {
+        out.push_back(static_cast<char>(value & 0xFF));
+        out.push_back(static_cast<char>((value >> 8) & 0xFF));
+    };
+    put16(offsets, static_cast<int>(texts.size()));
+    for (const std::string& text : texts) {
+        bytes += text;
+        bytes.push_back('\0');
+        put16(offsets, static_cast<int>(bytes.size()));
+    }
+    std::string keys;
+    put16(keys, 0);
+    pack.add(name + "_" + code + ".bin", bytes).add(name + "_" + code + ".off", offsets).add(name + "_map.bin", keys);
+}
+
+std::string LocationsFile(const std::vector<std::string>& locations, const std::vector<std::string>& packNames) {
+    CDataStream stream(256);
+    stream.WriteHeader(false);
+    stream.WriteCount(static_cast<int>(locations.size()));
+    for (const std::string& location : locations) {
+        stream.WriteString(location);
+    }
+    stream.WriteCount(static_cast<int>(packNames.size()));
+    for (const std::string& pack : packNames) {
+        stream.WriteString(pack);
+    }
+    stream.WriteDictionary();
+    return std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize()));
 }
 
 // --- Packs that start-up registers --------------------------------------------------------------------
-// The application asks for the texture-format variant (3, ".pvr") of "sprites.bka" and "lut.bka".
+// Packs with a quality variant are written as the base pack and its texture-format variants 0 and 3
+// (the device profile picks one).
+
+bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const std::string& bytes, bool withBase) {
+    return (!withBase || bundle.Write(base + ".bka", bytes)) && bundle.Write(base + "0.bka", bytes) &&
+           bundle.Write(base + "3.bka", bytes);
+}
 
 bool WriteSpritesPacks(SampleBundle& bundle) {
-    return bundle.Write("sprites.bka", PlaceholderPack("sprites")) &&
-           bundle.Write("sprites3.bka", PlaceholderPack("sprites3"));
+    return WriteWithVariants(bundle, "sprites", CustomPakWriter().add("loading.bsprite", "sprite").write(), true);
 }
 
 bool WriteStringsPack(SampleBundle& bundle) {
-    return bundle.Write("strings.bka", PlaceholderPack("strings"));
+    CustomPakWriter strings;
+    AddTextTable(strings, "MAIN", "EN", {"Vesk 3", "Loading"});
+    return bundle.Write("strings.bka", strings.write());
 }
 
 bool WriteEffectsPack(SampleBundle& bundle) {
-    return bundle.Write("effects.bka", PlaceholderPack("effects"));
+    return bundle.Write("effects.bka", CustomPakWriter().add("effects.bin", "effects").write());
 }
 
+// The colour look-up tables' base pack is optional: only its variants exist.
 bool WriteLookupTablePack(SampleBundle& bundle) {
-    return bundle.Write("lut3.bka", PlaceholderPack("lut3"));
+    return WriteWithVariants(bundle, "lut", CustomPakWriter().add("lut.txt", "colour look-up tables\n").write(),
+                             false);
+}
+
+bool WriteEventParameters(SampleBundle& bundle) {
+    return bundle.Write("eventParameters.xml", "<?xml version=\"1.0\"?>\n<events>\n</events>\n");
+}
+
+bool WriteEmptyLevelsPack(SampleBundle& bundle) { return WriteLevelsPack(bundle, {}, {}); }
+
+bool WriteMenusPack(SampleBundle& bundle) {
+    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", "").write(), true);
+}
+
+// "gol.bin" with the templates start-up hands to its services.
+bool WriteObjectLibrary(SampleBundle& bundle) {
+    CObjectLibraryWriter library;
+    CComponentBase base;
+    base.id = 1040;
+    library.AddTemplate(1040, "levels").Add(base, true);
+    return bundle.Write("gol.bin", library.Build());
 }
 
 // --- Device profiles -------------------------------------------------------------------------------
@@ -129,7 +190,11 @@ constexpr struct {
     {"sprites packs", WriteSpritesPacks},
     {"strings pack", WriteStringsPack},
     {"effects pack", WriteEffectsPack},
-    {"lookup-table pack", WriteLookupTablePack},
+    {"lookup-table packs", WriteLookupTablePack},
+    {"event parameters", WriteEventParameters},
+    {"levels pack", WriteEmptyLevelsPack},
+    {"menus packs", WriteMenusPack},
+    {"object library", WriteObjectLibrary},
     {"GPU table", WriteGpuTable},
     {"GPU profiles", WriteGpuProfiles},
     {"processor profiles", WriteProcessorProfiles},
@@ -138,6 +203,12 @@ constexpr struct {
 };
 
 } // namespace
+
+bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,
+                     const std::vector<std::string>& packNames) {
+    return bundle.Write("levels.bka",
+                        CustomPakWriter().add("locations.bin", LocationsFile(locations, packNames)).write());
+}
 
 SampleBundle::SampleBundle(const std::filesystem::path& sandbox) : m_bundle(sandbox / "Vesk3.app") {
     std::error_code error;

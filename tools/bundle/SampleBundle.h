@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -26,5 +27,10 @@ private:
     std::filesystem::path m_bundle;
     bool m_failed = false;
 };
+
+// "levels.bka" holding "locations.bin": the location base names and the pack names. The sample bundle
+// writes it with no locations; tests write their own.
+bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,
+                     const std::vector<std::string>& packNames);
 
 } // namespace tools

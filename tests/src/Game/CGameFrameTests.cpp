@@ -53,7 +53,7 @@ TEST_P(SlowMotion, ScalesTheGameDeltaWhileTimeIsLeft) {
     CallLog soundLog;
     FakeSound sound(soundLog);
     PushState("state", {c.kind});
-    game->GetSettings().timeScale = c.timeScale;
+    game->GetSettings().gameSpeed = c.timeScale;
     game->SetSlowMotion(c.factor, c.timeLeft);
     AdvanceMs(c.frameMs);
     game->UpdateFrame();

@@ -1,0 +1,48 @@
+// The spinning frames of the loading screen.
+
+#include "Game/CGame.h"
+#include "HUD/CSpriteManager.h"
+
+#include <random>
+
+namespace {
+
+constexpr const char* kLoadingSprite = "loading.bsprite";
+constexpr float kMinimumTurnMs = 1000.0f;
+constexpr unsigned kTurnRangeMs = 2000;
+constexpr float kMinimumSpeed = 40.0f;
+constexpr unsigned kSpeedRange = 100;
+
+// The loading screen's own generator: its draws must not move the shared game generator, which the
+// devices of a multiplayer match keep in step.
+std::minstd_rand& LoadingGenerator() {
+    static std::minstd_rand generator;
+    return generator;
+}
+
+} // namespace
+
+void CGame::DrawLoadingAnimation(int32_t /*x*/, int32_t /*y*/) {
+    CSpriteManager* sprites = CSpriteManager::Get();
+    if (sprites == nullptr) {
+        return;
+    }
+    if (!sprites->HasEntry(kLoadingSprite) && sprites->LoadSprite(kLoadingSprite, 0, 1, 0, -1) < 0) {
+        return;
+    }
+    std::minstd_rand& generator = LoadingGenerator();
+    for (SLoadingSpinner& spinner : m_loadingSpinners) {
+        if (spinner.timeLeft <= 0.0f) {
+            spinner.timeLeft = kMinimumTurnMs + static_cast<float>(generator() % kTurnRangeMs);
+            spinner.speed = kMinimumSpeed + static_cast<float>(generator() % kSpeedRange);
+            if (generator() % 2 != 0) {
+                spinner.speed = -spinner.speed;
+            }
+        } else {
+            spinner.timeLeft -= static_cast<float>(m_frameGameDelta);
+            spinner.angle += spinner.speed;
+        }
+        // Each frame of the sprite is painted at (x, y) turned by angle * 0.017453292 radians, fully
+        // opaque, once sprites are drawn.
+    }
+}

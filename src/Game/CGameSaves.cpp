@@ -1,0 +1,390 @@
+// The application's own save files: the profile "a1", the interface layout "a2", the statistics "a5"
+// and the level checkpoint "a9".
+
+#include "Data/CDataStream.h"
+#include "Data/CLevelCatalogue.h"
+#include "Data/ProtectValue.h"
+#include "Device/ScreenSize.h"
+#include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/GameSaves.h"
+#include "Game/SaveFileContainer.h"
+#include "Level/CLevel.h"
+#include "Math/GameRandom.h"
+#include "Player/CWeaponManager.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Player/PlayerComponent.h"
+
+#include "vantor/io/IFileSystem.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSaveCapacity = 1024;
+constexpr int32_t kDecoyBound = 1000000;
+constexpr int kTrailerBytes = 8;
+
+std::atomic<bool> s_profileActive{false};
+
+// The weapon state, then the player component's state, as the profile carries them.
+void SavePlayerState(CDataStream& stream) {
+    if (const CWeaponManager* weapons = CWeaponManager::Get()) {
+        weapons->SaveState(stream);
+    }
+    if (const CLevel* level = GetLevel()) {
+        if (PlayerComponent* player = level->GetPlayerComponent()) {
+            player->SaveState(stream);
+        }
+    }
+}
+
+void LoadPlayerState(CDataStream& stream) {
+    if (CWeaponManager* weapons = CWeaponManager::Get()) {
+        weapons->LoadState(stream);
+    }
+    if (const CLevel* level = GetLevel()) {
+        if (PlayerComponent* player = level->GetPlayerComponent()) {
+            player->LoadState(stream);
+        }
+    }
+}
+
+bool KeepsPlayerState() {
+    const CLevel* level = GetLevel();
+    return level != nullptr && level->GetKeepPlayerState();
+}
+
+// The wall-clock time in minutes, rounded up.
+float NowInMinutes() {
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return static_cast<float>(std::ceil(static_cast<double>(milliseconds) / 60000.0));
+}
+
+void Empty(CDataStream& stream) {
+    stream.SetPosition(0);
+    stream.SetSize(0);
+}
+
+// Replaces the stream's bytes by a copy of the other stream's.
+void CopyInto(CDataStream& destination, const CDataStream& source) {
+    Empty(destination);
+    destination.WriteBytes(source.GetData(), source.GetSize());
+    destination.SetPosition(0);
+}
+
+// Reads a save into the stream only when it reads correctly: a refused file leaves the stream as it was.
+bool ReadSaveFileInto(const char* path, int32_t format, CDataStream& stream) {
+    CDataStream read(kSaveCapacity);
+    if (!ReadSaveFile(path, format, read)) {
+        return false;
+    }
+    read.SetSize(read.GetSize() - kTrailerBytes);
+    CopyInto(stream, read);
+    return true;
+}
+
+} // namespace
+
+bool IsProfileActive() {
+    return s_profileActive.load(std::memory_order_acquire);
+}
+
+void SetProfileActive(bool active) {
+    s_profileActive.store(active, std::memory_order_release);
+}
+
+// --- Profile "a1" ----------------------------------------------------------------------------------------
+
+bool CGame::SaveProfile(const char* name, int32_t value, bool headerOnly) {
+    ClearCheckpointStream();
+    if (IsProfileActive() && RemoveSaveFile(kCheckpointFile)) {
+        SetSavesChanged();
+    }
+    if (!headerOnly) {
+        if (const CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
+            catalogue->SaveProgress();
+        }
+    }
+    if (!IsProfileActive()) {
+        return true;
+    }
+
+    CDataStream stream(kSaveCapacity);
+    stream.WriteHeader(false);
+    const int markerPosition = stream.GetPosition();
+    stream.WriteInt(0);
+    stream.WriteInt(value);
+    stream.WriteString(name != nullptr ? name : "");
+    if (!headerOnly) {
+        const int progress = stream.GetPosition();
+        stream.SetPosition(markerPosition);
+        stream.WriteInt(progress);
+        stream.SetPosition(progress);
+        if (KeepsPlayerState()) {
+            // The level restarts with the state the profile held when it began: carry that over.
+            CDataStream old(kSaveCapacity);
+            if (ReadSaveFile(kProfileFile, kProfileFormat, old)) {
+                old.ReadHeader();
+                const int oldProgress = old.ReadInt();
+                if (oldProgress != 0) {
+                    old.SetPosition(oldProgress);
+                    LoadPlayerState(old);
+                }
+                old.ClearDictionary();
+            }
+        }
+        SavePlayerState(stream);
+    }
+    stream.WriteDictionary();
+    if (!WriteSaveFile(kProfileFile, kProfileFormat, stream)) {
+        return false;
+    }
+    SetSavesChanged();
+    return true;
+}
+
+bool CGame::LoadProfile() {
+    if (!IsProfileActive()) {
+        return true;
+    }
+    CDataStream stream(kSaveCapacity);
+    if (!ReadSaveFile(kProfileFile, kProfileFormat, stream)) {
+        return false;
+    }
+    stream.ReadHeader();
+    const int progress = stream.ReadInt();
+    stream.ReadInt(); // the profile value
+    vantor::core::stringc name;
+    stream.ReadString(&name);
+    if (progress != 0 && !KeepsPlayerState()) {
+        LoadPlayerState(stream);
+    }
+    stream.ClearDictionary();
+    return true;
+}
+
+bool ReadProfileHeader(vantor::core::stringc& name, int32_t& value) {
+    CDataStream stream(kSaveCapacity);
+    if (!ReadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+        name.clear();
+        value = 1;
+        return false;
+    }
+    stream.ReadHeader();
+    stream.ReadInt(); // the progress marker
+    value = stream.ReadInt();
+    stream.ReadString(&name);
+    stream.ClearDictionary();
+    return true;
+}
+
+bool SaveProfileValue(int32_t value) {
+    if (!IsProfileActive()) {
+        return true;
+    }
+    CDataStream stream(kSaveCapacity);
+    if (!ReadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+        return false;
+    }
+    // The check word and its zero follow the saved bytes: re-sealing them too would make the file
+    // 8 bytes longer at every rewrite.
+    stream.SetSize(stream.GetSize() - kTrailerBytes);
+    stream.ReadHeader();
+    stream.ReadInt(); // the progress marker
+    const int valuePosition = stream.GetPosition();
+    stream.ClearDictionary();
+    stream.SetPosition(valuePosition);
+    stream.WriteInt(value);
+    stream.SeekToEnd();
+    if (!WriteSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+        return false;
+    }
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetSavesChanged();
+    }
+    return true;
+}
+
+bool CGame::DeleteProfile() {
+    if (IsProfileActive() && RemoveSaveFile(kProfileFile)) {
+        SetSavesChanged();
+        return true;
+    }
+    return false;
+}
+
+bool CGame::Save(const char* name, int32_t value) {
+    return name != nullptr ? SaveProfile(name, value, false) : SaveCheckpoint();
+}
+
+bool CGame::Load(bool useMemory) {
+    return LoadCheckpoint(useMemory) || LoadProfile();
+}
+
+// --- Statistics "a5" --------------------------------------------------------------------------------------
+
+bool CGame::SaveStatistics() {
+    CDataStream stream(kSaveCapacity);
+    stream.WriteHeader(false);
+    stream.WriteInt(RandomInt(kDecoyBound));
+    stream.WriteInt(RandomInt(kDecoyBound));
+    stream.WriteInt(ProtectValue(GetCoinsCount(), false));
+    stream.WriteInt(RandomInt(kDecoyBound));
+    stream.WriteInt(RandomInt(kDecoyBound));
+    stream.WriteInt(m_playTimeSinceReport);
+    stream.WriteInt(RandomInt(kDecoyBound));
+    stream.WriteFloatValue(NowInMinutes());
+    stream.WriteDictionary();
+    return WriteSaveFile(kStatisticsFile, kStatisticsFormat, stream);
+}
+
+bool CGame::LoadStatistics() {
+    CDataStream stream(kSaveCapacity);
+    if (!ReadSaveFile(kStatisticsFile, kStatisticsFormat, stream)) {
+        return false;
+    }
+    stream.ReadHeader();
+    stream.ReadInt();
+    stream.ReadInt();
+    SetCoinsCount(UnprotectValue(stream.ReadInt(), false));
+    stream.ReadInt();
+    stream.ReadInt();
+    m_playTimeSinceReport = stream.ReadInt();
+    stream.ReadInt();
+    const float savedMinutes = stream.ReadFloat();
+    const double minutes = std::ceil(static_cast<double>(NowInMinutes()) - static_cast<double>(savedMinutes));
+    m_minutesSinceLastSave = minutes > 0.0 && minutes < 2147483647.0 ? static_cast<int32_t>(minutes) : 0;
+    stream.ClearDictionary();
+    return true;
+}
+
+// --- Checkpoint "a9" --------------------------------------------------------------------------------------
+
+bool CGame::SaveCheckpoint() {
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->Save(false);
+    }
+    ClearCheckpointStream();
+    m_checkpointStream.WriteHeader(false);
+    CLevel* level = GetLevel();
+    m_checkpointStream.WriteInt(level != nullptr ? level->GetCheckpointNumber() : 0);
+    if (level != nullptr) {
+        level->SaveCheckpoint(m_checkpointStream);
+    }
+    m_checkpointMap.Save(m_checkpointStream);
+    m_checkpointStream.WriteDictionary();
+
+    if (IsProfileActive()) {
+        // A copy is sealed and written, so that the checkpoint in memory stays readable whatever happens.
+        CDataStream sealed(m_checkpointStream.GetSize() + kTrailerBytes);
+        CopyInto(sealed, m_checkpointStream);
+        if (!WriteSaveFile(kCheckpointFile, kCheckpointFormat, sealed)) {
+            return false;
+        }
+    }
+    SetSavesChanged();
+    return true;
+}
+
+bool CGame::LoadCheckpoint(bool useMemory) {
+    m_loadingCheckpoint = true;
+    if (IsProfileActive() && !useMemory && !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream)) {
+        m_loadingCheckpoint = false;
+        return false;
+    }
+    if (m_checkpointStream.GetSize() == 0) {
+        m_loadingCheckpoint = false;
+        return false;
+    }
+    m_checkpointStream.ReadHeader();
+    const int32_t number = m_checkpointStream.ReadInt();
+    if (CLevel* level = GetLevel()) {
+        level->SetCheckpointNumber(number);
+        level->LoadCheckpoint(m_checkpointStream);
+    }
+    m_checkpointMap.Load(m_checkpointStream, useMemory);
+    m_loadingCheckpoint = false;
+    m_checkpointStream.ClearDictionary();
+    return true;
+}
+
+bool CGame::HasCheckpoint() {
+    if (m_checkpointStream.GetSize() != 0) {
+        return true;
+    }
+    if (!IsProfileActive() || !SaveFileExists(kCheckpointFile)) {
+        return false;
+    }
+    CDataStream probe(kSaveCapacity);
+    return ReadSaveFile(kCheckpointFile, kCheckpointFormat, probe);
+}
+
+bool CGame::DeleteCheckpoint() {
+    ClearCheckpointStream();
+    if (IsProfileActive() && RemoveSaveFile(kCheckpointFile)) {
+        SetSavesChanged();
+    }
+    return true;
+}
+
+int32_t CGame::GetCheckpointLevel() {
+    if (IsProfileActive() && !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream)) {
+        return -1;
+    }
+    if (m_checkpointStream.GetSize() < 4) {
+        return -1;
+    }
+    m_checkpointStream.ReadHeader();
+    const int32_t number = m_checkpointStream.ReadInt();
+    m_checkpointStream.ClearDictionary();
+    return number;
+}
+
+void CGame::ClearCheckpointStream() {
+    Empty(m_checkpointStream);
+}
+
+// --- Interface layout "a2" --------------------------------------------------------------------------------
+
+bool LoadInterfaceLayout() {
+    CLevel* level = GetLevel();
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (level == nullptr || fileSystem == nullptr) {
+        return false;
+    }
+    if (const vantor::Ptr<vantor::io::IReadFile> saved = fileSystem->createAndOpenFile(CGame::kLayoutFile)) {
+        if (level->LoadHudLayout(*saved)) {
+            return true;
+        }
+    }
+    if (RemoveSaveFile(CGame::kLayoutFile)) {
+        if (CGame* game = GetGameIfCreated()) {
+            game->SetSavesChanged();
+        }
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "interface_%dx%d.bin", static_cast<int>(ScreenWidth),
+                  static_cast<int>(ScreenHeight));
+    const vantor::Ptr<vantor::io::IReadFile> defaults = fileSystem->createAndOpenFile(name);
+    return defaults != nullptr && level->LoadHudLayout(*defaults);
+}
+
+bool SaveInterfaceLayout() {
+    CLevel* level = GetLevel();
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (!GetLowMemoryCheckDone() || level == nullptr || fileSystem == nullptr) {
+        return false;
+    }
+    const bool written = ReplaceFile(*fileSystem, CGame::kLayoutFile,
+                                     [level](vantor::io::IWriteFile& file) { return level->SaveHudLayout(file); });
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetSavesChanged();
+    }
+    return written;
+}

@@ -1,0 +1,572 @@
+// The game's start-up: the first stage on the game thread (Startup, LoadCorePacks, CreateLevelServices),
+// the second stage of the loading screen (LoadGameData, BindTemplateData), the first menus, the text
+// tables, and the shut-down of what start-up made.
+
+#include "Data/CConsumableInventory.h"
+#include "Data/CDataStream.h"
+#include "Data/CGameFileSystem.h"
+#include "Data/CLevelCatalogue.h"
+#include "Data/CPlayerStats.h"
+#include "Data/CSaveCipher.h"
+#include "Device/DeviceInfo.h"
+#include "Device/DeviceOptions.h"
+#include "Device/ScreenSize.h"
+#include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/GameLanguages.h"
+#include "Game/GamePacks.h"
+#include "Game/GameTime.h"
+#include "Game/SaveFileContainer.h"
+#include "HUD/CRootTouchZone.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/CStringTable.h"
+#include "HUD/CTiltProcessor.h"
+#include "HUD/CTutorial.h"
+#include "HUD/ClipRect.h"
+#include "IO/Network/ConclaveManager/ConclaveManager.h"
+#include "IO/Network/WLan/Reachability.h"
+#include "Menu/CMenuManager.h"
+#include "Multiplayer/COnlineHub.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObjectManager.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Render/CDecalManager.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CIrradianceGlue.h"
+#include "Render/CTrailManager.h"
+#include "Render/GameVersion.h"
+#include "Screens/CFirstScreenState.h"
+#include "Screens/CInvitationState.h"
+#include "Screens/CKelvoLoginState.h"
+#include "Screens/CLobbyState.h"
+#include "Screens/CMatchListState.h"
+#include "Screens/CRoomState.h"
+#include "Screens/CTournamentState.h"
+#include "Sound/CMotionProcessor.h"
+#include "Sound/CSoundManager.h"
+#include "Store/CInAppStoreManager.h"
+#include "bkot/TrackingManager.h"
+
+#include "bkf/DebugOutput.h"
+#include "vantor/CDevice.h"
+#include "vantor/io/IFileSystem.h"
+#include "vantor/memory/ProcessBuffer.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kBundleFolder = "vesk3.app";
+constexpr uint32_t kGameThreadProcessBuffer = 266240;
+constexpr int32_t kFrameRate = 30;
+constexpr const char* kEventParametersFile = "eventParameters.xml";
+constexpr const char* kLocationsFile = "locations.bin";
+// Level-pack names are built in a buffer of this size; longer names are not mounted.
+constexpr std::size_t kPackNameSize = 1024;
+constexpr int32_t kMenuWarmUpMs = 5000;
+constexpr int32_t kSkipTextString = 1220;
+constexpr int kStringBytes = 4; // a dictionary index
+
+// Sound groups the settings' volumes go to.
+constexpr int kEffectsGroup = 204;
+constexpr int kVoiceGroup = 48;
+constexpr int kMusicGroup = 2;
+
+// Menu screens of the front end.
+constexpr int32_t kScreenMain = 150056;
+constexpr int32_t kScreenSocialLogin = 150165;
+constexpr int32_t kScreenOnline = 150072;
+constexpr int32_t kScreenTournament = 150750;
+constexpr int32_t kScreenInvitation = 150335;
+constexpr int32_t kScreenMatchList = 150380;
+constexpr int32_t kScreenRoom = 150408;
+constexpr int32_t kScreenLocalGame = 150487;
+constexpr int32_t kScreenWiFiGames = 150481;
+constexpr int32_t kScreenNoWiFi = 150161;
+
+struct SPackMount {
+    const char* name;
+    SPackVariants variants;
+};
+
+// Variants: format variant, variant 5, variant 6, skip the plain name.
+constexpr SPackMount kCorePacks[] = {
+    {"sprites.bka", {true, false, false, false}},
+    {"strings.bka", {false, false, false, false}},
+    {"effects.bka", {false, false, false, false}},
+    {"lut.bka", {true, false, false, true}},
+};
+
+constexpr SPackMount kGamePacks[] = {
+    {"actors.bka", {true, false, false, false}},         {"actors_stream.bka", {true, false, false, false}},
+    {"weapons.bka", {true, true, false, false}},         {"weapons_stream.bka", {true, true, false, false}},
+    {"particlesystems.bka", {true, false, false, true}}, {"levels.bka", {false, false, false, false}},
+};
+
+constexpr SPackVariants kLocationPack{true, false, true, false};
+constexpr SPackVariants kMenuPack{true, false, false, false};
+
+// The working directory inside the bundle: the bundle's folder with the bundle name. The device's
+// file system ignores case; this one does not, so a bundle folder whose name matches in another case
+// keeps its own spelling.
+std::string BundleDirectory(const char* bundlePath) {
+    std::string path(bundlePath);
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    const bool sameName =
+        last.size() == std::strlen(kBundleFolder) && strncasecmp(last.c_str(), kBundleFolder, last.size()) == 0;
+    return parent + "/" + (sameName ? last : std::string(kBundleFolder)) + "/";
+}
+
+// The whole file through the engine's file system; empty when it cannot be read.
+bool ReadWholeFile(vantor::io::IFileSystem& fileSystem, const char* name, std::string& content) {
+    const vantor::Ptr<vantor::io::IReadFile> file = fileSystem.createAndOpenFile(name);
+    if (file == nullptr || file->getSize() < 0) {
+        return false;
+    }
+    content.assign(static_cast<std::size_t>(file->getSize()), '\0');
+    return content.empty() || file->read(content.data(), file->getSize()) == file->getSize();
+}
+
+int32_t SecondsRoundedUp(int32_t milliseconds) {
+    return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
+}
+
+int32_t CurrentCredits() {
+    CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
+    return upgrades != nullptr ? upgrades->SyncCredits() : 0;
+}
+
+// Opens the lobby part of the front end up to the lobby state.
+void OpenLobby(CStateStack& stack, CMenuManager* menus) {
+    if (COnlineHub* lobby = COnlineHub::Get()) {
+        lobby->SetLaunchMode(1);
+    }
+    if (menus != nullptr) {
+        menus->Update(kMenuWarmUpMs);
+        menus->GoToScreenById(kScreenMain);
+    }
+    stack.PushState(new CKelvoLoginState);
+    if (menus != nullptr) {
+        menus->GoToScreenById(kScreenSocialLogin);
+        menus->GoToScreenById(kScreenOnline);
+    }
+    stack.PushState(new CLobbyState);
+}
+
+void GoToScreen(CMenuManager* menus, int32_t screen) {
+    if (menus != nullptr) {
+        menus->GoToScreenById(screen);
+    }
+}
+
+} // namespace
+
+// --- First stage -----------------------------------------------------------------------------------------
+
+void CGame::Startup(vantor::CDevice& device) {
+    char bundlePath[kBundlePathSize];
+    GetBundlePath(bundlePath);
+    if (bundlePath[0] != '\0') {
+        const std::string directory = BundleDirectory(bundlePath);
+        if (chdir(directory.c_str()) != 0) {
+            bkf::Printf("Cannot change into the bundle directory %s", directory.c_str());
+        }
+    }
+    LoadCorePacks(device);
+}
+
+void CGame::LoadCorePacks(vantor::CDevice& device) {
+    m_saveCipher = std::make_unique<CSaveCipher>();
+    m_saveCipher->Init();
+    vantor::core::setProcessBufferSize(kGameThreadProcessBuffer);
+
+    vantor::video::IVideoDriver* driver = device.getVideoDriver();
+    if (const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr) {
+        const int32_t width = target->getViewport().getWidth();
+        const int32_t height = target->getViewport().getHeight();
+        ScreenWidth = std::max(width, height);
+        ScreenHeight = std::min(width, height);
+    }
+
+    m_rootTouchZone = std::make_unique<CRootTouchZone>(0, 0, ScreenWidth, ScreenHeight);
+    m_tiltProcessor = std::make_unique<CTiltProcessor>();
+    m_motionProcessor = std::make_unique<CMotionProcessor>();
+    m_irradianceGlue = new CIrradianceGlue(&device);
+
+    m_stateStack.SetChangeStamp(-1);
+    for (std::unique_ptr<CStringTable>& table : m_stringTables) {
+        table = std::make_unique<CStringTable>();
+    }
+    m_currentStringTable = m_stringTables[0].get();
+    m_spriteManager = std::make_unique<CSpriteManager>();
+    m_lastFrameTime = GetTimeMs();
+
+    m_globalEventManager = std::make_unique<GlobalEventManager>();
+    m_effectsManager = std::make_unique<CEffectsManager>(&device);
+    m_multiplayerManager = std::make_unique<GameMpManager>();
+    m_lobbyClient = std::make_unique<COnlineHub>();
+    m_backEndManager = std::make_unique<ConclaveManager>();
+    m_physicsWorld = std::make_unique<CPhysicsWorld>();
+    m_tutorial = std::make_unique<CTutorial>();
+    m_tutorial->Init();
+    m_decalManager = std::make_unique<CDecalManager>();
+    m_decalManager->Init();
+    m_trailManager = std::make_unique<CTrailManager>();
+    SetFrameRate(kFrameRate);
+
+    if (auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(device.getFileSystem())) {
+        gameFileSystem->Prepare();
+    }
+    for (const SPackMount& pack : kCorePacks) {
+        const bool mounted = MountGamePack(pack.name, pack.variants);
+        if (!mounted && std::strcmp(pack.name, "sprites.bka") == 0) {
+            bkf::Printf("could not find sprites pack!");
+        }
+        if (mounted && std::strcmp(pack.name, "lut.bka") == 0) {
+            if (const auto* gameFileSystem = dynamic_cast<const CGameFileSystem*>(device.getFileSystem())) {
+                SetColorLookupArchiveIndex(gameFileSystem->GetArchiveIndex(pack.name, true));
+            }
+        }
+    }
+
+    char version[16];
+    GetGameVersionString(version, sizeof version);
+    std::string eventParameters;
+    vantor::io::IFileSystem* fileSystem = device.getFileSystem();
+    if (fileSystem != nullptr && ReadWholeFile(*fileSystem, kEventParametersFile, eventParameters)) {
+        new bkot::TrackingManager(eventParameters.c_str(), version, 1);
+    } else {
+        // Tracking is a service, not the game: the game runs on without it.
+        bkf::Printf("%s could not be read: the game runs without tracking", kEventParametersFile);
+    }
+
+    m_stateStack.PushState(new CFirstScreenState);
+    m_settings.Load();
+    m_storeGlue = std::make_unique<CInAppStoreManager>();
+    m_playerStats = std::make_unique<CPlayerStats>();
+    m_consumables = std::make_unique<CConsumableInventory>();
+}
+
+void CGame::CreateLevelServices() {
+    ResetClipRect();
+    m_levelCatalogue = std::make_unique<CLevelCatalogue>();
+    m_menuManager = std::make_unique<CMenuManager>();
+}
+
+// --- Second stage ----------------------------------------------------------------------------------------
+
+void CGame::TrackLaunchDetails(bkot::TrackingManager& tracker) const {
+    const int32_t kind = GetLaunchKind();
+    if (kind == 0) {
+        return;
+    }
+    const int32_t value = kind == 1 ? TRACK_VALUE_INVITATION : TRACK_VALUE_OTHER;
+    for (const int32_t code : {TRACK_CODE_LAUNCH_1, TRACK_CODE_LAUNCH_2, TRACK_CODE_LAUNCH_3}) {
+        tracker.AddEvent(TRACK_LAUNCH_DETAIL, 0, {code, value});
+    }
+}
+
+void CGame::LoadGameData() {
+    for (const SPackMount& pack : kGamePacks) {
+        MountGamePack(pack.name, pack.variants);
+    }
+    if (DeviceOptions* profiles = DeviceOptions::GetInstance()) {
+        profiles->LoadDeviceTables();
+        profiles->ApplyDeviceProfile();
+    }
+    if (m_effectsManager != nullptr) {
+        m_effectsManager->CreateParticlePool();
+    }
+
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (const vantor::Ptr<vantor::io::IReadFile> locations =
+            fileSystem != nullptr ? fileSystem->createAndOpenFile(kLocationsFile) : nullptr) {
+        CDataStream stream(std::max(locations->getSize(), 0));
+        stream.Reserve(locations->getSize());
+        stream.SetSize(locations->getSize());
+        if (locations->read(stream.GetData(), stream.GetSize()) == stream.GetSize()) {
+            stream.ReadHeader();
+            const int locationCount = stream.ReadCount(kStringBytes);
+            for (int location = 0; location < locationCount; ++location) {
+                vantor::core::stringc base;
+                stream.ReadString(&base);
+                const std::string packs[] = {std::string(base) + ".bka", std::string(base) + "_stream.bka"};
+                for (const std::string& pack : packs) {
+                    if (pack.size() < kPackNameSize) {
+                        MountGamePack(pack.c_str(), kLocationPack);
+                    } else {
+                        bkf::Printf("Level pack name too long: %.64s...", pack.c_str());
+                    }
+                }
+            }
+            const int packCount = stream.ReadCount(kStringBytes);
+            m_packNames.clear();
+            m_packNames.reserve(static_cast<std::size_t>(packCount));
+            for (int pack = 0; pack < packCount; ++pack) {
+                vantor::core::stringc name;
+                stream.ReadString(&name);
+                m_packNames.push_back(name);
+            }
+            if (stream.HasOverrun()) {
+                bkf::Printf("%s is damaged: only its readable entries were used", kLocationsFile);
+            }
+            stream.ClearDictionary();
+        }
+    }
+
+    MountGamePack("menus.bka", kMenuPack);
+    if (m_effectsManager != nullptr) {
+        m_effectsManager->Load("effects.bin");
+    }
+
+    bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance();
+    if (LoadStatistics()) {
+        if (m_weaponUpgrades != nullptr) {
+            m_weaponUpgrades->Load();
+        }
+        if (tracker != nullptr) {
+            tracker->AddEvent(TRACK_STATISTICS_LOADED, 0,
+                              {1, CurrentCredits(), SecondsRoundedUp(m_playTimeSinceReport), m_minutesSinceLastSave});
+            TrackLaunchDetails(*tracker);
+        }
+    }
+    if (IsFirstLaunch() && tracker != nullptr) {
+        tracker->AddEvent(TRACK_FIRST_LAUNCH, 0, {});
+        TrackLaunchDetails(*tracker);
+    }
+    const int32_t launchKind = GetLaunchKind();
+    if (tracker != nullptr && launchKind >= 1 && launchKind <= 4) {
+        const int32_t event = launchKind == 1 || launchKind == 3 ? TRACK_LAUNCH_INVITATION : TRACK_LAUNCH_PROMOTION;
+        const int32_t code = launchKind <= 2 ? TRACK_CODE_LAUNCH_1 : TRACK_CODE_LAUNCH_2;
+        tracker->AddEvent(event, 0,
+                          {code, CurrentCredits(), SecondsRoundedUp(m_playTimeSinceReport), m_minutesSinceLastSave});
+    }
+    m_playTimeSinceReport = 0;
+
+    if (m_language == kLanguageNotChosen) {
+        char code[16];
+        GetPreferredLanguage(code, sizeof code);
+        m_language = LanguageFromDeviceCode(code);
+    }
+    LoadLanguageTable("MAIN", false, false);
+    // The movie player takes its skip text (string 1220) from the table once it shows subtitles.
+
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->SetGroupGain(kEffectsGroup, m_settings.sfxVolume, 0);
+        sound->SetGroupGain(kVoiceGroup, m_settings.sfxVolume, 0);
+        sound->SetGroupGain(kMusicGroup, m_settings.musicVolume, 0);
+        sound->SetMasterGain(m_settings.masterVolume, 0);
+        sound->SetEnabled(m_settings.gameSound);
+    }
+}
+
+void CGame::BindTemplateData() {
+    {
+        CGameObjectManager library(0);
+        const auto data = [&library](int32_t templateId, int32_t typeId) {
+            return library.GetComponentData(templateId, typeId);
+        };
+        if (CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
+            catalogue->Build(data(1040, 92), data(1040, 93));
+            catalogue->SetPlayerData(data(1002, 1), data(1002, 12), data(1002, 45));
+        }
+        if (GameMpManager* multiplayer = GameMpManager::Get()) {
+            multiplayer->SetExperienceGainData(data(2538, 117));
+            struct STable {
+                int32_t templateId;
+                int32_t typeId;
+                int slot;
+            };
+            for (const STable& table : {STable{2578, 125, 0}, STable{2581, 125, 1}, STable{2579, 128, 4},
+                                        STable{159009, 126, 6}, STable{2580, 127, 10}}) {
+                multiplayer->SetTableData(table.slot, data(table.templateId, table.typeId));
+            }
+            constexpr int32_t kManagerRecords[][2] = {{2584, 132}, {2585, 133},   {240018, 134}, {1003, 58},
+                                                      {7006, 158}, {6007, 118},   {2521, 70},    {8001, 129},
+                                                      {7009, 130}, {240020, 131}, {2571, 73},    {6010, 119}};
+            for (const auto& record : kManagerRecords) {
+                multiplayer->SetManagerData(record[0], record[1], data(record[0], record[1]));
+            }
+        }
+        // The records belong to the temporary library: the services keep them only while it lives, so
+        // they are handed over again by the level's own library when a level loads.
+        if (GameMpManager* multiplayer = GameMpManager::Get()) {
+            multiplayer->LoadMpProfile();
+        }
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->Reset();
+            stats->SetAchievementData(data(245001, 16));
+        }
+        if (CConsumableInventory* consumables = CConsumableInventory::Get()) {
+            consumables->Load();
+            consumables->SetData(data(245003, 15));
+        }
+    }
+}
+
+// --- First menus -----------------------------------------------------------------------------------------
+
+void CGame::StartMenus() {
+    if (GameMpManager* multiplayer = GameMpManager::Get()) {
+        multiplayer->SetFirstMenuShown(true);
+    }
+    if (m_menuManager != nullptr) {
+        m_menuManager->Reset();
+        m_menuManager->Update(kMenuWarmUpMs);
+        m_menuManager->GoToScreenById(kScreenMain);
+        m_menuManager->GoToScreenById(kScreenSocialLogin);
+    }
+    m_stateStack.PushState(new CKelvoLoginState);
+}
+
+void CGame::StartFrontEnd() {
+    CMenuManager* menus = m_menuManager.get();
+    GameMpManager* multiplayer = GameMpManager::Get();
+    if (m_returnToMenuRequest == 2) {
+        if (menus != nullptr) {
+            menus->Update(kMenuWarmUpMs);
+        }
+        GoToScreen(menus, kScreenMain);
+        GoToScreen(menus, kScreenSocialLogin);
+        m_stateStack.PushState(new CKelvoLoginState);
+        return;
+    }
+    if (multiplayer != nullptr && multiplayer->IsLaunchPending()) {
+        OpenLobby(m_stateStack, menus);
+        if (CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
+            catalogue->SetCurrentLevel(multiplayer->GetCurrentMap());
+        }
+        const COnlineHub* lobby = COnlineHub::Get();
+        const bool tournament = lobby != nullptr && lobby->GetTournamentId() != 0;
+        if (tournament) {
+            multiplayer->SetLaunchPending(false);
+            GoToScreen(menus, kScreenTournament);
+            m_stateStack.PushState(new CTournamentState);
+        } else if (lobby != nullptr && lobby->GetInvitationState() == COnlineHub::kInvitationPending) {
+            GoToScreen(menus, kScreenInvitation);
+            m_stateStack.PushState(new CInvitationState);
+            return;
+        } else {
+            multiplayer->SetLaunchPending(false);
+            GoToScreen(menus, kScreenMatchList);
+            m_stateStack.PushState(new CMatchListState);
+        }
+        GoToScreen(menus, kScreenRoom);
+        m_stateStack.PushState(new CRoomState(tournament));
+        return;
+    }
+    switch (multiplayer != nullptr ? multiplayer->GetStartMode() : 0) {
+    case 3:
+        OpenLobby(m_stateStack, menus);
+        break;
+    case 2:
+        if (menus != nullptr) {
+            menus->Update(kMenuWarmUpMs);
+        }
+        GoToScreen(menus, kScreenMain);
+        GoToScreen(menus, kScreenLocalGame);
+        break;
+    case 1:
+        if (menus != nullptr) {
+            menus->Update(kMenuWarmUpMs);
+        }
+        GoToScreen(menus, kScreenMain);
+        GoToScreen(menus, IsWiFiConnected() ? kScreenWiFiGames : kScreenNoWiFi);
+        break;
+    default:
+        break;
+    }
+}
+
+// --- Text tables -----------------------------------------------------------------------------------------
+
+void CGame::LoadLanguageTable(const char* name, bool namesTable, bool firstLoadForm) {
+    if (name == nullptr || m_currentStringTable == nullptr || (!namesTable && m_language == kLanguageNotChosen)) {
+        return;
+    }
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (fileSystem == nullptr) {
+        return;
+    }
+    const std::string code = namesTable ? "NAMES" : GetLanguageTextCode(m_language);
+    const std::string base = std::string(name) + "_" + code;
+    const vantor::Ptr<vantor::io::IReadFile> texts = fileSystem->createAndOpenFile((base + ".bin").c_str());
+    const vantor::Ptr<vantor::io::IReadFile> offsets =
+        texts != nullptr ? fileSystem->createAndOpenFile((base + ".off").c_str()) : nullptr;
+    const vantor::Ptr<vantor::io::IReadFile> keys =
+        offsets != nullptr ? fileSystem->createAndOpenFile((std::string(name) + "_map.bin").c_str()) : nullptr;
+    if (keys == nullptr) {
+        return;
+    }
+    if (firstLoadForm) {
+        m_currentStringTable->Load(*texts, *offsets, *keys);
+    } else {
+        m_currentStringTable->LoadAlt(*texts, *offsets, *keys);
+    }
+}
+
+void CGame::UnloadExtraTables() {
+    for (int index = 1; index < kStringTableCount; ++index) {
+        if (m_stringTables[index] != nullptr) {
+            m_stringTables[index]->Unload();
+        }
+    }
+}
+
+CStringTable* CGame::GetStringTable(int index) const {
+    return index >= 0 && index < kStringTableCount ? m_stringTables[index].get() : nullptr;
+}
+
+// --- Shut-down -------------------------------------------------------------------------------------------
+
+void CGame::ShutdownServices() {
+    m_settings.Save();
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->StopAllSounds();
+    }
+    ClearCheckpointStream();
+    m_stateStack.Clear();
+    m_irradianceGlue = nullptr;
+    m_playerStats.reset();
+    m_deviceOptions.reset();
+    m_weaponUpgrades.reset();
+    m_menuManager.reset();
+    m_levelCatalogue.reset();
+    if (m_globalEventManager != nullptr) {
+        m_globalEventManager->Update();
+    }
+    m_rootTouchZone.reset();
+    m_tiltProcessor.reset();
+    m_motionProcessor.reset();
+    m_currentStringTable = nullptr;
+    for (std::unique_ptr<CStringTable>& table : m_stringTables) {
+        table.reset();
+    }
+    m_spriteManager.reset();
+    m_globalEventManager.reset();
+    m_effectsManager.reset();
+    m_multiplayerManager.reset();
+    if (m_saveCipher != nullptr) {
+        // The tracker exists only when start-up made it.
+        bkot::TrackingManager::DestroyInstance();
+    }
+    m_lobbyClient.reset();
+    m_backEndManager.reset();
+    m_decalManager.reset();
+    m_trailManager.reset();
+    m_tutorial.reset();
+    m_physicsWorld.reset();
+    m_consumables.reset();
+    m_storeGlue.reset();
+    m_saveCipher.reset();
+}

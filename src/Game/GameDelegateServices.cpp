@@ -1,0 +1,41 @@
+#include "Game/GameDelegateServices.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> s_lowMemoryCheckDone{true};
+std::atomic<bool> s_firstLaunch{true};
+std::atomic<int32_t> s_launchKind{0};
+
+} // namespace
+
+bool GetLowMemoryCheckDone() {
+    return s_lowMemoryCheckDone.load(std::memory_order_acquire);
+}
+
+void SetLowMemoryCheckDone(bool done) {
+    s_lowMemoryCheckDone.store(done, std::memory_order_release);
+}
+
+bool IsFirstLaunch() {
+    return s_firstLaunch.load(std::memory_order_acquire);
+}
+
+void SetFirstLaunch(bool firstLaunch) {
+    s_firstLaunch.store(firstLaunch, std::memory_order_release);
+}
+
+int32_t GetLaunchKind() {
+    return s_launchKind.load(std::memory_order_acquire);
+}
+
+void SetLaunchKind(int32_t kind) {
+    s_launchKind.store(kind, std::memory_order_release);
+}
+
+void ResetGameDelegateServices() {
+    SetLowMemoryCheckDone(true);
+    SetFirstLaunch(true);
+    SetLaunchKind(0);
+}

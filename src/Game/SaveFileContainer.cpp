@@ -1,0 +1,184 @@
+#include "Game/SaveFileContainer.h"
+
+#include "Data/CDataStream.h"
+#include "Data/CGameFileSystem.h"
+#include "Data/CSaveCipher.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/GameThreadState.h"
+
+#include "bkf/DebugOutput.h"
+#include "bkf/Fs.h"
+#include "vantor/io/IFileSystem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kContainerHeaderBytes = 8;
+constexpr int32_t kTrailerBytes = 8;
+constexpr int32_t kBlockBytes = 8;
+constexpr const char* kTemporarySuffix = ".tmp";
+
+void StoreLittleEndian32(unsigned char* bytes, uint32_t value) {
+    std::memcpy(bytes, &value, 4); // the build is little-endian, as was the device
+}
+
+uint32_t LoadLittleEndian32(const unsigned char* bytes) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+// Flushes a written file's data to the disk, so that a rename after it never publishes a file whose
+// content is still only in memory.
+bool SyncFile(const char* platformPath) {
+    const int descriptor = ::open(platformPath, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+// The folder of a platform path, flushed so that the rename itself survives a crash.
+void SyncParentDirectory(const std::string& platformPath) {
+    const std::string::size_type slash = platformPath.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : platformPath.substr(0, slash + 1);
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+} // namespace
+
+vantor::io::IFileSystem* GetSaveFileSystem() {
+    vantor::CDevice* device = GetEngineDevice();
+    return device != nullptr ? device->getFileSystem() : nullptr;
+}
+
+bool WriteSaveFile(const char* path, int32_t format, CDataStream& stream) {
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    return fileSystem != nullptr && WriteSaveFile(*fileSystem, path, format, stream);
+}
+
+bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream) {
+    if (!GetLowMemoryCheckDone() || path == nullptr) {
+        return false;
+    }
+    const CSaveCipher* cipher = CSaveCipher::GetInstance();
+    if (cipher == nullptr) {
+        bkf::Printf("Cannot save %s: no save cipher", path);
+        return false;
+    }
+    // Sealed before anything touches the disk: a stream that cannot be sealed leaves no file behind.
+    if (!cipher->SealStream(stream)) {
+        bkf::Printf("Cannot save %s: the data cannot be sealed", path);
+        return false;
+    }
+
+    return ReplaceFile(fileSystem, path, [format, &stream](vantor::io::IWriteFile& file) {
+        unsigned char header[kContainerHeaderBytes];
+        StoreLittleEndian32(header, static_cast<uint32_t>(format));
+        StoreLittleEndian32(header + 4, static_cast<uint32_t>(stream.GetSize()));
+        return file.write(header, kContainerHeaderBytes) == kContainerHeaderBytes &&
+               file.write(stream.GetData(), stream.GetSize()) == stream.GetSize();
+    });
+}
+
+bool ReplaceFile(vantor::io::IFileSystem& fileSystem, const char* path,
+                 const std::function<bool(vantor::io::IWriteFile&)>& writeContent) {
+    const std::string temporaryName = std::string(path) + kTemporarySuffix;
+    std::string temporaryPath;
+    bool written = false;
+    {
+        const vantor::Ptr<vantor::io::IWriteFile> file =
+            fileSystem.createAndWriteFile(temporaryName.c_str(), false, false);
+        if (file != nullptr) {
+            temporaryPath = file->getFullPath() != nullptr ? file->getFullPath() : "";
+            written = writeContent(*file);
+            file->flush();
+        }
+    } // closed here, before it is flushed to the disk and renamed
+    const std::size_t suffixLength = std::strlen(kTemporarySuffix);
+    const bool named = temporaryPath.size() > suffixLength &&
+                       temporaryPath.compare(temporaryPath.size() - suffixLength, suffixLength, kTemporarySuffix) == 0;
+    const std::string finalPath = named ? temporaryPath.substr(0, temporaryPath.size() - suffixLength) : std::string();
+    if (!written || !named || !SyncFile(temporaryPath.c_str()) ||
+        std::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) {
+        bkf::Printf("Cannot save %s: the file could not be written", path);
+        if (!temporaryPath.empty()) {
+            std::remove(temporaryPath.c_str());
+        }
+        return false;
+    }
+    SyncParentDirectory(finalPath);
+    return true;
+}
+
+bool ReadSaveFile(const char* path, int32_t format, CDataStream& stream) {
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    return fileSystem != nullptr && ReadSaveFile(*fileSystem, path, format, stream);
+}
+
+bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream) {
+    const CSaveCipher* cipher = CSaveCipher::GetInstance();
+    if (path == nullptr || cipher == nullptr) {
+        return false;
+    }
+    // The game's file system opens the name as it is, past its asset-name resolution.
+    auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(&fileSystem);
+    const vantor::Ptr<vantor::io::IReadFile> file =
+        gameFileSystem != nullptr ? gameFileSystem->OpenFile(path) : fileSystem.createAndOpenFile(path);
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char header[kContainerHeaderBytes];
+    if (file->getSize() < kContainerHeaderBytes || file->read(header, kContainerHeaderBytes) != kContainerHeaderBytes) {
+        return false;
+    }
+    if (LoadLittleEndian32(header) != static_cast<uint32_t>(format)) {
+        return false;
+    }
+    // Compared unsigned, so that a stored length that reads as negative is beyond the file too. The
+    // writer only makes whole blocks followed by the check word: anything else is not a save.
+    const uint32_t length = LoadLittleEndian32(header + 4);
+    const auto room = static_cast<uint32_t>(file->getSize() - kContainerHeaderBytes);
+    if (length > room || length < static_cast<uint32_t>(kTrailerBytes) || length % kBlockBytes != 0) {
+        return false;
+    }
+    const auto sealedLength = static_cast<int32_t>(length);
+
+    stream.SetPosition(0);
+    if (!stream.Reserve(sealedLength)) {
+        return false;
+    }
+    stream.SetSize(sealedLength);
+    if (file->read(stream.GetData(), sealedLength) != sealedLength) {
+        stream.SetSize(0);
+        return false;
+    }
+    if (!cipher->CheckStream(stream)) {
+        return false;
+    }
+    cipher->Process(false, sealedLength, stream.GetData());
+    return true;
+}
+
+bool RemoveSaveFile(const char* path) {
+    char platformPath[bkf::Fs::kPathSize];
+    bkf::Fs::Resolve(path, bkf::Fs::kLocationData, platformPath);
+    return platformPath[0] != '\0' && std::remove(platformPath) == 0;
+}
+
+bool SaveFileExists(const char* path) {
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    return fileSystem != nullptr && path != nullptr && fileSystem->fileExists(path);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class CDataStream;
+
+namespace vantor::io {
+class IFileSystem;
+class IWriteFile;
+} // namespace vantor::io
+
+// The container every save file of the game uses ("a2" aside): a 32-bit little-endian format number,
+// a 32-bit little-endian length L and L bytes of a stream sealed by CSaveCipher (the stream padded to
+// whole 8-byte blocks and enciphered, the big-endian CRC-32 of the enciphered bytes, a zero word).
+// Anything after the L bytes is ignored.
+//
+// Files go through the engine device's file system; the overloads that take a file system serve
+// callers (and tests) that hold their own.
+
+// Seals the stream in place and writes the container. The file is written beside its final name,
+// every write is checked, the data is flushed to the disk and only then renamed over the old file,
+// so a failure or a crash at any point leaves the previous save as it was. False, with nothing
+// written, while the low-disk alert is up, when the stream cannot be sealed, or on any failure of
+// the file system. After a successful call the stream holds the sealed bytes.
+bool WriteSaveFile(const char* path, int32_t format, CDataStream& stream);
+bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream);
+
+// Reads the container into the stream and deciphers it: on success the stream's size is L, its
+// position 0, and its first L - 8 bytes are the saved stream (the last 8 are meaningless). False for
+// a missing file, another format number, a length below 8, not a multiple of 8 or beyond the file,
+// and a failed check; after a failed check the stream holds the sealed bytes and must not be read.
+bool ReadSaveFile(const char* path, int32_t format, CDataStream& stream);
+bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream);
+
+// Writes a file so that it replaces the old one whole or not at all: the content goes into a new
+// file beside it (the name with ".tmp" appended), which is flushed to the disk and renamed over the
+// path only when writeContent answered true; otherwise it is removed. True when the file was replaced.
+bool ReplaceFile(vantor::io::IFileSystem& fileSystem, const char* path,
+                 const std::function<bool(vantor::io::IWriteFile&)>& writeContent);
+
+// The engine device's file system, or null before the device exists.
+vantor::io::IFileSystem* GetSaveFileSystem();
+
+// Removes a save file (a path relative to the bundle, as the saves name them); true when it was removed.
+bool RemoveSaveFile(const char* path);
+// True when the file system can open the file.
+bool SaveFileExists(const char* path);

@@ -1,0 +1,84 @@
+#include "HUD/CSpriteManager.h"
+
+#include "Game/GameFonts.h"
+#include "Game/SaveFileContainer.h"
+
+#include "vantor/io/IFileSystem.h"
+
+CSpriteManager* CSpriteManager::s_instance = nullptr;
+
+CSpriteManager::CSpriteManager() {
+    s_instance = this;
+}
+
+CSpriteManager::~CSpriteManager() {
+    if (s_instance == this) {
+        s_instance = nullptr;
+    }
+}
+
+int CSpriteManager::LoadSprite(const char* name, int /*flagA*/, int /*flagB*/, int /*flagC*/, int /*palette*/) {
+    if (name == nullptr) {
+        return -1;
+    }
+    const auto cached = m_entries.find(name);
+    if (cached != m_entries.end()) {
+        ++cached->second.copies;
+        return cached->second.index;
+    }
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (fileSystem == nullptr || fileSystem->createAndOpenFile(name) == nullptr) {
+        return -1;
+    }
+    SEntry& entry = m_entries[name];
+    entry.index = m_nextIndex++;
+    entry.copies = 1;
+    return entry.index;
+}
+
+void CSpriteManager::UnloadSprite(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    const auto cached = m_entries.find(name);
+    if (cached != m_entries.end() && --cached->second.copies <= 0) {
+        m_entries.erase(cached);
+    }
+}
+
+int CSpriteManager::GetCopyCount(const char* name) const {
+    if (name == nullptr) {
+        return 0;
+    }
+    const auto cached = m_entries.find(name);
+    return cached != m_entries.end() ? cached->second.copies : 0;
+}
+
+CFont* CSpriteManager::GetFont(int kind) const {
+    const char* name = GetFontName(kind, false);
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const auto cached = m_entries.find(name);
+    return cached != m_entries.end() ? cached->second.font.get() : nullptr;
+}
+
+bool CSpriteManager::LoadFont(int kind, int32_t language, int /*flag*/, bool large) {
+    const char* name = GetFontName(kind, false);
+    if (name == nullptr) {
+        return false;
+    }
+    SEntry& entry = m_entries[name];
+    if (entry.copies++ == 0) {
+        entry.index = m_nextIndex++;
+        uint32_t outline = 0;
+        uint32_t shadow = 0;
+        const uint32_t size = GetFontStyle(kind, language, outline, shadow, large);
+        entry.font = std::make_unique<CFont>(name, GetFontFile(kind, language), size, outline, shadow);
+    }
+    return true;
+}
+
+void CSpriteManager::UnloadFont(int kind) {
+    UnloadSprite(GetFontName(kind, false));
+}

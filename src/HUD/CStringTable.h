@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vantor/core/stringc.h"
+
+#include <vector>
+
+namespace vantor::io {
+class IReadFile;
+}
+
+// One table of localised texts, loaded from three files: the texts, their offsets and their keys. So
+// far it records which texts files it holds; the texts themselves come with the text renderer.
+class CStringTable {
+public:
+    CStringTable() = default;
+    CStringTable(const CStringTable&) = delete;
+    CStringTable& operator=(const CStringTable&) = delete;
+    virtual ~CStringTable() = default;
+
+    // Appends the table of the three files (the first load form).
+    virtual bool Load(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
+    // Replaces what the table holds by the table of the three files (the second load form).
+    virtual bool LoadAlt(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
+    // The text of the index; empty when the table has none.
+    virtual const char* GetString(int index) const;
+    virtual void Unload() { m_sources.clear(); }
+
+    // The names of the texts files the table holds, in load order.
+    const std::vector<vantor::core::stringc>& GetSources() const { return m_sources; }
+
+private:
+    std::vector<vantor::core::stringc> m_sources;
+};

@@ -1,0 +1,163 @@
+#include "Data/CDataStream.h"
+#include "Game/SaveFileContainer.h"
+#include "Level/CLevel.h"
+#include "SandboxGameFixture.h"
+#include "Screens/CGameSettings.h"
+
+#include <cstring>
+
+namespace gametest {
+namespace {
+
+using CGameSavesTest = SandboxGameTest;
+
+uint32_t StoredLength(const std::string& file) {
+    uint32_t length = 0;
+    std::memcpy(&length, file.data() + 4, 4);
+    return length;
+}
+
+TEST_F(CGameSavesTest, StatisticsKeepTheBalanceAndPlayTimeBehindFreshDecoys) {
+    game->SetCoinsCount(1234);
+    ASSERT_TRUE(game->SaveStatistics());
+    const std::string first = ReadDocument("a5.dat");
+    ASSERT_TRUE(game->SaveStatistics());
+    EXPECT_NE(ReadDocument("a5.dat"), first); // new decoys every time
+
+    game->SetCoinsCount(7);
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 1234);
+    EXPECT_EQ(game->GetMinutesSinceLastSave(), 0);
+}
+
+TEST_F(CGameSavesTest, AMissingOrDamagedStatisticsFileChangesNothing) {
+    game->SetCoinsCount(55);
+    EXPECT_FALSE(game->LoadStatistics());
+    sandbox.Write("Documents/a5.dat", "not a save at all");
+    EXPECT_FALSE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 55);
+}
+
+TEST_F(CGameSavesTest, WithoutAnActiveProfileNoProfileIsWritten) {
+    EXPECT_TRUE(game->SaveProfile("hero", 3, true));
+    EXPECT_FALSE(DocumentExists("a1.dat"));
+    vantor::core::stringc name = "x";
+    int32_t value = 0;
+    EXPECT_FALSE(ReadProfileHeader(name, value));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(CGameSavesTest, TheProfileHeaderReadsBackAndItsValueIsRewrittenInPlace) {
+    SetProfileActive(true);
+    ASSERT_TRUE(game->SaveProfile("hero", 3, false));
+    vantor::core::stringc name;
+    int32_t value = 0;
+    ASSERT_TRUE(ReadProfileHeader(name, value));
+    EXPECT_EQ(name, "hero");
+    EXPECT_EQ(value, 3);
+
+    const std::string before = ReadDocument("a1.dat");
+    for (const int32_t rewritten : {9, 10, 11}) {
+        ASSERT_TRUE(SaveProfileValue(rewritten));
+        const std::string after = ReadDocument("a1.dat");
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(StoredLength(after), StoredLength(before));
+        ASSERT_TRUE(ReadProfileHeader(name, value));
+        EXPECT_EQ(name, "hero");
+        EXPECT_EQ(value, rewritten);
+    }
+    EXPECT_TRUE(game->LoadProfile());
+    EXPECT_TRUE(game->DeleteProfile());
+    EXPECT_FALSE(DocumentExists("a1.dat"));
+}
+
+TEST_F(CGameSavesTest, ACheckpointLivesInMemoryAndInItsFileWhileAProfileIsActive) {
+    CLevel level;
+    level.SetCheckpointNumber(4);
+    ASSERT_TRUE(game->SaveCheckpoint());
+    EXPECT_FALSE(DocumentExists("a9.dat")); // no profile: memory only
+    EXPECT_EQ(game->GetCheckpointLevel(), 4);
+
+    SetProfileActive(true);
+    level.SetCheckpointNumber(6);
+    ASSERT_TRUE(game->SaveCheckpoint());
+    ASSERT_TRUE(DocumentExists("a9.dat"));
+    // Restored from memory, even once the file is gone.
+    std::filesystem::remove(sandbox.Documents() / "a9.dat");
+    level.SetCheckpointNumber(0);
+    ASSERT_TRUE(game->LoadCheckpoint(true));
+    EXPECT_EQ(level.GetCheckpointNumber(), 6);
+    EXPECT_FALSE(game->IsLoadingCheckpoint());
+
+    ASSERT_TRUE(game->SaveCheckpoint());
+    game->ClearCheckpointStream();
+    EXPECT_TRUE(game->HasCheckpoint()); // from the file
+    level.SetCheckpointNumber(0);
+    ASSERT_TRUE(game->LoadCheckpoint(false));
+    EXPECT_EQ(level.GetCheckpointNumber(), 6);
+
+    EXPECT_TRUE(game->DeleteCheckpoint());
+    EXPECT_FALSE(game->HasCheckpoint());
+    EXPECT_EQ(game->GetCheckpointLevel(), -1);
+}
+
+TEST_F(CGameSavesTest, ARefusedCheckpointFileLeavesTheCheckpointInMemory) {
+    CLevel level;
+    level.SetCheckpointNumber(2);
+    ASSERT_TRUE(game->SaveCheckpoint());
+    SetProfileActive(true);
+    sandbox.Write("Documents/a9.dat", std::string(40, '\x37'));
+    EXPECT_FALSE(game->LoadCheckpoint(false));
+    EXPECT_EQ(game->GetCheckpointStream().GetSize() > 0, true);
+    EXPECT_TRUE(game->LoadCheckpoint(true));
+    EXPECT_EQ(level.GetCheckpointNumber(), 2);
+}
+
+TEST_F(CGameSavesTest, TheInterfaceLayoutFallsBackToTheBundleDefault) {
+    CLevel level;
+    ScreenWidth = 960;
+    ScreenHeight = 640;
+    const int32_t version = CLevel::kHudLayoutVersion;
+    std::string defaults(reinterpret_cast<const char*>(&version), 4);
+    defaults += "DEF";
+    sandbox.Write("Vesk3.app/interface_960x640.bin", defaults);
+    std::string old(4, '\0'); // version 0
+    sandbox.Write("Documents/a2.dat", old);
+
+    ASSERT_TRUE(LoadInterfaceLayout());
+    EXPECT_FALSE(DocumentExists("a2.dat")); // the outdated layout is removed
+    EXPECT_EQ(std::string(level.GetHudLayoutRecords().begin(), level.GetHudLayoutRecords().end()), "DEF");
+
+    ASSERT_TRUE(SaveInterfaceLayout());
+    EXPECT_EQ(ReadDocument("a2.dat"), defaults);
+    ASSERT_TRUE(LoadInterfaceLayout());
+}
+
+TEST_F(CGameSavesTest, SettingsRoundTripWithTheirFileRules) {
+    CGameSettings& settings = game->GetSettings();
+    settings.mpOption = 7;
+    settings.skinColors = {0x44112233u}; // alpha 68, red 17, green 34, blue 51
+    settings.masterVolume = 0.25f;       // not saved
+    settings.sfxVolume = 0.5f;
+    game->SetLanguage(8);
+    ASSERT_TRUE(settings.Save());
+
+    CDataStream stream(64);
+    ASSERT_TRUE(ReadSaveFile(CGameSettings::kFileName, CGameSettings::kFileFormat, stream));
+    const std::string bytes(stream.GetData(), static_cast<size_t>(stream.GetSize()));
+    EXPECT_NE(bytes.find(std::string("\x11\x22\x33\x44", 4)), std::string::npos);
+
+    settings.sfxVolume = 1.0f;
+    game->SetLanguage(0);
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(settings.mpOption, 1);
+    ASSERT_EQ(settings.skinColors.size(), 1u);
+    EXPECT_EQ(settings.skinColors[0], 0x44112233u);
+    EXPECT_FLOAT_EQ(settings.sfxVolume, 0.5f);
+    EXPECT_FLOAT_EQ(settings.masterVolume, 0.25f); // untouched by the file
+    EXPECT_EQ(game->GetLanguage(), 8);
+}
+
+} // namespace
+} // namespace gametest

@@ -1,0 +1,100 @@
+#pragma once
+
+// A game in a temporary sandbox: the application object made over SANDBOX/Vesk3.app, an engine
+// device whose file system is the game's and whose screen is 960 x 640, and the save cipher.
+
+#include "Data/CGameFileSystem.h"
+#include "Data/CSaveCipher.h"
+#include "Device/ScreenSize.h"
+#include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+#include "Game/GameSaves.h"
+#include "Game/GameThreadState.h"
+#include "tests/support/TempSandbox.h"
+
+#include "platform/app/NSBundle.h"
+#include "platform/device/DeviceSettings.h"
+#include "vantor/CDevice.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace gametest {
+
+class SandboxDriver : public vantor::video::IVideoDriver {
+public:
+    SandboxDriver(int32_t width, int32_t height) : IVideoDriver(width, height) {
+        setScreenRenderTarget(new Target(width, height));
+    }
+    uint32_t getProfileMask() const override { return 0; }
+
+private:
+    struct Target : vantor::video::IRenderTarget {
+        Target(int32_t width, int32_t height) : IRenderTarget(width, height) {}
+        void bind() override {}
+        void unbind() override {}
+    };
+};
+
+class SandboxDevice : public vantor::CDevice {
+public:
+    SandboxDevice(bkf::Fs& fs, int32_t width, int32_t height) : CDevice(vantor::SDeviceCreationParameters{}) {
+        m_videoDriver = new SandboxDriver(width, height);
+        m_fileSystem = new CGameFileSystem(fs);
+    }
+    ~SandboxDevice() override { releaseMembers(); }
+
+    void yield() override {}
+    void sleep(unsigned int, bool) override {}
+    void setWindowCaption(const wchar_t*) override {}
+    bool isWindowActive() const override { return true; }
+    bool isWindowFocused() const override { return true; }
+    bool isWindowMinimized() const override { return false; }
+    bool getCreationFlag() const override { return true; }
+    void closeDevice() override {}
+    void minimizeWindow() override {}
+    bool run() override { return true; }
+};
+
+class SandboxGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousDirectory = std::filesystem::current_path();
+        platform::app::NSBundle::setSandboxDirectory(sandbox.Root().string());
+        platform::device::DeviceSettings settings;
+        settings.bundlePath = sandbox.Bundle().string();
+        platform::device::SetDeviceSettings(settings);
+        game = GetGame();
+        device = new SandboxDevice(game->GetFs(), 960, 640);
+        SetEngineDevice(device);
+        cipher.Init();
+    }
+
+    void TearDown() override {
+        DestroyGame();
+        SetEngineDevice(nullptr);
+        device = nullptr;
+        SetProfileActive(false);
+        ResetGameDelegateServices();
+        ScreenWidth = -1;
+        ScreenHeight = -1;
+        platform::device::ResetDeviceSettings();
+        platform::app::NSBundle::setSandboxDirectory("");
+        std::filesystem::current_path(m_previousDirectory);
+    }
+
+    std::string ReadDocument(const std::string& name) const { return sandbox.Read("Documents/" + name); }
+    bool DocumentExists(const std::string& name) const { return std::filesystem::exists(sandbox.Documents() / name); }
+
+    tests::TempSandbox sandbox;
+    CSaveCipher cipher;
+    CGame* game = nullptr;
+    vantor::Ptr<vantor::CDevice> device;
+
+private:
+    std::filesystem::path m_previousDirectory;
+};
+
+} // namespace gametest
