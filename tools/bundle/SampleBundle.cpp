@@ -52,29 +52,35 @@ std::string LocationsFile(const std::vector<std::string>& locations, const std::
 // Packs with a quality variant are written as the base pack and its texture-format variants 0 and 3
 // (the device profile picks one).
 
-bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const std::string& bytes, bool withBase) {
-    return (!withBase || bundle.Write(base + ".bka", bytes)) && bundle.Write(base + "0.bka", bytes) &&
-           bundle.Write(base + "3.bka", bytes);
+// A pack of the given entries plus one small text entry that names the pack file, so tests can tell
+// which file of a pack and its variants a name was read from.
+std::string Pack(const std::string& file, CustomPakWriter entries) {
+    return entries.add(file + ".txt", "Vesk 3 sample bundle: " + file + "\n").write();
+}
+
+bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const CustomPakWriter& entries, bool withBase) {
+    return (!withBase || bundle.Write(base + ".bka", Pack(base, entries))) &&
+           bundle.Write(base + "0.bka", Pack(base + "0", entries)) &&
+           bundle.Write(base + "3.bka", Pack(base + "3", entries));
 }
 
 bool WriteSpritesPacks(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "sprites", CustomPakWriter().add("loading.bsprite", "sprite").write(), true);
+    return WriteWithVariants(bundle, "sprites", CustomPakWriter().add("loading.bsprite", "sprite"), true);
 }
 
 bool WriteStringsPack(SampleBundle& bundle) {
     CustomPakWriter strings;
     AddTextTable(strings, "MAIN", "EN", {"Vesk 3", "Loading"});
-    return bundle.Write("strings.bka", strings.write());
+    return bundle.Write("strings.bka", Pack("strings", strings));
 }
 
 bool WriteEffectsPack(SampleBundle& bundle) {
-    return bundle.Write("effects.bka", CustomPakWriter().add("effects.bin", "effects").write());
+    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", "effects")));
 }
 
 // The colour look-up tables' base pack is optional: only its variants exist.
 bool WriteLookupTablePack(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "lut", CustomPakWriter().add("lut.txt", "colour look-up tables\n").write(),
-                             false);
+    return WriteWithVariants(bundle, "lut", CustomPakWriter(), false);
 }
 
 bool WriteEventParameters(SampleBundle& bundle) {
@@ -84,7 +90,7 @@ bool WriteEventParameters(SampleBundle& bundle) {
 bool WriteEmptyLevelsPack(SampleBundle& bundle) { return WriteLevelsPack(bundle, {}, {}); }
 
 bool WriteMenusPack(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", "").write(), true);
+    return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", ""), true);
 }
 
 // "gol.bin" with the templates start-up hands to its services.

@@ -56,7 +56,7 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     EXPECT_GE(GameFileSystem().GetArchiveIndex("sprites.bka", false), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("strings.bka", false), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("effects.bka", false), 0);
-    EXPECT_EQ(GetColorLookupArchiveIndex(), -1); // the optional colour tables are not in the bundle
+    EXPECT_GE(GetColorLookupArchiveIndex(), 0); // the colour tables mount from their texture-format variant
 
     ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
