@@ -75,24 +75,9 @@ ThreadRegistry::~ThreadRegistry() {
     Unlock();
 }
 
-void ThreadRegistry::Lock() {
-    const pthread_t self = pthread_self();
-    // Only the holder ever finds itself as the owner, so the depth is its own to change.
-    if (pthread_equal(m_owner.load(std::memory_order_acquire), self)) {
-        ++m_depth;
-        return;
-    }
-    m_lock.Lock();
-    m_owner.store(self, std::memory_order_release);
-    m_depth = 1;
-}
+void ThreadRegistry::Lock() { m_lock.Lock(); }
 
-void ThreadRegistry::Unlock() {
-    if (--m_depth == 0) {
-        m_owner.store(pthread_t{}, std::memory_order_release);
-        m_lock.Unlock();
-    }
-}
+void ThreadRegistry::Unlock() { m_lock.Unlock(); }
 
 bool ThreadRegistry::ReserveSlot() {
     Lock();

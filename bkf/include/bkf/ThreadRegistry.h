@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bkf/RecursiveSpinLock.h"
 #include "bkf/SpinLock.h"
 #include "bkf/Thread.h"
 
@@ -73,9 +74,7 @@ private:
     void Remove(Thread* thread);
     void ReleaseAdopted(Thread* record);
 
-    std::atomic<pthread_t> m_owner{};
-    int m_depth = 0;
-    SpinLock m_lock;
+    RecursiveSpinLock m_lock;
     std::atomic<pthread_t> m_renderThread{};
     Thread m_mainRecord;
     Thread* m_threads[kMaxThreads] = {};
