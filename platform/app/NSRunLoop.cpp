@@ -149,7 +149,8 @@ void NSRunLoop::waitUntil(double date) {
 }
 
 bool NSRunLoop::runOnce(double limitDate) {
-    drainWakeUps();
+    // Wake-ups are drained only after a wait: one that arrives while the caller checks its own state
+    // before calling in must still end the next wait, or that state change would be slept through.
     bool ran = runQueuedFunctions();
     ran = fireDueTimers() || ran;
     if (ran) {

@@ -154,6 +154,17 @@ void LockFrameMutex() {
     ++t_frameLocks;
 }
 
+bool TryLockFrameMutex() {
+    if (!AreFrameMutexesCreated()) {
+        return true;
+    }
+    if (!s_frameMutex.try_lock()) {
+        return false;
+    }
+    ++t_frameLocks;
+    return true;
+}
+
 void UnlockFrameMutex() {
     if (t_frameLocks == 0) {
         return;

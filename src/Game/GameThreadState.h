@@ -59,6 +59,9 @@ void CreateFrameMutexes();
 void DestroyFrameMutexes();
 bool AreFrameMutexesCreated();
 void LockFrameMutex();
+// Takes the frame mutex only when it is free at once (true); also true, holding nothing, before the
+// mutexes exist.
+bool TryLockFrameMutex();
 void UnlockFrameMutex();
 void LockRenderMutex();
 void UnlockRenderMutex();

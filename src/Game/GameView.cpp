@@ -81,10 +81,18 @@ void GameView::drawView() {
         break;
     }
     case 1:
-        if (CGame* game = GetGameIfCreated()) {
-            if (CInAppStoreManager* glue = game->GetStoreGlue()) {
-                glue->Update(elapsed);
+        // The store's purchase step runs on the main thread. The game thread creates the glue during its
+        // start-up and uses it in its frames, both under the frame mutex: the step runs only when that
+        // mutex is free at once, and a skipped tick's time is handed to the next step.
+        m_pendingStoreMs += elapsed;
+        if (TryLockFrameMutex()) {
+            if (CGame* game = GetGameIfCreated()) {
+                if (CInAppStoreManager* glue = game->GetStoreGlue()) {
+                    glue->Update(m_pendingStoreMs);
+                }
             }
+            m_pendingStoreMs = 0;
+            UnlockFrameMutex();
         }
         break;
     default:

@@ -64,6 +64,7 @@ private:
     platform::app::CGSize m_size;
     int32_t m_state = 0;
     int32_t m_currentTime = 0;
+    int32_t m_pendingStoreMs = 0; // time of purchase steps skipped while the game thread held the frame
     pthread_t m_thread{};
     bool m_hasThread = false;
     std::atomic<bool> m_threadFinished{false};
