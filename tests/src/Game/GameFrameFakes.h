@@ -23,6 +23,7 @@
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
 #include "bkot/TrackingManager.h"
+#include "tests/support/QuietDevice.h"
 
 #include "platform/app/RunLoopClock.h"
 #include "vantor/CDevice.h"
@@ -94,22 +95,10 @@ private:
     CallLog& m_log;
 };
 
-class FakeDevice : public vantor::CDevice {
+class FakeDevice : public tests::QuietDevice {
 public:
-    explicit FakeDevice(CallLog& log) : CDevice(vantor::SDeviceCreationParameters{}), m_log(log) {
-        m_videoDriver = new FakeDriver(log);
-    }
-    ~FakeDevice() override { releaseMembers(); }
+    explicit FakeDevice(CallLog& log) : m_log(log) { m_videoDriver = new FakeDriver(log); }
 
-    void yield() override {}
-    void sleep(unsigned int, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    bool getCreationFlag() const override { return true; }
-    void closeDevice() override {}
-    void minimizeWindow() override {}
     bool run() override {
         m_log.push_back("device.step");
         return true;

@@ -10,6 +10,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
 #include "Game/GameThreadState.h"
+#include "tests/support/QuietDevice.h"
 #include "tests/support/TempSandbox.h"
 
 #include "platform/app/NSBundle.h"
@@ -38,24 +39,12 @@ private:
     };
 };
 
-class SandboxDevice : public vantor::CDevice {
+class SandboxDevice : public tests::QuietDevice {
 public:
-    SandboxDevice(bkf::Fs& fs, int32_t width, int32_t height) : CDevice(vantor::SDeviceCreationParameters{}) {
+    SandboxDevice(bkf::Fs& fs, int32_t width, int32_t height) {
         m_videoDriver = new SandboxDriver(width, height);
         m_fileSystem = new CGameFileSystem(fs);
     }
-    ~SandboxDevice() override { releaseMembers(); }
-
-    void yield() override {}
-    void sleep(unsigned int, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    bool getCreationFlag() const override { return true; }
-    void closeDevice() override {}
-    void minimizeWindow() override {}
-    bool run() override { return true; }
 };
 
 class SandboxGameTest : public ::testing::Test {
