@@ -2,7 +2,7 @@
 
 #include "Data/CDataStream.h"
 #include "Game/CGame.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 CLevelCatalogue* CLevelCatalogue::s_instance = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "Device/DeviceInfo.h"
 #include "Device/ScreenSize.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Physics/CPhysicsWorld.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/memory/LibraryAllocators.h"

@@ -7,7 +7,7 @@
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"

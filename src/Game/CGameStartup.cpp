@@ -17,7 +17,7 @@
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
 #include "Game/GameTime.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"

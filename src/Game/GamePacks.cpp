@@ -1,7 +1,7 @@
 #include "Game/GamePacks.h"
 
 #include "Data/CGameFileSystem.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 namespace {
 int32_t s_colorLookupArchiveIndex = -1;

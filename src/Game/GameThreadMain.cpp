@@ -5,7 +5,7 @@
 #include "Game/GameShutdown.h"
 #include "Game/GameStartup.h"
 #include "Game/GameThreadFrame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameView.h"
 
 #include "bkf/Thread.h"

@@ -2,7 +2,7 @@
 
 #include "Game/DeviceMotion.h"
 #include "Game/GameThreadFrame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSThread.h"

@@ -1,5 +1,5 @@
 #include "Device/ScreenSize.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameView.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/TouchEventRing.h"

@@ -1,6 +1,6 @@
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
-#include "SandboxGameFixture.h"
+#include "Save/SaveFileContainer.h"
+#include "tests/src/Game/SandboxGameFixture.h"
 
 #include "vantor/io/CBkfWriteFile.h"
 

@@ -1,4 +1,4 @@
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "Game/DeviceMotion.h"
 

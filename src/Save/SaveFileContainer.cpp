@@ -1,10 +1,10 @@
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
 #include "Game/GameDelegateServices.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Fs.h"
