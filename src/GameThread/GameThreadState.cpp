@@ -1,7 +1,5 @@
 #include "GameThread/GameThreadState.h"
 
-#include "Game/DeviceMotion.h"
-
 #include "platform/app/NSRunLoop.h"
 
 #include <atomic>
@@ -206,5 +204,4 @@ void ResetGameThreadState() {
     s_deviceReady.store(false, std::memory_order_release);
     SetStartupDone(false);
     SetLastIdleTimerReset(0);
-    ResetDeviceMotion();
 }

@@ -66,5 +66,5 @@ void UnlockFrameMutex();
 void LockRenderMutex();
 void UnlockRenderMutex();
 
-// Every value above back to its initial state (tests).
+// Every value above back to its initial state (tests; the device-motion state has its own reset).
 void ResetGameThreadState();

@@ -3,7 +3,6 @@
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
-#include "Game/GameDelegateServices.h"
 #include "GameThread/GameThreadState.h"
 
 #include "bkf/DebugOutput.h"
@@ -13,11 +12,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
+
+std::atomic<bool> s_lowDiskCheckDone{true};
+std::atomic<void (*)()> s_savesChangedHandler{nullptr};
 
 constexpr int32_t kContainerHeaderBytes = 8;
 constexpr int32_t kTrailerBytes = 8;
@@ -59,6 +62,24 @@ void SyncParentDirectory(const std::string& platformPath) {
 
 } // namespace
 
+bool IsLowDiskCheckDone() {
+    return s_lowDiskCheckDone.load(std::memory_order_acquire);
+}
+
+void SetLowDiskCheckDone(bool done) {
+    s_lowDiskCheckDone.store(done, std::memory_order_release);
+}
+
+void SetSavesChangedHandler(void (*handler)()) {
+    s_savesChangedHandler.store(handler, std::memory_order_release);
+}
+
+void NotifySavesChanged() {
+    if (void (*handler)() = s_savesChangedHandler.load(std::memory_order_acquire)) {
+        handler();
+    }
+}
+
 vantor::io::IFileSystem* GetSaveFileSystem() {
     vantor::CDevice* device = GetEngineDevice();
     return device != nullptr ? device->getFileSystem() : nullptr;
@@ -70,7 +91,7 @@ bool WriteSaveFile(const char* path, int32_t format, CDataStream& stream) {
 }
 
 bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream) {
-    if (!GetLowMemoryCheckDone() || path == nullptr) {
+    if (!IsLowDiskCheckDone() || path == nullptr) {
         return false;
     }
     const CSaveCipher* cipher = CSaveCipher::GetInstance();

@@ -47,6 +47,7 @@ protected:
     void SetUp() override {
         GameFrameTest::SetUp();
         ResetGameThreadState();
+        ResetDeviceMotion();
         CMMotionManager::setGyroAvailableOnDevice(true);
         device = new SteppingDevice(log);
         SetEngineDevice(device);
@@ -55,6 +56,7 @@ protected:
     }
     void TearDown() override {
         ResetGameThreadState();
+        ResetDeviceMotion();
         GameFrameTest::TearDown();
     }
 

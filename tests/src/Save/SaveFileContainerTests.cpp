@@ -114,6 +114,14 @@ TEST_F(SaveFileContainerTest, NothingIsWrittenWhileTheLowDiskAlertIsUp) {
     EXPECT_EQ(ReadDocument("test.dat"), before);
 }
 
+TEST_F(SaveFileContainerTest, TheApplicationHearsThatTheSavesChanged) {
+    // The save writers below the application (the level catalogue, the weapon upgrades) reach it only
+    // through this notice.
+    ASSERT_FALSE(game->AreSavesChanged());
+    NotifySavesChanged();
+    EXPECT_TRUE(game->AreSavesChanged());
+}
+
 TEST_F(SaveFileContainerTest, AStreamThatCannotBeSealedWritesNoFile) {
     char bytes[8] = {};
     CDataStream view(bytes, sizeof bytes, false);
