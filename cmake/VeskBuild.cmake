@@ -41,6 +41,17 @@ find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# vesk_publish_include_root(<target> <folder>)
+# Publishes the module in <folder> of the repository to the target and its users as "<folder>/...".
+# The repository root itself is never an include path of a module, so a lower layer cannot include a
+# higher one by accident: a folder in the build tree holds only a link named <folder> to the module.
+function(vesk_publish_include_root target folder)
+    set(root ${PROJECT_BINARY_DIR}/include/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).
 add_library(vesk_runtime INTERFACE)
@@ -58,6 +69,8 @@ endfunction()
 function(vesk_add_test_suite name)
     cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+    # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
