@@ -10,12 +10,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
-if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    find_program(VESK_CCACHE ccache)
-    if(VESK_CCACHE)
-        set(CMAKE_CXX_COMPILER_LAUNCHER ${VESK_CCACHE})
-        set(CMAKE_C_COMPILER_LAUNCHER ${VESK_CCACHE})
-    endif()
+# ccache when present (nothing depends on it). It caches compiles that use a precompiled header only
+# with these sloppiness settings; without them it runs the compiler uncached.
+find_program(VESK_CCACHE ccache)
+if(VESK_CCACHE AND (NOT CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$"))
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VESK_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
@@ -24,6 +24,16 @@ option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
 option(VESK_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 add_compile_options(-Wall -Wextra)
+
+# Debug information of the builds that have it: "full" (-g) where developers debug, "lines" (-g1:
+# backtraces with files and lines, no variables) on the CI path, where it builds about a third faster.
+set(VESK_DEBUG_INFO "full" CACHE STRING "Debug information of Debug and RelWithDebInfo builds: full or lines")
+set_property(CACHE VESK_DEBUG_INFO PROPERTY STRINGS full lines)
+if(VESK_DEBUG_INFO STREQUAL "lines")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+elseif(NOT VESK_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "VESK_DEBUG_INFO is full or lines, not ${VESK_DEBUG_INFO}")
+endif()
 
 if(VESK_SANITIZE)
     add_compile_options(-fsanitize=${VESK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -52,6 +62,30 @@ function(vesk_publish_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# Precompiled headers. Most of the parse time of every source file goes to the standard library, Boost's
+# intrusive pointer (vantor::Ptr) and, in tests, GoogleTest and GoogleMock, while the project's own
+# headers are small; so those are compiled once and reused by every target. GCC accepts a precompiled
+# header only with the code model it was made with (-fPIC in libraries, -fPIE in programs), hence two
+# owners: an object library whose header the libraries reuse, and a small program whose header the test
+# suites reuse. Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without them.
+set(VESK_PCH_HEADERS
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex>
+    <set> <string> <string_view> <thread> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
+file(WRITE ${PROJECT_BINARY_DIR}/pch/LibraryHeaders.cpp "// Owns the libraries' precompiled header.\n")
+file(WRITE ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
+
+add_library(vesk_library_pch OBJECT ${PROJECT_BINARY_DIR}/pch/LibraryHeaders.cpp)
+target_precompile_headers(vesk_library_pch PRIVATE ${VESK_PCH_HEADERS})
+
+add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
+target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+target_precompile_headers(vesk_test_pch PRIVATE ${VESK_PCH_HEADERS} <filesystem> <gtest/gtest.h> <gmock/gmock.h>)
+
+# vesk_reuse_library_headers(<target>): the library compiles with the libraries' precompiled header.
+function(vesk_reuse_library_headers target)
+    target_precompile_headers(${target} REUSE_FROM vesk_library_pch)
+endfunction()
+
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).
 add_library(vesk_runtime INTERFACE)
@@ -71,6 +105,7 @@ function(vesk_add_test_suite name)
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_precompile_headers(${name} REUSE_FROM vesk_test_pch)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
