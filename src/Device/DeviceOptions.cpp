@@ -276,7 +276,7 @@ bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::strin
             const char* include = child.attribute("name").value();
             if (std::find(chain.begin(), chain.end(), include) != chain.end()) {
                 vantor::os::Printer::logf(vantor::ELL_WARNING,
-                                          "DeviceOptions: %s includes %s, which includes it again; not followed\n",
+                                          "DeviceOptions: %s includes %s, which is still being applied; not followed\n",
                                           fileName, include);
             } else if (static_cast<int>(chain.size()) > kMaxProfileDepth) {
                 vantor::os::Printer::logf(vantor::ELL_WARNING,
