@@ -92,7 +92,11 @@ public:
     // for the whole group. Near the end the group is read field by field, so the fields past the end
     // read as zeros and set the overrun flag exactly as single reads do.
     template <class... T> void ReadFields(T&... fields) {
-        if (const char* bytes = TakeFixed((0 + ... + FieldBytes<T>()))) [[likely]] {
+        constexpr int n = (0 + ... + FieldBytes<T>());
+        // Tested here rather than through TakeFixed's null, which would cost a second branch.
+        if (m_position <= m_size - n) [[likely]] {
+            const char* bytes = m_data + static_cast<unsigned>(m_position);
+            m_position += n;
             (DecodeField(bytes, fields), ...);
         } else {
             (ReadField(fields), ...);
