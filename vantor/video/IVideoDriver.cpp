@@ -2,10 +2,12 @@
 
 #include "bkf/App.h"
 #include "vantor/ILogSink.h"
+#include "vantor/io/IAttributes.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
+#include <sstream>
 #include <utility>
 
 namespace vantor::video {
@@ -31,7 +33,40 @@ void IVideoDriver::releaseInternalObjects() {
     }
 }
 
-void IVideoDriver::serializeAttributes(io::IAttributes* /*out*/, io::SAttributeReadWriteOptions* /*options*/) const {}
+void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* /*options*/) const {
+    if (out == nullptr) {
+        return;
+    }
+    // The global parameter manager writes itself into the first group once the driver holds one.
+    out->openGroup("Global parameters");
+    out->closeGroup();
+
+    using State = detail::driver::SRenderState;
+    const State& state = m_requestedDriverState;
+    out->openGroup("Render states");
+    out->addBool("RedMask", state.hasFlag(State::kRedMask));
+    out->addBool("GreenMask", state.hasFlag(State::kGreenMask));
+    out->addBool("BlueMask", state.hasFlag(State::kBlueMask));
+    out->addBool("AlphaMask", state.hasFlag(State::kAlphaMask));
+    out->addColor("ClearColor", state.clearColor);
+    out->addFloat("DepthRangeNear", state.depthRangeNear);
+    out->addFloat("DepthRangeFar", state.depthRangeFar);
+    out->addFloat("ClearDepth", state.clearDepth);
+    out->addBool("DitherEnable", state.hasFlag(State::kDitherEnable));
+    out->addBool("ScissorEnable", state.hasFlag(State::kScissorEnable));
+    out->addRect("Scissor", state.scissor);
+    out->addInt("StencilMask", static_cast<int32_t>(state.getStencilMask()));
+    out->addInt("ClearStencil", static_cast<int32_t>(state.getClearStencil()));
+    out->closeGroup();
+
+    out->openGroup("Matrices");
+    out->addMatrix("Projection", m_transforms[ETS_PROJECTION]);
+    out->addMatrix("View", m_transforms[ETS_VIEW]);
+    std::ostringstream worldName;
+    worldName << "World " << 0;
+    out->addMatrix(worldName.str().c_str(), m_transforms[ETS_WORLD]);
+    out->closeGroup();
+}
 
 void IVideoDriver::deserializeAttributes(io::IAttributes* /*in*/, io::SAttributeReadWriteOptions* /*options*/) {}
 

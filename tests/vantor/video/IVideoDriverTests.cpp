@@ -1,6 +1,7 @@
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/CapturingLogSink.h"
+#include "vantor/io/IAttributes.h"
 #include "vantor/os/Timer.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,32 @@ public:
     void place(vantor::core::vector2d<int> offset, dimension2d<int> margin) {
         m_offset = offset;
         m_margin = margin;
+    }
+};
+
+// Writes every group change and value as a line.
+class RecordingAttributes : public vantor::io::IAttributes {
+public:
+    void openGroup(const char* name) override { lines.push_back(std::string("open ") + name); }
+    void closeGroup() override { lines.emplace_back("close"); }
+    void addInt(const char* name, int32_t value, bool) override { add("int", name, std::to_string(value)); }
+    void addFloat(const char* name, float value, bool) override { add("float", name, std::to_string(value)); }
+    void addBool(const char* name, bool value, bool) override { add("bool", name, value ? "true" : "false"); }
+    void addColor(const char* name, SColor value, bool) override { add("color", name, std::to_string(value.color)); }
+    void addRect(const char* name, const rect<int32_t>& value, bool) override {
+        add("rect", name,
+            std::to_string(value.UpperLeftCorner.X) + "," + std::to_string(value.UpperLeftCorner.Y) + "," +
+                std::to_string(value.LowerRightCorner.X) + "," + std::to_string(value.LowerRightCorner.Y));
+    }
+    void addMatrix(const char* name, const matrix4& value, bool) override {
+        add("matrix", name, std::to_string(value[12]));
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    void add(const char* type, const char* name, const std::string& value) {
+        lines.push_back(std::string(type) + " " + name + " " + value);
     }
 };
 
@@ -513,6 +540,44 @@ TEST_F(IVideoDriverTest, OnlyAChangedClearColourMarksTheDriverStateChanged) {
     EXPECT_TRUE(state.hasFlag(detail::driver::SRenderState::kDitherEnable));
     EXPECT_FALSE(state.hasFlag(detail::driver::SRenderState::kScissorEnable));
     EXPECT_EQ(state.depthRangeFar, 1.0f);
+}
+
+TEST_F(IVideoDriverTest, TheDumpWritesTheRequestedRenderStatesAndTheMatrices) {
+    Ptr<TestDriver> driver = new TestDriver;
+    driver->setClearColor(SColor(0x80402010u));
+    matrix4 view;
+    view.setTranslation({2, 0, 0});
+    driver->setTransform(ETS_VIEW, view);
+    matrix4 world;
+    world.setTranslation({3, 0, 0});
+    driver->setTransform(ETS_WORLD, world);
+
+    Ptr<RecordingAttributes> attributes = new RecordingAttributes;
+    driver->serializeAttributes(attributes.get(), nullptr);
+    EXPECT_EQ(attributes->lines, (std::vector<std::string>{
+                                     "open Global parameters",
+                                     "close",
+                                     "open Render states",
+                                     "bool RedMask true",
+                                     "bool GreenMask true",
+                                     "bool BlueMask true",
+                                     "bool AlphaMask true",
+                                     "color ClearColor " + std::to_string(0x80402010u),
+                                     "float DepthRangeNear 0.000000",
+                                     "float DepthRangeFar 1.000000",
+                                     "float ClearDepth 1.000000",
+                                     "bool DitherEnable true",
+                                     "bool ScissorEnable false",
+                                     "rect Scissor 0,0,0,0",
+                                     "int StencilMask 255",
+                                     "int ClearStencil 0",
+                                     "close",
+                                     "open Matrices",
+                                     "matrix Projection 0.000000",
+                                     "matrix View 2.000000",
+                                     "matrix World 0 3.000000",
+                                     "close",
+                                 }));
 }
 
 } // namespace
