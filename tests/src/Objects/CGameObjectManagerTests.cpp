@@ -628,7 +628,7 @@ TEST_F(CGameObjectManagerTest, RecordsAfterEveryDeclaredEmptyOrConfigurationReco
     }
 }
 
-TEST_F(CGameObjectManagerTest, SkinAndInteractiveConfigurationsComeFromTheLevelRecordAsThePartsSay) {
+TEST_F(CGameObjectManagerTest, SkinAndInteractiveConfigurationsAreTakenFromTheLevelRecord) {
     RegisterComponentData<FakeRecord<42>>();
     RegisterComponent(42, MakeConfigured<42>);
     RegisterComponent(68, MakeConfigured<68>);
