@@ -62,6 +62,13 @@ function(vesk_publish_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# GCC 12 keeps its false -Warray-bounds findings in the standard library's inlined string code quiet as
+# system-header code, but no longer once <string> comes from a precompiled header (seen with operator+).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    add_compile_options(-Wno-array-bounds)
+endif()
+
 # Precompiled headers. Most of the parse time of every source file goes to the standard library, Boost's
 # intrusive pointer (vantor::Ptr) and, in tests, GoogleTest and GoogleMock, while the project's own
 # headers are small; so those are compiled once and reused by every target. GCC accepts a precompiled

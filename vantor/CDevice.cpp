@@ -24,11 +24,7 @@ CDevice::CDevice(const SDeviceCreationParameters& parameters)
     m_timer = new CTimer;
     os::Timer::initTimer();
     m_logger = os::Printer::getLogger();
-    // Appended rather than built with operator+, which GCC 12 wrongly flags (-Warray-bounds) once <string>
-    // comes from a precompiled header.
-    std::string message("Vantor Engine version ");
-    message += kEngineVersion;
-    os::Printer::log(message.c_str(), ELL_INFORMATION);
+    os::Printer::log((std::string("Vantor Engine version ") + kEngineVersion).c_str(), ELL_INFORMATION);
 }
 
 CDevice::~CDevice() {

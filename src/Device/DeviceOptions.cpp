@@ -3,6 +3,7 @@
 #include "Device/DeviceInfo.h"
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
+#include "vantor/CDevice.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/memory/LibraryAllocators.h"
 #include "vantor/os/Printer.h"

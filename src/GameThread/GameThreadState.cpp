@@ -1,6 +1,7 @@
 #include "GameThread/GameThreadState.h"
 
 #include "platform/app/NSRunLoop.h"
+#include "vantor/CDevice.h"
 
 #include <atomic>
 #include <mutex>

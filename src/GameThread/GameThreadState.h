@@ -1,11 +1,14 @@
 #pragma once
 
-#include "vantor/CDevice.h"
+#include "vantor/IReferenceCounted.h"
 
 #include <cstdint>
 
 class CRootTouchZone;
 
+namespace vantor {
+class CDevice;
+}
 namespace vantor::scene {
 class CSceneManager;
 }

@@ -7,6 +7,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Fs.h"
+#include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 
 #include <fcntl.h>

@@ -8,6 +8,7 @@
 #include "platform/app/NSThread.h"
 #include "platform/app/UIApplication.h"
 #include "platform/motion/CMMotionManager.h"
+#include "vantor/CDevice.h"
 
 #include <gmock/gmock.h>
 
