@@ -13,10 +13,21 @@ bool Before(const IEventRecv* a, const IEventRecv* b) {
     return std::less<const IEventRecv*>()(a, b);
 }
 
-// The first slot of a list whose receiver is not below the receiver.
+// The first slot of a list whose receiver is not below the receiver. A binary search whose steps
+// pick the next half with a conditional move rather than a branch: receiver addresses are random,
+// so a branch would be mispredicted every other step.
 template <class List> auto SlotPosition(List& list, const IEventRecv* receiver) {
-    return std::lower_bound(list.begin(), list.end(), receiver,
-                            [](const auto& slot, const IEventRecv* r) { return Before(slot.receiver, r); });
+    auto first = list.begin();
+    std::size_t count = list.size();
+    if (count == 0) {
+        return first;
+    }
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        first = Before(first[half].receiver, receiver) ? first + half : first;
+        count -= half;
+    }
+    return Before(first->receiver, receiver) ? first + 1 : first;
 }
 
 } // namespace
@@ -142,8 +153,19 @@ void EventManager::Update() {
     // Only what was posted before this update; what receivers post meanwhile waits for the next one.
     m_deliveringEvents.swap(m_postedEvents);
     m_deliveryEnd = m_deliveringEvents.size();
+    // Ids are added only by the pass above, so a list found for one event stays valid for the next
+    // of the same id.
+    const ReceiverList* list = nullptr;
+    int32_t listId = 0;
     for (std::size_t i = 0; i < m_deliveryEnd; ++i) {
-        SendEvent(*reinterpret_cast<const EventRecord*>(m_deliveringEvents[i].bytes));
+        const auto& event = *reinterpret_cast<const EventRecord*>(m_deliveringEvents[i].bytes);
+        if (list == nullptr || event.id != listId) {
+            list = FindReceivers(event.id);
+            listId = event.id;
+        }
+        if (list != nullptr) {
+            Deliver(*list, event);
+        }
     }
     m_deliveringEvents.clear();
     m_deliveryEnd = 0;
@@ -163,14 +185,15 @@ void EventManager::ApplyQueuedRemovals() {
 // --- Delivery --------------------------------------------------------------------------------------
 
 void EventManager::SendEvent(const EventRecord& event) {
-    const ReceiverList* found = FindReceivers(event.id);
-    if (found == nullptr) {
-        return;
+    if (const ReceiverList* list = FindReceivers(event.id)) {
+        Deliver(*list, event);
     }
+}
+
+void EventManager::Deliver(const ReceiverList& list, const EventRecord& event) {
     // Additions only reach the queue during a delivery, so the list neither grows nor moves; it
     // loses slots only when a receiver is destroyed or removals are applied under the walk, and then
     // the walk resumes behind the receiver just called.
-    const ReceiverList& list = *found;
     const ReceiverSlot* slot = list.data();
     const ReceiverSlot* end = slot + list.size();
     uint32_t changes = m_listChanges;

@@ -140,6 +140,8 @@ private:
     // The id's list, created empty when the id has none.
     ReceiverList& ReceiversOf(int32_t eventId);
     static ReceiverList::iterator FindSlot(ReceiverList& list, const IEventRecv* receiver);
+    // Calls the list's receivers that have no removal queued, in address order.
+    void Deliver(const ReceiverList& list, const EventRecord& event);
     // Each applies one operation taken out of the queue (already marked done there).
     void ApplyAddition(const EventOperation& operation);
     void ApplyRemoval(const EventOperation& operation);

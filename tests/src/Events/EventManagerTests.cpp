@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -147,6 +148,45 @@ TEST_F(EventManagerTest, ReceiversAreCalledInAddressOrderNotSubscriptionOrder) {
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(log[i].receiver, &receivers[i]);
     }
+}
+
+// Many receivers, subscribed in a scrambled order and partly removed (some of them twice, some never
+// subscribed), then some queued for removal: every lookup finds exactly the right slot.
+TEST_F(EventManagerTest, ManyReceiversKeepAddressOrderThroughAddsAndRemovals) {
+    constexpr size_t kCount = 37;
+    std::vector<std::unique_ptr<RecordingReceiver>> receivers;
+    for (size_t i = 0; i < kCount; ++i) {
+        receivers.push_back(MakeReceiver());
+    }
+    std::sort(receivers.begin(), receivers.end());
+    for (size_t i = 0; i < kCount; ++i) {
+        manager.AddReceiver(kId, receivers[(i * 17) % kCount].get()); // 17 is prime to 37: each once
+    }
+    manager.Update();
+    std::vector<bool> subscribed(kCount, true);
+    for (size_t i = 0; i < kCount; i += 3) {
+        manager.RemoveReceiver(kId, receivers[i].get());
+        manager.RemoveReceiver(kId, receivers[i].get());
+        subscribed[i] = false;
+    }
+    manager.Update();
+    for (size_t i = 1; i < kCount; i += 5) {
+        manager.RemoveReceiver(kId, receivers[i].get()); // queued: skipped, still subscribed
+    }
+    manager.SendEvent(EvTargetHit(1));
+
+    std::vector<const IEventRecv*> expected;
+    for (size_t i = 0; i < kCount; ++i) {
+        EXPECT_EQ(manager.HasReceiver(kId, receivers[i].get()), bool(subscribed[i])) << i;
+        if (subscribed[i] && i % 5 != 1) {
+            expected.push_back(receivers[i].get());
+        }
+    }
+    std::vector<const IEventRecv*> called;
+    for (const Delivery& delivery : log) {
+        called.push_back(delivery.receiver);
+    }
+    EXPECT_EQ(called, expected);
 }
 
 TEST_F(EventManagerTest, SubscriptionMadeDuringDeliveryMissesThatEventAndItsUpdate) {
