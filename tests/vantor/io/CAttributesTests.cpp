@@ -434,18 +434,19 @@ TEST(CAttributes, EveryValueKindRoundTripsThroughItsText) {
 }
 
 TEST(CAttributes, HandsItsDriverToTextureAndLightAttributesAndReleasesEverything) {
-    Ptr<video::IVideoDriver> driver(new video::CNullDriver(2, 2));
+    Ptr<video::IVideoDriver> driver(new video::CNullDriver(nullptr, {2, 2}));
+    const int32_t driverReferences = driver->getReferenceCount();
     Ptr<video::ITexture> texture(new video::ITexture("stone"));
     Ptr<video::CLight> light(new video::CLight);
     {
         Ptr<IAttributes> attributes(new CAttributes(driver.get()));
-        EXPECT_EQ(driver->getReferenceCount(), 2);
+        EXPECT_EQ(driver->getReferenceCount(), driverReferences + 1);
         attributes->addTexture("diffuse", texture);
         attributes->addLight("sun", light);
         attributes->openGroup("inner");
         attributes->setTexture("detail", texture);
         attributes->closeGroup();
-        EXPECT_EQ(driver->getReferenceCount(), 5);
+        EXPECT_EQ(driver->getReferenceCount(), driverReferences + 4);
         EXPECT_EQ(texture->getReferenceCount(), 3);
         EXPECT_EQ(attributes->getTexture("diffuse"), texture);
         EXPECT_EQ(attributes->getLightAt(1), light);
@@ -454,7 +455,7 @@ TEST(CAttributes, HandsItsDriverToTextureAndLightAttributesAndReleasesEverything
         EXPECT_EQ(light->getReferenceCount(), 1);
         EXPECT_EQ(attributes->getString("sun"), "light");
     }
-    EXPECT_EQ(driver->getReferenceCount(), 1);
+    EXPECT_EQ(driver->getReferenceCount(), driverReferences);
     EXPECT_EQ(texture->getReferenceCount(), 1);
 }
 

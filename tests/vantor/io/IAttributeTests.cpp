@@ -354,7 +354,8 @@ TEST(CLightAttribute, HoldsACountedLightAndSaysOnlyWhetherItHasOne) {
 
 TEST(CTextureAttribute, ItsReferenceTextNamesTheTextureOnlyWithADriver) {
     Ptr<vantor::video::ITexture> texture(new vantor::video::ITexture("rock"));
-    Ptr<vantor::video::IVideoDriver> driver(new vantor::video::CNullDriver(4, 4));
+    Ptr<vantor::video::IVideoDriver> driver(new vantor::video::CNullDriver(nullptr, {4, 4}));
+    const int32_t driverReferences = driver->getReferenceCount();
 
     Ptr<CTextureAttribute> withoutDriver(new CTextureAttribute("t", texture, nullptr, false));
     EXPECT_EQ(texture->getReferenceCount(), 2);
@@ -363,7 +364,7 @@ TEST(CTextureAttribute, ItsReferenceTextNamesTheTextureOnlyWithADriver) {
 
     // No texture-manager entry holds a text for this texture, so its file reads "<null>".
     Ptr<CTextureAttribute> attribute(new CTextureAttribute("t", texture, driver, false));
-    EXPECT_EQ(driver->getReferenceCount(), 2);
+    EXPECT_EQ(driver->getReferenceCount(), driverReferences + 1);
     EXPECT_EQ(attribute->getString(), "<null>;rock");
     EXPECT_EQ(attribute->getStringW(), L"<null>;rock");
     char buffer[6];
@@ -381,7 +382,7 @@ TEST(CTextureAttribute, ItsReferenceTextNamesTheTextureOnlyWithADriver) {
     withoutDriver = nullptr;
     attribute = nullptr;
     EXPECT_EQ(texture->getReferenceCount(), 1);
-    EXPECT_EQ(driver->getReferenceCount(), 1);
+    EXPECT_EQ(driver->getReferenceCount(), driverReferences);
 }
 
 } // namespace
