@@ -329,6 +329,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
 }
 
 UIApplication::~UIApplication() {
+    setFrameWakeThreshold(UINT64_MAX);
     // The delegate goes first so that its timers and queued work end with it.
     m_delegate.reset();
     m_loop->close();
@@ -358,14 +359,36 @@ void UIApplication::useProgramFrames() {
 
 void UIApplication::countFrame() {
     const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (frames >= s_frameWakeThreshold.load(std::memory_order_acquire)) {
-        if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
-            main->wakeUp();
-        }
+    uint64_t threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
+    if (frames < threshold) {
+        return;
+    }
+    if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
+        main->wakeUp();
+    }
+    // Under virtual time the program's frames wait here until the main thread has carried out what is
+    // due at this frame, so that a scripted step lands at its very frame however the threads are
+    // scheduled. In real time the frames go on.
+    if (!RunLoopClock::isVirtual() || NSRunLoop::isMainThread()) {
+        return;
+    }
+    while (frames >= threshold) {
+        s_frameWakeThreshold.wait(threshold, std::memory_order_acquire);
+        threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
+    }
+}
+
+void UIApplication::setFrameWakeThreshold(uint64_t threshold) {
+    if (s_frameWakeThreshold.exchange(threshold, std::memory_order_acq_rel) != threshold) {
+        s_frameWakeThreshold.notify_all();
     }
 }
 
 void UIApplication::updateFrameWakeThreshold() {
+    if (m_terminated) {
+        setFrameWakeThreshold(UINT64_MAX);
+        return;
+    }
     uint64_t next = UINT64_MAX;
     if (m_nextStep < m_settings.lifecycle.size()) {
         next = std::min(next, m_settings.lifecycle[m_nextStep].frame);
@@ -379,7 +402,7 @@ void UIApplication::updateFrameWakeThreshold() {
     if (!m_settings.picturePath.empty() && !m_pictureArmed) {
         next = std::min(next, m_settings.pictureFrame);
     }
-    s_frameWakeThreshold.store(next, std::memory_order_release);
+    setFrameWakeThreshold(next);
 }
 
 void UIApplication::setStatusBarOrientation(int orientation, bool) {
@@ -581,6 +604,8 @@ void UIApplication::deliver(LifecycleEvent event) {
         }
         break;
     case LifecycleEvent::Terminate:
+        // The program's frames no longer wait for the main thread, which may now wait for them to end.
+        setFrameWakeThreshold(UINT64_MAX);
         if (m_delegate) {
             m_delegate->applicationWillTerminate(*this);
         }

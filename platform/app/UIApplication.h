@@ -111,7 +111,8 @@ public:
     // From now on frames are those the program reports through countFrame.
     void useProgramFrames();
     // One frame of the program done; safe from any thread. Wakes the main loop when a scripted step,
-    // the picture or the frame limit is due.
+    // the picture or the frame limit is due; under virtual time the calling thread then waits until
+    // the main thread has carried it out (or the application terminates).
     static void countFrame();
 
     // The interface orientation of the status bar (1 portrait until set), its visibility.
@@ -138,6 +139,8 @@ private:
     void applyScriptAndLimits();
     void applyFrameOutput(uint64_t frames);
     void updateFrameWakeThreshold();
+    // Stores the threshold and releases the frames that wait for a change of it.
+    static void setFrameWakeThreshold(uint64_t threshold);
 
     static std::atomic<UIApplication*> s_shared;
     static std::atomic<int> s_terminationRequest; // 0 none, -1 asked, else the signal number

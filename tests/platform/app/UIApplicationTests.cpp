@@ -73,6 +73,46 @@ TEST_F(ApplicationTest, ScriptedChangesArriveAtTheirFramesAndTheLimitTerminates)
     EXPECT_TRUE(application.isTerminated());
 }
 
+// Records the program's frame count at each life-cycle change.
+class FrameRecordingDelegate : public RecordingDelegate {
+public:
+    explicit FrameRecordingDelegate(std::vector<uint64_t>& frames) : RecordingDelegate(false), m_frames(frames) {}
+    void applicationWillResignActive(UIApplication& application) override {
+        m_frames.push_back(application.frameCount());
+    }
+    void applicationDidEnterBackground(UIApplication& application) override {
+        m_frames.push_back(application.frameCount());
+    }
+
+private:
+    std::vector<uint64_t>& m_frames;
+};
+
+TEST_F(ApplicationTest, UnderVirtualTimeProgramFramesWaitForTheStepsDueAtThem) {
+    // However the game thread and the main thread are scheduled, a step lands at its very frame.
+    RunSettings settings;
+    settings.frames = 12;
+    std::string error;
+    const char* argv[] = {"test", "--lifecycle", "3:resign,7:background"};
+    ASSERT_TRUE(ParseRunSettings(3, argv, settings, error)) << error;
+    std::vector<uint64_t> frames;
+    UIApplication application(std::make_unique<FrameRecordingDelegate>(frames), settings);
+    application.useProgramFrames();
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        while (!stop.load()) {
+            UIApplication::countFrame();
+        }
+    });
+    ASSERT_TRUE(application.launch());
+    application.run();
+    const uint64_t framesAtTermination = application.frameCount();
+    stop.store(true);
+    program.join();
+    EXPECT_EQ(frames, (std::vector<uint64_t>{3, 7}));
+    EXPECT_GE(framesAtTermination, 12u);
+}
+
 TEST_F(ApplicationTest, StatesFollowTheLifeCycle) {
     UIApplication application(std::make_unique<RecordingDelegate>(false), RunSettings{});
     ASSERT_TRUE(application.launch());
