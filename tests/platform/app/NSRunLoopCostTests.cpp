@@ -102,7 +102,9 @@ TEST_F(RunLoopCostTest, TheCountersSeeWhatTheyCount) {
         pollfd none{-1, 0, 0};
         poll(&none, 1, 0);
     });
-    EXPECT_EQ(costs.allocations, 1);
+    // Builds on the system allocator (the sanitizers') keep the standard operators, which do not pass
+    // through the engine's entry point: their allocations are not counted.
+    EXPECT_EQ(costs.allocations, vantor::memory::usesMemoryPools() ? 1 : 0);
     EXPECT_EQ(costs.polls, 1);
 }
 
