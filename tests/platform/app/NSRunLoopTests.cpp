@@ -165,8 +165,9 @@ TEST(RunLoopSystemTime, WaitForATimerEndsWhenItIsDue) {
     RunLoopClock::useSystemTime();
     NSRunLoop loop;
     bool fired = false;
-    loop.addTimer(NSTimer::timer(0.02, false, [&](NSTimer&) { fired = true; }));
+    // Taken before the timer is added, so that a thread descheduled in between cannot shorten the wait seen.
     const double start = RunLoopClock::now();
+    loop.addTimer(NSTimer::timer(0.02, false, [&](NSTimer&) { fired = true; }));
     while (!fired) {
         loop.runOnce();
     }
