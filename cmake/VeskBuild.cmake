@@ -62,36 +62,27 @@ function(vesk_publish_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# GCC 12 keeps its false -Warray-bounds findings in the standard library's inlined string code quiet as
-# system-header code, but no longer once <string> comes from a precompiled header (seen with operator+).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
-   AND NOT CMAKE_DISABLE_PRECOMPILE_HEADERS)
-    add_compile_options(-Wno-array-bounds)
+# Test suites: their own sources build with -Og (the product libraries they test keep the build's
+# optimisation), which compiles about a third quicker than -O2 and steps well in a debugger.
+# GoogleTest, GoogleMock and the standard library take most of a test file's parse time, so they are
+# compiled once into a precompiled header that every suite reuses; its owner is a small program, as GCC
+# accepts a precompiled header only with the code model (-fPIE) and options it was made with.
+# GCC 12 reports its own false -Warray-bounds and -Wstringop-overflow findings inside inlined standard
+# string code once <string> comes from a precompiled header (it keeps them quiet as system-header code
+# otherwise), so test code is built without those two. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
+# without the header.
+set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND VESK_TEST_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
-
-# Precompiled headers. Most of the parse time of every source file goes to the standard library, Boost's
-# intrusive pointer (vantor::Ptr) and, in tests, GoogleTest and GoogleMock, while the project's own
-# headers are small; so those are compiled once and reused by every target. GCC accepts a precompiled
-# header only with the code model it was made with (-fPIC in libraries, -fPIE in programs), hence two
-# owners: an object library whose header the libraries reuse, and a small program whose header the test
-# suites reuse. Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without them.
-set(VESK_PCH_HEADERS
-    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <functional> <map> <memory> <mutex>
-    <set> <string> <string_view> <thread> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
-file(WRITE ${PROJECT_BINARY_DIR}/pch/LibraryHeaders.cpp "// Owns the libraries' precompiled header.\n")
 file(WRITE ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
-
-add_library(vesk_library_pch OBJECT ${PROJECT_BINARY_DIR}/pch/LibraryHeaders.cpp)
-target_precompile_headers(vesk_library_pch PRIVATE ${VESK_PCH_HEADERS})
-
 add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
 target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-target_precompile_headers(vesk_test_pch PRIVATE ${VESK_PCH_HEADERS} <filesystem> <gtest/gtest.h> <gmock/gmock.h>)
-
-# vesk_reuse_library_headers(<target>): the library compiles with the libraries' precompiled header.
-function(vesk_reuse_library_headers target)
-    target_precompile_headers(${target} REUSE_FROM vesk_library_pch)
-endfunction()
+target_compile_options(vesk_test_pch PRIVATE ${VESK_TEST_OPTIONS})
+target_precompile_headers(vesk_test_pch PRIVATE
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <filesystem> <functional> <map>
+    <memory> <mutex> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>
+    <boost/intrusive_ptr.hpp> <gtest/gtest.h> <gmock/gmock.h>)
 
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).
@@ -112,6 +103,7 @@ function(vesk_add_test_suite name)
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM vesk_test_pch)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
