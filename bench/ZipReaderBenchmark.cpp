@@ -269,7 +269,7 @@ BENCHMARK(BM_ReadDeflated_Vantor)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadDeflated_Minizip)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_Vantor)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_VantorPooled)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_ReadStored_VantorChecksummed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadStored_VantorChecksummed)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_Minizip)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();
