@@ -43,7 +43,7 @@ struct SZipFileEntry {
 bool isZipFile(IReadFile* file);
 
 // Serves the members of a ZIP archive as read files. The table is built once, at construction, from
-// the central directory read in one piece (its large-file records included); the local header of a
+// the central directory read in one go (its large-file records included); the local header of a
 // member is read when the member is first opened. An archive without a central directory (cut short)
 // is scanned header by header instead, up to the first member that cannot be read. A deflated member
 // is inflated whole into memory and checked against its size and CRC; a stored member is a window on
