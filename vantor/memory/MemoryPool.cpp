@@ -67,7 +67,8 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     return true;
 }
 
-int32_t MemoryPool::takeIndexLocked() {
+// Inlined into the batch loops: a batch moves up to 128 blocks under one hold of the lock.
+[[gnu::always_inline]] inline int32_t MemoryPool::takeIndexLocked() {
     if (m_usedCount >= m_capacity) {
         return -1;
     }
@@ -83,7 +84,7 @@ int32_t MemoryPool::takeIndexLocked() {
     return index;
 }
 
-void MemoryPool::releaseIndexLocked(int32_t index) {
+[[gnu::always_inline]] inline void MemoryPool::releaseIndexLocked(int32_t index) {
     m_bitmap[index / kBitsPerWord] |= bitOf(index);
     if (m_cacheCount < kCacheCapacity) {
         m_freeIndexCache[m_cacheCount++] = index;

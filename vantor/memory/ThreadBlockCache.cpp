@@ -10,7 +10,7 @@ ThreadBlockCache::ThreadBlockCache(SmallBlockPools& pools) : m_map(pools.getAddr
         stock.pool = &pools.getPool(i);
         stock.blocks = stock.pool->getBlocks();
         stock.limit = limitFor(stock.pool->getCapacity());
-        stock.batch = stock.limit > 1 ? stock.limit / 2 : stock.limit;
+        stock.batch = batchFor(stock.pool->getCapacity());
     }
 }
 
@@ -19,8 +19,13 @@ int32_t ThreadBlockCache::limitFor(int32_t capacity) {
     return share > kMaxBlocks ? kMaxBlocks : share < 1 ? 1 : share;
 }
 
+int32_t ThreadBlockCache::batchFor(int32_t capacity) {
+    const int32_t half = limitFor(capacity) / 2;
+    return half > kMaxBatch ? kMaxBatch : half < 1 ? 1 : half;
+}
+
 void* ThreadBlockCache::refillAndHandOut(Stock& stock) {
-    int32_t taken[kMaxBlocks];
+    int32_t taken[kMaxBatch];
     const int32_t count = stock.pool->takeBatch(taken, stock.batch);
     // Stacked so that the first block the pool handed out comes out first here too.
     for (int32_t i = 0; i < count; ++i) {

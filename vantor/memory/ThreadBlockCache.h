@@ -19,7 +19,11 @@ namespace vantor::memory {
 // Used by one thread only.
 class ThreadBlockCache {
 public:
-    static constexpr int32_t kMaxBlocks = 256;
+    // Twice the bursts that engine code typically takes and releases at once: a stock that holds a
+    // whole burst and its release never needs its pool, where a smaller one would move a batch in and
+    // out on every burst.
+    static constexpr int32_t kMaxBlocks = 512;
+    static constexpr int32_t kMaxBatch = 128;
 
     explicit ThreadBlockCache(SmallBlockPools& pools);
     ~ThreadBlockCache() { flush(); }
@@ -61,8 +65,9 @@ public:
     // Gives every block of the stock back to its pool.
     void flush();
 
-    // The cap of a stock in front of a pool of the capacity.
+    // The cap of a stock in front of a pool of the capacity, and how many blocks move at once.
     static int32_t limitFor(int32_t capacity);
+    static int32_t batchFor(int32_t capacity);
     int32_t getStockCount(int pool) const { return m_stocks[pool].count; }
     int32_t getStockLimit(int pool) const { return m_stocks[pool].limit; }
 

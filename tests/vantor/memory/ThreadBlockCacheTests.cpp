@@ -27,7 +27,7 @@ TEST(ThreadBlockCache, HandsOutBlocksInThePoolsOrderAndTheyCountAsUsedWhileCache
     SmallBlockPools pools(kEvenCapacities);
     ThreadBlockCache cache(pools);
     const MemoryPool& pool = pools.getPool(0);
-    const int32_t batch = ThreadBlockCache::limitFor(1024) / 2;
+    const int32_t batch = ThreadBlockCache::batchFor(1024);
     // As the pool itself would: right after building, 127, 126, 125 and 124 come first.
     for (int32_t expected : {127, 126, 125, 124}) {
         void* block = cache.allocate(3);
@@ -94,7 +94,7 @@ TEST(ThreadBlockCache, AStockIsCappedByItsPoolsCapacity) {
         int32_t capacity;
         int32_t limit;
     };
-    const Case cases[] = {{2, 1}, {64, 4}, {1024, 64}, {8192, 256}, {124928, 256}};
+    const Case cases[] = {{2, 1}, {64, 4}, {1024, 64}, {6144, 384}, {124928, 512}};
     for (const Case& c : cases) {
         SmallBlockPools::Capacities capacities;
         capacities.fill(c.capacity);
