@@ -104,8 +104,9 @@ CBkfDevice::~CBkfDevice() {
 }
 
 void CBkfDevice::createDriver(uint32_t mask) {
-    const bool programmable = (mask & 3) != 0 && (mask == 3 || (mask & 2) != 0);
-    if (programmable || ((mask & 1) == 0 && (mask & (4 | 8 | 16)) != 0)) {
+    // Bit 0x2 asks for OpenGL ES 2.0 and 0x1 for OpenGL ES 1.1; without either, any of 0x1C still means 2.0.
+    const bool programmable = (mask & 2) != 0 || ((mask & 1) == 0 && (mask & 0x1C) != 0);
+    if (programmable) {
         video::createProgrammableGLDriver(m_videoDriver, this);
         if (m_videoDriver == nullptr) {
             os::Printer::log("Could not create OpenGL|ES 2.0 driver.", ELL_ERROR);
@@ -152,7 +153,7 @@ bool CBkfDevice::run() {
     }
     os::Printer::logf(ELL_INFORMATION, "Resizing window (%d %d)", width, height);
     if (m_videoDriver != nullptr) {
-        m_videoDriver->onResize(width, height);
+        m_videoDriver->onResize(core::dimension2d<int>(width, height));
     }
     const int32_t sizes[4] = {g_lastWidth, g_lastHeight, width, height};
     bkf::CoreEvent::DataType event;

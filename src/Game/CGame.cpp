@@ -317,7 +317,7 @@ void CGame::OnDisplayConnected(int32_t width, int32_t height) {
     if (driver == nullptr) {
         return;
     }
-    if (driver->attachScreen(1, width, height)) {
+    if (driver->attachScreen(1, vantor::core::dimension2d<int>(width, height))) {
         m_externalDisplayTime = 0;
         if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
             tracker->AddEvent(TRACK_EXTERNAL_DISPLAY, 0, {TRACK_DISPLAY_CONNECTED});

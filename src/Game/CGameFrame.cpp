@@ -347,7 +347,7 @@ void CGame::RenderFrame() {
     uint32_t clearFlags = vantor::video::ECB_DEPTH;
     if (!IsOfKind(top, STATE_IN_GAME)) {
         if (driver != nullptr) {
-            driver->setClearColor(kOpaqueBlack);
+            driver->setClearColor(vantor::video::SColor(kOpaqueBlack));
         }
         clearFlags |= vantor::video::ECB_COLOR;
     }

@@ -139,7 +139,7 @@ TEST_F(CBkfDeviceTest, DriverMasksChooseTheOpenGLESDriver) {
             auto* driver = dynamic_cast<video::CCommonGLDriverBase*>(device->getVideoDriver());
             ASSERT_NE(driver, nullptr) << c.mask;
             EXPECT_EQ(driver->getAPI() == video::CCommonGLDriverBase::EGA_OPENGL_ES1, c.fixedFunction) << c.mask;
-            EXPECT_EQ(driver->getVersionText().rfind("OpenGL ES", 0), 0u) << driver->getVersionText();
+            EXPECT_EQ(std::string(driver->getVersionText()).rfind("OpenGL ES", 0), 0u) << driver->getVersionText();
             EXPECT_EQ(driver->getPlatformInfo(), &app.GetPlatformInfo());
             EXPECT_EQ(device->getResFileManager()->isFixedFunctionDriver(), c.fixedFunction) << c.mask;
             // A context of the other API does not do.
@@ -180,7 +180,7 @@ TEST_F(CBkfDeviceTest, TheFirstCheckResizesFromNothingAndAnUnchangedSizePostsNot
     EXPECT_EQ(resize.oldHeight, 0);
     EXPECT_EQ(resize.newWidth, 960);
     EXPECT_EQ(resize.newHeight, 640);
-    EXPECT_EQ(device->getVideoDriver()->getScreenWidth(), 960);
+    EXPECT_EQ(device->getVideoDriver()->getScreenFramebuffer(0)->getWidth(), 960);
     EXPECT_TRUE(hasMessage(*sink, "Resizing window (960 640)", ELL_INFORMATION));
 
     app.SetSurface(1, 768, 2.0f);

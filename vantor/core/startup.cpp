@@ -1,8 +1,8 @@
 #include "vantor/core/startup.h"
 
 #include "bkf/Globals.h"
-#include "vantor/memory/EngineThreadContext.h"
 #include "vantor/memory/ProcessBuffer.h"
+#include "vantor/memory/SThreadContext.h"
 
 #include <vector>
 
@@ -24,7 +24,7 @@ bool g_threadHooksRegistered = false;
 void registerThreadHooks() {
     if (!g_threadHooksRegistered) {
         g_threadHooksRegistered =
-            bkf::GetGlobals()->threadRegistry.AddCallbacks(initThreadContext, releaseThreadContext, nullptr) >= 0;
+            bkf::GetGlobals()->threadRegistry.AddCallbacks(setUpThreadContext, tearDownThreadContext, nullptr) >= 0;
     }
 }
 
@@ -41,7 +41,7 @@ int registerStartupCallback(StartupCallback callback) {
 bool startup() {
     const bool first = g_startCount == 0;
     if (first) {
-        initThreadContext();
+        setUpThreadContext();
         registerThreadHooks();
         for (StartupCallback callback : callbacks()) {
             callback(true);

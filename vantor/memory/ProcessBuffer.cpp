@@ -1,7 +1,7 @@
 #include "vantor/memory/ProcessBuffer.h"
 
-#include "vantor/memory/EngineThreadContext.h"
 #include "vantor/memory/ProcessBufferHeap.h"
+#include "vantor/memory/SThreadContext.h"
 
 #include <new>
 

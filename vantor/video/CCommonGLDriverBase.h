@@ -1,7 +1,8 @@
 #pragma once
 
-#include "vantor/core/stringc.h"
+#include "bkf/CreationSettings.h"
 #include "vantor/video/IVideoDriver.h"
+#include "vantor/video/detail/SGLFunctions.h"
 
 namespace bkf {
 struct PlatformInfo;
@@ -13,32 +14,44 @@ class CBkfDevice;
 
 namespace vantor::video {
 
-// What the OpenGL ES 2.0 and OpenGL ES 1.1 drivers share. So far: it starts on the OpenGL ES context
-// the application made current on the calling thread, which must speak the driver's API, with the
-// application's platform record and surface size.
+// What the OpenGL ES 2.0 and OpenGL ES 1.1 drivers share. It runs on the OpenGL ES context the application
+// made current on the calling thread, which must speak the driver's API, and calls OpenGL only through the
+// entry-point set of that API.
 class CCommonGLDriverBase : public IVideoDriver {
 public:
     enum E_GL_API : int { EGA_OPENGL_ES1 = 1, EGA_OPENGL_ES2 = 2 };
 
-    // False when no context of the API is current, or the context answers no version.
-    bool init(const bkf::PlatformInfo& platformInfo);
-
     E_GL_API getAPI() const { return m_api; }
-    // The context's GL_VERSION text ("OpenGL ES 3.2 Mesa ...", "OpenGL ES-CM 1.1 ...").
-    const core::stringc& getVersionText() const { return m_versionText; }
+    // The entry points of the driver's API.
+    detail::SGLFunctions& gl() const;
     const bkf::PlatformInfo* getPlatformInfo() const { return m_platformInfo; }
 
+    // Reads the context's texts and limits and puts the screen framebuffer of that size on the
+    // render-target stack. False when no context of the API is current or it answers no version.
+    bool genericDriverInit(const core::dimension2d<int>& screenSize);
+    // Slot 54: the framework's creation settings; accepted.
+    virtual bool applyCreationParameters(const bkf::CreationSettings& settings);
+
     uint32_t getProfileMask() const override;
+    int getDriverLimit() const override { return 10; }
+    int getDriverStatus() const override { return m_clipPlanes; }
+    Ptr<IFramebuffer> createFramebuffer(const core::dimension2d<int>& size, int nativeFramebuffer) override;
+    bool captureFramebufferImpl(const Ptr<ITexture>& /*texture*/, const core::vector2d<int>& /*position*/,
+                                const core::rect<int>& /*area*/, uint32_t /*level*/, uint32_t /*face*/,
+                                bool /*flag*/) override {
+        return false;
+    }
     // Hands the screen's finished frame to the framework, which presents the view drawing into it.
     bool swapBuffers(int screen) override;
 
 protected:
-    CCommonGLDriverBase(E_GL_API api, int32_t width, int32_t height) : IVideoDriver(width, height), m_api(api) {}
+    CCommonGLDriverBase(CBkfDevice* device, E_GL_API api);
 
 private:
     E_GL_API m_api;
-    core::stringc m_versionText;
     const bkf::PlatformInfo* m_platformInfo = nullptr;
+    // User clip planes the device offers: 6 on OpenGL ES 2.0, at most 6 on OpenGL ES 1.1.
+    int m_clipPlanes = 0;
 };
 
 // The OpenGL ES 2.0 (programmable) driver; null when it cannot start.

@@ -20,7 +20,8 @@ uint16_t CMaterialRenderer::getParameterID(const char* name, uint16_t start) con
         return 0xFFFF;
     }
     for (size_t index = start; index < m_parameters.size(); ++index) {
-        if (std::strcmp(m_parameters[index].name.c_str(), name) == 0) {
+        const char* parameterName = m_parameters[index].getName();
+        if (parameterName != nullptr && std::strcmp(parameterName, name) == 0) {
             return static_cast<uint16_t>(index);
         }
     }

@@ -4,15 +4,40 @@
 
 namespace vantor::video {
 
+CNullDriver::CNullDriver(CDevice* device, const core::dimension2d<int>& screenSize) : IVideoDriver(device, nullptr) {
+    m_versionText = "NullDriver";
+    m_vendorText = "Not available on this driver.";
+    setScreenFramebuffer(0, createFramebuffer(screenSize, 0));
+}
+
+CNullDriver::~CNullDriver() {
+    releaseInternalObjects();
+}
+
+Ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE /*type*/, E_BUFFER_USAGE /*usage*/, uint32_t /*size*/,
+                                       void* /*data*/, bool /*ownsData*/) {
+    return nullptr;
+}
+
+Ptr<IFramebuffer> CNullDriver::createFramebuffer(const core::dimension2d<int>& size, int /*nativeFramebuffer*/) {
+    return Ptr<IFramebuffer>(new CScreenFramebuffer(this, size));
+}
+
+Ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& /*description*/) {
+    return Ptr<ITexture>(new ITexture(name));
+}
+
+bool CNullDriver::recreateTextureImpl(const Ptr<ITexture>& /*texture*/, const STextureDesc& /*description*/) {
+    return true;
+}
+
 void createNullDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
-    int32_t width = 0;
-    int32_t height = 0;
+    core::dimension2d<int> size;
     if (device != nullptr) {
         const bkf::CreationSettings& settings = device->getApplication().GetCreationSettings();
-        width = settings.width;
-        height = settings.height;
+        size = {settings.width, settings.height};
     }
-    driver = new CNullDriver(width, height);
+    driver = new CNullDriver(device, size);
 }
 
 } // namespace vantor::video

@@ -1,41 +1,42 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/dimension2d.h"
+#include "vantor/core/rect.h"
+#include "vantor/video/E_ANTIALIASING_SETTING.h"
 
 #include <cstdint>
 
 namespace vantor::video {
 
-// A rectangle in corner form: left, top, right, bottom.
-struct SRenderRect {
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t x1 = 0;
-    int32_t y1 = 0;
+class IVideoDriver;
 
-    int32_t getWidth() const { return x1 - x0; }
-    int32_t getHeight() const { return y1 - y0; }
-};
-
-// Everything the driver draws into: a screen's framebuffer or an off-screen target. It has a size and
-// a viewport, (0, 0, width, height) at construction.
+// Everything the driver draws into: a screen's framebuffer or an off-screen target. It has a size and a
+// viewport, (0, 0, width, height) at construction.
 class IRenderTarget : public virtual IReferenceCounted {
 public:
-    IRenderTarget(int32_t width, int32_t height) : m_width(width), m_height(height), m_viewport{0, 0, width, height} {}
-
-    // The viewport, clamped to the target's size.
-    virtual void setViewport(const SRenderRect& viewport);
+    // The viewport, clamped to the target's size; when this target is the top of its driver's render-target
+    // stack, the driver applies it at once.
+    virtual void setViewport(const core::rect<int>& viewport);
     virtual void bind() = 0;
     virtual void unbind() = 0;
 
-    int32_t getWidth() const { return m_width; }
-    int32_t getHeight() const { return m_height; }
-    const SRenderRect& getViewport() const { return m_viewport; }
+    IVideoDriver* getDriver() const { return m_driver; }
+    int32_t getWidth() const { return m_size.Width; }
+    int32_t getHeight() const { return m_size.Height; }
+    const core::dimension2d<int>& getSize() const { return m_size; }
+    const core::rect<int>& getViewport() const { return m_viewport; }
+    E_ANTIALIASING_SETTING getAntialiasing() const { return m_antialiasing; }
 
 protected:
-    int32_t m_width;
-    int32_t m_height;
-    SRenderRect m_viewport;
+    IRenderTarget(IVideoDriver* driver, const core::dimension2d<int>& size,
+                  E_ANTIALIASING_SETTING antialiasing = EAAS_NONE)
+        : m_driver(driver), m_size(size), m_viewport(0, 0, size.Width, size.Height), m_antialiasing(antialiasing) {}
+
+    IVideoDriver* m_driver; // not counted: the driver outlives its targets' use
+    core::dimension2d<int> m_size;
+    core::rect<int> m_viewport;
+    E_ANTIALIASING_SETTING m_antialiasing;
 };
 
 } // namespace vantor::video

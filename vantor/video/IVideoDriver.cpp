@@ -1,42 +1,155 @@
 #include "vantor/video/IVideoDriver.h"
 
-#include "bkf/Clock.h"
+#include "bkf/App.h"
+#include "vantor/ILogSink.h"
+#include "vantor/io/IAttributes.h"
+#include "vantor/os/Printer.h"
+#include "vantor/os/Timer.h"
+#include "vantor/video/SPixelFormatDesc.h"
 
-#include <cmath>
+#include <sstream>
+#include <utility>
 
 namespace vantor::video {
 
+namespace {
+
+bool isPowerOfTwo(uint32_t value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+} // namespace
+
+IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
+    : m_device(device), m_shaderManager(shaderManager) {}
+
+IVideoDriver::~IVideoDriver() = default;
+
+void IVideoDriver::releaseInternalObjects() {
+    // Targets may call back into the concrete driver when they go, so they go while it still exists.
+    m_renderTargets.clear();
+    for (Ptr<IFramebuffer>& framebuffer : m_screenFramebuffers) {
+        framebuffer = nullptr;
+    }
+}
+
+void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* /*options*/) const {
+    if (out == nullptr) {
+        return;
+    }
+    // The global parameter manager writes itself into the first group once the driver holds one.
+    out->openGroup("Global parameters");
+    out->closeGroup();
+
+    using State = detail::driver::SRenderState;
+    const State& state = m_requestedDriverState;
+    out->openGroup("Render states");
+    out->addBool("RedMask", state.hasFlag(State::kRedMask));
+    out->addBool("GreenMask", state.hasFlag(State::kGreenMask));
+    out->addBool("BlueMask", state.hasFlag(State::kBlueMask));
+    out->addBool("AlphaMask", state.hasFlag(State::kAlphaMask));
+    out->addColor("ClearColor", state.clearColor);
+    out->addFloat("DepthRangeNear", state.depthRangeNear);
+    out->addFloat("DepthRangeFar", state.depthRangeFar);
+    out->addFloat("ClearDepth", state.clearDepth);
+    out->addBool("DitherEnable", state.hasFlag(State::kDitherEnable));
+    out->addBool("ScissorEnable", state.hasFlag(State::kScissorEnable));
+    out->addRect("Scissor", state.scissor);
+    out->addInt("StencilMask", static_cast<int32_t>(state.getStencilMask()));
+    out->addInt("ClearStencil", static_cast<int32_t>(state.getClearStencil()));
+    out->closeGroup();
+
+    out->openGroup("Matrices");
+    out->addMatrix("Projection", m_transforms[ETS_PROJECTION]);
+    out->addMatrix("View", m_transforms[ETS_VIEW]);
+    std::ostringstream worldName;
+    worldName << "World " << 0;
+    out->addMatrix(worldName.str().c_str(), m_transforms[ETS_WORLD]);
+    out->closeGroup();
+}
+
+void IVideoDriver::deserializeAttributes(io::IAttributes* /*in*/, io::SAttributeReadWriteOptions* /*options*/) {}
+
 bool IVideoDriver::beginScene(int screen) {
-    if (screen < 0 || !hasScreen(screen)) {
+    if (!hasScreen(screen)) {
         return false;
     }
     m_inScene = true;
-    m_currentScreen = screen;
+    if (screen != m_currentScreen) {
+        Ptr<IFramebuffer>& framebuffer = m_screenFramebuffers[screen];
+        if (framebuffer == nullptr) {
+            const core::dimension2d<int> size = screen == 1 ? m_secondScreenSize : core::dimension2d<int>();
+            framebuffer = createFramebuffer(size, bkf::GetFrameBufferAtScreenIndex(screen));
+        }
+        if (framebuffer != nullptr) {
+            if (!m_renderTargets.empty()) {
+                m_renderTargets.front()->unbind();
+                m_renderTargets.front() = framebuffer;
+            } else {
+                m_renderTargets.push_back(framebuffer);
+            }
+            bkf::PrepareScreen(screen);
+            framebuffer->bind();
+        }
+        m_currentScreen = screen;
+    }
+    // The process-buffer pool changes its usage here once it exists; until then there is nothing to move.
+    m_processBuffersStale = false;
+    m_primitivesDrawn = 0;
+    m_drawCalls3D = 0;
+    m_drawCalls2D = 0;
+    m_textureBinds = 0;
     return true;
 }
 
 bool IVideoDriver::endScene() {
-    SFrameStatistics& statistics = m_statistics[m_currentScreen];
-    const uint64_t now = bkf::GetMilliseconds();
-    ++statistics.framesSinceSample;
-    const auto elapsed = static_cast<uint32_t>(now) - static_cast<uint32_t>(statistics.lastSampleTime);
-    if (elapsed >= 1500) {
-        const float inverse = 1.0f / static_cast<float>(elapsed);
-        statistics.framesPerSecond =
-            static_cast<uint32_t>(std::ceil(static_cast<float>(statistics.framesSinceSample * 1000) * inverse));
-        statistics.framesSinceSample = 0;
-        statistics.lastSampleTime = now;
-    }
+    m_statistics[m_currentScreen].update(os::Timer::getRealTime(), m_primitivesDrawn, m_drawCalls3D, m_drawCalls2D,
+                                         m_textureBinds);
     m_inScene = false;
     return true;
+}
+
+void IVideoDriver::draw3DLine(const core::vector3d<float>& /*start*/, const core::vector3d<float>& /*end*/,
+                              SColor /*startColor*/, SColor /*endColor*/) {}
+
+void IVideoDriver::draw3DVertexPrimitiveList(const float* /*positions*/, const uint16_t* /*indices*/,
+                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
+                                             uint32_t /*lineCount*/) {}
+
+void IVideoDriver::draw3DTriangle(const core::triangle3d<float>& /*triangle*/, SColor /*color*/, bool /*filled*/) {}
+
+void IVideoDriver::draw3DBox(const core::aabbox3d<float>& /*box*/, SColor /*color*/) {}
+
+void IVideoDriver::draw2DLine(const core::vector2d<int>& /*start*/, const core::vector2d<int>& /*end*/,
+                              SColor /*color*/) {}
+
+void IVideoDriver::draw2DVertexPrimitiveList(const int32_t* /*positions*/, const uint16_t* /*indices*/,
+                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
+                                             uint32_t /*lineCount*/) {}
+
+void IVideoDriver::draw2DRectangle(const core::rect<float>& /*destination*/, const core::rect<int>& /*source*/,
+                                   const SColor* /*colors*/, const core::rect<int>* /*clip*/) {}
+
+void IVideoDriver::draw2DRectangleByPoints(const core::vector2d<float> (&/*corners*/)[4],
+                                           const core::rect<int>& /*source*/, const SColor* /*colors*/,
+                                           const core::rect<int>* /*clip*/) {}
+
+void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) {
+    drawImpl(streams, primitives, binding);
+}
+
+Ptr<IFramebuffer> IVideoDriver::createFramebuffer(const core::dimension2d<int>& /*size*/, int /*nativeFramebuffer*/) {
+    return nullptr;
 }
 
 void IVideoDriver::pushRenderTarget(const Ptr<IRenderTarget>& target) {
     if (target == nullptr) {
         return;
     }
+    m_frameFlags |= kFrameBindingRenderTarget;
     m_renderTargets.push_back(target);
     target->bind();
+    m_frameFlags &= ~kFrameBindingRenderTarget;
 }
 
 Ptr<IRenderTarget> IVideoDriver::popRenderTarget() {
@@ -52,32 +165,139 @@ Ptr<IRenderTarget> IVideoDriver::popRenderTarget() {
     return top;
 }
 
-IRenderTarget* IVideoDriver::getCurrentRenderTarget() const {
-    return m_renderTargets.empty() ? nullptr : m_renderTargets.back().get();
-}
-
-void IVideoDriver::setScreenRenderTarget(const Ptr<IRenderTarget>& framebuffer) {
-    if (m_renderTargets.empty() && framebuffer != nullptr) {
-        m_renderTargets.push_back(framebuffer);
+void IVideoDriver::onResize(const core::dimension2d<int>& size) {
+    IFramebuffer* framebuffer = m_screenFramebuffers[m_currentScreen].get();
+    if (framebuffer == nullptr) {
+        return;
+    }
+    framebuffer->resize(size, m_orientation);
+    if (m_currentScreen == 1) {
+        m_secondScreenSize = framebuffer->getSize();
     }
 }
 
-bool IVideoDriver::attachScreen(int screen, int32_t width, int32_t height) {
-    if (screen != 1 || width <= 0 || height <= 0 || hasScreen(1)) {
+uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
+    if (on) {
+        const uint32_t taken = features & m_supportedFeatures;
+        m_enabledFeatures |= taken;
+        if ((features & EDF_GPU_PROCESS_BUFFERS) != 0) {
+            m_processBuffersStale = true;
+        }
+        return taken;
+    }
+    m_enabledFeatures &= ~features;
+    if ((features & EDF_BATCHING) != 0) {
+        flushBatch();
+    }
+    if ((features & EDF_GPU_PROCESS_BUFFERS) != 0) {
+        m_processBuffersStale = true;
+    }
+    return 0;
+}
+
+void IVideoDriver::releaseResources() {
+    // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
+    // drops here what only it still holds, in that order, as it joins the driver.
+}
+
+void IVideoDriver::updateDriverBinding() {}
+
+void IVideoDriver::allocateProcessBuffers() {}
+
+void IVideoDriver::releaseProcessBuffers() {}
+
+std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
+    return std::make_unique<CDriverBinding>(this);
+}
+
+bool IVideoDriver::flushBatch() {
+    return false;
+}
+
+void IVideoDriver::onMaterialDeleted(CMaterial* /*material*/) {}
+
+void IVideoDriver::onShaderDeleted(IShader* shader) {
+    if (m_currentShader == shader) {
+        m_currentShader = nullptr;
+    }
+}
+
+void IVideoDriver::setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag) {
+    onSetTransform(kind, matrix, flag);
+    m_transforms[kind] = matrix;
+}
+
+uint32_t IVideoDriver::getFPS(int screen) const {
+    return screen >= 0 && screen < kScreenCount ? m_statistics[screen].framesPerSecond : 0;
+}
+
+uint32_t IVideoDriver::getDrawCallCount(int screen) const {
+    return screen >= 0 && screen < kScreenCount ? m_statistics[screen].drawCalls3D : 0;
+}
+
+uint32_t IVideoDriver::get2DDrawCallCount(int screen) const {
+    return screen >= 0 && screen < kScreenCount ? m_statistics[screen].drawCalls2D : 0;
+}
+
+uint32_t IVideoDriver::getTextureBindCount(int screen) const {
+    return screen >= 0 && screen < kScreenCount ? m_statistics[screen].textureBinds : 0;
+}
+
+void IVideoDriver::setOrientation(int orientation) {
+    if (orientation == m_orientation) {
+        return;
+    }
+    m_orientation = orientation;
+    if (IFramebuffer* framebuffer = m_screenFramebuffers[m_currentScreen].get()) {
+        framebuffer->setOrientation(orientation);
+    }
+}
+
+void IVideoDriver::applyScreenOrientation(core::matrix4& projection) const {
+    if (m_renderTargets.size() > 1 || m_orientation == 0) {
+        return;
+    }
+    float* m = projection.M;
+    if (m_orientation == 1 || m_orientation == 3) {
+        for (int row = 0; row < 16; row += 4) {
+            std::swap(m[row], m[row + 1]);
+        }
+    }
+    if (m_orientation == 2 || m_orientation == 3) {
+        for (int row = 0; row < 16; row += 4) {
+            m[row + 1] = -m[row + 1];
+        }
+    }
+    if (m_orientation == 1 || m_orientation == 2) {
+        for (int row = 0; row < 16; row += 4) {
+            m[row] = -m[row];
+        }
+    }
+}
+
+bool IVideoDriver::attachScreen(int screen, const core::dimension2d<int>& size) {
+    if (screen != 1 || size.Width <= 0 || size.Height <= 0 || hasScreen(1)) {
         return false;
     }
-    m_externalScreen = {width, height};
+    m_secondScreenSize = size;
     return true;
 }
 
 int IVideoDriver::detachScreen(int screen) {
-    if (screen == 1) {
-        m_externalScreen = {};
-        m_statistics[1] = SFrameStatistics{};
-        if (m_currentScreen == 1) {
-            m_currentScreen = 0;
-        }
+    if (screen != 1) {
+        return 0;
     }
+    m_secondScreenSize = {};
+    IFramebuffer* second = m_screenFramebuffers[1].get();
+    if (second != nullptr && !m_renderTargets.empty() && m_renderTargets.front().get() == second) {
+        m_renderTargets.front() = m_screenFramebuffers[0];
+    }
+    // The main screen is drawn to again: a resize must not give the detached screen a size.
+    if (m_currentScreen == 1) {
+        m_currentScreen = 0;
+    }
+    m_screenFramebuffers[1] = nullptr;
+    m_statistics[1].reset();
     return 0;
 }
 
@@ -85,24 +305,91 @@ bool IVideoDriver::hasScreen(int screen) const {
     if (screen == 0) {
         return true;
     }
-    return screen == 1 && m_externalScreen.width > 0 && m_externalScreen.height > 0;
+    return screen == 1 && m_secondScreenSize.Width > 0 && m_secondScreenSize.Height > 0;
 }
 
-uint32_t IVideoDriver::getFPS(int screen) const {
-    return screen >= 0 && screen < kScreenCount ? m_statistics[screen].framesPerSecond : 0;
+IRenderTarget* IVideoDriver::getCurrentRenderTarget() const {
+    return m_renderTargets.empty() ? nullptr : m_renderTargets.back().get();
 }
 
-void IVideoDriver::setClearColor(uint32_t argb) {
-    if (argb != m_clearColor) {
-        m_clearColor = argb;
-        m_clearStateDirty = true;
+IFramebuffer* IVideoDriver::getScreenFramebuffer(int screen) const {
+    return screen >= 0 && screen < kScreenCount ? m_screenFramebuffers[screen].get() : nullptr;
+}
+
+void IVideoDriver::setScreenFramebuffer(int screen, const Ptr<IFramebuffer>& framebuffer) {
+    m_screenFramebuffers[screen] = framebuffer;
+    if (m_renderTargets.empty() && framebuffer != nullptr && screen == m_currentScreen) {
+        m_renderTargets.push_back(framebuffer);
     }
 }
 
-uint32_t IVideoDriver::enableFeatures(uint32_t mask, bool enable) {
-    const uint32_t before = m_features;
-    m_features = enable ? m_features | (mask & m_supportedFeatures) : m_features & ~mask;
-    return before ^ m_features;
+bool IVideoDriver::checkTextureDescription(const char* name, const STextureDesc& description) const {
+    const uint32_t type = description.type;
+    const uint32_t width = description.width;
+    const uint32_t height = description.height;
+    const uint32_t depth = description.depth;
+    const int typeBit = kCapabilityTextureType + static_cast<int>(type);
+    if (type >= ETT_COUNT || typeBit >= kCapabilityCount || !hasCapability(typeBit)) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: %s type not supported", name, getTextureTypeName(type));
+        return false;
+    }
+    if (width == 0 || height == 0 || depth == 0) {
+        os::Printer::logf(ELL_ERROR, "adding texture %s: null dimension not supported (provided: %dx%dx%u)", name,
+                          static_cast<int>(width), static_cast<int>(height), depth);
+        return false;
+    }
+    if (!hasCapability(kCapabilityNonSquareTextures) || type == ETT_CUBE_MAP) {
+        if (width != height || (type == ETT_3D && depth != width)) {
+            os::Printer::logf(ELL_ERROR,
+                              "adding texture %s: non square dimension for %s type not supported (provided: %dx%dx%u)",
+                              name, getTextureTypeName(type), static_cast<int>(width), static_cast<int>(height), depth);
+            return false;
+        }
+    }
+    if (type != ETT_RECTANGLE && !hasCapability(kCapabilityNonPowerOfTwoTextures)) {
+        if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || (type == ETT_3D && !isPowerOfTwo(depth))) {
+            os::Printer::logf(ELL_ERROR,
+                              "adding texture %s: non power-of-two dimension not supported (provided: %dx%dx%u)", name,
+                              static_cast<int>(width), static_cast<int>(height), depth);
+            return false;
+        }
+    }
+    // A format without a block size (unknown) can hold no texture: it is refused like a misfit block.
+    const uint32_t format = description.format < EPF_UNKNOWN ? description.format : EPF_UNKNOWN;
+    const SPixelFormatDesc& pixelFormat = PixelFormatDescs[format];
+    const uint32_t blockWidth = pixelFormat.blockWidth;
+    const uint32_t blockHeight = pixelFormat.blockHeight;
+    const uint32_t blockDepth = pixelFormat.blockDepth;
+    if (blockWidth == 0 || blockHeight == 0 || blockDepth == 0 || width % blockWidth != 0 ||
+        height % blockHeight != 0 || depth % blockDepth != 0) {
+        os::Printer::logf(
+            ELL_ERROR,
+            "adding texture %s: texture size is not a multiple of its pixel format's (%s) block size (%ux%ux%u)", name,
+            getPixelFormatName(description.format), blockWidth, blockHeight, blockDepth);
+        return false;
+    }
+    return true;
+}
+
+Ptr<ITexture> IVideoDriver::createTexture(const char* name, const STextureDesc& description) {
+    if (!checkTextureDescription(name, description)) {
+        return nullptr;
+    }
+    return createTextureImpl(name, description);
+}
+
+bool IVideoDriver::recreateTexture(const Ptr<ITexture>& texture, const STextureDesc& description) {
+    if (!checkTextureDescription(texture != nullptr ? texture->getName().c_str() : "", description)) {
+        return false;
+    }
+    return recreateTextureImpl(texture, description);
+}
+
+void IVideoDriver::setClearColor(SColor color) {
+    if (color != m_requestedDriverState.clearColor) {
+        m_requestedDriverState.clearColor = color;
+        m_driverStateChanged = true;
+    }
 }
 
 } // namespace vantor::video

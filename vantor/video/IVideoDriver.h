@@ -1,18 +1,62 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/CMatrix4.h"
+#include "vantor/core/aabbox3d.h"
+#include "vantor/core/dimension2d.h"
+#include "vantor/core/rect.h"
 #include "vantor/core/stringc.h"
+#include "vantor/core/vector2d.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/io/IAttributeExchangingObject.h"
+#include "vantor/video/CDriverBinding.h"
+#include "vantor/video/CImage.h"
+#include "vantor/video/E_ANTIALIASING_SETTING.h"
+#include "vantor/video/E_BUFFER_TYPE.h"
+#include "vantor/video/E_BUFFER_USAGE.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
+#include "vantor/video/E_PIXEL_FORMAT.h"
+#include "vantor/video/E_TRANSFORMATION_STATE.h"
+#include "vantor/video/IBuffer.h"
+#include "vantor/video/IFramebuffer.h"
+#include "vantor/video/IRenderBuffer.h"
 #include "vantor/video/IRenderTarget.h"
+#include "vantor/video/ITexture.h"
+#include "vantor/video/SColor.h"
+#include "vantor/video/SFrameStatistics.h"
+#include "vantor/video/STextureDesc.h"
+#include "vantor/video/detail/driver/SRenderState.h"
+#include "vantor/video/detail/renderpass/SRenderState.h"
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace vantor {
+class CDevice;
+}
+namespace vantor::core {
+template <class T> class triangle3d;
+}
 
 namespace vantor::video {
 
-// Bits of a driver's profile mask. The three lowest are the fixed-function (OpenGL ES 1.1) profiles.
+class CMaterial;
+class CPrimitiveStream;
+class CVertexStreams;
+class IShader;
+class IShaderManager;
+
+// Effect profiles a driver runs (getProfileMask): a bit of EDP_FIXED_FUNCTION_MASK selects the fixed-function
+// profile, a bit of EDP_PROGRAMMABLE_MASK the OpenGL ES 2.0 profile, 0 the null profile.
 enum E_DRIVER_PROFILE : uint32_t {
-    EDP_FIXED_FUNCTION_MASK = 0x7,
-    EDP_PROGRAMMABLE = 0x8,
+    EDP_FIXED_FUNCTION = 0x02,
+    EDP_FIXED_FUNCTION_MASK = 0x07,
+    EDP_PROGRAMMABLE = 0x08,
+    EDP_PROGRAMMABLE_MASK = 0x18,
+    // What the intermediate OpenGL ES 2.0 driver class answers before a final class narrows it.
+    EDP_PROGRAMMABLE_FAMILY = 0xF8,
 };
 
 // Buffer bits of clearBuffers.
@@ -22,115 +66,259 @@ enum E_CLEAR_BUFFER : uint32_t {
     ECB_STENCIL = 4,
 };
 
-// One screen's frame statistics, sampled at most every 1500 ms.
-struct SFrameStatistics {
-    uint64_t lastSampleTime = 0;
-    uint32_t framesPerSecond = 60;
-    uint32_t framesSinceSample = 0;
-};
-
-// The engine's video driver. So far: the screen orientation, the resize of the screen render target,
-// the profile query, the frame brackets, the screens (0 the device's own, 1 an external display),
-// the render-target stack and the clear colour.
-class IVideoDriver : public virtual IReferenceCounted {
+// The engine's rendering device: every draw reaches the GPU through one driver, created by the engine device
+// at start-up. The base keeps the frame cycle with per-screen statistics, the three transforms, the
+// render-target stack, the screens and their orientation, the feature switches and the texture-description
+// check; the concrete drivers supply the device operations. Everything runs on the render thread.
+//
+// Frame order: beginScene(screen), setTransform and draw calls, optionally beginScene2D ... endScene2D,
+// endScene, swapBuffers(screen).
+class IVideoDriver : public virtual io::IAttributeExchangingObject {
 public:
     static constexpr int kScreenCount = 2;
+    static constexpr int kCapabilityCount = 35;
+    // Capability bit of texture kind t is kCapabilityTextureType + t.
+    static constexpr int kCapabilityTextureType = 9;
+    static constexpr int kCapabilityNonSquareTextures = 5;
+    static constexpr int kCapabilityNonPowerOfTwoTextures = 6;
 
-    // Starts a frame on that screen: false for a negative screen and for a screen of 1 or more that
-    // has no size (no display attached).
+    // Which managers the driver made itself and so deletes (ownership flags).
+    static constexpr uint32_t kOwnsMaterialRendererManager = 0x10;
+    static constexpr uint32_t kOwnsTextureManager = 0x20;
+    static constexpr uint32_t kOwnsLookupTableManager = 0x40;
+    static constexpr uint32_t kOwnsGlobalParameterManager = 0x80;
+
+    // Frame flags: the device layer submits a draw; pushRenderTarget binds a target; the current batch buffer
+    // changed and must be handed to the batching object.
+    static constexpr uint32_t kFrameSubmittingDraw = 0x2;
+    static constexpr uint32_t kFrameBindingRenderTarget = 0x4;
+    static constexpr uint32_t kFrameBatchBufferChanged = 0x8;
+
+    // Slot 0: writes the global parameters, the requested render states and the three matrices.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+    // Slot 1: reads nothing.
+    void deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) override;
+    // Slot 2.
+    ~IVideoDriver() override;
+
+    // Slot 4: starts a frame on the screen; false (changing nothing) for a negative screen and for a screen of
+    // 1 or more without a display. Switching screens puts that screen's framebuffer at the bottom of the
+    // render-target stack, making it on first use.
     virtual bool beginScene(int screen);
-    // Ends the frame and updates the current screen's statistics.
+    // Slot 5: ends the frame and counts it in the current screen's statistics.
     virtual bool endScene();
-    virtual bool beginScene2D() { return true; }
-    virtual bool endScene2D() { return true; }
-    // Presents the screen's finished frame.
-    virtual bool swapBuffers(int /*screen*/) { return true; }
-    // E_CLEAR_BUFFER bits.
-    virtual void clearBuffers(uint32_t /*mask*/) {}
-
-    // Orientation index 0 to 3 of the screen's render target.
-    virtual void setOrientation(int orientation) { m_orientation = orientation; }
-    int getOrientation() const { return m_orientation; }
-
-    // The screen render target takes the new size.
-    virtual void onResize(int32_t width, int32_t height) {
-        m_screenWidth = width;
-        m_screenHeight = height;
-    }
-    int32_t getScreenWidth() const { return m_screenWidth; }
-    int32_t getScreenHeight() const { return m_screenHeight; }
-
-    // The rendering profiles the driver supports (E_DRIVER_PROFILE bits).
+    virtual bool beginScene2D() = 0;
+    virtual bool endScene2D() = 0;
+    virtual void draw3DLine(const core::vector3d<float>& start, const core::vector3d<float>& end, SColor startColor,
+                            SColor endColor);
+    // Lines: 3 floats per vertex position, two 16-bit indices per line, one colour per vertex.
+    virtual void draw3DVertexPrimitiveList(const float* positions, const uint16_t* indices, const SColor* colors,
+                                           uint32_t vertexCount, uint32_t lineCount);
+    virtual void draw3DTriangle(const core::triangle3d<float>& triangle, SColor color, bool filled);
+    virtual void draw3DBox(const core::aabbox3d<float>& box, SColor color);
+    virtual void draw2DLine(const core::vector2d<int>& start, const core::vector2d<int>& end, SColor color);
+    // Lines: 2 ints per vertex position, otherwise as the 3D list.
+    virtual void draw2DVertexPrimitiveList(const int32_t* positions, const uint16_t* indices, const SColor* colors,
+                                           uint32_t vertexCount, uint32_t lineCount);
+    // Slot 14: colors and clip may be null.
+    virtual void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source,
+                                 const SColor* colors, const core::rect<int>* clip) = 0;
+    virtual void draw2DRectangle(const core::rect<float>& destination, const core::rect<int>& source,
+                                 const SColor* colors, const core::rect<int>* clip);
+    virtual void draw2DRectangleByPoints(const core::vector2d<float> (&corners)[4], const core::rect<int>& source,
+                                         const SColor* colors, const core::rect<int>* clip);
+    // Slot 17.
+    virtual void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
+    // Slot 18: the E_DRIVER_PROFILE the driver runs.
     virtual uint32_t getProfileMask() const = 0;
-
-    // The render-target stack: the bottom entry is the current screen's framebuffer, which popping never
-    // removes. Pushing binds the new target; popping unbinds the top and binds the one below.
+    virtual uint32_t getMaximalPrimitiveCount() const { return 0xFFFFFFFF; }
+    virtual void* getAuxiliaryInterface() const { return nullptr; }
+    virtual int getDriverLimit() const = 0;
+    // Slot 22: called by setTransform before the matrix is stored.
+    virtual void onSetTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag) = 0;
+    virtual void resetRenderStates() = 0;
+    virtual Ptr<IBuffer> createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, uint32_t size, void* data,
+                                      bool ownsData) = 0;
+    virtual void setAuxiliarySize(const core::dimension2d<int>& size) { m_auxiliarySize = size; }
+    // Slot 26: a screen's window framebuffer over a native framebuffer name; none in the base.
+    virtual Ptr<IFramebuffer> createFramebuffer(const core::dimension2d<int>& size, int nativeFramebuffer);
+    virtual Ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& size, E_PIXEL_FORMAT format) = 0;
+    virtual Ptr<IRenderTarget> createRenderTarget(const Ptr<ITexture>& texture, uint32_t level,
+                                                  E_ANTIALIASING_SETTING antialiasing) = 0;
+    virtual Ptr<IRenderTarget> createMultipleRenderTarget(E_ANTIALIASING_SETTING antialiasing) = 0;
+    // Slot 30: binds the target on top of the stack (the previous top is not unbound).
     virtual void pushRenderTarget(const Ptr<IRenderTarget>& target);
-    // The top entry; null on an empty stack.
+    // Slot 31: the top entry. With two or more entries the top is unbound and removed and the new top bound;
+    // the screen framebuffer at the bottom is returned but never removed. None on an empty stack.
     virtual Ptr<IRenderTarget> popRenderTarget();
-    IRenderTarget* getCurrentRenderTarget() const;
-    std::size_t getRenderTargetCount() const { return m_renderTargets.size(); }
+    // Slot 32: the view's new size in device pixels.
+    virtual void onResize(const core::dimension2d<int>& size);
+    virtual Ptr<CImage> createScreenShot() = 0;
+    virtual bool captureFramebufferImpl(const Ptr<ITexture>& texture, const core::vector2d<int>& position,
+                                        const core::rect<int>& area, uint32_t level, uint32_t face, bool flag) = 0;
+    // Slot 35: switching on takes only supported bits and answers those; switching off answers nothing useful.
+    virtual uint32_t enableFeatures(uint32_t features, bool on);
+    virtual bool swapBuffers(int screen) = 0;
+    // E_CLEAR_BUFFER bits.
+    virtual void clearBuffers(uint32_t buffers) = 0;
+    // Slot 38: drops every cached resource that only its cache still holds.
+    virtual void releaseResources();
+    virtual void setViewportImpl(const core::rect<int>& viewport) = 0;
+    // Slot 40: the number of user clip planes the device offers.
+    virtual int getDriverStatus() const = 0;
+    virtual void updateDriverBinding();
+    virtual void allocateProcessBuffers();
+    virtual void releaseProcessBuffers();
+    virtual void* getAuxiliaryProcessor() const { return nullptr; }
+    virtual std::unique_ptr<CDriverBinding> createDriverBinding();
+    virtual bool flushBatch();
+    virtual void drawImpl(const CVertexStreams* streams, const CPrimitiveStream& primitives,
+                          CDriverBinding** binding) = 0;
+    virtual void redrawImpl(const CPrimitiveStream& primitives, CDriverBinding** binding) = 0;
+    virtual Ptr<ITexture> createTextureImpl(const char* name, const STextureDesc& description) = 0;
+    virtual bool recreateTextureImpl(const Ptr<ITexture>& texture, const STextureDesc& description) = 0;
+    virtual void commitCurrentPass() = 0;
+    virtual void onMaterialDeleted(CMaterial* material);
+    // Slot 53: forgets the shader when it is the current one.
+    virtual void onShaderDeleted(IShader* shader);
 
-    // The external display: only screen 1, a non-empty size, and only while it is not attached.
-    bool attachScreen(int screen, int32_t width, int32_t height);
-    // Screen 1 loses its size and its statistics; always 0.
+    // Calls onSetTransform, then stores the matrix.
+    void setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag = 0);
+    const core::matrix4& getTransform(E_TRANSFORMATION_STATE kind) const { return m_transforms[kind]; }
+
+    // Statistics of the screen's last frame and sample; 0 for a screen that does not exist.
+    uint32_t getFPS(int screen) const;
+    uint32_t getDrawCallCount(int screen) const;
+    uint32_t get2DDrawCallCount(int screen) const;
+    uint32_t getTextureBindCount(int screen) const;
+    const SFrameStatistics& getFrameStatistics(int screen) const { return m_statistics[screen]; }
+
+    // Turns the screen framebuffer to orientation 0 to 3.
+    void setOrientation(int orientation);
+    int getOrientation() const { return m_orientation; }
+    // Rotates a projection matrix (16 floats in memory order) for the orientation, only while drawing to the
+    // screen (at most one render target on the stack).
+    void applyScreenOrientation(core::matrix4& projection) const;
+
+    // The external display (screen 1) comes with a non-empty size, once; anything else answers false.
+    bool attachScreen(int screen, const core::dimension2d<int>& size);
+    // Screen 1 goes: its size, framebuffer and statistics are dropped and screen 0 takes the stack's bottom.
+    // Always 0.
     int detachScreen(int screen);
-    // True when the screen index has a size (screen 0 always has one once the driver exists).
+    // True for screen 0 and for an attached screen 1.
     bool hasScreen(int screen) const;
     int getCurrentScreen() const { return m_currentScreen; }
     bool isInScene() const { return m_inScene; }
 
-    // Feature bits: false clears the given bits; true sets those of them the driver supports. Answers
-    // the bits that changed.
-    uint32_t enableFeatures(uint32_t mask, bool enable);
-    uint32_t getFeatures() const { return m_features; }
+    // The top of the render-target stack; null only before the screen framebuffer exists.
+    IRenderTarget* getCurrentRenderTarget() const;
+    std::size_t getRenderTargetCount() const { return m_renderTargets.size(); }
+    // The screen's window framebuffer; null before its first use.
+    IFramebuffer* getScreenFramebuffer(int screen) const;
 
-    // Frames per second of that screen; 0 for an unknown screen.
-    uint32_t getFPS(int screen) const;
+    // Whether the driver can create such a texture; every refusal is logged at error level.
+    bool checkTextureDescription(const char* name, const STextureDesc& description) const;
+    // None, or false, when the description fails the check.
+    Ptr<ITexture> createTexture(const char* name, const STextureDesc& description);
+    bool recreateTexture(const Ptr<ITexture>& texture, const STextureDesc& description);
 
-    // The GL_RENDERER text the driver read when it started; empty for a driver without a context.
-    const char* getRendererName() const { return m_rendererName.c_str(); }
-    // Set from the device profile when its "Shaders level" is above 1; the mesh loader reads it when it
-    // sets up skinned meshes (software skinning then leaves tangents and binormals alone).
+    uint32_t getFeatures() const { return m_enabledFeatures; }
+    uint32_t getSupportedFeatures() const { return m_supportedFeatures; }
+    bool hasCapability(int bit) const { return m_capabilities.test(static_cast<std::size_t>(bit)); }
+    int getTextureUnitCount() const { return m_textureUnits; }
+    uint32_t getFrameFlags() const { return m_frameFlags; }
+    CDevice* getDevice() const { return m_device; }
+    IShaderManager* getShaderManager() const { return m_shaderManager; }
+    IShader* getCurrentShader() const { return m_currentShader; }
+    const core::dimension2d<int>& getAuxiliarySize() const { return m_auxiliarySize; }
+
+    // The clear colour of the requested driver state; a change marks that state changed.
+    void setClearColor(SColor color);
+    SColor getClearColor() const { return m_requestedDriverState.clearColor; }
+    const detail::driver::SRenderState& getRequestedDriverState() const { return m_requestedDriverState; }
+    bool isDriverStateChanged() const { return m_driverStateChanged; }
+
+    // The device's version, vendor and renderer texts (GL_VERSION, GL_VENDOR, GL_RENDERER).
+    const char* getVersionText() const { return m_versionText.c_str(); }
+    const char* getVendorText() const { return m_vendorText.c_str(); }
+    const char* getRendererName() const { return m_rendererText.c_str(); }
+
+    // Set from the device profile when its "Shaders level" is above 1; the mesh loader reads it when it sets
+    // up skinned meshes (software skinning then leaves tangents and binormals alone).
     void setShaderLevelFlag(bool set) { m_shaderLevelFlag = set; }
     bool getShaderLevelFlag() const { return m_shaderLevelFlag; }
 
-    // ARGB clear colour; a change marks the clear state dirty for the next clear.
-    void setClearColor(uint32_t argb);
-    uint32_t getClearColor() const { return m_clearColor; }
-    bool isClearStateDirty() const { return m_clearStateDirty; }
-    void markClearStateApplied() { m_clearStateDirty = false; }
-
 protected:
-    IVideoDriver(int32_t width, int32_t height) : m_screenWidth(width), m_screenHeight(height) {}
+    // The device is not counted; the shader manager is the concrete driver's.
+    IVideoDriver(CDevice* device, IShaderManager* shaderManager);
 
-    void setRendererName(const char* name) { m_rendererName = name != nullptr ? name : ""; }
-    // Puts the screen framebuffer at the bottom of an empty stack.
-    void setScreenRenderTarget(const Ptr<IRenderTarget>& framebuffer);
+    // The first step of every final driver's destructor: releases the screen framebuffers and what the
+    // driver made for drawing, while the concrete driver can still delete its device objects.
+    void releaseInternalObjects();
+    // Puts a screen framebuffer at the bottom of an empty stack; the concrete driver's initialisation
+    // calls it for screen 0.
+    void setScreenFramebuffer(int screen, const Ptr<IFramebuffer>& framebuffer);
+    // Counters of the current frame, read by endScene.
+    void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
+    void countDrawCall3D() { ++m_drawCalls3D; }
+    void countDrawCall2D() { ++m_drawCalls2D; }
+    void countTextureBind() { ++m_textureBinds; }
 
-private:
-    struct SScreenSize {
-        int32_t width = 0;
-        int32_t height = 0;
-    };
+    detail::renderpass::SRenderState m_requestedPassState;
+    detail::driver::SRenderState m_requestedDriverState;
+    core::stringc m_versionText;
+    core::stringc m_vendorText;
+    core::stringc m_rendererText;
 
-    int m_orientation = 0;
-    int32_t m_screenWidth;
-    int32_t m_screenHeight;
-    std::vector<Ptr<IRenderTarget>> m_renderTargets;
-    SScreenSize m_externalScreen;
-    SFrameStatistics m_statistics[kScreenCount];
-    int m_currentScreen = 0;
+    // Dynamic lights and global parameter ids the driver registers; 0xFFFF while not registered.
+    uint16_t m_firstDynamicLightId = 0xFFFF;
+    uint16_t m_boundDynamicLights = 0;
+    uint16_t m_dynamicLightSlots = 0;
+    uint16_t m_deviceLightLimit = 0;
+
+    core::dimension2d<int> m_auxiliarySize;
+    // Texture units usable per pass; the OpenGL ES drivers lower it to the device limit.
+    int m_textureUnits = 8;
     bool m_inScene = false;
-    uint32_t m_clearColor = 0;
-    bool m_clearStateDirty = false;
-    core::stringc m_rendererName;
-    bool m_shaderLevelFlag = false;
+    // The process-buffer usage must be refreshed at the next beginScene.
+    bool m_processBuffersStale = false;
+    SFrameStatistics m_statistics[kScreenCount];
+    uint32_t m_primitivesDrawn = 0;
+    uint32_t m_drawCalls3D = 0;
+    uint32_t m_drawCalls2D = 0;
+    uint32_t m_textureBinds = 0;
+    uint32_t m_enabledFeatures = EDF_MIPMAPS;
+    uint32_t m_supportedFeatures = 0xFFFFFFFF;
+    // What the device supports; bit 9 + t: texture kind t can be created.
+    std::bitset<kCapabilityCount> m_capabilities{1u << (kCapabilityTextureType + ETT_2D)};
+    // 1 inside beginScene2D ... endScene2D, 2 after endScene2D or a 3D draw.
+    int m_sceneMode = 0;
 
-protected:
-    // Features the driver offers and those switched on; drivers set both when they start.
-    uint32_t m_supportedFeatures = 0;
-    uint32_t m_features = 0;
+    std::vector<Ptr<IRenderTarget>> m_renderTargets;
+    Ptr<IFramebuffer> m_screenFramebuffers[kScreenCount];
+    // Size of screen 1; zero while no second screen is attached.
+    core::dimension2d<int> m_secondScreenSize;
+    int m_currentScreen = 0;
+
+    CDevice* m_device;
+    IShaderManager* m_shaderManager;
+    IShader* m_currentShader = nullptr;
+
+    core::matrix4 m_transforms[ETS_COUNT];
+    detail::driver::SRenderState m_appliedDriverState;
+    detail::renderpass::SRenderState m_appliedPassState;
+    bool m_driverStateChanged = false;
+
+    uint16_t m_framebufferParameterCount = 8;
+    uint16_t m_firstFramebufferParameterId = 0xFFFF;
+    uint16_t m_sceneAmbientId = 0xFFFF;
+    uint16_t m_firstFogId = 0xFFFF;
+    uint8_t m_stencilBits = 0;
+    uint32_t m_batchVertexLimit = 64;
+    uint32_t m_ownershipFlags = 0;
+    uint32_t m_frameFlags = 0;
+    int m_orientation = 0;
+    bool m_shaderLevelFlag = false;
 };
 
 } // namespace vantor::video

@@ -261,14 +261,14 @@ TEST_F(GameFrameTest, OneFrameCallsItsNeighboursInTheFixedOrder) {
 TEST_F(GameFrameTest, AnExternalDisplayIsDrawnFirstWithTheColourCleared) {
     auto* device = new FakeDevice(log);
     SetEngineDevice(device);
-    ASSERT_TRUE(device->getVideoDriver()->attachScreen(1, 1280, 720));
+    ASSERT_TRUE(device->getVideoDriver()->attachScreen(1, {1280, 720}));
     device->getVideoDriver()->setOrientation(2);
     PushState("menu", {CGame::STATE_MAIN_MENU});
     game->UpdateFrame();
     EXPECT_THAT(log, ElementsAre("device.step", "menu.Update", "driver.beginScene 1", "driver.clearBuffers 3",
                                  "menu.Paint", "driver.endScene", "driver.swapBuffers 1", "driver.beginScene 0",
                                  "driver.clearBuffers 3", "menu.Paint", "driver.endScene", "driver.swapBuffers 0"));
-    EXPECT_EQ(device->getVideoDriver()->getClearColor(), 0xFF000000u);
+    EXPECT_EQ(device->getVideoDriver()->getClearColor(), vantor::video::SColor(0xFF000000u));
     EXPECT_EQ(device->getVideoDriver()->getOrientation(), 2); // restored after the external display
     EXPECT_EQ(game->GetRenderedDisplay(), 0);
 }

@@ -27,7 +27,7 @@
 
 #include "platform/app/RunLoopClock.h"
 #include "vantor/CDevice.h"
-#include "vantor/video/IVideoDriver.h"
+#include "vantor/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -66,12 +66,9 @@ private:
     std::set<int> m_kinds;
 };
 
-class FakeDriver : public vantor::video::IVideoDriver {
+class FakeDriver : public vantor::video::CNullDriver {
 public:
-    explicit FakeDriver(CallLog& log) : IVideoDriver(960, 640), m_log(log) {
-        setScreenRenderTarget(new Target(960, 640));
-    }
-    uint32_t getProfileMask() const override { return 0; }
+    explicit FakeDriver(CallLog& log) : CNullDriver(nullptr, {960, 640}), m_log(log) {}
     bool beginScene(int screen) override {
         m_log.push_back("driver.beginScene " + std::to_string(screen));
         return IVideoDriver::beginScene(screen);
@@ -87,11 +84,6 @@ public:
     void clearBuffers(uint32_t mask) override { m_log.push_back("driver.clearBuffers " + std::to_string(mask)); }
 
 private:
-    struct Target : vantor::video::IRenderTarget {
-        Target(int32_t width, int32_t height) : IRenderTarget(width, height) {}
-        void bind() override {}
-        void unbind() override {}
-    };
     CallLog& m_log;
 };
 

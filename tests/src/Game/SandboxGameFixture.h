@@ -16,7 +16,7 @@
 #include "platform/app/NSBundle.h"
 #include "platform/device/DeviceSettings.h"
 #include "vantor/CDevice.h"
-#include "vantor/video/IVideoDriver.h"
+#include "vantor/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +24,9 @@
 
 namespace gametest {
 
-class SandboxDriver : public vantor::video::IVideoDriver {
+class SandboxDriver : public vantor::video::CNullDriver {
 public:
-    SandboxDriver(int32_t width, int32_t height) : IVideoDriver(width, height) {
-        setScreenRenderTarget(new Target(width, height));
-    }
-    uint32_t getProfileMask() const override { return 0; }
-
-private:
-    struct Target : vantor::video::IRenderTarget {
-        Target(int32_t width, int32_t height) : IRenderTarget(width, height) {}
-        void bind() override {}
-        void unbind() override {}
-    };
+    SandboxDriver(int32_t width, int32_t height) : CNullDriver(nullptr, {width, height}) {}
 };
 
 class SandboxDevice : public tests::QuietDevice {

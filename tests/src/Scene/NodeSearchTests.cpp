@@ -1,5 +1,6 @@
 #include "Scene/NodeSearch.h"
 
+#include "vantor/core/startup.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 
@@ -57,7 +58,9 @@ Ptr<TestNode> add(const Ptr<TestNode>& parent, const char* name, uint32_t type) 
 //   camera (daec)
 class NodeSearchTest : public ::testing::Test {
 protected:
+    // Material parameter names live in the engine's shared-string pool, which exists while the engine runs.
     void SetUp() override {
+        ASSERT_TRUE(vantor::core::startup());
         root = Ptr<TestNode>(new TestNode("root", kEmpty));
         body = add(root, "body", kMesh);
         muzzle = add(body, "gun_muzzle", kEmpty);
@@ -66,6 +69,7 @@ protected:
         eyes = add(head, "eyes", kCamera);
         rootCamera = add(root, "camera", kCamera);
     }
+    void TearDown() override { EXPECT_TRUE(vantor::core::shutdown()); }
 
     Ptr<TestNode> root, body, muzzle, bodyCamera, head, eyes, rootCamera;
 };
@@ -133,11 +137,7 @@ TEST_F(NodeSearchTest, ForEachNodeInTreeSetsCullingOnTheWholeTree) {
 Ptr<CMaterial> materialWith(const std::vector<const char*>& parameterNames) {
     std::vector<vantor::video::SShaderParameterDef> parameters;
     for (const char* name : parameterNames) {
-        vantor::video::SShaderParameterDef parameter;
-        parameter.name = name;
-        parameter.valueType = vantor::video::ESPVT_FLOAT4;
-        parameter.arraySize = 1;
-        parameters.push_back(parameter);
+        parameters.emplace_back(name, vantor::video::ESPS_NONE, vantor::video::ESPVT_FLOAT4, 1, 0xFFFFFFFF);
     }
     const Ptr<CMaterialRenderer> renderer(new CMaterialRenderer("effect", parameters));
     return CMaterial::allocate(renderer, "material");

@@ -1,7 +1,7 @@
-#include "vantor/memory/EngineThreadContext.h"
 #include "vantor/memory/ProcessBuffer.h"
 #include "vantor/memory/ProcessBufferHeap.h"
 #include "vantor/memory/SProcessBufferAllocator.h"
+#include "vantor/memory/SThreadContext.h"
 
 #include "bkf/Globals.h"
 #include "bkf/Thread.h"

@@ -1,6 +1,8 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 
+#include "vantor/core/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,12 +16,15 @@ using vantor::video::SShaderParameterDef;
 namespace {
 
 SShaderParameterDef parameter(const char* name, E_SHADER_PARAMETER_VALUE_TYPE type, uint16_t arraySize) {
-    SShaderParameterDef definition;
-    definition.name = name;
-    definition.valueType = type;
-    definition.arraySize = arraySize;
-    return definition;
+    return SShaderParameterDef(name, vantor::video::ESPS_NONE, type, arraySize, 0xFFFFFFFF);
 }
+
+// Parameter names live in the engine's shared-string pool, which exists while the engine runs.
+class MaterialTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(vantor::core::startup()); }
+    void TearDown() override { EXPECT_TRUE(vantor::core::shutdown()); }
+};
 
 Ptr<CMaterialRenderer> makeRenderer() {
     return Ptr<CMaterialRenderer>(new CMaterialRenderer(
@@ -28,16 +33,17 @@ Ptr<CMaterialRenderer> makeRenderer() {
          parameter("World", vantor::video::ESPVT_FLOAT4X4, 1), parameter("Colors", vantor::video::ESPVT_COLOR, 1)}));
 }
 
-TEST(CMaterialRenderer, LaysParametersOutBackToBack) {
+TEST_F(MaterialTest, RendererLaysParametersOutBackToBack) {
     const Ptr<CMaterialRenderer> renderer = makeRenderer();
     EXPECT_EQ(renderer->getParameter(0).offset, 0u);
     EXPECT_EQ(renderer->getParameter(1).offset, 4u);
     EXPECT_EQ(renderer->getParameter(2).offset, 36u);
-    EXPECT_EQ(renderer->getParameter(3).offset, 40u);
-    EXPECT_EQ(renderer->getValueBlockSize(), 44u);
+    // The matrix element is a pointer at its full width.
+    EXPECT_EQ(renderer->getParameter(3).offset, 36u + sizeof(void*));
+    EXPECT_EQ(renderer->getValueBlockSize(), 40u + sizeof(void*));
 }
 
-TEST(CMaterialRenderer, FindsParametersByNameFromAStartIndex) {
+TEST_F(MaterialTest, RendererFindsParametersByNameFromAStartIndex) {
     const Ptr<CMaterialRenderer> renderer = makeRenderer();
     EXPECT_EQ(renderer->getParameterID("Colors"), 1);
     EXPECT_EQ(renderer->getParameterID("Colors", 2), 3);
@@ -46,7 +52,7 @@ TEST(CMaterialRenderer, FindsParametersByNameFromAStartIndex) {
     EXPECT_EQ(renderer->getParameterID(nullptr), 0xFFFF);
 }
 
-TEST(CMaterial, SetsWholeArraysOfTheExactType) {
+TEST_F(MaterialTest, SetsWholeArraysOfTheExactType) {
     const Ptr<CMaterial> material = CMaterial::allocate(makeRenderer(), "m");
     ASSERT_TRUE(material);
     const float packed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -65,7 +71,7 @@ TEST(CMaterial, SetsWholeArraysOfTheExactType) {
     EXPECT_EQ(value[0], 9.0f);
 }
 
-TEST(CMaterial, RefusesOtherTypesIndicesAndHeldObjects) {
+TEST_F(MaterialTest, RefusesOtherTypesIndicesAndHeldObjects) {
     const Ptr<CMaterial> material = CMaterial::allocate(makeRenderer(), "m");
     const float values[16] = {};
     EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT3, values, 0));

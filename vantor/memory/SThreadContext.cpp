@@ -1,4 +1,4 @@
-#include "vantor/memory/EngineThreadContext.h"
+#include "vantor/memory/SThreadContext.h"
 
 #include "bkf/ThreadLocal.h"
 #include "vantor/memory/ProcessBufferHeap.h"
@@ -7,15 +7,15 @@ namespace vantor::core {
 
 namespace {
 
-const EngineThreadContext g_initialContext{};
+const SThreadContext g_initialContext{nullptr, nullptr, 0xFFFF};
 
 // Registered with the framework's thread-local list during static initialisation, before the framework
-// makes the keys of the list on the main thread.
+// makes the keys of the list on the main thread. The program has exactly one.
 struct ContextVariable {
     bkf::ThreadLocalVariable variable;
     ContextVariable() {
         variable.initialValue = &g_initialContext;
-        variable.size = sizeof(EngineThreadContext);
+        variable.size = sizeof(SThreadContext);
         bkf::AddThreadLocal(&variable);
     }
 };
@@ -24,19 +24,19 @@ ContextVariable g_contextVariable;
 
 } // namespace
 
-EngineThreadContext* getEngineThreadContext() {
-    return static_cast<EngineThreadContext*>(g_contextVariable.variable.Get());
+SThreadContext* getThreadContext() {
+    return static_cast<SThreadContext*>(g_contextVariable.variable.Get());
 }
 
-void initThreadContext(void*) {
-    EngineThreadContext* context = getEngineThreadContext();
+void setUpThreadContext(void*) {
+    SThreadContext* context = getThreadContext();
     if (context != nullptr && context->processBufferHeap == nullptr) {
         context->processBufferHeap = new ProcessBufferHeap(0, true);
     }
 }
 
-void releaseThreadContext(void*) {
-    EngineThreadContext* context = getEngineThreadContext();
+void tearDownThreadContext(void*) {
+    SThreadContext* context = getThreadContext();
     if (context != nullptr && context->processBufferHeap != nullptr) {
         delete context->processBufferHeap;
         context->processBufferHeap = nullptr;
@@ -44,7 +44,7 @@ void releaseThreadContext(void*) {
 }
 
 ProcessBufferHeap* getProcessBufferHeap() {
-    EngineThreadContext* context = getEngineThreadContext();
+    SThreadContext* context = getThreadContext();
     return context != nullptr ? context->processBufferHeap : nullptr;
 }
 

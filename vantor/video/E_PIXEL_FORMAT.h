@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vantor::video {
+
+// The pixel layouts of images, textures and render buffers. 17 to 36 are block-compressed, 37 to 41
+// floating-point, 42 to 48 depth and stencil formats; EPF_UNKNOWN means no format or not supported.
+enum E_PIXEL_FORMAT : uint32_t {
+    EPF_L8 = 0,
+    EPF_L16 = 1,
+    EPF_A8 = 2,
+    EPF_A8L8 = 3,
+    EPF_L8A8 = 4,
+    EPF_R5G6B5 = 5,
+    EPF_A4R4G4B4 = 6,
+    EPF_R4G4B4A4 = 7,
+    EPF_A1R5G5B5 = 8,
+    EPF_R5G5B5A1 = 9,
+    EPF_R8G8B8 = 10,
+    EPF_B8G8R8 = 11,
+    EPF_A8R8G8B8 = 12,
+    EPF_B8G8R8A8 = 13,
+    EPF_R8G8B8A8 = 14,
+    EPF_A8B8G8R8 = 15,
+    EPF_A2B10G10R10 = 16,
+    EPF_COMPRESSED_RGB_S3TC_DXT1 = 17,
+    EPF_COMPRESSED_RGBA_S3TC_DXT1 = 18,
+    EPF_COMPRESSED_RGBA_S3TC_DXT3 = 19,
+    EPF_COMPRESSED_RGBA_S3TC_DXT5 = 20,
+    EPF_COMPRESSED_RGB_PVRTC_2BPP = 21,
+    EPF_COMPRESSED_RGBA_PVRTC_2BPP = 22,
+    EPF_COMPRESSED_RGB_PVRTC_4BPP = 23,
+    EPF_COMPRESSED_RGBA_PVRTC_4BPP = 24,
+    EPF_COMPRESSED_RGB_PVRTCII_2BPP = 25,
+    EPF_COMPRESSED_RGBA_PVRTCII_2BPP = 26,
+    EPF_COMPRESSED_RGB_PVRTCII_4BPP = 27,
+    EPF_COMPRESSED_RGBA_PVRTCII_4BPP = 28,
+    EPF_COMPRESSED_RGB8_ETC = 29,
+    EPF_COMPRESSED_RGB8_A0_ETC = 30,
+    EPF_COMPRESSED_RGB8_A4_ETC = 31,
+    EPF_COMPRESSED_ATC_RGB = 32,
+    EPF_COMPRESSED_ATC_RGBA_EXPLICIT_ALPHA = 33,
+    EPF_COMPRESSED_ATC_RGBA_INTERPOLATED_ALPHA = 34,
+    EPF_COMPRESSED_3DC_X = 35,
+    EPF_COMPRESSED_3DC_XY = 36,
+    EPF_RGB16F = 37,
+    EPF_RGBA16F = 38,
+    EPF_RGB32F = 39,
+    EPF_RGBA32F = 40,
+    EPF_LF = 41,
+    EPF_DEPTH16 = 42,
+    EPF_DEPTH24 = 43,
+    EPF_DEPTH32 = 44,
+    EPF_DEPTH24_STENCIL8 = 45,
+    EPF_STENCIL1 = 46,
+    EPF_STENCIL4 = 47,
+    EPF_STENCIL8 = 48,
+    EPF_UNKNOWN = 49,
+};
+
+} // namespace vantor::video

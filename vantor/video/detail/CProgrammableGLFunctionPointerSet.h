@@ -1,0 +1,16 @@
+#pragma once
+
+#include "vantor/video/detail/SGLFunctions.h"
+
+namespace vantor::video::detail {
+
+// The OpenGL ES 2.0 entry points: the core framebuffer, render-buffer, mipmap and separate-blend functions
+// and everything else the OpenGL ES 2.0 driver calls. Loaded on first use; process-wide.
+class CProgrammableGLFunctionPointerSet {
+public:
+    static constexpr bool kFixedFunction = false;
+
+    static SGLFunctions& functions();
+};
+
+} // namespace vantor::video::detail
