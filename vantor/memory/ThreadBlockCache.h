@@ -19,9 +19,8 @@ namespace vantor::memory {
 // Used by one thread only.
 class ThreadBlockCache {
 public:
-    // Twice the bursts that engine code typically takes and releases at once: a stock that holds a
-    // whole burst and its release never needs its pool, where a smaller one would move a batch in and
-    // out on every burst.
+    // Once warm, a stock this size serves a burst of up to 256 blocks taken and then released without
+    // its pool; a stock just the size of the burst would move a batch in and out on every burst.
     static constexpr int32_t kMaxBlocks = 512;
     static constexpr int32_t kMaxBatch = 128;
 
