@@ -31,27 +31,8 @@ std::map<core::stringc, core::stringc>& checksumListTexts() {
     return texts;
 }
 
-class ScopedWriteLock {
-public:
-    explicit ScopedWriteLock(bkf::ReadWriteLock& lock) : m_lock(lock) { m_lock.LockWrite(); }
-    ~ScopedWriteLock() { m_lock.UnlockWrite(); }
-    ScopedWriteLock(const ScopedWriteLock&) = delete;
-    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
-
-private:
-    bkf::ReadWriteLock& m_lock;
-};
-
-class ScopedReadLock {
-public:
-    explicit ScopedReadLock(bkf::ReadWriteLock& lock) : m_lock(lock) { m_lock.LockRead(); }
-    ~ScopedReadLock() { m_lock.UnlockRead(); }
-    ScopedReadLock(const ScopedReadLock&) = delete;
-    ScopedReadLock& operator=(const ScopedReadLock&) = delete;
-
-private:
-    bkf::ReadWriteLock& m_lock;
-};
+using bkf::ScopedReadLock;
+using bkf::ScopedWriteLock;
 
 // "\\" becomes "/", then the framework normalises; empty when the result does not fit a path.
 core::stringc normalisePath(const char* name) {
