@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace vantor::video {
 
@@ -61,6 +62,26 @@ private:
     uint8_t* m_block;
 };
 
+// A pixel value written as DestinationBytes little-endian bytes; a value of several bytes is stored whole.
+template <int DestinationBytes, class Value> inline void storePixel(uint8_t* pixel, const Value& value) {
+    if constexpr (DestinationBytes == 3 && std::is_integral_v<Value>) {
+        pixel[0] = static_cast<uint8_t>(value);
+        pixel[1] = static_cast<uint8_t>(value >> 8);
+        pixel[2] = static_cast<uint8_t>(value >> 16);
+    } else {
+        std::memcpy(pixel, &value, DestinationBytes);
+    }
+}
+
+// One row between separate buffers: the loop the compiler vectorises.
+template <int SourceBytes, int DestinationBytes, class Convert>
+inline void convertRow(const uint8_t* __restrict source, uint8_t* __restrict destination, uint32_t width,
+                       const Convert& convert) {
+    for (std::size_t x = 0; x < width; ++x) {
+        storePixel<DestinationBytes>(destination + x * DestinationBytes, convert(source + x * SourceBytes));
+    }
+}
+
 // The processing shared by the per-pixel converters: a pixel is read whole (convert) before its converted
 // value is written, so a conversion in place is safe. With flip the destination rows run bottom up; in place
 // with flip, rows are taken pairwise from the outside in and both pixels of a pair are converted before either
@@ -73,7 +94,7 @@ void processPixels(const uint8_t* source, intptr_t sourcePitch, uint8_t* destina
         uint8_t* top = destination;
         uint8_t* bottom = destination + static_cast<intptr_t>(height - 1) * destinationPitch;
         for (uint32_t pair = 0; pair < height / 2; ++pair) {
-            for (uint32_t x = 0; x < width; ++x) {
+            for (std::size_t x = 0; x < width; ++x) {
                 const auto upper = convert(top + x * SourceBytes);
                 const auto lower = convert(bottom + x * SourceBytes);
                 std::memcpy(top + x * DestinationBytes, &lower, DestinationBytes);
@@ -83,10 +104,20 @@ void processPixels(const uint8_t* source, intptr_t sourcePitch, uint8_t* destina
             bottom -= destinationPitch;
         }
         if (height % 2 != 0) {
-            for (uint32_t x = 0; x < width; ++x) {
+            for (std::size_t x = 0; x < width; ++x) {
                 const auto value = convert(top + x * SourceBytes);
                 std::memcpy(top + x * DestinationBytes, &value, DestinationBytes);
             }
+        }
+        return;
+    }
+    if (inPlace) {
+        for (uint32_t y = 0; y < height; ++y) {
+            for (std::size_t x = 0; x < width; ++x) {
+                const auto value = convert(destination + x * SourceBytes);
+                std::memcpy(destination + x * DestinationBytes, &value, DestinationBytes);
+            }
+            destination += destinationPitch;
         }
         return;
     }
@@ -95,10 +126,7 @@ void processPixels(const uint8_t* source, intptr_t sourcePitch, uint8_t* destina
         destinationPitch = -destinationPitch;
     }
     for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto value = convert(source + x * SourceBytes);
-            std::memcpy(destination + x * DestinationBytes, &value, DestinationBytes);
-        }
+        convertRow<SourceBytes, DestinationBytes>(source, destination, width, convert);
         source += sourcePitch;
         destination += destinationPitch;
     }
@@ -119,20 +147,27 @@ template <int Bytes> uint32_t loadWord(const uint8_t* pixel) {
 
 // ---- Generic converter (the channel rule) -----------------------------------------------------------------
 
+// How a channel group moves: plain shifts (narrower or equal), replication of its top bits (up to twice as
+// wide), or a table of expanded values (wider still).
 enum E_COLOUR_MODE { ECM_PLAIN, ECM_REPLICATE, ECM_TABLE };
 
-// The channel rule prepared once per call: shifts, masks and, where channels widen by more than twice (and
-// for widened alpha), tables of the finished destination field per source value.
-struct SChannelProgram {
+// The channel rule prepared once per call: shifts and masks, and, where channels widen by more than twice,
+// tables of the finished destination field per source value. The shifts are small and copied into each loop,
+// so that writes to the destination cannot make the compiler reload them.
+struct SChannelShifts {
     uint32_t mask[4];
-    uint8_t rightShift[4];
-    uint8_t leftShift[4];
-    uint32_t replicationMask[3];
-    uint8_t replicationRightShift[3];
-    uint8_t replicationLeftShift[3];
+    uint32_t rightShift[4];
+    uint32_t leftShift[4];
+    uint32_t replicationMask[4];
+    uint32_t replicationRightShift[4];
+    uint32_t replicationLeftShift[4];
     uint32_t sourceMask[4];
-    uint8_t tableShift[4];
+    uint32_t tableShift[4];
     uint32_t alphaFill;
+};
+
+struct SChannelProgram {
+    SChannelShifts shifts;
     uint32_t table[4][256];
 };
 
@@ -155,8 +190,8 @@ void fillTable(SChannelProgram& program, int channel, const SPixelFormatDesc& fr
     const uint32_t s = from.channelBits[channel];
     const uint32_t d = to.channelBits[channel];
     const uint32_t indexBits = s < 8 ? s : 8;
-    program.sourceMask[channel] = from.mask[channel];
-    program.tableShift[channel] = static_cast<uint8_t>(from.channelShift[channel] + (s - indexBits));
+    program.shifts.sourceMask[channel] = from.mask[channel];
+    program.shifts.tableShift[channel] = from.channelShift[channel] + (s - indexBits);
     for (uint32_t value = 0; value < (1u << indexBits); ++value) {
         const uint32_t field = repeatBits(value, indexBits, d);
         program.table[channel][value] = (static_cast<uint64_t>(field) << to.channelShift[channel]) & to.mask[channel];
@@ -164,107 +199,204 @@ void fillTable(SChannelProgram& program, int channel, const SPixelFormatDesc& fr
 }
 
 void prepareProgram(SChannelProgram& program, E_PIXEL_FORMAT sourceFormat, E_PIXEL_FORMAT destinationFormat,
-                    E_COLOUR_MODE colourMode, bool widenAlpha) {
+                    E_COLOUR_MODE colourMode, E_COLOUR_MODE alphaMode) {
     SPixelConversionReplication replication;
     initPixelConversionReplication(replication, sourceFormat, destinationFormat);
     const SPixelFormatDesc& from = descOf(sourceFormat);
     const SPixelFormatDesc& to = descOf(destinationFormat);
     std::memset(&program, 0, sizeof program);
-    program.alphaFill = replication.alphaFill;
+    SChannelShifts& shifts = program.shifts;
+    shifts.alphaFill = replication.alphaFill;
     for (int channel = 0; channel < 4; ++channel) {
         // A channel the source lacks contributes nothing (a missing alpha is filled instead); a channel the
         // destination lacks is not computed.
         if (from.channelBits[channel] == 0 || to.channelBits[channel] == 0) {
             continue;
         }
-        program.mask[channel] = replication.mask[channel];
-        program.rightShift[channel] = replication.rightShift[channel];
-        program.leftShift[channel] = replication.leftShift[channel];
+        shifts.mask[channel] = replication.mask[channel];
+        shifts.rightShift[channel] = replication.rightShift[channel];
+        shifts.leftShift[channel] = replication.leftShift[channel];
         if (channel < 3 && replication.replicationMask[channel] != 0) {
-            program.replicationMask[channel] = replication.replicationMask[channel];
-            program.replicationRightShift[channel] = replication.replicationRightShift[channel];
-            program.replicationLeftShift[channel] = replication.replicationLeftShift[channel];
+            shifts.replicationMask[channel] = replication.replicationMask[channel];
+            shifts.replicationRightShift[channel] = replication.replicationRightShift[channel];
+            shifts.replicationLeftShift[channel] = replication.replicationLeftShift[channel];
         }
-        if ((channel < 3 && colourMode == ECM_TABLE) || (channel == 3 && widenAlpha)) {
+        const E_COLOUR_MODE mode = channel < 3 ? colourMode : alphaMode;
+        if (channel == 3 && mode == ECM_REPLICATE) {
+            // Alpha up to twice as wide: its top (d - s) bits repeat below, as for the colours.
+            const uint32_t s = from.channelBits[3];
+            const uint32_t d = to.channelBits[3];
+            shifts.replicationMask[3] = from.mask[3] & (from.mask[3] << (2 * s - d));
+            shifts.replicationRightShift[3] = (2 * s - d) + from.channelShift[3];
+            shifts.replicationLeftShift[3] = to.channelShift[3];
+        }
+        if (mode == ECM_TABLE) {
             fillTable(program, channel, from, to);
         }
     }
 }
 
-template <E_COLOUR_MODE ColourMode, bool WidenAlpha>
-inline uint32_t convertChannels(uint32_t pixel, const SChannelProgram& program) {
-    uint32_t result = program.alphaFill;
-    for (int channel = 0; channel < 3; ++channel) {
-        if constexpr (ColourMode == ECM_TABLE) {
-            result |= program.table[channel][(pixel & program.sourceMask[channel]) >> program.tableShift[channel]];
-        } else {
-            result |= ((pixel >> program.rightShift[channel]) << program.leftShift[channel]) & program.mask[channel];
-            if constexpr (ColourMode == ECM_REPLICATE) {
-                result |= ((pixel & program.replicationMask[channel]) >> program.replicationRightShift[channel])
-                          << program.replicationLeftShift[channel];
-            }
+// One channel's destination field, for one pixel word or a vector of them.
+template <E_COLOUR_MODE Mode, class Word>
+inline Word convertChannel(Word pixel, const SChannelShifts& shifts, const uint32_t (*table)[256], int channel) {
+    if constexpr (Mode == ECM_TABLE) {
+        return table[channel][(pixel & shifts.sourceMask[channel]) >> shifts.tableShift[channel]];
+    } else {
+        Word field = ((pixel >> shifts.rightShift[channel]) << shifts.leftShift[channel]) & shifts.mask[channel];
+        if constexpr (Mode == ECM_REPLICATE) {
+            field |= ((pixel & shifts.replicationMask[channel]) >> shifts.replicationRightShift[channel])
+                     << shifts.replicationLeftShift[channel];
+        }
+        return field;
+    }
+}
+
+template <E_COLOUR_MODE ColourMode, E_COLOUR_MODE AlphaMode, class Word>
+inline Word convertChannels(Word pixel, const SChannelShifts& shifts, const uint32_t (*table)[256]) {
+    return (convertChannel<ColourMode>(pixel, shifts, table, 0) | convertChannel<ColourMode>(pixel, shifts, table, 1) |
+            convertChannel<ColourMode>(pixel, shifts, table, 2) | convertChannel<AlphaMode>(pixel, shifts, table, 3)) |
+           shifts.alphaFill;
+}
+
+// Four pixel words at once (plain and replicated channels only: tables need a gather).
+using Words4 = uint32_t __attribute__((vector_size(16)));
+
+template <int Bytes> inline Words4 loadWords4(const uint8_t* pixels) {
+    if constexpr (Bytes == 4) {
+        Words4 words;
+        std::memcpy(&words, pixels, 16);
+        return words;
+    } else if constexpr (Bytes == 3) {
+        // Twelve bytes as three words, cut into four 3-byte pixels.
+        uint32_t packed[3];
+        std::memcpy(packed, pixels, 12);
+        return Words4{packed[0] & 0xFFFFFF, (packed[0] >> 24) | ((packed[1] & 0xFFFF) << 8),
+                      (packed[1] >> 16) | ((packed[2] & 0xFF) << 16), packed[2] >> 8};
+    } else if constexpr (Bytes == 2) {
+        uint16_t words[4];
+        std::memcpy(words, pixels, 8);
+        return Words4{words[0], words[1], words[2], words[3]};
+    } else {
+        return Words4{pixels[0], pixels[1], pixels[2], pixels[3]};
+    }
+}
+
+template <int Bytes> inline void storeWords4(uint8_t* pixels, Words4 words) {
+    if constexpr (Bytes == 4) {
+        std::memcpy(pixels, &words, 16);
+    } else if constexpr (Bytes == 3) {
+        const uint32_t packed[3] = {words[0] | (words[1] << 24), (words[1] >> 8) | (words[2] << 16),
+                                    (words[2] >> 16) | (words[3] << 8)};
+        std::memcpy(pixels, packed, 12);
+    } else if constexpr (Bytes == 2) {
+        const uint16_t narrow[4] = {static_cast<uint16_t>(words[0]), static_cast<uint16_t>(words[1]),
+                                    static_cast<uint16_t>(words[2]), static_cast<uint16_t>(words[3])};
+        std::memcpy(pixels, narrow, 8);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            pixels[i] = static_cast<uint8_t>(words[i]);
         }
     }
-    if constexpr (WidenAlpha) {
-        result |= program.table[3][(pixel & program.sourceMask[3]) >> program.tableShift[3]];
-    } else {
-        result |= ((pixel >> program.rightShift[3]) << program.leftShift[3]) & program.mask[3];
-    }
-    return result;
 }
 
 using GenericRows = void (*)(const uint8_t*, intptr_t, uint8_t*, intptr_t, uint32_t, uint32_t, bool,
                              const SChannelProgram&);
 
-template <int SourceBytes, int DestinationBytes, E_COLOUR_MODE ColourMode, bool WidenAlpha>
+template <int SourceBytes, int DestinationBytes, E_COLOUR_MODE ColourMode, E_COLOUR_MODE AlphaMode>
 void convertGenericRows(const uint8_t* source, intptr_t sourcePitch, uint8_t* destination, intptr_t destinationPitch,
                         uint32_t width, uint32_t height, bool flip, const SChannelProgram& program) {
-    processPixels<SourceBytes, DestinationBytes>(
-        source, sourcePitch, destination, destinationPitch, width, height, flip, [&program](const uint8_t* pixel) {
-            return convertChannels<ColourMode, WidenAlpha>(loadWord<SourceBytes>(pixel), program);
-        });
+    const SChannelShifts shifts = program.shifts;
+    const uint32_t(*table)[256] = program.table;
+    const auto convert = [shifts, table](const uint8_t* pixel) {
+        return convertChannels<ColourMode, AlphaMode>(loadWord<SourceBytes>(pixel), shifts, table);
+    };
+    constexpr bool kVectors = ColourMode != ECM_TABLE && AlphaMode != ECM_TABLE;
+    if (!kVectors || source == destination) {
+        processPixels<SourceBytes, DestinationBytes>(source, sourcePitch, destination, destinationPitch, width, height,
+                                                     flip, convert);
+        return;
+    }
+    if (flip) {
+        destination += static_cast<intptr_t>(height - 1) * destinationPitch;
+        destinationPitch = -destinationPitch;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        std::size_t x = 0;
+        if constexpr (kVectors) {
+            for (; x + 4 <= width; x += 4) {
+                const Words4 words = loadWords4<SourceBytes>(source + x * SourceBytes);
+                storeWords4<DestinationBytes>(destination + x * DestinationBytes,
+                                              convertChannels<ColourMode, AlphaMode>(words, shifts, table));
+            }
+        }
+        for (; x < width; ++x) {
+            storePixel<DestinationBytes>(destination + x * DestinationBytes, convert(source + x * SourceBytes));
+        }
+        source += sourcePitch;
+        destination += destinationPitch;
+    }
 }
 
-template <int SourceBytes, int DestinationBytes, E_COLOUR_MODE ColourMode> GenericRows pickAlpha(bool widenAlpha) {
-    return widenAlpha ? &convertGenericRows<SourceBytes, DestinationBytes, ColourMode, true>
-                      : &convertGenericRows<SourceBytes, DestinationBytes, ColourMode, false>;
+template <int SourceBytes, int DestinationBytes, E_COLOUR_MODE ColourMode>
+GenericRows pickAlpha(E_COLOUR_MODE alphaMode) {
+    switch (alphaMode) {
+    case ECM_PLAIN:
+        return &convertGenericRows<SourceBytes, DestinationBytes, ColourMode, ECM_PLAIN>;
+    case ECM_REPLICATE:
+        return &convertGenericRows<SourceBytes, DestinationBytes, ColourMode, ECM_REPLICATE>;
+    default:
+        return &convertGenericRows<SourceBytes, DestinationBytes, ColourMode, ECM_TABLE>;
+    }
 }
 
-template <int SourceBytes, int DestinationBytes> GenericRows pickModes(E_COLOUR_MODE colourMode, bool widenAlpha) {
+template <int SourceBytes, int DestinationBytes>
+GenericRows pickModes(E_COLOUR_MODE colourMode, E_COLOUR_MODE alphaMode) {
     switch (colourMode) {
     case ECM_PLAIN:
-        return pickAlpha<SourceBytes, DestinationBytes, ECM_PLAIN>(widenAlpha);
+        return pickAlpha<SourceBytes, DestinationBytes, ECM_PLAIN>(alphaMode);
     case ECM_REPLICATE:
-        return pickAlpha<SourceBytes, DestinationBytes, ECM_REPLICATE>(widenAlpha);
+        return pickAlpha<SourceBytes, DestinationBytes, ECM_REPLICATE>(alphaMode);
     default:
-        return pickAlpha<SourceBytes, DestinationBytes, ECM_TABLE>(widenAlpha);
+        return pickAlpha<SourceBytes, DestinationBytes, ECM_TABLE>(alphaMode);
     }
 }
 
-template <int SourceBytes> GenericRows pickDestination(int destinationBytes, E_COLOUR_MODE mode, bool widenAlpha) {
+template <int SourceBytes>
+GenericRows pickDestination(int destinationBytes, E_COLOUR_MODE colourMode, E_COLOUR_MODE alphaMode) {
     switch (destinationBytes) {
     case 1:
-        return pickModes<SourceBytes, 1>(mode, widenAlpha);
+        return pickModes<SourceBytes, 1>(colourMode, alphaMode);
     case 2:
-        return pickModes<SourceBytes, 2>(mode, widenAlpha);
+        return pickModes<SourceBytes, 2>(colourMode, alphaMode);
     case 3:
-        return pickModes<SourceBytes, 3>(mode, widenAlpha);
+        return pickModes<SourceBytes, 3>(colourMode, alphaMode);
     default:
-        return pickModes<SourceBytes, 4>(mode, widenAlpha);
+        return pickModes<SourceBytes, 4>(colourMode, alphaMode);
     }
 }
 
-GenericRows pickGenericRows(int sourceBytes, int destinationBytes, E_COLOUR_MODE mode, bool widenAlpha) {
+GenericRows pickGenericRows(int sourceBytes, int destinationBytes, E_COLOUR_MODE colourMode, E_COLOUR_MODE alphaMode) {
     switch (sourceBytes) {
     case 1:
-        return pickDestination<1>(destinationBytes, mode, widenAlpha);
+        return pickDestination<1>(destinationBytes, colourMode, alphaMode);
     case 2:
-        return pickDestination<2>(destinationBytes, mode, widenAlpha);
+        return pickDestination<2>(destinationBytes, colourMode, alphaMode);
     case 3:
-        return pickDestination<3>(destinationBytes, mode, widenAlpha);
+        return pickDestination<3>(destinationBytes, colourMode, alphaMode);
     default:
-        return pickDestination<4>(destinationBytes, mode, widenAlpha);
+        return pickDestination<4>(destinationBytes, colourMode, alphaMode);
     }
+}
+
+// The mode of a channel group from its widths (a missing channel takes the other side's width).
+E_COLOUR_MODE chooseMode(uint32_t source, uint32_t destination) {
+    if (source == 0) {
+        source = destination;
+    }
+    if (destination == 0) {
+        destination = source;
+    }
+    return source >= destination ? ECM_PLAIN : destination <= 2 * source ? ECM_REPLICATE : ECM_TABLE;
 }
 
 // The pixel size the generic converter reads or writes: whole 8-, 16- or 32-bit words of integer formats;
@@ -289,17 +421,13 @@ bool runChannelRule(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int32_t 
     }
     const SPixelFormatDesc& from = descOf(sourceFormat);
     const SPixelFormatDesc& to = descOf(destinationFormat);
-    const auto widths = [](uint32_t s, uint32_t d) { return std::array<uint32_t, 2>{s != 0 ? s : d, d != 0 ? d : s}; };
-    const auto [sourceG, destinationG] = widths(from.channelBits[1], to.channelBits[1]);
-    const auto [sourceA, destinationA] = widths(from.channelBits[3], to.channelBits[3]);
-    const E_COLOUR_MODE colourMode = sourceG >= destinationG       ? ECM_PLAIN
-                                     : destinationG <= 2 * sourceG ? ECM_REPLICATE
-                                                                   : ECM_TABLE;
-    const bool widenAlpha = sourceA < destinationA;
+    // The colour mode follows the G widths; the alpha mode the A widths.
+    const E_COLOUR_MODE colourMode = chooseMode(from.channelBits[1], to.channelBits[1]);
+    const E_COLOUR_MODE alphaMode = chooseMode(from.channelBits[3], to.channelBits[3]);
     const auto program = std::make_unique<SChannelProgram>();
-    prepareProgram(*program, sourceFormat, destinationFormat, colourMode, widenAlpha);
+    prepareProgram(*program, sourceFormat, destinationFormat, colourMode, alphaMode);
     pickGenericRows(sourceBytes, destinationBytes, colourMode,
-                    widenAlpha)(source, sourcePitch, destination, destinationPitch, width, height, flip, *program);
+                    alphaMode)(source, sourcePitch, destination, destinationPitch, width, height, flip, *program);
     return true;
 }
 
@@ -383,6 +511,22 @@ bool convertSwizzle(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int32_t 
     }
     if (hasAlpha(destinationFormat)) {
         assign(3);
+    }
+    if (componentBytes == 1) {
+        // Byte components of pixels up to 4 bytes: each destination byte is a plain shift of its source byte,
+        // which the channel-rule loops run four pixels at a time.
+        const auto program = std::make_unique<SChannelProgram>();
+        std::memset(program.get(), 0, sizeof(SChannelProgram));
+        for (int component = 0; component < destinationCount; ++component) {
+            if (map[component] < sourceCount) {
+                program->shifts.rightShift[component] = 8 * static_cast<uint32_t>(map[component]);
+                program->shifts.leftShift[component] = 8 * static_cast<uint32_t>(component);
+                program->shifts.mask[component] = 0xFFu << (8 * component);
+            }
+        }
+        pickGenericRows(sourceCount, destinationCount, ECM_PLAIN,
+                        ECM_PLAIN)(source, sourcePitch, destination, destinationPitch, width, height, flip, *program);
+        return true;
     }
     SwizzleRows rows = componentBytes == 1   ? pickSwizzle<uint8_t>(sourceCount, destinationCount)
                        : componentBytes == 2 ? pickSwizzle<uint16_t>(sourceCount, destinationCount)
