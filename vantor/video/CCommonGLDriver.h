@@ -67,8 +67,14 @@ public:
     bool getWindowRect(const core::rect<int>& rectangle, int& x, int& y, int& width, int& height, bool allowEmpty,
                        bool forceScreen) const;
 
-    // Set while an off-screen target is bound: front faces and the projection's Y are inverted.
-    void setRenderTargetFlip(bool flip) { m_renderTargetFlip = flip; }
+    // Set while an off-screen target is bound: front faces and the projection's Y are inverted. A change
+    // re-issues the applied front face under the new rule.
+    void setRenderTargetFlip(bool flip) {
+        if (flip != m_renderTargetFlip) {
+            m_renderTargetFlip = flip;
+            gl().frontFace(frontFaceOf(m_appliedPassState));
+        }
+    }
     bool getRenderTargetFlip() const { return m_renderTargetFlip; }
 
     uint32_t getGLVersion() const { return m_glVersion; }
