@@ -1,11 +1,18 @@
-// Reading mixed big-endian fields through CDataStream against a plain memcpy and byte-swap loop
-// over the same bytes. The ratio of the two times is the stream's cost for its bounds checks.
+// Reading mixed big-endian fields through CDataStream against a plain memcpy and byte-swap loop over
+// the same bytes, which checks nothing. The ratio of the times is the stream's cost for its bounds
+// checks: field by field (one check per field) and grouped (one check per group of fixed fields).
+//
+// Each runs on a 27.5 MB buffer, far beyond the caches, and on a 44 KB buffer that stays in them,
+// where memory no longer hides the checks. Every side does the same work per group: eight fields
+// decoded and summed. Compare under load with interleaved repetitions:
+//   data_stream_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 #include "Data/CDataStream.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -13,12 +20,15 @@ namespace {
 // One group: int, short, byte, float, int, unsigned short, byte, float (22 bytes, 8 fields).
 constexpr int kFieldsPerGroup = 8;
 constexpr int kGroupBytes = 22;
-constexpr int kGroups = 10'000'000 / kFieldsPerGroup;
+constexpr int kLargeGroups = 1'250'000; // 27.5 MB
+constexpr int kSmallGroups = 2'000;     // 44 KB
 
-const std::vector<char>& Fields() {
-    static const std::vector<char> bytes = [] {
-        CDataStream writer(kGroups * kGroupBytes);
-        for (int i = 0; i < kGroups; ++i) {
+const std::vector<char>& Fields(int groups) {
+    static std::map<int, std::vector<char>> buffers;
+    std::vector<char>& bytes = buffers[groups];
+    if (bytes.empty()) {
+        CDataStream writer(groups * kGroupBytes);
+        for (int i = 0; i < groups; ++i) {
             writer.WriteInt(static_cast<int>(static_cast<unsigned>(i) * 7919u));
             writer.WriteShort(static_cast<short>(i));
             writer.WriteByte(i);
@@ -28,18 +38,24 @@ const std::vector<char>& Fields() {
             writer.WriteByte(i >> 3);
             writer.WriteFloat(1.0f / static_cast<float>(i + 1));
         }
-        return std::vector<char>(writer.GetData(), writer.GetData() + writer.GetSize());
-    }();
+        bytes.assign(writer.GetData(), writer.GetData() + writer.GetSize());
+    }
     return bytes;
 }
 
-void BM_CDataStreamMixedFields(benchmark::State& state) {
-    std::vector<char> bytes = Fields();
+void Report(benchmark::State& state, int groups) {
+    state.SetItemsProcessed(state.iterations() * groups * kFieldsPerGroup);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(groups) * kGroupBytes);
+}
+
+void BM_CDataStreamFieldByField(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0));
+    std::vector<char> bytes = Fields(groups);
     for (auto _ : state) {
         CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
         std::int64_t sum = 0;
         float floats = 0.0f;
-        for (int i = 0; i < kGroups; ++i) {
+        for (int i = 0; i < groups; ++i) {
             sum += stream.ReadInt();
             sum += stream.ReadShort();
             sum += stream.ReadByte();
@@ -55,8 +71,39 @@ void BM_CDataStreamMixedFields(benchmark::State& state) {
             state.SkipWithError("the stream ran past its data");
         }
     }
-    state.SetItemsProcessed(state.iterations() * kGroups * kFieldsPerGroup);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    Report(state, groups);
+}
+
+void BM_CDataStreamGrouped(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0));
+    std::vector<char> bytes = Fields(groups);
+    for (auto _ : state) {
+        CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+        std::int64_t sum = 0;
+        float floats = 0.0f;
+        for (int i = 0; i < groups; ++i) {
+            int a, e;
+            short b;
+            signed char c, g;
+            unsigned short f;
+            float d, h;
+            stream.ReadFields(a, b, c, d, e, f, g, h);
+            sum += a;
+            sum += b;
+            sum += c;
+            floats += d;
+            sum += e;
+            sum += f;
+            sum += g;
+            floats += h;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(floats);
+        if (stream.HasOverrun()) {
+            state.SkipWithError("the stream ran past its data");
+        }
+    }
+    Report(state, groups);
 }
 
 template <class T> T LoadBigEndian(const char*& cursor) {
@@ -79,13 +126,14 @@ float LoadBigEndianFloat(const char*& cursor) {
     return value;
 }
 
-void BM_MemcpyByteSwapMixedFields(benchmark::State& state) {
-    std::vector<char> bytes = Fields();
+void BM_MemcpyByteSwap(benchmark::State& state) {
+    const int groups = static_cast<int>(state.range(0));
+    std::vector<char> bytes = Fields(groups);
     for (auto _ : state) {
         const char* cursor = bytes.data();
         std::int64_t sum = 0;
         float floats = 0.0f;
-        for (int i = 0; i < kGroups; ++i) {
+        for (int i = 0; i < groups; ++i) {
             sum += LoadBigEndian<std::int32_t>(cursor);
             sum += LoadBigEndian<std::int16_t>(cursor);
             sum += LoadBigEndian<std::int8_t>(cursor);
@@ -98,12 +146,12 @@ void BM_MemcpyByteSwapMixedFields(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(floats);
     }
-    state.SetItemsProcessed(state.iterations() * kGroups * kFieldsPerGroup);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+    Report(state, groups);
 }
 
-BENCHMARK(BM_CDataStreamMixedFields)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyByteSwapMixedFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CDataStreamFieldByField)->Arg(kLargeGroups)->Arg(kSmallGroups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CDataStreamGrouped)->Arg(kLargeGroups)->Arg(kSmallGroups)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyByteSwap)->Arg(kLargeGroups)->Arg(kSmallGroups)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

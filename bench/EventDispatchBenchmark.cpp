@@ -1,7 +1,11 @@
 // Game event dispatch through EventManager against a plain vector of std::function handlers, in the
 // same run: sending to many receivers of one id, posting a frame's events and delivering them at the
-// update, and sending while removals are queued. Each benchmark also reports the allocations of one
-// frame ("allocs/frame"); a steady frame of the event manager makes none.
+// update, and a frame in which receivers leave and come back while events are sent. Both sides do the
+// same work and are timed whole. Each benchmark also reports the allocations of one frame
+// ("allocs/frame"); a steady frame of the event manager makes none.
+//
+// The machine may be shared: compare pairs from one run with interleaved repetitions, e.g.
+//   event_dispatch_benchmark --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //
 // Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt).
 #include "Events/EventManager.h"
@@ -46,18 +50,26 @@ public:
 
 using Handler = std::function<void(const EvObjectId&)>;
 
+void Sum(const EvObjectId& event) {
+    g_sink += event.objectId;
+}
+
 // The alternative: handlers in a vector, a removed flag per handler, posted events in a vector.
+// Removals mark a handler at once and are applied (with the additions made meanwhile) at the frame's
+// end, as the event manager applies its queue at the update.
 struct FunctionBus {
     std::vector<Handler> handlers;
     std::vector<char> removed;
+    std::vector<Handler> added;
     std::vector<EvTargetHit> posted;
 
     explicit FunctionBus(int receivers) {
         for (int i = 0; i < receivers; ++i) {
-            handlers.emplace_back([](const EvObjectId& event) { g_sink += event.objectId; });
+            handlers.emplace_back([](const EvObjectId& event) { Sum(event); });
         }
         removed.assign(handlers.size(), 0);
         posted.reserve(kEventsPerFrame);
+        added.reserve(kQueuedRemovals);
     }
 
     void Send(const EvObjectId& event) {
@@ -66,6 +78,24 @@ struct FunctionBus {
                 handlers[i](event);
             }
         }
+    }
+
+    void ApplyChanges() {
+        size_t kept = 0;
+        for (size_t i = 0; i < handlers.size(); ++i) {
+            if (removed[i] == 0) {
+                if (kept != i) {
+                    handlers[kept] = std::move(handlers[i]);
+                }
+                ++kept;
+            }
+        }
+        handlers.resize(kept);
+        for (Handler& handler : added) {
+            handlers.push_back(std::move(handler));
+        }
+        added.clear();
+        removed.assign(handlers.size(), 0);
     }
 };
 
@@ -79,12 +109,15 @@ struct ManagerBus {
             manager.AddReceiver(kEventId, receivers.back().get());
         }
         manager.Update();
-        // A first frame sizes the queues; later frames reuse them.
-        for (int i = 0; i < kEventsPerFrame; ++i) {
-            manager.PostEvent(EvTargetHit(i));
-            manager.RemoveReceiver(kEventId + 1, receivers[0].get());
+        // Two first frames size the queues (posted events alternate between two buffers); later
+        // frames reuse them.
+        for (int frame = 0; frame < 2; ++frame) {
+            for (int i = 0; i < kEventsPerFrame; ++i) {
+                manager.PostEvent(EvTargetHit(i));
+                manager.RemoveReceiver(kEventId + 1, receivers[0].get());
+            }
+            manager.Update();
         }
-        manager.Update();
     }
 };
 
@@ -147,9 +180,8 @@ void BM_FunctionVectorPostAndDispatch(benchmark::State& state) {
     ReportFrames(state, before, receivers);
 }
 
-// A frame in which some receivers have removals queued while the frame's events are sent: the
-// removed ones are skipped. The removals stay queued (as until the next update) and are dropped
-// after the frame, so the table does not change between frames.
+// A frame in which some receivers leave while the frame's events are sent (they are skipped) and
+// subscribe again before the frame ends; the update applies both, so the table is the same next frame.
 void BM_EventManagerSendWithQueuedRemovals(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     ManagerBus bus(receivers);
@@ -161,13 +193,10 @@ void BM_EventManagerSendWithQueuedRemovals(benchmark::State& state) {
         for (int i = 0; i < kEventsPerFrame; ++i) {
             bus.manager.SendEvent(EvTargetHit(i));
         }
-        // Re-adding after the removals keeps the subscriptions; the update applies both.
         for (int i = 0; i < kQueuedRemovals; ++i) {
             bus.manager.AddReceiver(kEventId, bus.receivers[static_cast<size_t>(i)].get());
         }
-        state.PauseTiming();
         bus.manager.Update();
-        state.ResumeTiming();
     }
     ReportFrames(state, before, receivers);
 }
@@ -184,8 +213,9 @@ void BM_FunctionVectorSendWithRemovedHandlers(benchmark::State& state) {
             bus.Send(EvTargetHit(i));
         }
         for (int i = 0; i < kQueuedRemovals; ++i) {
-            bus.removed[static_cast<size_t>(i)] = 0;
+            bus.added.emplace_back([](const EvObjectId& event) { Sum(event); });
         }
+        bus.ApplyChanges();
     }
     ReportFrames(state, before, receivers);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -27,6 +28,31 @@ void Require(bool condition, const char* property) {
 
 void RequireInside(const CDataStream& stream) {
     Require(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
+}
+
+// A grouped read gives what single reads of the same fields give, at the same position, wherever the
+// data ends.
+void ReadFieldsAsSingleReadsWould(CDataStream& stream) {
+    CDataStream singles(stream.GetData(), stream.GetSize(), false);
+    singles.SetPosition(stream.GetPosition());
+    const bool overrunBefore = stream.HasOverrun();
+    int i = 1;
+    short s = 1;
+    signed char b = 1;
+    float f = 1.0f;
+    bool flag = true;
+    stream.ReadFields(i, s, b, f, flag);
+    const bool same = singles.ReadInt() == i && singles.ReadShort() == s && singles.ReadByte() == b;
+    std::uint32_t bits = 0;
+    std::uint32_t singleBits = 0;
+    const float singleFloat = singles.ReadFloat();
+    std::memcpy(&bits, &f, 4);
+    std::memcpy(&singleBits, &singleFloat, 4);
+    bool singleFlag = false;
+    singles.ReadBool(&singleFlag);
+    Require(same && bits == singleBits && flag == singleFlag, "grouped fields read as single reads");
+    Require(stream.GetPosition() == singles.GetPosition(), "grouped read ends where single reads end");
+    Require(stream.HasOverrun() == (overrunBefore || singles.HasOverrun()), "grouped read flags as single reads");
 }
 
 void ApplyOperation(CDataStream& stream, unsigned char op) {
@@ -98,6 +124,9 @@ void ApplyOperation(CDataStream& stream, unsigned char op) {
     }
     case FUZZ_SEEK:
         stream.SetPosition(stream.ReadInt());
+        break;
+    case FUZZ_READ_FIELDS:
+        ReadFieldsAsSingleReadsWould(stream);
         break;
     }
 }

@@ -15,9 +15,10 @@ enum EDataStreamFuzzOp : unsigned char {
     FUZZ_GET_DICT_STRING,
     FUZZ_GET_WIDE_DICT_STRING, // the index follows as an int
     FUZZ_SKIP_BLOCK,
-    FUZZ_READ_BLOCK, // length, content read as bytes, end byte
-    FUZZ_READ_LIST,  // a count of ints, then the ints
-    FUZZ_READ_BYTES, // a byte count, then the bytes
-    FUZZ_SEEK,       // an absolute position as an int
+    FUZZ_READ_BLOCK,  // length, content read as bytes, end byte
+    FUZZ_READ_LIST,   // a count of ints, then the ints
+    FUZZ_READ_BYTES,  // a byte count, then the bytes
+    FUZZ_SEEK,        // an absolute position as an int
+    FUZZ_READ_FIELDS, // int, short, byte, float and bool as one grouped read
     FUZZ_OP_COUNT
 };

@@ -64,6 +64,12 @@ void WriteRecord(CDataStream& s) {
     s.WriteByte(FUZZ_READ_BYTES);
     s.WriteUByte(4);
     s.WriteBytes("raw!", 4);
+    s.WriteByte(FUZZ_READ_FIELDS);
+    s.WriteInt(-9);
+    s.WriteShort(300);
+    s.WriteByte(-1);
+    s.WriteFloat(0.25f);
+    s.WriteBool(true);
     s.WriteByte(FUZZ_GET_WIDE_DICT_STRING);
     s.WriteInt(0);
 }
@@ -101,6 +107,12 @@ int main(int argc, char** argv) {
     jumps.WriteByte(FUZZ_SEEK);
     jumps.WriteInt(0x7FFFFFF0);
     ok = ok && WriteFile(folder, "seek", jumps);
+
+    CDataStream cutFields(16);
+    cutFields.WriteByte(FUZZ_READ_FIELDS);
+    cutFields.WriteInt(7);
+    cutFields.WriteByte(1);
+    ok = ok && WriteFile(folder, "fields_cut_short", cutFields);
 
     CDataStream example(64);
     example.WriteHeader(false);

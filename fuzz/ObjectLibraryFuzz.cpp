@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as an object library ("gol.bin"), then builds an object of every template,
 // from the template alone and from a level record made of the same bytes. Neither may read outside
-// the data, and a library that did not load must be empty.
+// the data, a library that did not load must be empty, and a level record is refused only for a
+// template that was dropped, ending its stream.
 #include "Data/CDataStream.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -54,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CDataStream level(bytes.data(), static_cast<int>(bytes.size()), false);
         std::unique_ptr<CGameObject> placed(library.CreateObjectFromStream(templateId, level, nullptr));
         Check(level.GetPosition() >= 0 && level.GetPosition() <= level.GetSize(), "level position inside the data");
+        Check(placed != nullptr || level.HasOverrun(), "a refused level record ends its stream");
+        Check(placed != nullptr || library.GetTemplate(templateId) == nullptr, "only a dropped template refuses");
     }
     return 0;
 }

@@ -6,8 +6,11 @@
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
+#include "Objects/Records/CComponentInteractive.h"
+#include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -56,6 +59,14 @@ CObjectLibraryWriter Sample() {
     writer.AddTemplate(2, "soldier").Add(base, false).Add(health, true).Add(config, true).Add(states, true).list = {1};
     writer.AddTemplate(3, "marker").Add(waypoint, true).Add(cover, false);
     writer.AddTemplate(4550, "ragdolls").Add(ragdolls, true);
+    CComponentInteractive_Global interactive;
+    interactive.capsules.resize(1);
+    interactive.buttons.resize(2);
+    CComponentSkin_Config skin;
+    skin.SkinList.resize(1);
+    writer.AddTemplate(4, "console").Add(CComponentInteractive{}, true).Add(interactive, false).Add(skin, true);
+    // A record the game does not declare yet: the template is dropped and its level records refused.
+    writer.AddTemplate(5, "animated").Add(base, true).AddEmpty(12, true).Add(waypoint, true);
     return writer;
 }
 

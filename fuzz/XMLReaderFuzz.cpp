@@ -1,17 +1,25 @@
 // The XML reader over arbitrary bytes, in both widths: every node, every attribute by index and by
 // name, every number conversion. Then the writer's promise: an element whose name the writer accepts,
-// with any attribute value, reads back unchanged through the wide reader.
+// with any attribute value, reads back unchanged through the wide reader. Last the same bytes as an
+// attribute container: read, every reading of every attribute, and (for containers of modest depth)
+// written and read again, after which writing is stable.
 #include "vantor/core/fast_atof.h"
+#include "vantor/io/CAttributes.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/io/CXMLAttributesReader.h"
+#include "vantor/io/CXMLAttributesWriter.h"
 #include "vantor/io/CXMLWriter.h"
 #include "vantor/io/IXMLReader.h"
 
 #include "tools/vantor/StringWriteFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +80,141 @@ void writeAndReadBack(const uint8_t* data, std::size_t size) {
     }
 }
 
+// Every getter of the attribute at the index, the sized ones with small buffers.
+void readAttribute(vantor::io::IAttributes& attributes, int32_t index) {
+    static const char* const kLiterals[] = {"false", "box", "", nullptr};
+    const char* name = attributes.getNameAt(index);
+    if (name == nullptr || attributes.getTypeAt(index) == vantor::io::EAVT_UNKNOWN) {
+        __builtin_trap();
+    }
+    attributes.getIntAt(index);
+    attributes.getFloatAt(index);
+    attributes.getBoolAt(index);
+    attributes.getStringAt(index);
+    attributes.getStringWAt(index);
+    attributes.getStringWArrayAt(index);
+    attributes.getEnumAt(index);
+    attributes.getEnumIndexAt(index, kLiterals);
+    vantor::io::StringCArray literals;
+    attributes.getEnumLiteralsAt(index, literals);
+    attributes.getColorAt(index);
+    attributes.getColorfAt(index);
+    attributes.getVector2DIAt(index);
+    attributes.getVector3DIAt(index);
+    attributes.getVector4DIAt(index);
+    attributes.getVector2DAt(index);
+    attributes.getVector3DAt(index);
+    attributes.getVector4DAt(index);
+    attributes.getRectAt(index);
+    attributes.getMatrixAt(index);
+    attributes.getQuaternionAt(index);
+    attributes.getBBoxAt(index);
+    attributes.getPlaneAt(index);
+    attributes.getTriangleAt(index);
+    attributes.getLine2dAt(index);
+    attributes.getLine3dAt(index);
+    attributes.getTextureAt(index);
+    attributes.getLightAt(index);
+    attributes.getUserPointerAt(index);
+    attributes.getTypeNameAt(index);
+    uint8_t bytes[3];
+    attributes.getBinaryAt(index, bytes, sizeof(bytes));
+    char narrow[3];
+    attributes.getStringInto(name, narrow, sizeof(narrow));
+    wchar_t wide[3];
+    attributes.getStringWInto(name, wide, 3);
+    if (std::memchr(narrow, '\0', sizeof(narrow)) == nullptr || std::wmemchr(wide, L'\0', 3) == nullptr) {
+        __builtin_trap();
+    }
+}
+
+// Every attribute of every group, depth first without recursion; answers the deepest nesting.
+std::size_t readAllAttributes(vantor::io::IAttributes& attributes) {
+    const vantor::core::stringc start = attributes.getGroupName();
+    std::vector<int32_t> nextChild(1, 0);
+    std::size_t deepest = 0;
+    for (int32_t i = 0; i < attributes.getCount(); ++i) {
+        readAttribute(attributes, i);
+    }
+    while (!nextChild.empty()) {
+        const int32_t child = nextChild.back();
+        if (child < attributes.getGroupCount()) {
+            ++nextChild.back();
+            attributes.openGroupAt(child);
+            for (int32_t i = 0; i < attributes.getCount(); ++i) {
+                readAttribute(attributes, i);
+            }
+            nextChild.push_back(0);
+            deepest = std::max(deepest, nextChild.size() - 1);
+        } else {
+            nextChild.pop_back();
+            if (!nextChild.empty()) {
+                attributes.closeGroup();
+            }
+        }
+    }
+    if (attributes.getGroupName() != start) {
+        __builtin_trap();
+    }
+    return deepest;
+}
+
+std::string writeAttributes(vantor::io::IAttributes& attributes) {
+    vantor::Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
+    vantor::Ptr<vantor::io::IXMLWriter> writer = vantor::io::createXMLWriter(file.get());
+    vantor::io::CXMLAttributesWriter(writer.get(), true).write(&attributes);
+    return file->getBytes();
+}
+
+// A reading stops where the input ends, maybe inside groups; every group takes at least one byte
+// of the input, so that many steps out reach the root (closing the root does nothing).
+void returnToRoot(vantor::io::IAttributes& attributes, std::size_t inputSize) {
+    for (std::size_t i = 0; i < inputSize; ++i) {
+        attributes.closeGroup();
+    }
+}
+
+void readAttributesFrom(const std::string& bytes, vantor::io::IAttributes& attributes) {
+    vantor::Ptr<vantor::io::IReadFile> file =
+        vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "attributes.xml", false);
+    vantor::Ptr<vantor::io::IXMLReaderWide> reader = vantor::io::createWideXMLReader(file.get());
+    if (!vantor::io::CXMLAttributesReader(reader.get(), false).read(&attributes)) {
+        __builtin_trap();
+    }
+    returnToRoot(attributes, bytes.size());
+}
+
+void readAsAttributes(vantor::io::IReadFile& file) {
+    vantor::Ptr<vantor::io::IAttributes> attributes(new vantor::io::CAttributes);
+    vantor::Ptr<vantor::io::IXMLReaderWide> reader = vantor::io::createWideXMLReader(&file);
+    if (reader->skipToElement()) {
+        const std::wstring elementName = reader->getElementName();
+        vantor::io::CXMLAttributesReader(reader.get(), true, elementName.c_str()).read(attributes.get());
+    }
+    readAllAttributes(*attributes);
+
+    file.seek(0);
+    reader = vantor::io::createWideXMLReader(&file);
+    vantor::io::CXMLAttributesReader(reader.get(), false).read(attributes.get());
+    returnToRoot(*attributes, static_cast<std::size_t>(file.getSize()));
+    // Writing indents by depth, so very deep containers are only read.
+    constexpr std::size_t kDeepestWritten = 64;
+    if (readAllAttributes(*attributes) > kDeepestWritten) {
+        return;
+    }
+    // The first writing settles what text cannot hold (empty group names, unreadable numbers);
+    // from then on a written container reads back into the same writing.
+    const std::string first = writeAttributes(*attributes);
+    vantor::Ptr<vantor::io::IAttributes> second(new vantor::io::CAttributes);
+    readAttributesFrom(first, *second);
+    const std::string secondText = writeAttributes(*second);
+    vantor::Ptr<vantor::io::IAttributes> third(new vantor::io::CAttributes);
+    readAttributesFrom(secondText, *third);
+    if (writeAttributes(*third) != secondText) {
+        __builtin_trap();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -92,5 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     writeAndReadBack(data, size);
+
+    file->seek(0);
+    readAsAttributes(*file);
     return 0;
 }

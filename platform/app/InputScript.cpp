@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -134,6 +135,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, st
 }
 
 bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error) {
+    // A folder opens as a stream that reads nothing: it would pass for an empty script.
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        error = "the input script " + path + " is a folder, not a file";
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
         error = "cannot read the input script " + path;
@@ -141,6 +148,10 @@ bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std
     }
     std::ostringstream text;
     text << file.rdbuf();
+    if (file.bad()) {
+        error = "cannot read the input script " + path;
+        return false;
+    }
     return ParseInputScript(text.str(), steps, error);
 }
 

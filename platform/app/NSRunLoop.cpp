@@ -65,45 +65,59 @@ bool NSRunLoop::perform(std::function<void()> function) {
 }
 
 void NSRunLoop::wakeUp() {
-    if (m_wakeFd >= 0) {
+    // One write stands for every wake-up until the loop drains it.
+    if (m_wakeFd >= 0 && !m_wakePending.exchange(true, std::memory_order_acq_rel)) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t written = write(m_wakeFd, &one, sizeof one);
     }
 }
 
-void NSRunLoop::drainWakeUps() {
-    uint64_t count = 0;
-    while (m_wakeFd >= 0 && read(m_wakeFd, &count, sizeof count) == sizeof count) {
+void NSRunLoop::drainWakeUps(bool readable) {
+    if (!m_wakePending.exchange(false, std::memory_order_acq_rel) && !readable) {
+        return;
     }
+    // One read takes the whole count of an eventfd.
+    uint64_t count = 0;
+    [[maybe_unused]] ssize_t drained = read(m_wakeFd, &count, sizeof count);
 }
 
 bool NSRunLoop::runQueuedFunctions() {
-    std::deque<std::function<void()>> batch;
+    Queue batch;
+    batch.swap(m_spareBatch);
     {
         std::lock_guard<std::mutex> hold(m_lock);
+        // The queue goes on in the spare storage; nothing is allocated while both are large enough.
         batch.swap(m_queue);
     }
     // Functions queued while these run wait for the next pass.
     for (auto& function : batch) {
         function();
     }
-    return !batch.empty();
+    const bool ran = !batch.empty();
+    batch.clear();
+    if (batch.capacity() > m_spareBatch.capacity()) {
+        batch.swap(m_spareBatch);
+    }
+    return ran;
 }
 
 bool NSRunLoop::fireDueTimers() {
     const double now = RunLoopClock::now();
-    std::vector<std::shared_ptr<NSTimer>> due;
+    TimerList due;
+    due.swap(m_spareDue);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         std::erase_if(m_timers, [](const auto& timer) { return !timer->isValid(); });
         for (const auto& timer : m_timers) {
             if (timer->m_fireDate <= now) {
-                due.push_back(timer);
+                // In order of their dates; timers of one date in the order they were added.
+                const auto later =
+                    std::upper_bound(due.begin(), due.end(), timer->m_fireDate,
+                                     [](double date, const auto& other) { return date < other->m_fireDate; });
+                due.insert(later, timer);
             }
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const auto& a, const auto& b) { return a->m_fireDate < b->m_fireDate; });
     bool fired = false;
     for (const auto& timer : due) {
         // An earlier callback may have invalidated this one.
@@ -115,6 +129,10 @@ bool NSRunLoop::fireDueTimers() {
         }
         timer->fire(now);
         fired = true;
+    }
+    due.clear();
+    if (due.capacity() > m_spareDue.capacity()) {
+        due.swap(m_spareDue);
     }
     return fired;
 }
@@ -131,21 +149,22 @@ double NSRunLoop::nextTimerDate() const {
 }
 
 void NSRunLoop::waitUntil(double date) {
-    pollfd wake{m_wakeFd, POLLIN, 0};
-    if (RunLoopClock::isVirtual() && date != kDistantFuture) {
-        // Under virtual time, work handed over from other threads still comes first.
-        if (poll(&wake, 1, 0) <= 0) {
+    bool readable = false;
+    // A pending wake-up means work was handed over: no wait, and under virtual time no jump either.
+    if (!m_wakePending.load(std::memory_order_acquire)) {
+        if (RunLoopClock::isVirtual() && date != kDistantFuture) {
             RunLoopClock::advanceTo(date);
+        } else {
+            int timeoutMs = -1;
+            if (date != kDistantFuture) {
+                const double waitMs = std::ceil((date - RunLoopClock::now()) * 1000.0);
+                timeoutMs = waitMs <= 0.0 ? 0 : static_cast<int>(std::min<double>(waitMs, INT_MAX));
+            }
+            pollfd wake{m_wakeFd, POLLIN, 0};
+            readable = poll(&wake, 1, timeoutMs) > 0 && (wake.revents & POLLIN) != 0;
         }
-    } else {
-        int timeoutMs = -1;
-        if (date != kDistantFuture) {
-            const double waitMs = std::ceil((date - RunLoopClock::now()) * 1000.0);
-            timeoutMs = waitMs <= 0.0 ? 0 : static_cast<int>(std::min<double>(waitMs, INT_MAX));
-        }
-        poll(&wake, 1, timeoutMs);
     }
-    drainWakeUps();
+    drainWakeUps(readable);
 }
 
 bool NSRunLoop::runOnce(double limitDate) {
@@ -186,8 +205,10 @@ bool NSRunLoop::runQueuedFunctionsUntil(const std::function<bool()>& condition, 
         bounded ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(std::max(0.0, std::min(timeoutSeconds, 1.0e6))))
                 : Clock::time_point::max();
+    bool readable = false;
     for (;;) {
-        drainWakeUps();
+        drainWakeUps(readable);
+        readable = false;
         if (condition()) {
             return true;
         }
@@ -205,15 +226,17 @@ bool NSRunLoop::runQueuedFunctionsUntil(const std::function<bool()>& condition, 
             }
             waitMs = static_cast<int>(std::min<long long>(left, kSliceMs));
         }
-        pollfd wake{m_wakeFd, POLLIN, 0};
-        poll(&wake, 1, waitMs);
+        if (!m_wakePending.load(std::memory_order_acquire)) {
+            pollfd wake{m_wakeFd, POLLIN, 0};
+            readable = poll(&wake, 1, waitMs) > 0 && (wake.revents & POLLIN) != 0;
+        }
     }
 }
 
 void NSRunLoop::close() {
     // Whoever waits for a queued function gets it run before the loop closes.
     for (;;) {
-        std::deque<std::function<void()>> batch;
+        Queue batch;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             if (m_queue.empty()) {

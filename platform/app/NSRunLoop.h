@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -17,6 +16,8 @@ class NSTimer;
 
 // A thread's run loop: it runs functions handed to it from any thread and fires its timers.
 // Each thread has its own, made on first use; the application's main thread owns the main one.
+// A steady pass allocates nothing: the queue, the batch being run and the list of due timers keep
+// their storage from pass to pass. Under virtual time a pass with nothing to do makes no system call.
 class NSRunLoop {
 public:
     static constexpr double kDistantFuture = std::numeric_limits<double>::infinity();
@@ -61,20 +62,33 @@ public:
     pthread_t thread() const { return m_thread; }
 
 private:
+    using Queue = std::vector<std::function<void()>>;
+    using TimerList = std::vector<std::shared_ptr<NSTimer>>;
+
     bool runQueuedFunctions();
     bool fireDueTimers();
     double nextTimerDate() const;
     void waitUntil(double date);
-    void drainWakeUps();
+    // Empties the wake-up descriptor when a wake-up is pending or a wait found it readable; a pass
+    // that was not woken makes no system call here.
+    void drainWakeUps(bool readable);
 
     static std::atomic<NSRunLoop*> s_main;
 
     pthread_t m_thread;
     int m_wakeFd;
+    // Set by wakeUp before it writes the descriptor, cleared when the descriptor is drained: the loop
+    // learns of a wake-up without asking the kernel, and wake-ups that come while one is pending
+    // write nothing.
+    std::atomic<bool> m_wakePending{false};
     mutable std::mutex m_lock; // guards the queue, the timer list and the closed flag
-    std::deque<std::function<void()>> m_queue;
-    std::vector<std::shared_ptr<NSTimer>> m_timers;
+    Queue m_queue;
+    TimerList m_timers;
     bool m_closed = false;
+    // Storage lent to the pass under way (loop thread only). A pass run from inside a queued function
+    // or a timer finds them empty and makes its own.
+    Queue m_spareBatch;
+    TimerList m_spareDue;
     std::atomic<uint64_t> m_frameDriverFirings{0};
 };
 

@@ -11,12 +11,16 @@
 #include "platform/motion/CMMotionManager.h"
 #include "platform/motion/UIAccelerometer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 namespace platform::app {
 
@@ -26,6 +30,47 @@ std::atomic<uint64_t> UIApplication::s_programFrames{0};
 std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 
 namespace {
+
+// The command line's options: the name, the value it takes (null for none) and what it means. The
+// value's text says what is accepted, for the usage and for the message about a bad value.
+struct OptionInfo {
+    const char* name;
+    const char* value;
+    const char* meaning;
+};
+
+constexpr OptionInfo kOptions[] = {
+    {"--sandbox", "DIR", "the sandbox root (default ./sandbox; missing folders are made)"},
+    {"--frames", "N", "terminate after N frames, 0 to 9223372036854775807 (default: run until terminated)"},
+    {"--virtual-time", nullptr, "timers fire without waiting for the wall clock"},
+    {"--lifecycle", "LIST", "life-cycle changes at frames, e.g. 30:resign,31:background,60:foreground,61:active"},
+    {"--screen", "WxH@S", "the main screen in points and its scale (default 320x480@2)"},
+    {"--device", "phone|pad", "the interface idiom (default phone)"},
+    {"--system-version", "V", "the system version the program sees"},
+    {"--input", "FILE", "an input script: touches, life-cycle changes, sensors, displays at frames"},
+    {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
+    {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
+    {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
+    {"--help", nullptr, "print these options and exit"},
+};
+
+const OptionInfo* FindOption(std::string_view name) {
+    if (name == "-h") {
+        name = "--help";
+    }
+    for (const OptionInfo& option : kOptions) {
+        if (name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string ProgramName(const char* argv0) {
+    const std::string path = argv0 != nullptr && *argv0 != '\0' ? argv0 : "vesk3";
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 // The OpenGL ES drawable of the key window's view; null before there is one.
 std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
@@ -74,10 +119,12 @@ bool ParseLifecycleEvent(const std::string& name, LifecycleEvent& event) {
     return false;
 }
 
+// A count from 0 to the largest long long; a number beyond it is refused, not cut down to it.
 bool ParseCount(const char* text, long long& value) {
     char* end = nullptr;
+    errno = 0;
     const long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < 0) {
+    if (end == text || *end != '\0' || parsed < 0 || errno == ERANGE) {
         return false;
     }
     value = parsed;
@@ -148,12 +195,6 @@ private:
 
 void ApplyEnvironment(const RunSettings& settings) {
     NSBundle::setSandboxDirectory(settings.sandbox);
-    // The device always has these folders; a fresh sandbox gets them.
-    const std::string root = NSBundle::sandboxDirectory();
-    std::error_code error;
-    for (const char* folder : {NSBundle::kBundleName, "Documents", "temp", "Library/Preferences"}) {
-        std::filesystem::create_directories(root + "/" + folder, error);
-    }
     NSUserDefaults::resetStandardUserDefaults();
     UIScreen::configureMainScreen(settings.screenWidth, settings.screenHeight, settings.screenScale);
     UIDevice& device = UIDevice::currentDevice();
@@ -173,19 +214,21 @@ void ApplyEnvironment(const RunSettings& settings) {
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const bool takesValue = option == "--sandbox" || option == "--frames" || option == "--lifecycle" ||
-                                option == "--screen" || option == "--device" || option == "--system-version" ||
-                                option == "--input" || option == "--second-screen" || option == "--picture" ||
-                                option == "--frame-output";
-        if (option == "--virtual-time") {
-            settings.virtualTime = true;
-            continue;
+        const OptionInfo* info = FindOption(option);
+        if (info == nullptr) {
+            error = (option.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + option;
+            return false;
         }
-        if (!takesValue) {
+        if (info->value == nullptr) {
+            if (option == "--virtual-time") {
+                settings.virtualTime = true;
+            } else {
+                settings.help = true;
+            }
             continue;
         }
         if (i + 1 >= argc) {
-            error = option + " needs a value";
+            error = option + " needs a value: " + option + " " + info->value;
             return false;
         }
         const char* value = argv[++i];
@@ -218,7 +261,57 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             settings.systemVersion = value;
         }
         if (!valid) {
-            error = "bad value for " + option + ": " + value;
+            error = "bad value for " + option + ": \"" + value + "\"\n      " + option + " " + info->value + "  " +
+                    info->meaning;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string RunUsage(const std::string& program) {
+    std::string usage = "usage: " + program + " [OPTION]...\n";
+    for (const OptionInfo& option : kOptions) {
+        std::string left = std::string("  ") + option.name;
+        if (option.value != nullptr) {
+            left += std::string(" ") + option.value;
+        }
+        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
+        usage += left + option.meaning + "\n";
+    }
+    return usage;
+}
+
+bool PrepareSandbox(const std::string& sandbox, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::path root = fs::absolute(sandbox, code);
+    if (sandbox.empty() || code) {
+        error = "the sandbox " + sandbox + " cannot be used" + (code ? ": " + code.message() : std::string());
+        return false;
+    }
+    // The device always has these folders; a fresh sandbox gets them. The bundle is only read.
+    const struct {
+        const char* folder;
+        int access;
+    } kFolders[] = {{"", R_OK | X_OK},
+                    {NSBundle::kBundleName, R_OK | X_OK},
+                    {"Documents", R_OK | W_OK | X_OK},
+                    {"temp", R_OK | W_OK | X_OK},
+                    {"Library/Preferences", R_OK | W_OK | X_OK}};
+    for (const auto& entry : kFolders) {
+        const fs::path path = (*entry.folder != '\0' ? root / entry.folder : root).lexically_normal();
+        code.clear();
+        fs::create_directories(path, code);
+        if (!fs::is_directory(path)) {
+            const bool blocked =
+                fs::exists(path) || code == std::errc::file_exists || code == std::errc::not_a_directory;
+            error = "the sandbox folder " + path.string() +
+                    " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
+            return false;
+        }
+        if (::access(path.c_str(), entry.access) != 0) {
+            error = "the sandbox folder " + path.string() + " cannot be entered: " + std::strerror(errno);
             return false;
         }
     }
@@ -236,6 +329,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
 }
 
 UIApplication::~UIApplication() {
+    setFrameWakeThreshold(UINT64_MAX);
     // The delegate goes first so that its timers and queued work end with it.
     m_delegate.reset();
     m_loop->close();
@@ -265,14 +359,36 @@ void UIApplication::useProgramFrames() {
 
 void UIApplication::countFrame() {
     const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (frames >= s_frameWakeThreshold.load(std::memory_order_acquire)) {
-        if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
-            main->wakeUp();
-        }
+    uint64_t threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
+    if (frames < threshold) {
+        return;
+    }
+    if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
+        main->wakeUp();
+    }
+    // Under virtual time the program's frames wait here until the main thread has carried out what is
+    // due at this frame, so that a scripted step lands at its very frame however the threads are
+    // scheduled. In real time the frames go on.
+    if (!RunLoopClock::isVirtual() || NSRunLoop::isMainThread()) {
+        return;
+    }
+    while (frames >= threshold) {
+        s_frameWakeThreshold.wait(threshold, std::memory_order_acquire);
+        threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
+    }
+}
+
+void UIApplication::setFrameWakeThreshold(uint64_t threshold) {
+    if (s_frameWakeThreshold.exchange(threshold, std::memory_order_acq_rel) != threshold) {
+        s_frameWakeThreshold.notify_all();
     }
 }
 
 void UIApplication::updateFrameWakeThreshold() {
+    if (m_terminated) {
+        setFrameWakeThreshold(UINT64_MAX);
+        return;
+    }
     uint64_t next = UINT64_MAX;
     if (m_nextStep < m_settings.lifecycle.size()) {
         next = std::min(next, m_settings.lifecycle[m_nextStep].frame);
@@ -286,7 +402,7 @@ void UIApplication::updateFrameWakeThreshold() {
     if (!m_settings.picturePath.empty() && !m_pictureArmed) {
         next = std::min(next, m_settings.pictureFrame);
     }
-    s_frameWakeThreshold.store(next, std::memory_order_release);
+    setFrameWakeThreshold(next);
 }
 
 void UIApplication::setStatusBarOrientation(int orientation, bool) {
@@ -409,8 +525,12 @@ void UIApplication::applyFrameOutput(uint64_t frames) {
         return;
     }
     if (!m_settings.frameOutputDirectory.empty() && !m_frameOutputSet) {
-        std::error_code ignored;
-        std::filesystem::create_directories(m_settings.frameOutputDirectory, ignored);
+        std::error_code error;
+        std::filesystem::create_directories(m_settings.frameOutputDirectory, error);
+        if (!std::filesystem::is_directory(m_settings.frameOutputDirectory)) {
+            std::fprintf(stderr, "[app] the frame folder %s cannot be made: frames are not written\n",
+                         m_settings.frameOutputDirectory.c_str());
+        }
         layer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
         m_frameOutputSet = true;
     }
@@ -484,6 +604,8 @@ void UIApplication::deliver(LifecycleEvent event) {
         }
         break;
     case LifecycleEvent::Terminate:
+        // The program's frames no longer wait for the main thread, which may now wait for them to end.
+        setFrameWakeThreshold(UINT64_MAX);
         if (m_delegate) {
             m_delegate->applicationWillTerminate(*this);
         }
@@ -539,9 +661,15 @@ int UIApplication::run() {
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName) {
     RunSettings settings;
     std::string error;
+    const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
     if (!ParseRunSettings(argc, argv, settings, error)) {
-        std::fprintf(stderr, "[app] %s\n", error.c_str());
+        std::fprintf(stderr, "[app] %s\nusage: %s [OPTION]...  (%s --help lists the options)\n", error.c_str(),
+                     program.c_str(), program.c_str());
         return 2;
+    }
+    if (settings.help) {
+        std::fputs(RunUsage(program).c_str(), stdout);
+        return 0;
     }
     if (principalClassName != nullptr && std::strcmp(principalClassName, "UIApplication") != 0) {
         std::fprintf(stderr, "[app] unknown principal class %s\n", principalClassName);
@@ -551,6 +679,10 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     std::unique_ptr<UIApplicationDelegate> delegate = CreateDelegateOfClass(delegateName);
     if (!delegate) {
         std::fprintf(stderr, "[app] no delegate class named \"%s\"\n", delegateName.c_str());
+        return 1;
+    }
+    if (!PrepareSandbox(settings.sandbox, error)) {
+        std::fprintf(stderr, "[app] %s\n", error.c_str());
         return 1;
     }
     ApplyEnvironment(settings);

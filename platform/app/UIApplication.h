@@ -25,7 +25,7 @@ struct LifecycleStep {
     LifecycleEvent event = LifecycleEvent::BecomeActive;
 };
 
-// What a run of the application loop is told on its command line:
+// What a run of the application loop is told on its command line (RunUsage lists the options):
 //   --sandbox DIR          the sandbox root (default ./sandbox)
 //   --frames N             terminate after N frames (default: run until terminated)
 //   --virtual-time         timers fire without waiting for the wall clock
@@ -38,6 +38,7 @@ struct LifecycleStep {
 //   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
 //   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
+//   --help                 the list of options
 struct RunSettings {
     std::string sandbox = "./sandbox";
     long long frames = -1;
@@ -53,11 +54,19 @@ struct RunSettings {
     std::string picturePath;
     uint64_t pictureFrame = 1;
     std::string frameOutputDirectory;
+    bool help = false; // --help: print the options instead of running
 };
 
-// Reads the options above; any other argument is left for the program. False with a message when
-// an option's value is missing or malformed.
+// Reads the options above. False with a message for an unknown option, an argument that is no option,
+// and an option whose value is missing, malformed or out of range.
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error);
+// The options, one a line, for --help; the program's name leads the first line.
+std::string RunUsage(const std::string& program);
+
+// Makes the sandbox's folders (the bundle, Documents, temp, Library/Preferences) where they are
+// missing and checks that the program can enter and use them. False with a message when one cannot be
+// made, is not a folder or cannot be entered.
+bool PrepareSandbox(const std::string& sandbox, std::string& error);
 
 // The application: its delegate, its state and the main loop. Frames are the firings of the main
 // run loop's frame-driving timers (the delegate's display timer) since launch, unless the program
@@ -102,7 +111,8 @@ public:
     // From now on frames are those the program reports through countFrame.
     void useProgramFrames();
     // One frame of the program done; safe from any thread. Wakes the main loop when a scripted step,
-    // the picture or the frame limit is due.
+    // the picture or the frame limit is due; under virtual time the calling thread then waits until
+    // the main thread has carried it out (or the application terminates).
     static void countFrame();
 
     // The interface orientation of the status bar (1 portrait until set), its visibility.
@@ -129,6 +139,8 @@ private:
     void applyScriptAndLimits();
     void applyFrameOutput(uint64_t frames);
     void updateFrameWakeThreshold();
+    // Stores the threshold and releases the frames that wait for a change of it.
+    static void setFrameWakeThreshold(uint64_t threshold);
 
     static std::atomic<UIApplication*> s_shared;
     static std::atomic<int> s_terminationRequest; // 0 none, -1 asked, else the signal number
@@ -157,8 +169,8 @@ private:
 
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the
 // delegate of the named class, launches and runs until termination. principalClassName must be null
-// or "UIApplication". Answers 0 after a clean end, 1 when the delegate class is unknown or refused to
-// launch, 2 for a bad option.
+// or "UIApplication". Answers 0 after a clean end (and after --help), 1 when the sandbox cannot be
+// used or the delegate class is unknown or refused to launch, 2 for a bad option (with a short usage).
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 
 } // namespace platform::app

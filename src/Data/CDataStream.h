@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // The in-memory stream through which every game data file and every save is read and written.
@@ -58,6 +59,10 @@ public:
     void SetPosition(int position);
     // True once a read wanted bytes past the size, or the data announced more than it holds.
     bool HasOverrun() const { return m_overrun; }
+    // Ends reading as a read past the end does: the position goes to the end and the overrun flag is
+    // set. For readers that meet data they cannot step over (a record of unknown length), so that
+    // nothing after it is read out of step.
+    void MarkUnreadable() { MarkOverrun(); }
     // True once a write could not be represented: a block over 65,535 bytes, or a buffer over 2 GiB.
     // Such a stream must not be saved.
     bool HasWriteError() const { return m_writeError; }
@@ -81,6 +86,56 @@ public:
     // A list or table count that is to be followed by elements of at least elementBytes bytes each:
     // a negative count, or one that the remaining bytes cannot hold, reads as 0 and counts as an overrun.
     int ReadCount(int elementBytes);
+
+    // Grouped reads: fixed-size fields (bool, char, signed and unsigned char, short, unsigned short,
+    // int, unsigned int, float) in stream order, each as its single read gives it, with one bound check
+    // for the whole group. Near the end the group is read field by field, so the fields past the end
+    // read as zeros and set the overrun flag exactly as single reads do.
+    template <class... T> void ReadFields(T&... fields) {
+        constexpr int n = (0 + ... + FieldBytes<T>());
+        // Tested here rather than through TakeFixed's null, which would cost a second branch.
+        if (m_position <= m_size - n) [[likely]] {
+            const char* bytes = m_data + static_cast<unsigned>(m_position);
+            m_position += n;
+            (DecodeField(bytes, fields), ...);
+        } else {
+            (ReadField(fields), ...);
+        }
+    }
+    // The next n bytes, the position moved past them, for a caller that decodes a group of fixed
+    // fields itself with DecodeField; null, with nothing changed, when fewer remain: the caller then
+    // reads the group field by field, so the end behaves as for single reads.
+    const char* TakeFixed(int n) {
+        if (m_position > m_size - n) [[unlikely]] {
+            return nullptr;
+        }
+        const char* bytes = m_data + static_cast<unsigned>(m_position);
+        m_position += n;
+        return bytes;
+    }
+    // The bytes a grouped field takes in the stream.
+    template <class T> static constexpr int FieldBytes() {
+        static_assert(kIsGroupField<T>, "not a fixed-size stream field");
+        return std::is_same_v<T, bool> ? 1 : static_cast<int>(sizeof(T));
+    }
+    // Decodes one field from bytes taken with TakeFixed and moves past it.
+    template <class T> static void DecodeField(const char*& bytes, T& field) {
+        static_assert(kIsGroupField<T>, "not a fixed-size stream field");
+        if constexpr (std::is_same_v<T, bool>) {
+            field = *bytes != 0;
+        } else if constexpr (sizeof(T) == 1) {
+            field = static_cast<T>(*bytes);
+        } else if constexpr (sizeof(T) == 2) {
+            std::uint16_t raw;
+            std::memcpy(&raw, bytes, 2);
+            field = static_cast<T>(__builtin_bswap16(raw));
+        } else {
+            std::uint32_t raw;
+            std::memcpy(&raw, bytes, 4);
+            field = std::bit_cast<T>(__builtin_bswap32(raw));
+        }
+        bytes += FieldBytes<T>();
+    }
 
     // Vectors and quaternions travel as their float components in the order their types keep them.
     void ReadVector3(float* x, float* y, float* z);
@@ -149,6 +204,25 @@ public:
     void PadTo8();
 
 private:
+    template <class T>
+    static constexpr bool kIsGroupField =
+        std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
+        std::is_same_v<T, unsigned char> || std::is_same_v<T, short> || std::is_same_v<T, unsigned short> ||
+        std::is_same_v<T, int> || std::is_same_v<T, unsigned int> || std::is_same_v<T, float>;
+
+    // One field of a group read on its own, as the single reads do.
+    template <class T> void ReadField(T& field) {
+        if constexpr (std::is_same_v<T, bool>) {
+            field = ReadByteValue() != 0;
+        } else if constexpr (sizeof(T) == 1) {
+            field = static_cast<T>(ReadByteValue());
+        } else if constexpr (sizeof(T) == 2) {
+            field = static_cast<T>(ReadBigEndian16());
+        } else {
+            field = std::bit_cast<T>(ReadBigEndian32());
+        }
+    }
+
     static constexpr int kHeaderSize = 9;
     static constexpr int kMaxBlockContent = 0xFFFF;
     static constexpr std::uint8_t kBlockEnd = 0x55;

@@ -6,6 +6,7 @@
 #include "Physics/CPhysicsWorld.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/memory/LibraryAllocators.h"
+#include "vantor/os/Printer.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <pugixml.hpp>
@@ -244,14 +245,11 @@ void DeviceOptions::ApplyDeviceProfile() {
 }
 
 bool DeviceOptions::LoadProfileFile(const char* fileName) {
-    std::vector<std::string> followed;
-    if (fileName != nullptr) {
-        followed.emplace_back(fileName);
-    }
-    return LoadProfileFile(fileName, 0, followed);
+    std::vector<std::string> chain;
+    return LoadProfileFile(fileName, chain);
 }
 
-bool DeviceOptions::LoadProfileFile(const char* fileName, int depth, std::vector<std::string>& followed) {
+bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::string>& chain) {
     const std::string text = ReadWholeFile(fileName);
     if (text.empty()) {
         return false;
@@ -265,23 +263,33 @@ bool DeviceOptions::LoadProfileFile(const char* fileName, int depth, std::vector
     if (!root) {
         return false;
     }
+    chain.emplace_back(fileName);
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) {
             continue;
         }
         if (std::strcmp(child.name(), "profile") == 0) {
-            // Each include is followed once, and not deeper than the limit, so that includes that
-            // name each other end.
-            const std::string include = child.attribute("name").value();
-            if (depth + 1 <= kMaxProfileDepth &&
-                std::find(followed.begin(), followed.end(), include) == followed.end()) {
-                followed.push_back(include);
-                LoadProfileFile(include.c_str(), depth + 1, followed);
+            // An include is applied at this point each time it is named, as often as that is; only an
+            // include of a file that is still being applied (a cycle) is refused, and a chain of
+            // includes stops at the depth limit (names of one file that differ in case or folder
+            // slip past the cycle test).
+            const char* include = child.attribute("name").value();
+            if (std::find(chain.begin(), chain.end(), include) != chain.end()) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                          "DeviceOptions: %s includes %s, which is still being applied; not followed\n",
+                                          fileName, include);
+            } else if (static_cast<int>(chain.size()) > kMaxProfileDepth) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                          "DeviceOptions: %s includes %s deeper than %d files; not followed\n",
+                                          fileName, include, kMaxProfileDepth);
+            } else {
+                LoadProfileFile(include, chain);
             }
             continue;
         }
         ApplySetting(child.attribute("name").value(), child.attribute("value").value());
     }
+    chain.pop_back();
     return true;
 }
 

@@ -116,9 +116,9 @@ public:
     std::vector<std::string> mandatoryNormalMaps;
 
 private:
-    // Applies the file; depth counts the includes that led to it, and an include already followed
-    // from the same top file is not followed again.
-    bool LoadProfileFile(const char* fileName, int depth, std::vector<std::string>& followed);
+    // Applies the file; chain holds the files being applied that included it, top file first. An
+    // include of a file in the chain is a cycle and is not followed.
+    bool LoadProfileFile(const char* fileName, std::vector<std::string>& chain);
     // Stores one setting by its name and applies its effects beyond the value.
     void ApplySetting(const char* name, const char* value);
     void LoadGpuTable();

@@ -2,30 +2,87 @@
 
 #include "Events/IEventRecv.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+
+namespace {
+
+// Receivers are ordered by address; std::less gives pointers of unrelated objects a total order.
+bool Before(const IEventRecv* a, const IEventRecv* b) {
+    return std::less<const IEventRecv*>()(a, b);
+}
+
+// The first slot of a list whose receiver is not below the receiver. A binary search whose steps
+// pick the next half with a conditional move rather than a branch: receiver addresses are random,
+// so a branch would be mispredicted every other step.
+template <class List> auto SlotPosition(List& list, const IEventRecv* receiver) {
+    auto first = list.begin();
+    std::size_t count = list.size();
+    if (count == 0) {
+        return first;
+    }
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        first = Before(first[half].receiver, receiver) ? first + half : first;
+        count -= half;
+    }
+    return Before(first->receiver, receiver) ? first + 1 : first;
+}
+
+} // namespace
 
 EventManager::~EventManager() {
     UnlinkAllReceivers();
 }
 
 void EventManager::UnlinkAllReceivers() {
-    for (auto& entry : m_receivers) {
-        for (IEventRecv* receiver : entry.second) {
-            receiver->UnlinkManager(this);
+    for (const ReceiverList& list : m_receiverLists) {
+        for (const ReceiverSlot& slot : list) {
+            slot.receiver->Unlink(this);
         }
     }
     for (const EventOperation& operation : m_operations) {
-        if (operation.receiver != nullptr) {
-            operation.receiver->UnlinkManager(this);
+        if (operation.operation != OP_DONE && operation.receiver != nullptr) {
+            operation.receiver->Unlink(this);
         }
     }
 }
+
+// --- Receiver table --------------------------------------------------------------------------------
+
+EventManager::ReceiverList& EventManager::ReceiversOf(int32_t eventId) {
+    const auto id = static_cast<uint32_t>(eventId);
+    const auto it = std::lower_bound(m_eventIds.begin(), m_eventIds.end(), id);
+    const auto index = it - m_eventIds.begin();
+    if (it == m_eventIds.end() || *it != id) {
+        m_eventIds.insert(it, id);
+        m_receiverLists.insert(m_receiverLists.begin() + index, ReceiverList());
+    }
+    return m_receiverLists[static_cast<std::size_t>(index)];
+}
+
+EventManager::ReceiverList::iterator EventManager::FindSlot(ReceiverList& list, const IEventRecv* receiver) {
+    const auto it = SlotPosition(list, receiver);
+    return it != list.end() && it->receiver == receiver ? it : list.end();
+}
+
+bool EventManager::HasReceiver(int32_t eventId, const IEventRecv* receiver) const {
+    const ReceiverList* list = FindReceivers(eventId);
+    if (list == nullptr) {
+        return false;
+    }
+    const auto it = SlotPosition(*list, receiver);
+    return it != list->end() && it->receiver == receiver;
+}
+
+// --- Queued operations -----------------------------------------------------------------------------
 
 void EventManager::AddReceiver(int32_t eventId, IEventRecv* receiver) {
     if (receiver == nullptr) {
         return;
     }
-    receiver->LinkManager(this);
+    receiver->AddReference(this);
     m_operations.push_back({OP_ADD, eventId, receiver});
 }
 
@@ -33,142 +90,161 @@ void EventManager::RemoveReceiver(int32_t eventId, IEventRecv* receiver) {
     if (receiver == nullptr) {
         return;
     }
-    receiver->LinkManager(this);
+    receiver->AddReference(this);
     m_operations.push_back({OP_REMOVE, eventId, receiver});
-    ++m_queuedRemovals;
-}
-
-bool EventManager::IsRemovalQueued(int32_t eventId, const IEventRecv* receiver) const {
-    for (const EventOperation& operation : m_operations) {
-        if (operation.operation == OP_REMOVE && operation.eventId == eventId && operation.receiver == receiver) {
-            return true;
+    if (ReceiverList* list = FindReceivers(eventId)) {
+        const auto slot = FindSlot(*list, receiver);
+        if (slot != list->end()) {
+            ++slot->queuedRemovals;
         }
     }
-    return false;
 }
 
-void EventManager::Deliver(const EventRecord& event) {
-    const auto entry = m_receivers.find(static_cast<uint32_t>(event.id));
-    if (entry == m_receivers.end()) {
-        return;
-    }
-    const std::set<IEventRecv*>& receivers = entry->second;
-    auto it = receivers.begin();
-    while (it != receivers.end()) {
-        IEventRecv* receiver = *it;
-        const uint32_t erasures = m_setErasures;
-        if (m_queuedRemovals == 0 || !IsRemovalQueued(event.id, receiver)) {
-            receiver->OnEvent(&event, this);
-        }
-        // Additions only reach the queue during a delivery; the set changes only when a receiver is
-        // destroyed, and then the walk resumes behind the receiver just called.
-        it = erasures == m_setErasures ? std::next(it) : receivers.upper_bound(receiver);
-    }
-}
-
-void EventManager::SendEvent(const EventRecord& event) {
-    Deliver(event);
-}
-
-void EventManager::PostEvent(const EventRecord& event) {
-    const uint32_t size = event.GetSize();
-    if (size < sizeof(EventRecord) || size > EventRecord::kEventSlotSize) {
-        return;
-    }
-    EventHolder& holder = m_postedEvents.emplace_back();
-    std::memcpy(holder.bytes, &event, size);
-}
-
-void EventManager::ApplyOperation(EventOperation& operation) {
-    const int32_t eventId = operation.eventId;
+void EventManager::ApplyAddition(const EventOperation& operation) {
     IEventRecv* receiver = operation.receiver;
-    if (operation.operation == OP_ADD) {
-        std::set<IEventRecv*>& receivers = m_receivers[static_cast<uint32_t>(eventId)];
-        const bool isFirst = receivers.empty();
-        receivers.insert(receiver);
-        OnReceiverAdded(eventId, isFirst);
-    } else if (operation.operation == OP_REMOVE) {
-        --m_queuedRemovals;
-        operation.operation = OP_DONE;
-        const auto entry = m_receivers.find(static_cast<uint32_t>(eventId));
-        if (entry == m_receivers.end()) {
-            return;
+    ReceiverList& list = ReceiversOf(operation.eventId);
+    const bool isFirst = list.empty();
+    const auto it = SlotPosition(list, receiver);
+    if (it != list.end() && it->receiver == receiver) {
+        receiver->ReleaseReferences(this, 1);
+    } else {
+        // The new slot takes over the operation's reference. It starts unmarked: removals queued
+        // behind this addition are applied in the same pass, before anything is delivered (hooks act
+        // on the manager above, never on this one).
+        list.insert(it, {receiver, 0});
+        ++m_listChanges;
+    }
+    OnReceiverAdded(operation.eventId, isFirst);
+}
+
+void EventManager::ApplyRemoval(const EventOperation& operation) {
+    IEventRecv* receiver = operation.receiver;
+    ReceiverList* list = FindReceivers(operation.eventId);
+    uint32_t released = 1;
+    if (list != nullptr && receiver != nullptr) {
+        const auto slot = FindSlot(*list, receiver);
+        if (slot != list->end()) {
+            list->erase(slot);
+            ++m_listChanges;
+            ++released;
         }
-        m_setErasures += static_cast<uint32_t>(entry->second.erase(receiver));
-        OnReceiverRemoved(eventId, entry->second.empty());
+    }
+    if (receiver != nullptr) {
+        receiver->ReleaseReferences(this, released);
+    }
+    if (list != nullptr) {
+        OnReceiverRemoved(operation.eventId, list->empty());
     }
 }
 
 void EventManager::Update() {
-    // The end is read again after each entry; hooks act on the manager above, but an operation
-    // queued here meanwhile is applied in this pass too.
-    for (size_t i = 0; i < m_operations.size(); ++i) {
-        EventOperation operation = m_operations[i];
-        if (operation.operation == OP_REMOVE) {
-            m_operations[i].operation = OP_DONE;
+    // The end is read again after each entry: a hook may queue operations here too.
+    for (std::size_t i = 0; i < m_operations.size(); ++i) {
+        const EventOperation operation = m_operations[i];
+        m_operations[i] = {OP_DONE, operation.eventId, nullptr};
+        if (operation.operation == OP_ADD) {
+            ApplyAddition(operation);
+        } else if (operation.operation == OP_REMOVE) {
+            ApplyRemoval(operation);
         }
-        ApplyOperation(operation);
     }
     m_operations.clear();
-    m_queuedRemovals = 0;
 
-    // Events posted by receivers during this delivery lie behind the first count and are dropped.
-    const size_t count = m_postedEvents.size();
-    for (size_t i = 0; i < count && i < m_postedEvents.size(); ++i) {
-        // A copy: a receiver that posts here may move the slots.
-        const EventHolder holder = m_postedEvents[i];
-        Deliver(*reinterpret_cast<const EventRecord*>(holder.bytes));
+    // Only what was posted before this update; what receivers post meanwhile waits for the next one.
+    m_deliveringEvents.swap(m_postedEvents);
+    m_deliveryEnd = m_deliveringEvents.size();
+    // Ids are added only by the pass above, so a list found for one event stays valid for the next
+    // of the same id.
+    const ReceiverList* list = nullptr;
+    int32_t listId = 0;
+    for (std::size_t i = 0; i < m_deliveryEnd; ++i) {
+        const auto& event = *reinterpret_cast<const EventRecord*>(m_deliveringEvents[i].bytes);
+        if (list == nullptr || event.id != listId) {
+            list = FindReceivers(event.id);
+            listId = event.id;
+        }
+        if (list != nullptr) {
+            Deliver(*list, event);
+        }
     }
-    m_postedEvents.clear();
+    m_deliveringEvents.clear();
+    m_deliveryEnd = 0;
 }
 
 void EventManager::ApplyQueuedRemovals() {
-    for (size_t i = 0; i < m_operations.size(); ++i) {
-        if (m_operations[i].operation != OP_REMOVE) {
+    for (std::size_t i = 0; i < m_operations.size(); ++i) {
+        const EventOperation operation = m_operations[i];
+        if (operation.operation != OP_REMOVE) {
             continue;
         }
-        EventOperation operation = m_operations[i];
-        m_operations[i].operation = OP_DONE;
-        ApplyOperation(operation);
+        m_operations[i] = {OP_DONE, operation.eventId, nullptr};
+        ApplyRemoval(operation);
+    }
+}
+
+// --- Delivery --------------------------------------------------------------------------------------
+
+void EventManager::SendEvent(const EventRecord& event) {
+    if (const ReceiverList* list = FindReceivers(event.id)) {
+        Deliver(*list, event);
+    }
+}
+
+void EventManager::Deliver(const ReceiverList& list, const EventRecord& event) {
+    // Additions only reach the queue during a delivery, so the list neither grows nor moves; it
+    // loses slots only when a receiver is destroyed or removals are applied under the walk, and then
+    // the walk resumes behind the receiver just called.
+    const ReceiverSlot* slot = list.data();
+    const ReceiverSlot* end = slot + list.size();
+    uint32_t changes = m_listChanges;
+    while (slot != end) {
+        const ReceiverSlot current = *slot++;
+        if (current.queuedRemovals != 0) {
+            continue;
+        }
+        current.receiver->OnEvent(&event, this);
+        if (changes != m_listChanges) {
+            changes = m_listChanges;
+            slot = std::upper_bound(
+                list.data(), list.data() + list.size(), current.receiver,
+                [](const IEventRecv* r, const ReceiverSlot& other) { return Before(r, other.receiver); });
+            end = list.data() + list.size();
+        }
     }
 }
 
 void EventManager::ClearPostedEvents() {
     m_postedEvents.clear();
+    m_deliveryEnd = 0;
 }
 
 void EventManager::Clear() {
     UnlinkAllReceivers();
-    m_receivers.clear();
+    m_eventIds.clear();
+    m_receiverLists.clear();
     m_postedEvents.clear();
+    m_deliveringEvents.clear();
+    m_deliveryEnd = 0;
     m_operations.clear();
-    m_queuedRemovals = 0;
 }
 
-bool EventManager::HasReceiver(int32_t eventId, const IEventRecv* receiver) const {
-    const auto entry = m_receivers.find(static_cast<uint32_t>(eventId));
-    return entry != m_receivers.end() && entry->second.count(const_cast<IEventRecv*>(receiver)) != 0;
-}
+// --- Receivers that are destroyed ------------------------------------------------------------------
 
 void EventManager::ForgetReceiver(IEventRecv* receiver) {
     for (EventOperation& operation : m_operations) {
         if (operation.receiver != receiver) {
             continue;
         }
-        if (operation.operation == OP_REMOVE) {
-            --m_queuedRemovals;
+        if (operation.operation == OP_ADD) {
+            operation.operation = OP_DONE;
         }
-        operation.operation = OP_DONE;
         operation.receiver = nullptr;
     }
-    for (auto& entry : m_receivers) {
-        if (entry.second.erase(receiver) == 0) {
-            continue;
-        }
-        ++m_setErasures;
-        if (entry.second.empty()) {
-            // The hook acts on the manager above, never on this table.
-            OnReceiverRemoved(static_cast<int32_t>(entry.first), true);
+    for (ReceiverList& list : m_receiverLists) {
+        const auto slot = FindSlot(list, receiver);
+        if (slot != list.end()) {
+            list.erase(slot);
+            ++m_listChanges;
         }
     }
 }

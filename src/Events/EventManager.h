@@ -2,10 +2,10 @@
 
 #include "Events/EventRecord.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <cstring>
 #include <vector>
 
 class IEventRecv;
@@ -19,6 +19,7 @@ class IEventRecv;
 //
 // Game thread only. A receiver may send, post, add and remove on any manager while it is being
 // delivered to, also on the delivering one; it must not Update or Clear the delivering manager.
+// An event posted to a manager while it delivers is kept for its next Update.
 class EventManager {
 public:
     enum EOperation : uint32_t { OP_DONE = 0, OP_ADD = 1, OP_REMOVE = 2 };
@@ -30,6 +31,8 @@ public:
         alignas(8) unsigned char bytes[EventRecord::kEventSlotSize];
     };
 
+    // A queued subscription or removal. A removal whose receiver was destroyed keeps its place with a
+    // null receiver: the update still applies it (and runs its hook) as the removal of an absent receiver.
     struct EventOperation {
         uint32_t operation;
         int32_t eventId;
@@ -56,46 +59,105 @@ public:
     // allocates nothing.
     void SendEvent(const EventRecord& event);
     // Copies the event into a slot for the next Update. A record whose size does not fit a slot
-    // (or is smaller than the event head) is refused; no event type is that large.
-    void PostEvent(const EventRecord& event);
+    // (or is smaller than the event head) is refused; no event type is that large. Inline, so that a
+    // record built at the call site is copied with its size known.
+    void PostEvent(const EventRecord& event) {
+        const uint32_t size = event.GetSize();
+        if (size < sizeof(EventRecord) || size > EventRecord::kEventSlotSize) {
+            return;
+        }
+        CopyEventBytes(m_postedEvents.emplace_back().bytes, reinterpret_cast<const unsigned char*>(&event), size);
+    }
 
-    // Applies the queued operations, then delivers the events posted before this call.
+    // Applies the queued operations, then delivers the events posted before this call. Events posted
+    // during the delivery wait, in posting order, for the next Update.
     void Update();
     // Applies only the queued removals (each as Update would, hook included); additions stay queued.
     void ApplyQueuedRemovals();
+    // Drops every posted event not yet delivered, also the rest of a delivery in progress.
     void ClearPostedEvents();
     // Empties the receiver table, the posted events and the operation queue; calls no hook.
     void Clear();
 
     // Each event id of the receiver table, ascending (as unsigned), also ids whose receivers all went.
     template <class Visit> void ForEachEventId(Visit&& visit) const {
-        for (const auto& entry : m_receivers) {
-            visit(static_cast<int32_t>(entry.first));
+        for (const uint32_t eventId : m_eventIds) {
+            visit(static_cast<int32_t>(eventId));
         }
     }
     // The subscribed receivers of an id (queued operations not applied).
     bool HasReceiver(int32_t eventId, const IEventRecv* receiver) const;
+    // Posted events waiting for the next Update.
     std::size_t GetPostedEventCount() const { return m_postedEvents.size(); }
     std::size_t GetQueuedOperationCount() const { return m_operations.size(); }
 
 private:
     friend class IEventRecv;
 
-    // Removes a receiver that is being destroyed from every set and every queued operation. An id
-    // that it leaves without receivers gets OnReceiverRemoved (isLast), as an applied removal would.
-    void ForgetReceiver(IEventRecv* receiver);
-    // Tells every receiver in the tables and the queue that this manager no longer holds it.
-    void UnlinkAllReceivers();
-    void ApplyOperation(EventOperation& operation);
-    bool IsRemovalQueued(int32_t eventId, const IEventRecv* receiver) const;
-    void Deliver(const EventRecord& event);
+    // One subscription. Queued removals of this receiver for this id mark the slot: deliveries skip
+    // it until the update that applies them erases it.
+    struct ReceiverSlot {
+        IEventRecv* receiver;
+        uint32_t queuedRemovals;
+    };
+    // The receivers of one id, ascending by address: the order of delivery, and one slot per receiver.
+    using ReceiverList = std::vector<ReceiverSlot>;
 
-    // Keyed by the id as unsigned, so the table walks ids in unsigned order.
-    std::map<uint32_t, std::set<IEventRecv*>> m_receivers;
+    // Takes a receiver that is being destroyed out of every list at once, drops its queued additions
+    // and leaves its queued removals to the next update. Calls no hook: the owners of the managers
+    // above may already be gone while objects are destroyed.
+    void ForgetReceiver(IEventRecv* receiver);
+    // Tells every receiver in the lists and the queue that this manager no longer holds it.
+    void UnlinkAllReceivers();
+
+    // Copies a record word by word. Records are built field by field just before they are posted,
+    // and a load wider than the fields it covers waits for those stores to retire (a failed store
+    // forward); a variable-size memcpy of so few bytes also pays a string instruction's start-up.
+    static void CopyEventBytes(unsigned char* destination, const unsigned char* source, uint32_t size) {
+        uint32_t i = 0;
+        for (; i + 4 <= size; i += 4) {
+            uint32_t word;
+            std::memcpy(&word, source + i, 4);
+            std::memcpy(destination + i, &word, 4);
+        }
+        for (; i < size; ++i) {
+            destination[i] = source[i];
+        }
+    }
+
+    // The id's list, or null. Inline: every send starts with it.
+    const ReceiverList* FindReceivers(int32_t eventId) const {
+        const auto id = static_cast<uint32_t>(eventId);
+        const auto it = std::lower_bound(m_eventIds.begin(), m_eventIds.end(), id);
+        if (it == m_eventIds.end() || *it != id) {
+            return nullptr;
+        }
+        return &m_receiverLists[static_cast<std::size_t>(it - m_eventIds.begin())];
+    }
+    ReceiverList* FindReceivers(int32_t eventId) {
+        return const_cast<ReceiverList*>(static_cast<const EventManager*>(this)->FindReceivers(eventId));
+    }
+    // The id's list, created empty when the id has none.
+    ReceiverList& ReceiversOf(int32_t eventId);
+    static ReceiverList::iterator FindSlot(ReceiverList& list, const IEventRecv* receiver);
+    // Calls the list's receivers that have no removal queued, in address order.
+    void Deliver(const ReceiverList& list, const EventRecord& event);
+    // Each applies one operation taken out of the queue (already marked done there).
+    void ApplyAddition(const EventOperation& operation);
+    void ApplyRemoval(const EventOperation& operation);
+
+    // The receiver table: ids ascending as unsigned, and beside them each id's list. An id, once
+    // added, stays until Clear, also when its list runs empty.
+    std::vector<uint32_t> m_eventIds;
+    std::vector<ReceiverList> m_receiverLists;
+    // Posted events wait here; Update swaps them into m_deliveringEvents and delivers them from
+    // there, so that events posted meanwhile collect for the next update. Both keep their storage.
     std::vector<EventHolder> m_postedEvents;
+    std::vector<EventHolder> m_deliveringEvents;
+    // How many of m_deliveringEvents the update in progress delivers; ClearPostedEvents cuts it short.
+    std::size_t m_deliveryEnd = 0;
     std::vector<EventOperation> m_operations;
-    // Queued removals not yet applied; SendEvent scans the queue only while there are some.
-    uint32_t m_queuedRemovals = 0;
-    // Counts erasures from the receiver sets, so that a delivery notices a receiver destroyed under it.
-    uint32_t m_setErasures = 0;
+    // Counts slots inserted into and erased from the lists, so that a delivery notices a receiver
+    // destroyed under it.
+    uint32_t m_listChanges = 0;
 };

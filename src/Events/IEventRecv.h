@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct EventRecord;
@@ -8,9 +9,10 @@ class EventManager;
 // A receiver of game events: it subscribes per event id with an EventManager and gets OnEvent for
 // every event of those ids that the manager delivers.
 //
-// A receiver remembers the managers it has subscribed or queued operations with, and its
-// destructor takes it out of each of them (tables and queued operations alike), so that no manager
-// ever calls a receiver that is gone.
+// A receiver keeps a link to every manager that names it (in its receiver table or its queued
+// operations) and drops the link when the manager no longer does. Its destructor takes it out of
+// each linked manager, and a manager's destructor unlinks the receivers it names, so neither ever
+// reaches the other once it is gone, whichever goes first.
 class IEventRecv {
 public:
     IEventRecv() = default;
@@ -24,8 +26,16 @@ public:
 private:
     friend class EventManager;
 
-    void LinkManager(EventManager* manager);
-    void UnlinkManager(EventManager* manager);
+    // One manager that names this receiver, and how many times: its subscriptions and queued operations.
+    struct ManagerLink {
+        EventManager* manager;
+        uint32_t references;
+    };
 
-    std::vector<EventManager*> m_linkedManagers;
+    void AddReference(EventManager* manager);
+    void ReleaseReferences(EventManager* manager, uint32_t count);
+    void Unlink(EventManager* manager);
+
+    // Few entries (a receiver subscribes with one or two managers); erasing keeps the storage.
+    std::vector<ManagerLink> m_links;
 };

@@ -7,6 +7,7 @@
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/GameDelegateServices.h"
 #include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -101,6 +102,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
 }
 
 CGame::~CGame() {
+    SaveStatisticsIfRead();
     ShutdownServices();
     if (g_game == this) {
         g_game = nullptr;
@@ -367,8 +369,10 @@ void CGame::Pause() {
 }
 
 void CGame::OnPause() {
+    SaveStatisticsIfRead();
     m_resumeStep = 1;
-    SendLevelTrackingEvent(TRACK_ACTION_PAUSE, false, false);
+    SendLevelTrackingEvent(TRACK_ACTION_PAUSE, GameMpManager::IsMultiplayerGame(), false);
+    m_settings.Save();
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
         tracker->SaveQueues();
     }
@@ -392,14 +396,26 @@ void CGame::Resume() {
 }
 
 void CGame::OnResume() {
+    LoadStatistics();
+    if (m_weaponUpgrades != nullptr) {
+        m_weaponUpgrades->Load();
+    }
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
-        // The credits come with the weapon upgrades; none exist yet.
-        constexpr int32_t kCredits = 0;
-        tracker->AddEvent(TRACK_RETURN_TO_FOREGROUND, 1,
-                          {kCredits, SecondsRoundedUp(m_playTimeSinceReport), m_minutesSinceLastSave});
-        tracker->SetFlushBatches(true);
+        const int32_t credits = m_weaponUpgrades != nullptr ? m_weaponUpgrades->SyncCredits() : 0;
+        const int32_t playSeconds = SecondsRoundedUp(m_playTimeSinceReport);
+        if (IsLaunchedFromPromotion()) {
+            SetLaunchedFromPromotion(false);
+            tracker->AddEvent(TRACK_LAUNCH_PROMOTION, 1,
+                              {TRACK_CODE_LAUNCH_2, credits, playSeconds, m_minutesSinceLastSave});
+        } else {
+            tracker->AddEvent(TRACK_RETURN_TO_FOREGROUND, 1, {credits, playSeconds, m_minutesSinceLastSave});
+        }
     }
     m_playTimeSinceReport = 0;
+    if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
+        TrackLaunchDetails(*tracker);
+        tracker->SetFlushBatches(true);
+    }
 }
 
 void CGame::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool /*tournament*/) {

@@ -201,6 +201,9 @@ public:
     // Statistics "a5": the coin balance, the play time since the last report and the time of writing.
     bool SaveStatistics();
     bool LoadStatistics();
+    // True once the statistics were read, or start-up's second stage found none to read. Until then
+    // the balance in memory is not the player's, and the pause and the shut-down leave "a5" alone.
+    bool AreStatisticsRead() const { return m_statisticsRead; }
     // Checkpoint "a9": kept in memory, and in the file while a profile is active.
     bool SaveCheckpoint();
     bool LoadCheckpoint(bool useMemory);
@@ -318,6 +321,8 @@ private:
     void TrackLaunchDetails(bkot::TrackingManager& tracker) const;
     void OnPause();
     void OnResume();
+    // Writes "a5" unless the statistics were never read (a pause or an exit before the game data).
+    void SaveStatisticsIfRead();
     void RunResumeStep(gxGameState* top);
     void RunFastForward(gxGameState* top);
     void RunFastForwardStep(gxGameState* top);
@@ -367,6 +372,7 @@ private:
     uint32_t m_coinCheckWord = 0;
     int32_t m_playTimeSinceReport = 0;
     int32_t m_minutesSinceLastSave = 0;
+    bool m_statisticsRead = false;
     int32_t m_externalDisplayTime = 0;
     int32_t m_trackingCodes[2] = {TRACK_CODE_FIRST, TRACK_CODE_SECOND};
     uint8_t m_resumeStep = 0;

@@ -244,6 +244,12 @@ bool CGame::SaveStatistics() {
     return WriteSaveFile(kStatisticsFile, kStatisticsFormat, stream);
 }
 
+void CGame::SaveStatisticsIfRead() {
+    if (m_statisticsRead) {
+        SaveStatistics();
+    }
+}
+
 bool CGame::LoadStatistics() {
     CDataStream stream(kSaveCapacity);
     if (!ReadSaveFile(kStatisticsFile, kStatisticsFormat, stream)) {
@@ -261,6 +267,7 @@ bool CGame::LoadStatistics() {
     const double minutes = std::ceil(static_cast<double>(NowInMinutes()) - static_cast<double>(savedMinutes));
     m_minutesSinceLastSave = minutes > 0.0 && minutes < 2147483647.0 ? static_cast<int32_t>(minutes) : 0;
     stream.ClearDictionary();
+    m_statisticsRead = true;
     return true;
 }
 

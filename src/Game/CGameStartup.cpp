@@ -16,6 +16,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
+#include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "Game/SaveFileContainer.h"
 #include "HUD/CRootTouchZone.h"
@@ -225,6 +226,8 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     SetFrameRate(kFrameRate);
 
     if (auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(device.getFileSystem())) {
+        // Textures are ".pvr" on this device, and the packs with a texture-format variant mount their "3" file.
+        gameFileSystem->UsePvrTextures();
         gameFileSystem->Prepare();
     }
     for (const SPackMount& pack : kCorePacks) {
@@ -330,7 +333,10 @@ void CGame::LoadGameData() {
     }
 
     bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance();
-    if (LoadStatistics()) {
+    const bool statisticsLoaded = LoadStatistics();
+    // Read or not (a first run has none), the balance in memory is the player's from now on.
+    m_statisticsRead = true;
+    if (statisticsLoaded) {
         if (m_weaponUpgrades != nullptr) {
             m_weaponUpgrades->Load();
         }
@@ -531,6 +537,10 @@ CStringTable* CGame::GetStringTable(int index) const {
 
 void CGame::ShutdownServices() {
     m_settings.Save();
+    const bool multiplayer = GameMpManager::IsMultiplayerGame();
+    const COnlineHub* lobby = COnlineHub::Get();
+    SendLevelTrackingEvent(TRACK_ACTION_QUIT, multiplayer,
+                           multiplayer && lobby != nullptr && lobby->GetTournamentId() > 0);
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopAllSounds();
     }
@@ -569,4 +579,9 @@ void CGame::ShutdownServices() {
     m_consumables.reset();
     m_storeGlue.reset();
     m_saveCipher.reset();
+    // Last: every save above went through the device's file system. The device refers to this
+    // object's framework parts (its event manager, its file access), which live until the base is
+    // destroyed after this.
+    SetSceneManager(nullptr);
+    SetEngineDevice(nullptr);
 }

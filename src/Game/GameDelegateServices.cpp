@@ -7,6 +7,7 @@ namespace {
 std::atomic<bool> s_lowMemoryCheckDone{true};
 std::atomic<bool> s_firstLaunch{true};
 std::atomic<int32_t> s_launchKind{0};
+std::atomic<bool> s_launchedFromPromotion{false};
 
 } // namespace
 
@@ -34,8 +35,17 @@ void SetLaunchKind(int32_t kind) {
     s_launchKind.store(kind, std::memory_order_release);
 }
 
+bool IsLaunchedFromPromotion() {
+    return s_launchedFromPromotion.load(std::memory_order_acquire);
+}
+
+void SetLaunchedFromPromotion(bool launched) {
+    s_launchedFromPromotion.store(launched, std::memory_order_release);
+}
+
 void ResetGameDelegateServices() {
     SetLowMemoryCheckDone(true);
     SetFirstLaunch(true);
     SetLaunchKind(0);
+    SetLaunchedFromPromotion(false);
 }

@@ -20,5 +20,9 @@ void SetFirstLaunch(bool firstLaunch);
 int32_t GetLaunchKind();
 void SetLaunchKind(int32_t kind);
 
+// Set when the application was launched from a promotion; the first resume reports it once and clears it.
+bool IsLaunchedFromPromotion();
+void SetLaunchedFromPromotion(bool launched);
+
 // Every value back to its initial state (tests).
 void ResetGameDelegateServices();

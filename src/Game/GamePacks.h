@@ -15,7 +15,9 @@ struct SPackVariants {
     bool skipPlainName = false;
 };
 
-// True when every file asked for was mounted; false without the game's file system.
+// True when every file asked for was mounted; false without the game's file system. A file that is
+// missing, and a pack whose directory cannot be read (it is mounted but holds nothing), are logged
+// with the file's name and the reason.
 bool MountGamePack(const char* name, const SPackVariants& variants);
 
 // The game file system's index of the colour look-up tables' pack ("lut.bka" in its texture-format

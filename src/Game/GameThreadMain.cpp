@@ -46,9 +46,7 @@ void* GameThreadMain(void* view) {
         loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
     }
 
-    // The engine device refers to the application object: it goes first.
-    SetSceneManager(nullptr);
-    SetEngineDevice(nullptr);
+    // The application object writes its last saves and then releases the engine device itself.
     DestroyGame();
     GameShutdown();
     // The context is free again for whichever thread renders next.

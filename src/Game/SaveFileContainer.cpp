@@ -66,11 +66,19 @@ vantor::io::IFileSystem* GetSaveFileSystem() {
 
 bool WriteSaveFile(const char* path, int32_t format, CDataStream& stream) {
     vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
-    return fileSystem != nullptr && WriteSaveFile(*fileSystem, path, format, stream);
+    if (fileSystem == nullptr) {
+        bkf::Printf("Cannot save %s: no file system", path != nullptr ? path : "");
+        return false;
+    }
+    return WriteSaveFile(*fileSystem, path, format, stream);
 }
 
 bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream) {
-    if (!GetLowMemoryCheckDone() || path == nullptr) {
+    if (path == nullptr) {
+        return false;
+    }
+    if (!GetLowMemoryCheckDone()) {
+        bkf::Printf("Cannot save %s: the low-disk alert is up", path);
         return false;
     }
     const CSaveCipher* cipher = CSaveCipher::GetInstance();

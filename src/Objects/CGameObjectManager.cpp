@@ -78,6 +78,7 @@ void CGameObjectManager::FreeTemplates() {
     }
     m_templates.clear();
     m_templateLists.clear();
+    m_unreadableTemplates.clear();
 }
 
 const CComponentRagdollsSettings* CGameObjectManager::GetRagdollsSettings() {
@@ -166,6 +167,7 @@ bool CGameObjectManager::LoadTemplate(CDataStream& stream) {
     // A template that appears twice replaces its first entries, which are freed.
     ComponentEntries& entries = m_templates[templateId];
     FreeEntries(entries);
+    m_unreadableTemplates.erase(templateId);
     std::vector<int32_t> typeIds(static_cast<size_t>(componentCount));
     for (int32_t& typeId : typeIds) {
         typeId = stream.ReadUShort();
@@ -175,11 +177,17 @@ bool CGameObjectManager::LoadTemplate(CDataStream& stream) {
     for (const int32_t typeId : typeIds) {
         IComponentData* data = CreateComponentData(static_cast<uint32_t>(typeId), stream);
         if (data == nullptr && GetComponentType(static_cast<uint32_t>(typeId)) != nullptr) {
-            // A record nobody declared: its length is unknown, so the template's later records
-            // cannot be found. The template keeps what was read before it.
-            vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: template %d stops at component type %d\n",
+            // A record nobody declared: its length is unknown, so the template's later records cannot
+            // be found. Half a template would build objects with records missing, so none of it is
+            // kept; the other templates lie at their own offsets and still load.
+            vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                      "CGameObjectManager: template %d dropped, component type %d has no record\n",
                                       templateId, typeId);
-            break;
+            FreeEntries(entries);
+            m_templates.erase(templateId);
+            m_templateLists.erase(templateId);
+            m_unreadableTemplates.insert(templateId);
+            return true;
         }
         // A type id that appears twice keeps its last record; the first is freed.
         TObjectData& entry = entries[typeId];
@@ -364,6 +372,15 @@ bool CGameObjectManager::ReadStreamEntry(CGameObject* object, int32_t typeId, co
 }
 
 CGameObject* CGameObjectManager::CreateObjectFromStream(int32_t templateId, CDataStream& stream, CZone* zone) {
+    if (m_unreadableTemplates.count(templateId) != 0) {
+        // The record's private data follows the dropped template's entries, which are unknown, so
+        // nothing after this point of the level stream can be found.
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "CGameObjectManager: level record of template %d refused, its template was dropped\n",
+                                  templateId);
+        stream.MarkUnreadable();
+        return nullptr;
+    }
     CGameObject* object = templateId == kCameraTemplateId ? new CGameCamera : new CGameObject(templateId);
     bool inZone = true;
     if (const ComponentEntries* entries = GetTemplate(templateId)) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 class CComponentRagdollsSettings;
@@ -85,6 +86,8 @@ public:
     CGameObject* CreateObject(int32_t templateId, CZone* zone, const vantor::Ptr<vantor::scene::ISceneNode>& node);
     // An object of a level record: the stream stands at the record's component data, which holds the
     // private records of the template's unshared entries in ascending type id. The caller runs Init.
+    // A template that was dropped because the file could not be read whole refuses its level records:
+    // null, and the stream is marked unreadable, since the rest of it cannot be found.
     CGameObject* CreateObjectFromStream(int32_t templateId, CDataStream& stream, CZone* zone);
 
     // The program-wide ragdoll settings: template 4550's type-140 record of the last library loaded,
@@ -92,7 +95,8 @@ public:
     static const CComponentRagdollsSettings* GetRagdollsSettings();
 
 private:
-    // Reads the template at the stream's position; false when the file cannot hold it.
+    // Reads the template at the stream's position; false when the file cannot hold it. A template with
+    // a record that has no declaration is dropped whole and remembered as unreadable.
     bool LoadTemplate(CDataStream& stream);
     int32_t RejectDamagedFile(const char* reason);
     // Frees the records and empties the maps; the ragdoll settings pointer is left alone.
@@ -112,4 +116,6 @@ private:
     bool m_loaded = false;
     std::map<int32_t, ComponentEntries> m_templates;
     std::map<int32_t, std::vector<int32_t>> m_templateLists;
+    // Templates of the file that could not be read whole; their level records are refused.
+    std::set<int32_t> m_unreadableTemplates;
 };

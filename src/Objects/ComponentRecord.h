@@ -37,7 +37,9 @@
 //   std::vector<T>           a 4-byte count, then the elements in index order; T is any of the
 //                            above or an element record. The count is checked against the bytes
 //                            left before anything is allocated.
-// Records with no fields return RecordFields() and read nothing.
+// Records with no fields return RecordFields() and read nothing. A record, array or list element
+// without strings or lists has a fixed size: its bytes are bound-checked once and decoded without
+// further checks, and near the end it is read field by field, which gives the same zeros and overrun.
 // A new data class is registered with RegisterComponentData<T>() (ComponentFactory.h).
 
 #include "Data/CDataStream.h"
@@ -104,12 +106,62 @@ template <class T> constexpr int MinByteSize() {
     }
 }
 
+// True for a type whose stream form has a fixed size (no string, no list anywhere in it): its bytes
+// can be bound-checked once and decoded without further checks.
+template <class T> constexpr bool IsFixedSize() {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int32_t> ||
+                  std::is_same_v<T, float> || std::is_same_v<T, vantor::core::vector3df> ||
+                  std::is_same_v<T, vantor::core::quaternion>) {
+        return true;
+    } else if constexpr (IsStdArray<T>::value) {
+        return IsFixedSize<typename T::value_type>();
+    } else if constexpr (Record<T>) {
+        return std::apply([](auto... members) { return (true && ... && IsFixedSize<MemberType<decltype(members)>>()); },
+                          T::Fields());
+    } else {
+        return false;
+    }
+}
+
 // Calls visit(field) for each field of the record, in stream order.
 template <Record R, class Visit> void ForEachField(R& record, Visit&& visit) {
     std::apply([&](auto... members) { (visit(record.*members), ...); }, std::remove_cv_t<R>::Fields());
 }
 
+// Decodes a fixed-size value from bytes taken from the stream at once (CDataStream::TakeFixed).
+template <class T> void Decode(const char*& bytes, T& value) {
+    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int32_t> ||
+                  std::is_same_v<T, float>) {
+        CDataStream::DecodeField(bytes, value);
+    } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
+        CDataStream::DecodeField(bytes, value.X);
+        CDataStream::DecodeField(bytes, value.Y);
+        CDataStream::DecodeField(bytes, value.Z);
+    } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
+        CDataStream::DecodeField(bytes, value.X);
+        CDataStream::DecodeField(bytes, value.Y);
+        CDataStream::DecodeField(bytes, value.Z);
+        CDataStream::DecodeField(bytes, value.W);
+    } else if constexpr (IsStdArray<T>::value) {
+        for (auto& element : value) {
+            Decode(bytes, element);
+        }
+    } else if constexpr (Record<T>) {
+        ForEachField(value, [&](auto& field) { Decode(bytes, field); });
+    } else {
+        static_assert(kUnsupportedField<T>, "this field type has no fixed-size stream form");
+    }
+}
+
 template <class T> void Read(CDataStream& stream, T& value) {
+    // A record or group of fixed size is bound-checked once; near the end it is read field by field
+    // below, so zeros and the overrun flag come out as for single reads.
+    if constexpr ((Record<T> || IsStdArray<T>::value) && IsFixedSize<T>()) {
+        if (const char* bytes = stream.TakeFixed(MinByteSize<T>())) {
+            Decode(bytes, value);
+            return;
+        }
+    }
     if constexpr (std::is_same_v<T, bool>) {
         stream.ReadBool(&value);
     } else if constexpr (std::is_same_v<T, uint8_t>) {
@@ -133,7 +185,17 @@ template <class T> void Read(CDataStream& stream, T& value) {
         }
     } else if constexpr (IsStdVector<T>::value) {
         // Surplus elements are destroyed, missing ones appended as defaults, then all read in place.
-        value.resize(static_cast<std::size_t>(stream.ReadCount(MinByteSize<typename T::value_type>())));
+        using Element = typename T::value_type;
+        value.resize(static_cast<std::size_t>(stream.ReadCount(MinByteSize<Element>())));
+        if constexpr (IsFixedSize<Element>()) {
+            // The count was checked against the bytes left, so elements of fixed size all fit.
+            if (const char* bytes = stream.TakeFixed(static_cast<int>(value.size()) * MinByteSize<Element>())) {
+                for (auto& element : value) {
+                    Decode(bytes, element);
+                }
+                return;
+            }
+        }
         for (auto& element : value) {
             Read(stream, element);
         }

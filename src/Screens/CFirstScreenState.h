@@ -2,10 +2,27 @@
 
 #include "Screens/gxGameState.h"
 
-// The first screen of the game, pushed at start-up; it leads into the loading of the game data. So far it only stands
-// on the stack: its screen comes with the front end.
+#include <cstdint>
+
+// The first state of every run, pushed by the start-up onto the empty stack. It stands where the logo
+// movie plays: two updates pass, and on the third it runs the loading of the game data that follows the
+// movie (the second start-up stage, the designer records of the object library, the HUD sprites and the
+// first screens of the front end). It then stays on the stack, drawing nothing, until the front end's
+// menus take over.
 class CFirstScreenState : public gxGameState {
 public:
-    void Update() override {}
+    static constexpr int kTypeId = 1;
+    // Updates before the loading runs, then the phase after it.
+    static constexpr int32_t kLoadingPhase = 2;
+    static constexpr int32_t kLoadedPhase = 3;
+
+    bool IsType(int typeId) const override { return typeId == kTypeId; }
+    int Enter() override;
+    void Update() override;
     void Paint() override {}
+
+    int32_t GetPhase() const { return m_phase; }
+
+private:
+    int32_t m_phase = 0;
 };

@@ -1,12 +1,14 @@
 #include "tools/bundle/SampleBundle.h"
 
 #include "Data/CDataStream.h"
+#include "Data/CGameFileSystem.h"
 #include "Objects/Records/CComponentBase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 
 namespace tools {
@@ -49,8 +51,11 @@ std::string LocationsFile(const std::vector<std::string>& locations, const std::
 }
 
 // --- Packs that start-up registers --------------------------------------------------------------------
-// Packs with a quality variant are written as the base pack and its texture-format variants 0 and 3
-// (the device profile picks one).
+// A pack asked for with its texture-format variant is written as the base pack and the variant of the
+// texture format the game uses (3); a weapons pack also has its variant 5.
+
+constexpr int kTextureFormat = static_cast<int>(CGameFileSystem::kTextureFormatPvr);
+constexpr int kWeaponsVariant = 5;
 
 // A pack of the given entries plus one small text entry that names the pack file, so tests can tell
 // which file of a pack and its variants a name was read from.
@@ -58,14 +63,24 @@ std::string Pack(const std::string& file, CustomPakWriter entries) {
     return entries.add(file + ".txt", "Vesk 3 sample bundle: " + file + "\n").write();
 }
 
-bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const CustomPakWriter& entries, bool withBase) {
-    return (!withBase || bundle.Write(base + ".bka", Pack(base, entries))) &&
-           bundle.Write(base + "0.bka", Pack(base + "0", entries)) &&
-           bundle.Write(base + "3.bka", Pack(base + "3", entries));
+// The base pack (unless its base is optional) and its numbered variants.
+bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const CustomPakWriter& entries, bool withBase,
+                       std::initializer_list<int> variants = {kTextureFormat}) {
+    bool written = !withBase || bundle.Write(base + ".bka", Pack(base, entries));
+    for (const int variant : variants) {
+        const std::string name = base + std::to_string(variant);
+        written = bundle.Write(name + ".bka", Pack(name, entries)) && written;
+    }
+    return written;
 }
 
 bool WriteSpritesPacks(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "sprites", CustomPakWriter().add("loading.bsprite", "sprite"), true);
+    return WriteWithVariants(bundle, "sprites",
+                             CustomPakWriter()
+                                 .add("loading.bsprite", "sprite")
+                                 .add("Chatboard.bsprite", "sprite")
+                                 .add("controls.bsprite", "sprite"),
+                             true);
 }
 
 bool WriteStringsPack(SampleBundle& bundle) {
@@ -78,16 +93,32 @@ bool WriteEffectsPack(SampleBundle& bundle) {
     return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", "effects")));
 }
 
-// The colour look-up tables' base pack is optional: only its variants exist.
+// The colour look-up tables' base pack is optional: only its variant exists.
 bool WriteLookupTablePack(SampleBundle& bundle) {
     return WriteWithVariants(bundle, "lut", CustomPakWriter(), false);
+}
+
+// The packs of the game data: characters, weapons (with their variant 5) and particle systems (whose
+// base is optional). They hold no assets yet.
+bool WriteGameDataPacks(SampleBundle& bundle) {
+    bool written = true;
+    for (const char* base : {"actors", "actors_stream"}) {
+        written = WriteWithVariants(bundle, base, CustomPakWriter(), true) && written;
+    }
+    for (const char* base : {"weapons", "weapons_stream"}) {
+        written =
+            WriteWithVariants(bundle, base, CustomPakWriter(), true, {kTextureFormat, kWeaponsVariant}) && written;
+    }
+    return WriteWithVariants(bundle, "particlesystems", CustomPakWriter(), false) && written;
 }
 
 bool WriteEventParameters(SampleBundle& bundle) {
     return bundle.Write("eventParameters.xml", "<?xml version=\"1.0\"?>\n<events>\n</events>\n");
 }
 
-bool WriteEmptyLevelsPack(SampleBundle& bundle) { return WriteLevelsPack(bundle, {}, {}); }
+bool WriteEmptyLevelsPack(SampleBundle& bundle) {
+    return WriteLevelsPack(bundle, {}, {});
+}
 
 bool WriteMenusPack(SampleBundle& bundle) {
     return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", ""), true);
@@ -193,19 +224,13 @@ constexpr struct {
     const char* what;
     bool (*write)(SampleBundle&);
 } kFiles[] = {
-    {"sprites packs", WriteSpritesPacks},
-    {"strings pack", WriteStringsPack},
-    {"effects pack", WriteEffectsPack},
-    {"lookup-table packs", WriteLookupTablePack},
-    {"event parameters", WriteEventParameters},
-    {"levels pack", WriteEmptyLevelsPack},
-    {"menus packs", WriteMenusPack},
-    {"object library", WriteObjectLibrary},
-    {"GPU table", WriteGpuTable},
-    {"GPU profiles", WriteGpuProfiles},
-    {"processor profiles", WriteProcessorProfiles},
-    {"memory profiles", WriteMemoryProfiles},
-    {"mandatory normal maps", WriteMandatoryNormalMaps},
+    {"sprites packs", WriteSpritesPacks},       {"strings pack", WriteStringsPack},
+    {"effects pack", WriteEffectsPack},         {"lookup-table packs", WriteLookupTablePack},
+    {"event parameters", WriteEventParameters}, {"game data packs", WriteGameDataPacks},
+    {"levels pack", WriteEmptyLevelsPack},      {"menus packs", WriteMenusPack},
+    {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
+    {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
+    {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "bkf/FileStream.h"
 #include "bkf/Fs.h"
 #include "bkf/ReadWriteLock.h"
+#include "vantor/io/CAttributes.h"
 #include "vantor/io/CBkfFileList.h"
 #include "vantor/io/CBkfReadFile.h"
 #include "vantor/io/CBkfWriteFile.h"
@@ -391,8 +392,8 @@ Ptr<IXMLWriter> CFileSystem::createXMLWriter(IWriteFile* file) {
     return io::createXMLWriter(file);
 }
 
-Ptr<IAttributes> CFileSystem::createAttributes(video::IVideoDriver* /*driver*/) {
-    return nullptr;
+Ptr<IAttributes> CFileSystem::createAttributes(video::IVideoDriver* driver) {
+    return Ptr<IAttributes>(new CAttributes(driver));
 }
 
 void CFileSystem::removeAllArchives() {

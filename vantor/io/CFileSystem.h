@@ -52,7 +52,7 @@ public:
     Ptr<IXMLReaderChar> createCharXMLReader(IReadFile* file) override;
     Ptr<IXMLWriter> createXMLWriter(const char* fileName) override;
     Ptr<IXMLWriter> createXMLWriter(IWriteFile* file) override;
-    // Attribute containers are not made yet: null.
+    // An empty container that hands the driver (which may be null) to its texture and light attributes.
     Ptr<IAttributes> createAttributes(video::IVideoDriver* driver) override;
     void removeAllArchives() override;
     int32_t trimFilePools() override;

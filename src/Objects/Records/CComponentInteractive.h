@@ -7,14 +7,19 @@
 // Type id 68: an object the player can use.
 class CComponentInteractive : public TComponentData<CComponentInteractive, 68> {
 public:
-    bool flag1 = false;
-    vantor::core::stringc text1;
-    bool flag2 = false;
-    bool flag3 = false;
-    vantor::core::stringc text2;
+    bool enabledAtStart = false;
+    // Lua source run as a chunk; it defines the object's hooks
+    vantor::core::stringc script;
+    // A use does not disarm the enter hook
+    bool repeatable = false;
+    // A use opens the hacking minigame
+    bool minigame = false;
+    // The board file of the minigame
+    vantor::core::stringc minigameFile;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentInteractive::flag1, &CComponentInteractive::text1, &CComponentInteractive::flag2,
-                            &CComponentInteractive::flag3, &CComponentInteractive::text2);
+        return RecordFields(&CComponentInteractive::enabledAtStart, &CComponentInteractive::script,
+                            &CComponentInteractive::repeatable, &CComponentInteractive::minigame,
+                            &CComponentInteractive::minigameFile);
     }
 };

@@ -23,15 +23,19 @@
 #include "Objects/Records/CComponentBuiltinSkyBox.h"
 #include "Objects/Records/CComponentBuiltinTerrain.h"
 #include "Objects/Records/CComponentBuiltinWaypointBox.h"
+#include "Objects/Records/CComponentCannonAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
+#include "Objects/Records/CComponentCover.h"
 #include "Objects/Records/CComponentCybertoothAi_Config.h"
+#include "Objects/Records/CComponentEditorMesh.h"
 #include "Objects/Records/CComponentElevatorAI.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
 #include "Objects/Records/CComponentInteractive.h"
+#include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentLevelSplit.h"
 #include "Objects/Records/CComponentLinkObject.h"
 #include "Objects/Records/CComponentMechAI_Config.h"
@@ -43,14 +47,18 @@
 #include "Objects/Records/CComponentNavPoint.h"
 #include "Objects/Records/CComponentPath.h"
 #include "Objects/Records/CComponentPatrolPoint.h"
+#include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentRemoteObject.h"
 #include "Objects/Records/CComponentRunScript.h"
+#include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWayPtNavigation.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/CComponentZonesOcclusion.h"
+#include "Objects/Records/RegisterComponentRecords.h"
 
 void RegisterComponentRecords() {
     RegisterComponentData<CComponentAI_Config>();
@@ -75,15 +83,19 @@ void RegisterComponentRecords() {
     RegisterComponentData<CComponentBuiltinSkyBox>();
     RegisterComponentData<CComponentBuiltinTerrain>();
     RegisterComponentData<CComponentBuiltinWaypointBox>();
+    RegisterComponentData<CComponentCannonAI>();
     RegisterComponentData<CComponentCarAI_Config>();
     RegisterComponentData<CComponentCollision>();
     RegisterComponentData<CComponentCollisionTypesInfos>();
+    RegisterComponentData<CComponentCover>();
     RegisterComponentData<CComponentCybertoothAi_Config>();
+    RegisterComponentData<CComponentEditorMesh>();
     RegisterComponentData<CComponentElevatorAI>();
     RegisterComponentData<CComponentGroundNavigation>();
     RegisterComponentData<CComponentHealth>();
     RegisterComponentData<CComponentHealth_Config>();
     RegisterComponentData<CComponentInteractive>();
+    RegisterComponentData<CComponentInteractive_Global>();
     RegisterComponentData<CComponentLevelSplit>();
     RegisterComponentData<CComponentLinkObject>();
     RegisterComponentData<CComponentMechAI_Config>();
@@ -95,9 +107,12 @@ void RegisterComponentRecords() {
     RegisterComponentData<CComponentNavPoint>();
     RegisterComponentData<CComponentPath>();
     RegisterComponentData<CComponentPatrolPoint>();
+    RegisterComponentData<CComponentPlayerSentinelComponent>();
     RegisterComponentData<CComponentPowerUp>();
     RegisterComponentData<CComponentRagdollsSettings>();
+    RegisterComponentData<CComponentRemoteObject>();
     RegisterComponentData<CComponentRunScript>();
+    RegisterComponentData<CComponentSkin_Config>();
     RegisterComponentData<CComponentStateSet>();
     RegisterComponentData<CComponentWayPtNavigation>();
     RegisterComponentData<CComponentWaypoint>();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -127,6 +128,27 @@ TEST_F(RunLoopTest, WaitingPerformOnTheMainThreadRunsAtOnce) {
     EXPECT_TRUE(NSThread::isMainThread());
 }
 
+TEST_F(RunLoopTest, APassInsideAQueuedFunctionRunsWhatWasQueuedMeanwhile) {
+    // A queued function or a timer may run passes of its own loop (the framework's event pump does):
+    // the outer pass's batch and its due timers stay intact.
+    std::vector<std::string> order;
+    loop.addTimer(NSTimer::timer(0.5, false, [&](NSTimer&) {
+        order.push_back("timer");
+        loop.perform([&] { order.push_back("queued by the timer"); });
+        loop.runOnce(RunLoopClock::now());
+    }));
+    loop.perform([&] {
+        order.push_back("first");
+        loop.perform([&] { order.push_back("inner"); });
+        loop.runOnce(RunLoopClock::now());
+    });
+    loop.perform([&] { order.push_back("second"); });
+    loop.runOnce(RunLoopClock::now());
+    RunLoopClock::advance(0.5);
+    loop.runOnce(RunLoopClock::now());
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "inner", "second", "timer", "queued by the timer"}));
+}
+
 TEST_F(RunLoopTest, ClosingRunsWhatIsQueuedAndRefusesMore) {
     int ran = 0;
     loop.perform([&] { ++ran; });
@@ -143,8 +165,9 @@ TEST(RunLoopSystemTime, WaitForATimerEndsWhenItIsDue) {
     RunLoopClock::useSystemTime();
     NSRunLoop loop;
     bool fired = false;
-    loop.addTimer(NSTimer::timer(0.02, false, [&](NSTimer&) { fired = true; }));
+    // Taken before the timer is added, so that a thread descheduled in between cannot shorten the wait seen.
     const double start = RunLoopClock::now();
+    loop.addTimer(NSTimer::timer(0.02, false, [&](NSTimer&) { fired = true; }));
     while (!fired) {
         loop.runOnce();
     }

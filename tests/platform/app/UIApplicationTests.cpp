@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +71,46 @@ TEST_F(ApplicationTest, ScriptedChangesArriveAtTheirFramesAndTheLimitTerminates)
                                                  "memory", "terminate"}));
     EXPECT_EQ(application.frameCount(), 10u);
     EXPECT_TRUE(application.isTerminated());
+}
+
+// Records the program's frame count at each life-cycle change.
+class FrameRecordingDelegate : public RecordingDelegate {
+public:
+    explicit FrameRecordingDelegate(std::vector<uint64_t>& frames) : RecordingDelegate(false), m_frames(frames) {}
+    void applicationWillResignActive(UIApplication& application) override {
+        m_frames.push_back(application.frameCount());
+    }
+    void applicationDidEnterBackground(UIApplication& application) override {
+        m_frames.push_back(application.frameCount());
+    }
+
+private:
+    std::vector<uint64_t>& m_frames;
+};
+
+TEST_F(ApplicationTest, UnderVirtualTimeProgramFramesWaitForTheStepsDueAtThem) {
+    // However the game thread and the main thread are scheduled, a step lands at its very frame.
+    RunSettings settings;
+    settings.frames = 12;
+    std::string error;
+    const char* argv[] = {"test", "--lifecycle", "3:resign,7:background"};
+    ASSERT_TRUE(ParseRunSettings(3, argv, settings, error)) << error;
+    std::vector<uint64_t> frames;
+    UIApplication application(std::make_unique<FrameRecordingDelegate>(frames), settings);
+    application.useProgramFrames();
+    std::atomic<bool> stop{false};
+    std::thread program([&] {
+        while (!stop.load()) {
+            UIApplication::countFrame();
+        }
+    });
+    ASSERT_TRUE(application.launch());
+    application.run();
+    const uint64_t framesAtTermination = application.frameCount();
+    stop.store(true);
+    program.join();
+    EXPECT_EQ(frames, (std::vector<uint64_t>{3, 7}));
+    EXPECT_GE(framesAtTermination, 12u);
 }
 
 TEST_F(ApplicationTest, StatesFollowTheLifeCycle) {
@@ -148,14 +191,83 @@ TEST(ApplicationMain, RefusesUnknownDelegatesAndBadOptions) {
     EXPECT_EQ(UIApplicationMain(1, badArgv, nullptr, "NoSuchDelegate"), 1);
     EXPECT_EQ(UIApplicationMain(3, badArgv, nullptr, "NoSuchDelegate"), 2);
     EXPECT_EQ(UIApplicationMain(1, badArgv, "NSObject", "NoSuchDelegate"), 1);
+
+    // A typo is refused before anything runs, with a short usage, rather than ignored.
+    char typo[] = "--frame";
+    char ten[] = "10";
+    char* typoArgv[] = {program, typo, ten};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(UIApplicationMain(3, typoArgv, nullptr, "NoSuchDelegate"), 2);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("unknown option --frame"), std::string::npos) << message;
+    EXPECT_NE(message.find("usage: test [OPTION]..."), std::string::npos) << message;
 }
 
-TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
+TEST(ApplicationMain, HelpListsEveryOptionAndRunsNothing) {
+    char program[] = "/opt/bin/vesk3";
+    char help[] = "--help";
+    char* argv[] = {program, help};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(UIApplicationMain(2, argv, nullptr, "NoSuchDelegate"), 0);
+    const std::string usage = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(usage.rfind("usage: vesk3 [OPTION]...\n", 0), 0u) << usage;
+    for (const char* option : {"--sandbox DIR", "--frames N", "--virtual-time", "--lifecycle LIST", "--screen WxH@S",
+                               "--device phone|pad", "--system-version V", "--input FILE", "--second-screen MODES",
+                               "--picture PATH[@N]", "--frame-output DIR", "--help"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+class RecordingDelegateClass : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        RegisterDelegateClass("RecordingDelegate", [] {
+            return std::unique_ptr<UIApplicationDelegate>(std::make_unique<RecordingDelegate>(false));
+        });
+        root = std::filesystem::temp_directory_path() / ("vesk-app-sandbox-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root;
+};
+
+TEST_F(RecordingDelegateClass, ASandboxThatCannotBeMadeEndsTheRunBeforeLaunch) {
+    std::ofstream(root / "file") << "in the way";
+    std::ofstream(root / "bundle-blocked") << "";
+    std::filesystem::create_directories(root / "documents-blocked");
+    std::ofstream(root / "documents-blocked" / "Documents") << "a file where the folder goes";
+    for (const std::filesystem::path& sandbox : {root / "file", root / "file" / "below", root / "documents-blocked"}) {
+        const std::string path = sandbox.string();
+        const char* argv[] = {"test", "--sandbox", path.c_str(), "--frames", "1", "--virtual-time"};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(UIApplicationMain(6, const_cast<char**>(argv), nullptr, "RecordingDelegate"), 1) << path;
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("cannot be made"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(RecordingDelegateClass, AFreshSandboxGetsItsFolders) {
+    std::string error;
+    ASSERT_TRUE(PrepareSandbox((root / "fresh").string(), error)) << error;
+    for (const char* folder : {"Vesk3.app", "Documents", "temp", "Library/Preferences"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(root / "fresh" / folder)) << folder;
+    }
+}
+
+TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
+    const std::string folder = std::filesystem::temp_directory_path().string();
     struct Case {
         std::vector<const char*> arguments;
         bool valid;
     } cases[] = {
         {{"--frames", "120"}, true},
+        {{"--frames", "9223372036854775807"}, true},
+        {{"--frames", "9223372036854775808"}, false}, // does not fit: refused, not cut down
+        {{"--frames", "99999999999999999999999"}, false},
         {{"--frames", "-1"}, false},
         {{"--frames"}, false},
         {{"--frames", "12x"}, false},
@@ -163,6 +275,7 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
         {{"--lifecycle", "3:fly"}, false},
         {{"--lifecycle", "resign"}, false},
         {{"--lifecycle", "3:resign,"}, false},
+        {{"--lifecycle", "99999999999999999999:resign"}, false},
         {{"--screen", "1024x768@1"}, true},
         {{"--screen", "0x480@2"}, false},
         {{"--screen", "320x480@2x"}, false},
@@ -177,7 +290,12 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
         {{"--picture", "@3"}, false},
         {{"--frame-output", "/tmp/frames"}, true},
         {{"--input", "/nonexistent/script"}, false},
-        {{"--unknown", "kept for the program"}, true},
+        {{"--input", folder.c_str()}, false},
+        {{"--help"}, true},
+        {{"--unknown", "value"}, false},
+        {{"--frame", "10"}, false},
+        {{"-x"}, false},
+        {{"stray"}, false},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"program"};
@@ -186,7 +304,7 @@ TEST(RunSettings, MalformedValuesAreRefusedAndOtherArgumentsLeftAlone) {
         std::string error;
         EXPECT_EQ(ParseRunSettings(static_cast<int>(argv.size()), argv.data(), settings, error), c.valid)
             << c.arguments[0] << " " << (c.arguments.size() > 1 ? c.arguments[1] : "");
-        EXPECT_EQ(error.empty(), c.valid);
+        EXPECT_EQ(error.empty(), c.valid) << error;
     }
 }
 

@@ -493,6 +493,110 @@ INSTANTIATE_TEST_SUITE_P(
                     OverrunCase{"NegativePosition", {1, 2, 3, 4}, [](CDataStream& s) { s.SetPosition(-4); }}),
     [](const testing::TestParamInfo<OverrunCase>& info) { return info.param.name; });
 
+// --- Grouped reads -----------------------------------------------------------------------------------
+
+// One group of every kind of grouped field, and the same fields read one at a time.
+struct SGroup {
+    int i = -1;
+    short s = -1;
+    signed char b = -1;
+    float f = -1.0f;
+    unsigned short us = 1;
+    unsigned char ub = 1;
+    bool flag = false;
+    char c = 1;
+    unsigned int u = 1;
+
+    void ReadGrouped(CDataStream& stream) { stream.ReadFields(i, s, b, f, us, ub, flag, c, u); }
+    void ReadOneByOne(CDataStream& stream) {
+        i = stream.ReadInt();
+        s = stream.ReadShort();
+        b = stream.ReadByte();
+        f = stream.ReadFloat();
+        us = stream.ReadUShort();
+        stream.ReadByte(&ub);
+        stream.ReadBool(&flag);
+        stream.ReadByte(&c);
+        u = static_cast<unsigned int>(stream.ReadInt());
+    }
+    bool operator==(const SGroup&) const = default;
+};
+
+const Bytes kGroupBytes = {
+    0xFF, 0xFF, 0xFF, 0xFE, // int -2
+    0x80, 0x01,             // short -32767
+    0xF0,                   // byte -16
+    0x3F, 0xC0, 0,    0,    // float 1.5
+    0xAB, 0xCD,             // unsigned short
+    0xEE,                   // unsigned byte
+    0x02,                   // bool: any non-zero byte
+    0x41,                   // char 'A'
+    0x89, 0xAB, 0xCD, 0xEF, // unsigned int
+};
+
+TEST(CDataStream, AGroupedReadDecodesEachFieldAsItsSingleReadDoes) {
+    View view(Concat({kGroupBytes, {0x55}}));
+    SGroup group;
+    group.ReadGrouped(view.stream);
+    EXPECT_EQ(group.i, -2);
+    EXPECT_EQ(group.s, -32767);
+    EXPECT_EQ(group.b, -16);
+    EXPECT_EQ(group.f, 1.5f);
+    EXPECT_EQ(group.us, 0xABCD);
+    EXPECT_EQ(group.ub, 0xEE);
+    EXPECT_TRUE(group.flag);
+    EXPECT_EQ(group.c, 'A');
+    EXPECT_EQ(group.u, 0x89ABCDEFu);
+    EXPECT_EQ(view.stream.GetPosition(), 20);
+    EXPECT_FALSE(view.stream.HasOverrun());
+}
+
+TEST(CDataStream, AGroupCutShortReadsAsItsFieldsOneByOneWould) {
+    // At every length, and from a position inside the data: same values, zeros past the end, same
+    // position and the same overrun flag.
+    for (std::size_t length = 0; length <= kGroupBytes.size(); ++length) {
+        for (const int start : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << "length " << length << ", start " << start);
+            Bytes data(static_cast<std::size_t>(start), 0x77);
+            data.insert(data.end(), kGroupBytes.begin(), kGroupBytes.begin() + static_cast<long>(length));
+            View grouped(data);
+            View single(data);
+            grouped.stream.SetPosition(start);
+            single.stream.SetPosition(start);
+            SGroup fromGroup;
+            SGroup fromSingles;
+            fromGroup.ReadGrouped(grouped.stream);
+            fromSingles.ReadOneByOne(single.stream);
+            EXPECT_EQ(fromGroup, fromSingles);
+            EXPECT_EQ(grouped.stream.GetPosition(), single.stream.GetPosition());
+            EXPECT_EQ(grouped.stream.HasOverrun(), single.stream.HasOverrun());
+            EXPECT_EQ(grouped.stream.HasOverrun(), length < kGroupBytes.size());
+        }
+    }
+}
+
+TEST(CDataStream, TakeFixedGivesTheBytesOrNothingAndNeverSetsTheFlag) {
+    View view({1, 2, 3, 4, 5});
+    const char* first = view.stream.TakeFixed(3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[2], 3);
+    EXPECT_EQ(view.stream.GetPosition(), 3);
+    EXPECT_EQ(view.stream.TakeFixed(3), nullptr);
+    EXPECT_EQ(view.stream.GetPosition(), 3);
+    EXPECT_FALSE(view.stream.HasOverrun());
+    EXPECT_NE(view.stream.TakeFixed(2), nullptr);
+    EXPECT_EQ(view.stream.GetPosition(), 5);
+}
+
+TEST(CDataStream, MarkUnreadableEndsReadingAsAnOverrunDoes) {
+    View view({1, 2, 3, 4, 5, 6, 7, 8});
+    view.stream.ReadShort();
+    view.stream.MarkUnreadable();
+    EXPECT_TRUE(view.stream.HasOverrun());
+    EXPECT_EQ(view.stream.GetPosition(), 8);
+    EXPECT_EQ(view.stream.ReadInt(), 0);
+}
+
 TEST(CDataStream, CountsAreCappedByTheBytesThatRemain) {
     struct Case {
         Bytes data;

@@ -190,7 +190,33 @@ TEST_F(DeviceOptionsTest, SettingsAreStoredByNameAndTheirEffectsApplied) {
     EXPECT_FALSE(GetEngineDevice()->getVideoDriver()->getShaderLevelFlag());
 }
 
-TEST_F(DeviceOptionsTest, IncludesAreFollowedOnceEachAndNotTooDeep) {
+TEST_F(DeviceOptionsTest, AnIncludeIsAppliedWhereverAndAsOftenAsItIsNamed) {
+    // d sets the value; b overrides it after including d; c includes d again, so d's value wins.
+    WriteProfile("d.xml", {{"Max Decals", "4"}, {"SoundLevel", "1"}});
+    WriteProfile("b.xml", {{"profile", "d.xml"}, {"Max Decals", "2"}, {"SoundLevel", "2"}});
+    WriteProfile("c.xml", {{"profile", "d.xml"}});
+    WriteProfile("a.xml", {{"profile", "b.xml"}, {"profile", "c.xml"}});
+    // e includes d, sets a value, then includes d again.
+    WriteProfile("e.xml", {{"profile", "d.xml"}, {"Max Decals", "7"}, {"profile", "d.xml"}});
+    // f includes d twice through one file, and sets nothing itself.
+    WriteProfile("twice.xml", {{"profile", "d.xml"}, {"SoundLevel", "9"}, {"profile", "d.xml"}});
+    WriteProfile("f.xml", {{"Max Decals", "8"}, {"profile", "twice.xml"}});
+
+    const struct {
+        const char* file;
+        int maxDecals;
+        int soundLevel;
+    } cases[] = {{"a.xml", 4, 1}, {"b.xml", 2, 2}, {"e.xml", 4, 1}, {"f.xml", 4, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DeviceOptions fresh;
+        ASSERT_TRUE(fresh.LoadProfileFile(c.file));
+        EXPECT_EQ(fresh.maxDecals, c.maxDecals);
+        EXPECT_EQ(fresh.soundLevel, c.soundLevel);
+    }
+}
+
+TEST_F(DeviceOptionsTest, CyclesOfIncludesAreRefusedAndChainsStopAtTheDepthLimit) {
     // a includes b, b includes a and itself: the cycle ends, both apply, later lines still apply.
     WriteProfile("a.xml", {{"PS level", "1"}, {"profile", "b.xml"}, {"Max Decals", "10"}});
     WriteProfile("b.xml", {{"profile", "a.xml"}, {"profile", "b.xml"}, {"SoundLevel", "4"}, {"Max Decals", "3"}});
@@ -207,6 +233,15 @@ TEST_F(DeviceOptionsTest, IncludesAreFollowedOnceEachAndNotTooDeep) {
     }
     ASSERT_TRUE(options.LoadProfileFile("chain0.xml"));
     EXPECT_EQ(options.maxTextureSize, DeviceOptions::kMaxProfileDepth);
+
+    // A longer cycle ends too, and each file of it applies once.
+    WriteProfile("x.xml", {{"profile", "y.xml"}, {"LOD start level", "1"}});
+    WriteProfile("y.xml", {{"profile", "z.xml"}, {"Details level", "2"}});
+    WriteProfile("z.xml",
+                 {{"profile", "x.xml"}, {"profile", "y.xml"}, {"LOD start level", "3"}, {"Details level", "3"}});
+    ASSERT_TRUE(options.LoadProfileFile("x.xml"));
+    EXPECT_EQ(options.lodStartLevel, 1);
+    EXPECT_EQ(options.detailsLevel, 2);
 
     // A missing include does not fail the file.
     WriteProfile("c.xml", {{"profile", "missing.xml"}, {"Mipmaps to skip", "2"}});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -149,6 +150,45 @@ TEST_F(EventManagerTest, ReceiversAreCalledInAddressOrderNotSubscriptionOrder) {
     }
 }
 
+// Many receivers, subscribed in a scrambled order and partly removed (some of them twice, some never
+// subscribed), then some queued for removal: every lookup finds exactly the right slot.
+TEST_F(EventManagerTest, ManyReceiversKeepAddressOrderThroughAddsAndRemovals) {
+    constexpr size_t kCount = 37;
+    std::vector<std::unique_ptr<RecordingReceiver>> receivers;
+    for (size_t i = 0; i < kCount; ++i) {
+        receivers.push_back(MakeReceiver());
+    }
+    std::sort(receivers.begin(), receivers.end());
+    for (size_t i = 0; i < kCount; ++i) {
+        manager.AddReceiver(kId, receivers[(i * 17) % kCount].get()); // 17 is prime to 37: each once
+    }
+    manager.Update();
+    std::vector<bool> subscribed(kCount, true);
+    for (size_t i = 0; i < kCount; i += 3) {
+        manager.RemoveReceiver(kId, receivers[i].get());
+        manager.RemoveReceiver(kId, receivers[i].get());
+        subscribed[i] = false;
+    }
+    manager.Update();
+    for (size_t i = 1; i < kCount; i += 5) {
+        manager.RemoveReceiver(kId, receivers[i].get()); // queued: skipped, still subscribed
+    }
+    manager.SendEvent(EvTargetHit(1));
+
+    std::vector<const IEventRecv*> expected;
+    for (size_t i = 0; i < kCount; ++i) {
+        EXPECT_EQ(manager.HasReceiver(kId, receivers[i].get()), bool(subscribed[i])) << i;
+        if (subscribed[i] && i % 5 != 1) {
+            expected.push_back(receivers[i].get());
+        }
+    }
+    std::vector<const IEventRecv*> called;
+    for (const Delivery& delivery : log) {
+        called.push_back(delivery.receiver);
+    }
+    EXPECT_EQ(called, expected);
+}
+
 TEST_F(EventManagerTest, SubscriptionMadeDuringDeliveryMissesThatEventAndItsUpdate) {
     auto first = MakeReceiver();
     auto late = MakeReceiver();
@@ -180,25 +220,104 @@ TEST_F(EventManagerTest, RemovalDuringAWalkSkipsThatReceiverInTheSameWalk) {
     EXPECT_EQ(log[0].receiver, &receivers[0]);
 }
 
-TEST_F(EventManagerTest, PostedEventsArriveInOrderAndThosePostedDuringDeliveryAreDropped) {
+// Events that receivers post to the delivering manager are kept, in posting order, for its next
+// update; each update delivers only what was queued when it began.
+TEST_F(EventManagerTest, EventsPostedDuringDeliveryArriveAtTheNextUpdate) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int32_t>> postedBeforeUpdate; // from outside, before update i
+        std::function<int32_t(int32_t)> repost;               // what a receiver posts on an event; 0: nothing
+        std::vector<std::vector<int32_t>> deliveredByUpdate;  // the payloads delivered by update i
+    };
+    const Case cases[] = {
+        {"one event posted during delivery arrives once, in the next update",
+         {{1}, {}, {}},
+         [](int32_t p) { return p == 1 ? 100 : 0; },
+         {{1}, {100}, {}}},
+        {"a chain of three events arrives over three updates",
+         {{1}, {}, {}, {}},
+         [](int32_t p) { return p < 3 ? p + 1 : 0; },
+         {{1}, {2}, {3}, {}}},
+        {"a self-reposting receiver gets one event per update",
+         {{1}, {}, {}, {}},
+         [](int32_t p) { return p + 1; },
+         {{1}, {2}, {3}, {4}}},
+        {"kept events come first, then those posted from outside, each in posting order",
+         {{1, 2}, {50}, {}},
+         [](int32_t p) { return p < 10 ? p * 10 : 0; },
+         {{1, 2}, {10, 20, 50}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookRecordingManager events;
+        std::vector<Delivery> deliveries;
+        RecordingReceiver receiver(deliveries);
+        receiver.onEvent = [&](const EventRecord& event) {
+            if (const int32_t next = c.repost(static_cast<const EvObjectId&>(event).objectId)) {
+                events.PostEvent(EvTargetHit(next));
+            }
+        };
+        events.AddReceiver(kId, &receiver);
+        events.Update();
+        for (size_t update = 0; update < c.deliveredByUpdate.size(); ++update) {
+            for (int32_t payload : c.postedBeforeUpdate[update]) {
+                events.PostEvent(EvTargetHit(payload));
+            }
+            deliveries.clear();
+            events.Update();
+            std::vector<int32_t> payloads;
+            for (const Delivery& delivery : deliveries) {
+                payloads.push_back(delivery.payload);
+            }
+            EXPECT_EQ(payloads, c.deliveredByUpdate[update]) << "update " << update;
+        }
+    }
+}
+
+// Between the update that keeps an event and the one that delivers it, the queued operations apply
+// as usual: a receiver added during the walk gets the kept event, a receiver removed during it does not.
+TEST_F(EventManagerTest, KeptEventsMeetTheOperationsQueuedDuringTheirWalk) {
+    std::array<RecordingReceiver, 3> receivers{RecordingReceiver(log), RecordingReceiver(log), RecordingReceiver(log)};
+    RecordingReceiver& poster = receivers[0];
+    RecordingReceiver& leaving = receivers[1];
+    RecordingReceiver& joining = receivers[2];
+    manager.AddReceiver(kId, &poster);
+    manager.AddReceiver(kId, &leaving);
+    manager.Update();
+    poster.onEvent = [&](const EventRecord& event) {
+        if (static_cast<const EvObjectId&>(event).objectId == 1) {
+            manager.PostEvent(EvTargetHit(2));
+            manager.AddReceiver(kId, &joining);
+            manager.RemoveReceiver(kId, &leaving);
+        }
+    };
+    manager.PostEvent(EvTargetHit(1));
+    manager.Update();
+    ASSERT_EQ(log.size(), 1u); // the removal skips `leaving` at once; `joining` waits for the next update
+    EXPECT_EQ(log[0].receiver, &poster);
+
+    log.clear();
+    manager.Update();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].receiver, &poster);
+    EXPECT_EQ(log[1].receiver, &joining);
+    EXPECT_EQ(log[1].payload, 2);
+}
+
+TEST_F(EventManagerTest, ClearPostedEventsDropsKeptEventsAndTheRestOfTheWalk) {
     auto receiver = MakeReceiver();
     manager.AddReceiver(kId, receiver.get());
     manager.Update();
-    receiver->onEvent = [&](const EventRecord& event) {
-        // Posted while this manager delivers its posted events: never delivered.
-        if (static_cast<const EvObjectId&>(event).objectId < 100) {
-            manager.PostEvent(EvTargetHit(100));
-        }
+    receiver->onEvent = [&](const EventRecord&) {
+        manager.PostEvent(EvTargetHit(9));
+        manager.ClearPostedEvents(); // as a level restart does
     };
-    for (int i = 1; i <= 3; ++i) {
-        manager.PostEvent(EvTargetHit(i));
-    }
+    manager.PostEvent(EvTargetHit(1));
+    manager.PostEvent(EvTargetHit(2));
     manager.Update();
     manager.Update();
-    ASSERT_EQ(log.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(log[i].payload, i + 1);
-    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].payload, 1);
     EXPECT_EQ(manager.GetPostedEventCount(), 0u);
 }
 
@@ -247,6 +366,35 @@ TEST_F(EventManagerTest, LargestEventsArePostedWholeAndOversizedOnesRefused) {
     EXPECT_EQ(manager.GetPostedEventCount(), 0u);
 }
 
+// Posting copies exactly the record's size, whatever its length: every byte arrives, none beyond.
+TEST_F(EventManagerTest, PostedRecordsArriveByteForByte) {
+    struct Record : EventRecord {
+        unsigned char payload[EventRecord::kEventSlotSize - sizeof(EventRecord)];
+        explicit Record(uint32_t size) : EventRecord(size, kId) {
+            for (size_t i = 0; i < sizeof payload; ++i) {
+                payload[i] = static_cast<unsigned char>(0xA0 + i);
+            }
+        }
+    };
+    struct Captured : IEventRecv {
+        std::vector<unsigned char> bytes;
+        void OnEvent(const EventRecord* event, EventManager*) override {
+            const auto* first = reinterpret_cast<const unsigned char*>(event);
+            bytes.assign(first, first + event->GetSize());
+        }
+    } receiver;
+    manager.AddReceiver(kId, &receiver);
+    manager.Update();
+    for (const uint32_t size : {8u, 12u, 13u, 15u, 60u, 64u, 127u, EventRecord::kEventSlotSize}) {
+        SCOPED_TRACE(size);
+        const Record record(size);
+        manager.PostEvent(record);
+        manager.Update();
+        const auto* first = reinterpret_cast<const unsigned char*>(&record);
+        EXPECT_EQ(receiver.bytes, std::vector<unsigned char>(first, first + size));
+    }
+}
+
 TEST_F(EventManagerTest, ApplyQueuedRemovalsLeavesAdditionsQueued) {
     auto staying = MakeReceiver();
     auto leaving = MakeReceiver();
@@ -281,13 +429,16 @@ TEST_F(EventManagerTest, ClearEmptiesEverythingWithoutHooks) {
     EXPECT_TRUE(manager.hooks.empty());
 }
 
-// A receiver destroyed while subscribed or queued is taken out of every table, so no manager calls it
-// afterwards; an id it leaves empty tells the hook, as a removal would.
+// A receiver destroyed while subscribed or queued is taken out of every table at once, so no manager
+// calls it afterwards. Destruction calls no hook (the manager's owner may itself be going); a removal
+// it had queued is still applied by the next update, with its hook, as for any absent receiver.
 TEST_F(EventManagerTest, DestroyedReceiverLeavesEveryTableAndQueue) {
     auto subscribed = MakeReceiver();
     auto pending = MakeReceiver();
+    auto unannounced = MakeReceiver();
     const IEventRecv* subscribedAddress = subscribed.get();
     manager.AddReceiver(kId, subscribed.get());
+    manager.AddReceiver(kId + 1, unannounced.get());
     manager.Update();
     manager.AddReceiver(kId, pending.get());
     manager.RemoveReceiver(kId, subscribed.get());
@@ -295,11 +446,14 @@ TEST_F(EventManagerTest, DestroyedReceiverLeavesEveryTableAndQueue) {
 
     subscribed.reset();
     pending.reset();
-    using Hook = HookRecordingManager::Hook;
-    EXPECT_EQ(manager.hooks, (std::vector<Hook>{{false, kId, true}}));
+    unannounced.reset(); // subscribed, nothing queued: leaves without any hook
+    EXPECT_TRUE(manager.hooks.empty());
     EXPECT_FALSE(manager.HasReceiver(kId, subscribedAddress));
     manager.Update();
+    using Hook = HookRecordingManager::Hook;
+    EXPECT_EQ(manager.hooks, (std::vector<Hook>{{false, kId, true}}));
     manager.SendEvent(EvTargetHit(1));
+    manager.SendEvent(EvTargetDead(1));
     EXPECT_TRUE(log.empty());
 }
 
@@ -329,16 +483,60 @@ TEST_F(EventManagerTest, ReceiverThatDestroysItselfDuringDeliveryEndsCleanly) {
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_F(EventManagerTest, ManagerDestroyedBeforeItsReceiversLeavesThemUnharmed) {
-    auto receiver = MakeReceiver();
-    {
-        EventManager shortLived;
-        shortLived.AddReceiver(kId, receiver.get());
-        shortLived.Update();
-        shortLived.RemoveReceiver(kId, receiver.get());
+// A receiver that a manager no longer names (its removal applied, its operations done) forgets that
+// manager, so destroying the manager first and the receiver later touches no freed memory. Under
+// AddressSanitizer a receiver that kept the link fails here with a use after free.
+TEST(EventManagerLifetime, ReceiverOutlivesAManagerThatNoLongerNamesIt) {
+    const struct Case {
+        const char* name;
+        std::function<void(EventManager&, IEventRecv&)> steps;
+    } cases[] = {
+        {"subscription removed by an update",
+         [](EventManager& m, IEventRecv& r) {
+             m.AddReceiver(kId, &r);
+             m.Update();
+             m.RemoveReceiver(kId, &r);
+             m.Update();
+         }},
+        {"added twice, removed once, all applied in one update",
+         [](EventManager& m, IEventRecv& r) {
+             m.AddReceiver(kId, &r);
+             m.AddReceiver(kId, &r);
+             m.RemoveReceiver(kId, &r);
+             m.Update();
+         }},
+        {"removal for an id the receiver never had",
+         [](EventManager& m, IEventRecv& r) {
+             m.AddReceiver(kId, &r);
+             m.Update();
+             m.RemoveReceiver(kId + 1, &r);
+             m.RemoveReceiver(kId, &r);
+             m.Update();
+         }},
+        {"removal applied ahead of the update, then an update",
+         [](EventManager& m, IEventRecv& r) {
+             m.AddReceiver(kId, &r);
+             m.Update();
+             m.RemoveReceiver(kId, &r);
+             m.ApplyQueuedRemovals();
+             m.Update();
+         }},
+        {"still subscribed when the manager goes",
+         [](EventManager& m, IEventRecv& r) {
+             m.AddReceiver(kId, &r);
+             m.Update();
+             m.AddReceiver(kId + 1, &r);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Delivery> log;
+        auto receiver = std::make_unique<RecordingReceiver>(log);
+        auto manager = std::make_unique<HookRecordingManager>();
+        c.steps(*manager, *receiver);
+        manager.reset();
+        receiver.reset(); // must not reach the destroyed manager
     }
-    receiver.reset(); // must not reach the destroyed manager
-    SUCCEED();
 }
 
 TEST(GlobalEventManager, PublishesItselfWhileItLives) {

@@ -3,8 +3,10 @@
 #include "Level/CLevel.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CGameSettings.h"
+#include "bkot/TrackingManager.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace gametest {
 namespace {
@@ -36,6 +38,95 @@ TEST_F(CGameSavesTest, AMissingOrDamagedStatisticsFileChangesNothing) {
     sandbox.Write("Documents/a5.dat", "not a save at all");
     EXPECT_FALSE(game->LoadStatistics());
     EXPECT_EQ(game->GetCoinsCount(), 55);
+}
+
+TEST_F(CGameSavesTest, APauseSavesTheSettingsAndTheStatisticsOnceTheyWereRead) {
+    // The balance an earlier run saved; this run has not read its statistics yet.
+    game->SetCoinsCount(900);
+    ASSERT_TRUE(game->SaveStatistics());
+    const std::string earlier = ReadDocument("a5.dat");
+    game->SetCoinsCount(0);
+    SetGameRunning(true);
+
+    game->Pause();
+    EXPECT_EQ(ReadDocument("a5.dat"), earlier) << "a balance never read must not replace the saved one";
+    EXPECT_TRUE(DocumentExists("a4.dat"));
+    EXPECT_EQ(game->GetResumeStep(), 1);
+
+    game->Resume(); // reads the statistics again
+    EXPECT_EQ(game->GetCoinsCount(), 900);
+    game->ModifyCoinsCount(100);
+    game->Pause();
+    EXPECT_NE(ReadDocument("a5.dat"), earlier);
+    game->SetCoinsCount(0);
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 1000);
+}
+
+TEST_F(CGameSavesTest, AResumeReportsAPromotionLaunchOnceThenTheReturn) {
+    bkot::TrackingManager tracker;
+    SetLaunchedFromPromotion(true);
+    SetGameRunning(true);
+    for (int round = 0; round < 2; ++round) {
+        game->Pause();
+        game->Resume();
+    }
+    const auto& events = tracker.GetQueuedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, CGame::TRACK_LAUNCH_PROMOTION);
+    EXPECT_EQ(events[0].values[0], CGame::TRACK_CODE_LAUNCH_2);
+    EXPECT_EQ(events[1].type, CGame::TRACK_RETURN_TO_FOREGROUND);
+    EXPECT_FALSE(IsLaunchedFromPromotion());
+    EXPECT_TRUE(tracker.GetFlushBatches());
+}
+
+TEST_F(CGameSavesTest, TheGameWritesItsStatisticsLastAndThenReleasesTheEngineDevice) {
+    game->SetCoinsCount(5);
+    ASSERT_TRUE(game->SaveStatistics());
+    const std::string earlier = ReadDocument("a5.dat");
+
+    // Destroyed before the statistics were read: the saved balance stays.
+    device = nullptr;
+    DestroyGame();
+    EXPECT_EQ(GetEngineDevice(), nullptr);
+    EXPECT_EQ(ReadDocument("a5.dat"), earlier);
+
+    MakeGame();
+    ASSERT_TRUE(game->LoadStatistics());
+    game->ModifyCoinsCount(20);
+    game->GetSettings().controlSensitivity = 0.75f;
+    device = nullptr;
+    DestroyGame();
+    EXPECT_EQ(GetEngineDevice(), nullptr);
+
+    MakeGame();
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 25);
+    ASSERT_TRUE(game->GetSettings().Load());
+    EXPECT_FLOAT_EQ(game->GetSettings().controlSensitivity, 0.75f);
+}
+
+TEST_F(CGameSavesTest, ASaveThatCannotBeWrittenIsLogged) {
+    const struct {
+        const char* why;
+        void (*block)(const std::filesystem::path& documents);
+    } cases[] = {
+        {"the file could not be written",
+         [](const std::filesystem::path& documents) { std::filesystem::create_directories(documents / "a4.dat.tmp"); }},
+        {"the low-disk alert is up", [](const std::filesystem::path&) { SetLowMemoryCheckDone(false); }},
+        {"no file system", [](const std::filesystem::path&) { SetEngineDevice(nullptr); }},
+    };
+    SetGameRunning(true);
+    for (const auto& c : cases) {
+        c.block(sandbox.Documents());
+        const std::string log = LogOf([&] { game->Pause(); });
+        EXPECT_NE(log.find(std::string("Cannot save ../Documents/a4.dat: ") + c.why), std::string::npos) << log;
+        EXPECT_FALSE(DocumentExists("a4.dat")) << c.why;
+        game->Resume();
+        std::filesystem::remove_all(sandbox.Documents() / "a4.dat.tmp");
+        SetLowMemoryCheckDone(true);
+        SetEngineDevice(device);
+    }
 }
 
 TEST_F(CGameSavesTest, WithoutAnActiveProfileNoProfileIsWritten) {

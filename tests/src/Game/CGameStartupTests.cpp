@@ -19,6 +19,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace gametest {
 namespace {
 
@@ -35,6 +37,9 @@ protected:
 
 TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    // A texture, so that the texture format shows in what a name opens.
+    sandbox.Write("Vesk3.app/sprites3.bka",
+                  tools::CustomPakWriter().add("loading.bsprite", "sprite").add("hud.pvr", "texture").write());
     StartUp();
 
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(sandbox.Bundle()));
@@ -53,10 +58,15 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     EXPECT_EQ(game->GetFrameRate(), 30);
     EXPECT_EQ(game->GetCurrentStringTable(), game->GetStringTable(0));
 
+    // The device's texture format is 3: the packs mount their "3" variants and textures open as ".pvr".
+    EXPECT_EQ(GameFileSystem().GetTextureFormat(), CGameFileSystem::kTextureFormatPvr);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("sprites.bka", false), 0);
+    EXPECT_GE(GameFileSystem().GetArchiveIndex("sprites3.bka", false), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("strings.bka", false), 0);
     EXPECT_GE(GameFileSystem().GetArchiveIndex("effects.bka", false), 0);
-    EXPECT_GE(GetColorLookupArchiveIndex(), 0); // the colour tables mount from their texture-format variant
+    EXPECT_EQ(GetColorLookupArchiveIndex(), GameFileSystem().GetArchiveIndex("lut3.bka", false));
+    EXPECT_GE(GetColorLookupArchiveIndex(), 0);
+    EXPECT_NE(GameFileSystem().createAndOpenFile("hud.tga"), nullptr);
 
     ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
@@ -77,13 +87,50 @@ TEST_F(CGameStartupTest, StartUpGoesOnWithoutOptionalFilesOrTracking) {
 TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     StartUp();
-    game->LoadGameData();
+    const std::string log = LogOf([&] { game->LoadGameData(); });
     EXPECT_EQ(game->GetLanguage(), 0); // the device prefers "en"
     EXPECT_THAT(game->GetCurrentStringTable()->GetSources(),
                 ElementsAre("main_en.bin")); // pack names are kept lower-case
     EXPECT_TRUE(CEffectsManager::Get()->HasParticlePool());
     EXPECT_EQ(CEffectsManager::Get()->GetLibraryFile(), "effects.bin");
-    EXPECT_GE(GameFileSystem().GetArchiveIndex("menus.bka", false), 0);
+    for (const char* pack : {"actors.bka", "actors3.bka", "actors_stream3.bka", "weapons3.bka", "weapons5.bka",
+                             "weapons_stream5.bka", "particlesystems3.bka", "levels.bka", "menus.bka", "menus3.bka"}) {
+        EXPECT_GE(GameFileSystem().GetArchiveIndex(pack, false), 0) << pack;
+    }
+    EXPECT_EQ(log.find("could not"), std::string::npos) << log;
+    EXPECT_TRUE(game->AreStatisticsRead()); // none on a first run: the balance is the player's from now on
+}
+
+TEST_F(CGameStartupTest, AMissingOrDamagedPackIsLoggedWithItsFileAndWhy) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    std::filesystem::remove(sandbox.Bundle() / "weapons5.bka");
+    sandbox.Write("Vesk3.app/actors3.bka", std::string("\0\0\0\x10\0\0\0\x20\0\0\0\x08\0\0\0\x09", 16));
+    StartUp();
+    const std::string log = LogOf([&] { game->LoadGameData(); });
+    EXPECT_NE(log.find("could not find pack weapons5.bka: the file is missing"), std::string::npos) << log;
+    EXPECT_NE(log.find("pack actors3.bka is damaged"), std::string::npos) << log;
+    // The rest of the game data still loads.
+    EXPECT_GE(GameFileSystem().GetArchiveIndex("menus3.bka", false), 0);
+    EXPECT_EQ(game->GetLanguage(), 0);
+}
+
+TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnItsThirdUpdate) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    StartUp();
+    auto* first = dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(first, nullptr);
+    first->Update();
+    first->Update();
+    EXPECT_EQ(game->GetLanguage(), CGame::kLanguageNotChosen);
+    EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1);
+    first->Update();
+    EXPECT_EQ(first->GetPhase(), CFirstScreenState::kLoadedPhase);
+    EXPECT_EQ(game->GetLanguage(), 0);
+    EXPECT_GE(GameFileSystem().GetArchiveIndex("levels.bka", false), 0);
+    EXPECT_TRUE(game->AreStatisticsRead());
+    EXPECT_TRUE(CSpriteManager::Get()->HasEntry("controls.bsprite")); // the HUD sprites
+    first->Update();                                                  // once only
+    EXPECT_EQ(game->GetStateStack().GetTop(), first);
 }
 
 TEST_F(CGameStartupTest, LocationsMountTheirPacksAndKeepThePackNames) {

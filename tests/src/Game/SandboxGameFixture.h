@@ -13,6 +13,7 @@
 #include "tests/support/QuietDevice.h"
 #include "tests/support/TempSandbox.h"
 
+#include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "platform/device/DeviceSettings.h"
 #include "vantor/CDevice.h"
@@ -20,9 +21,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace gametest {
+
+// What the game writes to the debug output while the function runs.
+template <class Function> std::string LogOf(Function&& function) {
+    const bool enabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    function();
+    std::fflush(stdout);
+    const std::string log = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(enabled);
+    return log;
+}
 
 class SandboxDriver : public vantor::video::CNullDriver {
 public:
@@ -45,16 +59,24 @@ protected:
         platform::device::DeviceSettings settings;
         settings.bundlePath = sandbox.Bundle().string();
         platform::device::SetDeviceSettings(settings);
+        cipher.Init();
+        MakeGame();
+    }
+
+    // A game and its engine device, as at the start of a run.
+    void MakeGame() {
         game = GetGame();
         device = new SandboxDevice(game->GetFs(), 960, 640);
         SetEngineDevice(device);
-        cipher.Init();
     }
 
     void TearDown() override {
+        // The game releases the engine device last when it is destroyed, after its final saves.
+        device = nullptr;
         DestroyGame();
         SetEngineDevice(nullptr);
-        device = nullptr;
+        SetGameRunning(false);
+        SetGamePaused(false);
         SetProfileActive(false);
         ResetGameDelegateServices();
         ScreenWidth = -1;

@@ -15,11 +15,14 @@
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
+#include "Objects/Records/CComponentInteractive.h"
+#include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 #include "Objects/Records/CComponentPath.h"
 #include "Objects/Records/CComponentPatrolPoint.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentZonesLink.h"
@@ -558,15 +561,137 @@ TEST_F(CGameObjectManagerTest, RepeatedTypeIdsAndTemplatesFreeWhatTheyReplace) {
     EXPECT_EQ(CountedRecord::s_live, 0);
 }
 
-TEST_F(CGameObjectManagerTest, AnUndeclaredRecordEndsOnlyItsTemplate) {
+TEST_F(CGameObjectManagerTest, ATemplateThatCannotBeReadWholeIsDroppedWholeAndRefusesItsLevelRecords) {
+    // Type 12 has no declared record here, so nothing after it in template 95 can be found.
     CObjectLibraryWriter writer;
-    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(12, true).Add(CComponentWaypoint{}, true);
-    writer.AddTemplate(96).Add(CComponentWaypoint{}, true);
+    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(12, true).Add(CComponentWaypoint{}, true).list = {3};
+    writer.AddTemplate(96).Add(Base(2), true).Add(CComponentWaypoint{}, true);
     const auto library = Load(writer.Build());
     EXPECT_TRUE(library->IsLoaded());
-    EXPECT_NE(library->GetComponentData(95, 0), nullptr);
-    EXPECT_EQ(library->GetComponentData(95, 7), nullptr);
-    EXPECT_NE(library->GetComponentData(96, 7), nullptr);
+    EXPECT_EQ(library->GetTemplate(95), nullptr);
+    EXPECT_EQ(library->GetComponentData(95, 0), nullptr);
+    EXPECT_TRUE(library->GetTemplateList(95).empty());
+    std::vector<int32_t> withBase;
+    library->ForEachTemplateWithComponent(0, [&](int32_t id, IComponentData*) { withBase.push_back(id); });
+    EXPECT_EQ(withBase, std::vector<int32_t>{96});
+
+    // A level record of the dropped template cannot be stepped over: the level stream is refused.
+    CDataStream level(64);
+    CComponentWaypoint{}.Write(level);
+    level.SetPosition(0);
+    EXPECT_EQ(library->CreateObjectFromStream(95, level, &m_zone), nullptr);
+    EXPECT_TRUE(level.HasOverrun());
+    EXPECT_EQ(level.GetPosition(), level.GetSize());
+
+    // The other template is whole, and a template that was never in the file still makes a bare object.
+    CDataStream other(4);
+    const std::unique_ptr<CGameObject> placed(library->CreateObjectFromStream(96, other, nullptr));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetId(), 2);
+    EXPECT_FALSE(other.HasOverrun());
+    const std::unique_ptr<CGameObject> unknown(library->CreateObjectFromStream(12345, other, nullptr));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_FALSE(other.HasOverrun());
+
+    // A later copy of the template that reads whole replaces the dropped one.
+    writer.AddTemplate(95).Add(Base(7), true);
+    const auto replaced = Load(writer.Build());
+    CDataStream again(4);
+    const std::unique_ptr<CGameObject> fromCopy(replaced->CreateObjectFromStream(95, again, nullptr));
+    ASSERT_NE(fromCopy, nullptr);
+    EXPECT_EQ(fromCopy->GetId(), 7);
+}
+
+TEST_F(CGameObjectManagerTest, RecordsAfterEveryDeclaredEmptyOrConfigurationRecordReadWhole) {
+    // An empty record followed by a box once read as a 0 x 0 x 0 box: every id here must be declared,
+    // and the box after it must keep its size.
+    CComponentBuiltinBox box;
+    box.sizeX = 2;
+    box.sizeY = 3;
+    box.height = 4;
+    for (const uint32_t id : {45u, 56u, 64u, 69u, 137u, 139u, 152u}) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<IComponentData> record(CreateEmptyComponentData(id));
+        ASSERT_NE(record, nullptr);
+        CObjectLibraryWriter writer;
+        writer.AddTemplate(51).Add(Base(1), true).Add(*record, true).Add(box, true);
+        const auto library = Load(writer.Build());
+        ASSERT_NE(library->GetComponentData(51, static_cast<int32_t>(id)), nullptr);
+        ASSERT_NE(library->GetComponentData(51, 166), nullptr);
+
+        const std::unique_ptr<CGameObject> object(library->CreateObject(51, nullptr, nullptr));
+        auto* shape = dynamic_cast<CBuiltinBoxComponent*>(object->GetComponent(166));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetRecord().sizeX, 2);
+        EXPECT_EQ(shape->GetRecord().sizeY, 3);
+        EXPECT_EQ(shape->GetRecord().height, 4);
+    }
+}
+
+TEST_F(CGameObjectManagerTest, SkinAndInteractiveConfigurationsAreTakenFromTheLevelRecord) {
+    RegisterComponentData<FakeRecord<42>>();
+    RegisterComponent(42, MakeConfigured<42>);
+    RegisterComponent(68, MakeConfigured<68>);
+    CComponentSkin_Config templateSkin;
+    templateSkin.SkinName = "template";
+    CComponentInteractive_Global templateInteractive;
+    templateInteractive.useNode = "template";
+    CObjectLibraryWriter writer;
+    // 45 is in the level record even when shared; 69 only when not shared.
+    writer.AddTemplate(40)
+        .Add(FakeRecord<42>{}, true)
+        .Add(templateSkin, true)
+        .Add(CComponentInteractive{}, true)
+        .Add(templateInteractive, false);
+    writer.AddTemplate(41).Add(CComponentInteractive{}, true).Add(templateInteractive, true);
+    const auto library = Load(writer.Build());
+    ASSERT_NE(library->GetTemplate(40), nullptr);
+
+    CComponentSkin_Config levelSkin;
+    levelSkin.SkinName = "level";
+    levelSkin.SkinList.resize(2);
+    CComponentInteractive_Global levelInteractive;
+    levelInteractive.useNode = "level";
+    levelInteractive.capsules.resize(1);
+    levelInteractive.capsules[0].radius = 0.5f;
+    levelInteractive.buttons.resize(2);
+    levelInteractive.useOnEnter = true;
+    CDataStream level(256);
+    levelSkin.Write(level);
+    levelInteractive.Write(level);
+    const int end = level.GetPosition();
+    level.SetPosition(0);
+
+    const std::unique_ptr<CGameObject> placed(library->CreateObjectFromStream(40, level, nullptr));
+    EXPECT_EQ(level.GetPosition(), end);
+    EXPECT_FALSE(level.HasOverrun());
+    // The level record's skin is read and not applied.
+    EXPECT_EQ(static_cast<ConfiguredComponent*>(placed->GetComponent(42))->config, nullptr);
+    auto* interactive = static_cast<ConfiguredComponent*>(placed->GetComponent(68));
+    const auto* config = ComponentDataCast<CComponentInteractive_Global>(interactive->config);
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(interactive->configOwned);
+    EXPECT_EQ(config->useNode, "level");
+    ASSERT_EQ(config->capsules.size(), 1u);
+    EXPECT_EQ(config->capsules[0].radius, 0.5f);
+    EXPECT_EQ(config->buttons.size(), 2u);
+    EXPECT_TRUE(config->useOnEnter);
+
+    // A shared 69 is the template's own record, used in place; nothing is read.
+    CDataStream empty(4);
+    const std::unique_ptr<CGameObject> shared(library->CreateObjectFromStream(41, empty, nullptr));
+    auto* sharedInteractive = static_cast<ConfiguredComponent*>(shared->GetComponent(68));
+    EXPECT_EQ(sharedInteractive->config, library->GetComponentData(41, 69));
+    EXPECT_FALSE(sharedInteractive->configOwned);
+    EXPECT_EQ(empty.GetPosition(), 0);
+
+    // Built from the template alone, the player gets a copy of the template's skin.
+    const std::unique_ptr<CGameObject> spawned(library->CreateObject(40, nullptr, nullptr));
+    auto* player = static_cast<ConfiguredComponent*>(spawned->GetComponent(42));
+    const auto* skin = ComponentDataCast<CComponentSkin_Config>(player->config);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(player->configOwned);
+    EXPECT_EQ(skin->SkinName, "template");
 }
 
 TEST_F(CGameObjectManagerTest, TypeIdsBeyondTheTableHaveNoData) {

@@ -3,6 +3,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Level/CObjectPool.h"
 #include "Level/CZone.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/ComponentTypeId.h"
@@ -12,6 +13,8 @@
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -290,6 +293,48 @@ TEST_F(CGameObjectTest, DestroyedObjectLeavesItsZoneAndGlobalTables) {
     zone.Update();
     global.Update();
     EXPECT_FALSE(global.HasReceiver(EVENT_TARGET_HIT, &zone));
+}
+
+// The level ends by destroying its zones, then the pooled objects, then clearing the global manager.
+// An object must then neither call into its destroyed zone (a component deleted with the object
+// empties an id) nor be remembered by it. Under AddressSanitizer either fault is a use after free.
+TEST_F(CGameObjectTest, ZonesDestroyedBeforeTheirObjectsAtTheEndOfALevel) {
+    const struct Case {
+        const char* name;
+        bool backInPool; // the object left its zone when its pool took it back, and the zone applied that
+    } cases[] = {
+        {"object still in its zone", false},
+        {"object back in its pool", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto zone = std::make_unique<CZone>();
+        zone->AddActiveRef();
+        CObjectPool pool;
+        auto object = std::make_unique<CGameObject>(1);
+        auto* component = new ListeningComponent(object.get(), 50);
+        object->AddComponent(component);
+        pool.AddObject(object.get());
+        object->TakeFromPool();
+        object->SetZone(zone.get());
+        object->SetActive(true);
+        component->Subscribe(EVENT_TARGET_HIT);
+        object->Update(16);
+        zone->Update();
+        global.Update();
+        ASSERT_TRUE(zone->HasReceiver(EVENT_TARGET_HIT, object.get()));
+        if (c.backInPool) {
+            pool.Release(object.get());
+            zone->Update();
+            global.Update();
+            ASSERT_FALSE(zone->HasReceiver(EVENT_TARGET_HIT, object.get()));
+        }
+
+        zone.reset();
+        object.reset();
+        global.SendEvent(EvTargetHit(1));
+        global.Update();
+    }
 }
 
 // --- Paralysis, reset, pools ---------------------------------------------------------------------

@@ -13,11 +13,13 @@
 #include "Objects/Records/CComponentCarAI_Config.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth_Config.h"
+#include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentMetaZone.h"
 #include "Objects/Records/CComponentMotion.h"
 #include "Objects/Records/CComponentPatrolPoint.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/RegisterComponentRecords.h"
@@ -26,6 +28,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -120,6 +123,24 @@ const SizeCase kSizeCases[] = {
          return r;
      },
      25},
+    // Name and count, then one index per skin.
+    {"skin configuration, three skins",
+     [] {
+         auto* r = new CComponentSkin_Config;
+         r->SkinList.resize(3);
+         return r;
+     },
+     20},
+    // Capsule 36 (two floats, two vectors, a string), button nodes 8, buttons 9; 3 counts, 8 strings, 5 bools.
+    {"interactive configuration, one of each list",
+     [] {
+         auto* r = new CComponentInteractive_Global;
+         r->capsules.resize(1);
+         r->buttonNodes.resize(1);
+         r->buttons.resize(1);
+         return r;
+     },
+     36 + 8 + 9 + 12 + 32 + 5},
     // One skeleton of two 45-byte bodies and one 28-byte joint (130), then two deaths.
     {"ragdoll settings, nested lists", [] { return NestedRagdolls(); }, 154},
 };
@@ -279,6 +300,116 @@ TEST_F(ComponentRecordTest, CollisionBoxReadsThreeFloatsBeforeItsSevenInts) {
     EXPECT_EQ(stream.GetPosition(), 40);
 }
 
+// The bytes of a plain stream: big-endian numbers, and strings inline as a byte count and one 32-bit
+// little-endian word per character.
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (const int value : values) {
+        bytes += static_cast<char>(value);
+    }
+    return bytes;
+}
+
+TEST_F(ComponentRecordTest, InteractiveConfigurationReadsItsFieldsInStreamOrder) {
+    const std::string bytes = Bytes({
+        0,    0,    0,    1,                                                      // one capsule:
+        0x40, 0,    0,    0,    0x3F, 0,    0, 0,                                 //   length 2, radius 0.5
+        0x3F, 0x80, 0,    0,    0x40, 0,    0, 0, 0x40, 0x40, 0, 0,               //   position (1, 2, 3)
+        0,    0,    0,    0,    0x42, 0xB4, 0, 0, 0,    0,    0, 0,               //   rotation (0, 90, 0)
+        0,    0,    0,    4,    'n',  0,    0, 0,                                 //   node "n"
+        0,    0,    0,    4,    'u',  0,    0, 0,                                 // use node "u"
+        0,    0,    0,    0,    0,    0,    0, 0,                                 // pressed and used nodes empty
+        0,    0,    0,    1,    0,    0,    0, 0, 0,    0,    0, 4, 'p', 0, 0, 0, // one button node pair: "", "p"
+        0,    0,    0,    4,    'e',  0,    0, 0, 0,    0,    0, 0,               // enter sound "e", exit sound empty
+        0,    0,    0,    0,    0,    0,    0, 4, 'r',  0,    0, 0,               // use sound empty, release sound "r"
+        1,    0,    2,                                                            // tool use, station use, station flag
+        0,    0,    0,    4,    'a',  0,    0, 0,                                 // attach node "a"
+        0,                                                                        // notify network
+        0,    0,    0,    2,                                                      // two 2-D buttons:
+        0,    0,    0,    7,    0,    0,    0, 8, 1,                              //   frames 7 and 8, enabled
+        0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0, 0, 0,                              //   frames -1 and 0, disabled
+        1,                                                                        // use on enter
+    });
+    ASSERT_EQ(bytes.size(), 135u);
+    CDataStream stream(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), false);
+    const std::unique_ptr<IComponentData> data(CreateComponentData(69, stream));
+    const auto* config = ComponentDataCast<CComponentInteractive_Global>(data.get());
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(stream.GetPosition(), 135);
+    EXPECT_FALSE(stream.HasOverrun());
+    ASSERT_EQ(config->capsules.size(), 1u);
+    const CContainerCapsule_& capsule = config->capsules[0];
+    EXPECT_EQ(capsule.length, 2.0f);
+    EXPECT_EQ(capsule.radius, 0.5f);
+    EXPECT_EQ(capsule.position, vantor::core::vector3df(1, 2, 3));
+    EXPECT_EQ(capsule.rotation, vantor::core::vector3df(0, 90, 0));
+    EXPECT_EQ(capsule.node, "n");
+    EXPECT_EQ(config->useNode, "u");
+    EXPECT_TRUE(config->usePressedNode.empty());
+    ASSERT_EQ(config->buttonNodes.size(), 1u);
+    EXPECT_EQ(config->buttonNodes[0].pressedNode, "p");
+    EXPECT_EQ(config->enterSound, "e");
+    EXPECT_EQ(config->releaseSound, "r");
+    EXPECT_TRUE(config->toolUse);
+    EXPECT_FALSE(config->stationUse);
+    EXPECT_TRUE(config->stationFlag);
+    EXPECT_EQ(config->attachNode, "a");
+    EXPECT_FALSE(config->notifyNetwork);
+    ASSERT_EQ(config->buttons.size(), 2u);
+    EXPECT_EQ(config->buttons[0].frame, 7);
+    EXPECT_EQ(config->buttons[0].pressedFrame, 8);
+    EXPECT_TRUE(config->buttons[0].enabled);
+    EXPECT_EQ(config->buttons[1].frame, -1);
+    EXPECT_FALSE(config->buttons[1].enabled);
+    EXPECT_TRUE(config->useOnEnter);
+}
+
+TEST_F(ComponentRecordTest, SkinConfigurationIsANameThenAListOfNames) {
+    const std::string bytes = Bytes({
+        0,    0, 0, 8, 'h', 0, 0, 0, 'i', 0, 0, 0, // skin name "hi"
+        0,    0, 0, 2,                             // two skins:
+        0,    0, 0, 4, 'b', 0, 0, 0,               //   "b"
+        0,    0, 0, 0,                             //   ""
+        0x55,                                      // not part of the record
+    });
+    CDataStream stream(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), false);
+    const std::unique_ptr<IComponentData> data(CreateComponentData(45, stream));
+    const auto* skin = ComponentDataCast<CComponentSkin_Config>(data.get());
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(stream.GetPosition(), 28);
+    EXPECT_EQ(skin->SkinName, "hi");
+    ASSERT_EQ(skin->SkinList.size(), 2u);
+    EXPECT_EQ(skin->SkinList[0].SkinEntry, "b");
+    EXPECT_TRUE(skin->SkinList[1].SkinEntry.empty());
+}
+
+TEST_F(ComponentRecordTest, AFixedSizeRecordCutShortKeepsTheFieldsBeforeTheCutAndZerosTheRest) {
+    // Three floats and seven ints, read with one bound check when they all fit.
+    CComponentBuiltinCollisionBox box;
+    box.sizeX = 1.5f;
+    box.sizeY = 2.5f;
+    box.sizeZ = 3.5f;
+    for (int i = 0; i < 7; ++i) {
+        box.values[static_cast<size_t>(i)] = 100 + i;
+    }
+    CDataStream writer(64);
+    box.Write(writer);
+    ASSERT_EQ(writer.GetSize(), 40);
+    for (int length = 0; length <= 40; ++length) {
+        SCOPED_TRACE(length);
+        CDataStream stream(writer.GetData(), length, false);
+        CComponentBuiltinCollisionBox read;
+        read.Read(stream);
+        EXPECT_EQ(read.sizeX, length >= 4 ? 1.5f : 0.0f);
+        EXPECT_EQ(read.sizeZ, length >= 12 ? 3.5f : 0.0f);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(read.values[static_cast<size_t>(i)], length >= 16 + 4 * i ? 100 + i : 0);
+        }
+        EXPECT_EQ(stream.HasOverrun(), length < 40);
+        EXPECT_EQ(stream.GetPosition(), length);
+    }
+}
+
 TEST_F(ComponentRecordTest, IdsAboveTheTableGiveNullWithoutReading) {
     CDataStream stream(64);
     stream.WriteInt(1);
@@ -295,9 +426,6 @@ TEST_F(ComponentRecordTest, EmptyRecordsAreMadeAndConsumeNothing) {
     stream.SetPosition(0);
     for (const uint32_t id : {56u, 64u, 137u, 139u, 152u, 170u, 171u, 172u, 177u, 178u}) {
         SCOPED_TRACE(id);
-        if (!IsComponentDataRegistered(id)) {
-            continue; // declared with its own subsystem's records
-        }
         const std::unique_ptr<IComponentData> data(CreateComponentData(id, stream));
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetTypeId(), static_cast<int32_t>(id));

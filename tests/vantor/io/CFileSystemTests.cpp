@@ -332,7 +332,10 @@ TEST_F(CFileSystemTest, XMLReadersAndWritersGoThroughTheFileSystem) {
     }
     EXPECT_NE(sandbox.Read("Vesk3.app/out.xml").find('s'), std::string::npos);
     EXPECT_NE(fileSystem->createXMLWriter(""), nullptr); // a writer that writes nothing
-    EXPECT_EQ(fileSystem->createAttributes(nullptr), nullptr);
+    Ptr<vantor::io::IAttributes> attributes = fileSystem->createAttributes(nullptr);
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ(attributes->getReferenceCount(), 1);
+    EXPECT_EQ(attributes->getCount(), 0);
     EXPECT_EQ(fileSystem->createReservedObject(), nullptr);
 }
 

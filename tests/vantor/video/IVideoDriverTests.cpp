@@ -1,7 +1,7 @@
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/CapturingLogSink.h"
-#include "vantor/io/IAttributes.h"
+#include "vantor/io/CAttributes.h"
 #include "vantor/os/Timer.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ public:
 };
 
 // Writes every group change and value as a line.
-class RecordingAttributes : public vantor::io::IAttributes {
+class RecordingAttributes : public vantor::io::CAttributes {
 public:
     void openGroup(const char* name) override { lines.push_back(std::string("open ") + name); }
     void closeGroup() override { lines.emplace_back("close"); }

@@ -1,0 +1,90 @@
+// A steady frame of an event manager allocates nothing: posting, sending, queued removals and
+// re-subscriptions, and the update reuse storage that earlier frames sized.
+//
+// Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt);
+// builds that send every allocation to the system heap bypass that hook, and there the test is skipped.
+#include "Events/EventManager.h"
+#include "Events/GameEvents.h"
+#include "Events/IEventRecv.h"
+
+#include "vantor/memory/VantorAlloc.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+namespace {
+std::uint64_t g_allocations = 0;
+}
+
+extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
+extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
+                                                                        vantor::memory::E_MEMORY_HINT hint) {
+    ++g_allocations;
+    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
+}
+
+namespace {
+
+constexpr int32_t kId = EVENT_TARGET_HIT;
+
+// Posts one event back to the delivering manager for each event it gets, and sends one on.
+class BusyReceiver : public IEventRecv {
+public:
+    void OnEvent(const EventRecord* event, EventManager* sender) override {
+        const int32_t payload = static_cast<const EvObjectId*>(event)->objectId;
+        if (payload < 100) {
+            sender->PostEvent(EvTargetHit(payload + 100));
+            sender->SendEvent(EvTargetDead(payload));
+        }
+    }
+};
+
+class CountingReceiver : public IEventRecv {
+public:
+    void OnEvent(const EventRecord* /*event*/, EventManager* /*sender*/) override { ++count; }
+    int count = 0;
+};
+
+TEST(EventManagerAllocation, SteadyFrameAllocatesNothing) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends allocations to the system heap, past the counted hook";
+    }
+    EventManager manager;
+    std::array<BusyReceiver, 4> busy;
+    std::array<CountingReceiver, 16> counting;
+    for (BusyReceiver& receiver : busy) {
+        manager.AddReceiver(kId, &receiver);
+    }
+    for (CountingReceiver& receiver : counting) {
+        manager.AddReceiver(kId, &receiver);
+        manager.AddReceiver(EVENT_TARGET_DEAD, &receiver);
+    }
+    const auto frame = [&] {
+        for (int i = 0; i < 8; ++i) {
+            manager.PostEvent(EvTargetHit(i));
+        }
+        // Two receivers leave and come back within the frame: removals queued while events are sent.
+        for (int i = 0; i < 2; ++i) {
+            manager.RemoveReceiver(kId, &counting[static_cast<size_t>(i)]);
+        }
+        manager.SendEvent(EvTargetHit(200));
+        for (int i = 0; i < 2; ++i) {
+            manager.AddReceiver(kId, &counting[static_cast<size_t>(i)]);
+        }
+        manager.Update();
+    };
+    // The first frames size the tables, the queues and both posted-event buffers.
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    const std::uint64_t before = g_allocations;
+    for (int i = 0; i < 10; ++i) {
+        frame();
+    }
+    EXPECT_EQ(g_allocations - before, 0u);
+    EXPECT_GT(counting[5].count, 0);
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// The whole program, run as a separate process on a sandbox of this test: its command line, and its
+// saves across two runs. The saves are checked with the game's own readers.
+
+#include "SandboxGameFixture.h"
+#include "Screens/CGameSettings.h"
+#include "tools/bundle/SampleBundle.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace gametest {
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+struct ProgramRun {
+    int status = -1; // the exit status; -1 when the program did not end by itself
+    std::string output;
+};
+
+// Waits for the child to end, at most the time-out; kills it after that.
+int WaitForExit(pid_t pid) {
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (descriptor >= 0) {
+        pollfd ended{descriptor, POLLIN, 0};
+        const int ready = poll(&ended, 1, kRunTimeoutMs);
+        close(descriptor);
+        if (ready <= 0) {
+            kill(pid, SIGKILL);
+        }
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Runs the program with the arguments; its standard output and error, interleaved, in output.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
+    std::vector<std::string> words{VESK3_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, VESK3_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+        run.status = WaitForExit(pid);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream output(outputFile, std::ios::binary);
+    run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    return run;
+}
+
+class ProgramRunTest : public SandboxGameTest {
+protected:
+    ProgramRun Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
+        return RunProgram(arguments, sandbox.Temp() / "run.log");
+    }
+};
+
+TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReadsThemBack) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun first =
+        Run({"--virtual-time", "--lifecycle", "10:resign,11:background,20:foreground,30:terminate"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("GAME END"), std::string::npos) << first.output;
+
+    // Both files are in the save container: their format numbers are right and their checks hold.
+    CGameSettings& settings = game->GetSettings();
+    ASSERT_TRUE(settings.Load());
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 0);
+    EXPECT_EQ(game->GetLanguage(), 0); // chosen from the device's language by the first run
+
+    // Values that the second run can only write back by having read them.
+    game->SetCoinsCount(4321);
+    ASSERT_TRUE(game->SaveStatistics());
+    const std::string statistics = ReadDocument("a5.dat");
+    settings.controlSensitivity = 0.625f;
+    settings.orientation = 7; // a run sets its own orientation at start-up
+    game->SetLanguage(3);
+    ASSERT_TRUE(settings.Save());
+
+    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:resign,11:terminate"});
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(ReadDocument("a5.dat"), statistics) << "the second run wrote its statistics";
+    game->SetCoinsCount(0);
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 4321);
+    settings.controlSensitivity = 1.0f;
+    game->SetLanguage(0);
+    ASSERT_TRUE(settings.Load());
+    EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
+    EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
+    EXPECT_EQ(game->GetLanguage(), 3);
+}
+
+TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
+    const std::string file = sandbox.Write("temp/a-file", "not a folder").string();
+    const std::string folder = sandbox.Temp().string();
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"--frame", "10"}, 2, "unknown option --frame"},
+        {{"10"}, 2, "unexpected argument 10"},
+        {{"--frames", "99999999999999999999"}, 2, "bad value for --frames"},
+        {{"--input", folder}, 2, "is a folder, not a file"},
+        {{"--frames", "1", "--sandbox", file}, 1, "cannot be made: a file is in the way"},
+        {{"--help"}, 0, "usage: vesk3 [OPTION]..."},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.arguments, sandbox.Temp() / "run.log");
+        EXPECT_EQ(run.status, c.status) << c.arguments[0] << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("GAME END"), std::string::npos) << "nothing ran";
+    }
+}
+
+} // namespace
+} // namespace gametest
