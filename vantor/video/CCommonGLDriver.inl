@@ -17,6 +17,10 @@ inline const char* glText(const GLubyte* text) {
 
 template <class Driver, class Set>
 bool CCommonGLDriver<Driver, Set>::genericDriverInit(const core::dimension2d<int>& screenSize) {
+    // Without a current context of the driver's API there is nothing to probe or draw on.
+    if (!hasCurrentContextOfAPI()) {
+        return false;
+    }
     detail::SGLFunctions& f = gl();
     const char* version = detail::glText(f.getString(GL_VERSION));
     m_glVersion = detail::parseGLVersion(version);

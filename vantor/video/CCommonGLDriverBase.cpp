@@ -48,6 +48,13 @@ CCommonGLDriverBase::CCommonGLDriverBase(CBkfDevice* device, E_GL_API api, detai
     : IVideoDriver(device, nullptr), m_api(api), m_functions(&functions),
       m_platformInfo(device != nullptr ? &device->getPlatformInfo() : nullptr) {}
 
+bool CCommonGLDriverBase::hasCurrentContextOfAPI() const {
+    const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
+    const auto wanted =
+        m_api == EGA_OPENGL_ES1 ? platform::gl::EAGLRenderingAPI::OpenGLES1 : platform::gl::EAGLRenderingAPI::OpenGLES2;
+    return context != nullptr && context->API() == wanted;
+}
+
 bool CCommonGLDriverBase::applyCreationParameters(const bkf::CreationSettings& /*settings*/) {
     return true;
 }

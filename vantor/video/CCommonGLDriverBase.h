@@ -26,6 +26,8 @@ public:
     detail::SGLFunctions& glFunctions() const { return *m_functions; }
     const bkf::PlatformInfo* getPlatformInfo() const { return m_platformInfo; }
 
+    // Whether the calling thread has a current OpenGL ES context of the driver's API, which the driver needs.
+    bool hasCurrentContextOfAPI() const;
     // Slot 54: the framework's creation settings; accepted.
     virtual bool applyCreationParameters(const bkf::CreationSettings& settings);
 
