@@ -301,7 +301,8 @@ bool CGameFileSystem::fileExists(const char* fileName) {
             }
         }
     }
-    return CFileSystem::fileExists(fileName);
+    // What opens cannot reach does not exist either.
+    return IsInsideDataRoot(fileName) && CFileSystem::fileExists(fileName);
 }
 
 vantor::core::stringc CGameFileSystem::resolvePath(const char* fileName) {

@@ -11,8 +11,6 @@
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/ChecksumListScramble.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -83,19 +81,6 @@ std::string_view nextToken(std::string_view& text) {
     const std::string_view token = text.substr(start, end - start);
     text.remove_prefix(end);
     return token;
-}
-
-// A decimal 32-bit checksum, negative for those of 2^31 and above (unsigned also read).
-bool parseChecksum(std::string_view token, uint32_t& checksum) {
-    const std::string text(token);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < -2147483648LL || value > 4294967295LL) {
-        return false;
-    }
-    checksum = static_cast<uint32_t>(value);
-    return true;
 }
 
 // Separators: the later of the last "/" and the last "\\", or npos.
@@ -214,7 +199,7 @@ bool CFileSystem::loadChecksumList(const char* listName, int32_t key) {
             break;
         }
         uint32_t checksum = 0;
-        if (!parseChecksum(checksumText, checksum)) {
+        if (!bkf::CrcRegistry::ParseChecksum(checksumText, checksum)) {
             continue;
         }
         const core::stringc file(fileName);
