@@ -77,7 +77,7 @@ template <class Allocator, Order order> void allocateAndRelease(benchmark::State
 }
 
 void sizesAndThreads(benchmark::internal::Benchmark* benchmark) {
-    for (int size : {4, 8, 16, 24, 32, 48, 64, 80, 81, 256, 4096}) {
+    for (int size : {4, 8, 16, 24, 32, 48, 64, 80, 81, 256}) {
         benchmark->Arg(size);
     }
     benchmark->ThreadRange(1, 4)->UseRealTime();

@@ -1,7 +1,9 @@
 // The engine file system's ZIP archives against zlib's minizip on the same generated archives (1,000
-// and 10,000 members): mounting, looking members up, and opening and reading them whole. minizip
-// reads the central directory and, like the engine's sorted table, indexes every member at mount
-// (a hash map from the case-folded simple name to the member's position).
+// and 10,000 members): mounting, looking members up, and opening and reading them whole. Both sides do
+// the same work: minizip reads the central directory and indexes every member at mount (a hash map from
+// the case-folded simple name to the member's position), as the engine's table does; lookups ask for
+// the names as stored (upper case, a folder) and both sides fold case and cut the folder.
+// Run with --benchmark_repetitions and --benchmark_enable_random_interleaving=true on a shared machine.
 #include "bkf/CrcRegistry.h"
 #include "bkf/Fs.h"
 #include "vantor/io/CBkfReadFile.h"
@@ -62,12 +64,12 @@ public:
         return "bench" + std::to_string(members) + (stored ? "s" : "d") + ".zip";
     }
     std::string path(int members, bool stored) const { return m_folder + "/" + name(members, stored); }
-    // The simple names, case-folded, in member order.
+    // The members' names as stored (a folder, upper case), in member order.
     const std::vector<std::string>& names(int members) {
         std::vector<std::string>& list = m_names[members];
         if (list.empty()) {
             for (int i = 0; i < members; ++i) {
-                list.push_back(Folded(memberName(i)));
+                list.push_back(storedName(i));
             }
         }
         return list;
@@ -83,7 +85,7 @@ private:
             for (const bool stored : {false, true}) {
                 tools::ZipArchiveWriter writer;
                 for (int i = 0; i < members; ++i) {
-                    tools::ZipMember member("data/" + memberName(i), MemberContent(i), stored ? 0 : 8);
+                    tools::ZipMember member(storedName(i), MemberContent(i), stored ? 0 : 8);
                     writer.add(member);
                 }
                 std::ofstream(path(members, stored), std::ios::binary) << writer.write();
@@ -94,9 +96,9 @@ private:
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
-    static std::string memberName(int i) {
+    static std::string storedName(int i) {
         char name[32];
-        std::snprintf(name, sizeof name, "Member%05d.DAT", i);
+        std::snprintf(name, sizeof name, "Data/Member%05d.DAT", i);
         return name;
     }
 
@@ -105,6 +107,11 @@ private:
     std::map<int, std::vector<std::string>> m_names;
 };
 
+// The key both sides look a requested name up by: what follows its last separator, case-folded.
+std::string LookupKey(const std::string& name) {
+    return Folded(name.substr(name.find_last_of("/\\") + 1));
+}
+
 // minizip with an index from folded simple name to member position.
 struct MinizipArchive {
     explicit MinizipArchive(const std::string& path) : file(unzOpen64(path.c_str())) {
@@ -112,11 +119,9 @@ struct MinizipArchive {
         unz_file_info64 info;
         for (int status = unzGoToFirstFile(file); status == UNZ_OK; status = unzGoToNextFile(file)) {
             unzGetCurrentFileInfo64(file, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-            std::string simple = Folded(name);
-            simple.erase(0, simple.rfind('/') + 1);
             unz64_file_pos position;
             unzGetFilePos64(file, &position);
-            index.emplace(std::move(simple), position);
+            index.emplace(LookupKey(name), position);
         }
     }
     ~MinizipArchive() { unzClose(file); }
@@ -124,8 +129,8 @@ struct MinizipArchive {
     MinizipArchive& operator=(const MinizipArchive&) = delete;
 
     // Reads the member whole into the buffer; its size, or -1.
-    int64_t read(const std::string& simpleName, std::vector<char>& buffer) {
-        const auto found = index.find(simpleName);
+    int64_t read(const std::string& name, std::vector<char>& buffer) {
+        const auto found = index.find(LookupKey(name));
         if (found == index.end()) {
             return -1;
         }
@@ -177,14 +182,15 @@ void BM_Lookup_Vantor(benchmark::State& state) {
     }
 }
 
-void BM_Lookup_Minizip(benchmark::State& state) {
+// The anchor of lookups: a hash map of the folded simple names, asked with the same folding.
+void BM_Lookup_HashedFolding(benchmark::State& state) {
     const int members = static_cast<int>(state.range(0));
     Archives& archives = Archives::get();
     const std::vector<std::string>& names = archives.names(members);
     MinizipArchive archive(archives.path(members, false));
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(archive.index.find(names[next]));
+        benchmark::DoNotOptimize(archive.index.find(LookupKey(names[next])));
         next = (next + 7919) % names.size();
     }
 }
@@ -258,12 +264,12 @@ void BM_ReadStored_Minizip(benchmark::State& state) {
 BENCHMARK(BM_Mount_Vantor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mount_Minizip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lookup_Vantor)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Lookup_Minizip)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_Lookup_HashedFolding)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadDeflated_Vantor)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadDeflated_Minizip)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_Vantor)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_VantorPooled)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_ReadStored_VantorChecksummed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadStored_VantorChecksummed)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_Minizip)->Arg(1000)->Arg(10000);
 
 BENCHMARK_MAIN();

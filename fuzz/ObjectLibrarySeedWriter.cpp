@@ -1,5 +1,6 @@
 // Writes the seed corpus of the object-library fuzz target into the folder given as the argument:
-// small libraries of the records the game declares, with dictionary and inline strings.
+// small libraries of the records the game declares, and one with a template of every declared record,
+// with dictionary and inline strings.
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
@@ -14,6 +15,7 @@
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/objects/SampleComponentRecords.h"
 
 #include <cstdio>
 #include <string>
@@ -70,6 +72,17 @@ CObjectLibraryWriter Sample() {
     return writer;
 }
 
+// One template of every declared record, each followed by a base record, with one element per list.
+CObjectLibraryWriter EveryRecord() {
+    CObjectLibraryWriter writer;
+    CComponentBase base;
+    base.id = 3;
+    for (const int32_t typeId : GetSampleRecordTypeIds()) {
+        writer.AddTemplate(1000 + typeId).Add(*MakeSampleRecord(typeId), typeId % 2 == 0).Add(base, false);
+    }
+    return writer;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +92,10 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const CObjectLibraryWriter writer = Sample();
+    const CObjectLibraryWriter everyRecord = EveryRecord();
     const bool ok = WriteSeed(folder, "library_dictionary.bin", writer.Build(true)) &&
-                    WriteSeed(folder, "library_inline.bin", writer.Build(false));
+                    WriteSeed(folder, "library_inline.bin", writer.Build(false)) &&
+                    WriteSeed(folder, "every_record_dictionary.bin", everyRecord.Build(true)) &&
+                    WriteSeed(folder, "every_record_inline.bin", everyRecord.Build(false));
     return ok ? 0 : 1;
 }

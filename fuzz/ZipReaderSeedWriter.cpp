@@ -1,6 +1,7 @@
 // Writes the seeds of the ZIP reader's fuzz target into the folder given: stored and deflated
-// members, paths and cases, members with data descriptors (with and without their signature), an
-// unsupported method, damaged headers, and the same archive cut short at several places.
+// members, paths and cases, members with data descriptors (with and without their signature), the
+// large-file forms (extra fields, 24-byte descriptors, end records), an unsupported method, damaged
+// headers, and the same archive cut short at several places.
 #include "WriteSeed.h"
 
 #include "tools/vantor/ZipArchiveWriter.h"
@@ -28,6 +29,11 @@ int main(int argc, char** argv) {
     ZipMember withExtra("extra", "x", 0);
     withExtra.extraField = std::string(6, '\x01');
 
+    ZipMember large("Large.bin", text);
+    large.largeFile = true;
+    ZipMember streamedLarge("streamed/large.txt", "streamed in the large-file form", 0);
+    streamedLarge.largeFile = streamedLarge.dataDescriptor = true;
+
     const std::string plain = ZipArchiveWriter()
                                   .addStored("B.txt", "bee")
                                   .addStored("a/c.txt", "sea")
@@ -45,6 +51,8 @@ int main(int argc, char** argv) {
         {"descriptors.zip", describedArchive},
         {"damaged.zip", ZipArchiveWriter().add(unsupported).add(badCrc).addStored("ok", "ok").write()},
         {"no-directory.zip", ZipArchiveWriter().add(described).write(false)},
+        {"large-file.zip", ZipArchiveWriter().add(large).add(streamedLarge).addStored("z", "z").largeFileEnd().write()},
+        {"large-file-no-directory.zip", ZipArchiveWriter().add(large).add(streamedLarge).write(false)},
         {"cut-early.zip", plain.substr(0, 40)},
         {"cut-middle.zip", plain.substr(0, plain.size() / 2)},
         {"cut-descriptor.zip", describedArchive.substr(0, describedArchive.size() - 30)},

@@ -47,13 +47,14 @@ std::string_view NextToken(std::string_view& text) {
     return token;
 }
 
-// A decimal number from -2^31 to 2^32 - 1, taken modulo 2^32; false for anything else.
-bool ParseChecksum(std::string_view token, uint32_t& checksum) {
+} // namespace
+
+bool CrcRegistry::ParseChecksum(std::string_view token, uint32_t& checksum) {
     const bool negative = !token.empty() && token.front() == '-';
     if (negative) {
         token.remove_prefix(1);
     }
-    if (token.empty() || token.size() > 10) {
+    if (token.empty()) {
         return false;
     }
     uint64_t value = 0;
@@ -62,15 +63,16 @@ bool ParseChecksum(std::string_view token, uint32_t& checksum) {
             return false;
         }
         value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFull) {
+            return false; // also stops the value from growing past 64 bits
+        }
     }
-    if (negative ? value > 0x80000000ull : value > 0xFFFFFFFFull) {
+    if (negative && value > 0x80000000ull) {
         return false;
     }
     checksum = static_cast<uint32_t>(negative ? (0 - value) : value);
     return true;
 }
-
-} // namespace
 
 uint32_t CrcRegistry::Checksum(const void* data, std::size_t length, uint32_t start) {
     uLong crc = start;
@@ -107,7 +109,7 @@ bool CrcRegistry::Load(const char* listPath, bool tracked) {
             if (number.empty()) {
                 break; // a name without its checksum at the end of the text
             }
-            if (!ParseChecksum(number, entry.checksum)) {
+            if (!CrcRegistry::ParseChecksum(number, entry.checksum)) {
                 continue;
             }
         }

@@ -1,6 +1,7 @@
 #include "bkf/EventManager.h"
 
 #include "bkf/App.h"
+#include "bkf/Backoff.h"
 #include "bkf/Format.h"
 #include "bkf/input/InputDevice.h"
 
@@ -46,6 +47,22 @@ constexpr BuiltInType kBuiltInTypes[] = {
 
 // Orientation bits of the device orientation codes 0..3.
 constexpr int kOrientationBits[] = {1, 2, 4, 8};
+
+// The deliveries under way on this thread, innermost first: a receiver's delivery may send events, and a
+// removal made inside must not wait for the deliveries of its own thread.
+struct DeliveryFrame {
+    const void* state;
+    const DeliveryFrame* outer;
+};
+thread_local const DeliveryFrame* t_innermostDelivery = nullptr;
+
+int DeliveriesOnThisThread(const void* state) {
+    int count = 0;
+    for (const DeliveryFrame* frame = t_innermostDelivery; frame != nullptr; frame = frame->outer) {
+        count += frame->state == state ? 1 : 0;
+    }
+    return count;
+}
 
 } // namespace
 
@@ -116,16 +133,35 @@ bool EventManager::SendEventNow(CoreEvent::DataType& event) {
         bit = BitIndexLocked(event.type);
     }
     for (const ReceiverData& data : *receivers) {
-        if (!data.listed->load(std::memory_order_acquire) || !data.receiver->IsEnabled()) {
-            continue;
-        }
         const bool accepts =
             data.mask.empty() || (bit >= 0 && static_cast<std::size_t>(bit) < data.mask.size() && data.mask[bit]);
-        if (accepts && data.receiver->OnEvent(event)) {
+        if (accepts && Deliver(data, event)) {
             return true;
         }
     }
     return false;
+}
+
+bool EventManager::Deliver(const ReceiverData& data, CoreEvent::DataType& event) {
+    ReceiverState& state = *data.state;
+    // Counted before the look at the listed flag, and a removal clears the flag before it reads the
+    // count (both sequentially consistent): either this delivery sees the removal and skips the
+    // receiver, or the removal sees this delivery and waits for it.
+    state.delivering.fetch_add(1, std::memory_order_seq_cst);
+    bool consumed = false;
+    if (state.listed.load(std::memory_order_seq_cst) && data.receiver->IsEnabled()) {
+        const DeliveryFrame frame{&state, t_innermostDelivery};
+        t_innermostDelivery = &frame;
+        consumed = data.receiver->OnEvent(event);
+        t_innermostDelivery = frame.outer;
+    }
+    state.delivering.fetch_sub(1, std::memory_order_release);
+    return consumed;
+}
+
+void EventManager::WaitForDeliveries(const ReceiverState& state) {
+    const int own = DeliveriesOnThisThread(&state);
+    SpinUntil([&] { return state.delivering.load(std::memory_order_seq_cst) <= own; });
 }
 
 void EventManager::DispatchEvents() {
@@ -158,7 +194,7 @@ void EventManager::AddEventReceiver(EventReceiver* receiver, int priority, std::
     if (entry == list->end()) {
         ReceiverData added;
         added.receiver = receiver;
-        added.listed = std::make_shared<std::atomic<bool>>(true);
+        added.state = std::make_shared<ReceiverState>();
         list->push_back(std::move(added));
         entry = list->end() - 1;
     }
@@ -182,16 +218,22 @@ void EventManager::AddEventReceiver(EventReceiver* receiver, int priority, std::
 }
 
 void EventManager::RemoveEventReceiver(EventReceiver* receiver) {
-    ScopedLock<SpinLock> hold(m_lock);
-    const auto found = std::find_if(m_receivers->begin(), m_receivers->end(),
-                                    [&](const auto& data) { return data.receiver == receiver; });
-    if (found == m_receivers->end()) {
-        return;
+    std::shared_ptr<ReceiverState> removed;
+    {
+        ScopedLock<SpinLock> hold(m_lock);
+        const auto found = std::find_if(m_receivers->begin(), m_receivers->end(),
+                                        [&](const auto& data) { return data.receiver == receiver; });
+        if (found == m_receivers->end()) {
+            return;
+        }
+        removed = found->state;
+        removed->listed.store(false, std::memory_order_seq_cst);
+        auto list = std::make_shared<ReceiverList>(*m_receivers);
+        list->erase(list->begin() + (found - m_receivers->begin()));
+        m_receivers = std::move(list);
     }
-    found->listed->store(false, std::memory_order_release);
-    auto list = std::make_shared<ReceiverList>(*m_receivers);
-    list->erase(list->begin() + (found - m_receivers->begin()));
-    m_receivers = std::move(list);
+    // Outside the lock: the deliveries waited for may post, send or change receivers themselves.
+    WaitForDeliveries(*removed);
 }
 
 int EventManager::GetReceiverCount() const {

@@ -1,27 +1,8 @@
 #include "bkf/Mutex.h"
 
+#include "bkf/Backoff.h"
+
 namespace bkf {
-
-namespace {
-
-// The locks of the memory pools and queues are held for a few hundred cycles at most: a waiter that
-// spins that long takes the lock far sooner than one that sleeps in the kernel and must be woken.
-constexpr int kSpinsBeforeSleeping = 200;
-
-inline void PauseProcessor() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Whether some thread holds the mutex, read without writing its cache line (glibc's lock word).
-inline bool IsHeld(const pthread_mutex_t& mutex) {
-    return __atomic_load_n(&mutex.__data.__lock, __ATOMIC_RELAXED) != 0;
-}
-
-} // namespace
 
 void Mutex::Init(int recursive) {
     Destroy();
@@ -44,11 +25,13 @@ void Mutex::Lock() {
     if (pthread_mutex_trylock(&m_mutex) == 0) {
         return;
     }
-    // Contended: spin briefly on a plain read, so waiters do not bounce the lock's cache line, and
-    // try again whenever the holder lets go; sleep only when the holder keeps it longer.
-    for (int spin = 0; spin < kSpinsBeforeSleeping; ++spin) {
-        PauseProcessor();
-        if (!IsHeld(m_mutex) && pthread_mutex_trylock(&m_mutex) == 0) {
+    // The locks of the queues and caches are held for a few hundred cycles at most: a waiter that spins
+    // that long takes the lock far sooner than one that sleeps in the kernel and must be woken. The
+    // pauses between tries grow, so waiters rarely take the lock's cache line from its holder.
+    Backoff backoff;
+    while (backoff.IsSpinning()) {
+        backoff.Wait();
+        if (pthread_mutex_trylock(&m_mutex) == 0) {
             return;
         }
     }

@@ -96,7 +96,7 @@ int ReadASyncThread::Serve(const FileStreamImplCallback& request) {
 }
 
 bool ReadASyncThread::IsReaderThread() {
-    return GetImpl().HasHandle() && pthread_equal(GetImpl().GetHandle(), pthread_self());
+    return IsCurrentThread();
 }
 
 bool ReadASyncThread::HasRequestFor(const FileStreamImpl* impl, bool ignoreServed) const {

@@ -1,32 +1,28 @@
 #include "bkf/SpinLock.h"
 
-#include "bkf/Thread.h"
+#include "bkf/Backoff.h"
 
 namespace bkf {
 
-namespace {
-constexpr int kSpinTriesBeforeSleeping = 64;
-}
-
 void SpinLock::Lock() {
     uint32_t expected = 0;
-    if (m_word.compare_exchange_strong(expected, 1, std::memory_order_seq_cst)) {
+    if (m_word.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
         return;
     }
-    for (int tries = 1;; ++tries) {
-        if (tries > kSpinTriesBeforeSleeping) {
-            Thread::SleepMs(0);
-        }
+    // Waiters read until the lock looks free, so they do not take its cache line from the holder.
+    Backoff backoff;
+    for (;;) {
+        backoff.Wait();
         expected = 0;
-        if (m_word.compare_exchange_strong(expected, 1, std::memory_order_seq_cst)) {
+        if (m_word.load(std::memory_order_relaxed) == 0 &&
+            m_word.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
             return;
         }
     }
 }
 
 void SpinLock::Unlock() {
-    uint32_t expected = 1;
-    m_word.compare_exchange_strong(expected, 0, std::memory_order_seq_cst);
+    m_word.store(0, std::memory_order_release);
 }
 
 } // namespace bkf

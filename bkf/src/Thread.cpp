@@ -46,7 +46,7 @@ uint32_t Thread::Impl::EffectiveStackSize(uint32_t requested) {
 void Thread::Impl::SetPriority(int priority) {
     int policy = SCHED_OTHER;
     sched_param parameters{};
-    const pthread_t thread = m_hasHandle ? m_handle : pthread_self();
+    const pthread_t thread = HasHandle() ? GetHandle() : pthread_self();
     if (pthread_getschedparam(thread, &policy, &parameters) != 0) {
         m_priority = priority;
         return;
@@ -73,22 +73,22 @@ bool Thread::Impl::Start(int priority, uint32_t stackSize) {
     if (!created) {
         return false;
     }
-    m_handle = handle;
-    m_hasHandle = true;
+    SetHandle(handle);
     SetPriority(priority);
     return true;
 }
 
 void Thread::Impl::Join() {
-    if (!m_hasHandle || m_main || m_owner->m_adopted) {
+    if (!HasHandle() || m_main || m_owner->m_adopted) {
         return;
     }
-    if (!pthread_equal(m_handle, pthread_self())) {
-        pthread_join(m_handle, nullptr);
+    const pthread_t handle = GetHandle();
+    if (!pthread_equal(handle, pthread_self())) {
+        pthread_join(handle, nullptr);
     } else {
-        pthread_detach(m_handle); // a thread ending its own object: nobody else can join it
+        pthread_detach(handle); // a thread ending its own object: nobody else can join it
     }
-    m_hasHandle = false;
+    m_hasHandle.store(false, std::memory_order_release);
 }
 
 Thread::Thread(uint32_t stackSize) : m_stackSize(stackSize), m_impl(this) {}
@@ -134,7 +134,7 @@ void* Thread::Body(void* argument) {
     SleepMs(10);
     thread->m_runnable->Run();
     thread->m_state.store(kStopped, std::memory_order_release);
-    registry.RunThreadEndWork();
+    registry.RunPendingThreadEndWork();
     registry.Remove(thread);
     return nullptr;
 }

@@ -46,12 +46,14 @@ struct AdoptedThreadExit {
 
 namespace {
 thread_local AdoptedThreadExit t_adoptedExit;
-}
+// Set by the calling thread's start work and cleared by its end work: a thread whose end work already
+// ran (an adopted thread that destroyed the application) does not run it again when it exits.
+thread_local bool t_endWorkPending = false;
+} // namespace
 
 ThreadRegistry::ThreadRegistry() {
     Thread::Impl& main = m_mainRecord.m_impl;
-    main.m_handle = pthread_self();
-    main.m_hasHandle = true;
+    main.SetHandle(pthread_self());
     main.m_main = true;
     main.m_priority = CurrentPriority();
     m_mainRecord.m_priority = main.m_priority;
@@ -75,9 +77,13 @@ ThreadRegistry::~ThreadRegistry() {
     Unlock();
 }
 
-void ThreadRegistry::Lock() { m_lock.Lock(); }
+void ThreadRegistry::Lock() {
+    m_lock.Lock();
+}
 
-void ThreadRegistry::Unlock() { m_lock.Unlock(); }
+void ThreadRegistry::Unlock() {
+    m_lock.Unlock();
+}
 
 bool ThreadRegistry::ReserveSlot() {
     Lock();
@@ -97,6 +103,7 @@ void ThreadRegistry::CancelReservation() {
 
 void ThreadRegistry::AddStarted(Thread* thread) {
     Lock();
+    thread->m_impl.SetHandle(pthread_self());
     --m_reserved;
     m_threads[m_threadCount++] = thread;
     Unlock();
@@ -119,7 +126,7 @@ Thread* ThreadRegistry::GetCurrentThread() {
     Lock();
     for (int i = 0; i < m_threadCount; ++i) {
         const Thread::Impl& impl = m_threads[i]->m_impl;
-        if (impl.m_hasHandle && pthread_equal(impl.m_handle, self)) {
+        if (impl.HasHandle() && pthread_equal(impl.GetHandle(), self)) {
             Thread* found = m_threads[i];
             Unlock();
             return found;
@@ -132,8 +139,7 @@ Thread* ThreadRegistry::GetCurrentThread() {
     Thread* record = new Thread(0);
     record->m_adopted = true;
     record->m_state.store(Thread::kRunning, std::memory_order_release);
-    record->m_impl.m_handle = self;
-    record->m_impl.m_hasHandle = true;
+    record->m_impl.SetHandle(self);
     record->m_impl.m_priority = CurrentPriority();
     record->m_priority = record->m_impl.m_priority;
     record->m_runnable = nullptr;
@@ -147,7 +153,7 @@ Thread* ThreadRegistry::GetCurrentThread() {
 }
 
 void ThreadRegistry::ReleaseAdopted(Thread* record) {
-    RunThreadEndWork();
+    RunPendingThreadEndWork();
     Lock();
     Remove(record);
     for (int i = 0; i < m_adoptedCount; ++i) {
@@ -186,6 +192,7 @@ void ThreadRegistry::ClearCallbacks() {
 }
 
 void ThreadRegistry::RunThreadStartWork() {
+    t_endWorkPending = true;
     for (ThreadLocalVariable* variable = GetThreadLocalList(); variable != nullptr; variable = variable->next) {
         if (!variable->hasKey || pthread_getspecific(variable->key) != nullptr) {
             continue;
@@ -203,7 +210,14 @@ void ThreadRegistry::RunThreadStartWork() {
     }
 }
 
+void ThreadRegistry::RunPendingThreadEndWork() {
+    if (t_endWorkPending) {
+        RunThreadEndWork();
+    }
+}
+
 void ThreadRegistry::RunThreadEndWork() {
+    t_endWorkPending = false;
     for (int i = kMaxCallbacks - 1; i >= 0; --i) {
         CallbackEntry& entry = m_callbacks[i];
         if (entry.start.load(std::memory_order_acquire) == nullptr) {

@@ -3,11 +3,8 @@
 #include "Data/CDataStream.h"
 #include "Data/DescrambleBytes.h"
 #include "Data/PackScrambleKey.h"
-#include "vantor/core/heapsort.h"
-#include "vantor/io/ArchiveNames.h"
+#include "vantor/io/ArchiveMemberData.h"
 #include "vantor/io/CLimitReadFile.h"
-#include "vantor/io/CMemoryReadFile.h"
-#include "vantor/memory/VantorAlloc.h"
 
 using vantor::Ptr;
 using vantor::io::IReadFile;
@@ -28,7 +25,8 @@ bool ReadExactly(IReadFile& file, void* buffer, int64_t count) {
 } // namespace
 
 CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths, bool ownHandles)
-    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths), m_ownHandles(ownHandles) {
+    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths), m_ownHandles(ownHandles),
+      m_names(ignoreCase, ignorePaths) {
     if (m_file == nullptr) {
         return;
     }
@@ -37,9 +35,11 @@ CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignore
         m_nameTable.reset();
         return;
     }
-    if (m_entries.size() > 1) {
-        vantor::core::heapsort(m_entries);
+    // Stored names carry no folder: the whole (folded) name is the key.
+    for (const SCustomPakFileEntry& entry : m_entries) {
+        m_names.add(entry.name);
     }
+    m_entries = vantor::io::CArchiveNameTable::inTableOrder(std::move(m_entries), m_names.sort());
 }
 
 CCustomPakReader::~CCustomPakReader() = default;
@@ -101,11 +101,7 @@ bool CCustomPakReader::ReadDirectory() {
         names[end - 1] = '\0';
     }
     if (m_ignoreCase) {
-        for (int64_t i = 0; i < nameTableLength; ++i) {
-            if (names[i] >= 'A' && names[i] <= 'Z') {
-                names[i] = static_cast<char>(names[i] - 'A' + 'a');
-            }
-        }
+        vantor::io::CArchiveNameTable::foldCase(names, static_cast<std::size_t>(nameTableLength));
     }
 
     // An entry whose data does not lie within the file is left out: no open may read past the end.
@@ -120,12 +116,7 @@ bool CCustomPakReader::ReadDirectory() {
 }
 
 int32_t CCustomPakReader::FindEntry(const char* name) const {
-    if (name == nullptr) {
-        return -1;
-    }
-    vantor::core::stringc storage;
-    const std::string_view key = vantor::io::archiveLookupName(name, m_ignoreCase, m_ignorePaths, storage);
-    return vantor::core::binary_search(m_entries, key);
+    return m_names.find(name);
 }
 
 Ptr<IReadFile> CCustomPakReader::OpenEntry(int32_t index) {
@@ -133,20 +124,16 @@ Ptr<IReadFile> CCustomPakReader::OpenEntry(int32_t index) {
         return nullptr;
     }
     const SCustomPakFileEntry& entry = m_entries[static_cast<std::size_t>(index)];
-    const auto size = static_cast<int32_t>(entry.size);
-    std::lock_guard<std::mutex> hold(m_fileMutex);
-    if (!m_file->seek(static_cast<int32_t>(entry.offset), false)) {
-        return nullptr;
-    }
     if ((entry.flags & kScrambled) == 0) {
-        return Ptr<IReadFile>(new vantor::io::CLimitReadFile(m_file.get(), size, entry.name, nullptr, m_ownHandles));
+        // A window read at its own offset: without own handles every plain entry shares the archive's.
+        return Ptr<IReadFile>(new vantor::io::CLimitReadFile(m_file.get(), static_cast<int32_t>(entry.offset),
+                                                             static_cast<int32_t>(entry.size), entry.name, nullptr,
+                                                             m_ownHandles));
     }
-
-    void* bytes = vantor::memory::tryVantorAlloc(size != 0 ? static_cast<std::size_t>(size) : 1);
-    if (bytes == nullptr || !ReadExactly(*m_file, bytes, size)) {
-        VantorFree(bytes);
+    vantor::io::SMemberData data = vantor::io::readStoredMember(*m_file, entry.offset, entry.size);
+    if (data.result != vantor::io::EMemberData::Read) {
         return nullptr;
     }
-    DescrambleBytes(bytes, entry.size, bytes, PackScramble::kSeed);
-    return vantor::io::createMemoryReadFile(bytes, size, entry.name, true);
+    DescrambleBytes(data.bytes.get(), entry.size, data.bytes.get(), PackScramble::kSeed);
+    return vantor::io::createMemberFile(std::move(data.bytes), entry.size, entry.name);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/io/CArchiveNameTable.h"
 #include "vantor/io/IReadFile.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <mutex>
-#include <string_view>
 #include <vector>
 
 // One entry of a pack's directory. The name points into the reader's name table.
@@ -18,23 +16,13 @@ struct SCustomPakFileEntry {
     uint32_t flags = 0; // kScrambled: the data is scrambled too
 };
 
-// Entries sort and are found by their names, byte by byte.
-inline bool operator<(const SCustomPakFileEntry& a, const SCustomPakFileEntry& b) {
-    return std::strcmp(a.name, b.name) < 0;
-}
-inline bool operator<(const SCustomPakFileEntry& entry, std::string_view name) {
-    return std::string_view(entry.name) < name;
-}
-inline bool operator<(std::string_view name, const SCustomPakFileEntry& entry) {
-    return name < std::string_view(entry.name);
-}
-
 // Reads one of the game's pack archives (".bka"). All numbers are 32-bit big-endian:
 //   header       word 0, word 1, word 2, entry count (word 1 - word 2 is the name table's length)
 //   entries      16 bytes each: data offset, data size, name offset (in the name table), flags
 //   name table   the names in entry order, each scrambled alone and followed by a zero byte
 //   data         at the offsets the entries give
-// The directory is read and checked once, kept sorted by name, and searched by binary search.
+// The directory is read and checked once and kept in name order (see vantor/io/CArchiveNameTable.h).
+// Entries are read at their offsets (readAt), so opens and plain entries may run on several threads.
 class CCustomPakReader : public vantor::IReferenceCounted {
 public:
     static constexpr int32_t kHeaderSize = 16;
@@ -68,10 +56,9 @@ private:
     vantor::Ptr<vantor::io::IReadFile> m_file;
     int32_t m_header[4] = {};
     std::unique_ptr<char[]> m_nameTable;
-    std::vector<SCustomPakFileEntry> m_entries;
+    std::vector<SCustomPakFileEntry> m_entries; // in the order of the name table
     bool m_ignoreCase;
     bool m_ignorePaths;
     bool m_ownHandles;
-    // Opens seek and read the one archive handle.
-    std::mutex m_fileMutex;
+    vantor::io::CArchiveNameTable m_names;
 };

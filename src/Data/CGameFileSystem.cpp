@@ -18,16 +18,7 @@ constexpr const char* kTextureExtensions[] = {".psd", ".tga", ".TGA", ".pvx", ".
 // The same for existence checks.
 constexpr const char* kExistenceTextureExtensions[] = {".psd", ".tga", ".TGA", ".dds"};
 
-class ScopedWriteLock {
-public:
-    explicit ScopedWriteLock(bkf::ReadWriteLock& lock) : m_lock(lock) { m_lock.LockWrite(0); }
-    ~ScopedWriteLock() { m_lock.UnlockWrite(); }
-    ScopedWriteLock(const ScopedWriteLock&) = delete;
-    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
-
-private:
-    bkf::ReadWriteLock& m_lock;
-};
+using bkf::ScopedWriteLock;
 
 // The name up to the extension's '.', followed by the replacement.
 std::string Replace(std::string_view name, std::size_t at, const char* replacement) {
@@ -301,7 +292,8 @@ bool CGameFileSystem::fileExists(const char* fileName) {
             }
         }
     }
-    return CFileSystem::fileExists(fileName);
+    // What opens cannot reach does not exist either.
+    return IsInsideDataRoot(fileName) && CFileSystem::fileExists(fileName);
 }
 
 vantor::core::stringc CGameFileSystem::resolvePath(const char* fileName) {

@@ -38,7 +38,8 @@ public:
     // The engine's answer, lower-cased.
     vantor::core::stringc resolvePath(const char* fileName) override;
     // With the game's archives consulted, a texture name is mapped to the texture format and looked
-    // for in the game's archives first; otherwise the engine answers for the requested name.
+    // for in the game's archives first; otherwise the engine answers for the requested name, inside
+    // the data root only (as opens reach the engine).
     bool fileExists(const char* fileName) override;
     using CFileSystem::fileExists;
 

@@ -1,15 +1,10 @@
 #include "Data/CScrambledZipReader.h"
 
 #include "vantor/ILogSink.h"
-#include "vantor/core/heapsort.h"
-#include "vantor/io/ArchiveNames.h"
+#include "vantor/io/ArchiveMemberData.h"
 #include "vantor/io/CBkfReadFile.h"
-#include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/LittleEndian.h"
-#include "vantor/memory/VantorAlloc.h"
 #include "vantor/os/Printer.h"
-
-#include <zlib.h>
 
 #include <cstring>
 
@@ -19,10 +14,6 @@ using vantor::io::readLittleEndian16;
 using vantor::io::readLittleEndian32;
 
 namespace {
-
-// Raw deflate cannot shrink data by more than about 1032 to 1: a member that claims more is damaged,
-// and the bound keeps it from asking for gigabytes before a byte is inflated.
-constexpr uint64_t kDeflateMaximumRatio = 1032;
 
 bool ReadExactly(IReadFile& file, void* buffer, int32_t count) {
     return count == 0 || file.read(buffer, count) == count;
@@ -51,7 +42,8 @@ bool IsScrambledZipFile(const char* fileName) {
 
 CScrambledZipReader::CScrambledZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths, bool thirdFlag)
     : m_file(file),
-      m_flags((ignoreCase ? kIgnoreCase : 0) | (ignorePaths ? kIgnorePaths : 0) | (thirdFlag ? kThirdFlag : 0)) {
+      m_flags((ignoreCase ? kIgnoreCase : 0) | (ignorePaths ? kIgnorePaths : 0) | (thirdFlag ? kThirdFlag : 0)),
+      m_names(ignoreCase, ignorePaths) {
     if (m_file == nullptr) {
         return;
     }
@@ -67,9 +59,10 @@ CScrambledZipReader::CScrambledZipReader(IReadFile* file, bool ignoreCase, bool 
     }
     while (ReadMember()) {
     }
-    if (m_entries.size() > 1) {
-        vantor::core::heapsort(m_entries);
+    for (const SCustomScrambledZipEntry& entry : m_entries) {
+        m_names.add(entry.name);
     }
+    m_entries = vantor::io::CArchiveNameTable::inTableOrder(std::move(m_entries), m_names.sort());
 }
 
 CScrambledZipReader::~CScrambledZipReader() = default;
@@ -127,10 +120,8 @@ bool CScrambledZipReader::ReadMember() {
     const std::string_view stored(reinterpret_cast<const char*>(block + kFixedHeaderLength),
                                   static_cast<std::size_t>(nameLength));
     // A name is a C text: it ends at its first zero byte.
-    const vantor::core::stringc name(stored.substr(0, stored.find('\0')));
-    vantor::core::stringc folded;
-    entry.name = vantor::core::stringc(vantor::io::archiveLookupName(name.c_str(), (m_flags & kIgnoreCase) != 0,
-                                                                     (m_flags & kIgnorePaths) != 0, folded));
+    entry.name = vantor::io::CArchiveNameTable::lookupKey(stored.substr(0, stored.find('\0')),
+                                                          (m_flags & kIgnoreCase) != 0, (m_flags & kIgnorePaths) != 0);
     entry.dataOffset = static_cast<uint32_t>(dataOffset);
     entry.uncompressedSize = uncompressedSize;
     entry.compressedSize = compressedSize | (method == kMethodDeflated ? kDeflated : 0);
@@ -139,13 +130,7 @@ bool CScrambledZipReader::ReadMember() {
 }
 
 int32_t CScrambledZipReader::FindEntry(const char* name) const {
-    if (name == nullptr) {
-        return -1;
-    }
-    vantor::core::stringc storage;
-    const std::string_view key =
-        vantor::io::archiveLookupName(name, (m_flags & kIgnoreCase) != 0, (m_flags & kIgnorePaths) != 0, storage);
-    return vantor::core::binary_search(m_entries, key);
+    return m_names.find(name);
 }
 
 Ptr<IReadFile> CScrambledZipReader::OpenFile(const char* name) {
@@ -157,78 +142,20 @@ Ptr<IReadFile> CScrambledZipReader::OpenEntry(int32_t index) {
         return nullptr;
     }
     const SCustomScrambledZipEntry& entry = m_entries[static_cast<std::size_t>(index)];
-    return (entry.compressedSize & kDeflated) != 0 ? Inflate(entry) : ReadStored(entry);
-}
-
-Ptr<IReadFile> CScrambledZipReader::Inflate(const SCustomScrambledZipEntry& entry) {
-    const uint32_t compressedSize = entry.compressedSize & ~kDeflated;
-    const uint32_t uncompressedSize = entry.uncompressedSize;
-    if (uncompressedSize > compressedSize * kDeflateMaximumRatio + kDeflateMaximumRatio) {
-        LogMember("Error decompressing", entry.name);
-        return nullptr;
-    }
-    void* uncompressed = vantor::memory::tryVantorAlloc(uncompressedSize != 0 ? uncompressedSize : 1);
-    void* compressed = vantor::memory::tryVantorAlloc(compressedSize != 0 ? compressedSize : 1);
-    if (uncompressed == nullptr || compressed == nullptr) {
-        LogMember("Not enough memory for decompressing", entry.name);
-        VantorFree(uncompressed);
-        VantorFree(compressed);
-        return nullptr;
-    }
-    bool read = false;
-    {
-        std::lock_guard<std::mutex> hold(m_fileMutex);
-        read = m_file->seek(static_cast<int32_t>(entry.dataOffset), false) &&
-               ReadExactly(*m_file, compressed, static_cast<int32_t>(compressedSize));
-    }
-
-    z_stream stream{};
-    stream.next_in = static_cast<Bytef*>(compressed);
-    stream.avail_in = compressedSize;
-    stream.next_out = static_cast<Bytef*>(uncompressed);
-    stream.avail_out = uncompressedSize;
-    if (!read || inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        LogMember("Error decompressing", entry.name);
-        VantorFree(uncompressed);
-        VantorFree(compressed);
-        return nullptr;
-    }
-    const int result = inflate(&stream, Z_FINISH);
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    VantorFree(compressed);
-    // Only a stream that ends cleanly with exactly the stated size is the member.
-    if (result != Z_STREAM_END || produced != uncompressedSize) {
-        LogMember("Error decompressing", entry.name);
-        VantorFree(uncompressed);
-        return nullptr;
-    }
-    return vantor::io::createMemoryReadFile(uncompressed, static_cast<int32_t>(uncompressedSize), entry.name.c_str(),
-                                            true);
-}
-
-Ptr<IReadFile> CScrambledZipReader::ReadStored(const SCustomScrambledZipEntry& entry) {
-    const uint32_t size = entry.uncompressedSize;
-    // The stated size is read from the data offset on; it must lie within the file.
-    if (int64_t{entry.dataOffset} + size > m_file->getSize()) {
-        LogMember("Scrambled archive member lies outside the archive", entry.name);
-        return nullptr;
-    }
-    void* bytes = vantor::memory::tryVantorAlloc(size != 0 ? size : 1);
-    if (bytes == nullptr) {
+    const bool deflated = (entry.compressedSize & kDeflated) != 0;
+    vantor::io::SMemberData data =
+        deflated ? vantor::io::inflateMember(*m_file, entry.dataOffset, entry.compressedSize & ~kDeflated,
+                                             entry.uncompressedSize, std::nullopt)
+                 : vantor::io::readStoredMember(*m_file, entry.dataOffset, entry.uncompressedSize);
+    switch (data.result) {
+    case vantor::io::EMemberData::Read:
+        return vantor::io::createMemberFile(std::move(data.bytes), entry.uncompressedSize, entry.name.c_str());
+    case vantor::io::EMemberData::OutOfMemory:
         LogMember("Not enough memory for decompressing", entry.name);
         return nullptr;
+    case vantor::io::EMemberData::Damaged:
+        break;
     }
-    bool read = false;
-    {
-        std::lock_guard<std::mutex> hold(m_fileMutex);
-        read = m_file->seek(static_cast<int32_t>(entry.dataOffset), false) &&
-               ReadExactly(*m_file, bytes, static_cast<int32_t>(size));
-    }
-    if (!read) {
-        LogMember("Scrambled archive member cannot be read", entry.name);
-        VantorFree(bytes);
-        return nullptr;
-    }
-    return vantor::io::createMemoryReadFile(bytes, static_cast<int32_t>(size), entry.name.c_str(), true);
+    LogMember(deflated ? "Error decompressing" : "Scrambled archive member cannot be read", entry.name);
+    return nullptr;
 }

@@ -2,11 +2,10 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/stringc.h"
+#include "vantor/io/CArchiveNameTable.h"
 #include "vantor/io/IReadFile.h"
 
 #include <cstdint>
-#include <mutex>
-#include <string_view>
 #include <vector>
 
 // One member of a scrambled ZIP archive.
@@ -17,16 +16,6 @@ struct SCustomScrambledZipEntry {
     vantor::core::stringc name;  // prepared for lookups (folded, folder cut) as the flags say
 };
 
-inline bool operator<(const SCustomScrambledZipEntry& a, const SCustomScrambledZipEntry& b) {
-    return a.name < b.name;
-}
-inline bool operator<(const SCustomScrambledZipEntry& entry, std::string_view name) {
-    return std::string_view(entry.name) < name;
-}
-inline bool operator<(std::string_view name, const SCustomScrambledZipEntry& entry) {
-    return name < std::string_view(entry.name);
-}
-
 // True when the named file (opened from disk) starts with 'S', 'B' or with "SEND".
 bool IsScrambledZipFile(const char* fileName);
 
@@ -36,7 +25,9 @@ bool IsScrambledZipFile(const char* fileName);
 // method, time, date, CRC-32, compressed size, uncompressed size, name length, extra length, name,
 // extra field, and with flag bit 3 a 12-byte descriptor holding the CRC and sizes). Byte i of the
 // block is combined by exclusive or with byte i mod K of the archive's file name without its folder.
-// Members are scanned once; every open reads the whole member into memory, inflating deflated ones.
+// Members are scanned once and kept in name order (see vantor/io/CArchiveNameTable.h); every open reads
+// the whole member into memory at its offset (readAt), inflating deflated ones, so opens may run on
+// several threads at once.
 class CScrambledZipReader : public vantor::IReferenceCounted {
 public:
     static constexpr uint32_t kIgnoreCase = 2;
@@ -74,13 +65,10 @@ private:
     // Reads the member at the file's position; false at the end of the members, or (logged) when
     // the member is damaged.
     bool ReadMember();
-    vantor::Ptr<vantor::io::IReadFile> Inflate(const SCustomScrambledZipEntry& entry);
-    vantor::Ptr<vantor::io::IReadFile> ReadStored(const SCustomScrambledZipEntry& entry);
 
     vantor::Ptr<vantor::io::IReadFile> m_file;
     uint32_t m_flags;
-    std::vector<SCustomScrambledZipEntry> m_entries;
+    std::vector<SCustomScrambledZipEntry> m_entries; // in the order of the name table
     vantor::core::stringc m_archiveName;
-    // Opens seek and read the one archive handle.
-    std::mutex m_fileMutex;
+    vantor::io::CArchiveNameTable m_names;
 };

@@ -3,13 +3,15 @@
 #include <cstdint>
 
 // The key stream of the pack scrambler, shared by the game's descrambler and the pack writer of the
-// tools. Bytes are scrambled in little-endian words of four: each word is rotated left or right and
-// then combined with a 32-bit mask by exclusive or. A tail of one to three bytes is treated the same
-// way within its own width. Rotation and mask come from 32-bit linear congruential steps on a state
-// that starts at the seed for every scrambled run (each name, each entry's data), so the key stream
-// never depends on the bytes and the same steps serve both directions.
+// tools. Bytes go in little-endian words of four, and a tail of one to three bytes within its own
+// width. The key of each word (or tail) says how DescrambleBytes restores it: rotate it left or right
+// by an amount, then combine it with a mask by exclusive or. The pack writer applies the reverse: the
+// mask first, then the rotation the other way. Rotation and mask come from 32-bit linear congruential
+// steps on a state that starts at the seed for every scrambled run (each name, each entry's data), so
+// the key stream never depends on the bytes and the same steps serve both directions.
 //
-// The constants are ours: any change makes every existing pack unreadable.
+// The constants are ours: any change makes every existing pack unreadable (the tests pin them with
+// fixed vectors).
 namespace PackScramble {
 
 // The one seed of every name and every scrambled entry of every pack.
@@ -35,7 +37,7 @@ inline constexpr SLcgStep kWordMask[4] = {
 // The one step of a tail, applied again for each value it needs.
 inline constexpr SLcgStep kTail{0x6C078965u, 0x2F8C1A3Bu};
 
-// How one word or tail is scrambled: rotated left (else right) by amount within its width, then
+// How one word or tail is restored: rotated left (else right) by amount within its width, then
 // combined with the mask.
 struct SKey {
     bool rotateLeft;

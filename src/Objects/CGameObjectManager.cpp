@@ -12,9 +12,11 @@
 #include "Objects/ObjectLibraryFile.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
+#include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentZonesLink.h"
 #include "Player/CGameCamera.h"
 
 #include "vantor/os/Printer.h"
@@ -325,13 +327,9 @@ bool CGameObjectManager::ReadStreamEntry(CGameObject* object, int32_t typeId, co
         }
         return true;
     case COMPONENT_ZONES_LINK:
-        // Always in the level record. The door behaviour that builds a portal from it is not part of
-        // the game yet, so the record is read and dropped and the object stays in its zone.
-        SkipRecord(typeId, stream);
-        return true;
+        return GiveZonesLinkToDoor(object, stream);
     case COMPONENT_BUILTIN_EFFECT:
-        // Always in the level record; the effects behaviour it sets up is not part of the game yet.
-        SkipRecord(typeId, stream);
+        AddBuiltinEffect(object, stream);
         return true;
     case COMPONENT_BUILTIN_COVER:
         if (shared) {
@@ -369,6 +367,40 @@ bool CGameObjectManager::ReadStreamEntry(CGameObject* object, int32_t typeId, co
         SkipRecord(typeId, stream);
     }
     return inZone;
+}
+
+bool CGameObjectManager::GiveZonesLinkToDoor(CGameObject* object, CDataStream& stream) {
+    // Always in the level record; without a door it is read and dropped.
+    auto link = std::make_unique<CComponentZonesLink>();
+    link->Read(stream);
+    IComponent* door = object->GetComponent(COMPONENT_DOOR_AI);
+    if (door == nullptr) {
+        return true;
+    }
+    // The door builds a zone portal between the two zones unless either is "any zone"; an object carrying
+    // a portal lives outside zones.
+    const bool portal = link->firstZoneId != -1 && link->secondZoneId != -1;
+    door->SetConfiguration(link.release(), true, nullptr);
+    if (!portal) {
+        return true;
+    }
+    if (CLevel* level = GetLevel()) {
+        level->GetZoneManager()->AddOutsideObject(object);
+    }
+    return false;
+}
+
+void CGameObjectManager::AddBuiltinEffect(CGameObject* object, CDataStream& stream) {
+    // Always in the level record: it becomes an effects behaviour of its own, which owns the record. Without
+    // an effects behaviour in the build the record is read and dropped.
+    auto effect = std::make_unique<CComponentBuiltinEffect>();
+    effect->Read(stream);
+    IComponent* effects = CreateComponent(COMPONENT_EFFECTS, object, nullptr);
+    if (effects == nullptr) {
+        return;
+    }
+    effects->SetConfiguration(effect.release(), true, nullptr);
+    object->AddComponent(effects);
 }
 
 CGameObject* CGameObjectManager::CreateObjectFromStream(int32_t templateId, CDataStream& stream, CZone* zone) {

@@ -108,6 +108,11 @@ private:
     // Gives the configuration record to the behaviour it configures, when the object has one.
     static void ApplyConfiguration(CGameObject* object, int32_t typeId, IComponentData* config, bool owned,
                                    CZone* zone);
+    // Reads a door's zone link (type 114) from a level record and hands it to the object's door
+    // behaviour; false when the door builds a zone portal, which puts the object outside zones.
+    static bool GiveZonesLinkToDoor(CGameObject* object, CDataStream& stream);
+    // Reads a built-in effect (type 174) from a level record and adds an effects behaviour made from it.
+    static void AddBuiltinEffect(CGameObject* object, CDataStream& stream);
     // Reads one entry of a level record; false when the object goes outside zones.
     static bool ReadStreamEntry(CGameObject* object, int32_t typeId, const TObjectData& entry,
                                 const ComponentEntries& entries, CDataStream& stream, CZone* zone);

@@ -50,10 +50,12 @@ public:
     void SetData(IComponentData* data);
     bool OwnsData() const { return m_ownsData; }
 
-    // A configuration record (type ids 18, 34, 36, 45, 69, 76, 79, 81, 86, 88, 96) for this behaviour,
-    // handed over by the object library; owned says whether the behaviour now owns it. Zone is the
-    // level record's zone for the behaviours that take it (ids 33 and 95), else null. The base keeps
-    // nothing and frees an owned record.
+    // A record of another type id for this behaviour, handed over by the object library: a configuration
+    // record (type ids 18, 34, 36, 45, 69, 76, 79, 81, 86, 88, 96), a door's zone link (114, from which
+    // the door builds its zone portal) or a built-in effect (174, the one effect of an effects behaviour
+    // made for it). Owned says whether the behaviour now owns it. Zone is the level record's zone for the
+    // behaviours that take it (ids 33 and 95), else null. The base keeps nothing and frees an
+    // owned record.
     virtual void SetConfiguration(IComponentData* config, bool owned, CZone* zone);
 
 protected:

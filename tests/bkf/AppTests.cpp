@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +162,24 @@ TEST(App, StartRunsInitAndTheThreadStartWorkTwice) {
     TestApp failing;
     failing.initResult = false;
     EXPECT_FALSE(failing.Start());
+}
+
+// The game thread is a thread the framework adopts, and it destroys the application object itself:
+// its end work runs then, and not a second time when the thread exits.
+TEST(App, AnAdoptedThreadDestroyingTheApplicationRunsItsEndWorkOnce) {
+    bkf::ThreadRegistry& registry = bkf::GetGlobals()->threadRegistry;
+    registry.ClearCallbacks();
+    g_startWork = 0;
+    g_endWork = 0;
+    registry.AddCallbacks([](void*) { ++g_startWork; }, [](void*) { ++g_endWork; }, nullptr);
+    std::thread([&registry] {
+        ASSERT_NE(registry.GetCurrentThread(), nullptr); // adopted: its start work runs
+        TestApp app;
+        EXPECT_EQ(g_startWork.load(), 1);
+    }).join();
+    EXPECT_EQ(g_startWork.load(), 1);
+    EXPECT_EQ(g_endWork.load(), 1);
+    registry.ClearCallbacks();
 }
 
 TEST(App, FtpSettingStartsNoServer) {

@@ -1,8 +1,11 @@
 #include "bkf/EventManager.h"
 
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -196,6 +199,72 @@ TEST(EventManager, ReceiversChangeFromAnotherThreadWhileEventsAreDelivered) {
     changer.join();
     EXPECT_EQ(log.size(), 2000u);
     EXPECT_EQ(manager.GetReceiverCount(), 1);
+}
+
+// After RemoveEventReceiver returns, the receiver is never called again: a removal from another thread
+// waits for a delivery to it that is under way.
+TEST(EventManager, RemovalFromAnotherThreadWaitsForADeliveryInProgress) {
+    bkf::EventManager manager;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> removing{false};
+    std::atomic<bool> removed{false};
+    std::atomic<bool> returnedDuringDelivery{false};
+    struct Receiver : bkf::EventReceiver {
+        std::function<void()> body;
+        bool OnEvent(CoreEvent::DataType&) override {
+            body();
+            return false;
+        }
+    } receiver;
+    receiver.body = [&] {
+        entered = true;
+        ASSERT_TRUE(vesk::testing::eventually([&] { return removing.load(); }));
+        // The removal must still be waiting when the delivery ends.
+        returnedDuringDelivery =
+            vesk::testing::eventually([&] { return removed.load(); }, std::chrono::milliseconds(200));
+    };
+    manager.AddEventReceiver(&receiver, 1);
+    std::thread sender([&] {
+        auto event = System(1);
+        manager.SendEvent(event);
+    });
+    ASSERT_TRUE(vesk::testing::eventually([&] { return entered.load(); }));
+    std::thread remover([&] {
+        removing = true;
+        manager.RemoveEventReceiver(&receiver);
+        removed = true;
+    });
+    sender.join();
+    remover.join();
+    EXPECT_FALSE(returnedDuringDelivery.load());
+    EXPECT_TRUE(removed.load());
+    EXPECT_EQ(manager.GetReceiverCount(), 0);
+}
+
+// Removals made on the delivering thread itself cannot wait for that delivery: a receiver removed from
+// inside its own delivery, also from a nested send, returns at once.
+TEST(EventManager, RemovalInsideTheReceiversOwnDeliveryDoesNotWait) {
+    bkf::EventManager manager;
+    std::vector<std::string> log;
+    LoggingReceiver outer("outer", log), inner("inner", log);
+    outer.onEvent = [&](CoreEvent::DataType& event) {
+        if (event.payload.code == 1) {
+            auto nested = System(2);
+            manager.SendEvent(nested);
+        }
+    };
+    inner.onEvent = [&](CoreEvent::DataType& event) {
+        if (event.payload.code == 2) {
+            manager.RemoveEventReceiver(&outer);
+            manager.RemoveEventReceiver(&inner);
+        }
+    };
+    manager.AddEventReceiver(&outer, 10);
+    manager.AddEventReceiver(&inner, 5);
+    auto event = System(1);
+    manager.SendEvent(event);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer:101", "outer:101", "inner:101"}));
+    EXPECT_EQ(manager.GetReceiverCount(), 0);
 }
 
 TEST(EventManager, RegisteredTypesTakeIdsFrom1000AndRegisterOnce) {

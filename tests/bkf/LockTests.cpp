@@ -49,6 +49,29 @@ TEST(SpinLock, UnlockingAnUnlockedLockLeavesItUnlocked) {
     EXPECT_FALSE(lock.IsLocked());
 }
 
+// Waiters back off (spin, yield, then block in the kernel) without ever letting two threads in.
+TEST(Mutex, SerialisesIncrementsFromManyThreadsInBothKinds) {
+    for (int recursive : {0, 1}) {
+        bkf::Mutex mutex(recursive);
+        long counter = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 20000; ++i) {
+                    bkf::ScopedLock<bkf::Mutex> hold(mutex);
+                    ++counter;
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(counter, 80000) << (recursive ? "recursive" : "plain");
+        EXPECT_TRUE(mutex.TryLock());
+        mutex.Unlock();
+    }
+}
+
 TEST(Mutex, RecursiveMutexCanBeTakenTwiceByItsOwner) {
     bkf::Mutex mutex(1);
     mutex.Lock();
@@ -164,6 +187,37 @@ TEST(ReadWriteLock, ReadersShareTheLockAndWaitForAWriter) {
     blocked.join();
     EXPECT_FALSE(readerDuringWrite);
     lock.UnlockWrite();
+}
+
+TEST(ReadWriteLock, ScopedGuardsHoldTheLockForTheirScope) {
+    bkf::ReadWriteLock lock;
+    lock.Init();
+    {
+        bkf::ScopedReadLock read(lock);
+        bkf::ScopedReadLock shared(lock);
+        EXPECT_EQ(lock.GetReaderCount(), 2);
+        bool otherGotWrite = true;
+        std::thread([&] { otherGotWrite = lock.LockWrite(20); }).join();
+        EXPECT_FALSE(otherGotWrite);
+    }
+    EXPECT_EQ(lock.GetReaderCount(), 0);
+    {
+        bkf::ScopedWriteLock write(lock);
+        bkf::ScopedWriteLock again(lock); // the write owner takes it again without waiting
+        EXPECT_EQ(lock.GetWriterCount(), 2);
+        bool otherGotRead = true;
+        std::thread([&] { otherGotRead = lock.LockRead(20); }).join();
+        EXPECT_FALSE(otherGotRead);
+    }
+    EXPECT_EQ(lock.GetWriterCount(), 0);
+    bool otherGotWrite = false;
+    std::thread([&] {
+        otherGotWrite = lock.LockWrite(1000);
+        if (otherGotWrite) {
+            lock.UnlockWrite();
+        }
+    }).join();
+    EXPECT_TRUE(otherGotWrite);
 }
 
 TEST(Semaphore, FullSemaphoreRefusesSignalAndSecondWaitBlocksUntilSignalled) {

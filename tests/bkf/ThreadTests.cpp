@@ -157,6 +157,45 @@ TEST_F(ThreadTest, AdoptedThreadRunsStartWorkOnceAndEndWorkWhenItExits) {
     EXPECT_EQ(g_ends.load(), 1);
 }
 
+// A new thread's start work runs before its creator has necessarily returned from starting it: the
+// thread must already find its own record there, never be adopted as a stranger.
+std::atomic<int> g_strangers{0};
+std::atomic<int> g_unknownSelves{0};
+void CheckOwnRecord(void*) {
+    bkf::Thread* record = Registry().GetCurrentThread();
+    if (record == nullptr || record->IsAdopted()) {
+        ++g_strangers;
+    } else if (!record->IsCurrentThread()) {
+        ++g_unknownSelves;
+    }
+}
+
+TEST_F(ThreadTest, AStartingThreadFindsItsOwnRecordInItsStartWork) {
+    g_strangers = 0;
+    g_unknownSelves = 0;
+    ASSERT_GE(Registry().AddCallbacks(CheckOwnRecord, nullptr, nullptr), 0);
+    constexpr int kAtOnce = 8;
+    constexpr int kRounds = 50;
+    std::vector<std::unique_ptr<CountingThread>> threads;
+    for (int i = 0; i < kAtOnce; ++i) {
+        threads.push_back(std::make_unique<CountingThread>());
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        for (auto& thread : threads) {
+            ASSERT_TRUE(thread->Start());
+        }
+        for (auto& thread : threads) {
+            thread->Join();
+        }
+    }
+    EXPECT_EQ(g_strangers.load(), 0) << "threads adopted a second record of themselves";
+    EXPECT_EQ(g_unknownSelves.load(), 0);
+    for (auto& thread : threads) {
+        EXPECT_EQ(thread->runs.load(), kRounds);
+        EXPECT_FALSE(thread->IsCurrentThread());
+    }
+}
+
 TEST_F(ThreadTest, CallbacksRunAroundFrameworkThreadsAndLateOnesStillEnd) {
     g_starts = 0;
     g_ends = 0;

@@ -49,9 +49,21 @@ struct SLayeredEntry<Member, Result (*SGLFunctions::*)(Arguments...)> {
                 return;
             }
         }
+        if constexpr (isSameMember<Member, &SGLFunctions::getIntegerv>()) {
+            const auto [name, value] = std::tuple<Arguments...>(arguments...);
+            int overridden = 0;
+            if (layer.overriddenInteger(name, overridden)) {
+                *value = overridden;
+                return;
+            }
+        }
         if constexpr (isSameMember<Member, &SGLFunctions::getString>()) {
-            const GLubyte* text = (layer.original().*Member)(arguments...);
             const auto [name] = std::tuple<Arguments...>(arguments...);
+            const char* overridden = nullptr;
+            if (layer.overriddenString(name, overridden)) {
+                return reinterpret_cast<const GLubyte*>(overridden);
+            }
+            const GLubyte* text = (layer.original().*Member)(arguments...);
             if (name == GL_EXTENSIONS && text != nullptr) {
                 return reinterpret_cast<const GLubyte*>(layer.filterExtensions(reinterpret_cast<const char*>(text)));
             }
@@ -159,7 +171,32 @@ const char* GLCallLayer::filterExtensions(const char* extensions) {
             m_filteredExtensions += m_filteredExtensions.empty() ? name : " " + name;
         }
     }
+    for (const std::string& added : m_added) {
+        m_filteredExtensions += m_filteredExtensions.empty() ? added : " " + added;
+    }
     return m_filteredExtensions.c_str();
+}
+
+void GLCallLayer::setString(unsigned int name, const char* text) {
+    m_strings[name] = {text != nullptr, text != nullptr ? text : ""};
+}
+
+bool GLCallLayer::overriddenString(unsigned int name, const char*& text) const {
+    const auto found = m_strings.find(name);
+    if (found == m_strings.end()) {
+        return false;
+    }
+    text = found->second.first ? found->second.second.c_str() : nullptr;
+    return true;
+}
+
+bool GLCallLayer::overriddenInteger(unsigned int name, int& value) const {
+    const auto found = m_integers.find(name);
+    if (found == m_integers.end()) {
+        return false;
+    }
+    value = found->second;
+    return true;
 }
 
 } // namespace tests

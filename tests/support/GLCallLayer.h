@@ -30,6 +30,12 @@ public:
 
     // Extensions left out of the extension string (the driver then takes its fallbacks).
     void hideExtensions(std::set<std::string> names) { m_hidden = std::move(names); }
+    // Names appended to the extension string, as a device that has them would report them.
+    void addExtensions(std::vector<std::string> names) { m_added = std::move(names); }
+    // glGetString of that name answers the text (null: the context has none) instead of OpenGL's.
+    void setString(unsigned int name, const char* text);
+    // glGetIntegerv of that name answers the value instead of OpenGL's.
+    void setInteger(unsigned int name, int value) { m_integers[name] = value; }
     // From now on calls of that GL function fail with the error (GL_OUT_OF_MEMORY by default).
     void failCall(const std::string& name, unsigned int error = 0x0505);
     void passCall(const std::string& name);
@@ -42,6 +48,9 @@ public:
     // The queued error of a failed call, once; 0 when none is queued.
     unsigned int takeQueuedError();
     const char* filterExtensions(const char* extensions);
+    // The overridden answer of glGetString; false when OpenGL answers.
+    bool overriddenString(unsigned int name, const char*& text) const;
+    bool overriddenInteger(unsigned int name, int& value) const;
     const vantor::video::detail::SGLFunctions& original() const { return m_original; }
 
 private:
@@ -55,7 +64,10 @@ private:
     std::map<int, unsigned int> m_failing;
     std::vector<unsigned int> m_queuedErrors;
     std::set<std::string> m_hidden;
+    std::vector<std::string> m_added;
     std::string m_filteredExtensions;
+    std::map<unsigned int, std::pair<bool, std::string>> m_strings;
+    std::map<unsigned int, int> m_integers;
 };
 
 } // namespace tests

@@ -53,6 +53,10 @@ int32_t CBkfReadFile::read(void* buffer, int32_t count) {
     return m_stream != nullptr ? m_stream->Read(buffer, count) : 0;
 }
 
+int32_t CBkfReadFile::readAt(void* buffer, int32_t count, int32_t offset) {
+    return m_stream != nullptr ? m_stream->ReadWithOffset(buffer, count, offset) : 0;
+}
+
 bool CBkfReadFile::readAsync(void* buffer, int32_t count, AsyncReadCallback callback, void* userData) {
     return readAsyncAt(buffer, count, getPos(), callback, userData);
 }

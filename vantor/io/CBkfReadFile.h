@@ -46,6 +46,8 @@ public:
     const char* getFileName() const override { return m_fileName.c_str(); }
     void setFileName(const char* name) override { m_fileName = name != nullptr ? name : ""; }
     const char* getFullPath() const override { return m_fullPath.c_str(); }
+    // The stream's positional read; 0 without a stream.
+    int32_t readAt(void* buffer, int32_t count, int32_t offset) override;
 
     bool isOpen() const { return m_stream != nullptr; }
     // True while a read started by readAsyncAt is in flight.

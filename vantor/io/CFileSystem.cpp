@@ -11,8 +11,6 @@
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/ChecksumListScramble.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -33,27 +31,8 @@ std::map<core::stringc, core::stringc>& checksumListTexts() {
     return texts;
 }
 
-class ScopedWriteLock {
-public:
-    explicit ScopedWriteLock(bkf::ReadWriteLock& lock) : m_lock(lock) { m_lock.LockWrite(); }
-    ~ScopedWriteLock() { m_lock.UnlockWrite(); }
-    ScopedWriteLock(const ScopedWriteLock&) = delete;
-    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
-
-private:
-    bkf::ReadWriteLock& m_lock;
-};
-
-class ScopedReadLock {
-public:
-    explicit ScopedReadLock(bkf::ReadWriteLock& lock) : m_lock(lock) { m_lock.LockRead(); }
-    ~ScopedReadLock() { m_lock.UnlockRead(); }
-    ScopedReadLock(const ScopedReadLock&) = delete;
-    ScopedReadLock& operator=(const ScopedReadLock&) = delete;
-
-private:
-    bkf::ReadWriteLock& m_lock;
-};
+using bkf::ScopedReadLock;
+using bkf::ScopedWriteLock;
 
 // "\\" becomes "/", then the framework normalises; empty when the result does not fit a path.
 core::stringc normalisePath(const char* name) {
@@ -83,19 +62,6 @@ std::string_view nextToken(std::string_view& text) {
     const std::string_view token = text.substr(start, end - start);
     text.remove_prefix(end);
     return token;
-}
-
-// A decimal 32-bit checksum, negative for those of 2^31 and above (unsigned also read).
-bool parseChecksum(std::string_view token, uint32_t& checksum) {
-    const std::string text(token);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || value < -2147483648LL || value > 4294967295LL) {
-        return false;
-    }
-    checksum = static_cast<uint32_t>(value);
-    return true;
 }
 
 // Separators: the later of the last "/" and the last "\\", or npos.
@@ -214,7 +180,7 @@ bool CFileSystem::loadChecksumList(const char* listName, int32_t key) {
             break;
         }
         uint32_t checksum = 0;
-        if (!parseChecksum(checksumText, checksum)) {
+        if (!bkf::CrcRegistry::ParseChecksum(checksumText, checksum)) {
             continue;
         }
         const core::stringc file(fileName);

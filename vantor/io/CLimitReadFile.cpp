@@ -8,8 +8,12 @@ namespace vantor::io {
 
 CLimitReadFile::CLimitReadFile(IReadFile* underlying, int32_t size, const char* name, const char* fullPathOverride,
                                bool cloneUnderlying)
-    : m_name(name != nullptr ? name : ""), m_start(underlying->getPos()), m_end(m_start),
-      m_file(cloneUnderlying ? underlying->clone(true) : Ptr<IReadFile>(underlying)), m_position(m_start) {
+    : CLimitReadFile(underlying, underlying->getPos(), size, name, fullPathOverride, cloneUnderlying) {}
+
+CLimitReadFile::CLimitReadFile(IReadFile* underlying, int32_t start, int32_t size, const char* name,
+                               const char* fullPathOverride, bool cloneUnderlying)
+    : m_name(name != nullptr ? name : ""), m_start(start), m_end(start),
+      m_file(cloneUnderlying ? underlying->clone(true) : Ptr<IReadFile>(underlying)), m_position(start) {
     // The end stays within 32 bits whatever size an archive's directory claims.
     const int64_t end = static_cast<int64_t>(m_start) + (size > 0 ? size : 0);
     m_end = static_cast<int32_t>(end < std::numeric_limits<int32_t>::max() ? end : std::numeric_limits<int32_t>::max());
@@ -27,18 +31,24 @@ CLimitReadFile::CLimitReadFile(const CLimitReadFile& source, Ptr<IReadFile> unde
       m_file(std::move(underlying)), m_position(keepPosition ? source.m_position : source.m_start) {}
 
 int32_t CLimitReadFile::read(void* buffer, int32_t count) {
-    if (m_file->getPos() != m_position) {
-        m_file->seek(m_position, false);
-    }
     if (m_position >= m_end || count <= 0) {
         return 0;
     }
     const int32_t left = m_end - m_position;
-    const int32_t got = m_file->read(buffer, count < left ? count : left);
+    const int32_t got = m_file->readAt(buffer, count < left ? count : left, m_position);
     if (got > 0) {
         m_position += got;
     }
     return got;
+}
+
+int32_t CLimitReadFile::readAt(void* buffer, int32_t count, int32_t offset) {
+    const int64_t absolute = static_cast<int64_t>(m_start) + offset;
+    if (offset < 0 || absolute >= m_end || count <= 0) {
+        return 0;
+    }
+    const int64_t left = m_end - absolute;
+    return m_file->readAt(buffer, static_cast<int32_t>(count < left ? count : left), static_cast<int32_t>(absolute));
 }
 
 bool CLimitReadFile::readAsync(void* buffer, int32_t count, AsyncReadCallback callback, void* userData) {
@@ -75,8 +85,9 @@ bool CLimitReadFile::seek(int32_t position, bool relative) {
         }
         target = m_end;
     }
+    // Only the window moves: reads go to the underlying file at the window's own offset.
     m_position = static_cast<int32_t>(target);
-    return m_file->seek(m_position, false);
+    return true;
 }
 
 Ptr<IReadFile> CLimitReadFile::clone(bool keepPosition) {

@@ -7,15 +7,18 @@
 
 namespace vantor::io {
 
-// A window [start, end) on another read file: an archive member stored without compression. The
-// window begins at the underlying file's position when it is made. Several windows may share one
-// underlying file; each moves it to its own position before it reads.
+// A window [start, end) on another read file: an archive member stored without compression. Windows
+// read the underlying file at their own offsets (readAt) and never move its position, so several
+// windows may share one underlying file and be read on several threads at once.
 class CLimitReadFile : public IReadFile {
 public:
-    // The full path is the override when given, else the underlying file's full path, "/" and the
-    // name. The window keeps the underlying file itself, or a clone of it at its position when
-    // cloneUnderlying is set. A negative size gives an empty window.
+    // The window begins at the underlying file's position. The full path is the override when given,
+    // else the underlying file's full path, "/" and the name. The window keeps the underlying file
+    // itself, or a clone of it when cloneUnderlying is set. A negative size gives an empty window.
     CLimitReadFile(IReadFile* underlying, int32_t size, const char* name, const char* fullPathOverride,
+                   bool cloneUnderlying);
+    // The same, with the window beginning at the given offset of the underlying file.
+    CLimitReadFile(IReadFile* underlying, int32_t start, int32_t size, const char* name, const char* fullPathOverride,
                    bool cloneUnderlying);
 
     // At most the bytes left in the window; 0 at or past its end.
@@ -34,6 +37,8 @@ public:
     const char* getFileName() const override { return m_name.c_str(); }
     void setFileName(const char* name) override { m_name = name != nullptr ? name : ""; }
     const char* getFullPath() const override { return m_fullPath.c_str(); }
+    // Clipped to the window; the offset counts from the window's start.
+    int32_t readAt(void* buffer, int32_t count, int32_t offset) override;
 
     IReadFile* getUnderlyingFile() const { return m_file.get(); }
 

@@ -22,6 +22,15 @@ int32_t CMemoryReadFile::read(void* buffer, int32_t count) {
     return n;
 }
 
+int32_t CMemoryReadFile::readAt(void* buffer, int32_t count, int32_t offset) {
+    if (offset < 0 || offset >= m_size || count <= 0) {
+        return 0;
+    }
+    const int32_t n = count < m_size - offset ? count : m_size - offset;
+    std::memcpy(buffer, m_buffer + offset, static_cast<size_t>(n));
+    return n;
+}
+
 bool CMemoryReadFile::readAsync(void* buffer, int32_t count, AsyncReadCallback callback, void* userData) {
     const int32_t n = read(buffer, count);
     if (callback != nullptr) {

@@ -29,6 +29,7 @@ public:
     const char* getFullPath() const override { return m_name.c_str(); }
     const void* getBuffer(int32_t* position = nullptr) const override;
     bool isMemoryFile() const override { return true; }
+    int32_t readAt(void* buffer, int32_t count, int32_t offset) override;
 
     // How many files share the owned block (0 when the block is the caller's).
     long getBlockUseCount() const { return m_owner.use_count(); }

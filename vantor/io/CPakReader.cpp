@@ -1,8 +1,6 @@
 #include "vantor/io/CPakReader.h"
 
 #include "vantor/ILogSink.h"
-#include "vantor/core/heapsort.h"
-#include "vantor/io/ArchiveNames.h"
 #include "vantor/io/CLimitReadFile.h"
 #include "vantor/io/LittleEndian.h"
 #include "vantor/os/Printer.h"
@@ -12,14 +10,15 @@
 namespace vantor::io {
 
 CPakReader::CPakReader(IReadFile* file, bool ignoreCase, bool ignorePaths)
-    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths) {
+    : m_file(file), m_ignoreCase(ignoreCase), m_ignorePaths(ignorePaths), m_names(ignoreCase, ignorePaths) {
     if (m_file == nullptr) {
         return;
     }
     readDirectory();
-    if (m_entries.size() > 1) {
-        core::heapsort(m_entries);
+    for (const SPakFileEntry& entry : m_entries) {
+        m_names.add(entry.simpleFileName);
     }
+    m_entries = CArchiveNameTable::inTableOrder(std::move(m_entries), m_names.sort());
 }
 
 CPakReader::~CPakReader() = default;
@@ -68,18 +67,16 @@ bool CPakReader::readDirectory() {
             continue;
         }
         if (m_ignoreCase) {
-            foldArchiveNameCase(entry.pakFileName);
+            CArchiveNameTable::foldCase(entry.pakFileName);
         }
-        splitArchiveName(entry.pakFileName, m_ignorePaths, entry.simpleFileName, entry.path);
+        CArchiveNameTable::splitStoredName(entry.pakFileName, m_ignorePaths, entry.simpleFileName, entry.path);
         m_entries.push_back(std::move(entry));
     }
     return true;
 }
 
 int32_t CPakReader::findFile(const char* fileName) const {
-    core::stringc storage;
-    const std::string_view name = archiveLookupName(fileName, m_ignoreCase, m_ignorePaths, storage);
-    return core::binary_search(m_entries, name);
+    return m_names.find(fileName);
 }
 
 const SPakFileEntry* CPakReader::getEntry(int32_t index) const {
@@ -94,11 +91,11 @@ Ptr<IReadFile> CPakReader::openFile(const char* fileName) {
     if (entry == nullptr) {
         return nullptr;
     }
-    m_file->seek(static_cast<int32_t>(entry->offset), false);
-    Ptr<IReadFile> window =
-        createLimitReadFile(entry->simpleFileName.c_str(), m_file.get(), static_cast<int32_t>(entry->length));
+    Ptr<CLimitReadFile> window(new CLimitReadFile(m_file.get(), static_cast<int32_t>(entry->offset),
+                                                  static_cast<int32_t>(entry->length), entry->simpleFileName.c_str(),
+                                                  nullptr, true));
     // The clone reopens the archive (and checks it again): a clone that did not open reads nothing.
-    if (static_cast<CLimitReadFile*>(window.get())->getUnderlyingFile()->getSize() != m_file->getSize()) {
+    if (window->getUnderlyingFile()->getSize() != m_file->getSize()) {
         return nullptr;
     }
     return window;

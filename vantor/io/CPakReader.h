@@ -2,10 +2,10 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/stringc.h"
+#include "vantor/io/CArchiveNameTable.h"
 #include "vantor/io/IReadFile.h"
 
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace vantor::io {
@@ -13,21 +13,11 @@ namespace vantor::io {
 // One entry of a pak archive.
 struct SPakFileEntry {
     core::stringc pakFileName;    // as stored; folded when the archive ignores case
-    core::stringc simpleFileName; // the lookup name (see ArchiveNames.h)
+    core::stringc simpleFileName; // the lookup name (see CArchiveNameTable.h)
     core::stringc path;           // up to and including the last "/"; else empty
     uint32_t offset = 0;          // of the entry's data from the start of the file
     uint32_t length = 0;
 };
-
-inline bool operator<(const SPakFileEntry& a, const SPakFileEntry& b) {
-    return a.simpleFileName < b.simpleFileName;
-}
-inline bool operator<(const SPakFileEntry& entry, std::string_view name) {
-    return std::string_view(entry.simpleFileName) < name;
-}
-inline bool operator<(std::string_view name, const SPakFileEntry& entry) {
-    return name < std::string_view(entry.simpleFileName);
-}
 
 // The header of a pak archive (little-endian in the file).
 struct SPakFileHeader {
@@ -38,7 +28,8 @@ struct SPakFileHeader {
 
 // Serves the entries of a pak archive: a 12-byte header, the entries' data and a directory of 64-byte
 // records (a 56-byte name, the data's offset and size). Entries are never compressed; each opened
-// entry is a window over its own clone of the archive file.
+// entry is a window over its own clone of the archive file. The table is kept in name order (see
+// CArchiveNameTable.h).
 class CPakReader : public IReferenceCounted {
 public:
     static constexpr int32_t kHeaderSize = 12;
@@ -68,9 +59,10 @@ private:
 
     Ptr<IReadFile> m_file;
     SPakFileHeader m_header;
-    std::vector<SPakFileEntry> m_entries;
+    std::vector<SPakFileEntry> m_entries; // in the order of the name table
     bool m_ignoreCase;
     bool m_ignorePaths;
+    CArchiveNameTable m_names;
 };
 
 } // namespace vantor::io

@@ -12,8 +12,9 @@ class CZipReader;
 // It keeps the reader alive and gives the handle back when it is destroyed.
 class CZipPoolReadFile : public CLimitReadFile {
 public:
-    // The window begins at the handle's position. Handle id 0 is the archive file itself.
-    CZipPoolReadFile(CZipReader* reader, IReadFile* handle, int32_t handleId, int32_t size, const char* name);
+    // A window of size bytes from start on the handle. Handle id 0 is the archive file itself.
+    CZipPoolReadFile(CZipReader* reader, IReadFile* handle, int32_t handleId, int32_t start, int32_t size,
+                     const char* name);
     ~CZipPoolReadFile() override;
 
     int32_t getHandleId() const { return m_handleId; }

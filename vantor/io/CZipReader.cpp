@@ -1,16 +1,11 @@
 #include "vantor/io/CZipReader.h"
 
 #include "vantor/ILogSink.h"
-#include "vantor/core/heapsort.h"
-#include "vantor/io/ArchiveNames.h"
+#include "vantor/io/ArchiveMemberData.h"
 #include "vantor/io/CLimitReadFile.h"
-#include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/CZipPoolReadFile.h"
 #include "vantor/io/LittleEndian.h"
-#include "vantor/memory/VantorAlloc.h"
 #include "vantor/os/Printer.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,16 +16,22 @@ namespace vantor::io {
 namespace {
 
 constexpr int32_t kLocalHeaderSize = 30;
-constexpr uint32_t kDataDescriptorSignature = 0x08074b50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
-constexpr uint32_t kEndOfCentralDirectorySignature = 0x06054b50;
 constexpr int32_t kCentralHeaderSize = 46;
-constexpr int32_t kEndOfCentralDirectorySize = 22;
-constexpr int32_t kLongestArchiveComment = 0xFFFF;
+constexpr uint32_t kEndRecordSignature = 0x06054b50;
+constexpr int32_t kEndRecordSize = 22;
+constexpr int32_t kLongestComment = 0xFFFF;
+// The large-file (zip64) forms: the end record's locator just before the end record, the record it
+// points at, and the extra field that holds the sizes and offsets a member's record saturates.
+constexpr uint32_t kLargeEndLocatorSignature = 0x07064b50;
+constexpr int32_t kLargeEndLocatorSize = 20;
+constexpr uint32_t kLargeEndRecordSignature = 0x06064b50;
+constexpr int32_t kLargeEndRecordSize = 56;
+constexpr uint16_t kLargeFileExtraId = 0x0001;
+constexpr uint32_t kSaturated32 = 0xFFFFFFFF;
+constexpr uint16_t kSaturated16 = 0xFFFF;
 
-// Deflate cannot compress better than 1032 to 1, so a header that promises more is lying; the bound
-// keeps a damaged header from asking for gigabytes before a byte is inflated.
-constexpr uint64_t kDeflateMaximumRatio = 1032;
+constexpr uint64_t kLargestPosition = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
 SZIPFileHeader parseLocalHeader(const uint8_t* bytes) {
     SZIPFileHeader header;
@@ -48,12 +49,55 @@ SZIPFileHeader parseLocalHeader(const uint8_t* bytes) {
     return header;
 }
 
-bool readExactly(IReadFile& file, void* buffer, int32_t count) {
-    return count == 0 || file.read(buffer, count) == count;
+// The values a large-file extra field holds, each present only where the header's own field is
+// saturated, in this order: uncompressed size, compressed size, local header offset.
+struct SLargeFileValues {
+    uint64_t uncompressedSize;
+    uint64_t compressedSize;
+    uint64_t localHeaderOffset;
+};
+
+void readLargeFileExtra(const uint8_t* extra, std::size_t length, bool offsetSaturated, SLargeFileValues& values) {
+    std::size_t at = 0;
+    while (at + 4 <= length) {
+        const uint16_t id = readLittleEndian16(extra + at);
+        const std::size_t size = readLittleEndian16(extra + at + 2);
+        const uint8_t* field = extra + at + 4;
+        at += 4 + size;
+        if (id != kLargeFileExtraId || at > length) {
+            continue;
+        }
+        std::size_t used = 0;
+        for (uint64_t* value : {&values.uncompressedSize, &values.compressedSize, &values.localHeaderOffset}) {
+            const bool saturated = value == &values.localHeaderOffset ? offsetSaturated : *value == kSaturated32;
+            if (saturated && used + 8 <= size) {
+                *value = readLittleEndian64(field + used);
+                used += 8;
+            }
+        }
+        return;
+    }
 }
 
-void logMemberError(const char* text, const SZipFileEntry& entry) {
-    os::Printer::logHint(text, entry.simpleFileName.c_str(), ELL_ERROR);
+bool readExactlyAt(IReadFile& file, void* buffer, uint64_t count, uint64_t offset) {
+    if (count == 0) {
+        return true;
+    }
+    if (count > kLargestPosition || offset > kLargestPosition) {
+        return false;
+    }
+    return file.readAt(buffer, static_cast<int32_t>(count), static_cast<int32_t>(offset)) ==
+           static_cast<int32_t>(count);
+}
+
+void logMember(const char* text, const char* name) {
+    os::Printer::logHint(text, name, ELL_ERROR);
+}
+
+// A stored name is a C text: it ends at its first zero byte.
+void logMember(const char* text, std::string_view storedName) {
+    const core::stringc name(storedName.substr(0, storedName.find('\0')));
+    logMember(text, name.c_str());
 }
 
 } // namespace
@@ -71,163 +115,236 @@ bool isZipFile(IReadFile* file) {
 }
 
 CZipReader::CZipReader(IReadFile* file, bool ignoreCase, bool ignorePaths, int32_t poolSize)
-    : m_file(file), m_flags((ignoreCase ? kIgnoreCase : 0) | (ignorePaths ? kIgnorePaths : 0) |
-                            (poolSize != 0 ? kPooledHandles : 0)) {
+    : m_file(file),
+      m_flags((ignoreCase ? kIgnoreCase : 0) | (ignorePaths ? kIgnorePaths : 0) | (poolSize != 0 ? kPooledHandles : 0)),
+      m_names(ignoreCase, ignorePaths) {
     if (m_file == nullptr) {
         return;
     }
-    while (readLocalHeader()) {
+    std::vector<SZipFileEntry> entries;
+    if (!readCentralDirectory(entries)) {
+        scanLocalHeaders(entries);
     }
-    if (m_entries.size() > 1) {
-        core::heapsort(m_entries);
+    std::size_t nameBytes = 0;
+    for (const SZipFileEntry& entry : entries) {
+        nameBytes += entry.simpleFileName.size();
     }
+    m_names.reserve(entries.size(), nameBytes);
+    for (const SZipFileEntry& entry : entries) {
+        m_names.add(entry.simpleFileName);
+    }
+    m_entries = CArchiveNameTable::inTableOrder(std::move(entries), m_names.sort());
     if (poolSize >= 2) {
         m_freeHandles.reserve(static_cast<std::size_t>(poolSize - 1));
     }
-    // The central directory served the scan only.
-    m_centralRecords.clear();
-    m_centralRecords.shrink_to_fit();
 }
 
 CZipReader::~CZipReader() = default;
 
-bool CZipReader::readLocalHeader() {
-    const int32_t headerPosition = m_file->getPos();
-    uint8_t raw[kLocalHeaderSize];
-    if (!readExactly(*m_file, raw, kLocalHeaderSize)) {
+bool CZipReader::findCentralDirectory(SDirectoryPlace& place, std::vector<uint8_t>& tail, int64_t& tailStart) {
+    // The end record lies within the last 22 bytes plus the longest comment; its large-file locator
+    // just before it.
+    const int64_t size = m_file->getSize();
+    if (size < kEndRecordSize) {
         return false;
     }
-    SZipFileEntry entry;
-    entry.header = parseLocalHeader(raw);
-    if (entry.header.signature != kLocalHeaderSignature) {
-        return false; // the central directory, or whatever follows the last member
-    }
-
-    entry.zipFileName.resize(entry.header.fileNameLength);
-    if (!readExactly(*m_file, entry.zipFileName.data(), entry.header.fileNameLength)) {
+    const int64_t tailSize = std::min<int64_t>(size, kEndRecordSize + kLongestComment + kLargeEndLocatorSize);
+    tailStart = size - tailSize;
+    tail.resize(static_cast<std::size_t>(tailSize));
+    if (!readExactlyAt(*m_file, tail.data(), tail.size(), static_cast<uint64_t>(tailStart))) {
         return false;
     }
-    // A name is a C text: it ends at its first zero byte.
-    entry.zipFileName.resize(std::strlen(entry.zipFileName.c_str()));
-    if (entry.header.extraFieldLength != 0 && !m_file->seek(entry.header.extraFieldLength, true)) {
-        return false;
-    }
-    const int32_t dataPosition = m_file->getPos();
-    entry.fileDataPosition = static_cast<uint32_t>(dataPosition);
-
-    // The local header of a member with a data descriptor may hold zeros for its CRC and sizes: the
-    // central directory has them. Without them the member's end, and so the next member, is unknown.
-    const bool hasDataDescriptor = (entry.header.generalBitFlag & kFlagDataDescriptor) != 0;
-    if (hasDataDescriptor) {
-        const SCentralRecord* record = findCentralRecord(static_cast<uint32_t>(headerPosition));
-        if (record == nullptr) {
-            os::Printer::logHint("Zip member with a data descriptor is not in the central directory",
-                                 entry.zipFileName.c_str(), ELL_ERROR);
-            return false;
+    int64_t end = tailSize - kEndRecordSize;
+    while (end >= 0) {
+        const uint8_t* record = &tail[static_cast<std::size_t>(end)];
+        if (readLittleEndian32(record) == kEndRecordSignature &&
+            end + kEndRecordSize + readLittleEndian16(record + 20) <= tailSize) {
+            break;
         }
-        entry.header.crc32 = record->crc32;
-        entry.header.compressedSize = record->compressedSize;
-        entry.header.uncompressedSize = record->uncompressedSize;
-    }
-
-    if (static_cast<int64_t>(dataPosition) + entry.header.compressedSize > m_file->getSize()) {
-        os::Printer::logHint("Zip member runs past the end of the archive", entry.zipFileName.c_str(), ELL_ERROR);
-        return false;
-    }
-    m_file->seek(dataPosition + static_cast<int32_t>(entry.header.compressedSize), false);
-
-    if (hasDataDescriptor) {
-        // CRC-32, compressed and uncompressed size, after an optional signature.
-        uint8_t descriptor[8] = {};
-        const int32_t got = m_file->read(descriptor, 8);
-        const bool withSignature = got == 8 && readLittleEndian32(descriptor) == kDataDescriptorSignature &&
-                                   readLittleEndian32(descriptor + 4) == entry.header.crc32;
-        const int64_t next =
-            static_cast<int64_t>(dataPosition) + entry.header.compressedSize + (withSignature ? 16 : 12);
-        if (next > m_file->getSize() || !m_file->seek(static_cast<int32_t>(next), false)) {
-            m_file->seek(m_file->getSize(), false); // the scan ends after this member
-        }
-    }
-
-    if (entry.header.fileNameLength != 0) {
-        if ((m_flags & kIgnoreCase) != 0) {
-            foldArchiveNameCase(entry.zipFileName);
-        }
-        splitArchiveName(entry.zipFileName, (m_flags & kIgnorePaths) != 0, entry.simpleFileName, entry.path);
-    }
-    m_entries.push_back(std::move(entry));
-    return true;
-}
-
-const CZipReader::SCentralRecord* CZipReader::findCentralRecord(uint32_t localHeaderOffset) {
-    if (!m_centralDirectoryLoaded) {
-        m_centralDirectoryLoaded = true;
-        const int32_t position = m_file->getPos();
-        loadCentralDirectory();
-        m_file->seek(position, false);
-    }
-    const auto found = std::lower_bound(
-        m_centralRecords.begin(), m_centralRecords.end(), localHeaderOffset,
-        [](const SCentralRecord& record, uint32_t offset) { return record.localHeaderOffset < offset; });
-    if (found == m_centralRecords.end() || found->localHeaderOffset != localHeaderOffset) {
-        return nullptr;
-    }
-    return &*found;
-}
-
-void CZipReader::loadCentralDirectory() {
-    // The end record lies within the last 22 bytes plus the longest comment.
-    const int32_t size = m_file->getSize();
-    if (size < kEndOfCentralDirectorySize) {
-        return;
-    }
-    const int32_t tailSize = std::min(size, kEndOfCentralDirectorySize + kLongestArchiveComment);
-    std::vector<uint8_t> tail(static_cast<std::size_t>(tailSize));
-    if (!m_file->seek(size - tailSize, false) || !readExactly(*m_file, tail.data(), tailSize)) {
-        return;
-    }
-    int32_t end = tailSize - kEndOfCentralDirectorySize;
-    while (end >= 0 && readLittleEndian32(&tail[static_cast<std::size_t>(end)]) != kEndOfCentralDirectorySignature) {
         --end;
     }
     if (end < 0) {
-        return;
+        return false;
     }
     const uint8_t* record = &tail[static_cast<std::size_t>(end)];
-    const uint16_t count = readLittleEndian16(record + 10);
-    const uint32_t directorySize = readLittleEndian32(record + 12);
-    const uint32_t directoryOffset = readLittleEndian32(record + 16);
-    const int64_t endPosition = static_cast<int64_t>(size) - tailSize + end;
-    if (static_cast<int64_t>(directoryOffset) + directorySize > endPosition) {
-        return;
+    place.count = readLittleEndian16(record + 10);
+    place.size = readLittleEndian32(record + 12);
+    place.offset = readLittleEndian32(record + 16);
+    uint64_t directoryEnd = static_cast<uint64_t>(tailStart + end);
+
+    if ((place.count == kSaturated16 || place.size == kSaturated32 || place.offset == kSaturated32) &&
+        end >= kLargeEndLocatorSize && readLittleEndian32(record - kLargeEndLocatorSize) == kLargeEndLocatorSignature) {
+        const uint64_t largeEnd = readLittleEndian64(record - kLargeEndLocatorSize + 8);
+        uint8_t large[kLargeEndRecordSize];
+        if (largeEnd + kLargeEndRecordSize <= directoryEnd - kLargeEndLocatorSize &&
+            readExactlyAt(*m_file, large, kLargeEndRecordSize, largeEnd) &&
+            readLittleEndian32(large) == kLargeEndRecordSignature) {
+            place.count = readLittleEndian64(large + 32);
+            place.size = readLittleEndian64(large + 40);
+            place.offset = readLittleEndian64(large + 48);
+            directoryEnd = largeEnd;
+        }
     }
-    std::vector<uint8_t> directory(directorySize);
-    if (!m_file->seek(static_cast<int32_t>(directoryOffset), false) ||
-        !readExactly(*m_file, directory.data(), static_cast<int32_t>(directorySize))) {
-        return;
+    // Some streaming writers saturate the offset without writing the large-file records: the
+    // directory then ends where the end record begins.
+    if (place.offset == kSaturated32 && place.size <= directoryEnd) {
+        place.offset = directoryEnd - place.size;
     }
+    if (place.offset > directoryEnd || place.size > directoryEnd - place.offset) {
+        logMember("Zip central directory lies outside the archive", m_file->getFileName());
+        return false;
+    }
+    return true;
+}
+
+bool CZipReader::readCentralDirectory(std::vector<SZipFileEntry>& entries) {
+    SDirectoryPlace place;
+    std::vector<uint8_t> tail;
+    int64_t tailStart = 0;
+    if (!findCentralDirectory(place, tail, tailStart)) {
+        return false;
+    }
+    // The directory in one read, unless it already lies within the end of the file read above.
+    std::vector<uint8_t> read;
+    const uint8_t* directory = nullptr;
+    if (place.offset >= static_cast<uint64_t>(tailStart)) {
+        directory = tail.data() + (place.offset - static_cast<uint64_t>(tailStart));
+    } else {
+        read.resize(static_cast<std::size_t>(place.size));
+        if (!readExactlyAt(*m_file, read.data(), place.size, place.offset)) {
+            logMember("Zip central directory cannot be read", m_file->getFileName());
+            return false;
+        }
+        directory = read.data();
+    }
+
+    const uint64_t archiveSize = static_cast<uint64_t>(m_file->getSize());
+    entries.reserve(static_cast<std::size_t>(std::min<uint64_t>(place.count, place.size / kCentralHeaderSize)));
     std::size_t at = 0;
-    m_centralRecords.reserve(count);
-    for (uint16_t i = 0; i < count && at + kCentralHeaderSize <= directory.size(); ++i) {
-        const uint8_t* header = &directory[at];
-        if (readLittleEndian32(header) != kCentralHeaderSignature) {
+    for (uint64_t i = 0; i < place.count; ++i) {
+        const uint8_t* record = directory + at;
+        if (at + kCentralHeaderSize > place.size || readLittleEndian32(record) != kCentralHeaderSignature) {
+            logMember("Zip central directory is damaged", m_file->getFileName());
             break;
         }
-        m_centralRecords.push_back({readLittleEndian32(header + 42), readLittleEndian32(header + 16),
-                                    readLittleEndian32(header + 20), readLittleEndian32(header + 24)});
-        at += kCentralHeaderSize + readLittleEndian16(header + 28) + readLittleEndian16(header + 30) +
-              readLittleEndian16(header + 32);
+        const uint16_t nameLength = readLittleEndian16(record + 28);
+        const uint16_t extraLength = readLittleEndian16(record + 30);
+        const uint16_t commentLength = readLittleEndian16(record + 32);
+        const std::size_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
+        if (at + recordSize > place.size) {
+            logMember("Zip central directory is damaged", m_file->getFileName());
+            break;
+        }
+        at += recordSize;
+
+        // From the version needed on, a central record holds the local header's fields in the same
+        // layout, two bytes further on (after the version that made it).
+        SZipFileEntry entry;
+        entry.header = parseLocalHeader(record + 2);
+        entry.header.signature = kLocalHeaderSignature;
+        const uint32_t localOffset = readLittleEndian32(record + 42);
+        SLargeFileValues values{entry.header.uncompressedSize, entry.header.compressedSize, localOffset};
+        readLargeFileExtra(record + kCentralHeaderSize + nameLength, extraLength, localOffset == kSaturated32, values);
+
+        const std::string_view name(reinterpret_cast<const char*>(record + kCentralHeaderSize), nameLength);
+        // The data follows the local header and the name at least: it must lie within the archive.
+        if (values.compressedSize > archiveSize || values.localHeaderOffset > archiveSize ||
+            values.localHeaderOffset + kLocalHeaderSize + nameLength + values.compressedSize > archiveSize) {
+            logMember("Zip member runs past the end of the archive", name);
+            continue;
+        }
+        if (values.uncompressedSize > kSaturated32) {
+            logMember("Zip member is too large", name);
+            continue;
+        }
+        entry.header.compressedSize = static_cast<uint32_t>(values.compressedSize);
+        entry.header.uncompressedSize = static_cast<uint32_t>(values.uncompressedSize);
+        entry.localHeaderOffset = static_cast<uint32_t>(values.localHeaderOffset);
+        addEntry(entries, std::move(entry), name);
     }
-    std::sort(m_centralRecords.begin(), m_centralRecords.end(), [](const SCentralRecord& a, const SCentralRecord& b) {
-        return a.localHeaderOffset < b.localHeaderOffset;
-    });
+    return true;
+}
+
+void CZipReader::scanLocalHeaders(std::vector<SZipFileEntry>& entries) {
+    const uint64_t archiveSize = static_cast<uint64_t>(m_file->getSize());
+    uint64_t position = 0;
+    std::vector<uint8_t> nameAndExtra;
+    for (;;) {
+        uint8_t raw[kLocalHeaderSize];
+        if (!readExactlyAt(*m_file, raw, kLocalHeaderSize, position)) {
+            return;
+        }
+        SZipFileEntry entry;
+        entry.header = parseLocalHeader(raw);
+        const SZIPFileHeader& header = entry.header;
+        if (header.signature != kLocalHeaderSignature) {
+            return; // whatever follows the last member
+        }
+        nameAndExtra.resize(header.fileNameLength + header.extraFieldLength);
+        if (!readExactlyAt(*m_file, nameAndExtra.data(), nameAndExtra.size(), position + kLocalHeaderSize)) {
+            return;
+        }
+        const std::string_view name(reinterpret_cast<const char*>(nameAndExtra.data()), header.fileNameLength);
+        // Without a central directory the end of a member whose sizes follow its data is unknown.
+        if ((header.generalBitFlag & kFlagDataDescriptor) != 0) {
+            logMember("Zip member with a data descriptor is not in the central directory", name);
+            return;
+        }
+        SLargeFileValues values{header.uncompressedSize, header.compressedSize, 0};
+        readLargeFileExtra(nameAndExtra.data() + header.fileNameLength, header.extraFieldLength, false, values);
+        const uint64_t dataPosition = position + kLocalHeaderSize + nameAndExtra.size();
+        if (values.compressedSize > archiveSize || dataPosition + values.compressedSize > archiveSize ||
+            values.uncompressedSize > kSaturated32) {
+            logMember("Zip member runs past the end of the archive", name);
+            return;
+        }
+        entry.header.compressedSize = static_cast<uint32_t>(values.compressedSize);
+        entry.header.uncompressedSize = static_cast<uint32_t>(values.uncompressedSize);
+        entry.localHeaderOffset = static_cast<uint32_t>(position);
+        entry.fileDataPosition = static_cast<uint32_t>(dataPosition);
+        addEntry(entries, std::move(entry), name);
+        position = dataPosition + values.compressedSize;
+    }
+}
+
+void CZipReader::addEntry(std::vector<SZipFileEntry>& entries, SZipFileEntry&& entry,
+                          std::string_view storedName) const {
+    // A name is a C text: it ends at its first zero byte.
+    entry.zipFileName.assign(storedName.substr(0, storedName.find('\0')));
+    if (entry.header.fileNameLength != 0) {
+        if ((m_flags & kIgnoreCase) != 0) {
+            CArchiveNameTable::foldCase(entry.zipFileName);
+        }
+        CArchiveNameTable::splitStoredName(entry.zipFileName, (m_flags & kIgnorePaths) != 0, entry.simpleFileName,
+                                           entry.path);
+    }
+    entries.push_back(std::move(entry));
+}
+
+bool CZipReader::resolveDataPosition(SZipFileEntry& entry) {
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (entry.fileDataPosition != 0) {
+        return true;
+    }
+    uint8_t raw[kLocalHeaderSize];
+    if (!readExactlyAt(*m_file, raw, kLocalHeaderSize, entry.localHeaderOffset) ||
+        readLittleEndian32(raw) != kLocalHeaderSignature) {
+        logMember("Zip member has no local header", entry.simpleFileName.c_str());
+        return false;
+    }
+    // The local name and extra field may differ in length from the central directory's.
+    const uint64_t dataPosition = static_cast<uint64_t>(entry.localHeaderOffset) + kLocalHeaderSize +
+                                  readLittleEndian16(raw + 26) + readLittleEndian16(raw + 28);
+    if (dataPosition + entry.header.compressedSize > static_cast<uint64_t>(m_file->getSize())) {
+        logMember("Zip member runs past the end of the archive", entry.simpleFileName.c_str());
+        return false;
+    }
+    entry.fileDataPosition = static_cast<uint32_t>(dataPosition);
+    return true;
 }
 
 int32_t CZipReader::findFile(const char* fileName) const {
-    core::stringc storage;
-    const std::string_view name =
-        archiveLookupName(fileName, (m_flags & kIgnoreCase) != 0, (m_flags & kIgnorePaths) != 0, storage);
-    return core::binary_search(m_entries, name);
+    return m_names.find(fileName);
 }
 
 Ptr<IReadFile> CZipReader::openFile(const char* fileName) {
@@ -242,122 +359,71 @@ const SZipFileEntry* CZipReader::getEntry(int32_t index) const {
 }
 
 Ptr<IReadFile> CZipReader::openFileByIndex(int32_t index) {
-    const SZipFileEntry* entry = getEntry(index);
-    if (entry == nullptr) {
+    if (index < 0 || index >= getFileCount()) {
         return nullptr;
     }
-    switch (entry->header.compressionMethod) {
+    SZipFileEntry& entry = m_entries[static_cast<std::size_t>(index)];
+    switch (entry.header.compressionMethod) {
     case kMethodDeflated:
-        return openDeflated(*entry);
+        return openDeflated(entry);
     case kMethodStored:
-        return openStored(*entry);
+        return openStored(entry);
     default:
-        logMemberError("file has unsupported compression method.", *entry);
+        logMember("file has unsupported compression method.", entry.simpleFileName.c_str());
         return nullptr;
     }
 }
 
-Ptr<IReadFile> CZipReader::openDeflated(const SZipFileEntry& entry) {
-    const uint32_t compressedSize = entry.header.compressedSize;
-    const uint32_t uncompressedSize = entry.header.uncompressedSize;
-    if (uncompressedSize > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) ||
-        uncompressedSize > compressedSize * kDeflateMaximumRatio + kDeflateMaximumRatio) {
-        logMemberError("Error decompressing", entry);
+Ptr<IReadFile> CZipReader::openDeflated(SZipFileEntry& entry) {
+    if (!resolveDataPosition(entry)) {
         return nullptr;
     }
-
-    // An archive in memory is inflated in place; any other is read into a block first.
-    int32_t ignored = 0;
-    const auto* archiveBytes = static_cast<const uint8_t*>(m_file->getBuffer(&ignored));
-    void* compressed = nullptr;
-    void* uncompressed = memory::tryVantorAlloc(uncompressedSize != 0 ? uncompressedSize : 1);
-    if (archiveBytes == nullptr) {
-        compressed = memory::tryVantorAlloc(compressedSize != 0 ? compressedSize : 1);
-    }
-    if (uncompressed == nullptr || (archiveBytes == nullptr && compressed == nullptr)) {
-        logMemberError("Not enough memory for decompressing", entry);
-        VantorFree(uncompressed);
-        VantorFree(compressed);
+    SMemberData data = inflateMember(*m_file, entry.fileDataPosition, entry.header.compressedSize,
+                                     entry.header.uncompressedSize, entry.header.crc32);
+    switch (data.result) {
+    case EMemberData::Read:
+        return createMemberFile(std::move(data.bytes), entry.header.uncompressedSize, entry.zipFileName.c_str());
+    case EMemberData::OutOfMemory:
+        logMember("Not enough memory for decompressing", entry.simpleFileName.c_str());
         return nullptr;
+    case EMemberData::Damaged:
+        break;
     }
-    const uint8_t* input =
-        archiveBytes != nullptr ? archiveBytes + entry.fileDataPosition : static_cast<const uint8_t*>(compressed);
-    if (archiveBytes == nullptr) {
-        // With a pool, the archive file may be an open member's handle, read on another thread: the
-        // compressed bytes come through a free handle of the pool instead.
-        int32_t id = -1;
-        const Ptr<IReadFile> source = (m_flags & kPooledHandles) != 0 ? takePoolHandle(id) : m_file;
-        const bool read = source->seek(static_cast<int32_t>(entry.fileDataPosition), false) &&
-                          readExactly(*source, compressed, static_cast<int32_t>(compressedSize));
-        if (id >= 0) {
-            givePoolHandle(source, id, source->getSize() == m_file->getSize());
-        }
-        if (!read) {
-            logMemberError("Error decompressing", entry);
-            VantorFree(uncompressed);
-            VantorFree(compressed);
-            return nullptr;
-        }
-    }
-
-    z_stream stream{};
-    stream.next_in = const_cast<Bytef*>(input);
-    stream.avail_in = compressedSize;
-    stream.next_out = static_cast<Bytef*>(uncompressed);
-    stream.avail_out = uncompressedSize;
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        logMemberError("Error decompressing", entry);
-        VantorFree(uncompressed);
-        VantorFree(compressed);
-        return nullptr;
-    }
-    const int result = inflate(&stream, Z_FINISH);
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    VantorFree(compressed);
-
-    // Only a stream that ends where the header says, with the header's CRC, is the member.
-    if (result != Z_STREAM_END || produced != uncompressedSize ||
-        crc32(0L, static_cast<const Bytef*>(uncompressed), uncompressedSize) != entry.header.crc32) {
-        logMemberError("Error decompressing", entry);
-        VantorFree(uncompressed);
-        return nullptr;
-    }
-    return createMemoryReadFile(uncompressed, static_cast<int32_t>(uncompressedSize), entry.zipFileName.c_str(), true);
+    logMember("Error decompressing", entry.simpleFileName.c_str());
+    return nullptr;
 }
 
-Ptr<IReadFile> CZipReader::openStored(const SZipFileEntry& entry) {
+Ptr<IReadFile> CZipReader::openStored(SZipFileEntry& entry) {
     // A stored member's data is the member: sizes that differ mean a damaged header, and a window of
     // the larger one would serve the next member's bytes.
     if (entry.header.compressedSize != entry.header.uncompressedSize) {
-        logMemberError("Stored member sizes do not agree", entry);
+        logMember("Stored member sizes do not agree", entry.simpleFileName.c_str());
+        return nullptr;
+    }
+    if (!resolveDataPosition(entry)) {
         return nullptr;
     }
     const auto size = static_cast<int32_t>(entry.header.uncompressedSize);
-    const auto position = static_cast<int32_t>(entry.fileDataPosition);
+    const auto start = static_cast<int32_t>(entry.fileDataPosition);
 
     if ((m_flags & kPooledHandles) == 0) {
-        m_file->seek(position, false);
-        Ptr<CLimitReadFile> window(new CLimitReadFile(m_file.get(), size, entry.simpleFileName.c_str(), nullptr, true));
-        // The clone reopens the archive (and checks it again): a clone that did not open reads nothing.
-        if (window->getUnderlyingFile()->getSize() != m_file->getSize()) {
-            return nullptr;
-        }
-        return window;
+        // Windows read the archive at their own offsets: they share its one handle, so no member open
+        // reopens the archive (nor checks its checksum again).
+        return Ptr<IReadFile>(
+            new CLimitReadFile(m_file.get(), start, size, entry.simpleFileName.c_str(), nullptr, false));
     }
-
     int32_t id = 0;
     Ptr<IReadFile> handle = takePoolHandle(id);
-    if (handle->getSize() != m_file->getSize() || !handle->seek(position, false)) {
+    if (handle->getSize() != m_file->getSize()) {
         // A clone that did not open is not kept for the next member.
         givePoolHandle(handle, id, id == 0);
         return nullptr;
     }
-    return Ptr<IReadFile>(new CZipPoolReadFile(this, handle.get(), id, size, entry.simpleFileName.c_str()));
+    return Ptr<IReadFile>(new CZipPoolReadFile(this, handle.get(), id, start, size, entry.simpleFileName.c_str()));
 }
 
 Ptr<IReadFile> CZipReader::takePoolHandle(int32_t& id) {
-    std::lock_guard<std::mutex> hold(m_poolMutex);
+    std::lock_guard<std::mutex> hold(m_mutex);
     ++m_openCount;
     if (!m_archiveFileInUse) {
         m_archiveFileInUse = true;
@@ -376,7 +442,7 @@ Ptr<IReadFile> CZipReader::takePoolHandle(int32_t& id) {
 }
 
 void CZipReader::givePoolHandle(const Ptr<IReadFile>& handle, int32_t id, bool keep) {
-    std::lock_guard<std::mutex> hold(m_poolMutex);
+    std::lock_guard<std::mutex> hold(m_mutex);
     --m_openCount;
     if (id == 0) {
         m_archiveFileInUse = false;
@@ -388,7 +454,7 @@ void CZipReader::givePoolHandle(const Ptr<IReadFile>& handle, int32_t id, bool k
 }
 
 int32_t CZipReader::trimPool() {
-    std::lock_guard<std::mutex> hold(m_poolMutex);
+    std::lock_guard<std::mutex> hold(m_mutex);
     if (m_openCount < 2) {
         return 0;
     }
@@ -399,12 +465,12 @@ int32_t CZipReader::trimPool() {
 }
 
 int32_t CZipReader::getOpenCount() const {
-    std::lock_guard<std::mutex> hold(m_poolMutex);
+    std::lock_guard<std::mutex> hold(m_mutex);
     return m_openCount;
 }
 
 int32_t CZipReader::getPoolCloneCount() const {
-    std::lock_guard<std::mutex> hold(m_poolMutex);
+    std::lock_guard<std::mutex> hold(m_mutex);
     return m_cloneCount;
 }
 

@@ -2,6 +2,7 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/stringc.h"
+#include "vantor/io/CArchiveNameTable.h"
 #include "vantor/io/IReadFile.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@
 
 namespace vantor::io {
 
-// The 30-byte local file header of a ZIP member as read (little-endian in the file). For a member
-// whose sizes follow its data (flag bit 3) the CRC and sizes are those of the central directory.
+// The 30-byte local file header of a ZIP member (little-endian in the file). For an archive with a
+// central directory its fields are the directory's record of the member (sizes from the large-file
+// extra field where the record points there); the extra-field length is the record's.
 struct SZIPFileHeader {
     uint32_t signature = 0;
     uint16_t versionToExtract = 0;
@@ -30,31 +32,23 @@ struct SZIPFileHeader {
 // One member of a ZIP archive.
 struct SZipFileEntry {
     core::stringc zipFileName;     // as stored; folded when the archive ignores case
-    core::stringc simpleFileName;  // the lookup name (see ArchiveNames.h)
+    core::stringc simpleFileName;  // the lookup name (see CArchiveNameTable.h)
     core::stringc path;            // up to and including the last "/"; else empty
-    uint32_t fileDataPosition = 0; // absolute offset of the member's data
+    uint32_t fileDataPosition = 0; // absolute offset of the member's data; 0 until its local header is read
+    uint32_t localHeaderOffset = 0;
     SZIPFileHeader header;
 };
-
-// Entries sort and are found by their simple names, byte by byte.
-inline bool operator<(const SZipFileEntry& a, const SZipFileEntry& b) {
-    return a.simpleFileName < b.simpleFileName;
-}
-inline bool operator<(const SZipFileEntry& entry, std::string_view name) {
-    return std::string_view(entry.simpleFileName) < name;
-}
-inline bool operator<(std::string_view name, const SZipFileEntry& entry) {
-    return name < std::string_view(entry.simpleFileName);
-}
 
 // True when the file starts with a ZIP local file header; the file's position is left unchanged.
 bool isZipFile(IReadFile* file);
 
-// Serves the members of a ZIP archive as read files. The local headers are read once, at
-// construction; the table is sorted so that lookups are binary searches. A deflated member is
-// inflated whole into memory and checked against its size and CRC; a stored member is a window on
-// the archive: over its own clone of the archive file, or, with a handle pool, over one of the
-// pool's handles, so that members open at the same time never share a position.
+// Serves the members of a ZIP archive as read files. The table is built once, at construction, from
+// the central directory read in one go (its large-file records included); the local header of a
+// member is read when the member is first opened. An archive without a central directory (cut short)
+// is scanned header by header instead, up to the first member that cannot be read. A deflated member
+// is inflated whole into memory and checked against its size and CRC; a stored member is a window on
+// the archive file read at the member's offset, or, with a handle pool, a window on one of the pool's
+// handles.
 class CZipReader : public IReferenceCounted {
 public:
     static constexpr uint32_t kIgnoreCase = 2;
@@ -92,35 +86,39 @@ public:
 private:
     friend class CZipPoolReadFile;
 
-    // The CRC and sizes of a member with a data descriptor, from the central directory.
-    struct SCentralRecord {
-        uint32_t localHeaderOffset;
-        uint32_t crc32;
-        uint32_t compressedSize;
-        uint32_t uncompressedSize;
+    // Where the central directory lies, from the end record (or its large-file form).
+    struct SDirectoryPlace {
+        uint64_t count = 0;
+        uint64_t size = 0;
+        uint64_t offset = 0;
     };
 
-    // Reads the member header at the file's position and appends its entry; false at the end of the
-    // members (any other signature) and at a member that cannot be read.
-    bool readLocalHeader();
-    // The central directory's record of the member whose local header is at the offset; null when the
-    // archive has no readable central directory or it does not list the member.
-    const SCentralRecord* findCentralRecord(uint32_t localHeaderOffset);
-    void loadCentralDirectory();
+    // The table from the central directory; false, with nothing added, when the archive has none
+    // that can be read.
+    bool readCentralDirectory(std::vector<SZipFileEntry>& entries);
+    bool findCentralDirectory(SDirectoryPlace& place, std::vector<uint8_t>& tail, int64_t& tailStart);
+    // The table from the local headers, up to the first member that cannot be read.
+    void scanLocalHeaders(std::vector<SZipFileEntry>& entries);
+    // Folds, splits and appends the entry of a member whose data lies within the archive.
+    void addEntry(std::vector<SZipFileEntry>& entries, SZipFileEntry&& entry, std::string_view storedName) const;
+    // Reads the member's local header once for the position of its data; false (logged) when the
+    // header or the data do not lie where they should.
+    bool resolveDataPosition(SZipFileEntry& entry);
 
-    Ptr<IReadFile> openDeflated(const SZipFileEntry& entry);
-    Ptr<IReadFile> openStored(const SZipFileEntry& entry);
+    Ptr<IReadFile> openDeflated(SZipFileEntry& entry);
+    Ptr<IReadFile> openStored(SZipFileEntry& entry);
     // A pool handle for a member about to open, and the release of one when the member closes.
     Ptr<IReadFile> takePoolHandle(int32_t& id);
     void givePoolHandle(const Ptr<IReadFile>& handle, int32_t id, bool keep);
 
     Ptr<IReadFile> m_file; // the archive; also pool handle 0
     uint32_t m_flags = 0;
-    std::vector<SZipFileEntry> m_entries;
+    std::vector<SZipFileEntry> m_entries; // in the order of the name table
+    CArchiveNameTable m_names;
 
     // The pool: handle 0 is the archive file, the others are clones of it. Members close on any
-    // thread, so its state has a lock of its own.
-    mutable std::mutex m_poolMutex;
+    // thread, so the pool (and the data positions found on first opens) have a lock of their own.
+    mutable std::mutex m_mutex;
     struct SPoolHandle {
         Ptr<IReadFile> file;
         int32_t id;
@@ -130,9 +128,6 @@ private:
     int32_t m_cloneCount = 0;
     int32_t m_lastCloneId = 0; // clones are numbered from 1, never reused
     int32_t m_openCount = 0;
-
-    std::vector<SCentralRecord> m_centralRecords; // sorted by local header offset
-    bool m_centralDirectoryLoaded = false;
 };
 
 } // namespace vantor::io

@@ -42,6 +42,10 @@ public:
     }
     // True when the whole file is one block of memory.
     virtual bool isMemoryFile() const { return false; }
+    // Up to count bytes at the offset from the start of the file, without moving the position: several
+    // windows on one archive file read through it at once, on any thread. 0 at or past the end; a
+    // negative answer when the platform fails.
+    virtual int32_t readAt(void* buffer, int32_t count, int32_t offset) = 0;
 };
 
 } // namespace vantor::io

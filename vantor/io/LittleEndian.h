@@ -14,4 +14,9 @@ inline uint32_t readLittleEndian32(const uint8_t* bytes) {
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+inline uint64_t readLittleEndian64(const uint8_t* bytes) {
+    return static_cast<uint64_t>(readLittleEndian32(bytes)) |
+           (static_cast<uint64_t>(readLittleEndian32(bytes + 4)) << 32);
+}
+
 } // namespace vantor::io

@@ -9,6 +9,8 @@ namespace vantor::memory {
 
 namespace {
 constexpr int32_t kBitsPerWord = 32;
+// Blocks up to this size keep the index multiply exact over kMaxPoolBytes.
+constexpr uint32_t kMaxBlockSize = 1u << 16;
 
 inline uint32_t bitOf(int32_t index) {
     return 1u << (static_cast<uint32_t>(index) % kBitsPerWord);
@@ -16,27 +18,40 @@ inline uint32_t bitOf(int32_t index) {
 } // namespace
 
 MemoryPool::~MemoryPool() {
-    std::free(m_base);
+    if (m_ownsMemory) {
+        std::free(m_blocks.base);
+    }
     std::free(m_bitmap);
+    std::free(m_blocks.states);
 }
 
-bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount) {
-    if (isBuilt() || blockSize == 0 || capacity <= 0) {
+bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount, void* memory) {
+    if (isBuilt() || blockSize == 0 || blockSize > kMaxBlockSize || capacity <= 0) {
+        return false;
+    }
+    const size_t byteSize = static_cast<size_t>(capacity) * blockSize;
+    if (byteSize > kMaxPoolBytes) {
         return false;
     }
     // One spare word, all ones like the rest: the scan never reads bits past the capacity.
     const size_t bitmapBytes = static_cast<size_t>(capacity) / 8 + 4;
-    const size_t byteSize = static_cast<size_t>(capacity) * blockSize;
-    auto* base = static_cast<uint8_t*>(std::malloc(byteSize));
+    auto* base = static_cast<uint8_t*>(memory != nullptr ? memory : std::malloc(byteSize));
     auto* bitmap = static_cast<uint32_t*>(std::malloc(bitmapBytes));
-    if (base == nullptr || bitmap == nullptr) {
-        std::free(base);
+    auto* states = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
+    if (base == nullptr || bitmap == nullptr || states == nullptr) {
+        if (memory == nullptr) {
+            std::free(base);
+        }
         std::free(bitmap);
+        std::free(states);
         return false;
     }
     std::memset(bitmap, 0xFF, bitmapBytes);
     m_bitmap = bitmap;
-    m_blockSize = blockSize;
+    m_blocks.states = states;
+    m_ownsMemory = memory == nullptr;
+    m_blocks.blockSize = blockSize;
+    m_blocks.reciprocal = ((uint64_t{1} << Blocks::kReciprocalShift) + blockSize - 1) / blockSize;
     m_capacity = capacity;
     m_byteSize = byteSize;
     m_scanCursor = 0;
@@ -48,50 +63,83 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     for (int32_t i = 0; i < m_cacheCount; ++i) {
         m_freeIndexCache[i] = i;
     }
-    m_base = base;
+    m_blocks.base = base;
     return true;
+}
+
+// Inlined into the batch loops: a batch moves up to 128 blocks under one hold of the lock.
+[[gnu::always_inline]] inline int32_t MemoryPool::takeIndexLocked() {
+    if (m_usedCount >= m_capacity) {
+        return -1;
+    }
+    if (m_cacheCount <= 0) {
+        refillCache();
+        if (m_cacheCount < 1) {
+            return -1;
+        }
+    }
+    const int32_t index = m_freeIndexCache[--m_cacheCount];
+    ++m_usedCount;
+    m_bitmap[index / kBitsPerWord] &= ~bitOf(index);
+    return index;
+}
+
+[[gnu::always_inline]] inline void MemoryPool::releaseIndexLocked(int32_t index) {
+    m_bitmap[index / kBitsPerWord] |= bitOf(index);
+    if (m_cacheCount < kCacheCapacity) {
+        m_freeIndexCache[m_cacheCount++] = index;
+    }
+    --m_usedCount;
 }
 
 void* MemoryPool::take() {
     if (!isBuilt()) {
         return nullptr;
     }
-    bkf::ScopedLock<PoolLock> hold(m_lock);
-    if (m_usedCount >= m_capacity) {
-        return nullptr;
+    int32_t index;
+    {
+        bkf::ScopedLock<PoolLock> hold(m_lock);
+        index = takeIndexLocked();
     }
-    if (m_cacheCount <= 0) {
-        refillCache();
-        if (m_cacheCount < 1) {
-            return nullptr;
-        }
-    }
-    const int32_t index = m_freeIndexCache[--m_cacheCount];
-    ++m_usedCount;
-    m_bitmap[index / kBitsPerWord] &= ~bitOf(index);
-    return m_base + static_cast<size_t>(index) * m_blockSize;
+    return index >= 0 ? m_blocks.handOut(index) : nullptr;
 }
 
 MemoryPool::Release MemoryPool::release(void* address) {
     if (!contains(address)) {
         return Release::NotInPool;
     }
-    const auto offset = static_cast<uint32_t>(static_cast<uint8_t*>(address) - m_base);
-    const auto index = static_cast<int32_t>(offset / m_blockSize);
-    uint32_t& word = m_bitmap[index / kBitsPerWord];
-    const uint32_t bit = bitOf(index);
-
+    const int32_t index = m_blocks.indexOf(address);
     bkf::ScopedLock<PoolLock> hold(m_lock);
     // A block released twice must not enter the cache twice, or it would be handed out to two owners.
-    if ((word & bit) != 0) {
+    // The state byte also catches a block that waits in a thread's cache.
+    if (!m_blocks.giveBack(index)) {
         return Release::AlreadyFree;
     }
-    word |= bit;
-    if (m_cacheCount < kCacheCapacity) {
-        m_freeIndexCache[m_cacheCount++] = index;
-    }
-    --m_usedCount;
+    releaseIndexLocked(index);
     return Release::Freed;
+}
+
+int32_t MemoryPool::takeBatch(int32_t* indices, int32_t count) {
+    if (!isBuilt()) {
+        return 0;
+    }
+    bkf::ScopedLock<PoolLock> hold(m_lock);
+    int32_t taken = 0;
+    while (taken < count) {
+        const int32_t index = takeIndexLocked();
+        if (index < 0) {
+            break;
+        }
+        indices[taken++] = index;
+    }
+    return taken;
+}
+
+void MemoryPool::releaseBatch(const int32_t* indices, int32_t count) {
+    bkf::ScopedLock<PoolLock> hold(m_lock);
+    for (int32_t i = 0; i < count; ++i) {
+        releaseIndexLocked(indices[i]);
+    }
 }
 
 void MemoryPool::refillCache() {

@@ -2,23 +2,30 @@
 
 #include "vantor/memory/PoolLock.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace vantor::memory {
 
-// One pool of fixed-size blocks. A bitmap records which blocks are free (bit set) and a stack of
+// One pool of fixed-size blocks. A bitmap records which blocks the pool holds (bit set) and a stack of
 // known-free indices makes taking and releasing a block constant time; the bitmap is scanned only when
-// that stack runs dry. The pool's memory comes from the system heap at build time and never grows.
+// that stack runs dry. The pool's memory is taken at build time and never grows.
+//
+// Blocks also leave the pool in batches for the per-thread caches (ThreadBlockCache.h): the pool counts
+// them as used until they come back. One state byte per block says whether a caller holds it, so a
+// second release is caught wherever the block waits, in the pool or in some thread's cache.
 class MemoryPool {
 public:
     static constexpr int32_t kCacheCapacity = 128;
     // A refill fills only half the cache, leaving room for the indices of blocks released afterwards.
     static constexpr int32_t kRefillCount = 64;
+    // Block indices come from a multiply instead of a division, exact for pools up to this size.
+    static constexpr std::size_t kMaxPoolBytes = std::size_t{1} << 24;
 
     enum class Release {
         Freed,       // the block is free again
-        AlreadyFree, // the block was free before: nothing changed
+        AlreadyFree, // no caller held the block: nothing changed
         NotInPool,   // the address lies outside the pool: nothing changed
     };
 
@@ -27,43 +34,91 @@ public:
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
 
-    // Takes the pool's memory and bitmap from the system heap (never through the engine's own hooks) and
-    // primes the free-index cache with the indices 0 to initialCacheCount - 1, so the first block handed out
-    // is the highest of them. Answers false, leaving the pool unbuilt, when the heap refuses memory.
-    bool build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount);
-    bool isBuilt() const { return m_base != nullptr; }
+    // Takes the pool's memory (unless the caller lends it), bitmap and state bytes from the system heap
+    // (never through the engine's own hooks) and primes the free-index cache with the indices 0 to
+    // initialCacheCount - 1, so the first block handed out is the highest of them. Answers false, leaving
+    // the pool unbuilt, when the heap refuses memory or the pool would exceed kMaxPoolBytes.
+    bool build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount, void* memory = nullptr);
+    bool isBuilt() const { return m_blocks.base != nullptr; }
 
     // A free block, or null when every block is in use. The block's contents are left as they are.
     void* take();
     // Releases the block holding the address (any address inside a block releases that block).
     Release release(void* address);
 
+    // Batches for the per-thread caches, each under one hold of the lock. takeBatch moves up to count
+    // blocks out of the pool in the order take() would hand them out and answers how many it moved; no
+    // caller holds them yet. releaseBatch gives back blocks that no caller holds.
+    int32_t takeBatch(int32_t* indices, int32_t count);
+    void releaseBatch(const int32_t* indices, int32_t count);
+
+    // Where the blocks are and what state each is in: what taking a block from a batch and giving it
+    // back need. Fixed once the pool is built, so a thread's cache keeps a copy of its own and never
+    // reads the pool's object, whose lock and counters other threads write.
+    struct Blocks {
+        static constexpr uint8_t kNotHeld = 0;
+        static constexpr uint8_t kHeld = 1;
+        static constexpr int kReciprocalShift = 40;
+
+        uint8_t* base = nullptr;
+        uint8_t* states = nullptr;
+        uint64_t reciprocal = 0; // ceil(2^40 / block size): an index is a multiply, not a division
+        uint32_t blockSize = 0;
+
+        // A block moved out by takeBatch goes to a caller.
+        void* handOut(int32_t index) const {
+            std::atomic_ref<uint8_t>(states[index]).store(kHeld, std::memory_order_relaxed);
+            return base + static_cast<std::size_t>(index) * blockSize;
+        }
+        // A caller gives the block back; false when no caller held it (a second release).
+        bool giveBack(int32_t index) const {
+            std::atomic_ref<uint8_t> state(states[index]);
+            if (state.load(std::memory_order_relaxed) != kHeld) {
+                return false;
+            }
+            state.store(kNotHeld, std::memory_order_relaxed);
+            return true;
+        }
+        // The index of the block holding an address inside the pool.
+        int32_t indexOf(const void* address) const {
+            const auto offset = static_cast<uint64_t>(static_cast<const uint8_t*>(address) - base);
+            return static_cast<int32_t>((offset * reciprocal) >> kReciprocalShift);
+        }
+    };
+
+    const Blocks& getBlocks() const { return m_blocks; }
+
     bool contains(const void* address) const {
         const auto value = reinterpret_cast<uintptr_t>(address);
-        return value - reinterpret_cast<uintptr_t>(m_base) < m_byteSize;
+        return value - reinterpret_cast<uintptr_t>(m_blocks.base) < m_byteSize;
     }
 
-    const void* getBase() const { return m_base; }
-    uint32_t getBlockSize() const { return m_blockSize; }
+    const void* getBase() const { return m_blocks.base; }
+    uint32_t getBlockSize() const { return m_blocks.blockSize; }
+    std::size_t getByteSize() const { return m_byteSize; }
     int32_t getCapacity() const { return m_capacity; }
+    // Blocks out of the pool: those callers hold and those waiting in threads' caches.
     int32_t getUsedCount() const;
     int32_t getCachedCount() const;
     bool isBlockFree(int32_t index) const;
 
 private:
+    // The take steps without the state byte; the lock is held.
+    int32_t takeIndexLocked();
+    void releaseIndexLocked(int32_t index);
     // Refills the empty cache from the bitmap, starting at the scan cursor. Runs locked, and only while the
     // pool is not full, so at least one free block exists.
     void refillCache();
 
-    uint8_t* m_base = nullptr;
+    Blocks m_blocks;
     uint32_t* m_bitmap = nullptr;
     int32_t m_freeIndexCache[kCacheCapacity] = {};
     int32_t m_cacheCount = 0;
     int32_t m_scanCursor = 0;
     int32_t m_usedCount = 0;
     int32_t m_capacity = 0;
-    uint32_t m_blockSize = 0;
     uintptr_t m_byteSize = 0;
+    bool m_ownsMemory = false;
     mutable PoolLock m_lock;
 };
 

@@ -101,7 +101,28 @@ void ProcessBufferHeap::release(void* pointer) {
         ::operator delete[](pointer);
         return;
     }
+    // Releasing a block twice would negate its count back to positive, write outside the block and
+    // list free space as in use again: only the start of a block in use is released.
+    if (!isBlockInUse(pointer)) {
+        os::Printer::logf(ELL_ERROR,
+                          "releaseProcessBuffer: process buffer %p released twice; the second release is ignored",
+                          pointer);
+        return;
+    }
     releaseInArena(static_cast<Granule*>(pointer) - 1);
+}
+
+bool ProcessBufferHeap::isBlockInUse(const void* pointer) const {
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(pointer) - reinterpret_cast<std::uintptr_t>(m_begin);
+    if (offset % kGranule != 0) {
+        return false;
+    }
+    const Granule* header = static_cast<const Granule*>(pointer) - 1;
+    if (header < m_begin || header >= m_top) {
+        return false; // the top came down past it: released
+    }
+    const int64_t count = header->count;
+    return count >= 2 && count <= m_top - header && header[count - 1].count == count;
 }
 
 void ProcessBufferHeap::releaseInArena(Granule* header) {

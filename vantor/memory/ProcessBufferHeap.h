@@ -29,7 +29,8 @@ public:
     // A block at the top of the arena; when it does not fit (or there is no arena), operator new[]
     // while the fallback is on, null otherwise.
     void* allocate(std::size_t size);
-    // A block of the arena is released; any other non-null pointer goes to operator delete[].
+    // A block of the arena is released; any other non-null pointer goes to operator delete[]. An arena
+    // address that is not the start of a block in use (a block released twice) is refused with a log line.
     void release(void* pointer);
 
     // 0 when the arena already has that size or was replaced by an empty one of it (size 0 leaves no
@@ -63,6 +64,8 @@ private:
     };
     static_assert(sizeof(Granule) == kGranule);
 
+    // Whether the pointer is the data of a block in use: header and trailer agree, below the top.
+    bool isBlockInUse(const void* pointer) const;
     bool makeArena(uint32_t size);
     void freeArena();
     void releaseInArena(Granule* header);

@@ -1,48 +1,50 @@
 #include "vantor/memory/SmallBlockPools.h"
 
-#include <algorithm>
+#include <sys/mman.h>
 
 namespace vantor::memory {
 
 SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
-    m_built = true;
-    m_lowest = UINTPTR_MAX;
+    std::size_t largest = 1;
     for (int i = 0; i < kPoolCount; ++i) {
-        MemoryPool& pool = m_pools[i];
-        if (!pool.build(kBlockSizes[i], capacities[i], MemoryPool::kCacheCapacity)) {
+        const std::size_t bytes = capacities[i] > 0 ? static_cast<std::size_t>(capacities[i]) * kBlockSizes[i] : 0;
+        largest = bytes > largest ? bytes : largest;
+    }
+    int shift = 12; // at least a page per slot
+    while ((std::size_t{1} << shift) < largest) {
+        ++shift;
+    }
+    const std::size_t regionSize = static_cast<std::size_t>(kPoolCount) << shift;
+    // Anonymous memory is committed page by page on first touch, so the unused tail of each slot and
+    // the blocks never handed out cost nothing.
+    void* region =
+        mmap(nullptr, regionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region == MAP_FAILED) {
+        return;
+    }
+    m_map.regionBase = reinterpret_cast<uintptr_t>(region);
+    m_map.regionSize = regionSize;
+    m_map.slotShift = shift;
+    m_map.slotMask = (uintptr_t{1} << shift) - 1;
+    m_built = true;
+    for (int i = 0; i < kPoolCount; ++i) {
+        void* slot = static_cast<uint8_t*>(region) + (static_cast<std::size_t>(i) << shift);
+        if (!m_pools[i].build(kBlockSizes[i], capacities[i], MemoryPool::kCacheCapacity, slot)) {
             m_built = false;
-            continue;
         }
-        const auto base = reinterpret_cast<uintptr_t>(pool.getBase());
-        m_lowest = std::min(m_lowest, base);
-        m_highest = std::max(m_highest, base + static_cast<uintptr_t>(capacities[i]) * kBlockSizes[i]);
+        m_map.poolBytes[i] = m_pools[i].getByteSize();
     }
 }
 
-bool SmallBlockPools::contains(const void* address) const {
-    const auto value = reinterpret_cast<uintptr_t>(address);
-    if (value < m_lowest || value >= m_highest) {
-        return false;
+SmallBlockPools::~SmallBlockPools() {
+    if (m_map.regionSize != 0) {
+        munmap(reinterpret_cast<void*>(m_map.regionBase), m_map.regionSize);
     }
-    for (const MemoryPool& pool : m_pools) {
-        if (pool.contains(address)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 MemoryPool::Release SmallBlockPools::release(void* address) {
-    const auto value = reinterpret_cast<uintptr_t>(address);
-    if (value < m_lowest || value >= m_highest) {
-        return MemoryPool::Release::NotInPool;
-    }
-    for (MemoryPool& pool : m_pools) {
-        if (pool.contains(address)) {
-            return pool.release(address);
-        }
-    }
-    return MemoryPool::Release::NotInPool;
+    const int pool = poolIndexOf(address);
+    return pool >= 0 ? m_pools[pool].release(address) : MemoryPool::Release::NotInPool;
 }
 
 } // namespace vantor::memory

@@ -25,6 +25,10 @@ constexpr std::array<uint8_t, TableSize> makeSmallPoolForSize(const std::array<u
 // The seven pools that serve every request of up to 80 bytes: a request takes a block of the smallest
 // pool whose blocks hold it (0 bytes take a 4-byte block). The program has one set, built on its first
 // allocation (see VantorAlloc.h); tests build private sets, with smaller capacities where that helps.
+//
+// All seven pools live in one reserved address range, each at the start of a slot of the same
+// power-of-two size, so finding the pool of an address is a subtraction and a shift. The range is
+// reserved, not committed: only the pages that blocks are handed out from take memory.
 class SmallBlockPools {
 public:
     static constexpr int kPoolCount = 7;
@@ -34,8 +38,9 @@ public:
     using Capacities = std::array<int32_t, kPoolCount>;
     static constexpr Capacities kStandardCapacities = {124928, 8192, 34816, 65536, 45056, 6144, 8192};
 
-    // Builds every pool in table order; isBuilt() tells whether the heap gave all the memory.
+    // Builds every pool in table order; isBuilt() tells whether the system gave all the memory.
     explicit SmallBlockPools(const Capacities& capacities = kStandardCapacities);
+    ~SmallBlockPools();
     SmallBlockPools(const SmallBlockPools&) = delete;
     SmallBlockPools& operator=(const SmallBlockPools&) = delete;
 
@@ -44,22 +49,43 @@ public:
     // A block of the pool that serves the size; null above 80 bytes or when that pool is full.
     void* allocate(std::size_t size) { return size <= kLargestBlock ? m_pools[kPoolForSize[size]].take() : nullptr; }
 
-    // Releases the block that holds the address; the pools are tested in table order.
+    // Releases the block that holds the address.
     MemoryPool::Release release(void* address);
 
-    bool contains(const void* address) const;
+    // Which pool's blocks hold an address. Fixed once the pools are built: a thread's cache keeps a copy.
+    struct AddressMap {
+        uintptr_t regionBase = 0;
+        uintptr_t regionSize = 0; // 0 when nothing was reserved: no address is inside
+        uintptr_t slotMask = 0;
+        int slotShift = 0;
+        std::array<uintptr_t, kPoolCount> poolBytes{};
+
+        // The pool whose blocks hold the address, or -1.
+        int poolOf(const void* address) const {
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - regionBase;
+            if (offset >= regionSize) {
+                return -1;
+            }
+            const auto pool = static_cast<int>(offset >> slotShift);
+            return (offset & slotMask) < poolBytes[pool] ? pool : -1;
+        }
+    };
+
+    bool contains(const void* address) const { return poolIndexOf(address) >= 0; }
+    // The pool whose blocks hold the address, or -1.
+    int poolIndexOf(const void* address) const { return m_map.poolOf(address); }
+    const AddressMap& getAddressMap() const { return m_map; }
     // The pool serving requests of the size, or -1 above 80 bytes.
     static int poolIndexForSize(std::size_t size) { return size <= kLargestBlock ? kPoolForSize[size] : -1; }
     const MemoryPool& getPool(int index) const { return m_pools[index]; }
+    MemoryPool& getPool(int index) { return m_pools[index]; }
 
 private:
     static constexpr std::array<uint8_t, kLargestBlock + 1> kPoolForSize =
         makeSmallPoolForSize<kLargestBlock + 1>(kBlockSizes);
 
     MemoryPool m_pools[kPoolCount];
-    // Bounds of all the pools' memory: most releases of heap blocks are rejected with one test.
-    uintptr_t m_lowest = 0;
-    uintptr_t m_highest = 0;
+    AddressMap m_map;
     bool m_built = false;
 };
 

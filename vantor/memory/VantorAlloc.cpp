@@ -1,6 +1,7 @@
 #include "vantor/memory/VantorAlloc.h"
 
 #include "vantor/memory/SmallBlockPools.h"
+#include "vantor/memory/ThreadBlockCache.h"
 #include "vantor/os/Printer.h"
 
 #include <atomic>
@@ -50,18 +51,105 @@ inline SmallBlockPools* builtSmallPools() {
     return g_smallPools.load(std::memory_order_acquire);
 }
 
-inline void* allocateOrNull(std::size_t size) {
-    if constexpr (!kSystemAllocator) {
-        SmallBlockPools* pools = builtSmallPools();
-        if (pools == nullptr) {
-            pools = buildSmallPools();
-        }
-        if (void* block = pools->allocate(size)) {
-            return block;
+// Each thread's block cache in front of the program's pools, made on the thread's first small request
+// or release. At the thread's exit the cache goes back to the pools and the thread is marked as ended:
+// whatever it still releases or requests in its exit work goes to the pools directly.
+constinit thread_local ThreadBlockCache* t_blockCache = nullptr;
+constinit thread_local bool t_threadEnded = false;
+
+// Gives the thread's cache back to the pools at the thread's exit. The cache itself is reached through a
+// plain pointer, which is cheaper to read than a thread-local object with a destructor.
+struct ThreadBlockCacheOwner {
+    ~ThreadBlockCacheOwner() {
+        ThreadBlockCache* cache = t_blockCache;
+        t_blockCache = nullptr;
+        t_threadEnded = true;
+        if (cache != nullptr) {
+            cache->~ThreadBlockCache();
+            std::free(cache);
         }
     }
-    // The heap may answer null for 0 bytes; a request always gets a distinct block.
+};
+
+// The calling thread's cache, made on its first use; null when the thread has ended or the heap refused.
+ThreadBlockCache* makeThreadCache(SmallBlockPools& pools) {
+    if (t_threadEnded) {
+        return nullptr;
+    }
+    // From the system heap directly: the cache must not come from the pools it serves.
+    void* storage = std::malloc(sizeof(ThreadBlockCache));
+    if (storage == nullptr) {
+        return nullptr;
+    }
+    static thread_local ThreadBlockCacheOwner owner;
+    (void)owner;
+    t_blockCache = new (storage) ThreadBlockCache(pools);
+    return t_blockCache;
+}
+
+// The first small request or release of a thread: builds the pools if nobody has, makes the thread's cache.
+[[gnu::noinline]] void* allocateWithoutCache(std::size_t size) {
+    SmallBlockPools* pools = builtSmallPools();
+    if (pools == nullptr) {
+        pools = buildSmallPools();
+    }
+    if (!pools->isBuilt()) {
+        return nullptr;
+    }
+    ThreadBlockCache* cache = makeThreadCache(*pools);
+    return cache != nullptr ? cache->allocate(size) : pools->allocate(size);
+}
+
+[[gnu::noinline]] MemoryPool::Release releaseWithoutCache(void* pointer) {
+    SmallBlockPools* pools = builtSmallPools();
+    if (pools == nullptr || !pools->contains(pointer)) {
+        return MemoryPool::Release::NotInPool;
+    }
+    ThreadBlockCache* cache = makeThreadCache(*pools);
+    return cache != nullptr ? cache->release(pointer) : pools->release(pointer);
+}
+
+// A pool block of up to 80 bytes, or null.
+inline void* allocateFromPools(std::size_t size) {
+    ThreadBlockCache* cache = t_blockCache;
+    if (cache != nullptr) [[likely]] {
+        return cache->allocate(size);
+    }
+    return allocateWithoutCache(size);
+}
+
+inline MemoryPool::Release releaseToPools(void* pointer) {
+    ThreadBlockCache* cache = t_blockCache;
+    if (cache != nullptr) [[likely]] {
+        return cache->release(pointer);
+    }
+    return releaseWithoutCache(pointer);
+}
+
+// Requests above 80 bytes and those whose pool is full. The heap may answer null for 0 bytes; a request
+// always gets a distinct block.
+[[gnu::noinline]] void* allocateFromHeap(std::size_t size) {
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (block == nullptr) {
+        reportOutOfMemory(size);
+    }
+    return block;
+}
+
+inline void* allocateOrNull(std::size_t size) {
+    if constexpr (!kSystemAllocator) {
+        if (size <= SmallBlockPools::kLargestBlock) {
+            if (void* block = allocateFromPools(size)) {
+                return block;
+            }
+        }
+    }
     return std::malloc(size != 0 ? size : 1);
+}
+
+[[gnu::noinline]] void reportSecondRelease(void* pointer) {
+    // Handing it to the system heap would corrupt it: the block stays with its pool.
+    os::Printer::logf(ELL_ERROR, "VantorFree: pool block %p released twice; the second release is ignored", pointer);
 }
 
 } // namespace
@@ -117,30 +205,29 @@ void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure
 using vantor::memory::MemoryPool;
 
 void* CustomAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
-    void* block = vantor::memory::allocateOrNull(size);
-    if (block == nullptr) {
-        vantor::memory::reportOutOfMemory(size);
+    if constexpr (!vantor::memory::kSystemAllocator) {
+        if (size <= vantor::memory::SmallBlockPools::kLargestBlock) {
+            if (void* block = vantor::memory::allocateFromPools(size)) {
+                return block;
+            }
+        }
     }
-    return block;
+    return vantor::memory::allocateFromHeap(size);
 }
 
 void* AllocFromMemoryPool(std::size_t size) {
-    vantor::memory::SmallBlockPools* pools = vantor::memory::builtSmallPools();
-    return pools != nullptr ? pools->allocate(size) : nullptr;
+    if (vantor::memory::builtSmallPools() == nullptr || size > vantor::memory::SmallBlockPools::kLargestBlock) {
+        return nullptr;
+    }
+    return vantor::memory::allocateFromPools(size);
 }
 
 bool FreeFromMemoryPool(void* pointer) {
-    vantor::memory::SmallBlockPools* pools = vantor::memory::builtSmallPools();
-    if (pools == nullptr) {
-        return false;
-    }
-    switch (pools->release(pointer)) {
+    switch (vantor::memory::releaseToPools(pointer)) {
     case MemoryPool::Release::Freed:
         return true;
     case MemoryPool::Release::AlreadyFree:
-        // Handing it to the system heap would corrupt it: the block stays with its pool.
-        vantor::os::Printer::logf(vantor::ELL_ERROR,
-                                  "VantorFree: pool block %p released twice; the second release is ignored", pointer);
+        vantor::memory::reportSecondRelease(pointer);
         return true;
     case MemoryPool::Release::NotInPool:
         break;
@@ -155,7 +242,17 @@ void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT hint) {
 }
 
 void VantorFree(void* pointer) {
-    if (pointer != nullptr && !FreeFromMemoryPool(pointer)) {
+    if (pointer == nullptr) {
+        return;
+    }
+    switch (vantor::memory::releaseToPools(pointer)) {
+    case MemoryPool::Release::Freed:
+        return;
+    case MemoryPool::Release::AlreadyFree:
+        vantor::memory::reportSecondRelease(pointer);
+        return;
+    case MemoryPool::Release::NotInPool:
         std::free(pointer);
+        return;
     }
 }

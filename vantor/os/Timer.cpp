@@ -1,20 +1,13 @@
 #include "vantor/os/Timer.h"
 
-#include <ctime>
+#include "bkf/Clock.h"
 
 namespace vantor::os {
 
 namespace {
 
-// Wall-clock microseconds since the epoch: the framework clock's reading.
-uint64_t systemMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
 struct TimerState {
-    Timer::MicrosecondClock clock = systemMicroseconds;
+    Timer::MicrosecondClock clock = bkf::GetMonotonicMicroseconds;
     uint64_t startRealTime = 0; // real time at the last re-anchoring, ms
     uint64_t lastRealTime = 0;  // real time at the last tick or re-anchoring, ms
     uint32_t staticTime = 0;    // virtual time at the last re-anchoring; the frozen time while stopped
@@ -100,11 +93,21 @@ bool Timer::isStopped() {
 }
 
 void Timer::tick() {
-    g_timer.lastRealTime = nowMs();
+    const uint64_t now = nowMs();
+    if (now < g_timer.lastRealTime) {
+        // A clock set back (only a test clock can be): no time passed, and the virtual time goes on
+        // from where it is instead of falling back to the last anchor until the clock catches up.
+        if (!isStopped()) {
+            g_timer.staticTime = getTime();
+        }
+        anchor(now);
+        return;
+    }
+    g_timer.lastRealTime = now;
 }
 
 void Timer::setClock(MicrosecondClock clock) {
-    g_timer.clock = clock != nullptr ? clock : systemMicroseconds;
+    g_timer.clock = clock != nullptr ? clock : bkf::GetMonotonicMicroseconds;
 }
 
 void Timer::reset() {

@@ -8,7 +8,7 @@ namespace vantor::os {
 // frame), runs at an adjustable speed and can be stopped; stops and starts nest. Used from the game thread.
 class Timer {
 public:
-    // The source of real time in microseconds; tests install one they can step.
+    // The source of real time in microseconds: the framework's monotonic clock, or one a test steps.
     using MicrosecondClock = uint64_t (*)();
 
     // Anchors the virtual clock at the current real time.
@@ -28,7 +28,7 @@ public:
     static bool isStopped();
     static void tick();
 
-    // Installs a real-time source; null restores the system's wall clock.
+    // Installs a real-time source; null restores the framework's monotonic clock.
     static void setClock(MicrosecondClock clock);
     // Back to the program-start state (virtual time 0, speed 1, running), anchored now.
     static void reset();

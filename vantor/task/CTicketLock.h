@@ -1,14 +1,14 @@
 #pragma once
 
-#include "bkf/Thread.h"
+#include "bkf/Backoff.h"
 
 #include <atomic>
 #include <cstdint>
 
 namespace vantor::task {
 
-// A fair lock: callers are served in the order in which they drew their tickets. Waiting spins, then
-// sleeps a microsecond per look.
+// A fair lock: callers are served in the order in which they drew their tickets. Waiting backs off as
+// bkf::Backoff does.
 class CTicketLock {
 public:
     CTicketLock() = default;
@@ -17,11 +17,7 @@ public:
 
     void lock() {
         const uint32_t ticket = m_nextTicket.fetch_add(1, std::memory_order_acq_rel);
-        for (int tries = 0; m_nowServing.load(std::memory_order_acquire) != ticket; ++tries) {
-            if (tries >= 64) {
-                bkf::Thread::SleepMs(0);
-            }
-        }
+        bkf::SpinUntil([&] { return m_nowServing.load(std::memory_order_acquire) == ticket; });
     }
     void unlock() { m_nowServing.fetch_add(1, std::memory_order_acq_rel); }
 

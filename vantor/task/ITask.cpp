@@ -1,22 +1,8 @@
 #include "vantor/task/ITask.h"
 
-#include "bkf/Thread.h"
+#include "bkf/Backoff.h"
 
 namespace vantor::task {
-
-namespace {
-
-// Bridges the few instructions between another thread's two steps: spins, then sleeps a microsecond
-// per try.
-template <class Condition> void spinUntil(Condition done) {
-    for (int tries = 0; !done(); ++tries) {
-        if (tries >= 64) {
-            bkf::Thread::SleepMs(0);
-        }
-    }
-}
-
-} // namespace
 
 ITask::~ITask() {
     // A finisher that woke waiters may still be leaving the event's critical section; its mutex is
@@ -39,7 +25,8 @@ bool ITask::wait(unsigned int timeoutMs) {
             m_event.getFlags(); // see the destructor: the caller may destroy the task next
             return true;
         case ETS_FINISHING:
-            spinUntil([this] { return m_state.load(std::memory_order_acquire) == ETS_FINISHED; });
+            // The finisher is a few instructions from its last step.
+            bkf::SpinUntil([this] { return m_state.load(std::memory_order_acquire) == ETS_FINISHED; });
             return true;
         case ETS_NOT_FINISHED:
             if (!m_state.compare_exchange_strong(state, ETS_WAITED, std::memory_order_acq_rel)) {

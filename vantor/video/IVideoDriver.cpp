@@ -385,6 +385,28 @@ bool IVideoDriver::recreateTexture(const Ptr<ITexture>& texture, const STextureD
     return recreateTextureImpl(texture, description);
 }
 
+void IVideoDriver::setRequestedDriverState(const detail::driver::SRenderState& state) {
+    if (!(state == m_requestedDriverState)) {
+        m_requestedDriverState = state;
+        m_driverStateChanged = true;
+    }
+}
+
+void IVideoDriver::setRequestedPassState(const detail::renderpass::SRenderState& state) {
+    if (!(state == m_requestedPassState)) {
+        m_requestedPassState = state;
+        m_passStateChanged = true;
+    }
+}
+
+void IVideoDriver::registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
+                                            uint16_t framebufferParameters) {
+    m_deviceLightLimit = deviceLightLimit;
+    m_dynamicLightSlots = dynamicLightSlots;
+    m_stencilBits = stencilBits;
+    m_framebufferParameterCount = framebufferParameters;
+}
+
 void IVideoDriver::setClearColor(SColor color) {
     if (color != m_requestedDriverState.clearColor) {
         m_requestedDriverState.clearColor = color;

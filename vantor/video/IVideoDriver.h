@@ -237,6 +237,20 @@ public:
     SColor getClearColor() const { return m_requestedDriverState.clearColor; }
     const detail::driver::SRenderState& getRequestedDriverState() const { return m_requestedDriverState; }
     bool isDriverStateChanged() const { return m_driverStateChanged; }
+    // The requested states: a record that differs from the current request replaces it and is marked changed,
+    // so that the next draw or clear applies it.
+    void setRequestedDriverState(const detail::driver::SRenderState& state);
+    void setRequestedPassState(const detail::renderpass::SRenderState& state);
+    const detail::renderpass::SRenderState& getRequestedPassState() const { return m_requestedPassState; }
+    bool isPassStateChanged() const { return m_passStateChanged; }
+    // The states last applied to the device.
+    const detail::driver::SRenderState& getAppliedDriverState() const { return m_appliedDriverState; }
+    const detail::renderpass::SRenderState& getAppliedPassState() const { return m_appliedPassState; }
+    // The largest texture the device takes.
+    const core::dimension2d<uint32_t>& getMaxTextureSize() const { return m_maxTextureSize; }
+    uint8_t getStencilBits() const { return m_stencilBits; }
+    // 1 inside beginScene2D ... endScene2D, 2 after endScene2D, initialisation or a 3D draw.
+    int getSceneMode() const { return m_sceneMode; }
 
     // The device's version, vendor and renderer texts (GL_VERSION, GL_VENDOR, GL_RENDERER).
     const char* getVersionText() const { return m_versionText.c_str(); }
@@ -258,6 +272,11 @@ protected:
     // Puts a screen framebuffer at the bottom of an empty stack; the concrete driver's initialisation
     // calls it for screen 0.
     void setScreenFramebuffer(int screen, const Ptr<IFramebuffer>& framebuffer);
+    // What the global parameters of the driver are registered for: the device's light limit, the dynamic-light
+    // slots, the stencil buffer's bits and the framebuffer parameter pairs. The parameters themselves join the
+    // global parameter manager.
+    void registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
+                                  uint16_t framebufferParameters);
     // Counters of the current frame, read by endScene.
     void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
     void countDrawCall3D() { ++m_drawCalls3D; }
@@ -308,6 +327,8 @@ protected:
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;
+    bool m_passStateChanged = false;
+    core::dimension2d<uint32_t> m_maxTextureSize;
 
     uint16_t m_framebufferParameterCount = 8;
     uint16_t m_firstFramebufferParameterId = 0xFFFF;

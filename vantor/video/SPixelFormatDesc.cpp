@@ -129,6 +129,119 @@ const SPixelFormatDesc PixelFormatDescs[EPF_UNKNOWN + 1] = {
 };
 // clang-format on
 
+namespace {
+
+const SPixelFormatDesc& descOf(E_PIXEL_FORMAT format) {
+    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
+}
+
+bool isCompressedValue(E_PIXEL_FORMAT format) {
+    return format >= EPF_COMPRESSED_RGB_S3TC_DXT1 && format <= EPF_COMPRESSED_3DC_XY;
+}
+
+// A level dimension: shifting by 32 or more leaves nothing, and a level is never below 1.
+uint64_t levelDimension(uint32_t size, uint32_t level) {
+    const uint32_t shifted = level < 32 ? size >> level : 0;
+    return shifted > 0 ? shifted : 1;
+}
+
+uint64_t ceilDivide(uint64_t value, uint64_t divisor) {
+    return (value + divisor - 1) / divisor;
+}
+
+// Bytes of one width x height slice, raised to the format's minimum.
+uint64_t sliceSize(E_PIXEL_FORMAT format, uint64_t width, uint64_t height) {
+    const SPixelFormatDesc& desc = descOf(format);
+    uint64_t size = 0;
+    if (isCompressedValue(format)) {
+        size = ceilDivide(width, desc.blockWidth) * desc.bytesPerBlock * ceilDivide(height, desc.blockHeight);
+    } else {
+        size = ((desc.bitsPerPixel * width) >> 3) * height;
+    }
+    return size < desc.minLevelBytes ? desc.minLevelBytes : size;
+}
+
+uint64_t levelSize3D(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t level,
+                     bool uniformPitch) {
+    const uint64_t levelWidth = uniformPitch ? width : levelDimension(width, level);
+    return sliceSize(format, levelWidth, levelDimension(height, level)) * levelDimension(depth, level);
+}
+
+uint32_t checked(uint64_t size) {
+    return size <= UINT32_MAX ? static_cast<uint32_t>(size) : 0;
+}
+
+} // namespace
+
+uint32_t getPixelFormatPitch(E_PIXEL_FORMAT format, uint32_t width) {
+    const SPixelFormatDesc& desc = descOf(format);
+    if (isCompressedValue(format)) {
+        return checked(ceilDivide(width, desc.blockWidth) * desc.bytesPerBlock);
+    }
+    return checked((uint64_t{desc.bitsPerPixel} * width) >> 3);
+}
+
+uint32_t getPixelFormatMipLevelSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t level,
+                                    bool uniformPitch) {
+    return checked(levelSize3D(format, width, height, 1, level, uniformPitch));
+}
+
+uint32_t getPixelFormatImageSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t count) {
+    return checked(sliceSize(format, width, height) * count);
+}
+
+uint32_t getPixelFormatMipLevelSize3D(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t depth,
+                                      uint32_t level, bool uniformPitch) {
+    return checked(levelSize3D(format, width, height, depth, level, uniformPitch));
+}
+
+uint32_t getPixelFormatMipChainSize3D(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t depth,
+                                      uint32_t levelCount, bool uniformPitch) {
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < levelCount; ++level) {
+        total += levelSize3D(format, width, height, depth, level, uniformPitch);
+        if (total > UINT32_MAX) {
+            return 0;
+        }
+    }
+    return static_cast<uint32_t>(total);
+}
+
+uint32_t getPixelFormatMipChainSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t levelCount,
+                                    bool uniformPitch) {
+    return getPixelFormatMipChainSize3D(format, width, height, 1, levelCount, uniformPitch);
+}
+
+E_PIXEL_FORMAT getPixelFormatFromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+    for (uint32_t format = 0; format <= EPF_UNKNOWN; ++format) {
+        const uint32_t* mask = PixelFormatDescs[format].mask;
+        if (mask[0] == red && mask[1] == green && mask[2] == blue && mask[3] == alpha) {
+            return static_cast<E_PIXEL_FORMAT>(format);
+        }
+    }
+    return EPF_UNKNOWN;
+}
+
+uint8_t* getPixelFormatByteSwizzle(E_PIXEL_FORMAT source, E_PIXEL_FORMAT destination, uint8_t* map) {
+    const SPixelFormatDesc& from = descOf(source);
+    const SPixelFormatDesc& to = descOf(destination);
+    // A channel that is no whole component of the destination (packed formats) has no map entry to fill.
+    const auto fill = [&](int channel) {
+        if (to.channelByte[channel] != 255) {
+            map[to.channelByte[channel]] = from.channelByte[channel];
+        }
+    };
+    fill(0);
+    if ((to.flags & EPFF_LUMINANCE) == 0) {
+        fill(1);
+        fill(2);
+    }
+    if ((from.flags & EPFF_ALPHA) != 0 && (to.flags & EPFF_ALPHA) != 0) {
+        fill(3);
+    }
+    return map;
+}
+
 const char* const* getPixelFormatNames() {
     return g_names;
 }

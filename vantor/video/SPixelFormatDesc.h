@@ -53,6 +53,34 @@ struct SPixelFormatDesc {
 // One record per format value; EPF_UNKNOWN has no channels, no size and no block.
 extern const SPixelFormatDesc PixelFormatDescs[EPF_UNKNOWN + 1];
 
+// Size queries. Sizes are bytes; "compressed" means the values 17 to 36. Arithmetic is done in 64 bits and
+// a size that does not fit in 32 bits is refused with 0, never wrapped.
+
+// Bytes of one row; for compressed formats one row of blocks. Sub-byte formats round down.
+uint32_t getPixelFormatPitch(E_PIXEL_FORMAT format, uint32_t width);
+// Bytes of 2D level `level`: the width halves with the level unless uniformPitch keeps level 0's rows, the
+// height always halves (never below 1); compressed sizes round up to whole blocks; raised to minLevelBytes.
+uint32_t getPixelFormatMipLevelSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t level,
+                                    bool uniformPitch);
+// Bytes of `count` slices of width x height (each raised to minLevelBytes).
+uint32_t getPixelFormatImageSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t count);
+// Bytes of level `level` of a volume: the 2D level size times the level's depth.
+uint32_t getPixelFormatMipLevelSize3D(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t depth,
+                                      uint32_t level, bool uniformPitch);
+// Bytes of levels 0 to levelCount - 1; 0 for no level.
+uint32_t getPixelFormatMipChainSize3D(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t depth,
+                                      uint32_t levelCount, bool uniformPitch);
+uint32_t getPixelFormatMipChainSize(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, uint32_t levelCount,
+                                    bool uniformPitch);
+
+// The lowest format whose four channel masks equal the arguments; EPF_UNKNOWN when none does. Four zero
+// masks find the first compressed format.
+E_PIXEL_FORMAT getPixelFormatFromMasks(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha);
+// Fills map[destination component of a channel] = source component of that channel for R, for G and B unless
+// the destination is luminance, and for A when both formats have alpha; other entries keep what the caller
+// set. The map needs at least four entries. Returns map.
+uint8_t* getPixelFormatByteSwizzle(E_PIXEL_FORMAT source, E_PIXEL_FORMAT destination, uint8_t* map);
+
 // The printed names of the formats 0 to 48.
 const char* const* getPixelFormatNames();
 // The printed name of a format; "unknown" for EPF_UNKNOWN and any value outside the table.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bkf {
 
@@ -37,6 +38,11 @@ public:
     static void Clear();
 
     static uint32_t Checksum(const void* data, std::size_t length, uint32_t start = 0);
+    // A checksum as checksum lists write it: decimal digits, with a leading "-" for the signed form
+    // (checksums of 2^31 and above are negative there), from -2^31 to 2^32 - 1, taken modulo 2^32.
+    // False for anything else (a "+", spaces, other characters, a number out of range). Every reader
+    // of checksum lists reads numbers through it, so one list never reads two ways.
+    static bool ParseChecksum(std::string_view token, uint32_t& checksum);
 };
 
 } // namespace bkf

@@ -17,7 +17,9 @@ namespace bkf {
 // ordered by priority. Events are sent at once (SendEvent) or posted and delivered in order by
 // DispatchEvents. Registration, posting, receiver changes and taking a record off the queue hold
 // the spin lock; delivery runs outside it on a snapshot of the receivers, so a receiver may post,
-// send, add or remove receivers (itself included) during delivery, from any thread.
+// send, add or remove receivers (itself included) during delivery, from any thread. Once
+// RemoveEventReceiver returns, the receiver is not called again: a removal waits for deliveries to it
+// that other threads have under way (not for those of its own thread, which called it from inside them).
 class EventManager {
 public:
     struct TypeInfo {
@@ -60,15 +62,26 @@ public:
     virtual bool FilterEvent(CoreEvent::DataType& event);
 
 private:
+    // Shared by every snapshot that lists the receiver.
+    struct ReceiverState {
+        // Cleared when the receiver is removed, so that deliveries already under way skip it.
+        std::atomic<bool> listed{true};
+        // Deliveries to the receiver under way, on all threads.
+        std::atomic<int> delivering{0};
+    };
     struct ReceiverData {
         EventReceiver* receiver = nullptr;
         int priority = 0;
         int sequence = 0;
         std::vector<bool> mask; // by type bit index; empty accepts every type
-        // Cleared when the receiver is removed, so that deliveries already under way skip it.
-        std::shared_ptr<std::atomic<bool>> listed;
+        std::shared_ptr<ReceiverState> state;
     };
     using ReceiverList = std::vector<ReceiverData>;
+
+    // Offers the event to one receiver unless it was removed; true when it consumed the event.
+    static bool Deliver(const ReceiverData& data, CoreEvent::DataType& event);
+    // Waits until no thread but the caller delivers to the receiver.
+    static void WaitForDeliveries(const ReceiverState& state);
 
     // Caller holds the lock.
     int RegisterLocked(int id, const char* name, int recordSize);

@@ -41,4 +41,28 @@ private:
     bool m_initialized = false;
 };
 
+// Holds a read lock of a ReadWriteLock for the life of a scope, waiting for it without limit.
+class ScopedReadLock {
+public:
+    explicit ScopedReadLock(ReadWriteLock& lock) : m_lock(lock) { m_lock.LockRead(); }
+    ~ScopedReadLock() { m_lock.UnlockRead(); }
+    ScopedReadLock(const ScopedReadLock&) = delete;
+    ScopedReadLock& operator=(const ScopedReadLock&) = delete;
+
+private:
+    ReadWriteLock& m_lock;
+};
+
+// Holds the write lock of a ReadWriteLock for the life of a scope, waiting for it without limit.
+class ScopedWriteLock {
+public:
+    explicit ScopedWriteLock(ReadWriteLock& lock) : m_lock(lock) { m_lock.LockWrite(); }
+    ~ScopedWriteLock() { m_lock.UnlockWrite(); }
+    ScopedWriteLock(const ScopedWriteLock&) = delete;
+    ScopedWriteLock& operator=(const ScopedWriteLock&) = delete;
+
+private:
+    ReadWriteLock& m_lock;
+};
+
 } // namespace bkf

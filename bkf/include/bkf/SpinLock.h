@@ -13,7 +13,7 @@ public:
     SpinLock(const SpinLock&) = delete;
     SpinLock& operator=(const SpinLock&) = delete;
 
-    // Spins for 64 failed tries, then sleeps about a microsecond before every further try.
+    // A waiter backs off as bkf::Backoff describes: spins first, then yields, sleeps only on long waits.
     void Lock();
     // Unlocking a lock that is not held leaves it unlocked.
     void Unlock();
@@ -24,8 +24,7 @@ private:
 };
 
 // Holds any framework lock with Lock/Unlock for the life of a scope.
-template <class Lockable>
-class ScopedLock {
+template <class Lockable> class ScopedLock {
 public:
     explicit ScopedLock(Lockable& lock) : m_lock(lock) { m_lock.Lock(); }
     ~ScopedLock() { m_lock.Unlock(); }

@@ -39,8 +39,8 @@ public:
         // Waits for the platform thread; nothing for the main record, an adopted record or no thread.
         void Join();
 
-        pthread_t GetHandle() const { return m_handle; }
-        bool HasHandle() const { return m_hasHandle; }
+        pthread_t GetHandle() const { return m_handle.load(std::memory_order_acquire); }
+        bool HasHandle() const { return m_hasHandle.load(std::memory_order_acquire); }
         bool IsMain() const { return m_main; }
         int GetPriority() const { return m_priority; }
 
@@ -50,9 +50,17 @@ public:
     private:
         friend class ThreadRegistry;
 
+        // Written by the creator once the platform thread exists and, the same values, by the new thread
+        // itself first thing (under the registry lock): its start work must find its own record before
+        // the creator may have returned from pthread_create.
+        void SetHandle(pthread_t handle) {
+            m_handle.store(handle, std::memory_order_release);
+            m_hasHandle.store(true, std::memory_order_release);
+        }
+
         Thread* m_owner;
-        pthread_t m_handle{};
-        bool m_hasHandle = false;
+        std::atomic<pthread_t> m_handle{};
+        std::atomic<bool> m_hasHandle{false};
         bool m_main = false;
         int m_priority = 0;
     };
@@ -78,6 +86,8 @@ public:
     uint32_t GetStackSize() const { return m_stackSize; }
     int GetPriority() const { return m_priority; }
     bool IsAdopted() const { return m_adopted; }
+    // True when called on this object's platform thread, from the first step of its body on.
+    bool IsCurrentThread() const { return m_impl.HasHandle() && pthread_equal(m_impl.GetHandle(), pthread_self()); }
     Impl& GetImpl() { return m_impl; }
     const Impl& GetImpl() const { return m_impl; }
 

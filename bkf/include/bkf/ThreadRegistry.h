@@ -45,6 +45,9 @@ public:
     // End callbacks from the last entry to the first, thread-local copies freed, the thread's shared
     // GL context released.
     void RunThreadEndWork();
+    // The end work, unless it already ran on this thread since its last start work: a thread's own
+    // exit runs it this way, so that it runs once also when the thread shut the registry down itself.
+    void RunPendingThreadEndWork();
 
     void SetRenderThread(pthread_t thread) { m_renderThread.store(thread, std::memory_order_release); }
     void ClearRenderThread() { m_renderThread.store(pthread_t{}, std::memory_order_release); }

@@ -61,4 +61,15 @@ public:
     static constexpr auto Fields() {
         return RecordFields(&CComponentRagdollsSettings::skeletons, &CComponentRagdollsSettings::deaths);
     }
+
+    // The value of the first death entry with the key; a negative value counts as 1, and so does a key
+    // the list does not hold.
+    int32_t GetDeathValue(int32_t key) const {
+        for (const CContainerDeath& death : deaths) {
+            if (death.key == key) {
+                return death.value < 0 ? 1 : death.value;
+            }
+        }
+        return 1;
+    }
 };

@@ -64,6 +64,40 @@ TEST(DescrambleBytes, RestoresWhatTheWriterScrambledForEveryTailLength) {
     }
 }
 
+// The scrambled forms of existing packs: a change of the scrambler's constants must fail here, not
+// only make every pack built before it unreadable.
+TEST(DescrambleBytes, FixedVectorsPinTheScrambler) {
+    const auto fromHex = [](const std::string& hex) {
+        std::string bytes;
+        for (std::size_t i = 0; i < hex.size(); i += 2) {
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        return bytes;
+    };
+    const struct {
+        const char* plain;
+        uint32_t seed;
+        const char* scrambled;
+    } cases[] = {
+        {"actors.bdae", PackScramble::kSeed, "ba0d1dc9d49dc7c1429b7b"},
+        {"sprites.bka", PackScramble::kSeed, "2a952df9e5849fb572cb5b"},
+        {"lut3.bka", PackScramble::kSeed, "d0bd1d29d9ed82d5"},
+        {"abc", PackScramble::kSeed, "eceea4"},
+        {"a", 0, "d0"},
+        {"ab", 0, "370d"},
+        {"abc", 0, "c30d74"},
+        {"actors.bdae", 0, "f8b03bbac53dac69e067f7"},
+    };
+    for (const auto& c : cases) {
+        const std::string scrambled = fromHex(c.scrambled);
+        std::string restored(scrambled.size(), '\0');
+        DescrambleBytes(scrambled.data(), scrambled.size(), restored.data(), c.seed);
+        EXPECT_EQ(restored, c.plain) << c.scrambled;
+        EXPECT_EQ(tools::ScrambleBytes(c.plain, c.seed), scrambled) << c.plain;
+    }
+    EXPECT_EQ(PackScramble::kSeed, 0x7A3C19E5u);
+}
+
 TEST(DescrambleBytes, EveryCallStartsAfreshFromItsSeed) {
     const std::string scrambled = tools::ScrambleBytes("actors.bdae", PackScramble::kSeed);
     std::string first(scrambled.size(), '\0');

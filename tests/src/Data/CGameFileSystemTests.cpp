@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -315,6 +317,38 @@ TEST_F(CGameFileSystemTest, ExistenceLooksForTheTextureFormatInTheGamesArchives)
     EXPECT_FALSE(fileSystem->fileExists("wall.pvr"));
 }
 
+// Plain entries of a pack share the archive's one handle: read on two threads at once, each still
+// reads its own bytes.
+TEST_F(CGameFileSystemTest, PlainPackEntriesSharingTheArchiveReadTheirOwnBytesOnSeveralThreads) {
+    const std::string first = Pattern(48 * 1024, 1);
+    const std::string second = Pattern(48 * 1024, 2);
+    WriteData("shared.bka", CustomPakWriter().add("first.bin", first).add("second.bin", second).write());
+    ASSERT_TRUE(fileSystem->RegisterArchive("shared.bka", false, false, false, false, false));
+    std::atomic<int> wrong{0};
+    const auto readRepeatedly = [&](const char* name, const std::string& expected) {
+        Ptr<IReadFile> file = fileSystem->OpenFromArchives(name);
+        if (file == nullptr) {
+            ++wrong;
+            return;
+        }
+        std::string chunk(4096, '\0');
+        for (int round = 0; round < 60; ++round) {
+            file->seek(0);
+            for (std::size_t at = 0; at < expected.size(); at += chunk.size()) {
+                if (file->read(chunk.data(), static_cast<int32_t>(chunk.size())) !=
+                        static_cast<int32_t>(chunk.size()) ||
+                    expected.compare(at, chunk.size(), chunk) != 0) {
+                    ++wrong;
+                }
+            }
+        }
+    };
+    std::thread other(readRepeatedly, "first.bin", std::cref(first));
+    readRepeatedly("second.bin", second);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(CGameFileSystemTest, RemovingAnArchiveByItsFileNameTakesTheLatestFirst) {
     WriteData("a.bka", CustomPakWriter().add("x.txt", "pack").write());
     WriteData("z.bka", ScrambledZipWriter().add("x.txt", "zip").write("z.bka"));
@@ -364,9 +398,17 @@ TEST_F(CGameFileSystemTest, TheDiskIsReachedOnlyInsideTheDataRoot) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Open(c.request), c.expected) << c.request;
+        // Existence answers as opening does.
+        EXPECT_EQ(fileSystem->fileExists(c.request), std::string(c.expected) != "<null>") << c.request;
     }
     const std::string absolute = (sandbox.Root() / "secret.txt").string();
     EXPECT_EQ(Open(absolute.c_str()), "<null>");
+    EXPECT_FALSE(fileSystem->fileExists(absolute.c_str()));
+    EXPECT_FALSE(fileSystem->fileExists("/etc/hostname"));
+    EXPECT_FALSE(fileSystem->fileExists("../../../../../../../../etc/hostname"));
+    fileSystem->SetCustomLookup(false);
+    EXPECT_FALSE(fileSystem->fileExists("../secret.txt"));
+    EXPECT_TRUE(fileSystem->fileExists("dir/file.txt"));
     EXPECT_FALSE(fileSystem->IsInsideDataRoot("C:/secret.txt"));
     EXPECT_FALSE(fileSystem->IsInsideDataRoot(""));
     // An archive named from data cannot be mounted from outside either.

@@ -12,11 +12,13 @@
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentDoorAI.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
+#include "Objects/Records/CComponentLensFlareParams.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 #include "Objects/Records/CComponentPath.h"
@@ -420,8 +422,7 @@ TEST_F(CGameObjectManagerTest, LevelRecordsCarryTheBuiltinRecordsTheObjectConsum
 TEST_F(CGameObjectManagerTest, LensFlaresLiveOutsideZones) {
     CLevel level;
     CObjectLibraryWriter writer;
-    writer.AddTemplate(70).Add(Base(1), true).AddEmpty(138, true);
-    RegisterComponentData(138, []() -> IComponentData* { return new FakeAnimated; });
+    writer.AddTemplate(70).Add(Base(1), true).Add(CComponentLensFlareParams{}, true);
     const auto library = Load(writer.Build());
 
     CDataStream stream(4);
@@ -429,6 +430,96 @@ TEST_F(CGameObjectManagerTest, LensFlaresLiveOutsideZones) {
     EXPECT_EQ(object->GetZone(), nullptr);
     ASSERT_EQ(level.GetZoneManager()->GetOutsideObjects().size(), 1u);
     EXPECT_EQ(level.GetZoneManager()->GetOutsideObjects()[0], object.get());
+}
+
+TEST_F(CGameObjectManagerTest, ADoorKeepsTheZoneLinkOfItsLevelRecordAndAPortalTakesItOutOfZones) {
+    RegisterComponent(COMPONENT_DOOR_AI, MakeConfigured<COMPONENT_DOOR_AI>);
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(80).Add(Base(1), true).Add(CComponentDoorAI{}, true).Add(CComponentZonesLink{}, true);
+    writer.AddTemplate(81).Add(Base(2), true).Add(CComponentZonesLink{}, false);
+    const auto library = Load(writer.Build());
+
+    struct Case {
+        int32_t templateId;
+        int32_t firstZone;
+        int32_t secondZone;
+        bool outsideZones;
+    };
+    const Case cases[] = {
+        {80, 3, 4, true},   // a portal between two zones
+        {80, -1, 4, false}, // "any zone": no portal
+        {80, 3, -1, false}, //
+        {81, 3, 4, false},  // no door: read and dropped
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.templateId << ": " << test.firstZone << ", " << test.secondZone);
+        CLevel level;
+        CComponentZonesLink link;
+        link.firstZoneId = test.firstZone;
+        link.secondZoneId = test.secondZone;
+        link.flag = true;
+        CDataStream stream(64);
+        link.Write(stream);
+        stream.WriteInt(0x5A5A5A5A);
+        stream.SetPosition(0);
+
+        const std::unique_ptr<CGameObject> object(library->CreateObjectFromStream(test.templateId, stream, &m_zone));
+        EXPECT_EQ(stream.GetPosition(), 9);
+        EXPECT_EQ(object->GetZone(), test.outsideZones ? nullptr : &m_zone);
+        EXPECT_EQ(level.GetZoneManager()->GetOutsideObjects().size(), test.outsideZones ? 1u : 0u);
+        if (auto* door = static_cast<ConfiguredComponent*>(object->GetComponent(COMPONENT_DOOR_AI))) {
+            const auto* kept = ComponentDataCast<CComponentZonesLink>(door->config);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_TRUE(door->configOwned);
+            EXPECT_EQ(kept->firstZoneId, test.firstZone);
+            EXPECT_EQ(kept->secondZoneId, test.secondZone);
+            EXPECT_TRUE(kept->flag);
+        }
+    }
+
+    // An object made from the template alone gets no zone link.
+    const std::unique_ptr<CGameObject> spawned(library->CreateObject(80, nullptr, nullptr));
+    EXPECT_EQ(static_cast<ConfiguredComponent*>(spawned->GetComponent(COMPONENT_DOOR_AI))->config, nullptr);
+}
+
+TEST_F(CGameObjectManagerTest, ABuiltinEffectOfALevelRecordBecomesAnEffectsBehaviourOfItsOwn) {
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(82).Add(Base(1), true).Add(CComponentBuiltinEffect{}, true);
+    const auto library = Load(writer.Build());
+    CComponentBuiltinEffect effect;
+    effect.effect = "sparks";
+    effect.value = 3;
+    effect.node = "muzzle";
+    effect.flag1 = true;
+    CDataStream stream(64);
+    effect.Write(stream);
+    const int firstEnd = stream.GetPosition();
+    effect.Write(stream);
+    stream.SetPosition(0);
+
+    // Without an effects behaviour in the build the record is read and dropped.
+    const std::unique_ptr<CGameObject> plain(library->CreateObjectFromStream(82, stream, nullptr));
+    EXPECT_EQ(stream.GetPosition(), firstEnd);
+    EXPECT_TRUE(plain->GetComponents().empty());
+
+    RegisterComponent(COMPONENT_EFFECTS, MakeConfigured<COMPONENT_EFFECTS>);
+    const std::unique_ptr<CGameObject> placed(library->CreateObjectFromStream(82, stream, nullptr));
+    EXPECT_EQ(stream.GetPosition(), 2 * firstEnd);
+    auto* effects = static_cast<ConfiguredComponent*>(placed->GetComponent(COMPONENT_EFFECTS));
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->GetData(), nullptr);
+    EXPECT_TRUE(effects->configOwned);
+    const auto* kept = ComponentDataCast<CComponentBuiltinEffect>(effects->config);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->effect, "sparks");
+    EXPECT_EQ(kept->value, 3);
+    EXPECT_EQ(kept->node, "muzzle");
+    EXPECT_TRUE(kept->flag1);
+    EXPECT_FALSE(kept->flag2);
+
+    // Built from the template alone, the object gets no effect.
+    const std::unique_ptr<CGameObject> spawned(library->CreateObject(82, nullptr, nullptr));
+    EXPECT_EQ(spawned->GetComponent(COMPONENT_EFFECTS), nullptr);
 }
 
 TEST_F(CGameObjectManagerTest, BatchingModeOfLevelObjects) {

@@ -295,6 +295,51 @@ TEST_F(CFileSystemChecksumTest, MalformedRecordsAreSkippedAndAShortLastRecordIsI
     EXPECT_EQ(bkf::CrcRegistry::GetChecksum("checked.bin"), 0u);
 }
 
+// A number reads the same in a checksum file as in a framework checksum list: the names of the ".crc"
+// list take it from the checksum file, the pairs of the ".dyn.crc" list carry it themselves.
+TEST_F(CFileSystemChecksumTest, ChecksumFilesAndChecksumListsReadNumbersAlike) {
+    const struct {
+        const char* token;
+        bool read;
+        uint32_t checksum;
+    } cases[] = {
+        {"7", true, 7},
+        {"007", true, 7},
+        {"-1", true, 0xFFFFFFFFu},
+        {"4294967295", true, 0xFFFFFFFFu},
+        {"-2147483648", true, 0x80000000u},
+        {"+7", false, 0},
+        {"4294967296", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999999", false, 0},
+        {"0x10", false, 0},
+        {"12x", false, 0},
+        {"-", false, 0},
+    };
+    std::string names;
+    std::string pairs;
+    std::string records;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string index = std::to_string(i);
+        names += "listed" + index + " ";
+        pairs += "paired" + index + " " + cases[i].token + "\n";
+        records += "t listed" + index + " " + cases[i].token + "\n";
+    }
+    WriteData("numbers.crc", names);
+    WriteData("numbers.dyn.crc", pairs);
+    WriteData("numbers", tools::ScrambleChecksumText(records, kKey));
+    ASSERT_TRUE(fileSystem->loadChecksumList("numbers", kKey));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string index = std::to_string(i);
+        const auto& c = cases[i];
+        bool tracked = true;
+        EXPECT_EQ(bkf::CrcRegistry::GetChecksum(("listed" + index).c_str(), &tracked), c.checksum) << c.token;
+        EXPECT_FALSE(tracked) << c.token;
+        EXPECT_EQ(bkf::CrcRegistry::IsRegistered(("paired" + index).c_str()), c.read) << c.token;
+        EXPECT_EQ(bkf::CrcRegistry::GetChecksum(("paired" + index).c_str()), c.checksum) << c.token;
+    }
+}
+
 TEST_F(CFileSystemChecksumTest, AnArchiveThatFailsItsChecksumDoesNotMount) {
     const std::string archive = ZipArchiveWriter().addStored("m", "member").write();
     WriteData("sums.crc", "good.zip bad.zip");

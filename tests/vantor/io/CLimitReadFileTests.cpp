@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -92,6 +94,40 @@ TEST_F(CLimitReadFileTest, WindowsSharingOneFileEachReadTheirOwnBytes) {
     }
     EXPECT_EQ(a, "0123");
     EXPECT_EQ(b, "CDEF");
+}
+
+TEST(CLimitReadFile, WindowsSharingOneFileReadTheirOwnBytesOnSeveralThreads) {
+    std::string bytes;
+    for (int i = 0; i < 8192; ++i) {
+        bytes += static_cast<char>(i < 4096 ? 'a' + i % 13 : 'A' + i % 11);
+    }
+    Ptr<IReadFile> archive = createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "pack", false);
+    Ptr<IReadFile> windows[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        archive->seek(i * 4096);
+        windows[i] = Ptr<IReadFile>(new CLimitReadFile(archive.get(), 4096, "member", nullptr, false));
+    }
+    std::atomic<int> wrong{0};
+    std::atomic<int> ready{0};
+    const auto readRepeatedly = [&](int32_t start) {
+        IReadFile* window = windows[start / 4096].get();
+        // Both threads start reading together.
+        ++ready;
+        while (ready.load() < 2) {
+        }
+        for (int round = 0; round < 500; ++round) {
+            window->seek(0);
+            for (int32_t at = 0; at < 4096; at += 64) {
+                if (ReadAll(*window, 64) != bytes.substr(static_cast<std::size_t>(start + at), 64)) {
+                    ++wrong;
+                }
+            }
+        }
+    };
+    std::thread other(readRepeatedly, 4096);
+    readRepeatedly(0);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 struct Completion {

@@ -4,14 +4,18 @@
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/CZipPoolReadFile.h"
 
+#include "tests/support/TempSandbox.h"
 #include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/io/ReadAll.h"
 #include "tools/vantor/ZipArchiveWriter.h"
 
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -236,6 +240,279 @@ TEST(CZipReader, AMemberWithADataDescriptorButNoCentralRecordEndsTheScan) {
     EXPECT_EQ(SimpleNameOf(*reader, 0), "first");
     ASSERT_EQ(sink->messages.size(), 1u);
     EXPECT_EQ(sink->messages[0].hint, "streamed");
+}
+
+// Archives written in the large-file (zip64) form, and members streamed with their sizes after the
+// data, are read whole: each member is found from the central directory, whatever comes after it.
+TEST(CZipReader, LargeFileFormsAndStreamedMembersAreReadWhole) {
+    const std::string noise = Noise(5000, 9);
+    const auto member = [&](const char* name, uint16_t method, bool largeFile, bool descriptor, bool signature) {
+        ZipMember m(name, name == std::string("noise") ? noise : std::string("content of ") + name, method);
+        m.largeFile = largeFile;
+        m.dataDescriptor = descriptor;
+        m.descriptorSignature = signature;
+        return m;
+    };
+    const struct {
+        const char* what;
+        std::vector<ZipMember> members;
+        bool largeFileEnd;
+    } cases[] = {
+        {"large-file sizes, stored and deflated",
+         {member("stored", 0, true, false, false), member("noise", 8, true, false, false)},
+         false},
+        {"streamed large-file members with 24-byte descriptors",
+         {member("noise", 8, true, true, true), member("stored", 0, true, true, true)},
+         false},
+        {"streamed large-file member without the descriptor's signature",
+         {member("noise", 8, true, true, false)},
+         false},
+        {"large-file end records",
+         {member("stored", 0, true, false, false), member("plain", 8, false, false, false)},
+         true},
+        {"every form at once",
+         {member("noise", 8, true, true, true), member("plain", 8, false, true, false),
+          member("stored", 0, true, false, false)},
+         true},
+    };
+    for (const auto& c : cases) {
+        ZipArchiveWriter writer;
+        for (const ZipMember& m : c.members) {
+            writer.add(m);
+        }
+        writer.addStored("last", "after them all").largeFileEnd(c.largeFileEnd);
+        const std::string bytes = writer.write();
+        ScopedCapturingLogSink sink;
+        Ptr<CZipReader> reader = ReaderOver(bytes);
+        ASSERT_EQ(reader->getFileCount(), static_cast<int32_t>(c.members.size() + 1)) << c.what;
+        for (const ZipMember& m : c.members) {
+            Ptr<IReadFile> file = reader->openFile(m.name.c_str());
+            ASSERT_NE(file, nullptr) << c.what << ": " << m.name;
+            EXPECT_EQ(ReadWhole(*file), m.content) << c.what << ": " << m.name;
+        }
+        Ptr<IReadFile> last = reader->openFile("last");
+        ASSERT_NE(last, nullptr) << c.what;
+        EXPECT_EQ(ReadWhole(*last), "after them all") << c.what;
+        EXPECT_TRUE(sink->messages.empty()) << c.what << ": " << sink->messages[0].text;
+    }
+}
+
+// The bytes of a one-member archive in the large-file form, field by field from the ZIP format.
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size();) {
+        if (hex[i] == ' ') {
+            ++i;
+            continue;
+        }
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        i += 2;
+    }
+    return bytes;
+}
+
+const std::string kLargeFileArchive = FromHex(
+    // Local header: signature, version 45, flags, stored, time 12:00, date 2024-01-01, CRC-32 of "hi",
+    // both sizes saturated, name length 5, extra length 20; the name; the large-file extra field
+    // (id 1, 16 bytes: uncompressed size 2, compressed size 2); the data.
+    "504b0304 2d00 0000 0000 0060 2158 ac2a93d8 ffffffff ffffffff 0500 1400 612e747874"
+    "0100 1000 0200000000000000 0200000000000000 6869"
+    // Central directory record at 57: made by and needed 45, the same fields, extra length 28, no
+    // comment, disk 0, attributes 0, the offset saturated; the name; the large-file extra field
+    // (id 1, 24 bytes: uncompressed size, compressed size, local header offset 0).
+    "504b0102 2d00 2d00 0000 0000 0060 2158 ac2a93d8 ffffffff ffffffff 0500 1c00 0000 0000 0000 00000000 ffffffff"
+    "612e747874 0100 1800 0200000000000000 0200000000000000 0000000000000000"
+    // Large-file end record at 136: its size 44, versions 45, disks 0, one entry on this disk and in
+    // all, the directory's size 79 and offset 57.
+    "504b0606 2c00000000000000 2d00 2d00 00000000 00000000 0100000000000000 0100000000000000"
+    "4f00000000000000 3900000000000000"
+    // Its locator at 192: disk 0, the record at 136, one disk.
+    "504b0607 00000000 8800000000000000 01000000"
+    // End record at 212: disks 0, counts, size and offset saturated, no comment.
+    "504b0506 0000 0000 ffff ffff ffffffff ffffffff 0000");
+
+TEST(CZipReader, TheLargeFileFormIsPinnedByItsBytes) {
+    ASSERT_EQ(kLargeFileArchive.size(), 234u);
+    ZipMember member("a.txt", "hi", 0);
+    member.largeFile = true;
+    EXPECT_EQ(ZipArchiveWriter().add(member).largeFileEnd().write(), kLargeFileArchive);
+    Ptr<CZipReader> reader = ReaderOver(kLargeFileArchive);
+    ASSERT_EQ(reader->getFileCount(), 1);
+    EXPECT_EQ(reader->getEntry(0)->header.uncompressedSize, 2u);
+    EXPECT_EQ(reader->getEntry(0)->header.compressedSize, 2u);
+    Ptr<IReadFile> file = reader->openFile("a.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ReadWhole(*file), "hi");
+}
+
+// Every member of the archive file as zlib's minizip reads it (minizip 1.1 does not read the
+// large-file extra field: it serves the other forms).
+std::map<std::string, std::string> ReadWithMinizip(const std::string& path) {
+    std::map<std::string, std::string> members;
+    unzFile archive = unzOpen64(path.c_str());
+    if (archive == nullptr) {
+        return members;
+    }
+    for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        char name[256];
+        unz_file_info64 info;
+        unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        std::string content(std::min<uint64_t>(info.uncompressed_size, 1u << 20), '\0');
+        if (unzOpenCurrentFile(archive) == UNZ_OK) {
+            const int got = unzReadCurrentFile(archive, content.data(), static_cast<unsigned>(content.size()));
+            content.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            members[name] = content;
+            unzCloseCurrentFile(archive);
+        }
+    }
+    unzClose(archive);
+    return members;
+}
+
+// Every member of the archive's bytes as this reader reads it.
+std::map<std::string, std::string> ReadWithReader(const std::string& bytes) {
+    std::map<std::string, std::string> members;
+    Ptr<CZipReader> reader = ReaderOver(bytes, false, false);
+    for (int32_t i = 0; i < reader->getFileCount(); ++i) {
+        Ptr<IReadFile> file = reader->openFileByIndex(i);
+        members[std::string(reader->getEntry(i)->zipFileName)] = file != nullptr ? ReadWhole(*file) : "<null>";
+    }
+    return members;
+}
+
+TEST(CZipReader, MinizipReadsTheWrittenStreamedMembersAsTheReaderDoes) {
+    tests::TempSandbox sandbox;
+    ZipArchiveWriter writer;
+    std::map<std::string, std::string> expected;
+    for (const bool signature : {false, true}) {
+        for (const uint16_t method : {0, 8}) {
+            ZipMember member("dir/" + std::to_string(method) + (signature ? "signed" : "bare"), Noise(700, method),
+                             method);
+            member.dataDescriptor = true;
+            member.descriptorSignature = signature;
+            writer.add(member);
+            expected[member.name] = member.content;
+        }
+    }
+    writer.addStored("plain", "plain member");
+    expected["plain"] = "plain member";
+    const std::string bytes = writer.write();
+    EXPECT_EQ(ReadWithMinizip(sandbox.Write("streamed.zip", bytes).string()), expected);
+    EXPECT_EQ(ReadWithReader(bytes), expected);
+}
+
+bool HasCommand(const char* name) {
+    return std::system(("command -v " + std::string(name) + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Info-ZIP's unzip reads the large-file forms the writer writes, as the reader does.
+TEST(CZipReader, InfoZipUnzipReadsTheWrittenLargeFileForms) {
+    if (!HasCommand("unzip")) {
+        GTEST_SKIP() << "unzip is not installed";
+    }
+    tests::TempSandbox sandbox;
+    ZipMember streamed("streamed.bin", Noise(3000, 4));
+    streamed.largeFile = streamed.dataDescriptor = true;
+    ZipMember large("large.txt", "large-file sizes", 0);
+    large.largeFile = true;
+    ZipMember plain("plain.txt", std::string(500, 'p'));
+    const std::string bytes = ZipArchiveWriter().add(streamed).add(large).add(plain).largeFileEnd().write();
+    sandbox.Write("temp/forms.zip", bytes);
+    const std::map<std::string, std::string> expected = {
+        {"streamed.bin", streamed.content}, {"large.txt", large.content}, {"plain.txt", plain.content}};
+    for (const auto& [name, content] : expected) {
+        const std::string command =
+            "cd '" + sandbox.Temp().string() + "' && unzip -p forms.zip '" + name + "' > member.out 2> /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+        EXPECT_EQ(sandbox.Read("temp/member.out"), content) << name;
+    }
+    EXPECT_EQ(ReadWithReader(bytes), expected);
+}
+
+// Archives made by Info-ZIP's zip, when it is installed: forced large-file form, and members streamed
+// through a pipe (their sizes follow the data, in 24-byte descriptors for the large-file form).
+TEST(CZipReader, ArchivesOfInfoZipAreReadWhole) {
+    if (!HasCommand("zip")) {
+        GTEST_SKIP() << "zip is not installed";
+    }
+    tests::TempSandbox sandbox;
+    const std::string folder = sandbox.Temp().string();
+    sandbox.Write("temp/a.txt", "hello world hello world\n");
+    sandbox.Write("temp/b.bin", Noise(20000, 6));
+    const struct {
+        const char* what;
+        const char* command;
+        std::map<std::string, std::string> members; // member name and the file it holds
+    } cases[] = {
+        {"forced large-file form", "zip -q -fz made.zip a.txt b.bin", {{"a.txt", "a.txt"}, {"b.bin", "b.bin"}}},
+        {"files streamed to a pipe", "zip -q - a.txt b.bin | cat > made.zip", {{"a.txt", "a.txt"}, {"b.bin", "b.bin"}}},
+        {"standard input streamed to a pipe", "cat b.bin | zip -q - - | cat > made.zip", {{"-", "b.bin"}}},
+        {"standard input streamed, large-file form forced",
+         "cat a.txt | zip -q -fz - - | cat > made.zip",
+         {{"-", "a.txt"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string command = "cd '" + folder + "' && rm -f made.zip && " + c.command;
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
+        ScopedCapturingLogSink sink;
+        const std::map<std::string, std::string> read = ReadWithReader(sandbox.Read("temp/made.zip"));
+        std::map<std::string, std::string> expected;
+        for (const auto& [name, source] : c.members) {
+            expected[name] = sandbox.Read("temp/" + source);
+        }
+        EXPECT_EQ(read, expected) << c.what;
+        EXPECT_TRUE(sink->messages.empty()) << c.what;
+    }
+}
+
+// Only what cannot be read is refused, each with a line in the log; the members around it stay.
+TEST(CZipReader, MembersThatCannotBeReadAreRefusedAloneWithALogLine) {
+    const auto largeFile = [](uint64_t compressedSize, uint64_t uncompressedSize) {
+        ZipMember m("bad", "x", 0);
+        m.largeFile = true;
+        m.compressedSize = compressedSize;
+        m.uncompressedSize = uncompressedSize;
+        return m;
+    };
+    std::string noLocalHeader = ZipArchiveWriter().addStored("bad", "x").addStored("good", "fine").write();
+    noLocalHeader[0] = 'X';
+    const struct {
+        const char* what;
+        std::string bytes;
+        int32_t members;
+        const char* message; // at mount, or at the open of "bad"
+    } cases[] = {
+        {"a size beyond 32 bits",
+         ZipArchiveWriter().add(largeFile(1, 0x100000000ull)).addStored("good", "fine").write(), 1,
+         "Zip member is too large"},
+        {"data beyond the archive",
+         ZipArchiveWriter().add(largeFile(0x80000000ull, 1)).addStored("good", "fine").write(), 1,
+         "Zip member runs past the end of the archive"},
+        {"no local header where the directory says", noLocalHeader, 2, "Zip member has no local header"},
+    };
+    for (const auto& c : cases) {
+        ScopedCapturingLogSink sink;
+        Ptr<CZipReader> reader = ReaderOver(c.bytes);
+        EXPECT_EQ(reader->getFileCount(), c.members) << c.what;
+        EXPECT_EQ(reader->openFile("bad"), nullptr) << c.what;
+        ASSERT_EQ(sink->messages.size(), 1u) << c.what;
+        EXPECT_EQ(sink->messages[0].text, c.message) << c.what;
+        EXPECT_EQ(sink->messages[0].hint, "bad") << c.what;
+        Ptr<IReadFile> good = reader->openFile("good");
+        ASSERT_NE(good, nullptr) << c.what;
+        EXPECT_EQ(ReadWhole(*good), "fine") << c.what;
+    }
+}
+
+TEST(CZipReader, ACentralDirectoryOutsideTheArchiveLeavesTheHeadersToScan) {
+    std::string bytes = ZipArchiveWriter().addStored("one", "first").addDeflated("two", "second").write();
+    bytes[bytes.size() - 3] = '\x7f'; // the directory's offset, far past the end
+    ScopedCapturingLogSink sink;
+    Ptr<CZipReader> reader = ReaderOver(bytes);
+    ASSERT_EQ(reader->getFileCount(), 2);
+    EXPECT_EQ(ReadWhole(*reader->openFile("two")), "second");
+    ASSERT_EQ(sink->messages.size(), 1u);
+    EXPECT_EQ(sink->messages[0].text, "Zip central directory lies outside the archive");
 }
 
 TEST(CZipReader, DamagedArchivesKeepTheMembersBeforeTheDamage) {

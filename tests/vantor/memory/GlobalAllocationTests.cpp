@@ -11,6 +11,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -136,6 +137,39 @@ TEST_F(GlobalPools, ASecondReleaseIsLoggedAndTheBlockIsNotHandedOutTwice) {
     EXPECT_NE(first, second);
     VantorFree(first);
     VantorFree(second);
+}
+
+// Each thread keeps a stock of blocks in front of the pools; its exit gives the stock back, so blocks
+// of finished threads are not lost to the others.
+TEST_F(GlobalPools, AThreadsCachedBlocksGoBackToThePoolsWhenItExits) {
+    const int pool = SmallBlockPools::poolIndexForSize(40);
+    const int32_t usedBefore = m_pools->getPool(pool).getUsedCount();
+    int32_t usedWhileRunning = 0;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 300; ++i) {
+            blocks.push_back(VantorAlloc(40, vantor::memory::EMH_DEFAULT));
+            EXPECT_TRUE(inPool(blocks.back(), pool));
+        }
+        for (void* block : blocks) {
+            VantorFree(block);
+        }
+        usedWhileRunning = m_pools->getPool(pool).getUsedCount();
+    }).join();
+    EXPECT_GT(usedWhileRunning, usedBefore) << "released blocks wait in the thread's cache";
+    EXPECT_EQ(m_pools->getPool(pool).getUsedCount(), usedBefore);
+}
+
+// A block taken on one thread and released on another is released once; a second release on a third
+// thread is caught and logged like any other.
+TEST_F(GlobalPools, ABlockReleasedOnAnotherThreadIsStillReleasedOnlyOnce) {
+    vantor::testing::ScopedCapturingLogSink log;
+    void* block = VantorAlloc(24, vantor::memory::EMH_DEFAULT);
+    std::thread([block] { VantorFree(block); }).join();
+    EXPECT_TRUE(log->messages.empty());
+    std::thread([block] { VantorFree(block); }).join();
+    ASSERT_EQ(log->messages.size(), 1u);
+    EXPECT_NE(log->messages[0].text.find("released twice"), std::string::npos);
 }
 
 TEST(GlobalAllocation, NullReleasesDoNothing) {

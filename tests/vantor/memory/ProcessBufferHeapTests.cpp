@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,71 @@ TEST(ProcessBufferHeap, DestroyingAHeapWithBlocksInUseSaysSo) {
     EXPECT_EQ(sink->messages[0].text, "Destroying process buffer heap with allocated blocks:");
     EXPECT_NE(sink->messages[1].text.find(":        8"), std::string::npos);
     EXPECT_NE(sink->messages[2].text.find(":       24"), std::string::npos);
+}
+
+// A block released twice is refused with a log line and the arena stays as it was: the top and the
+// blocks in use are untouched, and a later request never overlaps a block in use.
+TEST(ProcessBufferHeap, ASecondReleaseIsLoggedAndIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<int> firstReleases; // indices into the blocks a, b, c, d
+        int releasedAgain;
+    };
+    const Case cases[] = {
+        {"the top block: the top came down past it", {3}, 3},
+        {"a block below the top, free inside the arena", {1}, 1},
+        {"the lower part of a merged free block", {0, 1}, 0},
+        {"the upper part of a merged free block", {0, 1}, 1},
+        {"a block the top came down past with the block above it", {2, 3}, 2},
+    };
+    const std::size_t sizes[4] = {24, 40, 8, 16};
+    for (const Case& c : cases) {
+        vantor::testing::ScopedCapturingLogSink sink;
+        ProcessBufferHeap heap(4096);
+        void* blocks[4];
+        for (int i = 0; i < 4; ++i) {
+            blocks[i] = heap.allocate(sizes[i]);
+        }
+        bool inUse[4] = {true, true, true, true};
+        for (int index : c.firstReleases) {
+            heap.release(blocks[index]);
+            inUse[index] = false;
+        }
+        const std::size_t usedBefore = heap.getUsedBytes();
+        const int inUseBefore = heap.listBlocksInUse();
+        sink->messages.clear();
+
+        heap.release(blocks[c.releasedAgain]);
+
+        ASSERT_EQ(sink->messages.size(), 1u) << c.name;
+        EXPECT_EQ(sink->messages[0].level, vantor::ELL_ERROR) << c.name;
+        EXPECT_NE(sink->messages[0].text.find("released twice"), std::string::npos) << c.name;
+        EXPECT_EQ(heap.getUsedBytes(), usedBefore) << c.name;
+        EXPECT_EQ(heap.listBlocksInUse(), inUseBefore) << c.name;
+        const std::uintptr_t fresh = address(heap.allocate(64));
+        for (int i = 0; i < 4; ++i) {
+            const std::uintptr_t kept = address(blocks[i]);
+            EXPECT_TRUE(!inUse[i] || fresh + 64 <= kept || kept + sizes[i] <= fresh)
+                << c.name << ": the new block overlaps block " << i;
+        }
+    }
+}
+
+// A pointer into the arena that is no block's start is refused the same way.
+TEST(ProcessBufferHeap, AReleaseOfAnAddressInsideABlockIsLoggedAndIgnored) {
+    vantor::testing::ScopedCapturingLogSink sink;
+    ProcessBufferHeap heap(1024);
+    auto* block = static_cast<uint8_t*>(heap.allocate(64));
+    void* above = heap.allocate(8);
+    sink->messages.clear();
+    heap.release(block + 16);
+    ASSERT_EQ(sink->messages.size(), 1u);
+    EXPECT_EQ(heap.listBlocksInUse(), 2);
+    sink->messages.clear();
+    heap.release(above);
+    heap.release(block);
+    EXPECT_EQ(heap.getUsedBytes(), 0u);
+    EXPECT_TRUE(sink->messages.empty());
 }
 
 } // namespace

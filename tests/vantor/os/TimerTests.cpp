@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -103,6 +104,41 @@ TEST_F(TimerTest, AWallClockSetBackDoesNotWrapTheVirtualTime) {
     g_nowUs -= 60'000'000;
     Timer::tick();
     EXPECT_EQ(Timer::getTime(), 200u);
+}
+
+// A clock stepped back counts as no time passing: the frames after it count on from the time reached,
+// nothing drops back to the last anchor or freezes until the clock catches up.
+TEST_F(TimerTest, FramesAfterTheClockStepsBackCountOnFromTheTimeReached) {
+    for (int frame = 0; frame < 3; ++frame) {
+        frameAfter(16);
+    }
+    EXPECT_EQ(Timer::getTime(), 48u);
+    g_nowUs -= 3'600'000'000ull;
+    Timer::tick();
+    EXPECT_EQ(Timer::getTime(), 48u);
+    for (int frame = 0; frame < 600; ++frame) {
+        frameAfter(16);
+    }
+    EXPECT_EQ(Timer::getTime(), 48u + 600u * 16u);
+}
+
+uint64_t monotonicMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1'000'000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+// Without a test clock the engine reads the monotonic clock, which setting the wall clock never moves.
+TEST(TimerSource, RealTimeFollowsTheMonotonicClock) {
+    Timer::setClock(nullptr);
+    const uint64_t before = monotonicMicroseconds();
+    const uint64_t engine = Timer::getMicroseconds();
+    const uint64_t realMs = Timer::getRealTime();
+    const uint64_t after = monotonicMicroseconds();
+    EXPECT_GE(engine, before);
+    EXPECT_LE(engine, after);
+    EXPECT_GE(realMs, before / 1000);
+    EXPECT_LE(realMs, after / 1000);
 }
 
 } // namespace

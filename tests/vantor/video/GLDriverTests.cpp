@@ -1,58 +1,13 @@
 #include "vantor/video/CCommonGLDriverBase.h"
 
-#include "tests/support/GLCallLayer.h"
-#include "tests/support/GLTestContext.h"
-#include "tests/vantor/CapturingLogSink.h"
-#include "vantor/CBkfDevice.h"
-#include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
-#include "vantor/video/detail/CProgrammableGLFunctionPointerSet.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
-#include <string>
+#include "tests/vantor/video/GLDriverTest.h"
 
 namespace {
 
 using namespace vantor;
 using platform::gl::EAGLRenderingAPI;
 using tests::GLCallLayer;
-using tests::GLTestContext;
-
-class TestApp : public bkf::App {
-public:
-    bool OnEvent(bkf::CoreEvent::DataType&) override { return false; }
-};
-
-video::detail::SGLFunctions& functionsOf(EAGLRenderingAPI api) {
-    return api == EAGLRenderingAPI::OpenGLES1 ? video::detail::CFixedGLFunctionPointerSet::functions()
-                                              : video::detail::CProgrammableGLFunctionPointerSet::functions();
-}
-
-// Each test runs on a real context of one API; the device asks for the driver of that API.
-class GLDriverTest : public ::testing::TestWithParam<EAGLRenderingAPI> {
-protected:
-    void SetUp() override {
-        gl = GLTestContext::create(GetParam());
-        if (gl == nullptr) {
-            GTEST_SKIP() << "no EGL display on this machine";
-        }
-        app.SetSurface(gl->width(), gl->height(), 1.0f);
-        app.GetCreationSettings().width = gl->width();
-        app.GetCreationSettings().height = gl->height();
-        app.GetCreationSettings().driverMask = fixedFunction() ? 1 : 3;
-    }
-
-    bool fixedFunction() const { return GetParam() == EAGLRenderingAPI::OpenGLES1; }
-    std::unique_ptr<GLCallLayer> layer() {
-        return std::make_unique<GLCallLayer>(functionsOf(GetParam()), fixedFunction());
-    }
-
-    vantor::testing::ScopedCapturingLogSink sink;
-    std::unique_ptr<GLTestContext> gl;
-    TestApp app;
-};
+using vantor::testing::GLDriverTest;
 
 TEST_P(GLDriverTest, TheDeviceCreatesTheDriverOfTheContextsAPI) {
     const std::unique_ptr<GLCallLayer> calls = layer();
@@ -73,8 +28,8 @@ TEST_P(GLDriverTest, TheDeviceCreatesTheDriverOfTheContextsAPI) {
     } else {
         EXPECT_EQ(driver->getDriverStatus(), 6);
     }
-    // The texts came through the driver's entry points.
-    EXPECT_EQ(calls->count("glGetString"), 3);
+    // The texts came through the driver's entry points: version, extensions, renderer and vendor.
+    EXPECT_EQ(calls->count("glGetString"), 4);
 
     video::IFramebuffer* screen = driver->getScreenFramebuffer(0);
     ASSERT_NE(screen, nullptr);
@@ -84,18 +39,25 @@ TEST_P(GLDriverTest, TheDeviceCreatesTheDriverOfTheContextsAPI) {
     EXPECT_TRUE(driver->endScene());
 }
 
-TEST_P(GLDriverTest, ADriverWhoseContextAnswersNoVersionIsNotKept) {
+// A context without a version text reads as version 0: too old for OpenGL ES 2.0, which is then not kept;
+// OpenGL ES 1.1 warns and goes on.
+TEST_P(GLDriverTest, AContextWithoutAVersionStopsOpenGLES2AndWarnsOpenGLES1) {
     const std::unique_ptr<GLCallLayer> calls = layer();
     calls->failCall("glGetString");
-    EXPECT_EQ(createDevice(app), nullptr);
-    const char* expected =
-        fixedFunction() ? "Could not create OpenGL|ES 1.1 driver." : "Could not create OpenGL|ES 2.0 driver.";
-    EXPECT_TRUE(std::any_of(sink->messages.begin(), sink->messages.end(),
-                            [&](const auto& message) { return message.text == expected; }));
+    const Ptr<CDevice> device = createDevice(app);
+    if (fixedFunction()) {
+        ASSERT_NE(device, nullptr);
+        EXPECT_TRUE(logged("    Warning: OpenGL|ES driver version is not 1.1 or better."));
+        EXPECT_STREQ(device->getVideoDriver()->getVersionText(), "OpenGL ");
+    } else {
+        EXPECT_EQ(device, nullptr);
+        EXPECT_TRUE(logged("Could not create OpenGL|ES 2.0 driver."));
+        EXPECT_FALSE(logged("Driver informations:"));
+    }
 }
 
 TEST_P(GLDriverTest, TheCallLayerCountsFiltersAndFailsCalls) {
-    video::detail::SGLFunctions& functions = functionsOf(GetParam());
+    video::detail::SGLFunctions& functions = GLDriverTest::functions();
     const auto originalGenTextures = functions.genTextures;
     {
         const std::unique_ptr<GLCallLayer> calls = layer();
@@ -132,8 +94,6 @@ TEST_P(GLDriverTest, TheCallLayerCountsFiltersAndFailsCalls) {
 
 INSTANTIATE_TEST_SUITE_P(APIs, GLDriverTest,
                          ::testing::Values(EAGLRenderingAPI::OpenGLES2, EAGLRenderingAPI::OpenGLES1),
-                         [](const ::testing::TestParamInfo<EAGLRenderingAPI>& info) {
-                             return info.param == EAGLRenderingAPI::OpenGLES1 ? std::string("ES1") : std::string("ES2");
-                         });
+                         vantor::testing::apiName);
 
 } // namespace

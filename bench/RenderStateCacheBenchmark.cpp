@@ -1,0 +1,203 @@
+// The render-state cache against setting every state for every request. Both sides call OpenGL through a
+// counting entry-point set whose calls only count, so the figures are the GL calls issued per requested state
+// change and the CPU time the driver itself spends per change. The request stream is a frame's pass states:
+// a few materials, drawn in runs, with the driver-level state changing now and then.
+#include "vantor/video/CGLDriverStandIn.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::video;
+using Pass = detail::renderpass::SRenderState;
+using DriverState = detail::driver::SRenderState;
+
+// Every entry point adds one to the call counter and answers zero.
+struct SCallCounter {
+    static inline uint64_t calls = 0;
+};
+
+template <auto Member, class = decltype(Member)> struct SCountingEntry;
+
+template <auto Member, class Result, class... Arguments>
+struct SCountingEntry<Member, Result (*detail::SGLFunctions::*)(Arguments...)> {
+    static Result call(Arguments...) {
+        ++SCallCounter::calls;
+        if constexpr (!std::is_void_v<Result>) {
+            return Result{};
+        }
+    }
+};
+
+struct SCountingInstaller {
+    detail::SGLFunctions& functions;
+
+    template <auto Member> void entry(const char*, const char*) { functions.*Member = &SCountingEntry<Member>::call; }
+};
+
+class CCountingGLFunctionPointerSet {
+public:
+    static constexpr bool kFixedFunction = false;
+
+    static detail::SGLFunctions& functions() {
+        static detail::SGLFunctions table = [] {
+            detail::SGLFunctions counting;
+            SCountingInstaller installer{counting};
+            detail::SGLFunctions::visitEntryPoints(installer);
+            return counting;
+        }();
+        return table;
+    }
+};
+
+// The template over the counting set, with the capabilities of an OpenGL ES 2.0 device.
+class CCountingDriver final : public CGLDriverStandIn<CCountingDriver, CCountingGLFunctionPointerSet> {
+public:
+    CCountingDriver() : CGLDriverStandIn(nullptr) {
+        for (const int bit : {0, 1, 2, 4, 5, 6, 8, 12, 18, 19, 25, 26, 28, 31}) {
+            m_capabilities.set(static_cast<std::size_t>(bit));
+        }
+    }
+    bool initialiseVersion(uint32_t) { return true; }
+    int getLightLimit() const { return 8; }
+    void postInitialise() {}
+};
+
+// What a driver without a cache does for every request: every enable and every value.
+void issueEverything(const Pass& pass, const DriverState& state) {
+    detail::SGLFunctions& f = CCountingGLFunctionPointerSet::functions();
+    const auto enable = [&f](GLenum capability, bool on) { (on ? f.enable : f.disable)(capability); };
+    enable(GL_BLEND, pass.is(Pass::kBlendEnable));
+    f.blendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    f.blendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+    f.blendColor(0, 0, 0, 0);
+    enable(GL_CULL_FACE, pass.is(Pass::kCullEnable));
+    f.cullFace(GL_BACK);
+    f.frontFace(GL_CCW);
+    enable(GL_DEPTH_TEST, pass.is(Pass::kDepthTestEnable));
+    f.depthFunc(GL_LEQUAL);
+    f.depthMask(pass.is(Pass::kDepthWriteEnable));
+    enable(GL_POLYGON_OFFSET_FILL, pass.is(Pass::kPolygonOffsetFill));
+    f.polygonOffset(pass.values[Pass::EV_POLYGON_OFFSET_FACTOR], pass.values[Pass::EV_POLYGON_OFFSET_UNITS]);
+    enable(GL_SAMPLE_ALPHA_TO_COVERAGE, pass.is(Pass::kAlphaToCoverage));
+    enable(GL_SAMPLE_COVERAGE, pass.is(Pass::kSampleCoverage));
+    f.sampleCoverage(pass.values[Pass::EV_SAMPLE_COVERAGE], GL_FALSE);
+    enable(GL_STENCIL_TEST, pass.is(Pass::kStencilTestEnable));
+    f.stencilFunc(GL_ALWAYS, 0, 0xFF);
+    f.stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    f.lineWidth(pass.values[Pass::EV_LINE_WIDTH]);
+    f.depthRangef(state.depthRangeNear, state.depthRangeFar);
+    enable(GL_SCISSOR_TEST, state.hasFlag(DriverState::kScissorEnable));
+    f.scissor(state.scissor.UpperLeftCorner.X, state.scissor.UpperLeftCorner.Y, state.scissor.getWidth(),
+              state.scissor.getHeight());
+    f.stencilMask(state.getStencilMask());
+    f.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.clearColor(0, 0, 0, 0);
+    f.clearDepthf(state.clearDepth);
+    enable(GL_DITHER, state.hasFlag(DriverState::kDitherEnable));
+    f.clearStencil(static_cast<GLint>(state.getClearStencil()));
+}
+
+struct SRequest {
+    Pass pass;
+    DriverState state;
+};
+
+// A frame of draws: 12 materials (opaque, alpha-blended, additive, decals with offset, stencil shadows,
+// two-sided), drawn in runs of 1 to 8 draws; the scissor changes every 50 draws or so.
+const std::vector<SRequest>& frame() {
+    static const std::vector<SRequest> requests = [] {
+        std::mt19937 generator(7);
+        std::vector<Pass> materials(12);
+        for (std::size_t i = 0; i < materials.size(); ++i) {
+            Pass& pass = materials[i];
+            switch (i % 6) {
+            case 1:
+                pass.set(Pass::kBlendEnable, 1);
+                pass.set(Pass::kSourceColorFactor, 4);
+                pass.set(Pass::kDestinationColorFactor, 5);
+                pass.set(Pass::kDepthWriteEnable, 0);
+                break;
+            case 2:
+                pass.set(Pass::kBlendEnable, 1);
+                pass.set(Pass::kDestinationColorFactor, 1);
+                pass.set(Pass::kDepthWriteEnable, 0);
+                break;
+            case 3:
+                pass.set(Pass::kPolygonOffsetFill, 1);
+                pass.values[Pass::EV_POLYGON_OFFSET_FACTOR] = -1.0f;
+                break;
+            case 4:
+                pass.set(Pass::kStencilTestEnable, 1);
+                pass.set(Pass::kStencilPass, 3);
+                pass.set(Pass::kDepthWriteEnable, 0);
+                break;
+            case 5:
+                pass.set(Pass::kCullEnable, 0);
+                break;
+            default:
+                pass.set(Pass::kCullEnable, 1);
+                break;
+            }
+            pass.set(Pass::kDepthFunction, static_cast<uint32_t>(i / 6 == 0 ? 3 : 1));
+        }
+        std::vector<SRequest> stream;
+        DriverState state;
+        std::size_t material = 0;
+        while (stream.size() < 4096) {
+            material = generator() % materials.size();
+            const uint32_t run = generator() % 8 + 1;
+            for (uint32_t i = 0; i < run; ++i) {
+                if (generator() % 50 == 0) {
+                    const int x = static_cast<int>(generator() % 64);
+                    state.flags ^= DriverState::kScissorEnable;
+                    state.scissor = core::rect<int>(x, x, x + 64, x + 32);
+                }
+                stream.push_back({materials[material], state});
+            }
+        }
+        return stream;
+    }();
+    return requests;
+}
+
+void BM_RenderStateCache(benchmark::State& benchState) {
+    CCountingDriver driver;
+    const std::vector<SRequest>& requests = frame();
+    SCallCounter::calls = 0;
+    for (auto _ : benchState) {
+        for (const SRequest& request : requests) {
+            driver.setRequestedPassState(request.pass);
+            driver.setRequestedDriverState(request.state);
+            driver.applyRequestedRenderStates();
+        }
+    }
+    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests.size());
+    benchState.counters["gl_calls_per_change"] = static_cast<double>(SCallCounter::calls) / changes;
+    benchState.SetItemsProcessed(static_cast<int64_t>(changes));
+}
+
+void BM_EveryStateEveryRequest(benchmark::State& benchState) {
+    const std::vector<SRequest>& requests = frame();
+    SCallCounter::calls = 0;
+    for (auto _ : benchState) {
+        for (const SRequest& request : requests) {
+            issueEverything(request.pass, request.state);
+        }
+    }
+    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests.size());
+    benchState.counters["gl_calls_per_change"] = static_cast<double>(SCallCounter::calls) / changes;
+    benchState.SetItemsProcessed(static_cast<int64_t>(changes));
+}
+
+BENCHMARK(BM_RenderStateCache);
+BENCHMARK(BM_EveryStateEveryRequest);
+
+} // namespace
+
+BENCHMARK_MAIN();

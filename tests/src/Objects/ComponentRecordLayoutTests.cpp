@@ -1,0 +1,361 @@
+// Records with nested lists and fixed groups, pinned by byte vectors put together field by field from
+// the record layouts (with a writer of their own, not CDataStream), read and written back.
+#include "Data/CDataStream.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentDamage.h"
+#include "Objects/Records/CComponentLight.h"
+#include "Objects/Records/CComponentMPChatInfo.h"
+#include "Objects/Records/CComponentMPLevelXPTable.h"
+#include "Objects/Records/CComponentMPSoundFiles.h"
+#include "Objects/Records/CComponentMenuSlide.h"
+#include "Objects/Records/CComponentMenuSweepStrings.h"
+#include "Objects/Records/CComponentNPCBarksManager.h"
+#include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentVehicleCar.h"
+#include "Objects/Records/CComponentWeaponManager.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The bytes of a plain stream: big-endian numbers, and a string as its byte count followed by one
+// 32-bit little-endian word per character.
+class Bytes {
+public:
+    Bytes& Int(int32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            m_bytes += static_cast<char>(static_cast<uint32_t>(value) >> shift);
+        }
+        return *this;
+    }
+    Bytes& Float(float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return Int(static_cast<int32_t>(bits));
+    }
+    Bytes& Byte(int value) {
+        m_bytes += static_cast<char>(value);
+        return *this;
+    }
+    Bytes& String(const std::string& text) {
+        Int(static_cast<int32_t>(4 * text.size()));
+        for (const char c : text) {
+            m_bytes += c;
+            m_bytes.append(3, '\0');
+        }
+        return *this;
+    }
+    const std::string& Get() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+class ComponentRecordLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearComponentRegistrations();
+        RegisterComponentRecords();
+    }
+    void TearDown() override { ClearComponentRegistrations(); }
+
+    // Reads the record from the bytes followed by one byte that is not the record's; the reader must stop
+    // right before it, and writing the record again must give the same bytes.
+    template <class T> std::unique_ptr<T> ReadExactly(const Bytes& bytes) {
+        std::string data = bytes.Get() + '\x55';
+        CDataStream stream(data.data(), static_cast<int>(data.size()), false);
+        std::unique_ptr<IComponentData> read(CreateComponentData(T::kTypeId, stream));
+        EXPECT_EQ(stream.GetPosition(), static_cast<int>(bytes.Get().size()));
+        EXPECT_FALSE(stream.HasOverrun());
+        CDataStream rewritten(64);
+        if (read != nullptr) {
+            read->Write(rewritten);
+        }
+        EXPECT_EQ(std::string(rewritten.GetData(), static_cast<size_t>(rewritten.GetSize())), bytes.Get());
+        return std::unique_ptr<T>(static_cast<T*>(ComponentDataCast<T>(read.release())));
+    }
+};
+
+TEST_F(ComponentRecordLayoutTest, ActorSoundSetsReadTheirSevenListsInTurn) {
+    Bytes bytes;
+    bytes.Int(2);                                                   // two sets
+    bytes.Int(7);                                                   // key
+    bytes.Int(1).String("walk");                                    // walk
+    bytes.Int(0);                                                   // run
+    bytes.Int(0);                                                   // jump
+    bytes.Int(2).String("land1").String("land2");                   // land
+    bytes.Int(0);                                                   // roll
+    bytes.Int(0);                                                   // fall
+    bytes.Int(1).String("rush");                                    // rush
+    bytes.Int(-1).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0); // all seven empty: 32 bytes
+    const auto sounds = ReadExactly<CComponentActorSounds>(bytes);
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_EQ(sounds->soundSets.size(), 2u);
+    const CContainerStepsSounds& set = sounds->soundSets[0];
+    EXPECT_EQ(set.key, 7);
+    ASSERT_EQ(set.walk.size(), 1u);
+    EXPECT_EQ(set.walk[0].sound, "walk");
+    EXPECT_TRUE(set.run.empty());
+    ASSERT_EQ(set.land.size(), 2u);
+    EXPECT_EQ(set.land[1].sound, "land2");
+    ASSERT_EQ(set.rush.size(), 1u);
+    EXPECT_EQ(set.rush[0].sound, "rush");
+    EXPECT_EQ(sounds->soundSets[1].key, -1);
+    EXPECT_TRUE(sounds->soundSets[1].rush.empty());
+}
+
+TEST_F(ComponentRecordLayoutTest, BarkGroupsReadTheirKindsThenEachEventWhole) {
+    Bytes bytes;
+    bytes.Float(1.5f).Float(2.0f);               // the two intervals
+    bytes.Int(2);                                // two groups
+    bytes.Int(2).Int(3).Int(4);                  //   kinds 3 and 4
+    bytes.Int(2);                                //   two events:
+    bytes.Int(9).Float(0.5f).Int(1).String("x"); //     9, 0.5, one sound
+    bytes.Int(10).Float(0.25f).Int(0);           //     10, 0.25, no sound
+    bytes.Int(0).Int(1).Int(11).Float(1).Int(0); //   no kinds, one event without sounds
+    const auto barks = ReadExactly<CComponentNPCBarksManager>(bytes);
+    ASSERT_NE(barks, nullptr);
+    EXPECT_EQ(barks->interval1, 1.5f);
+    EXPECT_EQ(barks->interval2, 2.0f);
+    ASSERT_EQ(barks->groups.size(), 2u);
+    const CContainerGroup& group = barks->groups[0];
+    ASSERT_EQ(group.npcTypes.size(), 2u);
+    EXPECT_EQ(group.npcTypes[1].kind, 4);
+    ASSERT_EQ(group.events.size(), 2u);
+    EXPECT_EQ(group.events[0].value1, 9);
+    EXPECT_EQ(group.events[0].value2, 0.5f);
+    ASSERT_EQ(group.events[0].sounds.size(), 1u);
+    EXPECT_EQ(group.events[0].sounds[0].sound, "x");
+    EXPECT_EQ(group.events[1].value1, 10);
+    EXPECT_TRUE(barks->groups[1].npcTypes.empty());
+    ASSERT_EQ(barks->groups[1].events.size(), 1u);
+    EXPECT_EQ(barks->groups[1].events[0].value1, 11);
+
+    // One group without kinds and one event without sounds: 32 bytes.
+    Bytes smallest;
+    smallest.Float(0).Float(0).Int(1).Int(0).Int(1).Int(0).Float(0).Int(0);
+    ASSERT_EQ(smallest.Get().size(), 32u);
+    EXPECT_NE(ReadExactly<CComponentNPCBarksManager>(smallest), nullptr);
+}
+
+TEST_F(ComponentRecordLayoutTest, ACarReadsItsWheelsWholeBeforeItsGears) {
+    Bytes bytes;
+    bytes.Int(101).Int(102).Int(103).Float(1200);
+    for (int i = 0; i < 19; ++i) {
+        bytes.Float(static_cast<float>(i));
+    }
+    bytes.Int(5);
+    bytes.Int(1).Int(200).Byte(1).String("hub").String("arm").Float(0.4f); // one front wheel, radius 0.4
+    for (int i = 0; i < 5; ++i) {
+        bytes.Float(10.0f + static_cast<float>(i));
+    }
+    bytes.Float(0.3f);                                                              // suspension rest length
+    bytes.Int(2).Float(3.5f).Int(1).Int(2).Int(3).Float(1.5f).Int(4).Int(5).Int(6); // two gears
+    bytes.Float(9.5f).Int(-7).Int(8);
+    const auto car = ReadExactly<CComponentVehicleCar>(bytes);
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->templateIds[2], 103);
+    EXPECT_EQ(car->mass, 1200.0f);
+    EXPECT_EQ(car->values[18], 18.0f);
+    EXPECT_EQ(car->value1, 5);
+    ASSERT_EQ(car->wheels.size(), 1u);
+    const CContainerWheel& wheel = car->wheels[0];
+    EXPECT_EQ(wheel.templateId, 200);
+    EXPECT_TRUE(wheel.front);
+    EXPECT_EQ(wheel.node1, "hub");
+    EXPECT_EQ(wheel.node2, "arm");
+    EXPECT_EQ(wheel.radius, 0.4f);
+    EXPECT_EQ(wheel.values[4], 14.0f);
+    EXPECT_EQ(wheel.suspensionRestLength, 0.3f);
+    ASSERT_EQ(car->gears.size(), 2u);
+    EXPECT_EQ(car->gears[1].value, 1.5f);
+    EXPECT_EQ(car->gears[1].values[2], 6);
+    EXPECT_EQ(car->value2, 9.5f);
+    EXPECT_EQ(car->value3, -7);
+    EXPECT_EQ(car->value4, 8);
+}
+
+TEST_F(ComponentRecordLayoutTest, WeaponManagerTable) {
+    Bytes bytes;
+    bytes.String("weapons.bdae").String("mp.bdb").String("rifle");
+    bytes.Int(1).String("mask");                                         // colour-mask nodes
+    bytes.Int(1);                                                        // one aim-assist level:
+    bytes.Float(1).Float(2).Float(3).Float(4).Int(5).Int(6).Float(7.5f); //   four floats, int, int, float
+    bytes.Int(8).Float(9.5f).Int(10).Float(11).Float(12).Float(13).Float(14);
+    bytes.String("switch").Int(4);                        // sound, slot count
+    bytes.Int(2).Int(31).Byte(1).Byte(0).Byte(1).Int(-1); // two weapons
+    bytes.Int(32).Byte(0).Byte(1).Byte(0).Int(2);
+    const auto manager = ReadExactly<CComponentWeaponManager>(bytes);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->sceneFile, "weapons.bdae");
+    EXPECT_EQ(manager->databaseName, "rifle");
+    ASSERT_EQ(manager->colorMaskNodes.size(), 1u);
+    EXPECT_EQ(manager->colorMaskNodes[0].node, "mask");
+    ASSERT_EQ(manager->autoAimCoefs.size(), 1u);
+    const CContainerAutoAimCoefs& aim = manager->autoAimCoefs[0];
+    EXPECT_EQ(aim.values1[3], 4.0f);
+    EXPECT_EQ(aim.value2, 6);
+    EXPECT_EQ(aim.value3, 7.5f);
+    EXPECT_EQ(aim.value6, 10);
+    EXPECT_EQ(aim.values2[3], 14.0f);
+    EXPECT_EQ(manager->sound, "switch");
+    EXPECT_EQ(manager->slotCount, 4);
+    ASSERT_EQ(manager->weapons.size(), 2u);
+    EXPECT_EQ(manager->weapons[0].weaponId, 31);
+    EXPECT_TRUE(manager->weapons[0].flag1);
+    EXPECT_FALSE(manager->weapons[0].flag2);
+    EXPECT_TRUE(manager->weapons[0].flag3);
+    EXPECT_EQ(manager->weapons[0].value, -1);
+    EXPECT_TRUE(manager->weapons[1].flag2);
+}
+
+TEST_F(ComponentRecordLayoutTest, MenuSlideTextsKeepTheirByteFieldsAsRead) {
+    Bytes bytes;
+    bytes.Int(1).Int(2).Int(3).Int(4).Int(1);
+    bytes.String("hello").Int(10).Int(11).Int(12).Int(13).Int(14).Int(15);
+    bytes.Byte(0xFF).Byte(0x80).Byte(0).Byte(7).Byte(1).Byte(2).Byte(3).Byte(4).Byte(0xFE);
+    std::string data = bytes.Get();
+    CDataStream stream(data.data(), static_cast<int>(data.size()), false);
+    const std::unique_ptr<IComponentData> read(CreateComponentData(CComponentMenuSlide::kTypeId, stream));
+    const auto* slide = ComponentDataCast<CComponentMenuSlide>(read.get());
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(stream.GetPosition(), static_cast<int>(data.size()));
+    EXPECT_EQ(slide->values[3], 4);
+    ASSERT_EQ(slide->texts.size(), 1u);
+    const CContainerText& text = slide->texts[0];
+    EXPECT_EQ(text.text, "hello");
+    EXPECT_EQ(text.values[5], 15);
+    EXPECT_EQ(text.bytes1, (std::array<uint8_t, 4>{0xFF, 0x80, 0, 7}));
+    EXPECT_TRUE(text.flag);
+    EXPECT_EQ(text.bytes2, (std::array<uint8_t, 4>{2, 3, 4, 0xFE}));
+
+    // Written back, only the middle byte becomes 1.
+    CDataStream rewritten(64);
+    read->Write(rewritten);
+    const std::string written(rewritten.GetData(), static_cast<size_t>(rewritten.GetSize()));
+    data[data.size() - 5] = 1;
+    EXPECT_EQ(written, data);
+}
+
+TEST_F(ComponentRecordLayoutTest, ChatPhrasesFillTheirSixListsInOrder) {
+    Bytes bytes;
+    for (int list = 0; list < 6; ++list) {
+        bytes.Int(list % 3);
+        for (int i = 0; i < list % 3; ++i) {
+            bytes.String("k" + std::to_string(list) + std::to_string(i)).String("c");
+        }
+    }
+    const auto chat = ReadExactly<CComponentMPChatInfo>(bytes);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(chat->mode1And6.empty());
+    ASSERT_EQ(chat->mode3.size(), 1u);
+    EXPECT_EQ(chat->mode3[0].textKey, "k10");
+    ASSERT_EQ(chat->mode7.size(), 2u);
+    EXPECT_EQ(chat->mode7[1].textKey, "k21");
+    EXPECT_TRUE(chat->mode2.empty());
+    EXPECT_EQ(chat->mode4.size(), 1u);
+    ASSERT_EQ(chat->general.size(), 2u);
+    EXPECT_EQ(chat->general[0].textKey, "k50");
+    EXPECT_EQ(chat->general[0].companion, "c");
+}
+
+TEST_F(ComponentRecordLayoutTest, FixedGroupsWithoutACount) {
+    // 67 announcer pairs, no count.
+    Bytes announcer;
+    for (int i = 0; i < 67; ++i) {
+        announcer.String(i == 66 ? "last" : "").Int(i);
+    }
+    const auto lines = ReadExactly<CComponentMPSoundFiles>(announcer);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->lines[0].value, 0);
+    EXPECT_EQ(lines->lines[66].sound, "last");
+    EXPECT_EQ(lines->lines[66].value, 66);
+
+    // A light's colour bytes, then its numbers and flag: 25 bytes.
+    Bytes light;
+    light.Byte(255).Byte(0).Byte(0).Byte(255).Float(0.5f).Float(300).Int(2).Int(3).Float(4).Byte(1);
+    ASSERT_EQ(light.Get().size(), 25u);
+    const auto read = ReadExactly<CComponentLight>(light);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->color, (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(read->radius, 300.0f);
+    EXPECT_EQ(read->value8, 3);
+    EXPECT_TRUE(read->detached);
+
+    // The sweep strings' int comes before the count.
+    Bytes sweep;
+    sweep.Int(4).Int(1).String("a");
+    const auto strings = ReadExactly<CComponentMenuSweepStrings>(sweep);
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(strings->value, 4);
+    ASSERT_EQ(strings->strings.size(), 1u);
+    EXPECT_EQ(strings->strings[0].text, "a");
+}
+
+TEST_F(ComponentRecordLayoutTest, DamageRecordStartsWithTheFieldsOfABaseRecord) {
+    Bytes bytes;
+    bytes.Int(42).Float(1).Float(2).Float(3).Float(0).Float(90).Float(0).Float(1).Float(1).Float(2).Byte(1);
+    bytes.Int(5).Int(6).Int(1).Int(3).Float(0.5f).Byte(0).Int(7).String("debris");
+    const auto damage = ReadExactly<CComponentDamage>(bytes);
+    ASSERT_NE(damage, nullptr);
+    EXPECT_EQ(damage->id, 42);
+    EXPECT_EQ(damage->position, vantor::core::vector3df(1, 2, 3));
+    EXPECT_EQ(damage->rotation, vantor::core::vector3df(0, 90, 0));
+    EXPECT_EQ(damage->scale, vantor::core::vector3df(1, 1, 2));
+    EXPECT_TRUE(damage->active);
+    EXPECT_EQ(damage->value2, 6);
+    ASSERT_EQ(damage->damageFactors.size(), 1u);
+    EXPECT_EQ(damage->damageFactors[0].value1, 3);
+    EXPECT_EQ(damage->damageFactors[0].value2, 0.5f);
+    EXPECT_FALSE(damage->flag);
+    EXPECT_EQ(damage->value3, 7);
+    EXPECT_EQ(damage->name, "debris");
+}
+
+TEST_F(ComponentRecordLayoutTest, RagdollDeathLookup) {
+    struct Case {
+        std::vector<CContainerDeath> deaths;
+        int32_t key;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {{{7, -3}}, 7, 1},        // a negative value counts as 1
+        {{{7, 0}}, 7, 0},         // 0 stays 0
+        {{}, 7, 1},               // an absent key gives 1
+        {{{2, 9}, {7, 4}}, 8, 1}, //
+        {{{7, 4}, {7, 9}}, 7, 4}, // the first entry of the key
+    };
+    for (const Case& test : cases) {
+        CComponentRagdollsSettings settings;
+        settings.deaths = test.deaths;
+        EXPECT_EQ(settings.GetDeathValue(test.key), test.value) << "key " << test.key;
+    }
+}
+
+TEST_F(ComponentRecordLayoutTest, MultiplayerLevelOfAnXPTotal) {
+    CComponentMPLevelXPTable table;
+    table.levels = {{0}, {100}, {250}};
+    const std::pair<int32_t, int32_t> levels[] = {{-1, 0}, {0, 1}, {99, 1}, {100, 2}, {249, 2}, {250, 3}, {99999, 3}};
+    for (const auto& [xp, level] : levels) {
+        EXPECT_EQ(table.GetLevel(xp), level) << xp << " XP";
+    }
+    EXPECT_EQ(table.GetNextLevelXP(0), 0);
+    EXPECT_EQ(table.GetNextLevelXP(1), 100);
+    EXPECT_EQ(table.GetNextLevelXP(2), 250);
+    EXPECT_EQ(table.GetNextLevelXP(3), 0); // the highest level
+
+    const CComponentMPLevelXPTable empty;
+    for (const int32_t xp : {-5, 0, 1000}) {
+        EXPECT_EQ(empty.GetLevel(xp), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "vantor/memory/SmallBlockPools.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vantor::memory {
+
+// One thread's stock of small blocks in front of a set of small-block pools. Taking and releasing a block
+// here touches no lock and no memory shared with other threads; blocks move to and from the pools in
+// batches, under one hold of a pool's lock per batch.
+//
+// A block is counted as used by its pool while it waits here, so a pool's used count never goes below
+// what callers hold. Each stock is capped by a sixteenth of its pool's capacity (and kMaxBlocks), so
+// the threads' stocks cannot starve one another. The pool's state byte of each block still tells a
+// held block from a free one: a second release is refused here as in the pool. The stock goes back to
+// the pools when the cache is flushed or destroyed (the program's caches at their thread's exit).
+// Used by one thread only.
+class ThreadBlockCache {
+public:
+    // Once warm, a stock this size serves a burst of up to 256 blocks taken and then released without
+    // its pool; a stock just the size of the burst would move a batch in and out on every burst.
+    static constexpr int32_t kMaxBlocks = 512;
+    static constexpr int32_t kMaxBatch = 128;
+
+    explicit ThreadBlockCache(SmallBlockPools& pools);
+    ~ThreadBlockCache() { flush(); }
+    ThreadBlockCache(const ThreadBlockCache&) = delete;
+    ThreadBlockCache& operator=(const ThreadBlockCache&) = delete;
+
+    // A block of the pool that serves the size; null above 80 bytes or when the pool has no block left.
+    void* allocate(std::size_t size) {
+        const int pool = SmallBlockPools::poolIndexForSize(size);
+        if (pool < 0) {
+            return nullptr;
+        }
+        Stock& stock = m_stocks[pool];
+        if (stock.count == 0) [[unlikely]] {
+            return refillAndHandOut(stock);
+        }
+        return stock.blocks.handOut(stock.indices[--stock.count]);
+    }
+
+    // Releases the block holding the address into this thread's stock.
+    MemoryPool::Release release(void* address) {
+        const int pool = m_map.poolOf(address);
+        if (pool < 0) {
+            return MemoryPool::Release::NotInPool;
+        }
+        Stock& stock = m_stocks[pool];
+        const int32_t index = stock.blocks.indexOf(address);
+        if (!stock.blocks.giveBack(index)) {
+            return MemoryPool::Release::AlreadyFree;
+        }
+        if (stock.count == stock.limit) [[unlikely]] {
+            returnOldestAndKeep(stock, index);
+        } else {
+            stock.indices[stock.count++] = index;
+        }
+        return MemoryPool::Release::Freed;
+    }
+
+    // Gives every block of the stock back to its pool.
+    void flush();
+
+    // The cap of a stock in front of a pool of the capacity, and how many blocks move at once.
+    static int32_t limitFor(int32_t capacity);
+    static int32_t batchFor(int32_t capacity);
+    int32_t getStockCount(int pool) const { return m_stocks[pool].count; }
+    int32_t getStockLimit(int pool) const { return m_stocks[pool].limit; }
+
+private:
+    struct Stock {
+        MemoryPool::Blocks blocks;
+        MemoryPool* pool = nullptr;
+        int32_t count = 0;
+        int32_t limit = 0;
+        int32_t batch = 0; // blocks moved at once
+        int32_t indices[kMaxBlocks];
+    };
+
+    // Takes a batch from the pool and hands out its first block; null when the pool had none.
+    void* refillAndHandOut(Stock& stock);
+    // The stock is full: gives the batch that waited longest back to the pool, keeping the recently
+    // released (warm) blocks, then keeps the released index.
+    static void returnOldestAndKeep(Stock& stock, int32_t index);
+
+    // Copies of what the pools never change, so that the fast paths read only this thread's memory.
+    SmallBlockPools::AddressMap m_map;
+    Stock m_stocks[SmallBlockPools::kPoolCount];
+};
+
+} // namespace vantor::memory
