@@ -10,12 +10,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
-if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
-    find_program(VESK_CCACHE ccache)
-    if(VESK_CCACHE)
-        set(CMAKE_CXX_COMPILER_LAUNCHER ${VESK_CCACHE})
-        set(CMAKE_C_COMPILER_LAUNCHER ${VESK_CCACHE})
-    endif()
+# ccache when present (nothing depends on it). It caches compiles that use a precompiled header only
+# with these sloppiness settings; without them it runs the compiler uncached.
+find_program(VESK_CCACHE ccache)
+if(VESK_CCACHE AND (NOT CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$"))
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${VESK_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
@@ -24,6 +24,16 @@ option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
 option(VESK_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 add_compile_options(-Wall -Wextra)
+
+# Debug information of the builds that have it: "full" (-g) where developers debug, "lines" (-g1:
+# backtraces with files and lines, no variables) on the CI path, where it builds about a third faster.
+set(VESK_DEBUG_INFO "full" CACHE STRING "Debug information of Debug and RelWithDebInfo builds: full or lines")
+set_property(CACHE VESK_DEBUG_INFO PROPERTY STRINGS full lines)
+if(VESK_DEBUG_INFO STREQUAL "lines")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+elseif(NOT VESK_DEBUG_INFO STREQUAL "full")
+    message(FATAL_ERROR "VESK_DEBUG_INFO is full or lines, not ${VESK_DEBUG_INFO}")
+endif()
 
 if(VESK_SANITIZE)
     add_compile_options(-fsanitize=${VESK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
@@ -40,6 +50,39 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# vesk_publish_include_root(<target> <folder>)
+# Publishes the module in <folder> of the repository to the target and its users as "<folder>/...".
+# The repository root itself is never an include path of a module, so a lower layer cannot include a
+# higher one by accident: a folder in the build tree holds only a link named <folder> to the module.
+function(vesk_publish_include_root target folder)
+    set(root ${PROJECT_BINARY_DIR}/include/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# Test suites: their own sources build with -Og (the product libraries they test keep the build's
+# optimisation), which compiles about a third quicker than -O2 and steps well in a debugger.
+# GoogleTest, GoogleMock and the standard library take most of a test file's parse time, so they are
+# compiled once into a precompiled header that every suite reuses; its owner is a small program, as GCC
+# accepts a precompiled header only with the code model (-fPIE) and options it was made with.
+# GCC 12 reports its own false -Warray-bounds and -Wstringop-overflow findings inside inlined standard
+# string code once <string> comes from a precompiled header (it keeps them quiet as system-header code
+# otherwise), so test code is built without those two. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
+# without the header.
+set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND VESK_TEST_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
+add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
+target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+target_compile_options(vesk_test_pch PRIVATE ${VESK_TEST_OPTIONS})
+target_precompile_headers(vesk_test_pch PRIVATE
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <filesystem> <functional> <map>
+    <memory> <mutex> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>
+    <boost/intrusive_ptr.hpp> <gtest/gtest.h> <gmock/gmock.h>)
 
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).
@@ -58,6 +101,10 @@ endfunction()
 function(vesk_add_test_suite name)
     cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+    # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
+    target_precompile_headers(${name} REUSE_FROM vesk_test_pch)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

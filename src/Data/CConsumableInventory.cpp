@@ -1,7 +1,7 @@
 #include "Data/CConsumableInventory.h"
 
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 CConsumableInventory* CConsumableInventory::s_instance = nullptr;
 

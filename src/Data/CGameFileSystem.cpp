@@ -1,7 +1,7 @@
 #include "Data/CGameFileSystem.h"
 
 #include "Device/DeviceOptions.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "bkf/Fs.h"
 #include "bkf/ReadWriteLock.h"
 

@@ -1,8 +1,7 @@
 #include "Data/CLevelCatalogue.h"
 
 #include "Data/CDataStream.h"
-#include "Game/CGame.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 CLevelCatalogue* CLevelCatalogue::s_instance = nullptr;
 
@@ -67,9 +66,7 @@ bool CLevelCatalogue::SaveProgress() const {
     if (!WriteSaveFile(kProgressFile, kProgressFormat, stream)) {
         return false;
     }
-    if (CGame* game = GetGameIfCreated()) {
-        game->SetSavesChanged();
-    }
+    NotifySavesChanged();
     return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "Device/DeviceInfo.h"
 #include "Device/ScreenSize.h"
-#include "Game/GameThreadState.h"
-#include "Physics/CPhysicsWorld.h"
+#include "GameThread/GameThreadState.h"
+#include "vantor/CDevice.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/memory/LibraryAllocators.h"
 #include "vantor/os/Printer.h"
@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <variant>
@@ -21,6 +22,8 @@ namespace {
 DeviceOptions* g_deviceOptions = nullptr;
 // The renderer name the profile files are chosen by.
 std::string g_rendererName;
+// Installed by the physics world while it exists.
+std::atomic<void (*)(bool)> s_physicsThreadSwitch{nullptr};
 
 // A setting a profile file may set by name.
 struct SSetting {
@@ -150,6 +153,10 @@ const std::string& DeviceOptions::GetRendererName() {
 
 void DeviceOptions::SetRendererName(const std::string& name) {
     g_rendererName = name;
+}
+
+void DeviceOptions::SetPhysicsThreadSwitch(void (*setThreaded)(bool threaded)) {
+    s_physicsThreadSwitch.store(setThreaded, std::memory_order_release);
 }
 
 void DeviceOptions::LoadDeviceTables() {
@@ -333,8 +340,8 @@ void DeviceOptions::ApplySetting(const char* name, const char* value) {
             streaming->trimCache();
         }
     } else if (settingName == "Use physics thread") {
-        if (CPhysicsWorld* world = CPhysicsWorld::Get()) {
-            world->SetThreaded(usePhysicsThread);
+        if (void (*setThreaded)(bool) = s_physicsThreadSwitch.load(std::memory_order_acquire)) {
+            setThreaded(usePhysicsThread);
         }
     }
 }

@@ -74,6 +74,10 @@ public:
     static const std::string& GetRendererName();
     static void SetRendererName(const std::string& name);
 
+    // Applies "Use physics thread" at once. The physics world lies above the device options, so it
+    // installs this switch while it exists; null removes it.
+    static void SetPhysicsThreadSwitch(void (*setThreaded)(bool threaded));
+
     // Mesh batching of level objects; not set by profiles.
     bool batching = true;
     // "Geometry level": above 0 the file system prefers "_low" meshes and collision files.

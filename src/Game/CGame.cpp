@@ -8,8 +8,8 @@
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
-#include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -29,6 +29,7 @@
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
 #include "Render/CTrailManager.h"
+#include "Save/SaveFileContainer.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
@@ -90,6 +91,13 @@ int32_t LevelTrackingCode(int32_t catalogueId) {
     }
 }
 
+// Save writers below the application tell it through the save container that the saves changed.
+void MarkSavesChanged() {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetSavesChanged();
+    }
+}
+
 } // namespace
 
 bool g_showFrameRate = false;
@@ -99,6 +107,7 @@ bool g_fastForward = false;
 CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
+    SetSavesChangedHandler(&MarkSavesChanged);
 }
 
 CGame::~CGame() {

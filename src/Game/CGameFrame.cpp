@@ -3,7 +3,7 @@
 #include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CTiltProcessor.h"

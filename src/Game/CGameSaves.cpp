@@ -8,7 +8,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Player/CWeaponManager.h"

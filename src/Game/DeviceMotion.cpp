@@ -1,6 +1,6 @@
 #include "Game/DeviceMotion.h"
 
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Sound/CMotionProcessor.h"
 
 #include "platform/motion/CMMotionManager.h"

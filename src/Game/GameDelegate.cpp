@@ -2,7 +2,7 @@
 
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameView.h"
 
 #include "platform/app/UIApplication.h"

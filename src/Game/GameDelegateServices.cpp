@@ -1,10 +1,11 @@
 #include "Game/GameDelegateServices.h"
 
+#include "Save/SaveFileContainer.h"
+
 #include <atomic>
 
 namespace {
 
-std::atomic<bool> s_lowMemoryCheckDone{true};
 std::atomic<bool> s_firstLaunch{true};
 std::atomic<int32_t> s_launchKind{0};
 std::atomic<bool> s_launchedFromPromotion{false};
@@ -12,11 +13,11 @@ std::atomic<bool> s_launchedFromPromotion{false};
 } // namespace
 
 bool GetLowMemoryCheckDone() {
-    return s_lowMemoryCheckDone.load(std::memory_order_acquire);
+    return IsLowDiskCheckDone();
 }
 
 void SetLowMemoryCheckDone(bool done) {
-    s_lowMemoryCheckDone.store(done, std::memory_order_release);
+    SetLowDiskCheckDone(done);
 }
 
 bool IsFirstLaunch() {

@@ -6,7 +6,8 @@
 // the start-up, and the low-disk check that the save writers consult. The delegate writes them on the
 // platform's main thread; they are atomic.
 
-// False while the low-disk alert is being raised: saves write nothing then. Initially true.
+// False while the low-disk alert is being raised: saves write nothing then. Initially true. Kept by the
+// save container (IsLowDiskCheckDone), which the save writers below the application read.
 bool GetLowMemoryCheckDone();
 void SetLowMemoryCheckDone(bool done);
 

@@ -1,7 +1,7 @@
 #include "Game/GamePacks.h"
 
 #include "Data/CGameFileSystem.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "bkf/DebugOutput.h"
 

@@ -1,6 +1,6 @@
 #include "Game/GameShutdown.h"
 
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
 #include "Game/GameDelegate.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameView.h"
 #include "HUD/CRootTouchZone.h"
 

@@ -3,11 +3,12 @@
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
 #include "Game/GameDelegate.h"
-#include "Game/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "Game/GameView.h"
+#include "GameThread/GameThreadState.h"
 
 #include "platform/app/UIApplication.h"
+#include "vantor/CDevice.h"
 
 namespace {
 

@@ -5,14 +5,15 @@
 #include "Game/GameShutdown.h"
 #include "Game/GameStartup.h"
 #include "Game/GameThreadFrame.h"
-#include "Game/GameThreadState.h"
 #include "Game/GameView.h"
+#include "GameThread/GameThreadState.h"
 
 #include "bkf/Thread.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/UIApplication.h"
 #include "platform/gl/EAGLContext.h"
+#include "vantor/CDevice.h"
 
 #include <sched.h>
 

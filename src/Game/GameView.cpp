@@ -3,7 +3,7 @@
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "Game/GameThreadMain.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "HUD/TouchEventRing.h"
 #include "Store/CInAppStoreManager.h"

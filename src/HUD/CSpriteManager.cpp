@@ -1,7 +1,7 @@
 #include "HUD/CSpriteManager.h"
 
 #include "Game/GameFonts.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "vantor/io/IFileSystem.h"
 

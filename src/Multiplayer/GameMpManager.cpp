@@ -5,7 +5,7 @@
 #include "Objects/ComponentTypeId.h"
 
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "vantor/os/Printer.h"
 

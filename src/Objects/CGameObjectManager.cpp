@@ -2,7 +2,6 @@
 
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
-#include "Game/ObjectLibraryFile.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -10,6 +9,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/ComponentTypeTable.h"
 #include "Objects/IComponent.h"
+#include "Objects/ObjectLibraryFile.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"

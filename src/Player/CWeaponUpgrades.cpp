@@ -1,7 +1,7 @@
 #include "Player/CWeaponUpgrades.h"
 
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 CWeaponUpgrades* CWeaponUpgrades::s_instance = nullptr;
 

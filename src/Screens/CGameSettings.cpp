@@ -3,7 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceInfo.h"
 #include "Game/CGame.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Sound/CSoundManager.h"
 

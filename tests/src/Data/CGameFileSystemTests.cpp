@@ -1,7 +1,7 @@
 #include "Data/CGameFileSystem.h"
 
 #include "Device/DeviceOptions.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "tests/bkf/FileStreamFixture.h"
 #include "tests/vantor/io/ReadAll.h"

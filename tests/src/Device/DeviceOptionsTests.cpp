@@ -4,7 +4,7 @@
 #include "Device/DeviceInfo.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Physics/CPhysicsWorld.h"
 #include "platform/gl/EAGLContext.h"
 #include "platform/gl/EglDisplay.h"

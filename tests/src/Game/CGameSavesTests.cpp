@@ -1,5 +1,5 @@
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 #include "Level/CLevel.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CGameSettings.h"

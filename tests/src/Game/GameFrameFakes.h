@@ -7,7 +7,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Events/IEventRecv.h"
 #include "Game/CGame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "Game/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CTiltProcessor.h"

@@ -2,12 +2,13 @@
 
 #include "Game/DeviceMotion.h"
 #include "Game/GameThreadFrame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSThread.h"
 #include "platform/app/UIApplication.h"
 #include "platform/motion/CMMotionManager.h"
+#include "vantor/CDevice.h"
 
 #include <gmock/gmock.h>
 
@@ -47,6 +48,7 @@ protected:
     void SetUp() override {
         GameFrameTest::SetUp();
         ResetGameThreadState();
+        ResetDeviceMotion();
         CMMotionManager::setGyroAvailableOnDevice(true);
         device = new SteppingDevice(log);
         SetEngineDevice(device);
@@ -55,6 +57,7 @@ protected:
     }
     void TearDown() override {
         ResetGameThreadState();
+        ResetDeviceMotion();
         GameFrameTest::TearDown();
     }
 

@@ -1,6 +1,7 @@
 #include "Device/ScreenSize.h"
-#include "Game/GameThreadState.h"
+#include "Game/DeviceMotion.h"
 #include "Game/GameView.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/TouchEventRing.h"
 
@@ -70,6 +71,7 @@ class GameViewTouchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetGameThreadState();
+        ResetDeviceMotion();
         FlushTouchEvents();
         ScreenWidth = 960;
         ScreenHeight = 640;
@@ -81,6 +83,7 @@ protected:
     void TearDown() override {
         FlushTouchEvents();
         ResetGameThreadState();
+        ResetDeviceMotion();
         DestroyFrameMutexes();
         ScreenWidth = -1;
         ScreenHeight = -1;

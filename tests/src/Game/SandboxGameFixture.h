@@ -9,7 +9,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "tests/support/QuietDevice.h"
 #include "tests/support/TempSandbox.h"
 

@@ -4,7 +4,7 @@
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 #include "vantor/CBkfDevice.h"
 
 #include "tests/bkf/FileStreamFixture.h"

@@ -1,23 +1,27 @@
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
-#include "Game/GameDelegateServices.h"
-#include "Game/GameThreadState.h"
+#include "GameThread/GameThreadState.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Fs.h"
+#include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
+
+std::atomic<bool> s_lowDiskCheckDone{true};
+std::atomic<void (*)()> s_savesChangedHandler{nullptr};
 
 constexpr int32_t kContainerHeaderBytes = 8;
 constexpr int32_t kTrailerBytes = 8;
@@ -59,6 +63,24 @@ void SyncParentDirectory(const std::string& platformPath) {
 
 } // namespace
 
+bool IsLowDiskCheckDone() {
+    return s_lowDiskCheckDone.load(std::memory_order_acquire);
+}
+
+void SetLowDiskCheckDone(bool done) {
+    s_lowDiskCheckDone.store(done, std::memory_order_release);
+}
+
+void SetSavesChangedHandler(void (*handler)()) {
+    s_savesChangedHandler.store(handler, std::memory_order_release);
+}
+
+void NotifySavesChanged() {
+    if (void (*handler)() = s_savesChangedHandler.load(std::memory_order_acquire)) {
+        handler();
+    }
+}
+
 vantor::io::IFileSystem* GetSaveFileSystem() {
     vantor::CDevice* device = GetEngineDevice();
     return device != nullptr ? device->getFileSystem() : nullptr;
@@ -77,7 +99,7 @@ bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_
     if (path == nullptr) {
         return false;
     }
-    if (!GetLowMemoryCheckDone()) {
+    if (!IsLowDiskCheckDone()) {
         bkf::Printf("Cannot save %s: the low-disk alert is up", path);
         return false;
     }

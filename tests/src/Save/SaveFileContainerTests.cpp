@@ -1,6 +1,6 @@
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
-#include "SandboxGameFixture.h"
+#include "Save/SaveFileContainer.h"
+#include "tests/src/Game/SandboxGameFixture.h"
 
 #include "vantor/io/CBkfWriteFile.h"
 
@@ -112,6 +112,14 @@ TEST_F(SaveFileContainerTest, NothingIsWrittenWhileTheLowDiskAlertIsUp) {
     EXPECT_FALSE(Write(Payload(9)));
     SetLowMemoryCheckDone(true);
     EXPECT_EQ(ReadDocument("test.dat"), before);
+}
+
+TEST_F(SaveFileContainerTest, TheApplicationHearsThatTheSavesChanged) {
+    // The save writers below the application (the level catalogue, the weapon upgrades) reach it only
+    // through this notice.
+    ASSERT_FALSE(game->AreSavesChanged());
+    NotifySavesChanged();
+    EXPECT_TRUE(game->AreSavesChanged());
 }
 
 TEST_F(SaveFileContainerTest, AStreamThatCannotBeSealedWritesNoFile) {

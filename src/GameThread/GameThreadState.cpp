@@ -1,8 +1,7 @@
-#include "Game/GameThreadState.h"
-
-#include "Game/DeviceMotion.h"
+#include "GameThread/GameThreadState.h"
 
 #include "platform/app/NSRunLoop.h"
+#include "vantor/CDevice.h"
 
 #include <atomic>
 #include <mutex>
@@ -206,5 +205,4 @@ void ResetGameThreadState() {
     s_deviceReady.store(false, std::memory_order_release);
     SetStartupDone(false);
     SetLastIdleTimerReset(0);
-    ResetDeviceMotion();
 }

@@ -1,7 +1,7 @@
-#include "Game/ObjectLibraryFile.h"
+#include "Objects/ObjectLibraryFile.h"
 
 #include "Data/CDataStream.h"
-#include "Game/SaveFileContainer.h"
+#include "Save/SaveFileContainer.h"
 
 #include "vantor/io/IFileSystem.h"
 

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "vantor/CDevice.h"
+#include "vantor/IReferenceCounted.h"
 
 #include <cstdint>
 
 class CRootTouchZone;
 
+namespace vantor {
+class CDevice;
+}
 namespace vantor::scene {
 class CSceneManager;
 }
@@ -66,5 +69,5 @@ void UnlockFrameMutex();
 void LockRenderMutex();
 void UnlockRenderMutex();
 
-// Every value above back to its initial state (tests).
+// Every value above back to its initial state (tests; the device-motion state has its own reset).
 void ResetGameThreadState();

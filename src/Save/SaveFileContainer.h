@@ -42,6 +42,17 @@ bool ReplaceFile(vantor::io::IFileSystem& fileSystem, const char* path,
 // The engine device's file system, or null before the device exists.
 vantor::io::IFileSystem* GetSaveFileSystem();
 
+// The low-disk check: false while the low-disk alert is being raised, when saves write nothing; initially
+// true. The state lives here, below the application, so that every save writer can read it; the
+// application's delegate reads and sets it under its own names (GetLowMemoryCheckDone).
+bool IsLowDiskCheckDone();
+void SetLowDiskCheckDone(bool done);
+
+// Tells the application that a save file changed (so that it copies the saves on). The application
+// object installs the handler when it is made; without one the notice goes nowhere.
+void SetSavesChangedHandler(void (*handler)());
+void NotifySavesChanged();
+
 // Removes a save file (a path relative to the bundle, as the saves name them); true when it was removed.
 bool RemoveSaveFile(const char* path);
 // True when the file system can open the file.
