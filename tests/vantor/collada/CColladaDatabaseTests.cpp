@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <latch>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,29 @@ TEST_F(CColladaDatabaseTest, TheLastHandleBesidesTheCacheUnloadsTheFile) {
     EXPECT_EQ(missing.getFile(), nullptr);
     EXPECT_EQ(missing.getVersion(), nullptr);
     EXPECT_FALSE(missing.findNode("hero"));
+}
+
+TEST_F(CColladaDatabaseTest, OfTwoLastHandlesDroppedAtOnceOneUnloadsTheFile) {
+    for (int round = 0; round < 20; ++round) {
+        std::optional<CColladaDatabase> handles[2];
+        {
+            const CColladaDatabase database("sample.bdae");
+            handles[0].emplace(database);
+            handles[1].emplace(database);
+        }
+        std::latch start(2);
+        std::vector<std::thread> droppers;
+        for (std::optional<CColladaDatabase>& handle : handles) {
+            droppers.emplace_back([&start, &handle] {
+                start.arrive_and_wait();
+                handle.reset();
+            });
+        }
+        for (std::thread& dropper : droppers) {
+            dropper.join();
+        }
+        ASSERT_EQ(cache->find("sample.bdae", -1), nullptr) << "round " << round;
+    }
 }
 
 TEST_F(CColladaDatabaseTest, KeptAndCreatedObjectsLiveAsLongAsTheirHandleAndFile) {

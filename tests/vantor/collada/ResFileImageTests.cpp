@@ -33,10 +33,12 @@ std::string Words(std::initializer_list<uint32_t> words) {
     return bytes;
 }
 
+// Positions in the header are file positions; the string section start and the root pointer are
+// offsets and carry the base.
 std::string Header(uint32_t totalSize, uint32_t relocations, uint32_t stringStart, uint32_t root,
-                   uint32_t chunkSectionSize = 0, uint32_t chunkCount = 0, uint32_t separate = 0) {
-    return "BRES" + Words({0, 60, totalSize, relocations, 0, 60, stringStart, root, stringStart, 0, chunkSectionSize,
-                           chunkCount, separate, 0});
+                   uint32_t chunkSectionSize = 0, uint32_t chunkCount = 0, uint32_t separate = 0, uint32_t base = 0) {
+    return "BRES" + Words({0, 60, totalSize, relocations, base, 60, stringStart + base, root + base, stringStart, 0,
+                           chunkSectionSize, chunkCount, separate, 0});
 }
 
 // The smallest database: header, the relocation table (the header's table field, its root pointer,
@@ -73,6 +75,35 @@ std::string TwoChunkFile(uint32_t separate = 0) {
     std::memcpy(bits, values, sizeof bits);
     file += Words({2, bits[0], bits[1]}); // 432: chunk 1 = kind mask 2, two floats
     return file;
+}
+
+// A parent (base 0x80000000) with one clip "run" (0 to 700 ms), and a child (base 0) naming it whose
+// clip table is the parent's.
+constexpr uint32_t kParentBase = 0x80000000;
+
+std::string ParentFile() {
+    std::string file = Header(324, 5, 80, 112, 0, 0, 0, kParentBase);
+    file += Words({24 + kParentBase, 32 + kParentBase, 112 + kParentBase, 172 + kParentBase, 312 + kParentBase});
+    file += Words({1, 0});                                                 // 80: parent name record (not read)
+    file += Words({10}) + "0,0,0,844" + std::string(3, '\0');              // 88: version, characters at 92
+    file += Words({4}) + "run" + '\0';                                     // 104: clip name, characters at 108
+    std::string root = Words({92 + kParentBase}) + std::string(196, '\0'); // 112: root block
+    PatchWord(root, 56, 1);
+    PatchWord(root, 60, 312 + kParentBase);
+    file += root;
+    file += Words({108 + kParentBase, 0, 700}); // 312: the clip
+    return file;
+}
+
+std::string ChildFile() {
+    std::string file = Header(308, 4, 76, 108);
+    file += Words({24, 32, 108, 168});
+    file += Words({12}) + "parent.bdae" + '\0';               // 76: parent name, characters at 80
+    file += Words({10}) + "0,0,0,844" + std::string(3, '\0'); // 92: version, characters at 96
+    std::string root = Words({96}) + std::string(196, '\0');  // 108: root block
+    PatchWord(root, 56, 1);
+    PatchWord(root, 60, 312 + kParentBase); // the parent's clip
+    return file + root;
 }
 
 Ptr<CResFile> FromMemory(const std::string& bytes, bool mapFromMemory = false) {
@@ -137,6 +168,35 @@ TEST(ResFileImageTest, ReleasingChunkDataFreesSeparateChunksByKindAndContiguousC
     ASSERT_TRUE(skinData);
     contiguous->releaseChunkData(kGeometryChunk);
     EXPECT_FALSE(skinData);
+}
+
+class ResFileParentTest : public tests::DatabaseTest {};
+
+TEST_F(ResFileParentTest, AChildWorkedOutByHandPointsIntoItsParentWorkedOutByHand) {
+    CBdaeWriter parentWriter;
+    parentWriter.setBase(kParentBase);
+    const auto clips = parentWriter.addTable<SAnimationClip>(1);
+    parentWriter.set(clips[0], SAnimationClip::name, "run");
+    parentWriter.set(clips[0], SAnimationClip::end, 700);
+    parentWriter.set(parentWriter.root(), SResRoot::clips, clips);
+    EXPECT_EQ(parentWriter.write(), ParentFile());
+    EXPECT_EQ(parentWriter.storedOffset(clips[0]), 312 + kParentBase);
+    CBdaeWriter childWriter;
+    childWriter.setParentName("parent.bdae");
+    childWriter.setForeign(childWriter.root(), SResRoot::clips, 1, 312 + kParentBase);
+    EXPECT_EQ(childWriter.write(), ChildFile());
+
+    WriteData("parent.bdae", ParentFile());
+    WriteData("child.bdae", ChildFile());
+    const Ptr<CResFile> child = Load("child.bdae");
+    ASSERT_NE(child, nullptr);
+    const TResRef<SAnimationClip> run = child->getRoot().get(SResRoot::clips)[0];
+    EXPECT_STREQ(run.get(SAnimationClip::name), "run");
+    EXPECT_EQ(run.get(SAnimationClip::end), 700);
+    ASSERT_NE(child->getParent(), nullptr);
+    EXPECT_EQ(run.image(), &child->getParent()->getImage());
+    EXPECT_EQ(run.segment(), SResFileImage::kMainSegment);
+    EXPECT_EQ(run.offset(), 312u - 80u);
 }
 
 struct SMalformed {
