@@ -4,12 +4,13 @@
 // loads is walked whole: every table, record, string and pointer the engine reads, every lookup, then
 // again after its chunk data is released.
 #include "bkf/Fs.h"
-#include "vantor/CDevice.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/io/CFileSystem.h"
 #include "vantor/io/CMemoryReadFile.h"
+
+#include "tests/support/QuietDevice.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,23 +37,9 @@ public:
     std::string second;
 };
 
-class CFuzzDevice : public vantor::CDevice {
+class CFuzzDevice : public tests::QuietDevice {
 public:
-    explicit CFuzzDevice(bkf::Fs& fs) : CDevice(vantor::SDeviceCreationParameters{}) {
-        files = new CFuzzFileSystem(fs);
-        m_fileSystem = files;
-    }
-    ~CFuzzDevice() override { releaseMembers(); }
-    void yield() override {}
-    void sleep(unsigned int, bool) override {}
-    void setWindowCaption(const wchar_t*) override {}
-    bool isWindowActive() const override { return true; }
-    bool isWindowFocused() const override { return true; }
-    bool isWindowMinimized() const override { return false; }
-    bool getCreationFlag() const override { return true; }
-    void closeDevice() override {}
-    void minimizeWindow() override {}
-    bool run() override { return true; }
+    explicit CFuzzDevice(bkf::Fs& fs) : files(new CFuzzFileSystem(fs)) { m_fileSystem = files; }
 
     Ptr<CFuzzFileSystem> files;
 };
