@@ -147,6 +147,18 @@ TEST(ResFileImageTest, PointersResolveIntoChunksFromTheMainDataAndFromChunks) {
     }
 }
 
+TEST(ResFileImageTest, ContiguousChunksReachFromTheirOffsetToTheNextWhateverTheirSizesSay) {
+    std::string bytes = TwoChunkFile();
+    PatchWord(bytes, 324, 7);  // chunk 0's size
+    PatchWord(bytes, 332, 99); // chunk 1's size
+    const Ptr<CResFile> file = FromMemory(bytes);
+    ASSERT_TRUE(file->isLoaded()) << describeResImageError(file->getLoadError());
+    EXPECT_EQ(file->getImage().segments[SResFileImage::kFirstChunkSegment].size, 92u);
+    EXPECT_EQ(file->getImage().segments[SResFileImage::kFirstChunkSegment + 1].size, 12u);
+    const TResRef<SMesh> mesh = file->getRoot().get(SResRoot::geometries)[0].get(SGeometry::mesh);
+    EXPECT_EQ(mesh.get(SMesh::vertexData).as<SFloatValue>().get(SFloatValue::value), 2.5f);
+}
+
 TEST(ResFileImageTest, ReleasingChunkDataFreesSeparateChunksByKindAndContiguousChunksWhole) {
     const Ptr<CResFile> separate = FromMemory(tools::WriteSampleDatabase("", true));
     ASSERT_TRUE(separate->isLoaded());
