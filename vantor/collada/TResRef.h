@@ -39,9 +39,9 @@ public:
         return m_image == other.m_image && m_segment == other.m_segment && m_offset == other.m_offset;
     }
 
-    // The view moved on by a number of bytes inside the same block; null past its end.
+    // The view moved on by a number of bytes inside the same block; null at or past its end.
     CResRef advanced(uint32_t bytes) const {
-        if (m_image == nullptr || bytes > bytesLeft()) {
+        if (m_image == nullptr || bytes >= bytesLeft()) {
             return {};
         }
         return {m_image, m_segment, m_offset + bytes};
