@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Level/CCollisionZoneSet.h"
 #include "Level/CZoneManager.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -36,6 +37,7 @@ public:
     virtual void OpenPauseMenu() {}
 
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
+    CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
 
     // The local player's game object, or null.
     CGameObject* GetPlayer() const { return m_player; }
@@ -84,6 +86,7 @@ public:
 
 private:
     CZoneManager m_zoneManager;
+    CCollisionZoneSet m_collisionZoneSet;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
     CGameObject* m_player = nullptr;
     uint8_t m_skipRequest = 0;

@@ -25,6 +25,10 @@ public:
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
 
+    // The zone's index in the level's collision-zone set; negative: none.
+    int32_t GetCollisionZoneIndex() const { return m_collisionZoneIndex; }
+    void SetCollisionZoneIndex(int32_t index) { m_collisionZoneIndex = index; }
+
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSceneNode() const { return m_sceneNode; }
     void SetSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_sceneNode = node; }
 
@@ -52,6 +56,7 @@ public:
 
 private:
     int32_t m_id = -1;
+    int32_t m_collisionZoneIndex = 0;
     vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
     std::vector<CGameObject*> m_objects;
     std::vector<CGameObject*> m_pendingAdditions;

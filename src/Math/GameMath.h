@@ -22,6 +22,14 @@ void QuadraticBezierPoint(vantor::core::vector3df& out, const vantor::core::vect
 // Rotates v in place by the unit quaternion q.
 void RotateVectorByQuaternion(vantor::core::vector3df& v, const vantor::core::quaternion& q);
 
+// The rotation of Euler angles in degrees about x, y and z, built from the half angles and normalised.
+vantor::core::quaternion QuaternionFromEulerDegrees(const vantor::core::vector3df& degrees);
+
+// The shortest rotation that turns the direction from into the direction to (neither need be unit
+// length). Opposite directions give a half turn about an axis perpendicular to from; a zero direction
+// gives the identity.
+vantor::core::quaternion RotationBetween(const vantor::core::vector3df& from, const vantor::core::vector3df& to);
+
 // Intersection of two infinite lines, each given by two points; false when they are parallel
 // (|denominator| < 0.000001).
 bool IntersectLines2D(const vantor::core::vector2df (&lineA)[2], const vantor::core::vector2df (&lineB)[2],

@@ -4,6 +4,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Objects/CCollisionComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Player/CHealthComponent.h"
@@ -52,7 +53,7 @@ void CGameObject::AddComponent(IComponent* component) {
         m_motion = component;
         break;
     case COMPONENT_COLLISION:
-        m_collision = component;
+        m_collision = static_cast<CCollisionComponent*>(component);
         break;
     case COMPONENT_AIR_NAVIGATION:
         m_airNavigation = component;
@@ -506,12 +507,18 @@ bool CGameObject::HasTargetableDataFlag() const {
 }
 
 void CGameObject::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
+    if (m_collision != nullptr) {
+        m_collision->ApplyCollisionFilter(group, mask);
+    }
     if (m_targetable != nullptr) {
         m_targetable->SetCollisionFilters(group, mask, save);
     }
 }
 
 void CGameObject::RestoreCollisionFilters() {
+    if (m_collision != nullptr) {
+        m_collision->RestoreCollisionFilter();
+    }
     if (m_targetable != nullptr) {
         m_targetable->RestoreCollisionFilters();
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CAnimationComponent;
+class CCollisionComponent;
 class CComponentBase;
 class CComponentMesh;
 class CDataStream;
@@ -247,6 +248,8 @@ public:
     void RestoreCollisionFilters();
     bool HasActorsCollision() const { return m_actorsCollision != nullptr; }
     bool HasBreakable() const { return m_breakable != nullptr; }
+    // The collision behaviour (type 25), or null.
+    CCollisionComponent* GetCollisionComponent() const { return m_collision; }
     bool IsAnimationFinished() const;
     void SetAnimationLoop(bool loop);
     void PlayAnimation(const char* clipName);
@@ -314,7 +317,7 @@ private:
     CHealthComponent* m_health = nullptr;
     IComponent* m_breakable = nullptr;
     IComponent* m_motion = nullptr;
-    IComponent* m_collision = nullptr;
+    CCollisionComponent* m_collision = nullptr;
     IComponent* m_airNavigation = nullptr;
     IComponent* m_groundNavigation = nullptr;
     IComponent* m_awareness = nullptr;

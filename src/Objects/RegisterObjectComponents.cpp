@@ -1,12 +1,18 @@
 #include "Objects/RegisterObjectComponents.h"
 
+#include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/CDamageEmitterComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterObjectComponents() {
     RegisterComponent<CBuiltinBoxComponent>(CComponentBuiltinBox::kTypeId);
     RegisterComponent<CBuiltinPlaneComponent>(CComponentBuiltinPlane::kTypeId);
     RegisterComponent<CBuiltinCylinderComponent>(CComponentBuiltinCylinder::kTypeId);
+    RegisterComponent<CCollisionComponent>(COMPONENT_COLLISION);
+    RegisterComponent<CBreakableComponent>(COMPONENT_BREAKABLE);
+    RegisterComponent<CDamageEmitterComponent>(CDamageEmitterComponent::kTypeId);
 }
