@@ -1,5 +1,6 @@
 #include "Game/CGame.h"
 
+#include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
 #include "Data/CConsumableInventory.h"
 #include "Data/CLevelCatalogue.h"
@@ -124,6 +125,7 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     RegisterComponentRecords();
     RegisterObjectComponents();
     RegisterAnimationComponents();
+    RegisterAIComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

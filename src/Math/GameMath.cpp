@@ -45,6 +45,30 @@ void RotateVectorByQuaternion(vector3df& v, const quaternion& q) {
     v = v + c * (2.0f * q.W) + u.crossProduct(c) * 2.0f;
 }
 
+matrix4 RotationMatrixFromDegrees(const vector3df& degrees) {
+    constexpr float kDegreesToRadians = 0.017453292f;
+    const float x = degrees.X * kDegreesToRadians;
+    const float y = degrees.Y * kDegreesToRadians;
+    const float z = degrees.Z * kDegreesToRadians;
+    const float cx = std::cos(x);
+    const float sx = std::sin(x);
+    const float cy = std::cos(y);
+    const float sy = std::sin(y);
+    const float cz = std::cos(z);
+    const float sz = std::sin(z);
+    matrix4 m;
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[4] = sx * sy * cz - cx * sz;
+    m[5] = sx * sy * sz + cx * cz;
+    m[6] = sx * cy;
+    m[8] = cx * sy * cz + sx * sz;
+    m[9] = cx * sy * sz - sx * cz;
+    m[10] = cx * cy;
+    return m;
+}
+
 quaternion QuaternionFromEulerDegrees(const vector3df& degrees) {
     constexpr double kHalfDegreeInRadians = 3.14159265358979323846 / 360.0;
     const double sr = std::sin(degrees.X * kHalfDegreeInRadians);

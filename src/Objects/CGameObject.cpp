@@ -1,5 +1,7 @@
 #include "Objects/CGameObject.h"
 
+#include "AI/CActorsCollisionComponent.h"
+#include "AI/CEnemyGroupComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -521,6 +523,26 @@ void CGameObject::RestoreCollisionFilters() {
     }
     if (m_targetable != nullptr) {
         m_targetable->RestoreCollisionFilters();
+    }
+}
+
+float CGameObject::GetCollisionRadius() const {
+    const auto* capsule = static_cast<const CActorsCollisionComponent*>(m_actorsCollision);
+    return capsule != nullptr ? capsule->GetRadius() : 0.0f;
+}
+
+float CGameObject::GetCollisionHeight() const {
+    const auto* capsule = static_cast<const CActorsCollisionComponent*>(m_actorsCollision);
+    return capsule != nullptr ? capsule->GetHeight() + capsule->GetExtraHeight() : 0.0f;
+}
+
+bool CGameObject::TargetableHitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const {
+    return m_targetable != nullptr && m_targetable->HitTest(segment, hit, mode);
+}
+
+void CGameObject::SetEnemyGroupValue(int32_t value) {
+    if (auto* group = static_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
+        group->SetGroupValue(value);
     }
 }
 

@@ -6,6 +6,10 @@
 #include "Objects/CBuiltinPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
+#include "Objects/CElevatorAIComponent.h"
+#include "Objects/CFlagComponent.h"
+#include "Objects/CGrenadeComponent.h"
+#include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterObjectComponents() {
@@ -15,4 +19,8 @@ void RegisterObjectComponents() {
     RegisterComponent<CCollisionComponent>(COMPONENT_COLLISION);
     RegisterComponent<CBreakableComponent>(COMPONENT_BREAKABLE);
     RegisterComponent<CDamageEmitterComponent>(CDamageEmitterComponent::kTypeId);
+    RegisterComponent<CElevatorAIComponent>(CElevatorAIComponent::kTypeId);
+    RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
+    RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
+    RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
 }

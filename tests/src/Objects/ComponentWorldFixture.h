@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
@@ -72,6 +73,7 @@ protected:
         RegisterComponentRecords();
         RegisterObjectComponents();
         RegisterAnimationComponents();
+        RegisterAIComponents();
     }
     void TearDown() override {
         objects.clear();
