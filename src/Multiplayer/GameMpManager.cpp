@@ -2,6 +2,7 @@
 
 #include "Level/CLevel.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentTypeId.h"
@@ -159,6 +160,24 @@ void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     PutWord(message + 1, static_cast<uint32_t>(door != nullptr ? door->GetId() : -1));
     message[5] = code;
     AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) {
+    constexpr size_t kDoorStateMessageSize = 1 + 4 + 1;
+    if (message == nullptr || size < kDoorStateMessageSize || message[0] != kMessageDoorState) {
+        vantor::os::Printer::log("MP_DoorState: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    const auto doorId = static_cast<int32_t>(GetWord(message + 1));
+    CLevel* level = GetLevel();
+    CGameObject* object = level != nullptr ? level->GetZoneManager()->FindObject(doorId) : nullptr;
+    auto* door = object != nullptr ? static_cast<CDoorAIComponent*>(object->GetComponent(COMPONENT_DOOR_AI)) : nullptr;
+    if (door == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_DoorState: object %d has no door\n", doorId);
+        return false;
+    }
+    door->ApplyNetworkCode(message[5]);
+    return true;
 }
 
 void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId) {

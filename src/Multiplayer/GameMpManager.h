@@ -95,6 +95,9 @@ public:
     bool HandleSpawnEnemyMessage(const uint8_t* message, size_t size);
     // Message 81: a door's state change: the type byte, the door object's id (32 bits) and the code.
     void SendDoorState(const CGameObject* door, uint8_t code);
+    // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut
+    // short, of another type, or naming an object without a door is refused (logged, false).
+    bool HandleDoorStateMessage(const uint8_t* message, size_t size);
 
     // Message 41, a flag's new state (1 taken, 0 returned) with its position and zone, and the throw of a
     // grenade for the other devices to replay. Their encoding (positions quantised over the map's bounds,

@@ -5,7 +5,10 @@
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
+#include "Objects/CCoverComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
+#include "Objects/CDoorAIComponent.h"
+#include "Objects/CEffectsComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
@@ -23,4 +26,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
     RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
     RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
+    RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
+    RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
+    RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }
