@@ -223,14 +223,7 @@ bool CBreakableComponent::RayTest(const SHitSegment& segment, SHitRecord& hit) c
         const float fromStartSq = segment.start.getDistanceFromSQ(nearest);
         if (contactSq < nearestContact && fromStartSq < hit.distanceSq) {
             nearestContact = contactSq;
-            hit.object = m_owner;
-            hit.distanceSq = fromStartSq;
-            hit.point = nearest;
-            hit.pointFromObject = nearest - m_owner->GetPosition();
-            hit.centre = shape.GetCentre();
-            hit.contact = contact;
-            hit.factor = shape.GetFactor();
-            hit.shapeIndex = static_cast<int32_t>(i);
+            shape.FillHitRecord(hit, *m_owner, static_cast<int32_t>(i), fromStartSq, nearest, contact);
             taken = true;
         }
     }

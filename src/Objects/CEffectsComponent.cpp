@@ -272,20 +272,8 @@ void CEffectsComponent::DetachEffect(int32_t index) {
     if (!IsIndex(index)) {
         return;
     }
-    CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance;
-    vantor::scene::ISceneNode* root = GetGlobalRootNode();
-    if (instance == nullptr) {
-        return;
-    }
-    for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : instance->GetEmitters()) {
-        emitter->updateAbsolutePositionTree(false);
-        const vantor::core::vector3df place = emitter->getAbsolutePosition();
-        if (root != nullptr) {
-            root->addChild(emitter);
-        } else {
-            emitter->remove();
-        }
-        emitter->setPosition(place);
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+        instance->MoveUnder(GetGlobalRootNode());
     }
 }
 

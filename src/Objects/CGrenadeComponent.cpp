@@ -299,23 +299,12 @@ void CGrenadeComponent::ThrowAt(const vector3df& target) {
 void CGrenadeComponent::ThrowFromNetwork(const vector3df& position, const vector3df& direction, const vector3df& second,
                                          int32_t reportId, int32_t sendTime, int32_t playerIndex, float speed) {
     const CComponentGrenade* data = GetGrenadeData();
-    const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
     if (data == nullptr) {
         return;
     }
-    if (node) {
-        node->setPosition(position);
-        AddToSceneRoot(node);
-    }
     m_reportId = reportId;
+    ArriveFromNetwork(position, playerIndex);
     GameMpManager* multiplayer = Session();
-    // A player index the session does not know leaves the grenade without a thrower.
-    m_thrower = multiplayer != nullptr && multiplayer->IsPlayerActive(playerIndex)
-                    ? multiplayer->GetPlayer(playerIndex).gameObject
-                    : nullptr;
-    m_throwerPlayerIndex = playerIndex;
-    m_owner->SetPosition(position);
-    m_owner->StorePreviousPosition();
     float k = second.dotProduct(direction);
     k = k > 0.0f ? k * data->ThrowSpeed : 0.0f;
     m_velocity = Normalised(direction);
@@ -332,18 +321,23 @@ void CGrenadeComponent::ThrowFromNetwork(const vector3df& position, const vector
     }
 }
 
-void CGrenadeComponent::PlaceFromNetwork(const vector3df& position, const vector3df& angles, int32_t playerIndex) {
+void CGrenadeComponent::ArriveFromNetwork(const vector3df& position, int32_t playerIndex) {
     if (const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode()) {
         node->setPosition(position);
         AddToSceneRoot(node);
     }
     GameMpManager* multiplayer = Session();
+    // A player index the session does not know leaves the grenade without a thrower.
     m_thrower = multiplayer != nullptr && multiplayer->IsPlayerActive(playerIndex)
                     ? multiplayer->GetPlayer(playerIndex).gameObject
                     : nullptr;
     m_throwerPlayerIndex = playerIndex;
     m_owner->SetPosition(position);
     m_owner->StorePreviousPosition();
+}
+
+void CGrenadeComponent::PlaceFromNetwork(const vector3df& position, const vector3df& angles, int32_t playerIndex) {
+    ArriveFromNetwork(position, playerIndex);
     m_owner->SetRotation(angles.X, angles.Y, angles.Z);
     m_state = STATE_STUCK;
 }

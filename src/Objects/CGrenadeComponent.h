@@ -74,6 +74,8 @@ public:
 
 private:
     const CComponentGrenade* GetGrenadeData() const;
+    // A grenade of another device at its place, handed to the scene root, with that player as thrower.
+    void ArriveFromNetwork(const vantor::core::vector3df& position, int32_t playerIndex);
     // The node of a throw is handed back to the scene root; false without a node.
     bool DetachNode() const;
     void NewSpin(int minimum, int maximum);

@@ -17,6 +17,18 @@ vector3df CCollisionBody::ToWorld(const CGameObject& owner, const vector3df& loc
     return world + owner.GetPosition();
 }
 
+void CCollisionBody::FillHitRecord(SHitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
+                                   const vector3df& nearest, const vector3df& contact) const {
+    hit.object = &owner;
+    hit.distanceSq = distanceSq;
+    hit.point = nearest;
+    hit.pointFromObject = nearest - owner.GetPosition();
+    hit.centre = GetCentre();
+    hit.contact = contact;
+    hit.factor = m_factor;
+    hit.shapeIndex = index;
+}
+
 void CCollisionCapsule::Place(const vector3df& offset, const vector3df& rotationDegrees) {
     const vantor::core::quaternion rotation = QuaternionFromEulerDegrees(rotationDegrees);
     RotateVectorByQuaternion(m_localA, rotation);

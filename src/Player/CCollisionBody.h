@@ -54,6 +54,10 @@ public:
     void SetRadius(float radius) { m_radius = radius; }
     // Scales the damage of a hit; 1.0 unless a maker changes it.
     float GetFactor() const { return m_factor; }
+    // Fills the record with a hit of this shape (the shape's index among its owner's) at the nearest
+    // point, distanceSq from the segment's start.
+    void FillHitRecord(SHitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
+                       const vantor::core::vector3df& nearest, const vantor::core::vector3df& contact) const;
 
 protected:
     explicit CCollisionBody(float radius) : m_radius(radius) {}

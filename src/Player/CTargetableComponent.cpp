@@ -28,14 +28,7 @@ bool CTargetableComponent::HitTest(const SHitSegment& segment, SHitRecord& hit, 
         }
         const float fromStartSq = segment.start.getDistanceFromSQ(nearest);
         if (fromStartSq < hit.distanceSq) {
-            hit.object = m_owner;
-            hit.distanceSq = fromStartSq;
-            hit.point = nearest;
-            hit.pointFromObject = nearest - m_owner->GetPosition();
-            hit.centre = shape.GetCentre();
-            hit.contact = contact;
-            hit.factor = shape.GetFactor();
-            hit.shapeIndex = static_cast<int32_t>(i);
+            shape.FillHitRecord(hit, *m_owner, static_cast<int32_t>(i), fromStartSq, nearest, contact);
             taken = true;
         }
     }

@@ -37,17 +37,7 @@ void CEffectsManager::ReleaseEffect(CPSEffect* effect) {
     if (effect == nullptr) {
         return;
     }
-    vantor::scene::ISceneNode* root = GetGlobalRootNode();
-    for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : effect->GetEmitters()) {
-        emitter->updateAbsolutePositionTree(false);
-        const vantor::core::vector3df place = emitter->getAbsolutePosition();
-        if (root != nullptr) {
-            root->addChild(emitter);
-        } else {
-            emitter->remove();
-        }
-        emitter->setPosition(place);
-    }
+    effect->MoveUnder(GetGlobalRootNode());
     effect->SetEmitting(false);
     if (std::find(m_released.begin(), m_released.end(), effect) == m_released.end()) {
         m_released.push_back(effect);

@@ -32,6 +32,19 @@ void CPSEffect::Detach() {
     }
 }
 
+void CPSEffect::MoveUnder(vantor::scene::ISceneNode* node) {
+    for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
+        emitter->updateAbsolutePositionTree(false);
+        const vantor::core::vector3df place = emitter->getAbsolutePosition();
+        if (node != nullptr) {
+            node->addChild(emitter);
+        } else {
+            emitter->remove();
+        }
+        emitter->setPosition(place);
+    }
+}
+
 bool CPSEffect::HasParticles() const {
     for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
         if (emitter->GetLiveParticleCount() > 0) {

@@ -26,6 +26,9 @@ public:
     void AttachTo(vantor::scene::ISceneNode* node);
     // Detaches every emitter node from its parent.
     void Detach();
+    // Hangs every emitter node under the node (or detaches it, without one) where it stands in the world,
+    // so that it stays there while what it hung on moves on.
+    void MoveUnder(vantor::scene::ISceneNode* node);
     // True when any emitter still has live particles.
     bool HasParticles() const;
     // True when every emitter has finished: hidden, or out of time with no particle left.
