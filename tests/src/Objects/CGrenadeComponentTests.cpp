@@ -2,6 +2,8 @@
 
 #include "Events/GameEvents.h"
 #include "Level/CObjectPool.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentGrenade.h"
@@ -227,6 +229,32 @@ TEST_F(CGrenadeComponentTest, AStickyGrenadeExplodesOnAMovingObjectInsteadOfStic
     Fly(*mine, 10);
     EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_INACTIVE);
     EXPECT_EQ(explosions.ids.size(), 1u);
+}
+
+// A session on the local network in which this device is player 0.
+class LocalSession : public GameMpManager {
+public:
+    LocalSession() {
+        m_transport = std::make_unique<Comms>(false);
+        m_myPlayerId = 0;
+    }
+};
+
+TEST_F(CGrenadeComponentTest, AThrowFromAnotherDeviceNamesItsThrowerOnlyWhenTheSessionKnowsThePlayer) {
+    LocalSession session;
+    CGameObject& thrower = MakeObject(42);
+    session.GetPlayer(1).active = true;
+    session.GetPlayer(1).gameObject = &thrower;
+    CGrenadeComponent* known = MakeGrenade(Grenade(false), {});
+    known->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 1, 0.0f);
+    EXPECT_EQ(known->GetThrower(), &thrower);
+    EXPECT_EQ(known->GetSpeed(), 5.0f);
+    EXPECT_EQ(known->GetOwner()->GetPosition(), vantor::core::vector3df(0.0f, 0.0f, 2.0f));
+    CGrenadeComponent* unknown = MakeGrenade(Grenade(false), {});
+    unknown->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 9, 3.0f);
+    EXPECT_EQ(unknown->GetThrower(), nullptr);
+    EXPECT_EQ(unknown->GetSpeed(), 3.0f);
+    EXPECT_EQ(session.GetPlayers().size(), 2u); // no slot was made for the unknown player
 }
 
 TEST_F(CGrenadeComponentTest, TheSharedProbeLivesAsLongAsAnyGrenade) {

@@ -252,6 +252,17 @@ TEST_F(CSpawnManagerTest, AnEmptyPoolStillSettlesTheSpawnPoint) {
     EXPECT_TRUE(manager->IsFinished());
 }
 
+TEST_F(CSpawnManagerTest, AWaveListingFewerEntriesThanSpawnPointsPlacesNothingAtTheOthers) {
+    CComponentSpawnManager record = Waves();
+    record.Waves.resize(1);
+    record.Waves[0].Enemies.resize(1); // a soldier at A, no entry for B
+    CSpawnManager* manager = MakeSpawner(record);
+    RunUntil(*manager, 1500);
+    EXPECT_NE(takenInOrder.size(), 0u);
+    EXPECT_EQ(manager->GetSpawns()[1].object, nullptr);
+    EXPECT_TRUE(manager->IsFinished());
+}
+
 TEST_F(CSpawnManagerTest, TheServerAnnouncesSpawnsThatTheClientReplays) {
     CComponentSpawnManager record = Waves();
     {
