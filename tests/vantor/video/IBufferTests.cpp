@@ -1,5 +1,6 @@
 #include "vantor/video/IBuffer.h"
 
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/SMappedVertexStream.h"
 
 #include <gtest/gtest.h>
