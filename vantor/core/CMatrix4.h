@@ -17,6 +17,19 @@ template <class T> class CMatrix4 {
 public:
     T M[16];
 
+private:
+    // out = a's columns 0 to 3 weighted by w[0], w[1], w[2] and w3; the four rows side by side (out never
+    // overlaps a or w, which lets the compiler use vector instructions).
+    static constexpr void combineColumns(T* __restrict out, const T* __restrict a, const T* __restrict w, T w3) {
+        const T w0 = w[0];
+        const T w1 = w[1];
+        const T w2 = w[2];
+        for (int row = 0; row < 4; ++row) {
+            out[row] = a[row] * w0 + a[4 + row] * w1 + a[8 + row] * w2 + a[12 + row] * w3;
+        }
+    }
+
+public:
     // The identity.
     constexpr CMatrix4() : M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 
@@ -39,17 +52,12 @@ public:
         return *this;
     }
 
-    // The full product: (A * B) p = A (B p).
+    // The full product: (A * B) p = A (B p). Each result column combines A's columns, written out so that the
+    // four rows are computed side by side.
     constexpr CMatrix4 operator*(const CMatrix4& other) const {
         CMatrix4 result;
         for (int column = 0; column < 4; ++column) {
-            for (int row = 0; row < 4; ++row) {
-                T sum = 0;
-                for (int k = 0; k < 4; ++k) {
-                    sum += M[k * 4 + row] * other.M[column * 4 + k];
-                }
-                result.M[column * 4 + row] = sum;
-            }
+            combineColumns(result.M + column * 4, M, other.M + column * 4, other.M[column * 4 + 3]);
         }
         return result;
     }
@@ -157,16 +165,11 @@ public:
     // the last row is forced to (0, 0, 0, 1).
     static constexpr CMatrix4 affineProduct(const CMatrix4& a, const CMatrix4& b) {
         CMatrix4 result;
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 3; ++row) {
-                result.M[column * 4 + row] = a.M[row] * b.M[column * 4] + a.M[4 + row] * b.M[column * 4 + 1] +
-                                             a.M[8 + row] * b.M[column * 4 + 2];
-            }
-            result.M[column * 4 + 3] = 0;
-        }
-        for (int row = 0; row < 3; ++row) {
-            result.M[12 + row] = a.M[row] * b.M[12] + a.M[4 + row] * b.M[13] + a.M[8 + row] * b.M[14] + a.M[12 + row];
-        }
+        combineColumns(result.M, a.M, b.M, T(0));
+        combineColumns(result.M + 4, a.M, b.M + 4, T(0));
+        combineColumns(result.M + 8, a.M, b.M + 8, T(0));
+        combineColumns(result.M + 12, a.M, b.M + 12, T(1));
+        result.M[3] = result.M[7] = result.M[11] = 0;
         result.M[15] = 1;
         return result;
     }
