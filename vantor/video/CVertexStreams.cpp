@@ -223,7 +223,7 @@ uint32_t CVertexStreams::setStreams(const SVertexStreamData* data, uint32_t mask
         stream->componentCount = entry.componentCount;
         stream->stride = entry.stride;
     }
-    finishStreamChange(forceNotSingle);
+    updateSingleBufferFlag(forceNotSingle);
     return mask;
 }
 
@@ -233,19 +233,14 @@ uint32_t CVertexStreams::copyStreams(const CVertexStreams& source, uint32_t mask
     if (mask == 0) {
         return 0;
     }
-    const SVertexStream* from = source.begin();
-    SVertexStream* to = begin();
-    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
-        const auto attribute = static_cast<uint32_t>(std::countr_zero(bits));
-        from = source.findStream(attribute, from);
-        to = findStream(attribute, to);
-        to->buffer = from->buffer;
-        to->offset = from->offset + byteOffset;
-        to->componentType = from->componentType;
-        to->componentCount = from->componentCount;
-        to->stride = from->stride;
-    }
-    finishStreamChange(forceNotSingle);
+    forEachSharedStream(source, mask, [byteOffset](uint32_t, const SVertexStream& from, SVertexStream& to) {
+        to.buffer = from.buffer;
+        to.offset = from.offset + byteOffset;
+        to.componentType = from.componentType;
+        to.componentCount = from.componentCount;
+        to.stride = from.stride;
+    });
+    updateSingleBufferFlag(forceNotSingle);
     return mask;
 }
 
@@ -253,36 +248,30 @@ uint32_t CVertexStreams::copyVertices(const CVertexStreams& source, uint32_t sou
                                       uint32_t destinationFirst, uint32_t mask) {
     mask &= source.m_attributeMask & m_attributeMask;
     const uint32_t count = sourceEnd > sourceFirst ? sourceEnd - sourceFirst : 0;
-    const SVertexStream* from = source.begin();
-    SVertexStream* to = begin();
-    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
-        const auto attribute = static_cast<uint32_t>(std::countr_zero(bits));
-        from = source.findStream(attribute, from);
-        to = findStream(attribute, to);
-        const bool copyable = from->buffer && to->buffer && from->componentType == to->componentType &&
-                              from->componentCount == to->componentCount &&
-                              rangeFitsBuffer(*from, sourceFirst, count) &&
-                              rangeFitsBuffer(*to, destinationFirst, count);
+    forEachSharedStream(source, mask, [&](uint32_t attribute, const SVertexStream& from, SVertexStream& to) {
+        const bool copyable = from.buffer && to.buffer && from.componentType == to.componentType &&
+                              from.componentCount == to.componentCount && rangeFitsBuffer(from, sourceFirst, count) &&
+                              rangeFitsBuffer(to, destinationFirst, count);
         if (!copyable) {
             mask &= ~(1u << attribute);
-            continue;
+            return;
         }
         const auto* read =
-            static_cast<const uint8_t*>(from->buffer->mapRange(IBuffer::kAccessRead, 0, IBuffer::kRangeNone));
-        auto* write = static_cast<uint8_t*>(to->buffer->mapRange(IBuffer::kAccessWrite, 0, IBuffer::kRangeNone));
+            static_cast<const uint8_t*>(from.buffer->mapRange(IBuffer::kAccessRead, 0, IBuffer::kRangeNone));
+        auto* write = static_cast<uint8_t*>(to.buffer->mapRange(IBuffer::kAccessWrite, 0, IBuffer::kRangeNone));
         if (read != nullptr && write != nullptr) {
-            const uint32_t size = elementSize(*to);
-            read += from->offset + uint64_t(sourceFirst) * from->stride;
-            write += to->offset + uint64_t(destinationFirst) * to->stride;
-            for (uint32_t i = 0; i < count; ++i, read += from->stride, write += to->stride) {
+            const uint32_t size = elementSize(to);
+            read += from.offset + uint64_t(sourceFirst) * from.stride;
+            write += to.offset + uint64_t(destinationFirst) * to.stride;
+            for (uint32_t i = 0; i < count; ++i, read += from.stride, write += to.stride) {
                 std::memmove(write, read, size);
             }
         } else {
             mask &= ~(1u << attribute);
         }
-        to->buffer->unmap();
-        from->buffer->unmap();
-    }
+        to.buffer->unmap();
+        from.buffer->unmap();
+    });
     return mask;
 }
 
@@ -312,10 +301,6 @@ void CVertexStreams::updateSingleBufferFlag(bool forceNotSingle) {
         }
         previous = current;
     }
-}
-
-void CVertexStreams::finishStreamChange(bool forceNotSingle) {
-    updateSingleBufferFlag(forceNotSingle);
 }
 
 } // namespace vantor::video

@@ -7,6 +7,7 @@
 #include "vantor/video/SVertexStream.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 namespace vantor::video {
@@ -137,7 +138,18 @@ private:
     const SVertexStreamScaleOffset* scaleOffsets() const {
         return reinterpret_cast<const SVertexStreamScaleOffset*>(m_end);
     }
-    void finishStreamChange(bool forceNotSingle);
+    // Calls visit(attribute, source stream, own stream) for each attribute of mask, in ascending id; both sets
+    // must have a stream for every attribute of mask.
+    template <class Visit> void forEachSharedStream(const CVertexStreams& source, uint32_t mask, Visit&& visit) {
+        const SVertexStream* from = source.begin();
+        SVertexStream* to = begin();
+        for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+            const auto attribute = static_cast<uint32_t>(std::countr_zero(bits));
+            from = source.findStream(attribute, from);
+            to = findStream(attribute, to);
+            visit(attribute, *from, *to);
+        }
+    }
 
     mutable std::atomic<int32_t> m_referenceCount{0};
     uint32_t m_attributeMask;
