@@ -93,15 +93,12 @@ ICuller* ISceneNode::getCuller() const {
     return m_sceneManager != nullptr ? m_sceneManager->getCuller() : nullptr;
 }
 
-void ISceneNode::onAnimate(float elapsedMs) {
-    if ((m_flags & ESNF_ANIMATED) == 0) {
-        return;
-    }
+template <class Call> void ISceneNode::forEachAnimator(Call&& call) {
     // An animator may add or remove animators (itself included) while it runs: each one is held for its
     // call, and the walk goes on after wherever it now stands.
     for (std::size_t i = 0; i < m_animators.size();) {
         const Ptr<ISceneNodeAnimator> animator = m_animators[i];
-        animator->animateNode(this, elapsedMs);
+        call(*animator);
         if (i < m_animators.size() && m_animators[i] == animator) {
             ++i;
             continue;
@@ -113,21 +110,15 @@ void ISceneNode::onAnimate(float elapsedMs) {
     }
 }
 
-void ISceneNode::onAnimateAbsolute(float timeMs) {
-    if ((m_flags & ESNF_ANIMATED) == 0) {
-        return;
+void ISceneNode::onAnimate(float elapsedMs) {
+    if ((m_flags & ESNF_ANIMATED) != 0) {
+        forEachAnimator([this, elapsedMs](ISceneNodeAnimator& animator) { animator.animateNode(this, elapsedMs); });
     }
-    for (std::size_t i = 0; i < m_animators.size();) {
-        const Ptr<ISceneNodeAnimator> animator = m_animators[i];
-        animator->animateAbsolute(timeMs);
-        if (i < m_animators.size() && m_animators[i] == animator) {
-            ++i;
-            continue;
-        }
-        const auto found = std::find(m_animators.begin(), m_animators.end(), animator);
-        if (found != m_animators.end()) {
-            i = static_cast<std::size_t>(found - m_animators.begin()) + 1;
-        }
+}
+
+void ISceneNode::onAnimateAbsolute(float timeMs) {
+    if ((m_flags & ESNF_ANIMATED) != 0) {
+        forEachAnimator([timeMs](ISceneNodeAnimator& animator) { animator.animateAbsolute(timeMs); });
     }
 }
 

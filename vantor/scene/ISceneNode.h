@@ -272,6 +272,7 @@ private:
     void propagateParentVisibility(bool parentVisible);
     ICuller* getCuller() const;
     template <class Matches> Ptr<ISceneNode> findFirst(Matches&& matches);
+    template <class Call> void forEachAnimator(Call&& call);
 
     // Links inside the parent's child list; null while the node has no parent.
     ISceneNode* m_nextSibling = nullptr;
