@@ -252,6 +252,11 @@ bool ISceneNode::removeChild(const Ptr<ISceneNode>& child) {
     node->m_parent = nullptr;
     // Its world matrix still holds the old parent's product: recompute it at the next update.
     node->m_flags |= ESNF_TRANSFORM_CHANGED;
+    // Out of the tree the subtree forgets the manager, which may be gone before the nodes are: a node that kept
+    // the pointer would reach a destroyed manager when it changes or dies later.
+    if (node->m_sceneManager != nullptr) {
+        node->setSceneManager(nullptr);
+    }
     if (ICuller* culler = getCuller()) {
         culler->onNodeChanged(this, node);
     }

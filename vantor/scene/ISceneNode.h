@@ -135,8 +135,8 @@ public:
     // Appends the child at the end of the child list, taking it from any previous parent. Nothing for null,
     // the node itself or one of its ancestors (which would close a cycle).
     virtual void addChild(const Ptr<ISceneNode>& child);
-    // False when the node is not a child of this one. The child's absolute matrix is recomputed at its next
-    // update, from its relative matrix alone while it has no parent.
+    // False when the node is not a child of this one. The child's subtree leaves the scene manager, and its
+    // absolute matrix is recomputed at its next update, from its relative matrix alone while it has no parent.
     virtual bool removeChild(const Ptr<ISceneNode>& child);
     virtual void removeAll();
     // Leaves the parent, if any.

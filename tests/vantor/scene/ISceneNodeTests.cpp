@@ -437,7 +437,26 @@ TEST(ISceneNode, CloneCopiesStateChildrenAndAnimators) {
     EXPECT_EQ(copy->getSceneManager(), nullptr);
     EXPECT_STREQ(copy->getFirstChild()->getName(), "child");
     EXPECT_EQ(copy->getAnimators().size(), 1u);
-    manager->getRootSceneNode()->removeAll();
+}
+
+TEST(ISceneNode, NodesOutOfTheTreeForgetTheirManager) {
+    const Ptr<RecordingCuller> culler(new RecordingCuller);
+    Ptr<vesk::test::RecordingSceneManager> manager(new vesk::test::RecordingSceneManager(nullptr, culler.get()));
+    const Ptr<TestNode> kept = makeNode("kept");
+    const Ptr<TestNode> child = makeNode("child");
+    kept->addChild(child);
+    const Ptr<TestNode> staying = makeNode("staying");
+    manager->getRootSceneNode()->addChild(kept);
+    manager->getRootSceneNode()->addChild(staying);
+    kept->remove();
+    EXPECT_EQ(kept->getSceneManager(), nullptr);
+    EXPECT_EQ(child->getSceneManager(), nullptr);
+    // Nodes that outlive their manager can still change and die safely.
+    manager.reset();
+    EXPECT_EQ(staying->getSceneManager(), nullptr);
+    kept->setVisible(false);
+    kept->removeAll();
+    staying->addAnimator(Ptr<ISceneNodeAnimator>());
 }
 
 TEST(CEmptySceneNode, BoxTypeAndClonesOfTheRoot) {
