@@ -1,5 +1,7 @@
 #include "vantor/video/CImage.h"
 
+#include "vantor/memory/VantorAlloc.h"
+
 #include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/convertPixels.h"
 #include "vantor/video/copyPixelRect.h"
@@ -37,13 +39,6 @@ bool isByteQuad(E_PIXEL_FORMAT format) {
     const SPixelFormatDesc& desc = descOf(format);
     return desc.bitsPerPixel == 32 && desc.componentType == EPCT_UNSIGNED_BYTE &&
            (desc.flags & (EPFF_PACKED | EPFF_COMPRESSED | EPFF_FLOAT)) == 0;
-}
-
-uint8_t* allocateBytes(uint64_t size) {
-    if (size == 0 || size > UINT32_MAX) {
-        return nullptr;
-    }
-    return new (std::nothrow) uint8_t[size];
 }
 
 // The box filter of copyToScaling over two 32-bit four-channel buffers; map[destination byte] is the
@@ -107,6 +102,17 @@ void boxFilter(const uint8_t* source, uint32_t sourceWidth, uint32_t sourceHeigh
 }
 
 } // namespace
+
+uint8_t* CImage::allocatePixels(uint64_t size) {
+    if (size == 0 || size > UINT32_MAX) {
+        return nullptr;
+    }
+    return static_cast<uint8_t*>(memory::tryCustomAlloc(size));
+}
+
+void CImage::freePixels(void* pixels) {
+    VantorFree(pixels);
+}
 
 CImage::CImage(E_PIXEL_FORMAT format, const core::dimension2d<uint32_t>& size) : m_size(size), m_format(format) {
     setupStorage(false);
@@ -196,7 +202,7 @@ bool CImage::setupStorage(bool fullChain) {
         m_dataSize = static_cast<uint32_t>(natural);
     }
     if (m_data == nullptr) {
-        m_data = allocateBytes(m_dataSize);
+        m_data = allocatePixels(m_dataSize);
         m_deleteData = true;
     }
     if (m_data == nullptr || m_dataSize == 0 || natural > UINT32_MAX) {
@@ -226,7 +232,7 @@ bool CImage::setupStorage(bool fullChain) {
     for (uint32_t level = 1; level <= count; ++level) {
         const uint64_t size =
             uint64_t{levelSide(m_size.Width, level)} * levelSide(m_size.Height, level) * bytesPerPixel;
-        uint8_t* pixels = allocateBytes(size);
+        uint8_t* pixels = allocatePixels(size);
         if (pixels == nullptr) {
             return false;
         }
@@ -239,12 +245,12 @@ bool CImage::setupStorage(bool fullChain) {
 
 void CImage::freeStorage() {
     if (m_deleteData) {
-        delete[] m_data;
+        freePixels(m_data);
     }
     m_data = nullptr;
     if (m_levels != nullptr && m_levelsAllocated) {
         for (uint8_t** level = m_levels; *level != nullptr; ++level) {
-            delete[] * level;
+            freePixels(*level);
         }
     }
     // The table is the image's own even when the pixels are not.
@@ -377,11 +383,11 @@ void CImage::copyToScaling(void* target, uint32_t width, uint32_t height, E_PIXE
     const uint8_t* source = m_data;
     E_PIXEL_FORMAT sourceFormat = m_format;
     uint32_t sourcePitch = m_pitch;
-    std::unique_ptr<uint8_t[]> sourceCopy;
+    PixelBuffer sourceCopy;
     if (!isByteQuad(m_format)) {
         sourceFormat = EPF_R8G8B8A8;
         sourcePitch = m_size.Width * 4;
-        sourceCopy.reset(allocateBytes(uint64_t{sourcePitch} * m_size.Height));
+        sourceCopy.reset(allocatePixels(uint64_t{sourcePitch} * m_size.Height));
         if (sourceCopy == nullptr ||
             !convertPixels(m_format, m_data, static_cast<int32_t>(m_pitch), sourceFormat, sourceCopy.get(),
                            static_cast<int32_t>(sourcePitch), m_size.Width, m_size.Height, false)) {
@@ -393,11 +399,11 @@ void CImage::copyToScaling(void* target, uint32_t width, uint32_t height, E_PIXE
     auto* destination = static_cast<uint8_t*>(target);
     E_PIXEL_FORMAT destinationFormat = format;
     uint32_t destinationPitch = pitch;
-    std::unique_ptr<uint8_t[]> destinationCopy;
+    PixelBuffer destinationCopy;
     if (!isByteQuad(format)) {
         destinationFormat = EPF_R8G8B8A8;
         destinationPitch = width * 4;
-        destinationCopy.reset(allocateBytes(uint64_t{destinationPitch} * height));
+        destinationCopy.reset(allocatePixels(uint64_t{destinationPitch} * height));
         if (destinationCopy == nullptr) {
             return;
         }

@@ -8,14 +8,24 @@
 #include "vantor/video/SColor.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace vantor::video {
 
 // An image held in memory: a pixel format, a size, level 0's pixels at the format's own pitch and,
-// optionally, further mip levels. Pixel storage the image allocates or takes over is an array of
-// bytes (operator new[]); foreign memory the image is told to delete must be one too.
+// optionally, further mip levels. Pixel storage comes from allocatePixels (not cleared, since decoders
+// write it whole); foreign memory the image is told to delete must come from there too.
 class CImage : public virtual IReferenceCounted {
 public:
+    // Pixel storage of the engine heap, uncleared; null when the heap refuses or the size exceeds 32 bits.
+    static uint8_t* allocatePixels(uint64_t size);
+    static void freePixels(void* pixels);
+    struct SPixelsDeleter {
+        void operator()(uint8_t* pixels) const { freePixels(pixels); }
+    };
+    // Pixel storage owned until it is handed to an image.
+    using PixelBuffer = std::unique_ptr<uint8_t, SPixelsDeleter>;
+
     // Storage for the size, contents undefined; no further levels.
     CImage(E_PIXEL_FORMAT format, const core::dimension2d<uint32_t>& size);
     // The caller's pixels (rows at the format's pitch): used in place with useForeignMemory, else

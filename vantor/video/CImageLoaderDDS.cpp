@@ -160,7 +160,7 @@ Ptr<CImage> CImageLoaderDDS::loadImage(io::IReadFile* file) const {
     if (size == 0 || size > fileDataSize(file)) {
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
+    CImage::PixelBuffer data(CImage::allocatePixels(size));
     if (data == nullptr || file->read(data.get(), static_cast<int32_t>(size)) != static_cast<int32_t>(size)) {
         return nullptr;
     }

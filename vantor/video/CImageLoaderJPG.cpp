@@ -69,7 +69,7 @@ CImage* decodeJpeg(const uint8_t* data, std::size_t size) {
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&info);
         delete[] rows;
-        delete[] pixels;
+        CImage::freePixels(pixels);
         return nullptr;
     }
     jpeg_create_decompress(&info);
@@ -101,12 +101,12 @@ CImage* decodeJpeg(const uint8_t* data, std::size_t size) {
         return nullptr;
     }
     // The rows go straight into the block the image takes as its pixels.
-    pixels = new (std::nothrow) uint8_t[rowSize * height];
+    pixels = CImage::allocatePixels(uint64_t{rowSize} * height);
     rows = new (std::nothrow) JSAMPROW[height];
     if (pixels == nullptr || rows == nullptr) {
         jpeg_destroy_decompress(&info);
         delete[] rows;
-        delete[] pixels;
+        CImage::freePixels(pixels);
         return nullptr;
     }
     for (uint32_t y = 0; y < height; ++y) {
@@ -138,7 +138,7 @@ Ptr<CImage> CImageLoaderJPG::loadImage(io::IReadFile* file) const {
         return nullptr;
     }
     const int32_t size = file->getSize();
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size]);
+    CImage::PixelBuffer data(CImage::allocatePixels(static_cast<uint64_t>(size)));
     if (data == nullptr || file->read(data.get(), size) != size) {
         return nullptr;
     }

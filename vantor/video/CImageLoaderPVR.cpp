@@ -215,7 +215,7 @@ Ptr<CImage> CImageLoaderPVR::loadImage(io::IReadFile* file) const {
         os::Printer::logHint("PVR loader", "unsupported format", ELL_ERROR);
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[header.dataSize]);
+    CImage::PixelBuffer data(CImage::allocatePixels(header.dataSize));
     if (data == nullptr ||
         file->read(data.get(), static_cast<int32_t>(header.dataSize)) != static_cast<int32_t>(header.dataSize)) {
         os::Printer::logHint("corrupt PVR file", file->getFileName(), ELL_ERROR);

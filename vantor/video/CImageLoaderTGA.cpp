@@ -3,7 +3,6 @@
 #include "vantor/ILogSink.h"
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/io/LittleEndian.h"
-#include "vantor/memory/VantorAlloc.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/convertPixels.h"
 #include "vantor/video/loadTextureData.h"
@@ -81,21 +80,15 @@ uint32_t pixelBytesOf(const CImageLoaderTGA::SHeader& header) {
     return uint32_t{header.width} * header.height * (header.pixelDepth / 8);
 }
 
-// Decoded run-length pixels, in engine memory so that a memory read file can own them.
-struct SFreeWithVantor {
-    void operator()(uint8_t* block) const { VantorFree(block); }
-};
-using DecodedPixels = std::unique_ptr<uint8_t, SFreeWithVantor>;
-
 uint32_t remainingBytes(io::IReadFile* file) {
     const int32_t remaining = file->getSize() - file->getPos();
     return remaining > 0 ? static_cast<uint32_t>(remaining) : 0;
 }
 
-// Decodes the run-length packets that follow the file position into width x height pixels. A packet
-// that would run past the image is cut at its end; data that ends before the image is full fails.
-// Null on failure.
-DecodedPixels decodeRunLength(io::IReadFile* file, const CImageLoaderTGA::SHeader& header) {
+// Decodes the run-length packets that follow the file position into width x height pixels, in engine
+// memory that a memory read file can own. A packet that would run past the image is cut at its end;
+// data that ends before the image is full fails. Null on failure.
+CImage::PixelBuffer decodeRunLength(io::IReadFile* file, const CImageLoaderTGA::SHeader& header) {
     const uint32_t pixelSize = header.pixelDepth / 8;
     const uint64_t pixelCount = uint64_t{header.width} * header.height;
     // A packet covers at most 128 pixels: a file too short to fill the image is refused before the
@@ -104,8 +97,8 @@ DecodedPixels decodeRunLength(io::IReadFile* file, const CImageLoaderTGA::SHeade
     if (available < (pixelCount + 127) / 128 * (1 + pixelSize)) {
         return nullptr;
     }
-    std::unique_ptr<uint8_t[]> input(new (std::nothrow) uint8_t[available]);
-    DecodedPixels output(static_cast<uint8_t*>(memory::tryVantorAlloc(pixelCount * pixelSize)));
+    CImage::PixelBuffer input(CImage::allocatePixels(available));
+    CImage::PixelBuffer output(CImage::allocatePixels(pixelCount * pixelSize));
     if (input == nullptr || output == nullptr ||
         file->read(input.get(), static_cast<int32_t>(available)) != static_cast<int32_t>(available)) {
         return nullptr;
@@ -117,7 +110,7 @@ DecodedPixels decodeRunLength(io::IReadFile* file, const CImageLoaderTGA::SHeade
         if (at >= available) {
             return nullptr;
         }
-        const uint8_t packet = input[at++];
+        const uint8_t packet = input.get()[at++];
         const uint64_t count = (packet & 0x7F) + 1u;
         const uint64_t bytes = std::min(count * pixelSize, outputSize - written);
         if ((packet & 0x80) != 0) {
@@ -168,7 +161,7 @@ Ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) const {
     if (sourceFormat == EPF_UNKNOWN || !file->seek(static_cast<int32_t>(header.getColorMapSize()), true)) {
         return nullptr;
     }
-    DecodedPixels pixels;
+    CImage::PixelBuffer pixels;
     if (header.imageType == 10) {
         pixels = decodeRunLength(file, header);
     } else {
@@ -176,7 +169,7 @@ Ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) const {
         if (remainingBytes(file) < size) {
             return nullptr;
         }
-        pixels.reset(static_cast<uint8_t*>(memory::tryVantorAlloc(size)));
+        pixels.reset(CImage::allocatePixels(size));
         if (pixels != nullptr && file->read(pixels.get(), static_cast<int32_t>(size)) != static_cast<int32_t>(size)) {
             pixels.reset();
         }
@@ -231,7 +224,7 @@ bool CImageLoaderTGA::loadTextureData(io::IReadFile* file, ITexture* texture, co
     if (header.imageType != 10) {
         return video::loadTextureData(file, info, fileDesc, texture);
     }
-    DecodedPixels decoded = decodeRunLength(file, header);
+    CImage::PixelBuffer decoded = decodeRunLength(file, header);
     if (decoded == nullptr) {
         return false;
     }

@@ -123,13 +123,13 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, CImage* image, uint32_t) 
     const auto* pixels = static_cast<const uint8_t*>(image->getData());
     uint32_t pitch = image->getPitch();
     SPngLayout layout;
-    std::unique_ptr<uint8_t[]> converted;
+    CImage::PixelBuffer converted;
     bool ready = true;
     if (!directLayout(format, layout)) {
         const E_PIXEL_FORMAT target = (flags & EPFF_ALPHA) != 0 ? EPF_R8G8B8A8 : EPF_R8G8B8;
         directLayout(target, layout);
         pitch = getPixelFormatPitch(target, size.Width);
-        converted.reset(new (std::nothrow) uint8_t[std::size_t{pitch} * size.Height]);
+        converted.reset(CImage::allocatePixels(uint64_t{pitch} * size.Height));
         if (converted == nullptr) {
             os::Printer::logHint("PNGWriter: Internal PNG create image failure\n", file->getFileName(), ELL_ERROR);
             ready = false;

@@ -103,7 +103,7 @@ TEST(CImage, CallerPixelsAreUsedInPlaceOrCopied) {
 
 TEST(CImage, ALevelChainInOneBlockPointsItsLevelsIntoTheBlock) {
     // 8 x 4 RGBA: levels of 128, 32, 8 and 4 bytes.
-    auto* block = new uint8_t[172];
+    uint8_t* block = CImage::allocatePixels(172);
     Ptr<CImage> image(new CImage(EPF_R8G8B8A8, {8, 4}, block, 172, 3, true, true));
     EXPECT_TRUE(image->hasMipmaps());
     ASSERT_EQ(image->getLevelCount(), 3u);
@@ -122,7 +122,8 @@ TEST(CImage, ALevelChainInOneBlockPointsItsLevelsIntoTheBlock) {
 }
 
 TEST(CImage, AConvertingCopyConvertsLevelZeroAndFillsAFullChain) {
-    auto* block = new uint8_t[16 + 4 + 4]();
+    uint8_t* block = CImage::allocatePixels(16 + 4 + 4);
+    std::memset(block, 0, 24);
     block[0] = 10;
     block[1] = 20;
     block[2] = 30;
