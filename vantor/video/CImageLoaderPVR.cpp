@@ -286,9 +286,11 @@ bool CImageLoaderPVR::loadTextureData(io::IReadFile* file, ITexture* texture, co
         if (skippedLevels < 0) {
             return false;
         }
-        for (int32_t level = 0; level < skippedLevels; ++level) {
-            skip += getPixelFormatMipLevelSize3D(format, header.width, header.height, depthOf(header),
-                                                 static_cast<uint32_t>(level), false);
+        // The skipped levels are the chain above the texture's size, each rounded to whole blocks.
+        skip = getPixelFormatMipChainSize3D(format, header.width, header.height, depthOf(header),
+                                            static_cast<uint32_t>(skippedLevels), false);
+        if (skippedLevels > 0 && skip == 0) {
+            return false;
         }
     }
     const int64_t dataSize = int64_t{file->getSize()} - static_cast<int64_t>(skip) - kHeaderSize;
