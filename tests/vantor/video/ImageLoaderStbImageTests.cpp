@@ -177,7 +177,7 @@ TEST(ImageLoadersAgainstStbImage, Bmp) {
     const auto indices = [&](uint32_t bits) {
         std::vector<uint32_t> values(static_cast<std::size_t>(width * height));
         for (uint32_t& value : values) {
-            value = generator() & ((1u << bits) - 1);
+            value = static_cast<uint32_t>(generator()) & (bits >= 32 ? ~0u : (1u << bits) - 1);
         }
         return values;
     };
