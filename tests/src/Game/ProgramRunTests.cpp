@@ -84,7 +84,7 @@ protected:
 TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReadsThemBack) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun first =
-        Run({"--virtual-time", "--lifecycle", "10:resign,11:background,20:foreground,30:terminate"});
+        Run({"--virtual-time", "--lifecycle", "60:resign,61:background,70:foreground,80:terminate"});
     ASSERT_EQ(first.status, 0) << first.output;
     EXPECT_NE(first.output.find("GAME END"), std::string::npos) << first.output;
 
@@ -104,7 +104,7 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     game->SetLanguage(3);
     ASSERT_TRUE(settings.Save());
 
-    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:resign,11:terminate"});
+    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "60:resign,61:terminate"});
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(ReadDocument("a5.dat"), statistics) << "the second run wrote its statistics";
     game->SetCoinsCount(0);
@@ -116,6 +116,20 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
+}
+
+TEST_F(ProgramRunTest, APromotionThatLaunchedTheGameAsksForTheStorePageOnceTheFrontEndIsUp) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run({"--virtual-time", "--frames", "40", "--launch-notification",
+                                "type=xpmcode xpmcode=ABC \"aps.alert.body=New game\""});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("didFinishLaunchingWithOptions xpmcode"), std::string::npos) << run.output;
+    // The bundle names no redirect endpoint: the link is built and the player is told there is no
+    // connection.
+    EXPECT_NE(run.output.find("EnterAppStore link = /redir/?from=VSK3&op=IPHO&game=ABC&ctg=PUSH_R"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[app] alert \"\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
