@@ -1,5 +1,6 @@
 #include "platform/app/UIApplication.h"
 
+#include "platform/app/DesktopScreens.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSUserDefaults.h"
@@ -55,6 +56,8 @@ constexpr OptionInfo kOptions[] = {
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
     {"--push-token", "HEX", "the device token that registration for push notifications receives"},
     {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
+    {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
+    {"--window-scale", "F", "the windows' size factor, 0.1 to 4 (default 1)"},
     {"--help", nullptr, "print these options and exit"},
 };
 
@@ -240,6 +243,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
         if (info->value == nullptr) {
             if (option == "--virtual-time") {
                 settings.virtualTime = true;
+            } else if (option == "--window") {
+                settings.window = true;
             } else {
                 settings.help = true;
             }
@@ -280,6 +285,10 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             std::string payloadError;
             valid = ParseNotificationPayload(value, payload, payloadError) && !payload.empty();
             settings.launchNotification = std::move(payload);
+        } else if (option == "--window-scale") {
+            char* end = nullptr;
+            settings.windowScale = std::strtof(value, &end);
+            valid = end != value && *end == '\0' && settings.windowScale >= 0.1f && settings.windowScale <= 4.0f;
         } else if (option == "--frame-output") {
             settings.frameOutputDirectory = value;
             valid = *value != '\0';
@@ -842,6 +851,14 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
             modes.push_back(UIScreenMode{size});
         }
         UIScreen::connectScreen(std::move(modes));
+    }
+    std::unique_ptr<DesktopScreens> desktop;
+    if (settings.window) {
+        desktop = DesktopScreens::start(application, settings.windowScale, error);
+        if (!desktop) {
+            std::fprintf(stderr, "[app] no window can be opened: %s\n", error.c_str());
+            return 1;
+        }
     }
     if (!application.launch(LaunchOptions{settings.launchNotification})) {
         std::fprintf(stderr, "[app] the delegate refused to launch\n");

@@ -43,6 +43,8 @@ struct LifecycleStep {
 //   --push-token HEX       registration for push notifications receives this device token
 //                          (without it registration fails: there is no push service)
 //   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
+//   --window               the screens in desktop windows that take the mouse and keys (DesktopScreens.h)
+//   --window-scale F       the windows' size factor (default 1)
 //   --help                 the list of options
 struct RunSettings {
     std::string sandbox = "./sandbox";
@@ -62,6 +64,8 @@ struct RunSettings {
     std::vector<uint8_t> pushToken;
     bool hasPushToken = false;
     std::optional<NotificationPayload> launchNotification;
+    bool window = false;
+    float windowScale = 1.0f;
     bool help = false; // --help: print the options instead of running
 };
 

@@ -119,10 +119,29 @@ void UIView::touchesCancelled(const UITouchSet& touches, const UIEvent* event) {
     }
 }
 
+namespace {
+
+std::vector<UIWindow*>& AllWindows() {
+    static std::vector<UIWindow*> windows;
+    return windows;
+}
+
+} // namespace
+
+UIWindow::UIWindow() {
+    AllWindows().push_back(this);
+}
+
 UIWindow::~UIWindow() {
     if (g_keyWindow == this) {
         g_keyWindow = nullptr;
     }
+    auto& windows = AllWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+std::vector<UIWindow*> UIWindow::windows() {
+    return AllWindows();
 }
 
 void UIWindow::makeKeyAndVisible() {

@@ -99,7 +99,10 @@ private:
 // The root of a view hierarchy on one screen. The key window takes the touches of the input script.
 class UIWindow : public UIView {
 public:
+    UIWindow();
     ~UIWindow() override;
+    // Every window that exists, oldest first.
+    static std::vector<UIWindow*> windows();
 
     UIScreen* screen() const { return m_screen; }
     void setScreen(UIScreen* screen) { m_screen = screen; }
