@@ -18,17 +18,8 @@ namespace {
 
 constexpr double kTickSeconds = 1.0 / 60.0;
 
-// The OpenGL ES layer of a window's views, or the window's own; null before there is one.
 std::shared_ptr<gl::CAEAGLLayer> LayerOf(UIWindow* window) {
-    if (window == nullptr) {
-        return nullptr;
-    }
-    for (const auto& view : window->subviews()) {
-        if (auto layer = view->eaglLayer()) {
-            return layer;
-        }
-    }
-    return window->eaglLayer();
+    return window != nullptr ? window->drawableLayer() : nullptr;
 }
 
 UIWindow* WindowOnScreen(UIScreen* screen) {

@@ -82,15 +82,7 @@ std::string ProgramName(const char* argv0) {
 // The OpenGL ES drawable of the key window's view; null before there is one.
 std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
     UIWindow* window = UIWindow::keyWindow();
-    if (window == nullptr) {
-        return nullptr;
-    }
-    for (const auto& view : window->subviews()) {
-        if (auto layer = view->eaglLayer()) {
-            return layer;
-        }
-    }
-    return window->eaglLayer();
+    return window != nullptr ? window->drawableLayer() : nullptr;
 }
 
 bool ParsePicture(const std::string& text, RunSettings& settings) {

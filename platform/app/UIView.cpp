@@ -144,6 +144,15 @@ std::vector<UIWindow*> UIWindow::windows() {
     return AllWindows();
 }
 
+std::shared_ptr<gl::CAEAGLLayer> UIWindow::drawableLayer() const {
+    for (const auto& view : subviews()) {
+        if (auto layer = view->eaglLayer()) {
+            return layer;
+        }
+    }
+    return eaglLayer();
+}
+
 void UIWindow::makeKeyAndVisible() {
     setHidden(false);
     g_keyWindow = this;

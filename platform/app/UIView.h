@@ -103,6 +103,9 @@ public:
     ~UIWindow() override;
     // Every window that exists, oldest first.
     static std::vector<UIWindow*> windows();
+    // The OpenGL ES drawable the window shows: its first subview's that has one, else its own; null
+    // before there is one.
+    std::shared_ptr<gl::CAEAGLLayer> drawableLayer() const;
 
     UIScreen* screen() const { return m_screen; }
     void setScreen(UIScreen* screen) { m_screen = screen; }

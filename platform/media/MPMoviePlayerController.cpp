@@ -114,6 +114,9 @@ void MPMoviePlayerController::stop() {
 }
 
 void MPMoviePlayerController::finish(int reason) {
+    if (reason == kFinishPlaybackEnded) {
+        std::fprintf(stderr, "[media] %s played to its end (%.3f s)\n", m_path.c_str(), m_file.durationSeconds);
+    }
     m_finished = true;
     m_finishReason = reason;
     post(kPlaybackDidFinishNotification);

@@ -183,7 +183,11 @@ void GameDelegate::fetchLink(const std::string& url, bool hideSpinnerOnFailure) 
 
 void GameDelegate::showNoConnectionAlert() {
     const std::string message = GetGameText(TEXT_NO_CONNECTION);
-    const std::string button = GetGameText(TEXT_NO_CONNECTION_BUTTON);
+    // An alert without a button could never be closed: without the game's text the button says "OK".
+    std::string button = GetGameText(TEXT_NO_CONNECTION_BUTTON);
+    if (button.empty()) {
+        button = "OK";
+    }
     RunOnDelegate([message, button](GameDelegate& delegate) { delegate.showAlert("", message, button); });
 }
 

@@ -35,8 +35,10 @@ LocalHttpServer::LocalHttpServer(Handler handler) : m_impl(std::make_unique<Impl
     });
     impl.port = impl.server.bind_to_any_port("127.0.0.1");
     impl.thread = std::thread([&impl] { impl.server.listen_after_bind(); });
-    // Requests are served once the socket listens; it is bound already, so connections wait in its
-    // backlog until then.
+    // A stop before the loop runs would be missed and the join would wait for ever.
+    while (!impl.server.is_running()) {
+        std::this_thread::yield();
+    }
 }
 
 LocalHttpServer::~LocalHttpServer() {

@@ -4,7 +4,6 @@
 #include "Data/CGameFileSystem.h"
 #include "Objects/Records/CComponentBase.h"
 #include "tools/data/CustomPakWriter.h"
-#include "tools/media/MovieWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdio>
@@ -71,26 +70,6 @@ bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const Cust
     for (const int variant : variants) {
         const std::string name = base + std::to_string(variant);
         written = bundle.Write(name + ".bka", Pack(name, entries)) && written;
-    }
-    return written;
-}
-
-// The maker's logo movies the first screen plays, one per screen shape: two pictures at 60 a second,
-// so that a run leaves the logo after a thirtieth of a second.
-bool WriteLogoMovies(SampleBundle& bundle) {
-    const struct {
-        const char* name;
-        int width, height;
-    } kMovies[] = {{"LOGO_Brenmark_320x480.mp4", 320, 480},
-                   {"LOGO_Brenmark_640x960.mp4", 640, 960},
-                   {"LOGO_Brenmark_768x1024.mp4", 768, 1024}};
-    bool written = true;
-    for (const auto& movie : kMovies) {
-        std::string error;
-        if (!WriteMovie((bundle.GetBundle() / movie.name).string(), movie.width, movie.height, 2, 60, error)) {
-            std::fprintf(stderr, "sample bundle: %s: %s\n", movie.name, error.c_str());
-            written = false;
-        }
     }
     return written;
 }
@@ -245,21 +224,14 @@ constexpr struct {
     const char* what;
     bool (*write)(SampleBundle&);
 } kFiles[] = {
-    {"logo movies", WriteLogoMovies},
-    {"sprites packs", WriteSpritesPacks},
-    {"strings pack", WriteStringsPack},
-    {"effects pack", WriteEffectsPack},
-    {"lookup-table packs", WriteLookupTablePack},
-    {"event parameters", WriteEventParameters},
-    {"game data packs", WriteGameDataPacks},
-    {"levels pack", WriteEmptyLevelsPack},
-    {"menus packs", WriteMenusPack},
-    {"object library", WriteObjectLibrary},
-    {"GPU table", WriteGpuTable},
-    {"GPU profiles", WriteGpuProfiles},
-    {"processor profiles", WriteProcessorProfiles},
-    {"memory profiles", WriteMemoryProfiles},
-    {"mandatory normal maps", WriteMandatoryNormalMaps},
+
+    {"sprites packs", WriteSpritesPacks},       {"strings pack", WriteStringsPack},
+    {"effects pack", WriteEffectsPack},         {"lookup-table packs", WriteLookupTablePack},
+    {"event parameters", WriteEventParameters}, {"game data packs", WriteGameDataPacks},
+    {"levels pack", WriteEmptyLevelsPack},      {"menus packs", WriteMenusPack},
+    {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
+    {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
+    {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
 };
 
 } // namespace

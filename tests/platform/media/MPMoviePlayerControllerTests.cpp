@@ -44,7 +44,7 @@ protected:
                 name, platform::net::NotificationCenter::ObjectObserver([this, name, &player](void* object) {
                     if (object == &player) {
                         events.push_back(
-                            std::string(name).substr(18) + "@" +
+                            std::string(name).substr(13) + "@" +
                             std::to_string(static_cast<int>(platform::app::RunLoopClock::now() * 1000.0 + 0.5)));
                     }
                 })));

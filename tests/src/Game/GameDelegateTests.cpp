@@ -87,6 +87,8 @@ protected:
     }
 
     GameDelegate& Launch(const platform::app::LaunchOptions& options = {}, platform::app::RunSettings settings = {}) {
+        // One application at a time: the previous one closes the main run loop when it goes.
+        application.reset();
         auto made = std::make_unique<DiskDelegate>();
         delegate = made.get();
         application = std::make_unique<platform::app::UIApplication>(std::move(made), std::move(settings));
@@ -534,6 +536,8 @@ TEST_F(GameDelegateTest, TheForegroundReportsTheGameAndTheSocialViewGetsTheToken
 
     const uint8_t token[] = {0xab, 0xcd};
     SetDeviceToken(token, sizeof(token));
+    ScreenWidth = 960; // a phone-shaped screen takes the iPhone build
+    ScreenHeight = 640;
     SetKelvoStartMode(1);
     StartKelvo(3);
     const kelvoViewController& phone = kelvoViewController::sharedSingleton();
