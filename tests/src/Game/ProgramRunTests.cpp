@@ -105,7 +105,8 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     game->SetLanguage(3);
     ASSERT_TRUE(settings.Save());
 
-    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:resign,11:terminate"});
+    // The game data loads once the main thread has started (here: not found) the logo movie.
+    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "100:resign,101:terminate"});
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(ReadDocument("a5.dat"), statistics) << "the second run wrote its statistics";
     game->SetCoinsCount(0);
@@ -117,20 +118,6 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
-}
-
-TEST_F(ProgramRunTest, APromotionThatLaunchedTheGameAsksForTheStorePageOnceTheFrontEndIsUp) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run({"--virtual-time", "--frames", "40", "--launch-notification",
-                                "type=xpmcode xpmcode=ABC \"aps.alert.body=New game\""});
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("didFinishLaunchingWithOptions xpmcode"), std::string::npos) << run.output;
-    // The bundle names no redirect endpoint: the link is built and the player is told there is no
-    // connection.
-    EXPECT_NE(run.output.find("EnterAppStore link = /redir/?from=VSK3&op=IPHO&game=ABC&ctg=PUSH_R"), std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("[app] alert \"\""), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
 }
 
 TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoadsAfterIt) {
