@@ -152,6 +152,12 @@ void Close(Display* display, Window window) {
     XFlush(display);
 }
 
+// Windows come and go while the probe looks at them (SDL makes and replaces its own): a request about
+// one that is gone fails and is passed over instead of ending the probe.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 int Fail(const std::string& message, const std::string& log) {
     std::fprintf(stderr, "FAILED: %s\n--- program output ---\n%s\n", message.c_str(), log.c_str());
     return 1;
@@ -180,6 +186,7 @@ int main(int argc, char** argv) {
     if (display == nullptr) {
         return Fail("no X display (run it under xvfb-run)", "");
     }
+    XSetErrorHandler(IgnoreXError);
 
     std::vector<std::string> words{program,     "--sandbox",     sandbox.string(),  "--window",
                                    "--picture", picture + "@40", "--second-screen", "320x240"};
