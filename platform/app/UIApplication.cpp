@@ -844,17 +844,20 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         }
         UIScreen::connectScreen(std::move(modes));
     }
+    if (!application.launch(LaunchOptions{settings.launchNotification})) {
+        std::fprintf(stderr, "[app] the delegate refused to launch\n");
+        return 1;
+    }
+    // The windows open once the application made its OpenGL ES contexts: SDL's video set-up must not
+    // come between Mesa and the contexts' creation.
     std::unique_ptr<DesktopScreens> desktop;
     if (settings.window) {
         desktop = DesktopScreens::start(application, settings.windowScale, error);
         if (!desktop) {
             std::fprintf(stderr, "[app] no window can be opened: %s\n", error.c_str());
+            application.terminate();
             return 1;
         }
-    }
-    if (!application.launch(LaunchOptions{settings.launchNotification})) {
-        std::fprintf(stderr, "[app] the delegate refused to launch\n");
-        return 1;
     }
     const int result = application.run();
     std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));
