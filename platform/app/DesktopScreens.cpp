@@ -156,7 +156,9 @@ void DesktopScreens::tick() {
     const int orientation = Orientation(m_application);
     const CGSize size = m_input.windowSize(orientation);
     m_main.window->resize(static_cast<int>(size.width), static_cast<int>(size.height));
-    watch(m_main, LayerOf(UIWindow::keyWindow()));
+    // The main screen's window, which need not be the key window while a second screen is set up.
+    UIWindow* mainWindow = WindowOnScreen(&UIScreen::mainScreen());
+    watch(m_main, LayerOf(mainWindow != nullptr ? mainWindow : UIWindow::keyWindow()));
     showFrame(m_main, orientation);
     updateSecondScreen();
 }
