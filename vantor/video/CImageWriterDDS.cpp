@@ -1,5 +1,6 @@
 #include "vantor/video/CImageWriterDDS.h"
 
+#include "vantor/io/LittleEndian.h"
 #include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/STextureFileLayout.h"
 
@@ -60,10 +61,7 @@ const char* fourCCOf(E_PIXEL_FORMAT format) {
 }
 
 void putWord(uint8_t* header, int32_t offset, uint32_t value) {
-    header[offset] = static_cast<uint8_t>(value);
-    header[offset + 1] = static_cast<uint8_t>(value >> 8);
-    header[offset + 2] = static_cast<uint8_t>(value >> 16);
-    header[offset + 3] = static_cast<uint8_t>(value >> 24);
+    io::writeLittleEndian32(header + offset, value);
 }
 
 bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {

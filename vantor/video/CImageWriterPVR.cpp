@@ -1,6 +1,7 @@
 #include "vantor/video/CImageWriterPVR.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/io/LittleEndian.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/STextureFileLayout.h"
@@ -15,10 +16,7 @@ constexpr int32_t kHeaderSize = 52;
 constexpr uint32_t kFlagMipMaps = 0x100;
 
 void putWord(uint8_t* header, int32_t offset, uint32_t value) {
-    header[offset] = static_cast<uint8_t>(value);
-    header[offset + 1] = static_cast<uint8_t>(value >> 8);
-    header[offset + 2] = static_cast<uint8_t>(value >> 16);
-    header[offset + 3] = static_cast<uint8_t>(value >> 24);
+    io::writeLittleEndian32(header + offset, value);
 }
 
 bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {

@@ -186,6 +186,18 @@ TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
     EXPECT_EQ(ddsRead->getTextureDesc().type, ETT_CUBE_MAP);
     expectSameLevels(*ddsRead, *cubeTexture, 6);
 
+    // A volume keeps every slice of every level.
+    STextureDesc volume = describe(ETT_3D, EPF_R8G8B8A8, 4, 4, true);
+    volume.depth = 4;
+    Ptr<MemoryTexture> volumeTexture = patternTexture(volume);
+    const std::string volumeFile = writeTexture(*dds, volumeTexture.get());
+    EXPECT_EQ(wordAt(volumeFile, 24), 4u);
+    EXPECT_EQ(wordAt(volumeFile, 112), 0x200000u);
+    Ptr<MemoryTexture> volumeRead = readBack(CImageLoaderDDS(), volumeFile, "volume.dds");
+    ASSERT_NE(volumeRead, nullptr);
+    EXPECT_EQ(volumeRead->getTextureDesc().depth, 4u);
+    expectSameLevels(*volumeRead, *volumeTexture, 1);
+
     // Mask-described formats come back as the same format.
     for (E_PIXEL_FORMAT format : {EPF_R8G8B8A8, EPF_R5G6B5, EPF_A4R4G4B4}) {
         Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, format, 8, 4, true));
