@@ -8,7 +8,7 @@
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 #include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"

@@ -16,7 +16,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 #include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
