@@ -9,6 +9,7 @@
 #include <vector>
 
 class CDataStream;
+class CGameCamera;
 class CGameObject;
 class PlayerComponent;
 
@@ -19,9 +20,9 @@ class IWriteFile;
 
 // The running level, reached through GetLevel (null between levels). Constructing it makes it the
 // running level; destroying it clears the pointer and the game's global event queues. So far it
-// holds the zone manager, the shared scene-node pool that game objects use, the player, the level's
-// clock, the skip request that the application's frame serves, the checkpoint number and the HUD
-// layout that the application's save files carry.
+// holds the zone manager, the shared scene-node pool that game objects use, the player and the
+// camera, the level's clock, the skip request that the application's frame serves, the checkpoint
+// number and the HUD layout that the application's save files carry.
 class CLevel {
 public:
     CLevel();
@@ -42,6 +43,9 @@ public:
     void SetPlayer(CGameObject* player) { m_player = player; }
     // The local player's behaviour (component type 42), or null.
     PlayerComponent* GetPlayerComponent() const;
+    // The level's camera object, or null.
+    CGameCamera* GetGameCamera() const { return m_gameCamera; }
+    void SetGameCamera(CGameCamera* camera) { m_gameCamera = camera; }
 
     // A cinematic asks the frame to fast-forward: the request byte, and the mode (1 while the player runs
     // a sequence, 2 for one extra step).
@@ -86,6 +90,7 @@ private:
     CZoneManager m_zoneManager;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
     CGameObject* m_player = nullptr;
+    CGameCamera* m_gameCamera = nullptr;
     uint8_t m_skipRequest = 0;
     int32_t m_skipMode = 0;
     int32_t m_levelTime = 0;

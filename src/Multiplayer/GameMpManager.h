@@ -11,12 +11,17 @@ class IComponentData;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
-// moving objects and queues the zone-change message; the rest of the session comes with the
-// multiplayer subsystem.
+// moving objects, the match state the statistics read, and queues the zone-change, accuracy and
+// consumable messages; the rest of the session comes with the multiplayer subsystem.
 class GameMpManager : public MpManager {
 public:
     // Message types of the messages queued here.
     static constexpr uint8_t kMessageZoneChange = 107;
+    static constexpr uint8_t kMessageAccuracy = 110;
+    static constexpr uint8_t kMessageConsumableRequest = 161;
+    static constexpr uint8_t kMessageConsumableUse = 162;
+    // The host reports a player's accuracy again only after this long, unless forced.
+    static constexpr int32_t kAccuracyReportIntervalMs = 5000;
 
     // Kinds answered by GetIdAndTypeForObject.
     enum ENetObjectType : int32_t { NET_PLAYER = 0, NET_OBJECT = 1, NET_NPC = 2, NET_NOT_FOUND = 3 };
@@ -45,6 +50,34 @@ public:
 
     // This frame's broadcast packet.
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
+    // The packet of messages for one player (the host's per-player packets); null outside the table.
+    const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+
+    // --- The match ------------------------------------------------------------------------------------
+    // True once the match's start countdown has run out, until the session is reset.
+    bool IsMatchRunning() const { return m_matchRunning; }
+    void SetMatchRunning(bool running) { m_matchRunning = running; }
+    // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
+    int32_t GetMatchTime() const;
+    void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
+    // True in the team game modes (1, 2, 3, 4 and 6).
+    bool IsTeamGameMode() const;
+    // The player id of the best-ranked active player (highest score, the lowest id among equals);
+    // -1 without active players.
+    int32_t BuildPlayerStats() const;
+    // This device's player slot; null outside a session's table.
+    MpPlayer* GetMyMpPlayer() { return GetPlayer(m_myPlayerId); }
+
+    // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
+    // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
+    // point or more and the last report is more than kAccuracyReportIntervalMs old.
+    void UpdateAccuracy(int32_t playerId, bool force);
+
+    // Consumables (messages of a player id and a kind byte): the host sends a use (162) to every active
+    // player's packet; a client sends its use (162) and its requests (161) to the host.
+    void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
+    void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
+    void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
@@ -99,6 +132,9 @@ private:
 
     std::vector<CGameObject*> m_netObjects;
     std::vector<uint8_t> m_broadcastPacket;
+    std::vector<uint8_t> m_playerPackets[kMaxPlayers];
+    bool m_matchRunning = false;
+    int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
     IComponentData* m_experienceGainData = nullptr;

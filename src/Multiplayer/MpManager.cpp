@@ -13,3 +13,16 @@ bool MpManager::IsServer() const {
 bool MpManager::IsLocalConnection() const {
     return m_transport != nullptr && m_transport->IsLocalConnection();
 }
+
+MpPlayer* MpManager::GetPlayer(int32_t playerId) {
+    return playerId >= 0 && playerId < kMaxPlayers ? &m_players[playerId] : nullptr;
+}
+
+const MpPlayer* MpManager::GetPlayer(int32_t playerId) const {
+    return playerId >= 0 && playerId < kMaxPlayers ? &m_players[playerId] : nullptr;
+}
+
+bool MpManager::IsPlayerActive(int32_t playerId) const {
+    const MpPlayer* player = GetPlayer(playerId);
+    return player != nullptr && player->active;
+}

@@ -6,7 +6,7 @@
 #include "vantor/core/vector3d.h"
 
 // The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
-// the invisibility counter and the two values the game object hands it.
+// the invisibility counter, the two values the game object hands it and the armour look.
 class PlayerComponent : public IComponent {
 public:
     explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -30,10 +30,18 @@ public:
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
 
+    // Every weapon slot that holds a weapon gets its maximum ammunition (the weapon list comes with
+    // the weapons).
+    virtual void RefillWeapons() {}
+    // Switches the player's armour look on (a consumable's effect).
+    virtual void ShowArmourLook() { m_armourLook = true; }
+    bool IsArmourLookShown() const { return m_armourLook; }
+
 private:
     vantor::core::vector3df m_velocity;
     int m_invisibilityCounter = 0;
     int m_valueA = 0;
     int m_valueB = 0;
     int32_t m_state = 0;
+    bool m_armourLook = false;
 };
