@@ -1,5 +1,7 @@
 #include "Game/CGame.h"
 
+#include "AI/RegisterAIComponents.h"
+#include "Anim/RegisterAnimationComponents.h"
 #include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
@@ -130,6 +132,8 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     // The component factories learn the records and behaviours built so far before any library loads.
     RegisterComponentRecords();
     RegisterObjectComponents();
+    RegisterAnimationComponents();
+    RegisterAIComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

@@ -1,5 +1,6 @@
 #include "Multiplayer/MpManager.h"
 
+#include "GameThread/GameTime.h"
 #include "Multiplayer/Comms.h"
 
 MpManager::MpManager() = default;
@@ -14,15 +15,6 @@ bool MpManager::IsLocalConnection() const {
     return m_transport != nullptr && m_transport->IsLocalConnection();
 }
 
-MpPlayer* MpManager::GetPlayer(int32_t playerId) {
-    return playerId >= 0 && playerId < kMaxPlayers ? &m_players[playerId] : nullptr;
-}
-
-const MpPlayer* MpManager::GetPlayer(int32_t playerId) const {
-    return playerId >= 0 && playerId < kMaxPlayers ? &m_players[playerId] : nullptr;
-}
-
-bool MpManager::IsPlayerActive(int32_t playerId) const {
-    const MpPlayer* player = GetPlayer(playerId);
-    return player != nullptr && player->active;
+int32_t MpManager::GetSessionTime() const {
+    return GetTimeMs() - m_sessionBaseTime;
 }

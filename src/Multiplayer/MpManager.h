@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Multiplayer/MpPlayer.h"
-
 #include <cstdint>
 #include <memory>
 
@@ -28,16 +26,14 @@ public:
     // This device's player id, -1 when none.
     int32_t GetMyPlayerId() const { return m_myPlayerId; }
 
-    // The session's player slots, indexed by player id.
-    static constexpr int kMaxPlayers = 12;
-    // The slot of the player id; null outside the table.
-    MpPlayer* GetPlayer(int32_t playerId);
-    const MpPlayer* GetPlayer(int32_t playerId) const;
-    // True when the slot holds an active player.
-    bool IsPlayerActive(int32_t playerId) const;
+    // The GetTimeMs time at which the session clock was synchronised; times devices exchange are
+    // GetTimeMs minus it.
+    int32_t GetSessionBaseTime() const { return m_sessionBaseTime; }
+    void SetSessionBaseTime(int32_t milliseconds) { m_sessionBaseTime = milliseconds; }
+    int32_t GetSessionTime() const;
 
 protected:
     std::unique_ptr<Comms> m_transport;
     int32_t m_myPlayerId = -1;
-    MpPlayer m_players[kMaxPlayers];
+    int32_t m_sessionBaseTime = 0;
 };

@@ -4,18 +4,21 @@
 
 class CGameObject;
 
-// One player slot of a multiplayer session: the participant's game object and the match state that
-// the statistics, the accuracy report and the consumables read and change. So far the fields those
-// need; the rest of the player record comes with the multiplayer subsystem.
+// One participant of a multiplayer session, in its player slot.
 struct MpPlayer {
     // Consumable kinds 3 to 8 run a timer each.
     static constexpr int kFirstTimedConsumable = 3;
     static constexpr int kTimedConsumableCount = 6;
 
-    CGameObject* gameObject = nullptr;
-    // The slot holds a player taking part in the match.
+    // The participant's index in the session (its slot).
+    int32_t playerIndex = -1;
     bool active = false;
+    CGameObject* gameObject = nullptr;
     int32_t team = 0;
+    // The id of the flag object it carries; below 1: none.
+    int32_t carriedFlagId = 0;
+    // The vehicle it is linked to; 0: none.
+    int32_t linkedVehicle = 0;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
     int32_t score = 0;

@@ -294,7 +294,7 @@ void CConsumableInventory::TrackUse(int32_t kind) const {
 
 void CConsumableInventory::ApplyEffect(int32_t playerId, int32_t kind) {
     GameMpManager* session = GameMpManager::Get();
-    MpPlayer* participant = session != nullptr ? session->GetPlayer(playerId) : nullptr;
+    MpPlayer* participant = session != nullptr ? session->FindPlayer(playerId) : nullptr;
     if (participant == nullptr || !IsKind(kind)) {
         return;
     }
@@ -314,7 +314,7 @@ void CConsumableInventory::ApplyEffect(int32_t playerId, int32_t kind) {
         }
         if (playerId == session->GetMyPlayerId()) {
             const CLevel* level = GetLevel();
-            if (CGameCamera* camera = level != nullptr ? level->GetGameCamera() : nullptr) {
+            if (CGameCamera* camera = level != nullptr ? level->GetCamera() : nullptr) {
                 camera->SetHealFlag(true);
             }
         }

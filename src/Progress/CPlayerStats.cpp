@@ -348,9 +348,9 @@ void CPlayerStats::OnMatchWon() {
     if (!IsAchieved(88) && session->IsTeamGameMode() && me != nullptr) {
         int32_t ownTeam = 0;
         int32_t otherTeam = 0;
-        for (int32_t id = 0; id < MpManager::kMaxPlayers; ++id) {
-            if (session->IsPlayerActive(id)) {
-                ++(session->GetPlayer(id)->team == me->team ? ownTeam : otherTeam);
+        for (const MpPlayer& player : session->GetPlayers()) {
+            if (player.active) {
+                ++(player.team == me->team ? ownTeam : otherTeam);
             }
         }
         if (ownTeam < otherTeam) {

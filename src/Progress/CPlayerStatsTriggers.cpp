@@ -182,11 +182,10 @@ void CPlayerStats::TestLastTwoStanding() {
     }
     int32_t teamPlayers = 0;
     int32_t deadPlayers = 0;
-    for (int32_t id = 0; id < MpManager::kMaxPlayers; ++id) {
-        const MpPlayer* player = session->GetPlayer(id);
-        if (session->IsPlayerActive(id) && player->team == me->team) {
+    for (const MpPlayer& player : session->GetPlayers()) {
+        if (player.active && player.team == me->team) {
             ++teamPlayers;
-            deadPlayers += player->dead ? 1 : 0;
+            deadPlayers += player.dead ? 1 : 0;
         }
     }
     if (!m_lastTwoStanding) {
@@ -209,7 +208,7 @@ void CPlayerStats::ClearLastTwoStanding(int32_t playerA, int32_t playerB) {
         return;
     }
     const int32_t myId = session->GetMyPlayerId();
-    const MpPlayer* other = session->GetPlayer(playerB);
+    const MpPlayer* other = session->FindPlayer(playerB);
     if ((other != nullptr && other->team == me->team && myId != playerA) || playerB == myId) {
         m_lastTwoStanding = false;
     }
@@ -222,7 +221,7 @@ void CPlayerStats::BeginVolley(int32_t playerId) {
     if (session == nullptr) {
         return;
     }
-    if (MpPlayer* player = session->GetPlayer(playerId)) {
+    if (MpPlayer* player = session->FindPlayer(playerId)) {
         ++player->volleyCount;
     }
     m_shotIds.clear();
@@ -280,7 +279,7 @@ void CPlayerStats::EndShot(int32_t volleyId, int32_t shotId) {
         }
         // The volley's last shot ended: it hit when any of its shots did damage.
         if (!volley->damages.empty() && session->IsPlayerActive(volley->playerId)) {
-            ++session->GetPlayer(volley->playerId)->hitCount;
+            ++session->GetPlayer(volley->playerId).hitCount;
             session->UpdateAccuracy(volley->playerId, false);
         }
         volley = m_pendingVolleys.erase(volley);

@@ -15,7 +15,7 @@ public:
         : ISceneNode(id, core::vector3df(0.0f, 0.0f, 0.0f), core::quaternion(), core::vector3df(1.0f, 1.0f, 1.0f)) {}
 
     uint32_t getType() const override { return ESNT_EMPTY; }
-    const core::aabbox3df& getBoundingBox() const { return m_box; }
+    const core::aabbox3df& getBoundingBox() const override { return m_box; }
 
 private:
     core::aabbox3df m_box{core::vector3df(-1.0f, -1.0f, -1.0f), core::vector3df(1.0f, 1.0f, 1.0f)};

@@ -2,6 +2,8 @@
 
 #include "vantor/video/CMaterial.h"
 
+#include <strings.h>
+
 namespace vantor::scene {
 
 namespace {
@@ -269,6 +271,44 @@ void ISceneNode::updateAbsolutePositionTree(bool recursive) {
                 node.m_flags &= ~ESNF_TRANSFORM_CHANGED;
             }
         });
+}
+
+const core::aabbox3df& ISceneNode::getBoundingBox() const {
+    static const core::aabbox3df zeroBox(kZero, kZero);
+    return zeroBox;
+}
+
+core::aabbox3df ISceneNode::getTransformedBoundingBox() const {
+    const core::aabbox3df& box = getBoundingBox();
+    const core::matrix4& m = m_absoluteTransformation;
+    const float minimum[3] = {box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z};
+    const float maximum[3] = {box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z};
+    float low[3] = {m[12], m[13], m[14]};
+    float high[3] = {m[12], m[13], m[14]};
+    for (int row = 0; row < 3; ++row) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const float a = m[axis * 4 + row] * minimum[axis];
+            const float b = m[axis * 4 + row] * maximum[axis];
+            low[row] += a < b ? a : b;
+            high[row] += a < b ? b : a;
+        }
+    }
+    return core::aabbox3df(core::vector3df(low[0], low[1], low[2]), core::vector3df(high[0], high[1], high[2]));
+}
+
+Ptr<ISceneNode> ISceneNode::getSceneNodeFromName(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    ISceneNode* found = nullptr;
+    walkSubtree([&](ISceneNode& node) {
+        if (strcasecmp(node.getName(), name) == 0) {
+            found = &node;
+            return EWalk::Stop;
+        }
+        return EWalk::Continue;
+    });
+    return Ptr<ISceneNode>(found);
 }
 
 } // namespace vantor::scene

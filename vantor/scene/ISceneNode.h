@@ -2,6 +2,7 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/CMatrix4.h"
+#include "vantor/core/aabbox3d.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/stringc.h"
 #include "vantor/core/vector3d.h"
@@ -116,6 +117,16 @@ public:
     virtual bool updateAbsolutePosition();
 
     virtual uint32_t getType() const { return ESNT_UNKNOWN; }
+
+    // The node's own box in its local space. A node that draws nothing has the zero box at its origin.
+    virtual const core::aabbox3df& getBoundingBox() const;
+    // The local box taken through the absolute matrix: each world axis spans the smaller and larger
+    // products of matrix element and box bound, summed over the three local axes, plus the translation.
+    core::aabbox3df getTransformedBoundingBox() const;
+
+    // The first node of this node's subtree (the node itself first, then pre-order) whose name
+    // matches without regard to case; null when none does or the name is null.
+    Ptr<ISceneNode> getSceneNodeFromName(const char* name);
 
     virtual void onVisibilityChanged(bool /*visible*/) {}
 

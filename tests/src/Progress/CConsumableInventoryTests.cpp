@@ -23,7 +23,7 @@ using ::testing::IsEmpty;
 
 // Cool-down 30 s; kind 1 gives 2.5; kind 3's fraction 0.25; durations 4 s (kind 3) and 7 to 11 s
 // (kinds 4 to 8). Definition k's message key is "K<500 + k>", its texts "K<600 + k>" and "K<700 + k>".
-CComponentConsumablesData Definitions() {
+CComponentConsumablesData ConsumableDefinitions() {
     CComponentConsumablesData record;
     record.value1 = 30;
     record.value2 = 2.5f;
@@ -59,7 +59,7 @@ class CConsumableInventoryTest : public ProgressTest {
 protected:
     void SetUp() override {
         ProgressTest::SetUp();
-        const CComponentConsumablesData definitions = Definitions();
+        const CComponentConsumablesData definitions = ConsumableDefinitions();
         inventory.SetDefinitions(&definitions);
     }
 
@@ -80,8 +80,8 @@ protected:
         healthComponent->SetMaxHealth(200.0f);
         healthComponent->SetHealth(health);
         object.AddComponent(healthComponent);
-        session.GetPlayer(id)->gameObject = &object;
-        session.GetPlayer(id)->active = true;
+        session.GetPlayer(id).gameObject = &object;
+        session.GetPlayer(id).active = true;
         return &object;
     }
 
@@ -216,9 +216,9 @@ TEST_F(CConsumableInventoryTest, EffectsChangeTheParticipants) {
     other.AddComponent(remote);
     CLevel level;
     CGameCamera camera;
-    level.SetGameCamera(&camera);
-    MpPlayer& mine = *session.GetPlayer(0);
-    MpPlayer& theirs = *session.GetPlayer(1);
+    level.SetCamera(&camera);
+    MpPlayer& mine = session.GetPlayer(0);
+    MpPlayer& theirs = session.GetPlayer(1);
 
     inventory.ApplyEffect(0, 0);
     EXPECT_EQ(me.GetHealth(), 200.0f);
@@ -253,7 +253,7 @@ TEST_F(CConsumableInventoryTest, EffectsChangeTheParticipants) {
 TEST_F(CConsumableInventoryTest, TheHostAppliesAndSendsWhileAClientAsksTheHost) {
     CGameObject me(1);
     AddParticipant(0, me, 100.0f);
-    session.GetPlayer(3)->active = true;
+    session.GetPlayer(3).active = true;
     inventory.Load();
 
     session.Start(false, false, 0); // a client
@@ -263,7 +263,7 @@ TEST_F(CConsumableInventoryTest, TheHostAppliesAndSendsWhileAClientAsksTheHost) 
     inventory.Use(0);
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{162, 0, 8, 161, 0, 0}));
     inventory.Use(4); // applied at once everywhere
-    EXPECT_EQ(session.GetPlayer(0)->consumableTimers[1], 7000);
+    EXPECT_EQ(session.GetPlayer(0).consumableTimers[1], 7000);
 
     session.Start(true, false, 0); // the host
     session.ResetOutgoingPacket();

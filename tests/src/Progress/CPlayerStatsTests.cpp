@@ -17,7 +17,7 @@ using ::testing::IsEmpty;
 
 // Definitions of all 96 achievements: tier t of statistic k at threshold k + 10 t (statistic 8: t
 // thousand units), reward 100 t + k; tracking value k, category k % 4, notice key "K<1000 + k>".
-CComponentAchievementData Definitions() {
+CComponentAchievementData AchievementDefinitions() {
     CComponentAchievementData record;
     for (int32_t k = CPlayerStats::kAchievementCount - 1; k >= 0; --k) { // in reverse: found through the map
         CContainerAchievements definition;
@@ -38,12 +38,12 @@ class CPlayerStatsTest : public ProgressTest {
 protected:
     void SetUp() override {
         ProgressTest::SetUp();
-        const CComponentAchievementData definitions = Definitions();
+        const CComponentAchievementData definitions = AchievementDefinitions();
         stats.SetDefinitions(&definitions);
         stats.Reset();
         session.Start(false, false, 0);
-        session.GetPlayer(0)->active = true;
-        session.GetPlayer(0)->team = 1;
+        session.GetPlayer(0).active = true;
+        session.GetPlayer(0).team = 1;
     }
 
     // Statistic k counted n times.
@@ -227,17 +227,17 @@ TEST_F(CPlayerStatsTest, AWonMatchAwardsTheMatchAchievements) {
     // Team mode 1: two of team 1 (the local player and player 1) against three; player 3 scored best.
     session.SetGameMode(1);
     for (int32_t id = 1; id <= 4; ++id) {
-        session.GetPlayer(id)->active = true;
-        session.GetPlayer(id)->team = id == 1 ? 1 : 2;
+        session.GetPlayer(id).active = true;
+        session.GetPlayer(id).team = id == 1 ? 1 : 2;
     }
-    session.GetPlayer(3)->score = 50;
+    session.GetPlayer(3).score = 50;
     Count(4, 1);
     EXPECT_TRUE(stats.IsAchieved(67)) << "no death in the match";
     EXPECT_TRUE(stats.IsAchieved(88)) << "won with the smaller team";
     EXPECT_FALSE(stats.IsAchieved(91));
 
     stats.Reset();
-    session.GetPlayer(0)->score = 60;
+    session.GetPlayer(0).score = 60;
     Count(2, 1); // a death
     Count(4, 1);
     EXPECT_FALSE(stats.IsAchieved(67));
@@ -332,29 +332,29 @@ TEST_F(CPlayerStatsTest, TheMarkedVehicleAwardsWithinFifteenSecondsOfMatchTime) 
 
 TEST_F(CPlayerStatsTest, TheLastTwoOfTheTeamStandingAwardEighty) {
     for (int32_t id = 1; id <= 3; ++id) {
-        session.GetPlayer(id)->active = true;
-        session.GetPlayer(id)->team = 1;
+        session.GetPlayer(id).active = true;
+        session.GetPlayer(id).team = 1;
     }
-    session.GetPlayer(4)->active = true;
-    session.GetPlayer(4)->team = 2;
-    session.GetPlayer(4)->dead = true; // the other team does not count
-    session.GetPlayer(1)->dead = true;
-    session.GetPlayer(2)->dead = true;
+    session.GetPlayer(4).active = true;
+    session.GetPlayer(4).team = 2;
+    session.GetPlayer(4).dead = true; // the other team does not count
+    session.GetPlayer(1).dead = true;
+    session.GetPlayer(2).dead = true;
     stats.IncrementStat(18); // two of four alive: the run starts
     EXPECT_FALSE(stats.IsAchieved(80));
     stats.ClearLastTwoStanding(0, 3); // the local player as the first: nothing
-    session.GetPlayer(1)->dead = false;
-    session.GetPlayer(2)->dead = false;
+    session.GetPlayer(1).dead = false;
+    session.GetPlayer(2).dead = false;
     stats.IncrementStat(18);
     EXPECT_TRUE(stats.IsAchieved(80)) << "the run held until nobody was dead";
 
     stats.Reset();
-    session.GetPlayer(1)->dead = true;
-    session.GetPlayer(2)->dead = true;
+    session.GetPlayer(1).dead = true;
+    session.GetPlayer(2).dead = true;
     stats.IncrementStat(18);
     stats.ClearLastTwoStanding(1, 3); // a team mate's event: the run ends
-    session.GetPlayer(1)->dead = false;
-    session.GetPlayer(2)->dead = false;
+    session.GetPlayer(1).dead = false;
+    session.GetPlayer(2).dead = false;
     stats.IncrementStat(18); // four alive, no run: nothing
     EXPECT_FALSE(stats.IsAchieved(80));
 }
@@ -364,7 +364,7 @@ protected:
     void SetUp() override {
         CPlayerStatsTest::SetUp();
         session.Start(true, false, 0);
-        session.GetPlayer(2)->active = true;
+        session.GetPlayer(2).active = true;
         bullet.AddComponent(projectile);
     }
     // A hit by the shot of the volley.
@@ -384,17 +384,17 @@ TEST_F(VolleyTest, AVolleyCountsAsAHitWhenItsLastShotEnds) {
     stats.AddShot(3);
     stats.EndVolley();
     EXPECT_EQ(stats.AddShot(4), -1) << "no volley is recorded";
-    EXPECT_EQ(session.GetPlayer(2)->volleyCount, 1);
+    EXPECT_EQ(session.GetPlayer(2).volleyCount, 1);
 
     stats.EndShot(volley, 1);
     Hit(volley); // the second shot hits
     stats.EndShot(volley, 2);
-    EXPECT_EQ(session.GetPlayer(2)->hitCount, 0) << "not before the last shot ends";
+    EXPECT_EQ(session.GetPlayer(2).hitCount, 0) << "not before the last shot ends";
     platform::app::RunLoopClock::advance(6.0); // the first report comes after 5 seconds of match
     stats.EndShot(volley, 3);
-    EXPECT_EQ(session.GetPlayer(2)->hitCount, 1);
+    EXPECT_EQ(session.GetPlayer(2).hitCount, 1);
     EXPECT_EQ(stats.GetPendingVolleyCount(), 0u);
-    EXPECT_FLOAT_EQ(session.GetPlayer(2)->accuracy, 100.0f);
+    EXPECT_FLOAT_EQ(session.GetPlayer(2).accuracy, 100.0f);
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{110, 2, 100})) << "the accuracy report";
 
     stats.BeginVolley(2);
@@ -402,7 +402,7 @@ TEST_F(VolleyTest, AVolleyCountsAsAHitWhenItsLastShotEnds) {
     EXPECT_NE(missed, volley);
     stats.EndVolley();
     stats.EndShot(missed, 5);
-    EXPECT_EQ(session.GetPlayer(2)->hitCount, 1) << "a volley whose shots all missed";
+    EXPECT_EQ(session.GetPlayer(2).hitCount, 1) << "a volley whose shots all missed";
     EXPECT_EQ(stats.GetPendingVolleyCount(), 0u);
 }
 
@@ -411,7 +411,7 @@ TEST_F(VolleyTest, AJoinedDeviceCountsNoVolleys) {
     stats.BeginVolley(2);
     EXPECT_EQ(stats.AddShot(1), -1);
     stats.EndVolley();
-    EXPECT_EQ(session.GetPlayer(2)->volleyCount, 0);
+    EXPECT_EQ(session.GetPlayer(2).volleyCount, 0);
     EXPECT_EQ(stats.GetPendingVolleyCount(), 0u);
 }
 
