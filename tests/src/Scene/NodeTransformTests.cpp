@@ -20,6 +20,11 @@ class TransformNode : public ISceneNode {
 public:
     explicit TransformNode(const vector3df& position, const quaternion& rotation = quaternion())
         : ISceneNode(0, position, rotation, vector3df(1, 1, 1)) {}
+    const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    vantor::Ptr<ISceneNode> clone() override { return nullptr; }
+
+private:
+    vantor::core::aabbox3df m_box;
 };
 
 const quaternion kQuarterTurnAboutZ(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
