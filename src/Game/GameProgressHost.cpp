@@ -1,6 +1,7 @@
 #include "Game/GameProgressHost.h"
 
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
 
 int32_t GameProgressHost::GetStringByKey(const char* key) const {
     const CGame* game = GetGameIfCreated();
@@ -18,4 +19,8 @@ const vantor::core::stringc* GameProgressHost::GetLevelFileName(int32_t index) c
         return nullptr;
     }
     return &game->GetPackNames()[static_cast<std::size_t>(index)];
+}
+
+void GameProgressHost::NotifyTrophy(int32_t achievement) {
+    NotifyKelvoTrophy(achievement);
 }
