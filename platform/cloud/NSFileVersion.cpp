@@ -92,13 +92,13 @@ void NSFileVersion::setResolved(bool resolved) {
     }
 }
 
-bool NSFileVersion::removeAndReturnError(NSError* error) {
+bool NSFileVersion::removeAndReturnError(app::NSError* error) {
     std::error_code code;
     const bool removed = m_conflict && std::filesystem::remove(m_url, code);
     if (!removed && error != nullptr) {
-        *error = NSError::make("NSCocoaErrorDomain", m_conflict ? 4 : 513,
-                               m_conflict ? "the version could not be removed: " + m_url
-                                          : "the current version cannot be removed");
+        *error = app::NSError{"NSCocoaErrorDomain", m_conflict ? 4 : 513,
+                              m_conflict ? "the version could not be removed: " + m_url
+                                         : "the current version cannot be removed"};
     }
     return removed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cloud/NSError.h"
+#include "platform/app/NSError.h"
 
 #include <memory>
 #include <string>
@@ -31,7 +31,7 @@ public:
     bool isResolved() const { return m_resolved; }
     void setResolved(bool resolved);
     // Deletes the version; the current version cannot be removed.
-    bool removeAndReturnError(NSError* error);
+    bool removeAndReturnError(app::NSError* error);
 
 private:
     NSFileVersion(std::string url, bool conflict, bool resolved)

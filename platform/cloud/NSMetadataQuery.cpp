@@ -1,6 +1,6 @@
 #include "platform/cloud/NSMetadataQuery.h"
 
-#include "platform/cloud/NSFileManager.h"
+#include "platform/app/NSFileManager.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -75,7 +75,7 @@ void NSMetadataQuery::removeObserver(int id) {
 bool NSMetadataQuery::startQuery() {
     const bool documentsScope = std::find(m_scopes.begin(), m_scopes.end(),
                                           std::string(NSMetadataQueryUbiquitousDocumentsScope)) != m_scopes.end();
-    if (!m_hasPredicate || !documentsScope || NSFileManager::ubiquityRoot().empty()) {
+    if (!m_hasPredicate || !documentsScope || app::NSFileManager::ubiquityRoot().empty()) {
         return false;
     }
     m_started = true;
@@ -102,7 +102,7 @@ void NSMetadataQuery::rescan() {
 
 std::vector<NSMetadataItem> NSMetadataQuery::gather() const {
     std::vector<NSMetadataItem> items;
-    const std::string root = NSFileManager::ubiquityRoot();
+    const std::string root = app::NSFileManager::ubiquityRoot();
     std::error_code error;
     if (root.empty() || !std::filesystem::is_directory(root, error)) {
         return items;

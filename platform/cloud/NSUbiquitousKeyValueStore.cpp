@@ -1,6 +1,6 @@
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
 
-#include "platform/cloud/NSFileManager.h"
+#include "platform/app/NSFileManager.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace {
 
 // The file: per value its key and its text, each as a decimal length, ":" and the bytes.
 std::string StorePath() {
-    const std::string root = NSFileManager::ubiquityRoot();
+    const std::string root = app::NSFileManager::ubiquityRoot();
     return root.empty() ? std::string() : root + "/.KeyValueStore";
 }
 

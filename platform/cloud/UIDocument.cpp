@@ -29,7 +29,7 @@ void UIDocument::openWithCompletionHandler(std::function<void(bool success)> com
 }
 
 bool UIDocument::write(const std::string& url, SaveOperation /*operation*/) {
-    NSError error;
+    app::NSError error;
     const std::optional<std::string> contents = contentsForType(kTypeName, &error);
     if (!contents) {
         m_lastError = error;
@@ -42,7 +42,7 @@ bool UIDocument::write(const std::string& url, SaveOperation /*operation*/) {
         out.write(contents->data(), static_cast<std::streamsize>(contents->size()));
         out.flush();
         if (!out) {
-            m_lastError = NSError::make("NSCocoaErrorDomain", 512, "the file could not be written: " + url);
+            m_lastError = app::NSError{"NSCocoaErrorDomain", 512, "the file could not be written: " + url};
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
             return false;
@@ -51,7 +51,7 @@ bool UIDocument::write(const std::string& url, SaveOperation /*operation*/) {
     std::error_code renamed;
     std::filesystem::rename(temporary, target, renamed);
     if (renamed) {
-        m_lastError = NSError::make("NSCocoaErrorDomain", 512, "the file could not be written: " + url);
+        m_lastError = app::NSError{"NSCocoaErrorDomain", 512, "the file could not be written: " + url};
         std::filesystem::remove(temporary, renamed);
         return false;
     }
@@ -62,11 +62,11 @@ bool UIDocument::write(const std::string& url, SaveOperation /*operation*/) {
 bool UIDocument::read() {
     std::ifstream in(m_fileURL, std::ios::binary);
     if (!in) {
-        m_lastError = NSError::make("NSCocoaErrorDomain", 260, "no such file: " + m_fileURL);
+        m_lastError = app::NSError{"NSCocoaErrorDomain", 260, "no such file: " + m_fileURL};
         return false;
     }
     const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    NSError error;
+    app::NSError error;
     if (!loadFromContents(contents, kTypeName, &error)) {
         m_lastError = error;
         return false;

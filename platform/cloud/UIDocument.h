@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cloud/NSError.h"
+#include "platform/app/NSError.h"
 
 #include <functional>
 #include <memory>
@@ -27,9 +27,9 @@ public:
     const std::string& fileURL() const { return m_fileURL; }
 
     // The bytes to save, or nothing with the error set, which fails the save.
-    virtual std::optional<std::string> contentsForType(const std::string& typeName, NSError* error) = 0;
+    virtual std::optional<std::string> contentsForType(const std::string& typeName, app::NSError* error) = 0;
     // The bytes of the opened file; false fails the open.
-    virtual bool loadFromContents(const std::string& contents, const std::string& typeName, NSError* error) = 0;
+    virtual bool loadFromContents(const std::string& contents, const std::string& typeName, app::NSError* error) = 0;
 
     // Writes the contents to the URL (whole or not at all: a hidden file beside it renamed over it)
     // and calls the completion with the result. Both operations write the file whether it exists or not.
@@ -38,14 +38,14 @@ public:
     void openWithCompletionHandler(std::function<void(bool success)> completion);
 
     // The error of the last failed save or open (a test's view of what the platform saw).
-    const std::optional<NSError>& lastError() const { return m_lastError; }
+    const std::optional<app::NSError>& lastError() const { return m_lastError; }
 
 private:
     bool write(const std::string& url, SaveOperation operation);
     bool read();
 
     std::string m_fileURL;
-    std::optional<NSError> m_lastError;
+    std::optional<app::NSError> m_lastError;
 };
 
 } // namespace platform::cloud

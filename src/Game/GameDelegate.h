@@ -20,10 +20,6 @@ class NSTimer;
 class UIActivityIndicatorView;
 } // namespace platform::app
 
-namespace platform::cloud {
-struct NSError;
-} // namespace platform::cloud
-
 // Where the delegate's links and the price list are fetched: the maker's redirect endpoint, the partner
 // price-list endpoint and the game's product number. Read at launch from the bundle's "links.cfg"
 // (lines "redirect=URL", "prices=URL", "product=NUMBER"); without it no link can be fetched.
@@ -131,8 +127,8 @@ public:
     // iCloud copy, which may replace the local file or raise the conflict question. The store works on
     // the document queue and is kept in the list of running stores until its completion reaches the main
     // thread. False, with the error when one is given, when the store could not start.
-    bool saveDocumentToICloud(const std::string& fileName, platform::cloud::NSError* error = nullptr);
-    bool readDocumentFromICloud(const std::string& fileName, platform::cloud::NSError* error = nullptr);
+    bool saveDocumentToICloud(const std::string& fileName, platform::app::NSError* error = nullptr);
+    bool readDocumentFromICloud(const std::string& fileName, platform::app::NSError* error = nullptr);
     std::size_t runningCloudStoreCount() const { return m_cloudStores.size(); }
     // Starts the metadata query over the container's documents (once); its results reach
     // processQueryResult on the main thread.

@@ -67,7 +67,7 @@ void GameDelegate::RemoveCloudBridge() {
     }
 }
 
-bool GameDelegate::saveDocumentToICloud(const std::string& fileName, platform::cloud::NSError* error) {
+bool GameDelegate::saveDocumentToICloud(const std::string& fileName, platform::app::NSError* error) {
     auto store = std::make_shared<BKDocumentStore>();
     m_cloudStores.push_back(store);
     if (!store->saveDocumentToICloudStorageWithObserver(m_cloudBridge, fileName, error)) {
@@ -77,7 +77,7 @@ bool GameDelegate::saveDocumentToICloud(const std::string& fileName, platform::c
     return true;
 }
 
-bool GameDelegate::readDocumentFromICloud(const std::string& fileName, platform::cloud::NSError* error) {
+bool GameDelegate::readDocumentFromICloud(const std::string& fileName, platform::app::NSError* error) {
     auto store = std::make_shared<BKDocumentStore>();
     m_cloudStores.push_back(store);
     if (!store->readDocumentFromICloudStorageWithObserver(m_cloudBridge, fileName, error)) {

@@ -35,15 +35,14 @@ std::string BKDocument::LocalPath() const {
     return std::string(bundle) + "/" + m_fileName;
 }
 
-std::optional<std::string> BKDocument::contentsForType(const std::string& /*typeName*/,
-                                                       platform::cloud::NSError* error) {
+std::optional<std::string> BKDocument::contentsForType(const std::string& /*typeName*/, platform::app::NSError* error) {
     const std::string path = LocalPath();
     std::optional<std::string> data = ReadWholeFile(path);
     bkf::Printf("save to icloud: app sandbox path = %s, data len = %d", path.c_str(),
                 data ? static_cast<int>(data->size()) : 0);
     if (!data || !ReadSaveCopyDate(*data, false)) {
         if (error != nullptr) {
-            *error = platform::cloud::NSError::make("No Game Data", 101);
+            *error = platform::app::NSError{"No Game Data", 101, {}};
         }
         bkf::Printf("save to icloud error!");
         return std::nullopt;
@@ -52,7 +51,7 @@ std::optional<std::string> BKDocument::contentsForType(const std::string& /*type
 }
 
 bool BKDocument::loadFromContents(const std::string& contents, const std::string& /*typeName*/,
-                                  platform::cloud::NSError* /*error*/) {
+                                  platform::app::NSError* /*error*/) {
     const bool loadNeeded = GetICloudLoadNeeded();
     bkf::Printf("iCloudLoadNeeded = %d", loadNeeded ? 1 : 0);
     const std::string path = LocalPath();

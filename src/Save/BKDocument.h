@@ -26,11 +26,11 @@ public:
 
     // The local file's bytes; a missing file, or one that is no valid copy of a save, gives the
     // "No Game Data" error (a damaged local save never replaces the iCloud copy).
-    std::optional<std::string> contentsForType(const std::string& typeName, platform::cloud::NSError* error) override;
+    std::optional<std::string> contentsForType(const std::string& typeName, platform::app::NSError* error) override;
     // False only while no iCloud copy is wanted; otherwise the copy replaces the local file (atomically)
     // when DecideSaveCopy says so, or the player is asked.
     bool loadFromContents(const std::string& contents, const std::string& typeName,
-                          platform::cloud::NSError* error) override;
+                          platform::app::NSError* error) override;
 
     // The local file's full path: the bundle path, "/" and the name.
     std::string LocalPath() const;

@@ -2,11 +2,12 @@
 
 #include "Save/BKDocument.h"
 
-#include "platform/cloud/NSFileManager.h"
+#include "platform/app/NSFileManager.h"
 #include "platform/cloud/NSFileVersion.h"
 
 #include "bkf/DebugOutput.h"
 
+namespace app = platform::app;
 namespace cloud = platform::cloud;
 
 namespace {
@@ -20,9 +21,9 @@ std::string LastPathComponent(const std::string& name) {
     return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-void SetError(cloud::NSError* error, const std::string& domain, int code) {
+void SetError(app::NSError* error, const std::string& domain, int code) {
     if (error != nullptr) {
-        *error = cloud::NSError::make(domain, code);
+        *error = app::NSError{domain, code, {}};
     }
 }
 
@@ -34,14 +35,14 @@ BKDocumentStore::~BKDocumentStore() {
 
 std::string BKDocumentStore::FolderURL() {
     const std::string container =
-        cloud::NSFileManager::defaultManager().URLForUbiquityContainerIdentifier(kContainerIdentifier);
+        app::NSFileManager::defaultManager().URLForUbiquityContainerIdentifier(kContainerIdentifier);
     return container.empty() ? std::string() : container + "/" + kMakerFolder + "/" + kProductFolder;
 }
 
 // --- Saving and reading ----------------------------------------------------------------------------------
 
 bool BKDocumentStore::saveDocumentToICloudStorageWithObserver(std::shared_ptr<IBKDocumentStoreObserver> observer,
-                                                              const std::string& fileName, cloud::NSError* error) {
+                                                              const std::string& fileName, app::NSError* error) {
     setIsSuccess(false);
     bkf::Printf("save %s to icloud", fileName.c_str());
     const std::string folder = FolderURL();
@@ -49,9 +50,9 @@ bool BKDocumentStore::saveDocumentToICloudStorageWithObserver(std::shared_ptr<IB
         SetError(error, "Failed to get iCloud container URL when write file.", kErrorNoContainer);
         return false;
     }
-    cloud::NSFileManager& files = cloud::NSFileManager::defaultManager();
+    app::NSFileManager& files = app::NSFileManager::defaultManager();
     if (!files.fileExistsAtPath(folder)) {
-        cloud::NSError created;
+        app::NSError created;
         if (files.createDirectoryAtPath(folder, true, &created) || created.domain.empty()) {
             bkf::Printf("VESK2 directory do not exist in iCloud storage, and successfully create it.");
         }
@@ -78,7 +79,7 @@ bool BKDocumentStore::saveDocumentToICloudStorageWithObserver(std::shared_ptr<IB
 }
 
 bool BKDocumentStore::readDocumentFromICloudStorageWithObserver(std::shared_ptr<IBKDocumentStoreObserver> observer,
-                                                                const std::string& fileName, cloud::NSError* error) {
+                                                                const std::string& fileName, app::NSError* error) {
     setIsSuccess(false);
     const std::string folder = FolderURL();
     if (folder.empty()) {
@@ -89,7 +90,7 @@ bool BKDocumentStore::readDocumentFromICloudStorageWithObserver(std::shared_ptr<
     bkf::Printf("Read data from url:%s\n\n", url.c_str());
     auto document = std::make_shared<BKDocument>(url);
     document->setStrFileName(fileName);
-    if (!cloud::NSFileManager::defaultManager().fileExistsAtPath(url)) {
+    if (!app::NSFileManager::defaultManager().fileExistsAtPath(url)) {
         SetError(error, "No file:" + url, kErrorNoFile);
         return false;
     }
@@ -121,9 +122,9 @@ bool BKDocumentStore::handleConflictVersionsWith(const void* /*ignored*/) {
     // The current version wins: what this device just saved replaces what the others left.
     for (const auto& version : unresolved) {
         version->setResolved(true);
-        cloud::NSError error;
+        app::NSError error;
         if (!version->removeAndReturnError(&error)) {
-            bkf::Printf("Error in remove unresolved version:%s", error.description().c_str());
+            bkf::Printf("Error in remove unresolved version:%s", error.debugDescription().c_str());
         }
     }
     return true;

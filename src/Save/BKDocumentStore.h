@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/cloud/NSError.h"
+#include "platform/app/NSError.h"
 #include "platform/cloud/NSMetadataQuery.h"
 #include "platform/cloud/NSNotification.h"
 
@@ -51,12 +51,12 @@ public:
     // Writes the local file (named relative to the bundle) to the container under its last path
     // component; the observer hears when it completed. False, with the error set, without a container.
     bool saveDocumentToICloudStorageWithObserver(std::shared_ptr<IBKDocumentStoreObserver> observer,
-                                                 const std::string& fileName, platform::cloud::NSError* error);
+                                                 const std::string& fileName, platform::app::NSError* error);
     // Opens the container's copy of the local file, which may replace the local file; the observer hears
     // when it completed. False, with the error set, without a container or without a copy (then the
     // observer is not told).
     bool readDocumentFromICloudStorageWithObserver(std::shared_ptr<IBKDocumentStoreObserver> observer,
-                                                   const std::string& fileName, platform::cloud::NSError* error);
+                                                   const std::string& fileName, platform::app::NSError* error);
     // Resolves and removes the unresolved conflict versions of "data.dat": the current version wins.
     // False without a container.
     bool handleConflictVersionsWith(const void* ignored = nullptr);

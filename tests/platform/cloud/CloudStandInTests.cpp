@@ -1,7 +1,7 @@
 // The iCloud stand-ins over a temporary ubiquity root: documents, versions, queries and the key-value
 // store as the iCloud copy of a save uses them.
+#include "platform/app/NSFileManager.h"
 #include "platform/cloud/DocumentQueue.h"
-#include "platform/cloud/NSFileManager.h"
 #include "platform/cloud/NSFileVersion.h"
 #include "platform/cloud/NSMetadataQuery.h"
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
@@ -14,18 +14,19 @@
 
 namespace {
 
+namespace app = platform::app;
 namespace cloud = platform::cloud;
 using ::testing::ElementsAre;
 
 class CloudTest : public ::testing::Test {
 protected:
-    void SetUp() override { cloud::NSFileManager::setUbiquityRoot((sandbox.Root() / "iCloud").string()); }
+    void SetUp() override { app::NSFileManager::setUbiquityRoot((sandbox.Root() / "iCloud").string()); }
     void TearDown() override {
-        cloud::NSFileManager::resetUbiquity();
+        app::NSFileManager::resetUbiquity();
         cloud::NSUbiquitousKeyValueStore::defaultStore().reload();
     }
     std::string Container() {
-        return cloud::NSFileManager::defaultManager().URLForUbiquityContainerIdentifier("TEST.CONTAINER");
+        return app::NSFileManager::defaultManager().URLForUbiquityContainerIdentifier("TEST.CONTAINER");
     }
 
     tests::TempSandbox sandbox;
@@ -35,13 +36,13 @@ protected:
 class TextDocument : public cloud::UIDocument {
 public:
     using UIDocument::UIDocument;
-    std::optional<std::string> contentsForType(const std::string&, cloud::NSError* error) override {
+    std::optional<std::string> contentsForType(const std::string&, app::NSError* error) override {
         if (!contents) {
-            *error = cloud::NSError::make("refused", 7);
+            *error = app::NSError{"refused", 7, {}};
         }
         return contents;
     }
-    bool loadFromContents(const std::string& data, const std::string&, cloud::NSError*) override {
+    bool loadFromContents(const std::string& data, const std::string&, app::NSError*) override {
         loaded = data;
         return accept;
     }
@@ -54,9 +55,9 @@ TEST_F(CloudTest, TheContainerIsAFolderOfTheSandboxWhileICloudIsAvailable) {
     const std::string container = Container();
     EXPECT_EQ(container, (sandbox.Root() / "iCloud" / "TEST.CONTAINER").string());
     EXPECT_TRUE(std::filesystem::is_directory(container));
-    cloud::NSFileManager::setUbiquityAvailable(false);
+    app::NSFileManager::setUbiquityAvailable(false);
     EXPECT_TRUE(Container().empty());
-    EXPECT_TRUE(cloud::NSFileManager::ubiquityRoot().empty());
+    EXPECT_TRUE(app::NSFileManager::ubiquityRoot().empty());
 }
 
 TEST_F(CloudTest, DocumentsSaveAndOpenOnTheQueueWithTheirCompletions) {
@@ -98,7 +99,7 @@ TEST_F(CloudTest, ConflictVersionsAreListedResolvedAndRemoved) {
     ASSERT_TRUE(cloud::NSFileVersion::addConflictVersionOfItemAtURL(url, "theirs 2"));
     const auto current = cloud::NSFileVersion::currentVersionOfItemAtURL(url);
     ASSERT_NE(current, nullptr);
-    cloud::NSError error;
+    app::NSError error;
     EXPECT_FALSE(current->removeAndReturnError(&error)) << "the current version stays";
 
     auto unresolved = cloud::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url);

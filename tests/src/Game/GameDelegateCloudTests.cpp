@@ -10,12 +10,12 @@
 #include "Save/SaveFileContainer.h"
 
 #include "bkot/TrackingManager.h"
+#include "platform/app/NSError.h"
+#include "platform/app/NSFileManager.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/RunLoopClock.h"
 #include "platform/app/UIApplication.h"
 #include "platform/cloud/DocumentQueue.h"
-#include "platform/cloud/NSError.h"
-#include "platform/cloud/NSFileManager.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ protected:
         EXPECT_TRUE(platform::cloud::DocumentQueue::shared().waitUntilIdle(10000));
         application.reset();
         ResetCloudSaveServices();
-        platform::cloud::NSFileManager::resetUbiquity();
+        platform::app::NSFileManager::resetUbiquity();
         platform::app::RunLoopClock::useSystemTime();
         SandboxGameTest::TearDown();
     }
@@ -89,8 +89,8 @@ TEST_F(GameDelegateCloudTest, ASaveRunsUntilItsCompletionReachesTheMainThread) {
     EXPECT_EQ(CountEvents(TRACK_CLOUD_SAVE), 1);
 
     // Without iCloud nothing starts and nothing is kept.
-    platform::cloud::NSFileManager::setUbiquityAvailable(false);
-    platform::cloud::NSError error;
+    platform::app::NSFileManager::setUbiquityAvailable(false);
+    platform::app::NSError error;
     EXPECT_FALSE(delegate->saveDocumentToICloud(kLocalName, &error));
     EXPECT_EQ(error.code, 101);
     EXPECT_EQ(delegate->runningCloudStoreCount(), 0u);
@@ -118,7 +118,7 @@ TEST_F(GameDelegateCloudTest, AnOlderCopyAsksThePlayerAndTheAnswerDecidesTheNext
 
     // A copy that is not there is an error and no store is kept.
     std::filesystem::remove(sandbox.Root() / "iCloud/BK.VESK3/BK/VESK3/data.dat");
-    platform::cloud::NSError error;
+    platform::app::NSError error;
     EXPECT_FALSE(delegate->readDocumentFromICloud(kLocalName, &error));
     EXPECT_EQ(error.code, 103);
     EXPECT_EQ(delegate->runningCloudStoreCount(), 0u);

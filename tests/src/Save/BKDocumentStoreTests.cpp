@@ -9,8 +9,8 @@
 #include "tests/src/Game/SandboxGameFixture.h"
 
 #include "bkot/TrackingManager.h"
+#include "platform/app/NSFileManager.h"
 #include "platform/cloud/DocumentQueue.h"
-#include "platform/cloud/NSFileManager.h"
 #include "platform/cloud/NSFileVersion.h"
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
 
@@ -23,6 +23,7 @@
 namespace gametest {
 namespace {
 
+namespace app = platform::app;
 namespace cloud = platform::cloud;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -67,7 +68,7 @@ protected:
     void TearDown() override {
         EXPECT_TRUE(cloud::DocumentQueue::shared().waitUntilIdle(10000));
         ResetCloudSaveServices();
-        cloud::NSFileManager::resetUbiquity();
+        app::NSFileManager::resetUbiquity();
         SandboxGameTest::TearDown();
     }
 
@@ -118,7 +119,7 @@ TEST_F(BKDocumentStoreTest, ASaveCopiesTheLocalSaveAndItsVersionWinsTheConflicts
     auto store = std::make_shared<BKDocumentStore>();
     observer->heldStore = store;
     std::weak_ptr<BKDocumentStore> watched = store;
-    cloud::NSError error;
+    app::NSError error;
     const std::string log = RunAndWait([&] {
         ASSERT_TRUE(store->saveDocumentToICloudStorageWithObserver(observer, kLocalName, &error));
         store.reset(); // only the observer (and the save under way) hold it now
@@ -153,7 +154,7 @@ TEST_F(BKDocumentStoreTest, ADamagedOrMissingLocalSaveIsNeverCopied) {
         }
         auto observer = std::make_shared<RecordingObserver>();
         auto store = std::make_shared<BKDocumentStore>();
-        cloud::NSError error;
+        app::NSError error;
         const std::string log =
             RunAndWait([&] { store->saveDocumentToICloudStorageWithObserver(observer, kLocalName, &error); });
         EXPECT_THAT(log, HasSubstr("save to icloud error!"));
@@ -200,7 +201,7 @@ TEST_F(BKDocumentStoreTest, ReadingDecidesWhetherTheCopyReplacesTheLocalSave) {
         const size_t eventsBefore = CopyEvents().size();
         auto observer = std::make_shared<RecordingObserver>();
         auto store = std::make_shared<BKDocumentStore>();
-        cloud::NSError error;
+        app::NSError error;
         RunAndWait(
             [&] { EXPECT_TRUE(store->readDocumentFromICloudStorageWithObserver(observer, kLocalName, &error)); });
         EXPECT_THAT(observer->calls, ElementsAre("read (success)")) << c.what;
@@ -226,7 +227,7 @@ TEST_F(BKDocumentStoreTest, ReadingDecidesWhetherTheCopyReplacesTheLocalSave) {
     PutCloudCopy(older);
     SetPlayerChoseICloudSave(false);
     auto store = std::make_shared<BKDocumentStore>();
-    cloud::NSError error;
+    app::NSError error;
     const std::string log =
         RunAndWait([&] { store->readDocumentFromICloudStorageWithObserver(nullptr, kLocalName, &error); });
     EXPECT_THAT(delegate.questions, ElementsAre(std::make_pair(100.0, 200.0)));
@@ -248,12 +249,12 @@ TEST_F(BKDocumentStoreTest, ReadingDecidesWhetherTheCopyReplacesTheLocalSave) {
 TEST_F(BKDocumentStoreTest, WithoutAContainerOrACopyTheErrorSaysWhy) {
     auto observer = std::make_shared<RecordingObserver>();
     auto store = std::make_shared<BKDocumentStore>();
-    cloud::NSError error;
+    app::NSError error;
     EXPECT_FALSE(store->readDocumentFromICloudStorageWithObserver(observer, kLocalName, &error));
     EXPECT_EQ(error.domain, "No file:" + CloudFolder() + "/data.dat");
     EXPECT_EQ(error.code, 103);
 
-    cloud::NSFileManager::setUbiquityAvailable(false);
+    app::NSFileManager::setUbiquityAvailable(false);
     EXPECT_FALSE(store->saveDocumentToICloudStorageWithObserver(observer, kLocalName, &error));
     EXPECT_EQ(error.domain, "Failed to get iCloud container URL when write file.");
     EXPECT_EQ(error.code, 101);
