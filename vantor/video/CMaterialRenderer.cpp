@@ -28,4 +28,25 @@ uint16_t CMaterialRenderer::getParameterID(const char* name, uint16_t start) con
     return 0xFFFF;
 }
 
+uint8_t CMaterialRenderer::addTechnique(const char* name, uint32_t flags) {
+    if (name == nullptr || *name == '\0' || getTechniqueID(name) != kNoTechnique ||
+        m_techniques.size() >= kNoTechnique) {
+        return kNoTechnique;
+    }
+    m_techniques.push_back({name, flags});
+    return static_cast<uint8_t>(m_techniques.size() - 1);
+}
+
+uint8_t CMaterialRenderer::getTechniqueID(const char* name) const {
+    if (name == nullptr) {
+        return kNoTechnique;
+    }
+    for (size_t index = 0; index < m_techniques.size(); ++index) {
+        if (std::strcmp(m_techniques[index].name.c_str(), name) == 0) {
+            return static_cast<uint8_t>(index);
+        }
+    }
+    return kNoTechnique;
+}
+
 } // namespace vantor::video
