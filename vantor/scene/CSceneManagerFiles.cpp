@@ -46,14 +46,12 @@ std::string narrow(const wchar_t* text) {
     return narrowed;
 }
 
-// Steps over the element the reader stands on, with everything inside it.
+// Steps over the element the reader stands on, with everything inside it. Every element start, a self-closing
+// one too, is followed by its end.
 void skipElement(io::IXMLReaderWide& reader) {
-    if (reader.isSelfClosing()) {
-        return;
-    }
     int depth = 1;
     while (depth > 0 && reader.readNode()) {
-        if (reader.getNodeKind() == io::EXNK_ELEMENT && !reader.isSelfClosing()) {
+        if (reader.getNodeKind() == io::EXNK_ELEMENT) {
             ++depth;
         } else if (reader.getNodeKind() == io::EXNK_ELEMENT_END) {
             --depth;
@@ -63,10 +61,6 @@ void skipElement(io::IXMLReaderWide& reader) {
 
 // Reads the "attributes" element the reader stands on.
 void readAttributes(io::IXMLReaderWide& reader, io::IAttributes& attributes) {
-    if (reader.isSelfClosing()) {
-        attributes.clear();
-        return;
-    }
     io::CXMLAttributesReader(&reader, true).read(&attributes);
 }
 
@@ -179,34 +173,31 @@ void CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent
         node = m_root;
     }
 
-    if (!reader.isSelfClosing()) {
-        while (reader.readNode()) {
-            const io::E_XML_NODE_KIND kind = reader.getNodeKind();
-            if (kind == io::EXNK_ELEMENT_END) {
-                break;
+    while (reader.readNode()) {
+        const io::E_XML_NODE_KIND kind = reader.getNodeKind();
+        if (kind == io::EXNK_ELEMENT_END) {
+            break;
+        }
+        if (kind != io::EXNK_ELEMENT) {
+            continue;
+        }
+        const wchar_t* name = reader.getElementName();
+        if (isNamed(name, kAttributesElement)) {
+            const Ptr<io::IAttributes> attributes = m_fileSystem->createAttributes(m_driver.get());
+            readAttributes(reader, *attributes);
+            if (node) {
+                node->deserializeAttributes(attributes.get(), nullptr);
             }
-            if (kind != io::EXNK_ELEMENT) {
-                continue;
-            }
-            const wchar_t* name = reader.getElementName();
-            if (isNamed(name, kAttributesElement)) {
-                const Ptr<io::IAttributes> attributes = m_fileSystem->createAttributes(m_driver.get());
-                readAttributes(reader, *attributes);
-                if (node) {
-                    node->deserializeAttributes(attributes.get(), nullptr);
-                }
-            } else if (isNamed(name, kMaterialsElement)) {
-                skipElement(reader);
-            } else if (isNamed(name, kUserDataElement)) {
-                readUserData(reader, node.get(), userData);
-            } else if (isNamed(name, kNodeElement) || isNamed(name, kSceneElement)) {
-                // The children of a node that could not be made are read and dropped with it.
-                readSceneNode(reader, node ? node.get() : nullptr, userData);
-            } else {
-                os::Printer::logHint("Found unknown element in vantor scene file", narrow(name).c_str(),
-                                     ELL_INFORMATION);
-                skipElement(reader);
-            }
+        } else if (isNamed(name, kMaterialsElement)) {
+            skipElement(reader);
+        } else if (isNamed(name, kUserDataElement)) {
+            readUserData(reader, node.get(), userData);
+        } else if (isNamed(name, kNodeElement) || isNamed(name, kSceneElement)) {
+            // The children of a node that could not be made are read and dropped with it.
+            readSceneNode(reader, node ? node.get() : nullptr, userData);
+        } else {
+            os::Printer::logHint("Found unknown element in vantor scene file", narrow(name).c_str(), ELL_INFORMATION);
+            skipElement(reader);
         }
     }
     if (userData != nullptr && node) {
@@ -215,9 +206,6 @@ void CSceneManager::readSceneNode(io::IXMLReaderWide& reader, ISceneNode* parent
 }
 
 void CSceneManager::readUserData(io::IXMLReaderWide& reader, ISceneNode* node, ISceneUserDataSerializer* userData) {
-    if (reader.isSelfClosing()) {
-        return;
-    }
     while (reader.readNode()) {
         const io::E_XML_NODE_KIND kind = reader.getNodeKind();
         if (kind == io::EXNK_ELEMENT_END) {
