@@ -4,6 +4,21 @@
 
 namespace vantor::scene {
 
+namespace {
+
+// The box of the positions of the buffer's vertex range; false when they cannot be read.
+bool computeBufferBox(const CMeshBuffer& buffer, core::aabbox3df& box) {
+    const video::CVertexStreams* streams = buffer.getVertexStreams().get();
+    if (streams == nullptr) {
+        return false;
+    }
+    const video::CPrimitiveStream& primitives = buffer.getPrimitiveStream();
+    const uint32_t end = primitives.endVertex != 0 ? primitives.endVertex : streams->getVertexCount();
+    return streams->computePositionBoundingBox(primitives.firstVertex, end, box);
+}
+
+} // namespace
+
 void CMesh::addMeshBuffer(const Ptr<CMeshBuffer>& buffer, const Ptr<video::CMaterial>& material,
                           const Ptr<video::CMaterialVertexAttributeMap>& attributeMap) {
     if (buffer) {
@@ -17,7 +32,7 @@ void CMesh::recalculateBoundingBox() {
     bool first = true;
     for (const SBuffer& entry : m_buffers) {
         core::aabbox3df box;
-        if (!entry.meshBuffer->computeBoundingBox(box)) {
+        if (!computeBufferBox(*entry.meshBuffer, box)) {
             continue;
         }
         if (first) {

@@ -1,43 +1,25 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
-#include "vantor/core/aabbox3d.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 
-#include <memory>
-
-namespace vantor::video {
-class CDriverBinding;
-class IVideoDriver;
-} // namespace vantor::video
-
 namespace vantor::scene {
 
-// One draw of a mesh: the vertex streams and the primitive stream over them.
+// One drawable piece of a mesh: where its vertices live (the stream set) and which primitives its indices make
+// (the primitive stream). Holds one reference on the stream set and, through the primitive stream, on the index
+// buffer.
 class CMeshBuffer : public virtual IReferenceCounted {
 public:
-    CMeshBuffer(const Ptr<video::CVertexStreams>& streams, const video::CPrimitiveStream& primitives)
-        : m_streams(streams), m_primitives(primitives) {}
-    ~CMeshBuffer() override;
+    CMeshBuffer(const Ptr<video::CVertexStreams>& vertexStreams, const video::CPrimitiveStream& primitiveStream)
+        : m_vertexStreams(vertexStreams), m_primitiveStream(primitiveStream) {}
 
-    const Ptr<video::CVertexStreams>& getVertexStreams() const { return m_streams; }
-    void setVertexStreams(const Ptr<video::CVertexStreams>& streams) { m_streams = streams; }
-    const video::CPrimitiveStream& getPrimitiveStream() const { return m_primitives; }
-    video::CPrimitiveStream& getPrimitiveStream() { return m_primitives; }
-
-    // The box of the positions of the buffer's vertex range; false, leaving box alone, when the positions
-    // cannot be read.
-    bool computeBoundingBox(core::aabbox3df& box) const;
-
-    // Draws the buffer with the driver's current material and transforms.
-    void draw(video::IVideoDriver& driver);
+    const Ptr<video::CVertexStreams>& getVertexStreams() const { return m_vertexStreams; }
+    const video::CPrimitiveStream& getPrimitiveStream() const { return m_primitiveStream; }
 
 private:
-    Ptr<video::CVertexStreams> m_streams;
-    video::CPrimitiveStream m_primitives;
-    // What the driver keeps for drawing these streams.
-    video::CDriverBinding* m_binding = nullptr;
+    Ptr<video::CVertexStreams> m_vertexStreams;
+    video::CPrimitiveStream m_primitiveStream;
 };
 
 } // namespace vantor::scene

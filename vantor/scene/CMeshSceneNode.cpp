@@ -2,6 +2,7 @@
 
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CDriverBinding.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 
@@ -28,7 +29,13 @@ void CMeshSceneNode::renderInternal(void* renderData) {
         return;
     }
     driver->setMaterial(m_mesh->getMaterial(index).get(), m_mesh->getMaterialVertexAttributeMap(index).get());
-    buffer->draw(*driver);
+    const video::CPrimitiveStream& primitives = buffer->getPrimitiveStream();
+    if (primitives.count == 0) {
+        return;
+    }
+    video::CDriverBinding* binding = nullptr;
+    driver->draw(buffer->getVertexStreams().get(), primitives, &binding);
+    delete binding;
 }
 
 bool CMeshSceneNode::onRegisterSceneNodeInternal(const void* context) {

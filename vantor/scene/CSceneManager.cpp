@@ -189,6 +189,16 @@ void CSceneManager::setupActiveCamera() {
     m_cameraPosition = camera->getAbsolutePosition();
 }
 
+void CSceneManager::setActiveCamera(const Ptr<ICameraSceneNode>& camera) {
+    if (camera == m_activeCamera) {
+        return;
+    }
+    m_activeCamera = camera;
+    if (m_culler) {
+        m_culler->onActiveCameraChanged(this);
+    }
+}
+
 void CSceneManager::drawAll(ISceneNode* start, bool skipCulling, bool clearLists) {
     beginDraw(m_driver.get());
     if (!skipCulling) {
@@ -443,16 +453,6 @@ ISceneNode* CSceneManager::getNextRenderEntry(void** renderData, int32_t* sortKe
         *sortKey = m_nextEntry.sortKey;
     }
     return m_nextEntry.node;
-}
-
-void CSceneManager::setActiveCamera(const Ptr<ICameraSceneNode>& camera) {
-    if (camera == m_activeCamera) {
-        return;
-    }
-    m_activeCamera = camera;
-    if (m_culler) {
-        m_culler->onActiveCameraChanged(this);
-    }
 }
 
 void CSceneManager::setShadowColors(const video::SColor (&colors)[4]) {

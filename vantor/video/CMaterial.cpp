@@ -16,7 +16,7 @@ Ptr<CMaterial> CMaterial::allocate(const Ptr<CMaterialRenderer>& renderer, const
 }
 
 uint32_t CMaterial::getTechniqueFlags() const {
-    return m_technique < m_renderer->getTechniqueCount() ? m_renderer->getTechnique(m_technique).flags : 0;
+    return m_renderer->getTechniqueFlags(m_technique);
 }
 
 bool CMaterial::setParameterRaw(uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE type, const void* source,

@@ -75,10 +75,11 @@ protected:
         return node;
     }
     Ptr<CMaterial> makeMaterial(uint32_t techniqueFlags, const Ptr<CMaterialRenderer>& shared = nullptr) {
-        Ptr<CMaterialRenderer> renderer = shared ? shared : Ptr<CMaterialRenderer>(new CMaterialRenderer("r", {}));
-        if (renderer->getTechniqueCount() == 0) {
-            renderer->addTechnique("main", techniqueFlags);
-        }
+        Ptr<CMaterialRenderer> renderer =
+            shared ? shared
+                   : Ptr<CMaterialRenderer>(new CMaterialRenderer(
+                         "r", {}, {CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
+        renderer->setTechniqueFlags(0, techniqueFlags);
         return CMaterial::allocate(renderer, "m");
     }
     void draw(bool clearLists = true) { manager->renderLists(driver.get(), clearLists); }
@@ -144,7 +145,8 @@ TEST_F(SceneManagerTest, AutomaticPassFollowsTheMaterialTechnique) {
 TEST_F(SceneManagerTest, SolidEntriesSortByKeyThenMaterialThenRenderData) {
     const Ptr<DrawLogNode> node = addNode("n");
     node->setRenderingLayer(5);
-    const Ptr<CMaterialRenderer> renderer(new CMaterialRenderer("shared", {}));
+    const Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+        "shared", {}, {CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
     const Ptr<CMaterial> a = makeMaterial(0, renderer);
     const Ptr<CMaterial> b = makeMaterial(0, renderer);
     // {material, render data, key}; the node's layer (5) stands in for the layer key.

@@ -58,8 +58,9 @@ inline vantor::Ptr<vantor::scene::CMeshBuffer> makeQuadBuffer(float x0, float y0
 inline vantor::Ptr<vantor::video::CMaterial> makeColorMaterial(const float (&color)[4], uint32_t techniqueFlags = 0) {
     using namespace vantor::video;
     const SShaderParameterDef colorParameter("Color", ESPS_NONE, ESPVT_FLOAT4, 1, 0xFFFFFFFF);
-    const vantor::Ptr<CMaterialRenderer> renderer(new CMaterialRenderer("color", {colorParameter}));
-    renderer->addTechnique("main", techniqueFlags);
+    const vantor::Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+        "color", {colorParameter}, {CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
+    renderer->setTechniqueFlags(0, techniqueFlags);
     vantor::Ptr<CMaterial> material = CMaterial::allocate(renderer, "color");
     material->setParameterRaw(0, ESPVT_FLOAT4, color, 0);
     return material;
