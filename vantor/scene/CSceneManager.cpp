@@ -284,9 +284,6 @@ void CSceneManager::renderShadowList(video::IVideoDriver* driver, bool clearList
 void CSceneManager::renderLists(video::IVideoDriver* driver, bool clearLists, bool withLights) {
     renderList(ESNRP_CAMERA, m_cameraList, clearLists);
     if (withLights) {
-        if (driver != nullptr) {
-            driver->clearDynamicLights();
-        }
         renderLightList(driver, clearLists);
     }
     sortWhenNeeded(m_solidList);

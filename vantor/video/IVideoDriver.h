@@ -180,8 +180,6 @@ public:
     virtual bool recreateTextureImpl(const Ptr<ITexture>& texture, const STextureDesc& description) = 0;
     virtual void commitCurrentPass() = 0;
     virtual void onMaterialDeleted(CMaterial* material);
-    // Slot 53: forgets the shader when it is the current one.
-    virtual void onShaderDeleted(IShader* shader);
 
     // What the scene's drawing asks of a driver. The material (null: none) is current for the next draws, the
     // map naming the streams its passes read; the driver keeps a reference on both.
@@ -190,12 +188,13 @@ public:
     CMaterialVertexAttributeMap* getCurrentAttributeMap() const { return m_currentAttributeMap.get(); }
     // The number of dynamic lights the driver uses at once; the scene cuts its light list to it.
     virtual uint32_t getMaximalDynamicLightAmount() const { return m_dynamicLightSlots; }
-    // Forgets the dynamic lights of the previous frame.
-    virtual void clearDynamicLights() {}
     // Switches writes to the four colour channels on or off (stencil shadow volumes draw without them).
     virtual void setColorWrites(bool /*on*/) {}
     // A quad over the whole target in the current material, its corners in the four colours.
     virtual void drawFullScreenQuad(const SColor (&/*colors*/)[4]) {}
+
+    // Slot 53: forgets the shader when it is the current one.
+    virtual void onShaderDeleted(IShader* shader);
 
     // Calls onSetTransform, then stores the matrix.
     void setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag = 0);
@@ -339,6 +338,8 @@ protected:
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];
+    Ptr<CMaterial> m_currentMaterial;
+    Ptr<CMaterialVertexAttributeMap> m_currentAttributeMap;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;
@@ -355,8 +356,6 @@ protected:
     uint32_t m_frameFlags = 0;
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
-    Ptr<CMaterial> m_currentMaterial;
-    Ptr<CMaterialVertexAttributeMap> m_currentAttributeMap;
 };
 
 } // namespace vantor::video
