@@ -111,3 +111,15 @@ function(vesk_add_test_suite name)
         TEST_SUFFIX "${ARG_TEST_SUFFIX}"
         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
+
+# vesk_add_test_runs(<suite> TEST_SUFFIX <text> ENVIRONMENT <VAR=value...>)
+# Registers the test cases of a suite already added once more, run with the environment (for instance on
+# another kind of context), without building the executable twice.
+function(vesk_add_test_runs name)
+    cmake_parse_arguments(ARG "" "TEST_SUFFIX" "ENVIRONMENT" ${ARGN})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        TEST_SUFFIX "${ARG_TEST_SUFFIX}"
+        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+endfunction()
