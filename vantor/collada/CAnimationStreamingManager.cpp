@@ -12,4 +12,9 @@ void CAnimationStreamingManager::trimCache() {
     }
 }
 
+void CAnimationStreamingManager::purgeFile(const CResFile* file) {
+    // No segment is cached yet, so no file has any to drop.
+    (void)file;
+}
+
 } // namespace vantor::collada

@@ -4,8 +4,11 @@
 
 namespace vantor::collada {
 
+class CResFile;
+
 // Streams animation segments for the engine device that owns it. So far: the limit of its segment
-// cache, which the device profile sets, and the trimming of the cache to that limit.
+// cache, which the device profile sets, the trimming of the cache to that limit, and the purge of a
+// file's segments.
 class CAnimationStreamingManager {
 public:
     static constexpr int32_t kDefaultMaxCacheSize = 5 * 1024 * 1024;
@@ -21,6 +24,8 @@ public:
     int32_t getCacheSize() const { return m_cacheSize; }
     // Drops unused segments until the cache fits its limit; warns when it cannot.
     void trimCache();
+    // Drops every cached segment of the file (its last database handle is going).
+    void purgeFile(const CResFile* file);
 
 private:
     int32_t m_maxCacheSize = kDefaultMaxCacheSize;

@@ -267,6 +267,10 @@ core::stringc CFileSystem::resolvePath(const char* fileName) {
     return resolveInFramework(name);
 }
 
+core::stringc CFileSystem::normalizePath(const char* fileName) const {
+    return normalisePath(fileName);
+}
+
 core::stringc CFileSystem::getDirectoryPart(const core::stringc& path) const {
     const std::size_t separator = lastSeparator(path);
     if (separator == core::stringc::npos) {

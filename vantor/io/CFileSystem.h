@@ -40,6 +40,7 @@ public:
     bool setWorkingDirectory(const char* directory) override;
     // Empty when the normalised name does not fit a path of 1,024 bytes.
     core::stringc resolvePath(const char* fileName) override;
+    core::stringc normalizePath(const char* fileName) const override;
     core::stringc getDirectoryPart(const core::stringc& path) const override;
     core::stringc getBaseName(const core::stringc& path, bool keepExtension) const override;
     Ptr<IFileList> createFileList() override;

@@ -46,6 +46,9 @@ public:
     virtual bool setWorkingDirectory(const char* directory) = 0;
     // The name as the archive that holds it knows it, else the platform path it resolves to.
     virtual core::stringc resolvePath(const char* fileName) = 0;
+    // The name as every lookup normalises it: "\\" turned into "/", "." segments and repeated
+    // separators dropped, ".." folded; empty when the result does not fit a path.
+    virtual core::stringc normalizePath(const char* fileName) const = 0;
     // The text before the last separator ("/" or "\\"): "." without one.
     virtual core::stringc getDirectoryPart(const core::stringc& path) const = 0;
     // The text after the last separator, without its extension unless keepExtension.

@@ -61,6 +61,8 @@ TEST_F(ThreadContext, SetUpKeepsAnExistingHeapAndTearDownDestroysItOnce) {
         EXPECT_TRUE(heap->getFallback());
         setUpThreadContext(); // as at a second attach of the same thread
         EXPECT_EQ(context->processBufferHeap, heap);
+        // The engine is not started here, so no end hook runs when the thread leaves: tear down by hand.
+        tearDownThreadContext();
         checked = true;
     });
     EXPECT_TRUE(checked);

@@ -1,0 +1,73 @@
+// Writes the seeds of the scene database fuzz target into the folder given. A seed is a 32-bit
+// length, the first file ("a.bdae") of that length, then the file served under every other name:
+// the sample database with its effects file (contiguous and separate chunks, plain and ZIP-packed),
+// a child with the parent it points into, a file with a trailing section, the smallest file, and
+// the sample cut short.
+#include "WriteSeed.h"
+
+#include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/SampleDatabase.h"
+#include "tools/vantor/ZipArchiveWriter.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace vantor::collada;
+
+std::string Seed(const std::string& first, const std::string& second) {
+    std::string bytes;
+    const uint32_t size = static_cast<uint32_t>(first.size());
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<char>(size >> (8 * i)));
+    }
+    return bytes + first + second;
+}
+
+// A child whose clip table lies in its parent, and that parent.
+std::pair<std::string, std::string> ParentAndChild() {
+    tools::CBdaeWriter parent;
+    parent.setBase(kResParentSlotBit);
+    const auto clips = parent.addTable<SAnimationClip>(1);
+    parent.set(clips[0], SAnimationClip::name, "shared");
+    tools::CBdaeWriter child;
+    child.setParentName("parent.bdae");
+    child.setForeign(child.root(), SResRoot::clips, 1, parent.storedOffset(clips[0]));
+    return {child.write(), parent.write()};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string sample = tools::WriteSampleDatabase("effects.bdae");
+    const std::string effects = tools::WriteSampleEffects();
+    const auto [child, parent] = ParentAndChild();
+    tools::CBdaeWriter streamed;
+    streamed.setTrailingSection(std::string(40, 'T'));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } seeds[] = {
+        {"sample.seed", Seed(sample, effects)},
+        {"sample-separate.seed", Seed(tools::WriteSampleDatabase("effects.bdae", true), effects)},
+        {"sample-zip.seed",
+         Seed(tools::ZipArchiveWriter().addDeflated("little_endian_not_quantized.bdae", sample).write(), effects)},
+        {"parent-child.seed", Seed(child, parent)},
+        {"streamed.seed", Seed(streamed.write(), "")},
+        {"smallest.seed", Seed(tools::CBdaeWriter().write(), "")},
+        {"cut.seed", Seed(sample.substr(0, sample.size() / 2), effects)},
+    };
+    for (const auto& seed : seeds) {
+        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
+            std::fprintf(stderr, "cannot write %s\n", seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,388 @@
+#include "vantor/collada/CColladaDatabase.h"
+
+#include "bkf/ReadWriteLock.h"
+#include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationStreamingManager.h"
+#include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CResFile.h"
+#include "vantor/collada/CResFileManager.h"
+#include "vantor/os/Printer.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <utility>
+
+namespace vantor::collada {
+
+namespace {
+
+bool sameText(const char* a, const char* b) {
+    return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+CColladaFactory* factoryOrDefault(CColladaFactory* factory) {
+    return factory != nullptr ? factory : CColladaFactory::getDefault();
+}
+
+Ptr<CResFile> loadFromCache(const char* fileName) {
+    CResFileManager* manager = CResFileManager::getInstance();
+    return manager != nullptr ? manager->load(fileName, false, -1) : nullptr;
+}
+
+} // namespace
+
+const char* skipReferenceMark(const char* reference) {
+    return reference != nullptr && reference[0] != '\0' ? reference + 1 : nullptr;
+}
+
+CColladaDatabase::CColladaDatabase(const char* fileName, CColladaFactory* factory)
+    : m_file(loadFromCache(fileName)), m_factory(factoryOrDefault(factory)) {}
+
+CColladaDatabase::CColladaDatabase(const CColladaDatabase& referencing, const char* fileName, CColladaFactory* factory)
+    : m_factory(factoryOrDefault(factory)) {
+    if (CResFileManager* manager = CResFileManager::getInstance()) {
+        m_file = manager->loadRelative(referencing, fileName, true, -1);
+    }
+}
+
+CColladaDatabase::CColladaDatabase(Ptr<CResFile> file, CColladaFactory* factory)
+    : m_file(std::move(file)), m_factory(factoryOrDefault(factory)) {}
+
+CColladaDatabase::CColladaDatabase(const CColladaDatabase& other) : m_file(other.m_file), m_factory(other.m_factory) {}
+
+CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other) {
+    if (this != &other) {
+        CColladaDatabase copy(other);
+        release();
+        m_file = std::move(copy.m_file);
+        m_factory = copy.m_factory;
+    }
+    return *this;
+}
+
+CColladaDatabase::~CColladaDatabase() {
+    release();
+}
+
+void CColladaDatabase::release() {
+    m_keptObjects.clear();
+    if (m_file == nullptr) {
+        return;
+    }
+    CResFileManager* manager = CResFileManager::getInstance();
+    if (manager == nullptr) {
+        m_file = nullptr;
+        return;
+    }
+    // Under the cache lock, so that of several last handles dropped at once one sees the count of 2
+    // (itself and the cache) and unloads the file.
+    bkf::ScopedWriteLock hold(manager->getLock());
+    if (m_file->getReferenceCount() != 2 || !manager->isCached(m_file.get())) {
+        m_file = nullptr;
+        return;
+    }
+    if (CDevice* device = manager->getDevice()) {
+        if (CAnimationStreamingManager* streaming = device->getAnimationStreamingManager()) {
+            streaming->purgeFile(m_file.get());
+        }
+    }
+    const TResRef<SResRoot> root = m_file->getRoot();
+    m_file = nullptr;
+    manager->unloadByRoot(root, false);
+}
+
+const char* CColladaDatabase::getFileName() const {
+    return m_file != nullptr ? m_file->getName() : nullptr;
+}
+
+TResRef<SResRoot> CColladaDatabase::getRoot() const {
+    return m_file != nullptr ? m_file->getRoot() : TResRef<SResRoot>();
+}
+
+void CColladaDatabase::keepObject(Ptr<IReferenceCounted> object) {
+    if (object != nullptr) {
+        m_keptObjects.push_back(std::move(object));
+    }
+}
+
+// --- Animation ---------------------------------------------------------------------------------
+
+const char* CColladaDatabase::getVersion() const {
+    return getRoot().get(SResRoot::version);
+}
+
+TResTableRef<SAnimationClip> CColladaDatabase::getAnimationClips() const {
+    return getRoot().get(SResRoot::clips);
+}
+
+TResRef<SAnimationClip> CColladaDatabase::getAnimationClip(int32_t index) const {
+    return getAnimationClips()[index];
+}
+
+TResRef<SAnimation> CColladaDatabase::getAnimationTrack(int32_t index) const {
+    return getRoot().get(SResRoot::tracks)[index];
+}
+
+TResRef<SAnimationSegment> CColladaDatabase::findAnimationSegment(int32_t value) const {
+    const TResTableRef<SAnimationSegment> segments =
+        getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);
+    for (int32_t i = 0; i < segments.size(); ++i) {
+        const TResRef<SAnimationSegment> segment = segments[i];
+        if (segment.get(SAnimationSegment::start) <= value && value < segment.get(SAnimationSegment::end)) {
+            return segment;
+        }
+    }
+    return segments[segments.size() - 1];
+}
+
+TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* name) const {
+    return getRoot().get(SResRoot::tracks).findByName(SAnimation::name, name);
+}
+
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* targetName, int32_t kind,
+                                                                 uint8_t component, const char* secondName) const {
+    const auto within = [](int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; };
+    const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
+    for (int32_t i = 0; i < tracks.size(); ++i) {
+        const TResRef<SChannel> target = tracks[i].get(SAnimation::channels)[0];
+        if (!target || !sameText(target.get(SChannel::targetName), targetName)) {
+            continue;
+        }
+        const int32_t trackKind = target.get(SChannel::kind);
+        bool matches = false;
+        if (within(kind, 1, 4)) {
+            matches = within(trackKind, 1, 4);
+        } else if (kind == 5 || kind == 9) {
+            matches = trackKind == 5 || trackKind == 9;
+        } else if (kind == 114) {
+            matches = trackKind == 114 && sameText(target.get(SChannel::secondName), secondName);
+        } else if (within(kind, 115, 119)) {
+            matches = within(trackKind, 115, 119);
+        } else {
+            matches = trackKind == kind && target.get(SChannel::component) == component;
+        }
+        if (matches) {
+            return tracks[i];
+        }
+    }
+    return {};
+}
+
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<SChannel>& target) const {
+    if (!target) {
+        return {};
+    }
+    return findAnimationTrackByTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
+                                      target.get(SChannel::component), target.get(SChannel::secondName));
+}
+
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targetName, int32_t kind,
+                                                                const char* secondName) const {
+    const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
+    for (int32_t i = 0; i < tracks.size(); ++i) {
+        const TResRef<SChannel> target = tracks[i].get(SAnimation::channels)[0];
+        const char* trackSecondName = target.get(SChannel::secondName);
+        if (target && target.get(SChannel::kind) == kind && trackSecondName != nullptr && secondName != nullptr &&
+            strcasecmp(trackSecondName, secondName) == 0 && sameText(target.get(SChannel::targetName), targetName)) {
+            return tracks[i];
+        }
+    }
+    return {};
+}
+
+const void* CColladaDatabase::findAnimationTarget(const char* name, int32_t kind, uint8_t component,
+                                                  const char* secondName) const {
+    if (kind >= 1 && kind <= 13) {
+        const TResRef<SNode> node = findNode(name);
+        return kind <= 4   ? node.addressOf(SNode::position)
+               : kind <= 9 ? node.addressOf(SNode::rotation)
+                           : node.addressOf(SNode::scale);
+    }
+    switch (kind) {
+    case 24:
+        return findNode(name).addressOf(SNode::visible);
+    case 14:
+    case 15:
+        return findCamera(name).addressOf(SCamera::yFov);
+    case 16:
+        return findCamera(name).addressOf(SCamera::zNear);
+    case 17:
+        return findCamera(name).addressOf(SCamera::zFar);
+    case 18: {
+        // The morph's weight of that target.
+        const TResRef<SController> controller = findController(name);
+        const TResRef<SMorph> morph = controller.get(SController::data).as<SMorph>();
+        if (!morph || controller.get(SController::kind) != kMorphController ||
+            component >= morph.get(SMorph::targets).size()) {
+            return nullptr;
+        }
+        return morph.get(SMorph::weights).advanced(4u * component).as<SFloatValue>().bytes();
+    }
+    case 19:
+        return findLight(name).addressOf(SLight::color);
+    case 20:
+        return findLight(name).addressOf(SLight::intensity);
+    case 114: {
+        const TResRef<SMaterial> material = findMaterial(name);
+        if (!material) {
+            os::Printer::logf(ELL_WARNING, "database %s: material \"%s\" not found", getFileName(),
+                              name != nullptr ? name : "");
+            return nullptr;
+        }
+        const TResRef<SMaterialParameter> parameter =
+            material.get(SMaterial::parameters).findByName(SMaterialParameter::name, secondName);
+        return parameter.get(SMaterialParameter::values).bytes();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+const void* CColladaDatabase::findAnimationTarget(const TResRef<SChannel>& target) const {
+    if (!target) {
+        return nullptr;
+    }
+    return findAnimationTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
+                               target.get(SChannel::component), target.get(SChannel::secondName));
+}
+
+// --- Records -----------------------------------------------------------------------------------
+
+CResRef CColladaDatabase::findRecord(const char* name, uint32_t& kindMask) const {
+    const TResRef<SResRoot> root = getRoot();
+    const auto found = [&](uint32_t kind, const CResRef& record) {
+        if (record) {
+            kindMask = kind;
+        }
+        return record;
+    };
+    const uint32_t mask = kindMask;
+    kindMask = 0;
+    CResRef record;
+    if ((mask & ERK_TRACK) != 0 && (record = found(ERK_TRACK, findAnimationTrack(name)))) {
+        return record;
+    }
+    if ((mask & ERK_CLIP) != 0 &&
+        (record = found(ERK_CLIP, root.get(SResRoot::clips).findByName(SAnimationClip::name, name)))) {
+        return record;
+    }
+    if ((mask & ERK_IMAGE) != 0 &&
+        (record = found(ERK_IMAGE, root.get(SResRoot::images).findByName(SImage::id, name)))) {
+        return record;
+    }
+    if ((mask & ERK_EFFECT) != 0 && (record = found(ERK_EFFECT, findEffect(name)))) {
+        return record;
+    }
+    if ((mask & ERK_MATERIAL) != 0 && (record = found(ERK_MATERIAL, findMaterial(name)))) {
+        return record;
+    }
+    if ((mask & ERK_GEOMETRY) != 0 && (record = found(ERK_GEOMETRY, findGeometry(name)))) {
+        return record;
+    }
+    if ((mask & ERK_CONTROLLER) != 0 && (record = found(ERK_CONTROLLER, findController(name)))) {
+        return record;
+    }
+    if ((mask & ERK_VISUAL_SCENE) != 0 &&
+        (record = found(ERK_VISUAL_SCENE, root.get(SResRoot::visualScenes).findByName(SVisualScene::id, name)))) {
+        return record;
+    }
+    return {};
+}
+
+TResRef<SEffect> CColladaDatabase::findEffect(const char* id) const {
+    return getRoot().get(SResRoot::effects).findByName(SEffect::id, id);
+}
+
+TResRef<SMaterial> CColladaDatabase::findMaterial(const char* id) const {
+    return getRoot().get(SResRoot::materials).findByName(SMaterial::id, id);
+}
+
+TResRef<SGeometry> CColladaDatabase::findGeometry(const char* name) const {
+    return getRoot().get(SResRoot::geometries).findByName(SGeometry::name, name);
+}
+
+TResRef<SController> CColladaDatabase::findController(const char* name) const {
+    return getRoot().get(SResRoot::controllers).findByName(SController::name, name);
+}
+
+TResRef<SCamera> CColladaDatabase::findCamera(const char* name) const {
+    return getRoot().get(SResRoot::cameras).findByName(SCamera::name, name);
+}
+
+TResRef<SLight> CColladaDatabase::findLight(const char* name) const {
+    return getRoot().get(SResRoot::lights).findByName(SLight::name, name);
+}
+
+TResRef<SNode> CColladaDatabase::findNode(const char* id) const {
+    if (id == nullptr || m_file == nullptr) {
+        return {};
+    }
+    const TResTableRef<SNode> nodes = getRoot().get(SResRoot::visualScenes)[0].get(SVisualScene::nodes);
+    // A file can make child tables point back up the tree: no walk visits more nodes than the files
+    // it reads could hold.
+    uint64_t budget = 0;
+    for (const CResFile* file = m_file.get(); file != nullptr; file = file->getParent()) {
+        budget += file->getImage().totalSize / SNode::kSize;
+    }
+    std::vector<std::pair<TResTableRef<SNode>, int32_t>> pending{{nodes, 0}};
+    while (!pending.empty()) {
+        auto& [table, next] = pending.back();
+        if (next >= table.size()) {
+            pending.pop_back();
+            continue;
+        }
+        const TResRef<SNode> node = table[next++];
+        if (budget-- == 0) {
+            return {};
+        }
+        if (sameText(node.get(SNode::id), id)) {
+            return node;
+        }
+        const TResTableRef<SNode> children = node.get(SNode::children);
+        if (!children.empty()) {
+            pending.emplace_back(children, 0);
+        }
+    }
+    return {};
+}
+
+TResRef<SIKRecord> CColladaDatabase::getIKRecord(int32_t index) const {
+    return getRoot().get(SResRoot::ikRecords)[index];
+}
+
+TResRef<SIKItem> CColladaDatabase::getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const {
+    return record.get(SIKRecord::entries)[entry].get(SIKEntry::items)[item];
+}
+
+// --- What loading resolved ---------------------------------------------------------------------
+
+TResRef<SEffect> CColladaDatabase::getMaterialEffect(const TResRef<SMaterial>& material) const {
+    return m_file != nullptr ? m_file->getResolved(material, SMaterial::effectIndex.kOffset).as<SEffect>()
+                             : TResRef<SEffect>();
+}
+
+TResRef<SImage> CColladaDatabase::getSamplerImage(const TResRef<SInt32Value>& samplerValue) const {
+    return m_file != nullptr ? m_file->getResolved(samplerValue, 0).as<SImage>() : TResRef<SImage>();
+}
+
+TResRef<SGeometry> CColladaDatabase::getMorphTarget(const TResRef<SMorph>& morph, int32_t index) const {
+    const TResRef<SInt32Value> entry = morph.get(SMorph::targets)[index];
+    return m_file != nullptr ? m_file->getResolved(entry, 0).as<SGeometry>() : TResRef<SGeometry>();
+}
+
+CResRef CColladaDatabase::getParticleInstanceData(const TResRef<SParticleNodeReference>& reference) const {
+    return m_file != nullptr ? m_file->getResolved(reference, SParticleNodeReference::kInstanceDataWord) : CResRef();
+}
+
+CResRef CColladaDatabase::getParticleInstanceData(const TResRef<SParticleNodeReference2>& reference) const {
+    return m_file != nullptr ? m_file->getResolved(reference, SParticleNodeReference2::kInstanceDataWord) : CResRef();
+}
+
+void CColladaDatabase::registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const {
+    if (m_file != nullptr) {
+        m_file->registerCreatedObject(record, std::move(object));
+    }
+}
+
+} // namespace vantor::collada

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/TResRef.h"
+
+#include <vector>
+
+namespace vantor::collada {
+
+class CColladaFactory;
+class CResFile;
+
+// The handle through which the engine uses a loaded scene database: one counted file from the cache
+// and the factory that builds objects from its records. Handles are values, copied freely; the file
+// stays loaded while any handle on it lives, and the last one unloads it. Results of the queries are
+// views into the file's image, valid while the file is. Names compare exactly (strcmp) unless said
+// otherwise; a reference string ("#" and a name) is compared without its first character.
+class CColladaDatabase {
+public:
+    // The file from the cache (variant -1), loaded when needed; the file is null when it cannot be.
+    explicit CColladaDatabase(const char* fileName, CColladaFactory* factory = nullptr);
+    // The same with the name resolved next to the referencing database's file.
+    CColladaDatabase(const CColladaDatabase& referencing, const char* fileName, CColladaFactory* factory = nullptr);
+    // A handle on a file the caller already holds (null gives a handle without a file).
+    explicit CColladaDatabase(Ptr<CResFile> file, CColladaFactory* factory = nullptr);
+    // A copy takes another reference to the file and keeps the factory; kept objects stay with the
+    // original.
+    CColladaDatabase(const CColladaDatabase& other);
+    CColladaDatabase& operator=(const CColladaDatabase& other);
+    // The last handle besides the cache unloads the file.
+    ~CColladaDatabase();
+
+    CResFile* getFile() const { return m_file.get(); }
+    CColladaFactory* getFactory() const { return m_factory; }
+    const char* getFileName() const;
+    TResRef<SResRoot> getRoot() const;
+    // Keeps an object alive as long as this handle.
+    void keepObject(Ptr<IReferenceCounted> object);
+
+    // --- Animation ---
+    const char* getVersion() const;
+    TResTableRef<SAnimationClip> getAnimationClips() const;
+    TResRef<SAnimationClip> getAnimationClip(int32_t index) const;
+    TResRef<SAnimation> getAnimationTrack(int32_t index) const;
+    // The first segment with start <= value < end, else the last; null without segments.
+    TResRef<SAnimationSegment> findAnimationSegment(int32_t value) const;
+    TResRef<SAnimation> findAnimationTrack(const char* name) const;
+    // The first track whose target matches: kinds 1 to 4 match each other, as do 5 and 9, and 115
+    // to 119; kind 114 needs the same parameter name, every other kind the same component.
+    TResRef<SAnimation> findAnimationTrackByTarget(const char* targetName, int32_t kind, uint8_t component,
+                                                   const char* secondName) const;
+    TResRef<SAnimation> findAnimationTrackByTarget(const TResRef<SChannel>& target) const;
+    // The first track of the kind whose second name matches without regard to case.
+    TResRef<SAnimation> findAnimationTrackByNames(const char* targetName, int32_t kind, const char* secondName) const;
+    // The address of the value the database stores for an animation target (a node's position,
+    // rotation, scale or visibility, a camera or light value, a morph weight, a material parameter's
+    // values); null when there is none.
+    const void* findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName) const;
+    const void* findAnimationTarget(const TResRef<SChannel>& target) const;
+
+    // --- Records ---
+    // Record kinds of findRecord, tried in this order.
+    enum E_RECORD_KIND : uint32_t {
+        ERK_TRACK = 1,
+        ERK_CLIP = 2,
+        ERK_IMAGE = 4,
+        ERK_EFFECT = 8,
+        ERK_MATERIAL = 16,
+        ERK_GEOMETRY = 32,
+        ERK_CONTROLLER = 64,
+        ERK_VISUAL_SCENE = 128,
+    };
+    // The first record of that name among the kinds of the mask; the mask becomes the kind found,
+    // or 0 when none has the name.
+    CResRef findRecord(const char* name, uint32_t& kindMask) const;
+    TResRef<SEffect> findEffect(const char* id) const;
+    TResRef<SMaterial> findMaterial(const char* id) const;
+    TResRef<SGeometry> findGeometry(const char* name) const;
+    TResRef<SController> findController(const char* name) const;
+    TResRef<SCamera> findCamera(const char* name) const;
+    TResRef<SLight> findLight(const char* name) const;
+    // The node with that id in the first visual scene, parent before children, children in order.
+    TResRef<SNode> findNode(const char* id) const;
+    TResRef<SIKRecord> getIKRecord(int32_t index) const;
+    // Item of entry of an IK record; null unless both indices are in range.
+    TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
+
+    // --- What loading resolved ---
+    // The effect a material uses (in this file or its external effect file), or null.
+    TResRef<SEffect> getMaterialEffect(const TResRef<SMaterial>& material) const;
+    // The image a sampler value names (its first word), or null.
+    TResRef<SImage> getSamplerImage(const TResRef<SInt32Value>& samplerValue) const;
+    // Target i of a morph controller's data, or null.
+    TResRef<SGeometry> getMorphTarget(const TResRef<SMorph>& morph, int32_t index) const;
+    // The instance data of the node a particle system is attached to.
+    CResRef getParticleInstanceData(const TResRef<SParticleNodeReference>& reference) const;
+    CResRef getParticleInstanceData(const TResRef<SParticleNodeReference2>& reference) const;
+    // Records the object the factory made from a record; the file keeps it until it goes.
+    void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const;
+
+private:
+    void release();
+
+    Ptr<CResFile> m_file;
+    CColladaFactory* m_factory;
+    std::vector<Ptr<IReferenceCounted>> m_keptObjects;
+};
+
+// The name of a reference string without its leading character; null for null or an empty text.
+const char* skipReferenceMark(const char* reference);
+
+} // namespace vantor::collada

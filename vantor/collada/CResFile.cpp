@@ -1,0 +1,124 @@
+#include "vantor/collada/CResFile.h"
+
+#include "bkf/ReadWriteLock.h"
+#include "vantor/collada/CResFileManager.h"
+#include "vantor/io/IReadFile.h"
+
+namespace vantor::collada {
+
+CResFile::CResFile(const char* name, io::IReadFile* file, bool mapFromMemory) : m_name(name != nullptr ? name : "") {
+    if (file == nullptr) {
+        m_loadError = EResImageError::MissingDatabase;
+        return;
+    }
+    if (mapFromMemory && file->isMemoryFile() && file->getBuffer() != nullptr) {
+        m_mappedFile = file;
+        m_loadError = initFromMemory(m_image, static_cast<const uint8_t*>(file->getBuffer()),
+                                     static_cast<uint32_t>(file->getSize()));
+        return;
+    }
+    CResFileManager* manager = CResFileManager::getInstance();
+    const Ptr<io::IReadFile> database = manager != nullptr ? manager->openDatabaseFile(file) : Ptr<io::IReadFile>(file);
+    if (database == nullptr) {
+        m_loadError = EResImageError::MissingDatabase;
+        return;
+    }
+    m_loadError = readImage(m_image, *database);
+}
+
+CResFile::~CResFile() {
+    m_createdObjects.clear();
+    m_streamFileName.reset();
+    // A dependency that only this file and the cache hold leaves the cache with this file.
+    if (CResFileManager* manager = CResFileManager::getInstance(); manager != nullptr && !m_dependencies.empty()) {
+        bkf::ScopedWriteLock hold(manager->getLock());
+        for (Ptr<CResFile>& dependency : m_dependencies) {
+            if (dependency->getReferenceCount() == 2) {
+                const TResRef<SResRoot> root = dependency->getRoot();
+                dependency = nullptr;
+                manager->unloadByRoot(root, false);
+            }
+        }
+    }
+    m_dependencies.clear();
+}
+
+TResRef<SResRoot> CResFile::getRoot() const {
+    if (!m_image.relocated) {
+        return {};
+    }
+    return CResRef(&m_image, SResFileImage::kHeaderSegment, 0).as<SResFileHeader>().get(SResFileHeader::root);
+}
+
+void CResFile::releaseChunkData(uint32_t kinds) {
+    // GPU buffers made from chunk data are finalised by the meshes and skins that own them; here the
+    // chunk memory goes.
+    std::vector<SResSegment>& segments = m_image.segments;
+    if (m_image.chunkCount == 0 || segments.size() <= SResFileImage::kFirstChunkSegment) {
+        return;
+    }
+    if (m_image.separateChunks) {
+        for (uint32_t j = 0; j < m_image.chunkCount; ++j) {
+            SResSegment& chunk = segments[SResFileImage::kFirstChunkSegment + j];
+            if (chunk.data != nullptr && (decodeLittleEndian<uint32_t>(chunk.data) & kinds) != 0) {
+                chunk.data = nullptr;
+                if (!m_image.mapped) {
+                    m_image.chunks[j].reset();
+                }
+            }
+        }
+        return;
+    }
+    for (uint32_t j = 0; j < m_image.chunkCount; ++j) {
+        segments[SResFileImage::kFirstChunkSegment + j].data = nullptr;
+    }
+    m_image.chunks.clear();
+}
+
+const CAnimationTrackEx* CResFile::getTrackApplier(int32_t track) const {
+    if (track < 0 || static_cast<std::size_t>(track) >= m_trackAppliers.size()) {
+        return nullptr;
+    }
+    return m_trackAppliers[static_cast<std::size_t>(track)];
+}
+
+CResRef CResFile::getResolved(const CResRef& record, uint32_t fieldOffset) const {
+    if (record.image() != &m_image) {
+        return {};
+    }
+    const auto found = m_resolved.find(placeKey(record, fieldOffset));
+    return found != m_resolved.end() ? found->second : CResRef();
+}
+
+void CResFile::setResolved(const CResRef& record, uint32_t fieldOffset, const CResRef& target) {
+    m_resolved[placeKey(record, fieldOffset)] = target;
+}
+
+void CResFile::registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) {
+    if (record.image() != &m_image) {
+        return;
+    }
+    const uint64_t key = placeKey(record, 0);
+    for (auto& [place, held] : m_createdObjects) {
+        if (place == key) {
+            held = std::move(object);
+            return;
+        }
+    }
+    m_createdObjects.emplace_back(key, std::move(object));
+}
+
+IReferenceCounted* CResFile::getCreatedObject(const CResRef& record) const {
+    if (record.image() != &m_image) {
+        return nullptr;
+    }
+    const uint64_t key = placeKey(record, 0);
+    for (const auto& [place, held] : m_createdObjects) {
+        if (place == key) {
+            return held.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace vantor::collada

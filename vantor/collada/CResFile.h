@@ -1,0 +1,89 @@
+#pragma once
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SResFileImage.h"
+#include "vantor/collada/TResRef.h"
+#include "vantor/core/stringc.h"
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace vantor::io {
+class IReadFile;
+}
+
+namespace vantor::collada {
+
+class CAnimationTrackEx;
+class CResFileManager;
+
+// One loaded scene database file: its name, its image, the files it depends on, and the words the
+// engine fills in at run time (kept beside the image, whose bytes stay as read).
+class CResFile : public IReferenceCounted {
+public:
+    // Reads the image through the cache's database member of the file; with mapFromMemory and a
+    // file held in memory, uses that memory in place instead. Whether it worked: isLoaded.
+    CResFile(const char* name, io::IReadFile* file, bool mapFromMemory);
+    ~CResFile() override;
+
+    // Reads a whole file, loading its parent file first through the cache, and relocates it.
+    static EResImageError readImage(SResFileImage& image, io::IReadFile& stream);
+    // Checks the relocation table of a read image and marks its pointer fields; at once for an image
+    // relocated before.
+    static EResImageError relocate(SResFileImage& image);
+    // Relocates a complete file lying in memory, which must outlive the image.
+    static EResImageError initFromMemory(SResFileImage& image, const uint8_t* memory, uint32_t size);
+
+    const char* getName() const { return m_name.c_str(); }
+    const SResFileImage& getImage() const { return m_image; }
+    bool isLoaded() const { return m_image.relocated; }
+    EResImageError getLoadError() const { return m_loadError; }
+    TResRef<SResRoot> getRoot() const;
+    // The file this one points into, or null.
+    CResFile* getParent() const { return m_image.parent.get(); }
+    // The external effect files its materials use.
+    const std::vector<Ptr<CResFile>>& getDependencies() const { return m_dependencies; }
+
+    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller) once the GPU buffers
+    // built from it no longer need it. Views into freed chunks read as null.
+    void releaseChunkData(uint32_t kinds);
+
+    // --- Words filled in after loading (the cache's post-processing) ---
+    bool isPostProcessed() const { return m_postProcessed; }
+    // The name the streamed animation data is read from again: the opened file's, for a file with a
+    // trailing section; null otherwise.
+    const char* getStreamFileName() const { return m_streamFileName ? m_streamFileName->c_str() : nullptr; }
+    // The applier of track i (null for none or out of range).
+    const CAnimationTrackEx* getTrackApplier(int32_t track) const;
+    // What an index word of this image resolved to (an effect, an image, a geometry, a node's instance
+    // data), by the record and the word's offset in it; null when it resolved to nothing.
+    CResRef getResolved(const CResRef& record, uint32_t fieldOffset) const;
+
+    // Objects the collada factory made from records, kept until the file goes.
+    void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object);
+    IReferenceCounted* getCreatedObject(const CResRef& record) const;
+
+private:
+    friend class CResFileManager;
+
+    static uint64_t placeKey(const CResRef& record, uint32_t fieldOffset) {
+        return (uint64_t{record.segment()} << 32) | (record.offset() + fieldOffset);
+    }
+    void setResolved(const CResRef& record, uint32_t fieldOffset, const CResRef& target);
+
+    Ptr<io::IReadFile> m_mappedFile;
+    core::stringc m_name;
+    SResFileImage m_image;
+    std::vector<Ptr<CResFile>> m_dependencies;
+    EResImageError m_loadError = EResImageError::None;
+
+    bool m_postProcessed = false;
+    std::optional<core::stringc> m_streamFileName;
+    std::vector<const CAnimationTrackEx*> m_trackAppliers;
+    std::unordered_map<uint64_t, CResRef> m_resolved;
+    std::vector<std::pair<uint64_t, Ptr<IReferenceCounted>>> m_createdObjects;
+};
+
+} // namespace vantor::collada

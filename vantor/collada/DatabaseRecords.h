@@ -1,0 +1,427 @@
+#pragma once
+
+// The records of a scene database (".bdae") that the engine reads, declared once for the reader and
+// for the writer of test data (ResRecordFields.h). docs/bdae-format.md describes the file and the
+// layouts decided here where the format leaves them open.
+
+#include "vantor/collada/ResRecordFields.h"
+
+namespace vantor::collada {
+
+struct SResRoot;
+
+// The file's offset space: the 60-byte header, the relocation table, the main data, the chunk section
+// (descriptors, then chunk data) and the trailing section.
+constexpr uint32_t kResHeaderSize = 60;
+// The first word of every file: "BRES".
+constexpr uint32_t kResMagic = 0x53455242;
+// Header flag bit of an image that holds addresses instead of offsets.
+constexpr uint16_t kResRelocatedFlag = 0x8000;
+// Pointer values with this bit name the parent's slot (a parent's base carries it).
+constexpr uint32_t kResParentSlotBit = 0x80000000;
+
+// The 60-byte file header.
+struct SResFileHeader : TResFields<SResFileHeader> {
+    static constexpr uint32_t kSize = 60;
+    static constexpr Value<0, uint32_t> magic{};
+    static constexpr Value<6, uint16_t> flags{};
+    static constexpr Value<8, uint32_t> headerSize{};
+    static constexpr Value<12, uint32_t> totalSize{};
+    static constexpr Value<16, uint32_t> relocationCount{};
+    static constexpr Value<20, uint32_t> base{};
+    static constexpr Value<24, uint32_t> relocationTableOffset{};
+    static constexpr Value<28, uint32_t> stringSectionStart{};
+    // The string section's end, which is where the root block begins.
+    static constexpr Pointer<32, SResRoot> root{};
+    static constexpr Value<36, uint32_t> parentNameOffset{};
+    static constexpr Value<44, uint32_t> chunkSectionSize{};
+    static constexpr Value<48, uint32_t> chunkCount{};
+    static constexpr Value<52, uint32_t> separateChunks{};
+    static constexpr Value<56, uint32_t> trailingSectionSize{};
+};
+
+// Raw bytes a pointer names (vertex data, key buffers): no size of their own.
+struct SRawData {
+    static constexpr uint32_t kSize = 0;
+};
+
+struct SInt32Value : TResFields<SInt32Value> {
+    static constexpr uint32_t kSize = 4;
+    static constexpr Value<0, int32_t> value{};
+};
+
+struct SFloatValue : TResFields<SFloatValue> {
+    static constexpr uint32_t kSize = 4;
+    static constexpr Value<0, float> value{};
+};
+
+struct SStringEntry : TResFields<SStringEntry> {
+    static constexpr uint32_t kSize = 4;
+    static constexpr String<0> text{};
+};
+
+// --- Animation ---------------------------------------------------------------------------------
+
+struct SAnimationClip : TResFields<SAnimationClip> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> name{};
+    static constexpr Value<4, int32_t> start{}; // milliseconds
+    static constexpr Value<8, int32_t> end{};
+};
+
+// What a track animates: the target's name, the target kind (1 to 119), then a component byte or,
+// for material parameters (kind 114), the parameter's name.
+struct SChannel : TResFields<SChannel> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> targetName{};
+    static constexpr Value<4, int32_t> kind{};
+    static constexpr Value<8, uint8_t> component{};
+    static constexpr String<8> secondName{};
+};
+
+struct SAnimationSampler : TResFields<SAnimationSampler> {
+    static constexpr uint32_t kSize = 32;
+    static constexpr Value<0, int32_t> interpolate{};
+    static constexpr Value<4, int32_t> timeEncoding{};
+    static constexpr Value<12, int32_t> timeBuffer{};
+    // 1 bytes, 6 floats.
+    static constexpr Value<16, int32_t> elementKind{};
+    static constexpr Value<20, int32_t> componentCount{};
+    static constexpr Value<24, int32_t> valueBuffer{};
+    static constexpr Value<28, uint16_t> valueOffset{};
+    static constexpr Value<30, uint16_t> valueStride{};
+};
+
+struct SAnimationTargetInfo : TResFields<SAnimationTargetInfo> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> componentMask{};
+    // The animated parameter's component count (its vector size).
+    static constexpr Value<4, int32_t> componentCount{};
+    static constexpr Pointer<8, SFloatValue> defaultValue{};
+};
+
+struct SAnimationQuantization : TResFields<SAnimationQuantization> {
+    static constexpr uint32_t kSize = 12;
+    // The stored keys: 0 8-bit integers, 1 16-bit integers, 2 floats.
+    static constexpr Value<0, int32_t> encoding{};
+    static constexpr Pointer<4, SFloatValue> scales{};
+    static constexpr Pointer<8, SFloatValue> offsets{};
+};
+
+// A track record. Its first channel is the track's target descriptor and its first sampler
+// describes the stored values; both tables share the sampler count.
+struct SAnimation : TResFields<SAnimation> {
+    static constexpr uint32_t kSize = 32;
+    static constexpr String<0> name{};
+    static constexpr Table<12, SAnimationSampler, 8> samplers{};
+    static constexpr Table<12, SChannel, 16> channels{};
+    // Word 5 holds the track's applier at run time (beside the image here).
+    static constexpr Pointer<24, SAnimationTargetInfo> targetInfo{};
+    static constexpr Pointer<28, SAnimationQuantization> quantization{};
+};
+
+struct SAnimationSegment : TResFields<SAnimationSegment> {
+    static constexpr uint32_t kSize = 28;
+    static constexpr Value<0, int32_t> start{};
+    static constexpr Value<4, int32_t> end{}; // the first value past the segment
+};
+
+struct SAnimationSegmentTable : TResFields<SAnimationSegmentTable> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SAnimationSegment> segments{};
+};
+
+// An animation set: the animation library files it is built from, relative to the database.
+struct SAnimationSetRecord : TResFields<SAnimationSetRecord> {
+    static constexpr uint32_t kSize = 44;
+    static constexpr String<0> name{};
+    static constexpr Table<4, SStringEntry> libraries{};
+};
+
+// --- Scene objects ------------------------------------------------------------------------------
+
+struct SCamera : TResFields<SCamera> {
+    static constexpr uint32_t kSize = 52;
+    static constexpr String<0> name{};
+    static constexpr Value<4, int32_t> orthographic{};
+    // The vertical field of view, or the half height of an orthographic camera.
+    static constexpr Value<8, float> yFov{};
+    static constexpr Value<12, float> aspectRatio{};
+    static constexpr Value<16, float> zNear{};
+    static constexpr Value<20, float> zFar{};
+};
+
+struct SLight : TResFields<SLight> {
+    static constexpr uint32_t kSize = 48;
+    static constexpr String<0> name{};
+    static constexpr Value<12, uint32_t> color{}; // bytes red, green, blue, alpha
+    static constexpr Value<16, float> intensity{};
+};
+
+struct SIKItem {
+    static constexpr uint32_t kSize = 24;
+};
+
+struct SIKEntry : TResFields<SIKEntry> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SIKItem> items{};
+};
+
+struct SIKRecord : TResFields<SIKRecord> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    static constexpr Table<8, SIKEntry> entries{};
+};
+
+struct SForceField : TResFields<SForceField> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    // 0 gravity, 1 wind, 2 deflector, 3 vortex.
+    static constexpr Value<8, int32_t> kind{};
+};
+
+// A screen-aligned rectangle of a scene (instance kind 11); read by the factory.
+struct SRectangle {
+    static constexpr uint32_t kSize = 36;
+};
+
+// --- Images, effects and materials --------------------------------------------------------------
+
+struct SImage : TResFields<SImage> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> id{};
+    static constexpr String<4> fileName{};
+};
+
+// Value types of effect and material parameters that name an image.
+constexpr int32_t kFirstSamplerValueType = 12; // "sampler1D"
+constexpr int32_t kLastSamplerValueType = 16;  // "samplerRect"
+
+// An effect parameter; the first word of a sampler's first value is an image index (-1 none).
+struct SEffectParameter : TResFields<SEffectParameter> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr String<0> name{};
+    static constexpr Value<4, int32_t> valueType{};
+    static constexpr Value<8, int32_t> semantic{};
+    static constexpr Value<12, int32_t> dimensionCount{};
+    static constexpr Pointer<16, SInt32Value> dimensions{};
+    static constexpr Pointer<20, SInt32Value> values{};
+};
+
+// An effect: one section per driver profile, each with its own parameter list.
+struct SEffect : TResFields<SEffect> {
+    static constexpr uint32_t kSize = 260;
+    static constexpr String<0> id{};
+    static constexpr String<4> name{};
+    static constexpr Table<16, SEffectParameter> fixedFunctionParameters{};
+    static constexpr Table<64, SEffectParameter> programmableParameters{};
+    static constexpr Table<116, SEffectParameter> thirdProfileParameters{};
+    static constexpr Table<168, SEffectParameter> fourthProfileParameters{};
+    static constexpr Table<220, SEffectParameter> fifthProfileParameters{};
+};
+
+struct SMaterialParameter : TResFields<SMaterialParameter> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr String<0> name{};
+    static constexpr Value<8, int32_t> valueType{};
+    static constexpr Pointer<16, SInt32Value> dimensions{};
+    static constexpr Pointer<20, SInt32Value> values{};
+};
+
+struct SMaterial : TResFields<SMaterial> {
+    static constexpr uint32_t kSize = 36;
+    static constexpr String<0> id{};
+    // The file that holds the effect when the effect index is -1.
+    static constexpr String<8> externalEffectFile{};
+    // "#" and the effect's name.
+    static constexpr String<12> effectReference{};
+    static constexpr Table<16, SMaterialParameter> parameters{};
+    static constexpr Value<24, int32_t> effectIndex{};
+};
+
+// --- Geometry and controllers -------------------------------------------------------------------
+
+// One draw of a mesh: its primitives and where its indices lie (in chunk data).
+struct SMeshBuffer : TResFields<SMeshBuffer> {
+    static constexpr uint32_t kSize = 56;
+    static constexpr Value<0, int32_t> primitiveType{};
+    static constexpr Value<4, int32_t> indexType{};
+    static constexpr Value<8, int32_t> indexCount{};
+    static constexpr Value<12, int32_t> material{};
+    static constexpr Value<32, int32_t> firstVertex{};
+    static constexpr Value<36, int32_t> vertexEnd{};
+    static constexpr Value<40, uint32_t> indexDataSize{};
+    static constexpr Pointer<44, SRawData> indexData{};
+};
+
+// One vertex attribute of a mesh's vertex data.
+struct SVertexStream : TResFields<SVertexStream> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Value<0, int32_t> attribute{};
+    static constexpr Value<4, int32_t> valueType{};
+    static constexpr Value<8, int32_t> componentCount{};
+    static constexpr Value<12, uint16_t> offset{};
+    static constexpr Value<14, uint16_t> stride{};
+};
+
+struct SMesh : TResFields<SMesh> {
+    static constexpr uint32_t kSize = 88;
+    static constexpr Value<0, int32_t> vertexCount{};
+    static constexpr Value<4, uint32_t> attributeMask{};
+    static constexpr Table<8, SVertexStream> streams{};
+    static constexpr Value<16, uint32_t> vertexDataSize{};
+    static constexpr Pointer<20, SRawData> vertexData{};
+    static constexpr Table<56, SMeshBuffer> buffers{};
+    // Minimum x, y, z, then maximum x, y, z.
+    static constexpr Floats<64, 6> boundingBox{};
+};
+
+struct SGeometry : TResFields<SGeometry> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    // Non-zero: never built, and its buffers are left alone.
+    static constexpr Value<8, int32_t> neverConstructed{};
+    static constexpr Pointer<12, SMesh> mesh{};
+};
+
+// Controller data of a morph: the target geometries and their weights.
+struct SMorph : TResFields<SMorph> {
+    static constexpr uint32_t kSize = 32;
+    static constexpr Value<0, int32_t> sourceGeometry{};
+    static constexpr Table<16, SInt32Value> targets{}; // geometry indices
+    static constexpr Pointer<28, SFloatValue> weights{};
+};
+
+// Controller data of a skin; byte 108 holds its GPU buffer at run time.
+struct SSkin {
+    static constexpr uint32_t kSize = 112;
+};
+
+// Controller kinds.
+constexpr int32_t kSkinController = 0;
+constexpr int32_t kMorphController = 1;
+constexpr int32_t kSharedController = 3;
+
+struct SController : TResFields<SController> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> kind{};
+    static constexpr String<4> name{};
+    static constexpr Pointer<8, SRawData> data{};
+};
+
+// --- Particle systems ---------------------------------------------------------------------------
+
+// The node a particle system is attached to ("#" and the node's id); the instance data of that
+// node's first instance is found when the database is loaded.
+struct SParticleNodeReference : TResFields<SParticleNodeReference> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr String<0> node{};
+    static constexpr uint32_t kInstanceDataWord = 4;
+};
+
+struct SParticleSystem : TResFields<SParticleSystem> {
+    static constexpr uint32_t kSize = 144;
+    static constexpr Value<80, int32_t> kind{};
+    static constexpr Pointer<84, SParticleNodeReference> nodeReference{};
+};
+
+struct SParticleNodeReference2 : TResFields<SParticleNodeReference2> {
+    static constexpr uint32_t kSize = 60;
+    static constexpr String<0> node{};
+    static constexpr uint32_t kInstanceDataWord = 56;
+};
+
+struct SParticleSystem2 : TResFields<SParticleSystem2> {
+    static constexpr uint32_t kSize = 300;
+    static constexpr Value<44, int32_t> kind{};
+    static constexpr Pointer<48, SParticleNodeReference2> nodeReference{};
+};
+
+// --- Scenes -------------------------------------------------------------------------------------
+
+// One object a node holds: its kind and its instance data.
+struct SInstance : TResFields<SInstance> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, int32_t> kind{};
+    static constexpr Pointer<4, SRawData> data{};
+};
+
+struct SNode : TResFields<SNode> {
+    static constexpr uint32_t kSize = 80;
+    static constexpr String<0> id{};
+    static constexpr String<4> name{};
+    static constexpr Floats<12, 3> position{};
+    static constexpr Floats<24, 4> rotation{}; // quaternion x, y, z, w
+    static constexpr Floats<40, 3> scale{};
+    static constexpr Value<52, int32_t> visible{};
+    static constexpr Table<56, SNode> children{};
+    static constexpr Table<64, SInstance> instances{};
+    static constexpr Pointer<72, SRawData> extra{};
+    static constexpr Value<76, int32_t> billboard{};
+};
+
+struct SVisualScene : TResFields<SVisualScene> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> id{};
+    static constexpr String<4> name{};
+    static constexpr Table<8, SNode> nodes{};
+};
+
+struct SSceneInstanceData : TResFields<SSceneInstanceData> {
+    static constexpr uint32_t kSize = 8;
+    // "#" and the visual scene's id.
+    static constexpr String<4> visualScene{};
+};
+
+// Scene instance kinds.
+constexpr int32_t kVisualSceneInstance = 6;
+
+struct SSceneInstance : TResFields<SSceneInstance> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, int32_t> kind{};
+    static constexpr Pointer<4, SSceneInstanceData> instance{};
+};
+
+// --- The root block -----------------------------------------------------------------------------
+
+// The version string every database of this engine carries.
+constexpr const char* kDatabaseVersion = "0,0,0,844";
+
+// The root block, where the string section ends. Words 4 (file name holder), 8 (created-object
+// list) and 16 (post-processed flag) are zero in the file; the engine keeps them beside the image.
+struct SResRoot : TResFields<SResRoot> {
+    static constexpr uint32_t kSize = 200;
+    static constexpr String<0> version{};
+    static constexpr Value<12, int32_t> upAxis{}; // 0 X, 1 Y, 2 Z
+    static constexpr Inline<24, SAnimationClip> defaultClip{};
+    static constexpr Table<36, SAnimation> tracks{};
+    static constexpr Value<44, int32_t> streamedAnimationCount{};
+    static constexpr Pointer<48, SAnimationSegmentTable> segments{};
+    static constexpr Value<52, int32_t> animationFlags{};
+    static constexpr Table<56, SAnimationClip> clips{};
+    static constexpr Table<64, SAnimationSetRecord> animationSets{};
+    static constexpr Table<80, SCamera> cameras{};
+    static constexpr Table<88, SIKRecord> ikRecords{};
+    static constexpr Table<96, SLight> lights{};
+    static constexpr Table<104, SImage> images{};
+    static constexpr Table<112, SEffect> effects{};
+    static constexpr Table<120, SMaterial> materials{};
+    // Geometry data is streamed from the file (and so kept when chunk data is released).
+    static constexpr Value<128, int32_t> geometryStreamed{};
+    static constexpr Table<132, SGeometry> geometries{};
+    // Controller data is streamed from the file (and so kept when chunk data is released).
+    static constexpr Value<140, int32_t> controllerStreamed{};
+    static constexpr Table<144, SController> controllers{};
+    static constexpr Table<152, SParticleSystem> particleSystems{};
+    static constexpr Table<160, SParticleSystem2> particleSystems2{};
+    static constexpr Table<168, SForceField> forceFields{};
+    static constexpr Table<176, SRectangle> rectangles{};
+    static constexpr Table<184, SVisualScene> visualScenes{};
+    static constexpr Table<192, SSceneInstance> sceneInstances{};
+};
+
+// Kind-mask bits of chunks (their first word).
+constexpr uint32_t kGeometryChunk = 1;
+constexpr uint32_t kControllerChunk = 2;
+
+} // namespace vantor::collada
