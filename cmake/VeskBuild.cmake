@@ -105,16 +105,12 @@ function(vesk_add_test_suite name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM vesk_test_pch)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        TEST_SUFFIX "${ARG_TEST_SUFFIX}"
-        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    vesk_add_test_runs(${name} TEST_SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
-# vesk_add_test_runs(<suite> TEST_SUFFIX <text> ENVIRONMENT <VAR=value...>)
-# Registers the test cases of a suite already added once more, run with the environment (for instance on
-# another kind of context), without building the executable twice.
+# vesk_add_test_runs(<suite> [TEST_SUFFIX <text>] [ENVIRONMENT <VAR=value...>])
+# Registers the test cases of a suite as CTest tests; called again for a suite already added, it runs them once
+# more with the environment (for instance on another kind of context) without building the executable twice.
 function(vesk_add_test_runs name)
     cmake_parse_arguments(ARG "" "TEST_SUFFIX" "ENVIRONMENT" ${ARGN})
     gtest_discover_tests(${name}

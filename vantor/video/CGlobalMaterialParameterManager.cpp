@@ -24,6 +24,16 @@ template <class T> T* readPointer(const uint8_t* bytes) {
 template <class T> void writePointer(uint8_t* bytes, T* pointer) {
     std::memcpy(bytes, &pointer, sizeof pointer);
 }
+// Puts a counted object in an element: the element takes a reference on it and drops the one it held.
+template <class T> void replaceCounted(uint8_t* bytes, T* object) {
+    if (object != nullptr) {
+        object->grab();
+    }
+    if (T* old = readPointer<T>(bytes)) {
+        old->drop();
+    }
+    writePointer(bytes, object);
+}
 
 bool isSampler(uint32_t type) {
     return type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT;
@@ -206,13 +216,7 @@ bool CGlobalMaterialParameterManager::setParameterTexture(uint16_t id, uint32_t 
         (texture != nullptr && static_cast<uint32_t>(texture->getType()) + ESPVT_SAMPLER1D != type)) {
         return false;
     }
-    if (texture != nullptr) {
-        texture->grab();
-    }
-    if (ITexture* old = readPointer<ITexture>(bytes)) {
-        old->drop();
-    }
-    writePointer(bytes, texture.get());
+    replaceCounted(bytes, texture.get());
     return true;
 }
 
@@ -234,13 +238,7 @@ bool CGlobalMaterialParameterManager::setParameterLight(uint16_t id, uint32_t in
     if (bytes == nullptr) {
         return false;
     }
-    if (light != nullptr) {
-        light->grab();
-    }
-    if (CLight* old = readPointer<CLight>(bytes)) {
-        old->drop();
-    }
-    writePointer(bytes, light.get());
+    replaceCounted(bytes, light.get());
     return true;
 }
 

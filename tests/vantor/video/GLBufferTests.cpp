@@ -4,6 +4,7 @@
 #include "vantor/task/CTaskRunner.h"
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -14,9 +15,6 @@ using tests::GLCallLayer;
 using vantor::testing::GLDrawTest;
 
 using GLBufferTest = GLDrawTest;
-
-constexpr uint32_t kWhite = GLDrawTest::rgb(255, 255, 255);
-constexpr uint32_t kBlack = GLDrawTest::rgb(0, 0, 0);
 
 // Twelve vertices, four triangles: the left half of the screen, two triangles off screen, and a triangle over
 // the bottom-right quarter whose last corner (vertex 8, bytes 64 to 71) starts on top of its second.
@@ -54,6 +52,42 @@ TEST_P(GLBufferTest, ABufferIsMadeAtItsFirstDrawAndThenSendsOnlyItsDirtyRange) {
         EXPECT_EQ(calls->count("glBufferData"), 0);
         EXPECT_EQ(calls->count("glGenBuffers"), 0);
         EXPECT_EQ(pixelAt(60, 40), kWhite) << "the bottom-right triangle now covers this pixel";
+    });
+}
+
+// A released buffer keeps its client copy; the next draw makes a new object and fills it whole.
+TEST_P(GLBufferTest, AReleasedBufferIsMadeAgainAtTheNextDraw) {
+    withDriver(device.get(), [&](auto& driver) {
+        const Ptr<IBuffer> buffer = makeVertexBuffer(kTriangles);
+        drawTriangles(driver, *this, buffer);
+        buffer->unbindImpl(0, 0);
+        EXPECT_FALSE(buffer->hasStateFlag(IBuffer::EBSF_HAS_STORAGE));
+        const std::unique_ptr<GLCallLayer> calls = layer();
+        clear();
+        drawTriangles(driver, *this, buffer);
+        EXPECT_EQ(calls->count("glGenBuffers"), 1);
+        EXPECT_EQ(calls->count("glBufferData"), 1);
+        EXPECT_EQ(calls->count("glBufferSubData"), 0);
+        EXPECT_EQ(pixelAt(10, 32), kWhite);
+    });
+}
+
+// A device write from a thread without a context is queued with its own copy of the bytes.
+TEST_P(GLBufferTest, ADeviceWriteWithoutAContextIsQueuedWithItsBytes) {
+    withDriver(device.get(), [&](auto& driver) {
+        const Ptr<IBuffer> buffer = makeVertexBuffer(kTriangles);
+        drawTriangles(driver, *this, buffer);
+        std::thread writer([&] {
+            std::vector<float> corner = {1, -1};
+            buffer->subData(64, 8, corner.data(), IBuffer::kTargetDevice, 0, 0);
+            corner.assign(2, 99.0f); // the caller's bytes change before the render thread writes them
+        });
+        writer.join();
+        task::CTaskRunner runner;
+        runner.run(false);
+        clear();
+        drawTriangles(driver, *this, buffer);
+        EXPECT_EQ(pixelAt(60, 40), kWhite);
     });
 }
 

@@ -11,6 +11,11 @@
 
 namespace vantor::testing {
 
+// A pixel as glReadPixels gives it (RGBA bytes read as one little-endian word), opaque.
+constexpr uint32_t rgb(uint8_t red, uint8_t green, uint8_t blue) {
+    return 0xFF000000u | (uint32_t{blue} << 16) | (uint32_t{green} << 8) | red;
+}
+
 // A driver on a real context that can draw: positions in clip space (two floats) at attribute 0, texture
 // coordinates at attribute 1, drawn in a flat colour or with the texture bound to unit 0 (OpenGL ES 2.0 through
 // a small program of the test, OpenGL ES 1.1 through the fixed-function texture stage). The calling thread is
@@ -132,10 +137,13 @@ public:
         functions().readPixels(x, gl->height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
         return pixel;
     }
-    static constexpr uint32_t rgb(uint8_t red, uint8_t green, uint8_t blue) {
-        return 0xFF000000u | (uint32_t{blue} << 16) | (uint32_t{green} << 8) | red;
-    }
     static int channel(uint32_t pixel, int index) { return static_cast<int>((pixel >> (8 * index)) & 0xFF); }
+
+    static constexpr uint32_t kBlack = rgb(0, 0, 0);
+    static constexpr uint32_t kWhite = rgb(255, 255, 255);
+    static constexpr uint32_t kRed = rgb(255, 0, 0);
+    static constexpr uint32_t kGreen = rgb(0, 255, 0);
+    static constexpr uint32_t kBlue = rgb(0, 0, 255);
 
     Ptr<CDevice> device;
     video::IVideoDriver* driver = nullptr;

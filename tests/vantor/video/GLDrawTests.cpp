@@ -16,9 +16,6 @@ using Pass = detail::renderpass::SRenderState;
 
 using GLDrawSubmissionTest = GLDrawTest;
 
-constexpr uint32_t kWhite = GLDrawTest::rgb(255, 255, 255);
-constexpr uint32_t kBlack = GLDrawTest::rgb(0, 0, 0);
-
 // Clip coordinate of the centre of pixel p (from the left, or from the bottom).
 float centre(int pixel) {
     return (static_cast<float>(pixel) + 0.5f) / 32.0f - 1.0f;
@@ -59,7 +56,7 @@ private:
 
 std::size_t countLit(const std::vector<uint32_t>& pixels) {
     return static_cast<std::size_t>(
-        std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != kBlack; }));
+        std::count_if(pixels.begin(), pixels.end(), [](uint32_t pixel) { return pixel != GLDrawTest::kBlack; }));
 }
 
 void setPolygonMode(IVideoDriver& driver, uint32_t mode) {

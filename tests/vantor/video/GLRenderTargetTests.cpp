@@ -16,9 +16,6 @@ using Target = CCommonGLDriverBase::CRenderTargetBase;
 
 using GLRenderTargetTest = GLDrawTest;
 
-constexpr uint32_t kRed = GLDrawTest::rgb(255, 0, 0);
-constexpr uint32_t kBlue = GLDrawTest::rgb(0, 0, 255);
-
 // Screen positions with texture coordinates: the target's image 1:1 over the top-left 32 x 32 pixels.
 const GLDrawTest::Vertices kImageQuad = {-1, 1, 0, 1, -1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0};
 // The left half of a target, in its clip space; a diagonal edge through its middle.
@@ -71,7 +68,7 @@ TEST_P(GLRenderTargetTest, WhatIsDrawnIntoATextureTargetShowsWhenTheTextureIsDra
         renderAndShow(*this, driver, target, texture, kLeftHalf);
         EXPECT_EQ(pixelAt(4, 16), kRed);
         EXPECT_EQ(pixelAt(27, 16), kBlue);
-        EXPECT_EQ(pixelAt(40, 16), GLDrawTest::rgb(0, 0, 0)) << "outside the image";
+        EXPECT_EQ(pixelAt(40, 16), GLDrawTest::kBlack) << "outside the image";
         EXPECT_FALSE(base(target).isDirty());
         EXPECT_FALSE(driver.getRenderTargetFlip()) << "the screen is bound again";
     });

@@ -18,11 +18,6 @@ using vantor::testing::GLDrawTest;
 
 using GLTextureTest = GLDrawTest;
 
-constexpr uint32_t kRed = GLDrawTest::rgb(255, 0, 0);
-constexpr uint32_t kGreen = GLDrawTest::rgb(0, 255, 0);
-constexpr uint32_t kBlue = GLDrawTest::rgb(0, 0, 255);
-constexpr uint32_t kWhite = GLDrawTest::rgb(255, 255, 255);
-
 STextureDesc describe(uint32_t width, uint32_t height, bool mipmaps = false, E_TEXTURE_TYPE type = ETT_2D) {
     STextureDesc description;
     description.type = type;
@@ -127,7 +122,7 @@ TEST_P(GLTextureTest, ALevelZeroOnlyCopyGetsItsMipLevelsFromTheDevice) {
         ASSERT_NE(texture, nullptr);
         auto* texels = new uint8_t[16 * 16 * 4];
         for (int i = 0; i < 16 * 16; ++i) {
-            const uint32_t color = ((i % 16) + (i / 16)) % 2 == 0 ? kWhite : GLDrawTest::rgb(0, 0, 0);
+            const uint32_t color = ((i % 16) + (i / 16)) % 2 == 0 ? kWhite : GLDrawTest::kBlack;
             std::memcpy(texels + i * 4, &color, 4);
         }
         texture->setClientData(texels, true, true);

@@ -37,14 +37,7 @@ protected:
         description.hasMipmaps = mipmaps;
         return Ptr<ITexture>(new CNullDriver::CTexture("t", driver.get(), description));
     }
-    bool logged(const std::string& text) const {
-        for (const auto& message : sink->messages) {
-            if (message.text == text) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& text) const { return sink->contains(text); }
 
     vantor::testing::ScopedCapturingLogSink sink;
     Ptr<CapableDriver> driver{new CapableDriver};

@@ -29,14 +29,7 @@ protected:
         return parseParameterProperties(parameter, properties, attributes.data(),
                                         static_cast<uint32_t>(attributes.size()), nullptr);
     }
-    bool logged(const std::string& text) const {
-        for (const auto& message : sink->messages) {
-            if (message.text == text) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& text) const { return sink->contains(text); }
 
     vantor::testing::ScopedCapturingLogSink sink;
     std::vector<SShaderVertexAttributeDef> attributes;
