@@ -69,7 +69,8 @@ public:
     static constexpr uint32_t kBindStamp = 0x4;          // stamp the texture with the frame counter
     static constexpr uint32_t kBindNoWarmUp = 0x8;
 
-    // Lock access values: below kLockClientOnly a bound texture is locked through the device layer.
+    // Lock access values: below kLockClientOnly a bound texture is locked through the device layer. Texture
+    // file readers lock with kLockClientOnly (write) or kLockClientOnly | kLockWrite (read and write).
     static constexpr uint32_t kLockRead = 0;
     static constexpr uint32_t kLockWrite = 1;
     static constexpr uint32_t kLockClientOnly = 4;
@@ -89,8 +90,9 @@ public:
     virtual uint32_t getPitch(uint32_t level) const;
     virtual uint32_t getSlicePitch() const;
     virtual uint32_t getLevelSlicePitch(uint32_t level) const;
-    // The client data of the level for the access; null when the texture is locked at another level or has
-    // no data. Locks of the same level nest; each is ended by unlock.
+    // The pixels of one level of one face for the access, rows at the format's pitch for that level; null when
+    // the texture is locked at another level or has no data. Locks of the same level nest; each is ended by
+    // unlock.
     virtual void* lock(uint32_t access, uint32_t face, uint32_t level);
     virtual void getTexCoordScaleOffset(core::vector3d<float>& scale, core::vector3d<float>& offset) const;
     virtual uint8_t* getClientData() const;
