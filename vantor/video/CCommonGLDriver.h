@@ -3,6 +3,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/CCommonGLDriverBase.h"
+#include "vantor/video/CImage.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/SPixelFormatDesc.h"
@@ -86,6 +87,9 @@ public:
     Ptr<IRenderTarget> createRenderTarget(const Ptr<ITexture>& texture, uint32_t level,
                                           E_ANTIALIASING_SETTING antialiasing) override;
     Ptr<IRenderTarget> createMultipleRenderTarget(E_ANTIALIASING_SETTING antialiasing) override;
+    // The current target's pixels as an EPF_R8G8B8A8 image, first row at the top (the screen read unturned);
+    // null when the image gets no storage.
+    Ptr<CImage> createScreenShot() override;
     uint8_t getColorAttachmentLimit() const override { return m_colorAttachments; }
     uint32_t getMaximumSamples() const override { return m_maxSamples; }
     std::size_t getRenderBufferCount() const { return m_renderBuffers.size(); }

@@ -102,6 +102,53 @@ Ptr<IRenderTarget> CCommonGLDriver<Driver, Set>::createMultipleRenderTarget(E_AN
     return Ptr<IRenderTarget>(new CRenderTarget(this, antialiasing));
 }
 
+template <class Driver, class Set> Ptr<CImage> CCommonGLDriver<Driver, Set>::createScreenShot() {
+    flushBatch();
+    const IRenderTarget* target = getCurrentRenderTarget();
+    if (target == nullptr) {
+        return nullptr;
+    }
+    // The screen is read unturned: its device pixels are what the image shows.
+    const int orientation = getOrientation();
+    const bool onlyScreen = getRenderTargetCount() <= 1;
+    if (onlyScreen && orientation != 0) {
+        setOrientation(0);
+    }
+    const core::dimension2d<int> size = target->getSize();
+    Ptr<CImage> image;
+    if (size.Width > 0 && size.Height > 0) {
+        // Four bytes a pixel, as glReadPixels writes them.
+        image = Ptr<CImage>(new CImage(EPF_R8G8B8A8, core::dimension2d<uint32_t>(static_cast<uint32_t>(size.Width),
+                                                                                 static_cast<uint32_t>(size.Height))));
+    }
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (image == nullptr || image->getData() == nullptr ||
+        !getWindowRect(core::rect<int>(0, 0, size.Width, size.Height), x, y, width, height, false, false)) {
+        image = nullptr;
+    } else {
+        auto* pixels = static_cast<uint8_t*>(image->getData());
+        gl().pixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl().readPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        // OpenGL gives the bottom row first.
+        const uint32_t pitch = image->getPitch();
+        std::vector<uint8_t> row(pitch);
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+            uint8_t* upper = pixels + static_cast<std::size_t>(top) * pitch;
+            uint8_t* lower = pixels + static_cast<std::size_t>(bottom) * pitch;
+            std::memcpy(row.data(), upper, pitch);
+            std::memcpy(upper, lower, pitch);
+            std::memcpy(lower, row.data(), pitch);
+        }
+    }
+    if (onlyScreen && orientation != 0) {
+        setOrientation(orientation);
+    }
+    return image;
+}
+
 template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CFramebuffer::bind() {
     CCommonGLDriver& driver = *m_glDriver;
     if (driver.hasCapability(detail::kCapabilityFramebufferObjects)) {

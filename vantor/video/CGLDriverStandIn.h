@@ -25,7 +25,6 @@ public:
     using IVideoDriver::draw2DRectangle;
     void onSetTransform(E_TRANSFORMATION_STATE /*kind*/, const core::matrix4& /*matrix*/, int /*flag*/) override {}
     void resetRenderStates() override { this->restoreRenderState(); }
-    Ptr<CImage> createScreenShot() override { return nullptr; }
     void commitCurrentPass() override {}
 
     uint32_t getCurrentPassCount() const { return 1; }

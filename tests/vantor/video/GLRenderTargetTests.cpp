@@ -2,6 +2,7 @@
 
 #include "tests/vantor/video/GLDrawTest.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,44 @@ TEST_P(GLRenderTargetTest, TheOffScreenFlipIsSetOnceAndDroppedByTheScreen) {
         driver.getScreenFramebuffer(0)->bind();
         EXPECT_FALSE(driver.getRenderTargetFlip());
         EXPECT_EQ(calls->count("glFrontFace"), 2);
+    });
+}
+
+// A screenshot holds four bytes a pixel with the top row first: the framebuffer's rows in reverse order. An
+// odd height keeps its middle row in place.
+TEST_P(GLRenderTargetTest, AScreenshotHoldsTheTargetsRowsTopFirst) {
+    withDriver(device.get(), [&](auto& driver) {
+        const Ptr<IRenderTarget> odd = driver.createMultipleRenderTarget(EAAS_NONE);
+        ASSERT_TRUE(base(odd).attachRenderBuffer(ERTA_COLOR, driver.createRenderBuffer({7, 5}, EPF_R8G8B8A8)));
+        for (const Ptr<IRenderTarget>& target : {Ptr<IRenderTarget>(), odd}) {
+            if (target != nullptr) {
+                driver.pushRenderTarget(target);
+            }
+            const core::dimension2d<int> size = driver.getCurrentRenderTarget()->getSize();
+            clear();
+            useFlatColor(255, 0, 0);
+            const Ptr<IBuffer> vertices = makeVertexBuffer(kDiagonal);
+            Ptr<CVertexStreams> streams = makeStreams(vertices, false);
+            driver.drawImpl(streams.get(), primitives(EPT_TRIANGLES, 3), nullptr);
+            std::vector<uint32_t> framebuffer(static_cast<std::size_t>(size.Width * size.Height));
+            functions().readPixels(0, 0, size.Width, size.Height, GL_RGBA, GL_UNSIGNED_BYTE, framebuffer.data());
+
+            const Ptr<CImage> shot = driver.createScreenShot();
+            ASSERT_NE(shot, nullptr);
+            EXPECT_EQ(shot->getPixelFormat(), EPF_R8G8B8A8);
+            ASSERT_EQ(shot->getDimension(), (core::dimension2d<uint32_t>(size.Width, size.Height)));
+            const auto* rows = static_cast<const uint32_t*>(shot->getData());
+            for (int row = 0; row < size.Height; ++row) {
+                EXPECT_TRUE(std::equal(rows + row * size.Width, rows + (row + 1) * size.Width,
+                                       framebuffer.begin() + (size.Height - 1 - row) * size.Width))
+                    << "row " << row << " of a target of height " << size.Height;
+            }
+            EXPECT_FALSE(std::equal(rows, rows + size.Width, rows + (size.Height - 1) * size.Width))
+                << "the top and bottom rows differ, so their order shows";
+            if (target != nullptr) {
+                driver.popRenderTarget();
+            }
+        }
     });
 }
 
