@@ -66,6 +66,7 @@ public:
     bool initialiseVersion(uint32_t) { return true; }
     int getLightLimit() const { return 8; }
     void postInitialise() {}
+    void bindVertexAttributes(const CVertexStreams* /*streams*/, const uint8_t* /*map*/) {}
 };
 
 // What a driver without a cache does for every request: every enable and every value.

@@ -11,10 +11,10 @@ namespace vantor::testing {
 
 // A texture whose levels are plain memory, for reading texture files without a driver: it answers the
 // description it was made with, keeps one block per face and level at the format's level size, counts
-// its locks and can be told to refuse them.
+// its locks and can be told to refuse them. It has no device copy.
 class MemoryTexture : public video::ITexture {
 public:
-    explicit MemoryTexture(const video::STextureDesc& desc) : ITexture("memory"), m_desc(desc) {
+    explicit MemoryTexture(const video::STextureDesc& desc) : ITexture("memory", nullptr, desc), m_desc(desc) {
         const uint32_t depth = desc.type == video::ETT_3D ? desc.depth : 1;
         const uint32_t levels = desc.hasMipmaps ? video::getFullMipChainLength(desc.width, desc.height, depth) : 1;
         const uint32_t faces = desc.type == video::ETT_CUBE_MAP ? 6 : 1;
@@ -37,6 +37,12 @@ public:
         return m_levels[face * m_levelCount + level].data();
     }
     void unlock() override { ++unlocks; }
+    bool bindImpl(uint32_t, uint32_t) override { return false; }
+    bool unbindImpl(uint32_t, uint32_t) override { return false; }
+    void* mapImpl(uint32_t, uint32_t, uint32_t) override { return nullptr; }
+    void unmapImpl() override {}
+    void* getDeviceMapping() const override { return nullptr; }
+    void generateMipmapsImpl() override {}
 
     const std::vector<uint8_t>& level(uint32_t face, uint32_t level) const {
         return m_levels[face * m_levelCount + level];

@@ -28,6 +28,16 @@ public:
         messages.push_back({level, buffer, {}});
     }
 
+    // Whether a message with exactly this text was logged.
+    bool contains(const std::string& text) const {
+        for (const Message& message : messages) {
+            if (message.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::vector<Message> messages;
 
 private:

@@ -13,6 +13,12 @@ inline const char* glText(const GLubyte* text) {
     return reinterpret_cast<const char*>(text);
 }
 
+inline void clearGLErrors(SGLFunctions& f) {
+    // A lost context reports errors for ever: a bounded number of reads.
+    for (int i = 0; i < 16 && f.getError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 } // namespace detail
 
 template <class Driver, class Set>
@@ -22,6 +28,7 @@ bool CCommonGLDriver<Driver, Set>::genericDriverInit(const core::dimension2d<int
         return false;
     }
     detail::SGLFunctions& f = gl();
+    m_bindings->sharegroup = getCurrentSharegroup();
     const char* version = detail::glText(f.getString(GL_VERSION));
     m_glVersion = detail::parseGLVersion(version);
     if (!driver().initialiseVersion(m_glVersion)) {
@@ -208,6 +215,14 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::setCapabil
             f.getIntegerv(GL_MAX_SAMPLES_APPLE, &samples);
             m_maxSamples = static_cast<uint32_t>(samples);
         }
+    } else if (!Set::kFixedFunction && m_glVersion >= 300 && f.renderbufferStorageMultisample != nullptr &&
+               f.blitFramebuffer != nullptr) {
+        // An OpenGL ES 3 context stores and resolves multisampled render buffers in its core (as the platform's
+        // views do): the same capability, resolved by a blit.
+        GLint samples = 0;
+        f.getIntegerv(GL_MAX_SAMPLES_APPLE, &samples);
+        setCapability(34, samples > 1);
+        m_maxSamples = samples > 1 ? static_cast<uint32_t>(samples) : 0;
     }
 }
 

@@ -5,6 +5,12 @@
 #include "bkf/App.h"
 #include "platform/gl/EAGLContext.h"
 #include "vantor/CBkfDevice.h"
+#include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
+#include "vantor/task/CTask.h"
+#include "vantor/task/CTaskQueue.h"
+#include "vantor/task/CTaskRunner.h"
+#include "vantor/task/SFunction.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
 #include "vantor/video/detail/CProgrammableGLFunctionPointerSet.h"
 
@@ -13,21 +19,6 @@
 namespace vantor::video {
 
 namespace {
-
-// A screen's window framebuffer: the platform view's framebuffer object, bound for drawing to the screen.
-class CFramebuffer final : public IFramebuffer {
-public:
-    CFramebuffer(CCommonGLDriverBase* driver, const core::dimension2d<int>& size, GLuint name)
-        : IFramebuffer(driver, size), m_name(name) {}
-
-    void bind() override {
-        static_cast<CCommonGLDriverBase*>(m_driver)->glFunctions().bindFramebuffer(GL_FRAMEBUFFER, m_name);
-    }
-    void unbind() override {}
-
-private:
-    GLuint m_name;
-};
 
 template <class Concrete> void createGLDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
     driver = nullptr;
@@ -46,13 +37,91 @@ template <class Concrete> void createGLDriver(Ptr<IVideoDriver>& driver, CBkfDev
 
 CCommonGLDriverBase::CCommonGLDriverBase(CBkfDevice* device, E_GL_API api, detail::SGLFunctions& functions)
     : IVideoDriver(device, nullptr), m_api(api), m_functions(&functions),
-      m_platformInfo(device != nullptr ? &device->getPlatformInfo() : nullptr) {}
+      m_platformInfo(device != nullptr ? &device->getPlatformInfo() : nullptr) {
+    const int32_t antialiasing = device != nullptr ? device->getApplication().GetCreationSettings().antialiasing : 0;
+    m_applicationAntialiasing =
+        antialiasing >= 1 && antialiasing <= 5 ? static_cast<E_ANTIALIASING_SETTING>(antialiasing) : EAAS_NONE;
+}
 
 bool CCommonGLDriverBase::hasCurrentContextOfAPI() const {
     const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
     const auto wanted =
         m_api == EGA_OPENGL_ES1 ? platform::gl::EAGLRenderingAPI::OpenGLES1 : platform::gl::EAGLRenderingAPI::OpenGLES2;
     return context != nullptr && context->API() == wanted;
+}
+
+const void* CCommonGLDriverBase::getCurrentSharegroup() {
+    const platform::gl::EAGLContext* context = platform::gl::EAGLContext::currentContext();
+    return context != nullptr ? context->sharegroup().get() : nullptr;
+}
+
+void CCommonGLDriverBase::queueToRenderThread(task::SFunction* call, bool wait, uint32_t timeoutMs) {
+    if (wait) {
+        task::CTask task(call);
+        task.push();
+        task.wait(timeoutMs);
+        return;
+    }
+    (new task::CTask(call, true))->push();
+}
+
+void CCommonGLDriverBase::queueNameDeletion(detail::SGLFunctions& functions, std::shared_ptr<SBindingCache> cache,
+                                            GLuint name, bool isTexture) {
+    queueToRenderThread(task::makeFunction([&functions, cache = std::move(cache), name, isTexture] {
+                            if (getCurrentSharegroup() != cache->sharegroup) {
+                                return;
+                            }
+                            if (isTexture) {
+                                cache->forgetTexture(name);
+                                functions.deleteTextures(1, &name);
+                            } else {
+                                cache->forgetBuffer(name);
+                                functions.deleteBuffers(1, &name);
+                            }
+                        }),
+                        false, 0);
+}
+
+void CCommonGLDriverBase::runQueuedTasks() {
+    task::CTaskRunner runner;
+    // A task never requeues itself while the context is current, so the queue empties.
+    for (int round = 0; round < 1000 && runner.getQueue().hasPending(); ++round) {
+        runner.run(false);
+    }
+}
+
+void CCommonGLDriverBase::SBindingCache::forgetTexture(GLuint name) {
+    for (auto& unitBindings : textures) {
+        for (STextureBinding& binding : unitBindings) {
+            if (binding.name == name) {
+                binding = STextureBinding{};
+            }
+        }
+    }
+}
+
+void CCommonGLDriverBase::SBindingCache::forgetBuffer(GLuint name) {
+    for (GLuint& buffer : buffers) {
+        if (buffer == name) {
+            buffer = 0;
+        }
+    }
+}
+
+void* CCommonGLDriverBase::CTextureBase::mapImpl(uint32_t access, uint32_t face, uint32_t level) {
+    if (getClientData() != nullptr) {
+        markLevelDirty(face, level);
+    } else {
+        os::Printer::logHint("CTexture::mapImpl", "reallocating client data", ELL_WARNING);
+        if (!allocateClientData()) {
+            return nullptr;
+        }
+    }
+    setLockState(static_cast<uint8_t>(0x81 | ((access & 1) << 5)), static_cast<uint8_t>(face | (level << 3)));
+    if (face == 0 && level == 0) {
+        setFlags(EF_LEVEL0_LOCKED);
+    }
+    return getFaceLevelClientData(face, level);
 }
 
 bool CCommonGLDriverBase::applyCreationParameters(const bkf::CreationSettings& /*settings*/) {
@@ -63,17 +132,15 @@ uint32_t CCommonGLDriverBase::getProfileMask() const {
     return m_api == EGA_OPENGL_ES1 ? EDP_FIXED_FUNCTION : EDP_PROGRAMMABLE;
 }
 
-Ptr<IFramebuffer> CCommonGLDriverBase::createFramebuffer(const core::dimension2d<int>& size, int nativeFramebuffer) {
-    const int name = nativeFramebuffer != 0 ? nativeFramebuffer : bkf::GetFrameBufferAtScreenIndex(0);
-    return Ptr<IFramebuffer>(new CFramebuffer(this, size, static_cast<GLuint>(name)));
-}
-
 bool CCommonGLDriverBase::swapBuffers(int screen) {
     if (bkf::App* application = bkf::App::GetInstance()) {
         application->SwapBuffers(bkf::GetFrameBufferAtScreenIndex(screen));
     }
     return true;
 }
+
+template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;
+template class CCommonGLDriver<CGLES1Driver, detail::CFixedGLFunctionPointerSet>;
 
 void createProgrammableGLDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
     createGLDriver<CGLES2Driver>(driver, device);

@@ -365,12 +365,12 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::restoreRen
         const int bit = kCapabilityTextureType + type;
         if (bit < kCapabilityCount && hasCapability(bit)) {
             for (int unit = 0; unit < m_textureUnits; ++unit) {
-                forgetTextureBinding(static_cast<uint32_t>(unit), static_cast<uint32_t>(type));
+                setTexture(static_cast<uint32_t>(unit), nullptr, static_cast<uint32_t>(type));
             }
         }
     }
-    f.bindBuffer(GL_ARRAY_BUFFER, m_boundBuffers[0]);
-    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_boundBuffers[1]);
+    f.bindBuffer(GL_ARRAY_BUFFER, m_bindings->buffers[0]);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_bindings->buffers[1]);
 }
 
 } // namespace vantor::video

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vantor/video/CCommonGLDriver.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
 #include "vantor/video/detail/CProgrammableGLFunctionPointerSet.h"
 
@@ -9,8 +11,10 @@
 namespace vantor::video {
 
 // The drivers the factories make until the OpenGL ES 2.0 and 1.1 drivers have their own classes: the template's
-// initialisation with each API's version check, light limit and clip planes; the device operations draw
-// nothing yet.
+// initialisation with each API's version check, light limit and clip planes, its textures, buffers and draw
+// submission. Until materials exist a draw has one pass with no parameters, and the streams are bound by
+// attribute (OpenGL ES 2.0: generic attribute location = attribute id; OpenGL ES 1.1: the client arrays), so
+// that a program or fixed-function state the caller set draws them.
 template <class Driver, class Set> class CGLDriverStandIn : public CCommonGLDriver<Driver, Set> {
 public:
     explicit CGLDriverStandIn(CBkfDevice* device) : CCommonGLDriver<Driver, Set>(device) {}
@@ -21,30 +25,19 @@ public:
     using IVideoDriver::draw2DRectangle;
     void onSetTransform(E_TRANSFORMATION_STATE /*kind*/, const core::matrix4& /*matrix*/, int /*flag*/) override {}
     void resetRenderStates() override { this->restoreRenderState(); }
-    Ptr<IBuffer> createBuffer(E_BUFFER_TYPE /*type*/, E_BUFFER_USAGE /*usage*/, uint32_t /*size*/, void* /*data*/,
-                              bool /*ownsData*/) override {
-        return nullptr;
-    }
-    Ptr<IRenderBuffer> createRenderBuffer(const core::dimension2d<int>& /*size*/, E_PIXEL_FORMAT /*format*/) override {
-        return nullptr;
-    }
-    Ptr<IRenderTarget> createRenderTarget(const Ptr<ITexture>& /*texture*/, uint32_t /*level*/,
-                                          E_ANTIALIASING_SETTING /*antialiasing*/) override {
-        return nullptr;
-    }
-    Ptr<IRenderTarget> createMultipleRenderTarget(E_ANTIALIASING_SETTING /*antialiasing*/) override { return nullptr; }
-    Ptr<CImage> createScreenShot() override { return nullptr; }
-    void setViewportImpl(const core::rect<int>& /*viewport*/) override {}
-    void drawImpl(const CVertexStreams* /*streams*/, const CPrimitiveStream& /*primitives*/,
-                  CDriverBinding** /*binding*/) override {}
-    void redrawImpl(const CPrimitiveStream& /*primitives*/, CDriverBinding** /*binding*/) override {}
-    Ptr<ITexture> createTextureImpl(const char* /*name*/, const STextureDesc& /*description*/) override {
-        return nullptr;
-    }
-    bool recreateTextureImpl(const Ptr<ITexture>& /*texture*/, const STextureDesc& /*description*/) override {
-        return false;
-    }
     void commitCurrentPass() override {}
+
+    uint32_t getCurrentPassCount() const { return 1; }
+    void commitPassParameters(uint32_t /*pass*/, const CVertexStreams* /*streams*/, const uint8_t* /*map*/) {}
+    void endPass() {}
+
+protected:
+    static GLenum glValueType(uint32_t type) {
+        constexpr GLenum types[EVAVT_COUNT] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
+                                               GL_INT,  GL_UNSIGNED_INT,  GL_FLOAT};
+        return type < EVAVT_COUNT ? types[type] : GL_FLOAT;
+    }
+    static bool isColor(uint32_t attribute) { return attribute == EVA_COLOR0 || attribute == EVA_COLOR1; }
 };
 
 // OpenGL ES 2.0: runs on 2.0 and later; eight dynamic lights; six user clip planes.
@@ -62,6 +55,30 @@ public:
         GLint attributes = 0;
         this->gl().getIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
         m_attributeCount = static_cast<uint32_t>(attributes);
+    }
+
+    // Stream k feeds the generic attribute at the location of its attribute id.
+    void bindVertexAttributes(const CVertexStreams* streams, const uint8_t* /*map*/) {
+        detail::SGLFunctions& f = gl();
+        uint32_t used = 0;
+        if (streams != nullptr) {
+            for (const SVertexStream& stream : *streams) {
+                if (stream.buffer == nullptr || stream.attribute >= std::min(m_attributeCount, 32u)) {
+                    continue;
+                }
+                const uint8_t* data = bindVertexStreamBuffer(stream);
+                f.vertexAttribPointer(stream.attribute, stream.componentCount, glValueType(stream.componentType),
+                                      isColor(stream.attribute) ? GL_TRUE : GL_FALSE, stream.stride, data);
+                used |= 1u << stream.attribute;
+            }
+        }
+        for (uint32_t location = 0; location < 32; ++location) {
+            const uint32_t bit = 1u << location;
+            if ((used & bit) != (m_enabledAttributeMask & bit)) {
+                ((used & bit) != 0 ? f.enableVertexAttribArray : f.disableVertexAttribArray)(location);
+            }
+        }
+        m_enabledAttributeMask = used;
     }
 
 private:
@@ -85,9 +102,70 @@ public:
         m_clipPlanes = std::min(planes, 6);
     }
 
+    // Positions, the first colour, the first texture coordinates and normals go to their client arrays.
+    void bindVertexAttributes(const CVertexStreams* streams, const uint8_t* /*map*/) {
+        detail::SGLFunctions& f = gl();
+        uint32_t used = 0;
+        if (streams != nullptr) {
+            for (const SVertexStream& stream : *streams) {
+                if (stream.buffer == nullptr) {
+                    continue;
+                }
+                const auto size = static_cast<GLint>(stream.componentCount);
+                const GLenum type = glValueType(stream.componentType);
+                const auto stride = static_cast<GLsizei>(stream.stride);
+                switch (stream.attribute) {
+                case EVA_POSITION:
+                    f.vertexPointer(size, type, stride, bindVertexStreamBuffer(stream));
+                    used |= kVertexArray;
+                    break;
+                case EVA_COLOR0:
+                    f.colorPointer(size, type, stride, bindVertexStreamBuffer(stream));
+                    used |= kColorArray;
+                    break;
+                case EVA_TEXCOORD0:
+                    f.clientActiveTexture(GL_TEXTURE0);
+                    f.texCoordPointer(size, type, stride, bindVertexStreamBuffer(stream));
+                    used |= kTexCoordArray;
+                    break;
+                case EVA_NORMAL:
+                    f.normalPointer(type, stride, bindVertexStreamBuffer(stream));
+                    used |= kNormalArray;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        const std::pair<uint32_t, GLenum> arrays[] = {{kVertexArray, kGLVertexArray},
+                                                      {kColorArray, kGLColorArray},
+                                                      {kTexCoordArray, kGLTexCoordArray},
+                                                      {kNormalArray, kGLNormalArray}};
+        for (const auto& [bit, array] : arrays) {
+            if ((used & bit) != (m_enabledAttributeMask & bit)) {
+                if (bit == kTexCoordArray) {
+                    f.clientActiveTexture(GL_TEXTURE0);
+                }
+                ((used & bit) != 0 ? f.enableClientState : f.disableClientState)(array);
+            }
+        }
+        m_enabledAttributeMask = used;
+    }
+
 private:
     static constexpr GLenum kMaxLights = 0x0D31;
     static constexpr GLenum kMaxClipPlanes = 0x0D32;
+    static constexpr GLenum kGLVertexArray = 0x8074;
+    static constexpr GLenum kGLNormalArray = 0x8075;
+    static constexpr GLenum kGLColorArray = 0x8076;
+    static constexpr GLenum kGLTexCoordArray = 0x8078;
+    static constexpr uint32_t kVertexArray = 0x1;
+    static constexpr uint32_t kColorArray = 0x2;
+    static constexpr uint32_t kTexCoordArray = 0x4;
+    static constexpr uint32_t kNormalArray = 0x8;
 };
+
+extern template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;
+extern template class CCommonGLDriver<CGLES1Driver, detail::CFixedGLFunctionPointerSet>;
 
 } // namespace vantor::video

@@ -1,10 +1,14 @@
 #include "vantor/video/CNullDriver.h"
 
 #include "vantor/CBkfDevice.h"
+#include "vantor/video/CNullShaderManager.h"
 
 namespace vantor::video {
 
 CNullDriver::CNullDriver(CDevice* device, const core::dimension2d<int>& screenSize) : IVideoDriver(device, nullptr) {
+    m_ownShaderManager = std::make_unique<CNullShaderManager>();
+    m_shaderManager = m_ownShaderManager.get();
+    m_shaderManager->setDriver(this, false);
     m_versionText = "NullDriver";
     m_vendorText = "Not available on this driver.";
     setScreenFramebuffer(0, createFramebuffer(screenSize, 0));
@@ -23,11 +27,14 @@ Ptr<IFramebuffer> CNullDriver::createFramebuffer(const core::dimension2d<int>& s
     return Ptr<IFramebuffer>(new CScreenFramebuffer(this, size));
 }
 
-Ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& /*description*/) {
-    return Ptr<ITexture>(new ITexture(name));
+Ptr<ITexture> CNullDriver::createTextureImpl(const char* name, const STextureDesc& description) {
+    return Ptr<ITexture>(new CTexture(name, this, description));
 }
 
-bool CNullDriver::recreateTextureImpl(const Ptr<ITexture>& /*texture*/, const STextureDesc& /*description*/) {
+bool CNullDriver::recreateTextureImpl(const Ptr<ITexture>& texture, const STextureDesc& description) {
+    if (texture != nullptr) {
+        texture->reinitialise(description);
+    }
     return true;
 }
 

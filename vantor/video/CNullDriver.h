@@ -5,6 +5,8 @@
 
 #include "bkf/CreationSettings.h"
 
+#include <memory>
+
 namespace vantor {
 class CBkfDevice;
 class CDevice;
@@ -23,6 +25,24 @@ public:
         void bind() override {}
         void unbind() override {}
         void setOrientation(int /*orientation*/) override {}
+    };
+
+    // A texture without device storage: binding only marks its data as sent.
+    class CTexture : public ITexture {
+    public:
+        CTexture(const char* name, IVideoDriver* driver, const STextureDesc& description)
+            : ITexture(name, driver, description) {}
+
+        bool bindImpl(uint32_t /*flags*/, uint32_t /*timeoutMs*/) override {
+            clearLevelDirtyBits();
+            clearDirtyBits(EDB_DATA | kParameterDirtyBits);
+            return false;
+        }
+        bool unbindImpl(uint32_t /*flags*/, uint32_t /*timeoutMs*/) override { return false; }
+        void* mapImpl(uint32_t /*access*/, uint32_t /*face*/, uint32_t /*level*/) override { return nullptr; }
+        void unmapImpl() override {}
+        void* getDeviceMapping() const override { return nullptr; }
+        void generateMipmapsImpl() override {}
     };
 
     // The device is not counted; screenSize is the framework's display size.
@@ -67,6 +87,10 @@ public:
     void commitCurrentPass() override {}
     // Slot 54: the framework's creation settings are accepted and nothing is kept.
     virtual bool applyCreationParameters(const bkf::CreationSettings& /*settings*/) { return true; }
+
+private:
+    // Placeholder shaders only.
+    std::unique_ptr<IShaderManager> m_ownShaderManager;
 };
 
 // The null driver at the display size of the device's application; it cannot fail.

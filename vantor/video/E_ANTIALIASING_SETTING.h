@@ -9,6 +9,8 @@ namespace vantor::video {
 enum E_ANTIALIASING_SETTING : int32_t {
     EAAS_APPLICATION = -1,
     EAAS_NONE = 0,
+    EAAS_2_SAMPLES = 1,
+    EAAS_4_SAMPLES = 2,
 };
 
 } // namespace vantor::video

@@ -20,5 +20,7 @@ enum E_TEXTURE_TYPE : uint32_t {
 
 // The kind's name as messages and dumps print it; "unknown" for any value without a name.
 const char* getTextureTypeName(uint32_t type);
+// The kinds' names in order, ended by a null entry.
+const char* const* getTextureTypeNames();
 
 } // namespace vantor::video

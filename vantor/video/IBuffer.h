@@ -100,6 +100,8 @@ protected:
     void setStateFlags(uint8_t flags) { m_stateFlags |= flags; }
     void clearStateFlags(uint8_t flags) { m_stateFlags &= static_cast<uint8_t>(~flags); }
     void setMapState(uint8_t state) { m_mapState = state; }
+    // A device layer that cannot give the buffer storage draws it from its client copy from then on.
+    void setUsage(E_BUFFER_USAGE usage) { m_usage = usage; }
     // After an upload: nothing is dirty.
     void clearDirtyRange() {
         m_dirtyStart = kRangeNone;

@@ -33,6 +33,9 @@ protected:
                   E_ANTIALIASING_SETTING antialiasing = EAAS_NONE)
         : m_driver(driver), m_size(size), m_viewport(0, 0, size.Width, size.Height), m_antialiasing(antialiasing) {}
 
+    // An off-screen target takes the size of its first attachment.
+    void setSize(const core::dimension2d<int>& size) { m_size = size; }
+
     IVideoDriver* m_driver; // not counted: the driver outlives its targets' use
     core::dimension2d<int> m_size;
     core::rect<int> m_viewport;

@@ -5,6 +5,7 @@
 #include "vantor/io/IAttributes.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/SPixelFormatDesc.h"
@@ -23,9 +24,19 @@ bool isPowerOfTwo(uint32_t value) {
 } // namespace
 
 IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
-    : m_device(device), m_shaderManager(shaderManager) {}
+    : m_device(device), m_shaderManager(shaderManager),
+      m_ownGlobalParameters(std::make_unique<CGlobalMaterialParameterManager>(this)),
+      m_defaultLight(CLight::allocate()) {
+    m_globalParameters = m_ownGlobalParameters.get();
+    m_ownershipFlags |= kOwnsGlobalParameterManager;
+}
 
-IVideoDriver::~IVideoDriver() = default;
+IVideoDriver::~IVideoDriver() {
+    // The manager does not release the lights, textures and matrices it holds by itself.
+    if (m_ownGlobalParameters != nullptr) {
+        m_ownGlobalParameters->releaseAllParameterValues();
+    }
+}
 
 void IVideoDriver::releaseInternalObjects() {
     // Targets may call back into the concrete driver when they go, so they go while it still exists.
@@ -37,12 +48,14 @@ void IVideoDriver::releaseInternalObjects() {
     m_lookupTables.reset();
 }
 
-void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* /*options*/) const {
+void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
     if (out == nullptr) {
         return;
     }
-    // The global parameter manager writes itself into the first group once the driver holds one.
     out->openGroup("Global parameters");
+    if (m_globalParameters != nullptr) {
+        m_globalParameters->serializeAttributes(out, options);
+    }
     out->closeGroup();
 
     using State = detail::driver::SRenderState;

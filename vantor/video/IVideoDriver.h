@@ -11,6 +11,7 @@
 #include "vantor/io/IAttributeExchangingObject.h"
 #include "vantor/video/CDriverBinding.h"
 #include "vantor/video/CImage.h"
+#include "vantor/video/CLight.h"
 #include "vantor/video/CLookupTableManager.h"
 #include "vantor/video/E_ANTIALIASING_SETTING.h"
 #include "vantor/video/E_BUFFER_TYPE.h"
@@ -43,6 +44,7 @@ template <class T> class triangle3d;
 
 namespace vantor::video {
 
+class CGlobalMaterialParameterManager;
 class CMaterial;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
@@ -244,6 +246,10 @@ public:
     uint32_t getFrameFlags() const { return m_frameFlags; }
     CDevice* getDevice() const { return m_device; }
     IShaderManager* getShaderManager() const { return m_shaderManager; }
+    // The global shader parameters (made by the driver unless it was given a manager to share).
+    CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return m_globalParameters; }
+    // Fills the dynamic-light slots no light occupies.
+    const Ptr<CLight>& getDefaultLight() const { return m_defaultLight; }
     IShader* getCurrentShader() const { return m_currentShader; }
     const core::dimension2d<int>& getAuxiliarySize() const { return m_auxiliarySize; }
 
@@ -340,6 +346,9 @@ protected:
 
     CDevice* m_device;
     IShaderManager* m_shaderManager;
+    CGlobalMaterialParameterManager* m_globalParameters = nullptr;
+    std::unique_ptr<CGlobalMaterialParameterManager> m_ownGlobalParameters;
+    Ptr<CLight> m_defaultLight;
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];

@@ -4,12 +4,14 @@
 #include "Render/CTextureBudgetPolicy.h"
 #include "Render/CTextureMipPolicy.h"
 
+#include "tests/support/MemoryTexture.h"
 #include "vantor/video/ITexture.h"
 
 #include <gmock/gmock.h>
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,13 +23,21 @@ using vantor::video::ITexture;
 
 constexpr int32_t kMiB = 1 << 20;
 
+// A texture without a driver; the facts the test sets stand for its size and levels.
+std::unique_ptr<ITexture> makeTexture() {
+    vantor::video::STextureDesc description;
+    description.format = vantor::video::EPF_R8G8B8A8;
+    description.width = description.height = 1;
+    return std::make_unique<vantor::testing::MemoryTexture>(description);
+}
+
 // Textures whose facts the test sets, a frame counter the test steps, and the client copies dropped.
 class FakeTextureManager : public ITextureResidency {
 public:
     ITexture* Make(int32_t memorySize, int32_t rank = 0, bool clientCopy = true, uint32_t side = 256,
                    uint32_t levels = 9) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_textures.push_back(std::make_unique<ITexture>("texture"));
+        m_textures.push_back(makeTexture());
         SFacts& facts = m_facts[m_textures.back().get()];
         facts = {side, side, levels, memorySize, clientCopy, rank, 0};
         return m_textures.back().get();
@@ -101,7 +111,7 @@ TEST(TextureMipPolicy, OnePolicyAnswersForEveryTexture) {
     EXPECT_FALSE(policy->LoadsInTask(big));
     EXPECT_TRUE(policy->AllowsPolicyPlaceholder(big));
     EXPECT_EQ(policy->GetStreamingHint(big), 0);
-    vantor::Ptr<ITexture> placeholder(new ITexture("left from before"));
+    vantor::Ptr<ITexture> placeholder(makeTexture().release());
     policy->GetPlaceholder(big, placeholder);
     EXPECT_EQ(placeholder, nullptr);
     EXPECT_TRUE(policy->MakeRoom(1 << 30));

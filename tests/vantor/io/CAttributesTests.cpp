@@ -436,7 +436,8 @@ TEST(CAttributes, EveryValueKindRoundTripsThroughItsText) {
 TEST(CAttributes, HandsItsDriverToTextureAndLightAttributesAndReleasesEverything) {
     Ptr<video::IVideoDriver> driver(new video::CNullDriver(nullptr, {2, 2}));
     const int32_t driverReferences = driver->getReferenceCount();
-    Ptr<video::ITexture> texture(new video::ITexture("stone"));
+    Ptr<video::ITexture> texture(new video::CNullDriver::CTexture(
+        "stone", nullptr, video::STextureDesc{video::ETT_2D, video::EPF_R8G8B8A8, 0, 0, 4, 4}));
     Ptr<video::CLight> light(new video::CLight);
     {
         Ptr<IAttributes> attributes(new CAttributes(driver.get()));

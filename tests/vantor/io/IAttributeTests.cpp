@@ -353,7 +353,8 @@ TEST(CLightAttribute, HoldsACountedLightAndSaysOnlyWhetherItHasOne) {
 }
 
 TEST(CTextureAttribute, ItsReferenceTextNamesTheTextureOnlyWithADriver) {
-    Ptr<vantor::video::ITexture> texture(new vantor::video::ITexture("rock"));
+    Ptr<vantor::video::ITexture> texture(new vantor::video::CNullDriver::CTexture(
+        "rock", nullptr, vantor::video::STextureDesc{vantor::video::ETT_2D, vantor::video::EPF_R8G8B8A8, 0, 0, 4, 4}));
     Ptr<vantor::video::IVideoDriver> driver(new vantor::video::CNullDriver(nullptr, {4, 4}));
     const int32_t driverReferences = driver->getReferenceCount();
 

@@ -44,10 +44,7 @@ protected:
     std::unique_ptr<tests::GLCallLayer> layer() {
         return std::make_unique<tests::GLCallLayer>(functions(), fixedFunction());
     }
-    bool logged(const std::string& text) const {
-        return std::any_of(sink->messages.begin(), sink->messages.end(),
-                           [&](const auto& message) { return message.text == text; });
-    }
+    bool logged(const std::string& text) const { return sink->contains(text); }
 
     // Runs the check on the device's OpenGL ES driver as its own type (the template's operations).
     template <class Check> void withDriver(CDevice* device, Check check) {

@@ -556,6 +556,11 @@ TEST_F(IVideoDriverTest, TheDumpWritesTheRequestedRenderStatesAndTheMatrices) {
     driver->serializeAttributes(attributes.get(), nullptr);
     EXPECT_EQ(attributes->lines, (std::vector<std::string>{
                                      "open Global parameters",
+                                     "open Definitions",
+                                     "int ParameterCount 0",
+                                     "close",
+                                     "open Content",
+                                     "close",
                                      "close",
                                      "open Render states",
                                      "bool RedMask true",

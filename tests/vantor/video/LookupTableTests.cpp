@@ -127,19 +127,27 @@ TEST(LookupTableManager, TablesAreSharedByName) {
     EXPECT_EQ(tables.getCount(), 0);
 }
 
+// A driverless texture to register.
+Ptr<ITexture> table() {
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = description.height = 1;
+    return Ptr<ITexture>(new MemoryTexture(description));
+}
+
 TEST(LookupTableManager, FreedIdsAreReusedLowestFirst) {
     CLookupTableManager tables(nullptr);
     std::vector<Ptr<ITexture>> textures;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "table" + std::to_string(i);
-        EXPECT_EQ(tables.add(name.c_str(), Ptr<ITexture>(new ITexture(name.c_str()))), i);
+        EXPECT_EQ(tables.add(name.c_str(), table()), i);
     }
     EXPECT_TRUE(tables.remove(3));
-    EXPECT_EQ(tables.add("again", Ptr<ITexture>(new ITexture("again"))), 3);
+    EXPECT_EQ(tables.add("again", table()), 3);
     EXPECT_TRUE(tables.remove(5));
     EXPECT_TRUE(tables.remove(4));
     EXPECT_EQ(tables.getCollection().getSize(), 4u);
-    EXPECT_EQ(tables.add("next", Ptr<ITexture>(new ITexture("next"))), 4);
+    EXPECT_EQ(tables.add("next", table()), 4);
     // Without a driver nothing new can be made.
     EXPECT_EQ(tables.get(light(1.0f, 0.0f, 0.0f).get()), nullptr);
 }

@@ -55,6 +55,7 @@ enum E_GL_EXTENSION : uint16_t {
     EGLE_EXT_texture_format_BGRA8888 = 448,
     EGLE_IMG_texture_compression_pvrtc = 450,
     EGLE_APPLE_texture_2D_limited_npot = 455,
+    EGLE_EXT_discard_framebuffer = 459,
     EGLE_NV_coverage_sample = 465,
     EGLE_APPLE_framebuffer_multisample = 469,
     EGLE_APPLE_texture_format_BGRA8888 = 470,
