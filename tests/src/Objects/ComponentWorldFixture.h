@@ -42,6 +42,7 @@ public:
         : ISceneNode(0, vantor::core::vector3df(), vantor::core::quaternion(), vantor::core::vector3df(1, 1, 1)),
           m_box(box) {}
     const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    vantor::Ptr<vantor::scene::ISceneNode> clone() override { return nullptr; }
 
 private:
     vantor::core::aabbox3df m_box;
