@@ -1,6 +1,5 @@
 #pragma once
 
-#include "vantor/core/aabbox3d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
@@ -19,10 +18,14 @@ public:
         : ISceneNode(-1, vantor::core::vector3df(), vantor::core::quaternion(), vantor::core::vector3df(1, 1, 1)) {}
 
     uint32_t getType() const override { return vantor::scene::ESNT_PS_EMITTER; }
-    // Emitters are made by their effect, never copied on their own.
-    vantor::Ptr<vantor::scene::ISceneNode> clone() override { return nullptr; }
-    // The particles come with the particle engine; until then the box is empty.
+    // An emitter stand-in draws nothing: the zero box at its origin.
     const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    vantor::Ptr<vantor::scene::ISceneNode> clone() override {
+        const vantor::Ptr<CPSEmitterSceneNode> copy(new CPSEmitterSceneNode);
+        copy->cloneMembers(*this);
+        copy->m_startDelayMs = m_startDelayMs;
+        return copy;
+    }
 
     // Milliseconds after a restart before emission begins; 0 starts at once.
     int32_t GetStartDelay() const { return m_startDelayMs; }
@@ -56,7 +59,7 @@ public:
     const vantor::core::vector3df& GetClipNormal() const { return m_clipNormal; }
 
 private:
-    vantor::core::aabbox3df m_box = vantor::core::aabbox3df::empty();
+    vantor::core::aabbox3df m_box{vantor::core::vector3df(), vantor::core::vector3df()};
     int32_t m_startDelayMs = 0;
     bool m_emitting = true;
     int32_t m_liveParticles = 0;

@@ -5,12 +5,10 @@
 #include "vantor/scene/CEmptySceneNode.h"
 
 CVeskSceneManager::CVeskSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,
-                                     vantor::scene::CSceneGraphCuller* culler)
-    : CSceneManager(driver, fileSystem, culler), m_rootNode(new vantor::scene::CEmptySceneNode(-1)),
-      m_globalRoot(new vantor::scene::CEmptySceneNode(-1)) {
-    m_rootNode->setName("root");
+                                     vantor::scene::ICuller* culler)
+    : CSceneManager(driver, fileSystem, culler), m_globalRoot(new vantor::scene::CEmptySceneNode(-1)) {
     m_globalRoot->setName("GlobalRoot");
-    m_rootNode->addChild(m_globalRoot);
+    getRootSceneNode()->addChild(m_globalRoot);
 }
 
 namespace {

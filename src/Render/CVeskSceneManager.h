@@ -5,19 +5,18 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ISceneNode.h"
 
-// The game's scene manager. So far it is the engine's, built with the game's culler, and holds the
-// scene's root node and below it the global root ("GlobalRoot"), the parent of free-standing nodes and
-// of released effects.
+// The game's scene manager. So far it is the engine's, built with the game's culler; below the engine's
+// root node it holds the global root ("GlobalRoot"), the parent of free-standing nodes and of released
+// effects.
 class CVeskSceneManager : public vantor::scene::CSceneManager {
 public:
     CVeskSceneManager(vantor::video::IVideoDriver* driver, vantor::io::IFileSystem* fileSystem,
-                      vantor::scene::CSceneGraphCuller* culler);
+                      vantor::scene::ICuller* culler);
 
-    vantor::scene::ISceneNode* GetRootNode() const { return m_rootNode.get(); }
+    vantor::scene::ISceneNode* GetRootNode() const { return getRootSceneNode(); }
     vantor::scene::ISceneNode* GetGlobalRoot() const { return m_globalRoot.get(); }
 
 private:
-    vantor::Ptr<vantor::scene::ISceneNode> m_rootNode;
     vantor::Ptr<vantor::scene::ISceneNode> m_globalRoot;
 };
 

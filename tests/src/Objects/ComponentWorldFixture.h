@@ -42,7 +42,11 @@ public:
         : ISceneNode(0, vantor::core::vector3df(), vantor::core::quaternion(), vantor::core::vector3df(1, 1, 1)),
           m_box(box) {}
     const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
-    vantor::Ptr<vantor::scene::ISceneNode> clone() override { return nullptr; }
+    vantor::Ptr<vantor::scene::ISceneNode> clone() override {
+        const vantor::Ptr<BoxNode> copy(new BoxNode(m_box));
+        copy->cloneMembers(*this);
+        return copy;
+    }
 
 private:
     vantor::core::aabbox3df m_box;
