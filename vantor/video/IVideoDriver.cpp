@@ -3,6 +3,7 @@
 #include "bkf/App.h"
 #include "vantor/ILogSink.h"
 #include "vantor/io/IAttributes.h"
+#include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/video/SPixelFormatDesc.h"
@@ -24,6 +25,13 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     : m_device(device), m_shaderManager(shaderManager) {}
 
 IVideoDriver::~IVideoDriver() = default;
+
+irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
+    if (m_irradianceManager == nullptr) {
+        m_irradianceManager = std::make_unique<irradiance::CIrradianceManager>(m_device);
+    }
+    return m_irradianceManager.get();
+}
 
 void IVideoDriver::releaseInternalObjects() {
     // Targets may call back into the concrete driver when they go, so they go while it still exists.

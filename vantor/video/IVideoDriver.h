@@ -36,6 +36,9 @@
 namespace vantor {
 class CDevice;
 }
+namespace vantor::irradiance {
+class CIrradianceManager;
+}
 namespace vantor::core {
 template <class T> class triangle3d;
 }
@@ -228,6 +231,9 @@ public:
     int getTextureUnitCount() const { return m_textureUnits; }
     uint32_t getFrameFlags() const { return m_frameFlags; }
     CDevice* getDevice() const { return m_device; }
+    // The pre-computed lighting of the scene: made on first use, with the driver's device as its owner, and
+    // kept until the driver goes. The level loader fills it; drawing samples it.
+    irradiance::CIrradianceManager* getIrradianceManager();
     IShaderManager* getShaderManager() const { return m_shaderManager; }
     IShader* getCurrentShader() const { return m_currentShader; }
     const core::dimension2d<int>& getAuxiliarySize() const { return m_auxiliarySize; }
@@ -321,6 +327,7 @@ protected:
 
     CDevice* m_device;
     IShaderManager* m_shaderManager;
+    std::unique_ptr<irradiance::CIrradianceManager> m_irradianceManager;
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];

@@ -2,6 +2,8 @@
 
 #include "tools/vantor/IrradianceFileWriter.h"
 
+#include "vantor/video/CNullDriver.h"
+
 #include "tests/support/MemoryFileDevice.h"
 #include "tests/vantor/CapturingLogSink.h"
 
@@ -126,6 +128,17 @@ TEST_F(CIrradianceManagerTest, LoadingAFileTwiceDoublesTheVolumes) {
     EXPECT_EQ(manager.getVolumes().size(), 2u);
     manager.clear();
     EXPECT_TRUE(manager.getVolumes().empty());
+}
+
+TEST_F(CIrradianceManagerTest, TheDriverKeepsOneManagerThatReadsThroughItsDevice) {
+    vantor::video::CNullDriver driver(device.get(), {4, 4});
+    CIrradianceManager* driversManager = driver.getIrradianceManager();
+    ASSERT_NE(driversManager, nullptr);
+    EXPECT_EQ(driver.getIrradianceManager(), driversManager);
+    WriteFile("level.irr", IrradianceFileWriter().add(uniformVolume({0, 0, 0}, {1, 1, 1}, 0.5f)).write());
+    driversManager->load("level.irr");
+    ASSERT_EQ(driversManager->getVolumes().size(), 1u);
+    EXPECT_EQ(driversManager->getIrradiance({0.5f, 0.5f, 0.5f}).getCoefficient(0, 0), 0.5f);
 }
 
 TEST_F(CIrradianceManagerTest, BadFilesAddNothingAndKeepWhatWasLoaded) {
