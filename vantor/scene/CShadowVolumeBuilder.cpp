@@ -102,6 +102,36 @@ private:
     uint32_t m_rangeEnd = 0;
 };
 
+std::optional<core::vector3df> CShadowVolumeBuilder::getLightVector(const SLight& light,
+                                                                    const core::matrix4& casterTransformation) {
+    core::matrix4 toCaster = casterTransformation;
+    casterTransformation.getInverse(toCaster);
+    core::vector3df vector;
+    switch (light.type) {
+    case video::ELT_POINT:
+    case video::ELT_SPOT: {
+        const core::vector3df position = light.transformation.getTranslation();
+        const float reach = 2.0f * light.radius;
+        if (!light.castShadows || position.getDistanceFromSQ(casterTransformation.getTranslation()) > reach * reach) {
+            return std::nullopt;
+        }
+        vector = toCaster.transformVect(position);
+        break;
+    }
+    case video::ELT_DIRECTIONAL: {
+        const core::matrix4& m = light.transformation;
+        vector = toCaster.rotateVect(core::vector3df(m[8], m[9], m[10]));
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (vector == core::vector3df(0.0f, 0.0f, 0.0f)) {
+        return std::nullopt;
+    }
+    return vector;
+}
+
 core::vector3df CShadowVolumeBuilder::extrude(const core::vector3df& v, const core::vector3df& light,
                                               video::E_LIGHT_TYPE type) const {
     core::vector3df far;

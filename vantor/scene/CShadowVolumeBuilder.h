@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/core/CMatrix4.h"
 #include "vantor/core/plane3d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/SShadowVolumeEntry.h"
@@ -7,6 +8,7 @@
 #include "vantor/video/E_LIGHT_TYPE.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace vantor::scene {
@@ -39,6 +41,22 @@ public:
     // changed since the entry was last built.
     void build(SShadowVolumeEntry& entry, const STriangleListView& list, const void* source,
                const core::vector3df& light, video::E_LIGHT_TYPE type, bool dirty);
+
+    // A light as the volumes see it: its kind, whether it casts shadows, its reach and its transformation
+    // (position = translation, direction = the third column).
+    struct SLight {
+        video::E_LIGHT_TYPE type = video::ELT_POINT;
+        bool castShadows = false;
+        float radius = 0.0f;
+        core::matrix4 transformation;
+    };
+    // The light vector the volumes of a caster are built for, in the object space of the caster's node (its
+    // absolute transformation given): a point or spot light's position when it casts shadows and lies within
+    // twice its radius of the node, a directional light's direction always. Nothing for ambient lights, for
+    // lights out of reach and for a vector that comes out zero. A transformation that cannot be inverted is
+    // used as it stands.
+    static std::optional<core::vector3df> getLightVector(const SLight& light,
+                                                         const core::matrix4& casterTransformation);
 
     // The far position of a near position v.
     core::vector3df extrude(const core::vector3df& v, const core::vector3df& light, video::E_LIGHT_TYPE type) const;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,53 @@ float expectClosed(const SShadowVolumeEntry& entry) {
             << "edge " << edge.first << "-" << edge.second << " is not matched";
     }
     return volume;
+}
+
+TEST(CShadowVolumeBuilderTest, LightsReachTheCasterInItsObjectSpaceOnlyWhenTheyCast) {
+    using SLight = CShadowVolumeBuilder::SLight;
+    const auto at = [](vantor::video::E_LIGHT_TYPE type, bool casts, float radius, const vector3df& where) {
+        SLight light{type, casts, radius, {}};
+        light.transformation.setTranslation(where);
+        return light;
+    };
+    const auto facing = [](const vector3df& direction) {
+        SLight light{ELT_DIRECTIONAL, false, 0.0f, {}};
+        light.transformation[8] = direction.X;
+        light.transformation[9] = direction.Y;
+        light.transformation[10] = direction.Z;
+        light.transformation.setTranslation({50, 50, 50});
+        return light;
+    };
+    // The caster sits at (10, 0, 0), twice its size.
+    vantor::core::matrix4 caster;
+    caster[0] = caster[5] = caster[10] = 2.0f;
+    caster.setTranslation({10, 0, 0});
+    vantor::core::matrix4 singular;
+    singular[0] = singular[5] = singular[10] = 0.0f;
+    singular.setTranslation({10, 0, 0});
+
+    const struct {
+        const char* what;
+        SLight light;
+        const vantor::core::matrix4& caster;
+        std::optional<vector3df> expected;
+    } cases[] = {
+        {"point within twice its radius", at(ELT_POINT, true, 3, {10, 0, 5}), caster, vector3df(0, 0, 2.5f)},
+        {"spot exactly at twice its radius", at(ELT_SPOT, true, 3, {10, 0, 6}), caster, vector3df(0, 0, 3)},
+        {"point beyond twice its radius", at(ELT_POINT, true, 3, {10, 0, 7}), caster, std::nullopt},
+        {"point that casts no shadows", at(ELT_POINT, false, 3, {10, 0, 5}), caster, std::nullopt},
+        {"ambient", at(vantor::video::ELT_AMBIENT, true, 100, {10, 0, 5}), caster, std::nullopt},
+        {"directional, only rotated", facing({0, 0, 1}), caster, vector3df(0, 0, 0.5f)},
+        {"directional without a direction", facing({0, 0, 0}), caster, std::nullopt},
+        {"singular caster used as it stands", at(ELT_POINT, true, 3, {10, 0, 5}), singular, vector3df(10, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        const std::optional<vector3df> vector = CShadowVolumeBuilder::getLightVector(c.light, c.caster);
+        ASSERT_EQ(vector.has_value(), c.expected.has_value()) << c.what;
+        if (vector) {
+            expectNear(*vector, *c.expected, 1e-6f);
+        }
+    }
 }
 
 TEST(CShadowVolumeBuilderTest, DepthPassExtrudesEachLitEdgeAsAQuadWithoutCaps) {
