@@ -155,7 +155,8 @@ CIrradiancePoint CIrradianceManager::getTwoVolumeIrradiance(const core::vector3d
 }
 
 void CIrradianceManager::load(const char* fileName, const core::vector3df& offset) {
-    const Ptr<io::IReadFile> file = m_owner->getFileSystem()->createAndOpenFile(fileName);
+    io::IFileSystem* fileSystem = m_owner != nullptr ? m_owner->getFileSystem() : nullptr;
+    const Ptr<io::IReadFile> file = fileSystem != nullptr ? fileSystem->createAndOpenFile(fileName) : nullptr;
     if (file == nullptr) {
         os::Printer::logf(ELL_ERROR,
                           "ERROR: Irradiance Manager: The file %s cannot be opened.\n"

@@ -189,11 +189,16 @@ TEST_F(CIrradianceManagerTest, BadFilesAddNothingAndKeepWhatWasLoaded) {
 }
 
 TEST_F(CIrradianceManagerTest, AFileThatDoesNotOpenLogsAndAddsNothing) {
-    manager.load("missing.irr");
-    EXPECT_TRUE(manager.getVolumes().empty());
-    EXPECT_TRUE(Logged("ERROR: Irradiance Manager: The file missing.irr cannot be opened.\n"
-                       "*** IRRADIANCE WILL NOT BE ENABLE. ***",
-                       vantor::ELL_ERROR));
+    // Also when the manager has no device to open files with (a driver made without one).
+    CIrradianceManager withoutDevice(nullptr);
+    for (CIrradianceManager* loader : {&manager, &withoutDevice}) {
+        log->messages.clear();
+        loader->load("missing.irr");
+        EXPECT_TRUE(loader->getVolumes().empty());
+        EXPECT_TRUE(Logged("ERROR: Irradiance Manager: The file missing.irr cannot be opened.\n"
+                           "*** IRRADIANCE WILL NOT BE ENABLE. ***",
+                           vantor::ELL_ERROR));
+    }
 }
 
 TEST_F(CIrradianceManagerTest, ANegativeOrZeroCountReadsNoVolumes) {
