@@ -1,5 +1,5 @@
 // Writes the seeds of the irradiance file's fuzz target into the folder given: volumes of one and several
-// grids, flat and uneven boxes, default falloffs, and files cut short or with counts past their end.
+// grids, flat, uneven and huge boxes, default falloffs, and files cut short or with counts past their end.
 #include "WriteSeed.h"
 
 #include "tools/vantor/IrradianceFileWriter.h"
@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     IrradianceFileWriter::Volume extraGrids =
         IrradianceFileWriter::makeVolume({0, 0, 0}, {1, 1, 1}, 1.0f, 4.0f, 1, ramp);
     extraGrids.storedGridCount = 3;
+    // Axes whose point counts multiply past 64 bits.
+    IrradianceFileWriter::Volume hugeAxes = IrradianceFileWriter::makeVolume({0, 0, 0}, {1, 1, 1}, 1.0f, 2.0f, 1, ramp);
+    hugeAxes.maximum = {1e7f, 1e7f, 1e7f};
     const struct {
         const char* name;
         std::string bytes;
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
                                    .setVolumeCount(40)
                                    .write()},
         {"grids-past-end.irr", IrradianceFileWriter().add(extraGrids).write()},
+        {"huge-axes.irr", IrradianceFileWriter().add(hugeAxes).write()},
         {"cut.irr", plain.substr(0, plain.size() - 70)},
         {"version-2.irr", IrradianceFileWriter().setVersion(2).write()},
     };

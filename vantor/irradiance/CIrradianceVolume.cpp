@@ -46,8 +46,21 @@ int32_t CIrradianceVolume::computeAxisPointCount(float minimum, float maximum, f
 
 int64_t CIrradianceVolume::computePointsPerGrid(const core::vector3df& minimum, const core::vector3df& maximum,
                                                 float spacing) {
-    return static_cast<int64_t>(computeAxisPointCount(minimum.X, maximum.X, spacing)) *
-           computeAxisPointCount(minimum.Y, maximum.Y, spacing) * computeAxisPointCount(minimum.Z, maximum.Z, spacing);
+    const int64_t counts[3] = {computeAxisPointCount(minimum.X, maximum.X, spacing),
+                               computeAxisPointCount(minimum.Y, maximum.Y, spacing),
+                               computeAxisPointCount(minimum.Z, maximum.Z, spacing)};
+    if (counts[0] == 0 || counts[1] == 0 || counts[2] == 0) {
+        return 0;
+    }
+    // Three axes of up to kMaxAxisPoints overflow 64 bits; any product past the grid limit stops there.
+    int64_t points = 1;
+    for (const int64_t count : counts) {
+        points *= count;
+        if (points > kMaxPointsPerGrid) {
+            return kMaxPointsPerGrid + 1;
+        }
+    }
+    return points;
 }
 
 CIrradianceVolume::CIrradianceVolume(const core::vector3df& minimum, const core::vector3df& maximum, float spacing,

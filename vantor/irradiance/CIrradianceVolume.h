@@ -23,7 +23,8 @@ public:
     // conversion truncating. Writers of irradiance files use this same rounding. 0 when the result is not
     // a count from 1 to kMaxAxisPoints (an axis not finite, a spacing that is not a positive number).
     static int32_t computeAxisPointCount(float minimum, float maximum, float spacing);
-    // nx ny nz for the box and spacing; 0 when an axis has no valid count.
+    // nx ny nz for the box and spacing; 0 when an axis has no valid count, kMaxPointsPerGrid + 1 when the
+    // product passes kMaxPointsPerGrid.
     static int64_t computePointsPerGrid(const core::vector3df& minimum, const core::vector3df& maximum, float spacing);
     // The most records one grid may hold, so that every record index is an int.
     static constexpr int64_t kMaxPointsPerGrid = 0x7FFFFFFF;

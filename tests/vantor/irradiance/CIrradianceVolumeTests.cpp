@@ -34,6 +34,22 @@ TEST(CIrradianceVolumeTest, PointsPerAxisRoundToTheNearestStepPlusOne) {
     }
 }
 
+TEST(CIrradianceVolumeTest, PointsPerGridMultiplyTheAxesAndStopPastTheLimit) {
+    const int64_t tooMany = CIrradianceVolume::kMaxPointsPerGrid + 1;
+    const struct {
+        vector3df maximum;
+        int64_t points;
+    } cases[] = {
+        {{10, 1, 0}, 11 * 2},
+        {{10, -1.6f, 0}, 0},           // an axis without a count
+        {{5e4f, 5e4f, 0}, tooMany},    // two axes already past the limit
+        {{1e7f, 1e7f, 1e7f}, tooMany}, // three axes whose product passes 64 bits
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CIrradianceVolume::computePointsPerGrid({0, 0, 0}, c.maximum, 1.0f), c.points) << c.maximum.X;
+    }
+}
+
 TEST(CIrradianceVolumeTest, FalloffOfZeroOrAThousandMeansTwo) {
     const struct { float stored, used; } cases[] = {{0.0f, 2.0f}, {1000.0f, 2.0f}, {5.0f, 5.0f}, {999.0f, 999.0f}};
     for (const auto& c : cases) {
