@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ISceneNode.h"
 

@@ -3,6 +3,7 @@
 #include "bkf/App.h"
 #include "vantor/ILogSink.h"
 #include "vantor/io/IAttributes.h"
+#include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
@@ -36,6 +37,13 @@ IVideoDriver::~IVideoDriver() {
     if (m_ownGlobalParameters != nullptr) {
         m_ownGlobalParameters->releaseAllParameterValues();
     }
+}
+
+irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
+    if (m_irradianceManager == nullptr) {
+        m_irradianceManager = std::make_unique<irradiance::CIrradianceManager>(m_device);
+    }
+    return m_irradianceManager.get();
 }
 
 void IVideoDriver::releaseInternalObjects() {

@@ -38,6 +38,9 @@
 namespace vantor {
 class CDevice;
 }
+namespace vantor::irradiance {
+class CIrradianceManager;
+}
 namespace vantor::core {
 template <class T> class triangle3d;
 }
@@ -245,6 +248,9 @@ public:
     int getTextureUnitCount() const { return m_textureUnits; }
     uint32_t getFrameFlags() const { return m_frameFlags; }
     CDevice* getDevice() const { return m_device; }
+    // The pre-computed lighting of the scene: made on first use, with the driver's device as its owner, and
+    // kept until the driver goes. The level loader fills it; drawing samples it.
+    irradiance::CIrradianceManager* getIrradianceManager();
     IShaderManager* getShaderManager() const { return m_shaderManager; }
     // The global shader parameters (made by the driver unless it was given a manager to share).
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return m_globalParameters; }
@@ -349,6 +355,7 @@ protected:
     CGlobalMaterialParameterManager* m_globalParameters = nullptr;
     std::unique_ptr<CGlobalMaterialParameterManager> m_ownGlobalParameters;
     Ptr<CLight> m_defaultLight;
+    std::unique_ptr<irradiance::CIrradianceManager> m_irradianceManager;
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];
