@@ -25,7 +25,7 @@ using vantor::scene::SShadowVolumeEntry;
 using vantor::video::detail::SGLFunctions;
 using Matrix = std::array<float, 16>;
 
-constexpr int kSize = 64;
+constexpr int kStencilTargetSize = 64;
 // The world seen from above spans -4 to 4 on x and y; the caster's light sits above the origin.
 constexpr float kHalfWidth = 4.0f;
 const vector3df kLight(0.0f, 0.0f, 6.0f);
@@ -66,7 +66,7 @@ Matrix perspectiveFrom(float height) {
 class ShadowVolumeStencilTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        context = tests::GLTestContext::create(EAGLRenderingAPI::OpenGLES2, kSize, kSize);
+        context = tests::GLTestContext::create(EAGLRenderingAPI::OpenGLES2, kStencilTargetSize, kStencilTargetSize);
         if (context == nullptr) {
             GTEST_SKIP() << "no EGL display on this machine";
         }
@@ -89,7 +89,7 @@ protected:
         gl->enableVertexAttribArray(0);
         gl->bindBuffer(GL_ARRAY_BUFFER, 0);
         gl->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        gl->viewport(0, 0, kSize, kSize);
+        gl->viewport(0, 0, kStencilTargetSize, kStencilTargetSize);
     }
     void TearDown() override {
         if (context != nullptr) {
@@ -176,17 +176,17 @@ protected:
         drawMesh(screen);
         gl->disable(GL_STENCIL_TEST);
 
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        gl->readPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<uint8_t> pixels(kStencilTargetSize * kStencilTargetSize * 4);
+        gl->readPixels(0, 0, kStencilTargetSize, kStencilTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         EXPECT_EQ(gl->getError(), static_cast<GLenum>(GL_NO_ERROR));
         return pixels;
     }
 
     // Whether the pixel under the world point (x, y), seen from above, is painted as shadowed.
     static bool shadowedAt(const std::vector<uint8_t>& pixels, float x, float y) {
-        const int column = static_cast<int>((x + kHalfWidth) / (2 * kHalfWidth) * kSize);
-        const int row = static_cast<int>((y + kHalfWidth) / (2 * kHalfWidth) * kSize);
-        const uint8_t* pixel = &pixels[(static_cast<std::size_t>(row) * kSize + column) * 4];
+        const int column = static_cast<int>((x + kHalfWidth) / (2 * kHalfWidth) * kStencilTargetSize);
+        const int row = static_cast<int>((y + kHalfWidth) / (2 * kHalfWidth) * kStencilTargetSize);
+        const uint8_t* pixel = &pixels[(static_cast<std::size_t>(row) * kStencilTargetSize + column) * 4];
         return pixel[0] == 255 && pixel[1] == 0;
     }
 
@@ -236,7 +236,7 @@ TEST_F(ShadowVolumeStencilTest, DepthFailCountsFromInsideTheVolume) {
     for (std::size_t p = 0; p < inside.size(); p += 4) {
         shadowed += inside[p] == 255 && inside[p + 1] == 0;
     }
-    EXPECT_EQ(shadowed, kSize * kSize);
+    EXPECT_EQ(shadowed, kStencilTargetSize * kStencilTargetSize);
     const std::vector<uint8_t> passCount = render(perspectiveFrom(0.8f), box, volume, false);
     EXPECT_FALSE(shadowedAt(passCount, 0.0f, 0.0f));
 }
