@@ -3,10 +3,13 @@
 #include "bkf/ReadWriteLock.h"
 #include "vantor/CDevice.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/os/Printer.h"
+#include "vantor/scene/CLightSceneNode.h"
 
 #include <strings.h>
 
@@ -383,6 +386,138 @@ void CColladaDatabase::registerCreatedObject(const CResRef& record, Ptr<IReferen
     if (m_file != nullptr) {
         m_file->registerCreatedObject(record, std::move(object));
     }
+}
+
+// --- Scenes ---
+
+Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* /*driver*/, uint32_t /*flags*/) {
+    if (m_file == nullptr || m_factory == nullptr) {
+        return nullptr;
+    }
+    Ptr<CRootSceneNode> root = m_factory->createRootSceneNode(*this);
+    if (root == nullptr) {
+        return nullptr;
+    }
+    const TResTableRef<SSceneInstance> instances = getRoot().get(SResRoot::sceneInstances);
+    const TResTableRef<SVisualScene> scenes = getRoot().get(SResRoot::visualScenes);
+    for (int32_t i = 0; i < instances.size(); ++i) {
+        if (instances[i].get(SSceneInstance::kind) != kVisualSceneInstance) {
+            continue;
+        }
+        const char* sceneId =
+            skipReferenceMark(instances[i].get(SSceneInstance::instance).get(SSceneInstanceData::visualScene));
+        const TResRef<SVisualScene> scene = scenes.findByName(SVisualScene::id, sceneId);
+        if (!scene) {
+            continue;
+        }
+        root->setName(scene.get(SVisualScene::name));
+        if (!constructNodes(scene.get(SVisualScene::nodes), root.get(), root.get())) {
+            os::Printer::logf(ELL_ERROR, "database %s: the node tree of scene \"%s\" does not end", getFileName(),
+                              sceneId);
+            break;
+        }
+    }
+    root->bindSkinnedMeshes();
+    return root;
+}
+
+Ptr<CColladaCameraSceneNode> CColladaDatabase::constructCamera(const TResRef<SCamera>& record,
+                                                               CRootSceneNode* root) const {
+    if (!record || m_factory == nullptr) {
+        return nullptr;
+    }
+    Ptr<CColladaCameraSceneNode> camera = m_factory->createCamera(*this, record, root);
+    if (camera != nullptr && root != nullptr) {
+        root->addCamera(camera);
+    }
+    return camera;
+}
+
+Ptr<scene::CLightSceneNode> CColladaDatabase::constructLight(const TResRef<SLight>& record,
+                                                             CRootSceneNode* root) const {
+    if (!record || m_factory == nullptr) {
+        return nullptr;
+    }
+    Ptr<scene::CLightSceneNode> light = m_factory->createLight(*this, record, root);
+    if (light != nullptr && root != nullptr) {
+        root->addLight(light);
+    }
+    return light;
+}
+
+bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
+                                      CRootSceneNode* root) const {
+    // A walk with its own stack: a file decides how deep its trees are. No tree holds more nodes than the
+    // files it reads could.
+    uint64_t budget = 0;
+    for (const CResFile* file = m_file.get(); file != nullptr; file = file->getParent()) {
+        budget += file->getImage().totalSize / SNode::kSize;
+    }
+    struct SPending {
+        TResTableRef<SNode> table;
+        int32_t next;
+        Ptr<scene::ISceneNode> parent;
+    };
+    std::vector<SPending> pending{{nodes, 0, parent}};
+    while (!pending.empty()) {
+        SPending& top = pending.back();
+        if (top.next >= top.table.size()) {
+            pending.pop_back();
+            continue;
+        }
+        const TResRef<SNode> record = top.table[top.next++];
+        if (budget-- == 0) {
+            return false;
+        }
+        const Ptr<scene::ISceneNode> node = constructNode(record, root);
+        if (node == nullptr) {
+            continue;
+        }
+        const Ptr<scene::ISceneNode> nodeParent = top.parent;
+        nodeParent->addChild(node);
+        const TResTableRef<SNode> children = record.get(SNode::children);
+        if (!children.empty()) {
+            pending.push_back({children, 0, node});
+        }
+    }
+    return true;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const {
+    // Billboards are built as plain nodes until the billboard node exists.
+    const Ptr<scene::ISceneNode> node = m_factory->createNode(*this, record, root);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    const TResTableRef<SInstance> instances = record.get(SNode::instances);
+    for (int32_t i = 0; i < instances.size(); ++i) {
+        const TResRef<SObjectInstance> data = instances[i].get(SInstance::data).as<SObjectInstance>();
+        const char* name = skipReferenceMark(data.get(SObjectInstance::reference));
+        switch (instances[i].get(SInstance::kind)) {
+        case kCameraInstance:
+            if (const Ptr<CColladaCameraSceneNode> camera = constructCamera(findCamera(name), root)) {
+                node->addChild(camera);
+            }
+            break;
+        case kLightInstance:
+            if (const Ptr<scene::CLightSceneNode> light = constructLight(findLight(name), root)) {
+                light->setRenderingLayer(data.get(SObjectInstance::renderingLayer));
+                node->addChild(light);
+            }
+            break;
+        default:
+            break; // meshes, particle systems and the other instances come with their nodes
+        }
+    }
+    node->setName(record.get(SNode::name));
+    const auto position = record.get(SNode::position);
+    const auto rotation = record.get(SNode::rotation);
+    const auto scale = record.get(SNode::scale);
+    node->setPosition(core::vector3df(position[0], position[1], position[2]));
+    node->setRotation(core::quaternion(rotation[0], rotation[1], rotation[2], rotation[3]));
+    node->setScale(core::vector3df(scale[0], scale[1], scale[2]));
+    node->setVisible(record.get(SNode::visible) != 0);
+    return node;
 }
 
 } // namespace vantor::collada

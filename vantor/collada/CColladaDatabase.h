@@ -6,10 +6,20 @@
 
 #include <vector>
 
+namespace vantor::video {
+class IVideoDriver;
+}
+namespace vantor::scene {
+class CLightSceneNode;
+class ISceneNode;
+} // namespace vantor::scene
+
 namespace vantor::collada {
 
+class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
+class CRootSceneNode;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -99,8 +109,23 @@ public:
     // Records the object the factory made from a record; the file keeps it until it goes.
     void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const;
 
+    // --- Scenes ---
+    // The scene of the database's scene instances under a root node of the factory: each visual scene instance
+    // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
+    // with their cameras and lights and their child nodes; then the root's post-build step runs. Null without a
+    // file.
+    Ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, uint32_t flags = 0);
+    // A camera or light node of the record through the factory, entered in the root's camera or light list;
+    // null for a null record.
+    Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
+    Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
+
 private:
     void release();
+    // Builds the node records of the table and their subtrees as children of the parent; false when the tree
+    // holds more nodes than the files could (child tables that point back up).
+    bool constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent, CRootSceneNode* root) const;
+    Ptr<scene::ISceneNode> constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const;
 
     Ptr<CResFile> m_file;
     CColladaFactory* m_factory;

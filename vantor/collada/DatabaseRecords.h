@@ -149,13 +149,20 @@ struct SCamera : TResFields<SCamera> {
     static constexpr Value<12, float> aspectRatio{};
     static constexpr Value<16, float> zNear{};
     static constexpr Value<20, float> zFar{};
+    // "#" and the UID of the node the camera follows, or null.
+    static constexpr String<48> target{};
 };
 
 struct SLight : TResFields<SLight> {
     static constexpr uint32_t kSize = 48;
     static constexpr String<0> name{};
+    // 0 ambient, 1 point, 2 spot, 3 directional.
+    static constexpr Value<8, int32_t> kind{};
     static constexpr Value<12, uint32_t> color{}; // bytes red, green, blue, alpha
     static constexpr Value<16, float> intensity{};
+    // Floats: point and spot lights three attenuation factors, spot lights then inner and outer cone angle
+    // and falloff.
+    static constexpr Pointer<44, SRawData> parameters{};
 };
 
 struct SIKItem {
@@ -345,6 +352,18 @@ struct SInstance : TResFields<SInstance> {
     static constexpr Value<0, int32_t> kind{};
     static constexpr Pointer<4, SRawData> data{};
 };
+
+// The instance data of a camera (kind 1) or light (kind 4): "#" and the record's name, and for a light the
+// rendering layer of its node.
+struct SObjectInstance : TResFields<SObjectInstance> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<4> reference{};
+    static constexpr Value<8, int32_t> renderingLayer{};
+};
+
+// Instance kinds of node records.
+constexpr int32_t kCameraInstance = 1;
+constexpr int32_t kLightInstance = 4;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;

@@ -44,6 +44,14 @@ Ptr<CLight> CLight::clone(CLight& source, core::matrix4*** transformSlot) {
     return light;
 }
 
+void CLight::adoptTransform(core::matrix4* block) {
+    if (!m_externalTransform && m_transform != nullptr && m_transform != block) {
+        core::SMatrixBlockPool::give(m_transform->M);
+    }
+    m_transform = block;
+    m_externalTransform = false;
+}
+
 void CLight::setAttenuation(const core::vector3d<float>& attenuation) {
     m_attenuation = attenuation;
     m_flags |= ELF_ATTENUATION_TABLE_STALE;

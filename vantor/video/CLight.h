@@ -69,6 +69,9 @@ public:
     const core::matrix4* getTransform() const { return m_transform; }
     core::matrix4* getTransform() { return m_transform; }
     bool hasExternalTransform() const { return m_externalTransform; }
+    // The light takes a block of SMatrixBlockPool as its own transform (an owner that pointed it at its matrix
+    // goes first) and gives it back to the pool when it goes. An owned transform it had before goes back now.
+    void adoptTransform(core::matrix4* block);
 
     const Ptr<ITexture>& getSpotlightTable() const { return m_spotlightTable; }
     void setSpotlightTable(const Ptr<ITexture>& table) { m_spotlightTable = table; }

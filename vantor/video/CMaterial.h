@@ -32,8 +32,25 @@ public:
     // Reads one element of a float4 parameter; false when the index, element or type does not fit.
     bool getParameterVector4(uint16_t index, uint32_t element, float (&value)[4]) const;
 
+    // Copies the source parameter's elements into the target parameter, as many as the smaller array holds,
+    // each read and written as the source's value type; the materials may be of different renderers. Bytes,
+    // 2x2 and 3x3 matrices are not copied, nor, until materials hold their counted values, matrices, textures
+    // and lights. True, also when nothing was to be copied; false for an id that is no parameter.
+    static bool copyParameter(CMaterial& target, uint16_t targetId, const CMaterial& source, uint16_t sourceId);
+    // True when both parameters have the same value type and array size and equal elements: numbers compared
+    // by value, colours as their 32-bit value, matrices element by element (none reads as the identity),
+    // textures and lights by identity. Bytes, 2x2 and 3x3 matrices are not compared.
+    static bool isParameterEqual(const CMaterial& first, uint16_t firstId, const CMaterial& second, uint16_t secondId);
+
 private:
     CMaterial(const Ptr<CMaterialRenderer>& renderer, const char* name);
+    const uint8_t* getElement(const SShaderParameterDef& parameter, uint32_t element) const {
+        return m_values.data() + parameter.offset +
+               size_t{element} * getShaderParameterValueTypeSize(parameter.valueType);
+    }
+    uint8_t* getElement(const SShaderParameterDef& parameter, uint32_t element) {
+        return const_cast<uint8_t*>(static_cast<const CMaterial*>(this)->getElement(parameter, element));
+    }
 
     Ptr<CMaterialRenderer> m_renderer;
     core::stringc m_name;

@@ -440,6 +440,27 @@ void IVideoDriver::registerGlobalParameters(uint16_t deviceLightLimit, uint16_t 
     m_framebufferParameterCount = framebufferParameters;
 }
 
+uint16_t IVideoDriver::addDynamicLight(const Ptr<CLight>& light) {
+    if (m_boundDynamicLights >= m_dynamicLightSlots) {
+        return m_boundDynamicLights;
+    }
+    m_dynamicLights.resize(m_dynamicLightSlots);
+    m_dynamicLights[m_boundDynamicLights] = light;
+    return ++m_boundDynamicLights;
+}
+
+void IVideoDriver::clearDynamicLights() {
+    for (uint16_t i = 0; i < m_boundDynamicLights; ++i) {
+        m_dynamicLights[i] = nullptr;
+    }
+    m_boundDynamicLights = 0;
+}
+
+const Ptr<CLight>& IVideoDriver::getDynamicLight(uint16_t index) const {
+    static const Ptr<CLight> empty;
+    return index < m_boundDynamicLights ? m_dynamicLights[index] : empty;
+}
+
 void IVideoDriver::setClearColor(SColor color) {
     if (color != m_requestedDriverState.clearColor) {
         m_requestedDriverState.clearColor = color;

@@ -202,6 +202,16 @@ public:
     // Slot 53: forgets the shader when it is the current one.
     virtual void onShaderDeleted(IShader* shader);
 
+    // The frame's dynamic lights, filled by the light scene nodes while the light pass draws. A light takes the
+    // next slot while fewer lights than the driver's slots are bound, and the answer is the new count; beyond
+    // that the light is ignored. Clearing empties every slot.
+    uint16_t addDynamicLight(const Ptr<CLight>& light);
+    void clearDynamicLights();
+    uint16_t getDynamicLightCount() const { return m_boundDynamicLights; }
+    uint16_t getDynamicLightSlotCount() const { return m_dynamicLightSlots; }
+    // The light of a bound slot; an empty light beyond the bound count.
+    const Ptr<CLight>& getDynamicLight(uint16_t index) const;
+
     // Calls onSetTransform, then stores the matrix.
     void setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag = 0);
     const core::matrix4& getTransform(E_TRANSFORMATION_STATE kind) const { return m_transforms[kind]; }
@@ -325,6 +335,7 @@ protected:
     uint16_t m_boundDynamicLights = 0;
     uint16_t m_dynamicLightSlots = 0;
     uint16_t m_deviceLightLimit = 0;
+    std::vector<Ptr<CLight>> m_dynamicLights;
 
     core::dimension2d<int> m_auxiliarySize;
     // Texture units usable per pass; the OpenGL ES drivers lower it to the device limit.

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <utility>
 
+namespace vantor::io {
+class IAttributes;
+}
+
 namespace vantor::video {
 
 // One parameter of a material renderer, of a shader stage or of the global parameter set: its interned
@@ -35,6 +39,22 @@ struct SShaderParameterDef {
                         uint16_t parameterExtra = 0xFFFF)
         : name(parameterName, true), offset(parameterOffset), semantic(parameterSemantic), valueType(type),
           subId(parameterSubId), arraySize(elementCount), extra(parameterExtra) {}
+
+    // A definition under a name that is interned already.
+    SShaderParameterDef(const core::SSharedString& parameterName, uint8_t parameterSemantic,
+                        E_SHADER_PARAMETER_VALUE_TYPE type, uint16_t elementCount, uint32_t parameterOffset,
+                        uint8_t parameterSubId, uint16_t parameterExtra)
+        : name(parameterName), offset(parameterOffset), semantic(parameterSemantic), valueType(type),
+          subId(parameterSubId), arraySize(elementCount), extra(parameterExtra) {}
+
+    // The definition lookups answer when they run out of range: no name, nothing placed.
+    static const SShaderParameterDef& getDefault();
+
+    // Inside a group named after the parameter: "Type" (the semantic), "ValueType", "SubID", "Extra",
+    // "ArraySize" and "Index" (the offset). A definition without a name writes nothing.
+    void serializeAttributes(io::IAttributes* out) const;
+    // Reads back what a dump may change: the semantic, the sub id and the extra value.
+    void deserializeAttributes(io::IAttributes* in);
 
     const char* getName() const { return name.c_str(); }
     // Bytes of the whole parameter in a value block.

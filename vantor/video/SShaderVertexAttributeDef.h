@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace vantor::io {
+class IAttributes;
+}
+
 namespace vantor::video {
 
 // One vertex input of a shader.
@@ -25,6 +29,11 @@ struct SShaderVertexAttributeDef {
                               uint16_t attributeIndex = 0xFFFF, uint16_t link = 0xFFFF)
         : name(attributeName, true), attribute(vertexAttribute), componentType(type), componentCount(count),
           index(attributeIndex), parameterLink(link) {}
+
+    // Inside a group named after the attribute: "Type" (the vertex attribute), "ValueType" (the component
+    // type), "ArraySize" (the component count), "Index" and "ParameterLink".
+    void serializeAttributes(io::IAttributes* out) const;
+    void deserializeAttributes(io::IAttributes* in);
 };
 
 } // namespace vantor::video

@@ -84,4 +84,42 @@ TEST_F(MaterialTest, RefusesOtherTypesIndicesAndHeldObjects) {
     EXPECT_FALSE(CMaterial::allocate(nullptr, "m"));
 }
 
+// Parameters of two renderers: 0 four float4 colours, 1 a float, 2 a matrix; the other renderer has two
+// float4 colours, a float and an int.
+TEST_F(MaterialTest, ParametersCopyAndCompareAcrossRenderers) {
+    using namespace vantor::video;
+    const Ptr<CMaterial> wide =
+        CMaterial::allocate(Ptr<CMaterialRenderer>(new CMaterialRenderer(
+                                "wide", {parameter("Colors", ESPVT_FLOAT4, 4), parameter("Gloss", ESPVT_FLOAT, 1),
+                                         parameter("World", ESPVT_FLOAT4X4, 1)})),
+                            "wide");
+    const Ptr<CMaterial> narrow =
+        CMaterial::allocate(Ptr<CMaterialRenderer>(new CMaterialRenderer(
+                                "narrow", {parameter("Colors", ESPVT_FLOAT4, 2), parameter("Gloss", ESPVT_FLOAT, 1),
+                                           parameter("Count", ESPVT_INT, 1)})),
+                            "narrow");
+    const float colors[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    ASSERT_TRUE(wide->setParameterRaw(0, ESPVT_FLOAT4, colors, 0));
+
+    // Two of the four elements go across.
+    EXPECT_TRUE(CMaterial::copyParameter(*narrow, 0, *wide, 0));
+    float value[4];
+    ASSERT_TRUE(narrow->getParameterVector4(0, 1, value));
+    EXPECT_EQ(value[3], 8.0f);
+    EXPECT_FALSE(CMaterial::isParameterEqual(*narrow, 0, *wide, 0)); // array sizes differ
+
+    const float first[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    const float last[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 9}};
+    const Ptr<CMaterial> other = CMaterial::allocate(narrow->getMaterialRenderer(), "other");
+    ASSERT_TRUE(other->setParameterRaw(0, ESPVT_FLOAT4, first, 0));
+    EXPECT_TRUE(CMaterial::isParameterEqual(*narrow, 0, *other, 0));
+    ASSERT_TRUE(other->setParameterRaw(0, ESPVT_FLOAT4, last, 0));
+    EXPECT_FALSE(CMaterial::isParameterEqual(*narrow, 0, *other, 0));
+
+    // Same bytes, other types; the identity matrices of two new materials are equal.
+    EXPECT_FALSE(CMaterial::isParameterEqual(*narrow, 1, *narrow, 2));
+    EXPECT_TRUE(CMaterial::isParameterEqual(*wide, 2, *CMaterial::allocate(wide->getMaterialRenderer(), "w"), 2));
+    EXPECT_FALSE(CMaterial::copyParameter(*narrow, 3, *wide, 0));
+}
+
 } // namespace

@@ -1,0 +1,154 @@
+#include "vantor/collada/CRootSceneNode.h"
+
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CColladaFactory.h"
+#include "vantor/io/IAttributes.h"
+#include "vantor/scene/ICullingDataConsumer.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vantor::collada {
+
+namespace {
+
+bool equalsIgnoringCase(const char* text, const char* name) {
+    return text != nullptr && name != nullptr && strcasecmp(text, name) == 0;
+}
+
+} // namespace
+
+CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CColladaSceneNode(database, TResRef<SNode>()) {}
+
+CRootSceneNode::~CRootSceneNode() {
+    removeAll();
+}
+
+Ptr<IRootAttachment> CRootSceneNode::findAttached(const char* name) const {
+    for (const Ptr<IRootAttachment>& object : m_attachedObjects) {
+        if (equalsIgnoringCase(object->getUID(), name)) {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+Ptr<CColladaCameraSceneNode> CRootSceneNode::findCamera(const char* name) const {
+    for (const Ptr<CColladaCameraSceneNode>& camera : m_cameras) {
+        if (equalsIgnoringCase(camera->getUID(), name)) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+Ptr<scene::CLightSceneNode> CRootSceneNode::findLight(const char* name) const {
+    for (const Ptr<scene::CLightSceneNode>& light : m_lights) {
+        if (name != nullptr && std::strcmp(light->getUID(), name) == 0) {
+            return light;
+        }
+    }
+    return nullptr;
+}
+
+Ptr<video::CMaterial> CRootSceneNode::getMaterialInstance(const TResRef<SMaterial>& record,
+                                                          video::IVideoDriver* driver) {
+    const char* name = record.get(SMaterial::id);
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const SMaterialInstance& instance : m_materials) {
+        const char* cached = instance.record.get(SMaterial::id);
+        if (cached != nullptr && std::strcmp(cached, name) == 0) {
+            return instance.material;
+        }
+    }
+    if (driver == nullptr || m_database.getFactory() == nullptr) {
+        return nullptr;
+    }
+    Ptr<video::CMaterial> material = m_database.getFactory()->createMaterial(m_database, driver, record, this);
+    if (material) {
+        m_materials.push_back({record, material});
+    }
+    return material;
+}
+
+Ptr<video::CMaterial> CRootSceneNode::getMaterialInstanceByName(const char* name, video::IVideoDriver* driver) {
+    const TResRef<SMaterial> record = m_database.findMaterial(name);
+    return record ? getMaterialInstance(record, driver) : nullptr;
+}
+
+void CRootSceneNode::removeMaterialInstance(const video::CMaterial* material) {
+    const auto found = std::find_if(m_materials.begin(), m_materials.end(),
+                                    [material](const SMaterialInstance& entry) { return entry.material == material; });
+    if (found != m_materials.end()) {
+        m_materials.erase(found);
+    }
+}
+
+void CRootSceneNode::bindSkinnedMeshes() {
+    for (const Ptr<CColladaCameraSceneNode>& camera : m_cameras) {
+        const char* target = skipReferenceMark(camera->getCameraRecord().get(SCamera::target));
+        if (target != nullptr) {
+            camera->setTargetNode(getSceneNodeFromUID(target));
+        }
+    }
+    for (const Ptr<IRootAttachment>& object : m_attachedObjects) {
+        object->onAttachToRoot(this);
+    }
+    updateAbsolutePositionTree(true);
+    updateBoundingBoxFromChildren();
+    setFlags(getFlags() | scene::ESNF_BOX_STALE);
+    m_built = true;
+}
+
+const char* CRootSceneNode::getUID() const {
+    return m_database.getFileName();
+}
+
+Ptr<video::CMaterial> CRootSceneNode::getMaterial(uint32_t index) {
+    return index < m_materials.size() ? m_materials[index].material : nullptr;
+}
+
+void CRootSceneNode::getCullingData(scene::ICullingDataConsumer& consumer) {
+    if (m_animationMode == kAnimateWhenDrawn) {
+        consumer.consume(this, nullptr);
+    }
+}
+
+void CRootSceneNode::setAutomaticCulling(const void* /*cullingData*/, scene::E_CULLING_TYPE type) {
+    m_automaticCulling = type;
+}
+
+scene::E_CULLING_TYPE CRootSceneNode::getAutomaticCulling(const void* /*cullingData*/) const {
+    return m_automaticCulling;
+}
+
+bool CRootSceneNode::onRegisterSceneNodeInternal(const void* /*context*/) {
+    if (m_animationMode == kAnimateWhenDrawn) {
+        // The walk calls this node's onAnimate too, which only runs animators in the other mode.
+        m_animationMode = kAnimateAlways;
+        animateSubtree(m_lastAnimationTime);
+        m_animationMode = kAnimateWhenDrawn;
+    }
+    return true;
+}
+
+void CRootSceneNode::onAnimate(float elapsedMs) {
+    if (m_animationMode == kAnimateAlways) {
+        CColladaSceneNode::onAnimate(elapsedMs);
+    }
+    m_lastAnimationTime = elapsedMs;
+}
+
+void CRootSceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
+    CColladaSceneNode::serializeAttributes(out, options);
+    if (out != nullptr) {
+        const char* source = m_database.getFileName();
+        out->addString("Source", source != nullptr ? source : "");
+    }
+}
+
+} // namespace vantor::collada

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "vantor/collada/CColladaSceneNode.h"
+#include "vantor/scene/CLightSceneNode.h"
+#include "vantor/video/CMaterial.h"
+
+#include <utility>
+#include <vector>
+
+namespace vantor::video {
+class IVideoDriver;
+}
+
+namespace vantor::collada {
+
+class CColladaCameraSceneNode;
+class CRootSceneNode;
+
+// An object the factory hands to a root while it builds a scene, told about the root once the scene is built.
+class IRootAttachment : public virtual IReferenceCounted {
+public:
+    virtual const char* getUID() const = 0;
+    virtual void onAttachToRoot(CRootSceneNode* root) = 0;
+};
+
+// The node that owns a scene built from a scene database: the registries the scene's nodes are entered in
+// while it is built (cameras, lights, attached objects, the material instances its meshes share) and the
+// post-build step that ties them together.
+class CRootSceneNode : public CColladaSceneNode {
+public:
+    // Animation modes: animate in the scene's animation pass, or only while the root is drawn.
+    static constexpr int32_t kAnimateWhenDrawn = 0;
+    static constexpr int32_t kAnimateAlways = 1;
+
+    explicit CRootSceneNode(const CColladaDatabase& database);
+    ~CRootSceneNode() override;
+
+    // --- Registries, filled while the scene is built ---
+    void addAttachedObject(const Ptr<IRootAttachment>& object) { m_attachedObjects.push_back(object); }
+    void addCamera(const Ptr<CColladaCameraSceneNode>& camera) { m_cameras.push_back(camera); }
+    void addLight(const Ptr<scene::CLightSceneNode>& light) { m_lights.push_back(light); }
+
+    // The first attached object or camera whose UID equals the name ignoring case; null when none does.
+    Ptr<IRootAttachment> findAttached(const char* name) const;
+    Ptr<CColladaCameraSceneNode> findCamera(const char* name) const;
+    // The first light whose UID equals the name exactly.
+    Ptr<scene::CLightSceneNode> findLight(const char* name) const;
+    const std::vector<Ptr<CColladaCameraSceneNode>>& getCameras() const { return m_cameras; }
+    const std::vector<Ptr<scene::CLightSceneNode>>& getLights() const { return m_lights; }
+    const std::vector<Ptr<IRootAttachment>>& getAttachedObjects() const { return m_attachedObjects; }
+
+    // The scene's instance of a material record (matched by the record's name); without one, a new instance
+    // is built through the database's factory when a driver is given, and kept.
+    Ptr<video::CMaterial> getMaterialInstance(const TResRef<SMaterial>& record, video::IVideoDriver* driver);
+    Ptr<video::CMaterial> getMaterialInstanceByName(const char* name, video::IVideoDriver* driver);
+    void removeMaterialInstance(const video::CMaterial* material);
+
+    // First post-build step: each camera follows the node its record names (case-insensitive UID under this
+    // root; none when no node has it), the attached objects are told about the root, the subtree's
+    // transformations are brought up to date and the root's box becomes the union of its children's.
+    void bindSkinnedMeshes();
+    bool isBuilt() const { return m_built; }
+
+    // --- Scene node ---
+    uint32_t getType() const override { return ESNT_COLLADA_ROOT; }
+    // The database file's name.
+    const char* getUID() const override;
+    // The n-th cached material instance, or null.
+    Ptr<video::CMaterial> getMaterial(uint32_t index) override;
+    uint32_t getMaterialCount() const override { return static_cast<uint32_t>(m_materials.size()); }
+    // Only a root that animates when drawn takes part in culling itself.
+    void getCullingData(scene::ICullingDataConsumer& consumer) override;
+    void setAutomaticCulling(const void* cullingData, scene::E_CULLING_TYPE type) override;
+    scene::E_CULLING_TYPE getAutomaticCulling(const void* cullingData = nullptr) const override;
+    // A root that animates when drawn animates its subtree with the last animation time here.
+    bool onRegisterSceneNodeInternal(const void* context) override;
+    // Runs the root's animators (when it animates always) and keeps the time.
+    void onAnimate(float elapsedMs) override;
+    // The node's attributes and "Source", the database file's name.
+    void serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const override;
+
+    void setAnimationMode(int32_t mode) { m_animationMode = mode; }
+    int32_t getAnimationMode() const { return m_animationMode; }
+
+private:
+    struct SMaterialInstance {
+        TResRef<SMaterial> record;
+        Ptr<video::CMaterial> material;
+    };
+
+    std::vector<Ptr<IRootAttachment>> m_attachedObjects;
+    std::vector<Ptr<CColladaCameraSceneNode>> m_cameras;
+    std::vector<SMaterialInstance> m_materials;
+    std::vector<Ptr<scene::CLightSceneNode>> m_lights;
+    bool m_built = false;
+    int32_t m_animationMode = kAnimateAlways;
+    scene::E_CULLING_TYPE m_automaticCulling = scene::EAC_OFF;
+    float m_lastAnimationTime = 0.0f;
+};
+
+} // namespace vantor::collada
