@@ -84,6 +84,12 @@ target_precompile_headers(vesk_test_pch PRIVATE
     <memory> <mutex> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>
     <boost/intrusive_ptr.hpp> <gtest/gtest.h> <gmock/gmock.h>)
 
+# Test files compiled together: each suite compiles its files in batches through generated sources
+# that include a few of them, so the headers they share are parsed, and their inline templates
+# instantiated and compiled, once per batch instead of once per file. 1 compiles each file on its own.
+# Files of one suite therefore share one namespace: helpers in unnamed namespaces need distinct names.
+set(VESK_TEST_BATCH_SIZE 6 CACHE STRING "Test files of a suite compiled together in one generated source")
+
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).
 add_library(vesk_runtime INTERFACE)
@@ -98,13 +104,31 @@ endfunction()
 
 # vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>])
 # One GoogleTest executable per source folder; each test case becomes a CTest test (its name followed by the suffix).
+# A suite with the sources and libraries of one added before it in the same folder (the same tests
+# again under other settings) runs that suite's program rather than compiling the files twice.
 function(vesk_add_test_suite name)
     cmake_parse_arguments(ARG "" "TEST_SUFFIX" "SOURCES;LIBRARIES;ENVIRONMENT" ${ARGN})
+    string(SHA1 sameSuiteKey "${CMAKE_CURRENT_SOURCE_DIR};${ARG_SOURCES};${ARG_LIBRARIES}")
+    get_property(sameSuite GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey})
+    if(sameSuite)
+        add_executable(${name} ALIAS ${sameSuite})
+        gtest_discover_tests(${sameSuite}
+            DISCOVERY_MODE PRE_TEST
+            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            TEST_SUFFIX "${ARG_TEST_SUFFIX}"
+            PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
     vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM vesk_test_pch)
+    if(VESK_TEST_BATCH_SIZE GREATER 1)
+        set_target_properties(${name} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VESK_TEST_BATCH_SIZE})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -2,6 +2,9 @@
 
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Objects/CGameObject.h"
+
+#include <algorithm>
 
 namespace {
 CAIController* s_controller = nullptr;
@@ -36,4 +39,26 @@ void CAIController::RemoveActiveEnemy(CGameObject* enemy) {
 
 bool CAIController::IsActiveEnemy(const CGameObject* enemy) const {
     return m_activeEnemies.count(const_cast<CGameObject*>(enemy)) != 0;
+}
+
+int32_t CAIController::CountActiveEnemies(int32_t kindMask) const {
+    const auto mask = static_cast<uint32_t>(kindMask);
+    int32_t count = 0;
+    for (const CGameObject* enemy : m_activeEnemies) {
+        const uint32_t kind = enemy->GetTargetClass() & 0x7Fu;
+        if (kind < 32 && (mask & (1u << kind)) != 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void CAIController::AddSpawner(CGameObject* spawner) {
+    if (std::find(m_spawners.begin(), m_spawners.end(), spawner) == m_spawners.end()) {
+        m_spawners.push_back(spawner);
+    }
+}
+
+void CAIController::RemoveSpawner(CGameObject* spawner) {
+    m_spawners.erase(std::remove(m_spawners.begin(), m_spawners.end(), spawner), m_spawners.end());
 }

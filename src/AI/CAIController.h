@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 class CGameObject;
 
 // The AI director of a running level, reached through GetAIController (null between levels). So far
-// it keeps the registry of active enemies.
+// it keeps the registry of active enemies, the spawners and the current pick.
 class CAIController {
 public:
     CAIController();
@@ -21,9 +23,23 @@ public:
     bool IsActiveEnemy(const CGameObject* enemy) const;
     std::size_t GetActiveEnemyCount() const { return m_activeEnemies.size(); }
     const std::set<CGameObject*>& GetActiveEnemies() const { return m_activeEnemies; }
+    // Active enemies whose kind (the low 7 bits of their target class) has its bit set in the mask;
+    // kinds beyond the mask's 32 bits are not counted.
+    int32_t CountActiveEnemies(int32_t kindMask) const;
+
+    // Objects that spawn enemies; a second add of the same object does nothing.
+    void AddSpawner(CGameObject* spawner);
+    void RemoveSpawner(CGameObject* spawner);
+    const std::vector<CGameObject*>& GetSpawners() const { return m_spawners; }
+
+    // The object the AI singled out (a grenade to flee from), or null.
+    CGameObject* GetCurrentPick() const { return m_currentPick; }
+    void SetCurrentPick(CGameObject* pick) { m_currentPick = pick; }
 
 private:
     std::set<CGameObject*> m_activeEnemies;
+    std::vector<CGameObject*> m_spawners;
+    CGameObject* m_currentPick = nullptr;
 };
 
 CAIController* GetAIController();

@@ -7,6 +7,12 @@
 
 #include <vector>
 
+// Message 0's parameter block: the clip of a layer reached its end.
+struct SClipEndInfo {
+    int32_t clip;
+    int32_t layer;
+};
+
 // The behaviour of component type id 12: the animation player of an animated object. So far it
 // plays clips by index on layer 0 from a list of clip names, with a loop flag and a speed; the
 // clips themselves come with the character animation.

@@ -1,5 +1,7 @@
 #include "Game/CGame.h"
 
+#include "AI/RegisterAIComponents.h"
+#include "Anim/RegisterAnimationComponents.h"
 #include "Data/CConsumableInventory.h"
 #include "Data/CLevelCatalogue.h"
 #include "Data/CPlayerStats.h"
@@ -8,8 +10,8 @@
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
-#include "Game/GameTime.h"
 #include "GameThread/GameThreadState.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -122,6 +124,8 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     // The component factories learn the records and behaviours built so far before any library loads.
     RegisterComponentRecords();
     RegisterObjectComponents();
+    RegisterAnimationComponents();
+    RegisterAIComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

@@ -4,7 +4,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CTiltProcessor.h"
 #include "HUD/TouchEventRing.h"

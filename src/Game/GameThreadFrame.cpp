@@ -3,9 +3,9 @@
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
 #include "Game/GameDelegate.h"
-#include "Game/GameTime.h"
 #include "Game/GameView.h"
 #include "GameThread/GameThreadState.h"
+#include "GameThread/GameTime.h"
 
 #include "platform/app/UIApplication.h"
 #include "vantor/CDevice.h"

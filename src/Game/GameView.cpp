@@ -4,7 +4,7 @@
 #include "Game/CGame.h"
 #include "Game/GameThreadMain.h"
 #include "GameThread/GameThreadState.h"
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 #include "HUD/TouchEventRing.h"
 #include "Store/CInAppStoreManager.h"
 

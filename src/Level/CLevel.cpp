@@ -1,8 +1,10 @@
 #include "Level/CLevel.h"
 
 #include "Events/GlobalEventManager.h"
+#include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Player/PlayerComponent.h"
 
 #include "vantor/io/IReadFile.h"
@@ -65,6 +67,50 @@ PlayerComponent* CLevel::GetPlayerComponent() const {
         return nullptr;
     }
     return static_cast<PlayerComponent*>(m_player->GetComponent(COMPONENT_PLAYER));
+}
+
+IComponent* CLevel::GetPlayerMechComponent() const {
+    constexpr int32_t kPlayerMech = 52;
+    return m_player != nullptr ? m_player->GetComponent(kPlayerMech) : nullptr;
+}
+
+CGameObject* CLevel::FindObjectInActiveZones(int32_t id) const {
+    for (const CZone* zone : m_zoneManager.GetZones()) {
+        if (zone->GetActiveCount() > 0) {
+            if (CGameObject* object = zone->FindObject(id)) {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CLevel::RayCast(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
+                     vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group, uint16_t mask,
+                     CGameObject* const* ignore) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    return physics != nullptr && physics->RayTest(start, start + offset, point, normal, group, mask, ignore);
+}
+
+bool CLevel::RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
+                               vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
+                               uint16_t mask, CGameObject* const* ignore) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    float fraction = 0.0f;
+    CGameObject* object = nullptr;
+    return physics != nullptr &&
+           physics->SphereSweepTest(radius, start, end, point, normal, fraction, object, group, mask, ignore);
+}
+
+CGameObject* CLevel::GetPhysicsBodyHandle() const {
+    const CPhysicsWorld* physics = CPhysicsWorld::Get();
+    return physics != nullptr ? physics->GetLastHitObject() : nullptr;
+}
+
+void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t durationMs, int32_t value,
+                              int32_t /*unused1*/, int32_t /*unused2*/, int32_t fadeOutMs, float fadeRate) {
+    m_lastScreenFlash = {playerIndex, objectId, durationMs, value, fadeOutMs, fadeRate};
+    ++m_screenFlashCount;
 }
 
 bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "Level/CCollisionZoneSet.h"
+#include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
 #include <vector>
 
 class CDataStream;
+class CGameCamera;
 class CGameObject;
+class IComponent;
 class PlayerComponent;
 
 namespace vantor::io {
@@ -22,13 +27,13 @@ class IWriteFile;
 // holds the zone manager, the shared scene-node pool that game objects use, the player, the level's
 // clock, the skip request that the application's frame serves, the checkpoint number and the HUD
 // layout that the application's save files carry.
-class CLevel {
+class CLevel : public CObjectPoolManager {
 public:
     CLevel();
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
     // Clears the posted events of GlobalEventManager, applies its queued removals, then clears it.
-    virtual ~CLevel();
+    ~CLevel() override;
 
     // The level's step at the start of each game frame.
     virtual void PreUpdate() {}
@@ -36,12 +41,60 @@ public:
     virtual void OpenPauseMenu() {}
 
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
+    CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
 
     // The local player's game object, or null.
     CGameObject* GetPlayer() const { return m_player; }
     void SetPlayer(CGameObject* player) { m_player = player; }
     // The local player's behaviour (component type 42), or null.
     PlayerComponent* GetPlayerComponent() const;
+    // The local player's mech behaviour (component type 52), or null; enabled while the player drives it.
+    IComponent* GetPlayerMechComponent() const;
+    // The level camera object, or null.
+    CGameCamera* GetCamera() const { return m_camera; }
+    void SetCamera(CGameCamera* camera) { m_camera = camera; }
+
+    // The object with that id in a zone whose active count is above 0, or null.
+    CGameObject* FindObjectInActiveZones(int32_t id) const;
+
+    // A closest ray from start to start + offset through the physics world with the group and mask; the
+    // objects of the null-terminated list (may be null) are passed through.
+    bool RayCast(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
+                 vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group, uint16_t mask,
+                 CGameObject* const* ignore = nullptr) const;
+    // A sphere of the radius swept from start to end; true on a hit.
+    bool RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
+                           vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
+                           uint16_t mask, CGameObject* const* ignore) const;
+    // The game object of the physics world's last hit, or null.
+    CGameObject* GetPhysicsBodyHandle() const;
+
+    // The flags of capture the flag: per team (1, or the other) the flag's home and the flag object's id.
+    struct SFlagRecord {
+        vantor::core::vector3df home;
+        int32_t objectId = -1;
+    };
+    SFlagRecord& GetFlagRecord(int32_t team) { return team == 1 ? m_flagRecords[0] : m_flagRecords[1]; }
+
+    // A timed screen overlay of a player's device.
+    struct SScreenFlash {
+        int32_t playerIndex = -1;
+        int32_t objectId = -1;
+        int32_t durationMs = 0;
+        int32_t value = 0;
+        int32_t fadeOutMs = 0;
+        float fadeRate = 0.0f;
+    };
+    // Starts the overlay; the latest one is kept for the HUD.
+    virtual void StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t durationMs, int32_t value,
+                                  int32_t /*unused1*/, int32_t /*unused2*/, int32_t fadeOutMs, float fadeRate);
+    const SScreenFlash& GetLastScreenFlash() const { return m_lastScreenFlash; }
+    int32_t GetScreenFlashCount() const { return m_screenFlashCount; }
+
+    // The detonator control of the level's normal interface, shown while the local player has mines to
+    // set off.
+    void SetDetonatorVisible(bool visible) { m_detonatorVisible = visible; }
+    bool IsDetonatorVisible() const { return m_detonatorVisible; }
 
     // A cinematic asks the frame to fast-forward: the request byte, and the mode (1 while the player runs
     // a sequence, 2 for one extra step).
@@ -84,8 +137,14 @@ public:
 
 private:
     CZoneManager m_zoneManager;
+    CCollisionZoneSet m_collisionZoneSet;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
     CGameObject* m_player = nullptr;
+    CGameCamera* m_camera = nullptr;
+    SFlagRecord m_flagRecords[2];
+    SScreenFlash m_lastScreenFlash;
+    int32_t m_screenFlashCount = 0;
+    bool m_detonatorVisible = false;
     uint8_t m_skipRequest = 0;
     int32_t m_skipMode = 0;
     int32_t m_levelTime = 0;

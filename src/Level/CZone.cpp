@@ -1,7 +1,9 @@
 #include "Level/CZone.h"
 
 #include "Events/GlobalEventManager.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZonePortal.h"
+#include "Objects/CGameObject.h"
 
 #include <algorithm>
 
@@ -29,6 +31,24 @@ void CZone::ApplyPendingObjects() {
         }
     }
     m_pendingRemovals.clear();
+}
+
+CWayPointObject* CZone::FindWaypoint(int32_t id) const {
+    for (CWayPointObject* waypoint : m_waypoints) {
+        if (waypoint->GetId() == id) {
+            return waypoint;
+        }
+    }
+    return nullptr;
+}
+
+CGameObject* CZone::FindObject(int32_t id) const {
+    for (CGameObject* object : m_objects) {
+        if (object->GetId() == id) {
+            return object;
+        }
+    }
+    return nullptr;
 }
 
 CZone* CZone::FindZoneThroughPortal(const vantor::core::vector3df& previous,

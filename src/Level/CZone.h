@@ -11,6 +11,8 @@
 #include <vector>
 
 class CGameObject;
+class CNavMesh;
+class CWayPointObject;
 class CZonePortal;
 
 // One area of a level, joined to others by portals. A zone whose active count is above 0 runs its
@@ -24,6 +26,10 @@ public:
 
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
+
+    // The zone's index in the level's collision-zone set; negative: none.
+    int32_t GetCollisionZoneIndex() const { return m_collisionZoneIndex; }
+    void SetCollisionZoneIndex(int32_t index) { m_collisionZoneIndex = index; }
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSceneNode() const { return m_sceneNode; }
     void SetSceneNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_sceneNode = node; }
@@ -40,6 +46,16 @@ public:
     void ApplyPendingObjects();
     const std::vector<CGameObject*>& GetObjects() const { return m_objects; }
 
+    // The navigation mesh of the zone's area (not owned), or null.
+    const CNavMesh* GetNavMesh() const { return m_navMesh; }
+    void SetNavMesh(const CNavMesh* mesh) { m_navMesh = mesh; }
+
+    // The zone's waypoints (not owned).
+    void AddWaypoint(CWayPointObject* waypoint) { m_waypoints.push_back(waypoint); }
+    CWayPointObject* FindWaypoint(int32_t id) const;
+    // The first of the zone's objects with that id, or null.
+    CGameObject* FindObject(int32_t id) const;
+
     void AddPortal(CZonePortal* portal) { m_portals.push_back(portal); }
     // The zone behind the first portal, in list order, that the segment crosses; null when none.
     CZone* FindZoneThroughPortal(const vantor::core::vector3df& previous, const vantor::core::vector3df& current) const;
@@ -52,10 +68,13 @@ public:
 
 private:
     int32_t m_id = -1;
+    int32_t m_collisionZoneIndex = 0;
     vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
     std::vector<CGameObject*> m_objects;
     std::vector<CGameObject*> m_pendingAdditions;
     std::vector<CGameObject*> m_pendingRemovals;
     int32_t m_activeCount = 0;
     std::vector<CZonePortal*> m_portals;
+    std::vector<CWayPointObject*> m_waypoints;
+    const CNavMesh* m_navMesh = nullptr;
 };

@@ -1,15 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CGameObject;
+class CWayPointObject;
 class CZone;
+class CZonePortal;
 
-// The zones of a level and the objects that live outside every zone. So far it finds zones by id and
-// knows the current zone (the player's); the zones and objects stay their creator's.
+// The zones of a level, the objects and waypoints that live outside every zone, and the portals. So far
+// it finds zones, objects and waypoints by id, knows the current zone (the player's) and owns the
+// portals; the zones, objects and waypoints stay their creator's.
 class CZoneManager {
 public:
+    CZoneManager();
+    CZoneManager(const CZoneManager&) = delete;
+    CZoneManager& operator=(const CZoneManager&) = delete;
+    ~CZoneManager();
+
     void AddZone(CZone* zone) { m_zones.push_back(zone); }
     // The zone with that id, or null.
     CZone* FindZone(int32_t id) const;
@@ -23,6 +32,17 @@ public:
     }
     int32_t GetCurrentZoneWord() const { return m_currentZoneWord; }
 
+    // Waypoints outside every zone (not owned).
+    void AddOutsideWaypoint(CWayPointObject* waypoint) { m_outsideWaypoints.push_back(waypoint); }
+    // The waypoint with that id, searched in every zone, then outside zones; null when none.
+    CWayPointObject* FindWaypoint(int32_t id) const;
+    // The first object with that id among the zones' objects, then the objects outside zones.
+    CGameObject* FindObject(int32_t id) const;
+
+    // The level's portals; the manager owns them.
+    CZonePortal* AddPortal(std::unique_ptr<CZonePortal> portal);
+    const std::vector<std::unique_ptr<CZonePortal>>& GetPortals() const { return m_portals; }
+
     // Objects outside zones (lens flares, doors with a portal) take part in the pre-update and post passes.
     void AddOutsideObject(CGameObject* object) { m_outsideObjects.push_back(object); }
     const std::vector<CGameObject*>& GetOutsideObjects() const { return m_outsideObjects; }
@@ -30,6 +50,8 @@ public:
 private:
     std::vector<CZone*> m_zones;
     std::vector<CGameObject*> m_outsideObjects;
+    std::vector<CWayPointObject*> m_outsideWaypoints;
+    std::vector<std::unique_ptr<CZonePortal>> m_portals;
     CZone* m_currentZone = nullptr;
     int32_t m_currentZoneWord = 0;
 };

@@ -1,5 +1,9 @@
 #include "Level/CZonePortal.h"
 
+#include "Level/CLevel.h"
+#include "Level/CZone.h"
+#include "Math/GameMath.h"
+
 using vantor::core::vector3df;
 
 void CZonePortal::SetCorners(const vector3df (&corners)[4]) {
@@ -40,5 +44,34 @@ bool CZonePortal::IsCrossedBy(const vector3df& previous, const vector3df& curren
             return false;
         }
     }
+    return true;
+}
+
+bool CZonePortal::Init() {
+    if (!m_template) {
+        return false;
+    }
+    const CTemplatePortal& record = *m_template;
+    m_id = record.id;
+    m_open = record.openAtStart;
+    CLevel* level = GetLevel();
+    CZone* zoneA = level != nullptr ? level->GetZoneManager()->FindZone(record.zoneAId) : nullptr;
+    CZone* zoneB = level != nullptr ? level->GetZoneManager()->FindZone(record.zoneBId) : nullptr;
+    if (zoneA == nullptr || zoneB == nullptr) {
+        return false;
+    }
+    SetZones(zoneA, zoneB);
+    zoneA->AddPortal(this);
+    zoneB->AddPortal(this);
+    const float w = record.width * 0.5f;
+    const float h = record.height * 0.5f;
+    const vantor::core::matrix4 rotation = RotationMatrixFromDegrees(record.rotation);
+    vector3df corners[4] = {{w, h, 0.0f}, {-w, h, 0.0f}, {-w, -h, 0.0f}, {w, -h, 0.0f}};
+    for (vector3df& corner : corners) {
+        corner.X *= record.scale.X;
+        corner.Y *= record.scale.Y;
+        corner = rotation.rotateVect(corner) + record.position;
+    }
+    SetCorners(corners);
     return true;
 }

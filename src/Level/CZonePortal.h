@@ -1,14 +1,31 @@
 #pragma once
 
+#include "Level/CTemplatePortal.h"
+
 #include "vantor/core/vector3d.h"
+
+#include <memory>
 
 class CZone;
 
 // A flat four-cornered opening between two zones. Objects and the camera pass from one zone into
-// the other when the segment of their movement crosses it. So far the portal takes its corners
-// and zones directly; building them from the level's portal record comes with the level loader.
+// the other when the segment of their movement crosses it. Its corners and zones come from its record
+// (Init), or are given directly.
 class CZonePortal {
 public:
+    // Takes the record (a door builds one for its doorway).
+    void SetTemplate(std::unique_ptr<CTemplatePortal> portalTemplate) { m_template = std::move(portalTemplate); }
+    const CTemplatePortal* GetTemplate() const { return m_template.get(); }
+    // Links the portal into the level from its record: id, open flag, the two zones (false when either is
+    // missing), and the corners: the local points (w/2, h/2, 0), (-w/2, h/2, 0), (-w/2, -h/2, 0),
+    // (w/2, -h/2, 0) scaled, turned by the rotation and moved to the position.
+    bool Init();
+    int32_t GetId() const { return m_id; }
+    // The door's lock state on its portal: set while the doorway is unlocked.
+    void SetSecondFlag(bool flag) { m_secondFlag = flag; }
+    bool GetSecondFlag() const { return m_secondFlag; }
+    const vantor::core::vector3df& GetCorner(int index) const { return m_corners[index]; }
+
     // Corners in world space, in order around the opening; the plane follows them (its normal is
     // (c1 - c0) x (c2 - c0), normalised unless zero).
     void SetCorners(const vantor::core::vector3df (&corners)[4]);
@@ -24,6 +41,9 @@ public:
     CZone* GetOtherZone(const CZone* zone) const { return zone == m_zoneA ? m_zoneB : m_zoneA; }
 
 private:
+    std::unique_ptr<CTemplatePortal> m_template;
+    int32_t m_id = -1;
+    bool m_secondFlag = false;
     bool m_open = true;
     vantor::core::vector3df m_corners[4];
     vantor::core::vector3df m_centre;

@@ -45,6 +45,74 @@ void RotateVectorByQuaternion(vector3df& v, const quaternion& q) {
     v = v + c * (2.0f * q.W) + u.crossProduct(c) * 2.0f;
 }
 
+matrix4 RotationMatrixFromDegrees(const vector3df& degrees) {
+    constexpr float kDegreesToRadians = 0.017453292f;
+    const float x = degrees.X * kDegreesToRadians;
+    const float y = degrees.Y * kDegreesToRadians;
+    const float z = degrees.Z * kDegreesToRadians;
+    const float cx = std::cos(x);
+    const float sx = std::sin(x);
+    const float cy = std::cos(y);
+    const float sy = std::sin(y);
+    const float cz = std::cos(z);
+    const float sz = std::sin(z);
+    matrix4 m;
+    m[0] = cy * cz;
+    m[1] = cy * sz;
+    m[2] = -sy;
+    m[4] = sx * sy * cz - cx * sz;
+    m[5] = sx * sy * sz + cx * cz;
+    m[6] = sx * cy;
+    m[8] = cx * sy * cz + sx * sz;
+    m[9] = cx * sy * sz - sx * cz;
+    m[10] = cx * cy;
+    return m;
+}
+
+quaternion QuaternionFromEulerDegrees(const vector3df& degrees) {
+    constexpr double kHalfDegreeInRadians = 3.14159265358979323846 / 360.0;
+    const double sr = std::sin(degrees.X * kHalfDegreeInRadians);
+    const double cr = std::cos(degrees.X * kHalfDegreeInRadians);
+    const double sp = std::sin(degrees.Y * kHalfDegreeInRadians);
+    const double cp = std::cos(degrees.Y * kHalfDegreeInRadians);
+    const double sy = std::sin(degrees.Z * kHalfDegreeInRadians);
+    const double cy = std::cos(degrees.Z * kHalfDegreeInRadians);
+    const double cpcy = cp * cy;
+    const double spcy = sp * cy;
+    const double cpsy = cp * sy;
+    const double spsy = sp * sy;
+    quaternion q(static_cast<float>(sr * cpcy - cr * spsy), static_cast<float>(cr * spcy + sr * cpsy),
+                 static_cast<float>(cr * cpsy - sr * spcy), static_cast<float>(cr * cpcy + sr * spsy));
+    return q.normalize();
+}
+
+quaternion RotationBetween(const vector3df& from, const vector3df& to) {
+    const float fromLength = from.getLength();
+    const float toLength = to.getLength();
+    if (fromLength == 0.0f || toLength == 0.0f) {
+        return quaternion();
+    }
+    const vector3df a = from / fromLength;
+    const vector3df b = to / toLength;
+    const float d = a.dotProduct(b);
+    if (d >= 1.0f) {
+        return quaternion();
+    }
+    if (d <= -1.0f + 1e-6f) {
+        // Half a turn about any axis perpendicular to from.
+        vector3df axis = vector3df(1.0f, 0.0f, 0.0f).crossProduct(a);
+        if (axis.getLengthSQ() < 1e-12f) {
+            axis = vector3df(0.0f, 1.0f, 0.0f).crossProduct(a);
+        }
+        axis = axis / axis.getLength();
+        return quaternion(axis.X, axis.Y, axis.Z, 0.0f);
+    }
+    const float s = std::sqrt((1.0f + d) * 2.0f);
+    const vector3df c = a.crossProduct(b) / s;
+    quaternion q(c.X, c.Y, c.Z, s * 0.5f);
+    return q.normalize();
+}
+
 bool IntersectLines2D(const vector2df (&lineA)[2], const vector2df (&lineB)[2], vector2df& out) {
     const vector2df& q1 = lineA[0];
     const vector2df& q2 = lineA[1];

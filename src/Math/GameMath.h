@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/core/CMatrix4.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector2d.h"
 #include "vantor/core/vector3d.h"
@@ -21,6 +22,18 @@ void QuadraticBezierPoint(vantor::core::vector3df& out, const vantor::core::vect
 
 // Rotates v in place by the unit quaternion q.
 void RotateVectorByQuaternion(vantor::core::vector3df& v, const vantor::core::quaternion& q);
+
+// The engine's rotation matrix of Euler angles in degrees (x, y, z): its columns 0-2, 4-6 and 8-10 are
+// the turned x, y and z axes.
+vantor::core::matrix4 RotationMatrixFromDegrees(const vantor::core::vector3df& degrees);
+
+// The rotation of Euler angles in degrees about x, y and z, built from the half angles and normalised.
+vantor::core::quaternion QuaternionFromEulerDegrees(const vantor::core::vector3df& degrees);
+
+// The shortest rotation that turns the direction from into the direction to (neither need be unit
+// length). Opposite directions give a half turn about an axis perpendicular to from; a zero direction
+// gives the identity.
+vantor::core::quaternion RotationBetween(const vantor::core::vector3df& from, const vantor::core::vector3df& to);
 
 // Intersection of two infinite lines, each given by two points; false when they are parallel
 // (|denominator| < 0.000001).

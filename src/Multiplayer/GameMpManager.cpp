@@ -1,7 +1,10 @@
 #include "Multiplayer/GameMpManager.h"
 
+#include "Level/CLevel.h"
 #include "Multiplayer/CRemoteMechComponent.h"
+#include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CSpawnManager.h"
 #include "Objects/ComponentTypeId.h"
 
 #include "Data/CDataStream.h"
@@ -37,6 +40,144 @@ void GameMpManager::GetIdAndTypeForObject(const CGameObject* /*object*/, int32_t
     id = 0;
     type = NET_NOT_FOUND;
     vantor::os::Printer::log("GetIdAndTypeForObject - Object not found!!\n", 2);
+}
+
+void GameMpManager::AppendToPacket(const uint8_t* bytes, size_t count) {
+    m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + count);
+}
+
+namespace {
+
+void PutWord(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+
+uint32_t GetWord(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 | static_cast<uint32_t>(at[2]) << 8 |
+           static_cast<uint32_t>(at[3]);
+}
+
+constexpr size_t kSpawnEnemyMessageSize = 1 + 4 + 1 + 1 + 1 + 4;
+
+} // namespace
+
+void GameMpManager::RegisterNetObject(CGameObject* object) {
+    for (const SNetObject& entry : m_netObjects) {
+        if (entry.object == object) {
+            return;
+        }
+    }
+    m_netObjects.push_back({object, static_cast<int32_t>(m_netObjects.size())});
+}
+
+uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
+    for (const SNetObject& entry : m_netObjects) {
+        if (entry.object == object) {
+            return entry.networkId >= 0 && entry.networkId < kNoNetworkId ? static_cast<uint8_t>(entry.networkId)
+                                                                          : kNoNetworkId;
+        }
+    }
+    return kNoNetworkId;
+}
+
+void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId) {
+    for (SNetObject& entry : m_netObjects) {
+        if (entry.object == object) {
+            entry.networkId = networkId;
+            return;
+        }
+    }
+}
+
+MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
+    const auto slot = static_cast<size_t>(playerIndex < 0 ? 0 : playerIndex);
+    while (m_players.size() <= slot) {
+        m_players.emplace_back();
+        m_players.back().playerIndex = static_cast<int32_t>(m_players.size() - 1);
+    }
+    return m_players[slot];
+}
+
+bool GameMpManager::IsPlayerActive(int32_t playerIndex) const {
+    return playerIndex >= 0 && static_cast<size_t>(playerIndex) < m_players.size() &&
+           m_players[static_cast<size_t>(playerIndex)].active;
+}
+
+MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    for (MpPlayer& player : m_players) {
+        if (player.gameObject == object) {
+            return &player;
+        }
+    }
+    return nullptr;
+}
+
+MpPlayer* GameMpManager::GetMyMpPlayer() {
+    if (m_myPlayerId < 0 || static_cast<size_t>(m_myPlayerId) >= m_players.size()) {
+        return nullptr;
+    }
+    return &m_players[static_cast<size_t>(m_myPlayerId)];
+}
+
+void GameMpManager::MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+                                             int32_t spawnIndex, int32_t waveStart) {
+    uint8_t message[kSpawnEnemyMessageSize];
+    message[0] = kMessageSpawnEnemy;
+    PutWord(message + 1, static_cast<uint32_t>(spawner != nullptr ? spawner->GetId() : -1));
+    message[5] = GetNpcNetworkId(enemy);
+    message[6] = static_cast<uint8_t>(waveIndex);
+    message[7] = static_cast<uint8_t>(spawnIndex);
+    PutWord(message + 8, static_cast<uint32_t>(waveStart));
+    AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kSpawnEnemyMessageSize || message[0] != kMessageSpawnEnemy) {
+        vantor::os::Printer::log("MP_SpawnEnemy: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    const auto spawnerId = static_cast<int32_t>(GetWord(message + 1));
+    CLevel* level = GetLevel();
+    CGameObject* spawner = level != nullptr ? level->GetZoneManager()->FindObject(spawnerId) : nullptr;
+    auto* manager =
+        spawner != nullptr ? static_cast<CSpawnManager*>(spawner->GetComponent(CSpawnManager::kTypeId)) : nullptr;
+    if (manager == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_SpawnEnemy: object %d has no spawn manager\n", spawnerId);
+        return false;
+    }
+    return manager->SpawnFromNetwork(message[6], message[7], message[5], static_cast<int32_t>(GetWord(message + 8)));
+}
+
+void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
+    uint8_t message[6];
+    message[0] = kMessageDoorState;
+    PutWord(message + 1, static_cast<uint32_t>(door != nullptr ? door->GetId() : -1));
+    message[5] = code;
+    AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) {
+    constexpr size_t kDoorStateMessageSize = 1 + 4 + 1;
+    if (message == nullptr || size < kDoorStateMessageSize || message[0] != kMessageDoorState) {
+        vantor::os::Printer::log("MP_DoorState: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    const auto doorId = static_cast<int32_t>(GetWord(message + 1));
+    CLevel* level = GetLevel();
+    CGameObject* object = level != nullptr ? level->GetZoneManager()->FindObject(doorId) : nullptr;
+    auto* door = object != nullptr ? static_cast<CDoorAIComponent*>(object->GetComponent(COMPONENT_DOOR_AI)) : nullptr;
+    if (door == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_DoorState: object %d has no door\n", doorId);
+        return false;
+    }
+    door->ApplyNetworkCode(message[5]);
+    return true;
 }
 
 void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId) {

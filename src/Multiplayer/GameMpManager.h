@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Multiplayer/MpManager.h"
+#include "Multiplayer/MpPlayer.h"
+
+#include "vantor/core/vector3d.h"
 
 #include <cstdint>
 #include <utility>
@@ -16,7 +19,20 @@ class IComponentData;
 class GameMpManager : public MpManager {
 public:
     // Message types of the messages queued here.
+    static constexpr uint8_t kMessageFlagState = 41;
+    static constexpr uint8_t kMessageSpawnEnemy = 79;
+    static constexpr uint8_t kMessageDoorState = 81;
     static constexpr uint8_t kMessageZoneChange = 107;
+    // An NPC that the networked NPC list does not hold travels with this network id.
+    static constexpr uint8_t kNoNetworkId = 255;
+    // The announcer's lines of capture the flag.
+    enum EVoice : int32_t {
+        VOICE_OWN_FLAG_TAKEN = 0,
+        VOICE_FLAG_RETURNED_BY_OWN_TEAM = 1,
+        VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 2,
+    };
+    // Kinds of the capture-the-flag awards.
+    enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2 };
 
     // Kinds answered by GetIdAndTypeForObject.
     enum ENetObjectType : int32_t { NET_PLAYER = 0, NET_OBJECT = 1, NET_NPC = 2, NET_NOT_FOUND = 3 };
@@ -39,9 +55,93 @@ public:
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
     void SendZoneChange(int32_t playerIndex, int32_t objectNetworkId, int32_t zoneId);
 
-    // Registers an object of a level record for network synchronisation (NPCs and targetable objects).
-    void RegisterNetObject(CGameObject* object) { m_netObjects.push_back(object); }
-    const std::vector<CGameObject*>& GetNetObjects() const { return m_netObjects; }
+    // Registers an object of a level record for network synchronisation (NPCs and targetable objects);
+    // its network id is its place in the list until SetNpcNetworkId says otherwise. A second
+    // registration of the same object does nothing.
+    void RegisterNetObject(CGameObject* object);
+    // The object's network id; kNoNetworkId when the list does not hold it (or its id does not fit 8 bits).
+    uint8_t GetNpcNetworkId(const CGameObject* object) const;
+    // Sets the network id of the object's entry; nothing when the list does not hold it.
+    void SetNpcNetworkId(const CGameObject* object, int32_t networkId);
+    size_t GetNetObjectCount() const { return m_netObjects.size(); }
+
+    // --- The session's participants ------------------------------------------------------------------
+
+    // The participant of a player slot; slots are made as needed.
+    MpPlayer& GetPlayer(int32_t playerIndex);
+    const std::vector<MpPlayer>& GetPlayers() const { return m_players; }
+    bool IsPlayerActive(int32_t playerIndex) const;
+    // The participant whose game object it is, or null.
+    MpPlayer* GetMpPlayerForObject(const CGameObject* object);
+    // This device's participant, or null.
+    MpPlayer* GetMyMpPlayer();
+
+    bool IsGameMode3() const { return m_gameMode == 3; }
+    bool IsGameMode7() const { return m_gameMode == 7; }
+    // True once the match's start countdown has run out.
+    bool IsMatchRunning() const { return m_matchRunning; }
+    void SetMatchRunning(bool running) { m_matchRunning = running; }
+
+    // --- Messages ------------------------------------------------------------------------------------
+
+    // Message 79: an enemy spawned by the server. The type byte, the spawner's object id (32 bits), the
+    // enemy's network id (8 bits), the wave and spawn indices (8 bits each) and the wave start on the
+    // session clock (32 bits), big-endian.
+    void MP_SendSpawnEnemyMessage(const CGameObject* spawner, const CGameObject* enemy, int32_t waveIndex,
+                                  int32_t spawnIndex, int32_t waveStart);
+    // Applies a received message 79 (its bytes from the type byte on): finds the spawner object and hands
+    // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
+    // spawn manager is refused (logged, false) and changes nothing.
+    bool HandleSpawnEnemyMessage(const uint8_t* message, size_t size);
+    // Message 81: a door's state change: the type byte, the door object's id (32 bits) and the code.
+    void SendDoorState(const CGameObject* door, uint8_t code);
+    // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut
+    // short, of another type, or naming an object without a door is refused (logged, false).
+    bool HandleDoorStateMessage(const uint8_t* message, size_t size);
+
+    // Message 41, a flag's new state (1 taken, 0 returned) with its position and zone, and the throw of a
+    // grenade for the other devices to replay. Their encoding (positions quantised over the map's bounds,
+    // grenade types by index) belongs to the session's message writer; until it exists the calls are kept
+    // here in the order they were made.
+    struct SFlagState {
+        int32_t flagId;
+        int32_t playerIndex;
+        int32_t state;
+        vantor::core::vector3df position;
+        int32_t zoneId;
+        int32_t home;
+        int32_t killer;
+    };
+    virtual void MP_SendFlagStateMessage(int32_t flagId, int32_t playerIndex, int32_t state,
+                                         const vantor::core::vector3df& position, int32_t zoneId, int32_t home,
+                                         int32_t killer) {
+        m_flagStates.push_back({flagId, playerIndex, state, position, zoneId, home, killer});
+    }
+    const std::vector<SFlagState>& GetSentFlagStates() const { return m_flagStates; }
+    struct SGrenadeThrow {
+        vantor::core::vector3df start;
+        vantor::core::vector3df direction;
+        vantor::core::vector3df second;
+        int32_t templateId;
+        int32_t reportId;
+        int32_t values[4];
+    };
+    virtual void MP_SendGrenadeThrowMessage(const vantor::core::vector3df& start,
+                                            const vantor::core::vector3df& direction,
+                                            const vantor::core::vector3df& second, int32_t templateId, int32_t reportId,
+                                            int32_t value1, int32_t value2, int32_t value3, int32_t value4) {
+        m_grenadeThrows.push_back({start, direction, second, templateId, reportId, {value1, value2, value3, value4}});
+    }
+    const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+
+    // Credits a participant with a capture-the-flag action (score and messages come with the session).
+    virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
+    const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
+    // Queues an announcer line.
+    virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter) {
+        m_voiceQueue.emplace_back(voiceId, parameter);
+    }
+    const std::vector<std::pair<int32_t, int32_t>>& GetVoiceQueue() const { return m_voiceQueue; }
 
     // This frame's broadcast packet.
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
@@ -97,7 +197,19 @@ public:
 private:
     static GameMpManager* s_instance;
 
-    std::vector<CGameObject*> m_netObjects;
+    struct SNetObject {
+        CGameObject* object;
+        int32_t networkId;
+    };
+    void AppendToPacket(const uint8_t* bytes, size_t count);
+
+    std::vector<SNetObject> m_netObjects;
+    std::vector<MpPlayer> m_players;
+    bool m_matchRunning = false;
+    std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
+    std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
+    std::vector<SFlagState> m_flagStates;
+    std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<uint8_t> m_broadcastPacket;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;

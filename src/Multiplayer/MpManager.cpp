@@ -1,5 +1,6 @@
 #include "Multiplayer/MpManager.h"
 
+#include "GameThread/GameTime.h"
 #include "Multiplayer/Comms.h"
 
 MpManager::MpManager() = default;
@@ -12,4 +13,8 @@ bool MpManager::IsServer() const {
 
 bool MpManager::IsLocalConnection() const {
     return m_transport != nullptr && m_transport->IsLocalConnection();
+}
+
+int32_t MpManager::GetSessionTime() const {
+    return GetTimeMs() - m_sessionBaseTime;
 }

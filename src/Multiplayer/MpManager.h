@@ -26,7 +26,14 @@ public:
     // This device's player id, -1 when none.
     int32_t GetMyPlayerId() const { return m_myPlayerId; }
 
+    // The GetTimeMs time at which the session clock was synchronised; times devices exchange are
+    // GetTimeMs minus it.
+    int32_t GetSessionBaseTime() const { return m_sessionBaseTime; }
+    void SetSessionBaseTime(int32_t milliseconds) { m_sessionBaseTime = milliseconds; }
+    int32_t GetSessionTime() const;
+
 protected:
     std::unique_ptr<Comms> m_transport;
     int32_t m_myPlayerId = -1;
+    int32_t m_sessionBaseTime = 0;
 };

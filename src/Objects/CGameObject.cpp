@@ -1,9 +1,12 @@
 #include "Objects/CGameObject.h"
 
+#include "AI/CActorsCollisionComponent.h"
+#include "AI/CEnemyGroupComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Objects/CCollisionComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Player/CHealthComponent.h"
@@ -52,7 +55,7 @@ void CGameObject::AddComponent(IComponent* component) {
         m_motion = component;
         break;
     case COMPONENT_COLLISION:
-        m_collision = component;
+        m_collision = static_cast<CCollisionComponent*>(component);
         break;
     case COMPONENT_AIR_NAVIGATION:
         m_airNavigation = component;
@@ -506,14 +509,40 @@ bool CGameObject::HasTargetableDataFlag() const {
 }
 
 void CGameObject::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
+    if (m_collision != nullptr) {
+        m_collision->ApplyCollisionFilter(group, mask);
+    }
     if (m_targetable != nullptr) {
         m_targetable->SetCollisionFilters(group, mask, save);
     }
 }
 
 void CGameObject::RestoreCollisionFilters() {
+    if (m_collision != nullptr) {
+        m_collision->RestoreCollisionFilter();
+    }
     if (m_targetable != nullptr) {
         m_targetable->RestoreCollisionFilters();
+    }
+}
+
+float CGameObject::GetCollisionRadius() const {
+    const auto* capsule = static_cast<const CActorsCollisionComponent*>(m_actorsCollision);
+    return capsule != nullptr ? capsule->GetRadius() : 0.0f;
+}
+
+float CGameObject::GetCollisionHeight() const {
+    const auto* capsule = static_cast<const CActorsCollisionComponent*>(m_actorsCollision);
+    return capsule != nullptr ? capsule->GetHeight() + capsule->GetExtraHeight() : 0.0f;
+}
+
+bool CGameObject::TargetableHitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const {
+    return m_targetable != nullptr && m_targetable->HitTest(segment, hit, mode);
+}
+
+void CGameObject::SetEnemyGroupValue(int32_t value) {
+    if (auto* group = static_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
+        group->SetGroupValue(value);
     }
 }
 

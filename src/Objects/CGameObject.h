@@ -16,12 +16,15 @@
 #include <vector>
 
 class CAnimationComponent;
+class CCollisionComponent;
 class CComponentBase;
 class CComponentMesh;
 class CDataStream;
 class CHealthComponent;
 class CObjectPool;
 class CTargetableComponent;
+struct SHitRecord;
+struct SHitSegment;
 class CZone;
 class IComponent;
 struct TDamageInfo;
@@ -246,7 +249,20 @@ public:
     void SetCollisionFilters(uint16_t group, uint16_t mask, bool save);
     void RestoreCollisionFilters();
     bool HasActorsCollision() const { return m_actorsCollision != nullptr; }
+    // The actors-collision capsule's radius; 0 without one.
+    float GetCollisionRadius() const;
+    // The capsule's height plus the record's extra height; 0 without one.
+    float GetCollisionHeight() const;
+    // The segment against the targetable behaviour's hit shapes; false without one.
+    bool TargetableHitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const;
+    // Gives the enemy-group behaviour (type 39) its group value.
+    void SetEnemyGroupValue(int32_t value);
+    // The first spare integer; an enemy spawner stores its own object id there.
+    int32_t GetSpareInt1() const { return m_spareInt1; }
+    void SetSpareInt1(int32_t value) { m_spareInt1 = value; }
     bool HasBreakable() const { return m_breakable != nullptr; }
+    // The collision behaviour (type 25), or null.
+    CCollisionComponent* GetCollisionComponent() const { return m_collision; }
     bool IsAnimationFinished() const;
     void SetAnimationLoop(bool loop);
     void PlayAnimation(const char* clipName);
@@ -314,7 +330,7 @@ private:
     CHealthComponent* m_health = nullptr;
     IComponent* m_breakable = nullptr;
     IComponent* m_motion = nullptr;
-    IComponent* m_collision = nullptr;
+    CCollisionComponent* m_collision = nullptr;
     IComponent* m_airNavigation = nullptr;
     IComponent* m_groundNavigation = nullptr;
     IComponent* m_awareness = nullptr;

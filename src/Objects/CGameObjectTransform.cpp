@@ -3,6 +3,7 @@
 
 #include "Events/GlobalEventManager.h"
 #include "Level/CZone.h"
+#include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -20,8 +21,6 @@ using vantor::core::quaternion;
 using vantor::core::vector3df;
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // Templates whose objects only the server moves between zones in a multiplayer session.
 bool IsSpecialTemplate(int32_t templateId) {
@@ -47,18 +46,7 @@ matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const v
 // --- Rotation conventions --------------------------------------------------------------------------
 
 matrix4 CGameObject::RotationMatrix(const vector3df& degrees) {
-    const float x = degrees.X * kDegreesToRadians;
-    const float y = degrees.Y * kDegreesToRadians;
-    const float z = degrees.Z * kDegreesToRadians;
-    const float cx = std::cos(x);
-    const float sx = std::sin(x);
-    const float cy = std::cos(y);
-    const float sy = std::sin(y);
-    const float cz = std::cos(z);
-    const float sz = std::sin(z);
-    return MatrixFromAxes(vector3df(cy * cz, cy * sz, -sy),
-                          vector3df(sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy),
-                          vector3df(cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy));
+    return RotationMatrixFromDegrees(degrees);
 }
 
 void CGameObject::SetAxesFromMatrix(const matrix4& m) {

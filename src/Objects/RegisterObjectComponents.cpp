@@ -1,12 +1,32 @@
 #include "Objects/RegisterObjectComponents.h"
 
+#include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/CCoverComponent.h"
+#include "Objects/CDamageEmitterComponent.h"
+#include "Objects/CDoorAIComponent.h"
+#include "Objects/CEffectsComponent.h"
+#include "Objects/CElevatorAIComponent.h"
+#include "Objects/CFlagComponent.h"
+#include "Objects/CGrenadeComponent.h"
+#include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterObjectComponents() {
     RegisterComponent<CBuiltinBoxComponent>(CComponentBuiltinBox::kTypeId);
     RegisterComponent<CBuiltinPlaneComponent>(CComponentBuiltinPlane::kTypeId);
     RegisterComponent<CBuiltinCylinderComponent>(CComponentBuiltinCylinder::kTypeId);
+    RegisterComponent<CCollisionComponent>(COMPONENT_COLLISION);
+    RegisterComponent<CBreakableComponent>(COMPONENT_BREAKABLE);
+    RegisterComponent<CDamageEmitterComponent>(CDamageEmitterComponent::kTypeId);
+    RegisterComponent<CElevatorAIComponent>(CElevatorAIComponent::kTypeId);
+    RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
+    RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
+    RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
+    RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
+    RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
+    RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }

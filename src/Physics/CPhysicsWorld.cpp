@@ -1,10 +1,47 @@
 #include "Physics/CPhysicsWorld.h"
 
 #include "Device/DeviceOptions.h"
+#include "Level/CCollisionObject.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentCollisionTypesInfos.h"
+#include "Objects/SColTriGroup.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexMaterialArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
 
 CPhysicsWorld* CPhysicsWorld::s_instance = nullptr;
 
 namespace {
+
+// The material table: one entry of friction, restitution and two pad words per surface type 0 to
+// 127, and after them the entry that every other surface type uses.
+constexpr int kMaterialEntryFloats = 4;
+constexpr int kNamedMaterials = 128;
+constexpr int kDefaultMaterialIndex = kNamedMaterials;
+constexpr int kMaterialCount = kNamedMaterials + 1;
+constexpr float kDefaultFriction = 0.94f;
+constexpr float kDefaultRestitution = 0.9f;
+
+// A long ray is cut into segments of at least this length, at most eight of them.
+constexpr float kRaySegmentLength = 64.0f;
+constexpr int kMaxRaySegments = 8;
+
+btVector3 ToBullet(const vantor::core::vector3df& v) {
+    return {v.X, v.Y, v.Z};
+}
+
+vantor::core::vector3df FromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 
 // The device profile's "Use physics thread", applied to the world that exists when it is set.
 void SetWorldThreaded(bool threaded) {
@@ -13,16 +50,456 @@ void SetWorldThreaded(bool threaded) {
     }
 }
 
+const SPhysicsUserData* UserDataOf(const btCollisionObject* object) {
+    return object != nullptr ? static_cast<const SPhysicsUserData*>(object->getUserPointer()) : nullptr;
+}
+
+// The surface type of the mesh triangle hit, -1 when the object is no level mesh.
+int32_t MaterialOf(const btCollisionObject* object, int triangleIndex) {
+    const SPhysicsUserData* user = UserDataOf(object);
+    if (user == nullptr || user->kind != SPhysicsUserData::KIND_COLLISION_OBJECT ||
+        object->getCollisionShape()->getShapeType() != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
+        return -1;
+    }
+    return static_cast<const CCollisionObject*>(user->pointer)->GetSurfaceType(triangleIndex);
+}
+
+bool IsIgnored(const btCollisionObject* object, CGameObject* const* ignore) {
+    if (ignore == nullptr) {
+        return false;
+    }
+    CGameObject* owner = GetGameObjectOfCollider(UserDataOf(object));
+    if (owner == nullptr) {
+        return false;
+    }
+    for (CGameObject* const* entry = ignore; *entry != nullptr; ++entry) {
+        if (*entry == owner) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class CClosestRayResultCallback : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    CClosestRayResultCallback(const btVector3& from, const btVector3& to, CGameObject* const* ignore)
+        : ClosestRayResultCallback(from, to), m_ignore(ignore) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ClosestRayResultCallback::needsCollision(proxy) &&
+               !IsIgnored(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        m_material = MaterialOf(result.m_collisionObject, triangle);
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    int32_t m_material = -1;
+
+private:
+    CGameObject* const* m_ignore;
+};
+
+class CAllHitsRayResultCallback : public btCollisionWorld::AllHitsRayResultCallback {
+public:
+    CAllHitsRayResultCallback(const btVector3& from, const btVector3& to) : AllHitsRayResultCallback(from, to) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        m_materials.push_back(MaterialOf(result.m_collisionObject, triangle));
+        return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    std::vector<int32_t> m_materials;
+};
+
+class CClosestConvexResultCallback : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    CClosestConvexResultCallback(const btVector3& from, const btVector3& to, CGameObject* const* ignore)
+        : ClosestConvexResultCallback(from, to), m_ignore(ignore) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ClosestConvexResultCallback::needsCollision(proxy) &&
+               !IsIgnored(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
+        m_material = MaterialOf(result.m_hitCollisionObject, triangle);
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+    int32_t m_material = -1;
+
+private:
+    CGameObject* const* m_ignore;
+};
+
+class CContactWithMaterialCallback : public btCollisionWorld::ContactResultCallback {
+public:
+    CContactWithMaterialCallback(const btCollisionObject* tested, std::vector<SContactPoint>& contacts)
+        : m_tested(tested), m_contacts(contacts) {
+        m_collisionFilterGroup = 1;
+        m_collisionFilterMask = -1;
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int /*part0*/,
+                             int index0, const btCollisionObjectWrapper* wrapper1, int /*part1*/, int index1) override {
+        const bool testedFirst = wrapper0->getCollisionObject() == m_tested;
+        const btCollisionObjectWrapper* other = testedFirst ? wrapper1 : wrapper0;
+        const int triangle = testedFirst ? index1 : index0;
+        SContactPoint contact;
+        contact.position = FromBullet(testedFirst ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
+        contact.normal = FromBullet(point.m_normalWorldOnB * (testedFirst ? btScalar(1) : btScalar(-1)));
+        contact.distance = point.getDistance();
+        contact.material = MaterialOf(other->getCollisionObject(), triangle);
+        contact.userData = UserDataOf(other->getCollisionObject());
+        if (other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
+            const auto* shape = static_cast<const btTriangleShape*>(other->getCollisionShape());
+            const btTransform& transform = other->getWorldTransform();
+            const btVector3 a = transform * shape->m_vertices1[0];
+            const btVector3 b = transform * shape->m_vertices1[1];
+            const btVector3 c = transform * shape->m_vertices1[2];
+            btVector3 face = (b - a).cross(c - a);
+            if (face.length2() > btScalar(0)) {
+                contact.normal = FromBullet(face.normalized());
+            }
+        }
+        m_contacts.push_back(contact);
+        return 0;
+    }
+
+private:
+    const btCollisionObject* m_tested;
+    std::vector<SContactPoint>& m_contacts;
+};
+
 } // namespace
 
-CPhysicsWorld::CPhysicsWorld() {
+CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData) {
+    if (userData == nullptr || userData->pointer == nullptr) {
+        return nullptr;
+    }
+    switch (userData->kind) {
+    case SPhysicsUserData::KIND_GAME_OBJECT:
+        return static_cast<CGameObject*>(userData->pointer);
+    case SPhysicsUserData::KIND_COLLISION_OBJECT:
+        return static_cast<const CCollisionObject*>(userData->pointer)->GetOwner();
+    default:
+        return nullptr;
+    }
+}
+
+// The Bullet objects of a level, freed in the reverse of their making.
+struct CPhysicsWorld::SBulletWorld {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    static btDefaultCollisionConstructionInfo ConstructionInfo() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+
+    SBulletWorld() : configuration(ConstructionInfo()) {
+        btContactSolverInfo& solverInfo = world.getSolverInfo();
+        solverInfo.m_numIterations = 3;
+        solverInfo.m_splitImpulse = 1;
+        solverInfo.m_erp = 1.0f;
+        solverInfo.m_linearSlop = 0.0f;
+        solverInfo.m_erp2 = 1.0f;
+        solverInfo.m_tau = 0.01f;
+    }
+};
+
+// The buffers of one mesh collision object: vertices (every triangle its own three, scaled), indices
+// with the file's winding reversed, the material table index of each triangle, the interface and shape.
+struct CPhysicsWorld::SMesh {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    std::vector<int> materialIndices;
+    std::unique_ptr<btTriangleIndexVertexMaterialArray> interface;
+    std::unique_ptr<btMultimaterialTriangleMeshShape> shape;
+};
+
+CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCount * kMaterialEntryFloats)) {
     s_instance = this;
     DeviceOptions::SetPhysicsThreadSwitch(&SetWorldThreaded);
+    LoadMaterialTable(nullptr);
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
+    DestroyWorld();
     if (s_instance == this) {
         s_instance = nullptr;
         DeviceOptions::SetPhysicsThreadSwitch(nullptr);
     }
+}
+
+void CPhysicsWorld::CreateWorld() {
+    DestroyWorld();
+    m_world = std::make_unique<SBulletWorld>();
+    m_timeScale = 2.0f;
+    m_maxSubSteps = 4;
+    m_fixedStepCount = 1;
+}
+
+void CPhysicsWorld::DestroyWorld() {
+    for (std::unique_ptr<CCollisionObject>& object : m_meshObjects) {
+        if (CCollisionComponent* component = object->GetComponent()) {
+            component->ForgetBody(object.get());
+        }
+        object->RemoveFromWorld();
+    }
+    m_meshObjects.clear();
+    m_meshes.clear();
+    m_world.reset();
+    m_lastHitUserData = nullptr;
+    m_lastHitObject = nullptr;
+    m_lastHitMaterial = -1;
+}
+
+bool CPhysicsWorld::HasWorld() const {
+    return m_world != nullptr;
+}
+
+btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
+    return m_world != nullptr ? &m_world->world : nullptr;
+}
+
+void CPhysicsWorld::LoadMaterialTable(const CComponentCollisionTypesInfos* types) {
+    for (int entry = 0; entry < kMaterialCount; ++entry) {
+        float* material = &m_materialTable[static_cast<size_t>(entry * kMaterialEntryFloats)];
+        material[0] = kDefaultFriction;
+        material[1] = kDefaultRestitution;
+    }
+    if (types == nullptr) {
+        return;
+    }
+    for (const CContainerTypeInfo& type : types->types) {
+        // Surface types are bytes of the collision files; an id outside them names no triangle.
+        if (type.type < 0 || type.type >= kNamedMaterials) {
+            continue;
+        }
+        float* material = &m_materialTable[static_cast<size_t>(type.type * kMaterialEntryFloats)];
+        material[0] = type.friction;
+        material[1] = type.restitution;
+    }
+}
+
+void CPhysicsWorld::SetGravity(const vantor::core::vector3df& gravity) {
+    if (m_world != nullptr) {
+        m_world->world.setGravity(ToBullet(gravity));
+    }
+}
+
+vantor::core::vector3df CPhysicsWorld::GetGravity() const {
+    return m_world != nullptr ? FromBullet(m_world->world.getGravity()) : vantor::core::vector3df();
+}
+
+void CPhysicsWorld::StepSimulation(int32_t elapsedMs) {
+    if (m_world == nullptr) {
+        return;
+    }
+    const float dt = m_timeScale * static_cast<float>(elapsedMs) * 0.001f;
+    m_world->world.stepSimulation(dt, m_maxSubSteps, static_cast<float>(m_fixedStepCount) / 60.0f);
+    btDispatcher& dispatcher = m_world->dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        if (manifold->getNumContacts() == 0) {
+            continue;
+        }
+        CGameObject* a = GetGameObjectOfCollider(UserDataOf(manifold->getBody0()));
+        CGameObject* b = GetGameObjectOfCollider(UserDataOf(manifold->getBody1()));
+        if (a != nullptr && b != nullptr && a != b) {
+            a->AddTouchingObject(b);
+            b->AddTouchingObject(a);
+        }
+    }
+}
+
+// --- Level meshes ----------------------------------------------------------------------------------
+
+void CPhysicsWorld::CreateMeshCollisionObject(CCollisionComponent* component) {
+    if (component == nullptr || m_world == nullptr) {
+        return;
+    }
+    for (const SColTriGroup& group : component->GetTriangleGroups()) {
+        const auto total = static_cast<int32_t>(group.triangles.size());
+        const int32_t shootThrough = group.shootThroughCount;
+        AddMesh(component, group, false, total - shootThrough);
+        AddMesh(component, group, true, shootThrough);
+    }
+}
+
+void CPhysicsWorld::AddMesh(CCollisionComponent* component, const SColTriGroup& group, bool shootThrough,
+                            int32_t count) {
+    if (count <= 0) {
+        return;
+    }
+    CGameObject* owner = component->GetOwner();
+    const vantor::core::vector3df& scale = owner->GetScale();
+    auto mesh = std::make_unique<SMesh>();
+    mesh->vertices.reserve(static_cast<size_t>(count) * 12);
+    mesh->indices.reserve(static_cast<size_t>(count) * 3);
+    mesh->materialIndices.reserve(static_cast<size_t>(count));
+    std::vector<int32_t> surfaceTypes;
+    surfaceTypes.reserve(static_cast<size_t>(count));
+    for (size_t i = 0; i < group.triangles.size(); ++i) {
+        const int32_t surface = group.surfaceTypes[i];
+        if (IsShootThroughMaterial(surface) != shootThrough) {
+            continue;
+        }
+        const int t = static_cast<int>(surfaceTypes.size());
+        surfaceTypes.push_back(surface);
+        // A surface type without an entry of its own uses the default entry, never memory past the table.
+        mesh->materialIndices.push_back(surface >= 0 && surface < kNamedMaterials ? surface : kDefaultMaterialIndex);
+        const vantor::core::triangle3df& triangle = group.triangles[i];
+        for (const vantor::core::vector3df* corner : {&triangle.pointA, &triangle.pointB, &triangle.pointC}) {
+            mesh->vertices.insert(mesh->vertices.end(),
+                                  {corner->X * scale.X, corner->Y * scale.Y, corner->Z * scale.Z, btScalar(0)});
+        }
+        mesh->indices.insert(mesh->indices.end(), {3 * t + 2, 3 * t + 1, 3 * t});
+    }
+    mesh->interface = std::make_unique<btTriangleIndexVertexMaterialArray>(
+        count, mesh->indices.data(), 3 * static_cast<int>(sizeof(int)), 3 * count, mesh->vertices.data(),
+        kMaterialEntryFloats * static_cast<int>(sizeof(btScalar)), kMaterialCount,
+        reinterpret_cast<unsigned char*>(m_materialTable.data()),
+        kMaterialEntryFloats * static_cast<int>(sizeof(float)), mesh->materialIndices.data(),
+        static_cast<int>(sizeof(int)));
+    mesh->shape = std::make_unique<btMultimaterialTriangleMeshShape>(mesh->interface.get(), true, true);
+
+    vantor::core::quaternion rotation;
+    owner->GetRotationQuat(rotation);
+    btTransform transform(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W), ToBullet(owner->GetPosition()));
+    auto bulletObject = std::make_unique<btCollisionObject>();
+    bulletObject->setCollisionShape(mesh->shape.get());
+    bulletObject->setWorldTransform(transform);
+    const bool isStatic = component->IsStatic();
+    bulletObject->setCollisionFlags(isStatic ? btCollisionObject::CF_STATIC_OBJECT
+                                             : btCollisionObject::CF_KINEMATIC_OBJECT);
+    bulletObject->setActivationState(DISABLE_DEACTIVATION);
+
+    auto object = std::make_unique<CCollisionObject>(&m_world->world, std::move(bulletObject));
+    uint16_t groupBits = shootThrough ? kShootThroughGroup : (isStatic ? kStaticMeshGroup : kMovableMeshGroup);
+    uint16_t mask = kMeshMask;
+    if (component->HasOwnCollisionFilter()) {
+        groupBits = component->GetOwnCollisionGroup();
+        mask = component->GetOwnCollisionMask();
+    }
+    object->SetCollisionFilter(groupBits, mask, false);
+    object->SetOwner(owner);
+    object->SetName(group.name);
+    object->SetSurfaceTypes(std::move(surfaceTypes));
+    object->SetComponent(component);
+    object->AddToWorld();
+    CCollisionObject* added = object.get();
+    m_meshes.push_back(std::move(mesh));
+    m_meshObjects.push_back(std::move(object));
+    component->AddBody(added);
+}
+
+// --- Queries ---------------------------------------------------------------------------------------
+
+void CPhysicsWorld::RecordLastHit(const btCollisionObject* object, int32_t material) {
+    m_lastHitUserData = UserDataOf(object);
+    m_lastHitObject = GetGameObjectOfCollider(m_lastHitUserData);
+    m_lastHitMaterial = material;
+}
+
+bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
+                            uint16_t mask, CGameObject* const* ignore) {
+    m_lastHitUserData = nullptr;
+    m_lastHitObject = nullptr;
+    m_lastHitMaterial = -1;
+    if (m_world == nullptr) {
+        return false;
+    }
+    const btVector3 start = ToBullet(from);
+    const btVector3 end = ToBullet(to);
+    const btScalar length = (end - start).length();
+    int segments = 1;
+    if (length * length > kRaySegmentLength * kRaySegmentLength) {
+        segments = std::clamp(static_cast<int>(std::floor(length / kRaySegmentLength)), 1, kMaxRaySegments);
+    }
+    for (int segment = 0; segment < segments; ++segment) {
+        const btVector3 a = start.lerp(end, btScalar(segment) / btScalar(segments));
+        const btVector3 b = start.lerp(end, btScalar(segment + 1) / btScalar(segments));
+        CClosestRayResultCallback callback(a, b, ignore);
+        callback.m_collisionFilterGroup = group;
+        callback.m_collisionFilterMask = mask;
+        callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_world->world.rayTest(a, b, callback);
+        if (callback.hasHit()) {
+            RecordLastHit(callback.m_collisionObject, callback.m_material);
+            point = FromBullet(callback.m_hitPointWorld);
+            normal = FromBullet(callback.m_hitNormalWorld);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPhysicsWorld::RayTestAll(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                               std::vector<TRayHitPoint>& hits, uint16_t group, uint16_t mask) {
+    if (m_world == nullptr) {
+        return false;
+    }
+    CAllHitsRayResultCallback callback(ToBullet(from), ToBullet(to));
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    m_world->world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    if (!callback.hasHit()) {
+        return false;
+    }
+    for (int i = 0; i < callback.m_collisionObjects.size(); ++i) {
+        TRayHitPoint hit;
+        hit.object = GetGameObjectOfCollider(UserDataOf(callback.m_collisionObjects[i]));
+        hit.point = FromBullet(callback.m_hitPointWorld[i]);
+        hit.normal = FromBullet(callback.m_hitNormalWorld[i]);
+        hit.fraction = callback.m_hitFractions[i];
+        hits.push_back(hit);
+        RecordLastHit(callback.m_collisionObjects[i], callback.m_materials[static_cast<size_t>(i)]);
+    }
+    return true;
+}
+
+bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df& from,
+                                    const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                                    vantor::core::vector3df& normal, float& fraction, CGameObject*& object,
+                                    uint16_t group, uint16_t mask, CGameObject* const* ignore) {
+    if (m_world == nullptr) {
+        return false;
+    }
+    btSphereShape sphere(radius);
+    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
+    CClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin(), ignore);
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    m_world->world.convexSweepTest(&sphere, start, end, callback,
+                                   m_world->world.getDispatchInfo().m_allowedCcdPenetration);
+    if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+        return false;
+    }
+    RecordLastHit(callback.m_hitCollisionObject, callback.m_material);
+    point = FromBullet(callback.m_hitPointWorld);
+    normal = FromBullet(callback.m_hitNormalWorld);
+    fraction = callback.m_closestHitFraction;
+    object = m_lastHitObject;
+    return true;
+}
+
+bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts) {
+    if (m_world == nullptr || object == nullptr) {
+        return false;
+    }
+    CContactWithMaterialCallback callback(object, contacts);
+    m_world->world.contactTest(object, callback);
+    return false;
 }

@@ -1,17 +1,88 @@
 #pragma once
 
-// The one physics world. So far what the application's frame and the device profile ask of it: the
-// step that its worker runs during the frame's rendering is waited for before the next frame's
-// update, and the worker can be switched on and off. Its constructor
-// publishes it through Get(); destroying it clears that pointer.
+#include "Physics/SPhysicsUserData.h"
+
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btCollisionObject;
+class btCollisionWorld;
+class btDiscreteDynamicsWorld;
+class CCollisionComponent;
+class CCollisionObject;
+class CComponentCollisionTypesInfos;
+class CGameObject;
+
+// Where a ray of RayTestAll met something.
+struct TRayHitPoint {
+    CGameObject* object = nullptr;
+    vantor::core::vector3df point;
+    vantor::core::vector3df normal;
+    float fraction = 0.0f;
+};
+
+// One contact of ContactTestWithMaterial, on the other object.
+struct SContactPoint {
+    vantor::core::vector3df position;
+    vantor::core::vector3df normal;
+    float distance = 0.0f;
+    // The surface type of the mesh triangle touched, -1 when it was no level mesh.
+    int32_t material = -1;
+    const SPhysicsUserData* userData = nullptr;
+};
+
+// The one physics world on Bullet. The object lives as long as the application; CreateWorld and
+// DestroyWorld build and free the Bullet side for every level. It owns the level's mesh collision
+// objects (built from the objects' ".col" files), answers the game's ray, sweep and contact queries
+// with a 16-bit collision group and mask (an object is considered when its group shares a bit with the
+// query's mask and the query's group with its mask) and remembers what the last closest query hit.
+// Its constructor publishes it through Get(); destroying it clears that pointer.
+//
+// Game thread only; the step may run on the physics worker while no object updates.
 class CPhysicsWorld {
 public:
+    // Surface types 18 and 19 are triangles that shots pass through.
+    static constexpr int32_t kShootThroughMaterialA = 18;
+    static constexpr int32_t kShootThroughMaterialB = 19;
+    // Groups and mask of the level meshes; a collision component may give its own pair.
+    static constexpr uint16_t kStaticMeshGroup = 0x0002;
+    static constexpr uint16_t kMovableMeshGroup = 0x0020;
+    static constexpr uint16_t kShootThroughGroup = 0x0800;
+    static constexpr uint16_t kMeshMask = 0xF7D9;
+
     CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+    // Frees the level's world.
     virtual ~CPhysicsWorld();
 
     static CPhysicsWorld* Get() { return s_instance; }
+
+    // --- The level's world -------------------------------------------------------------------------
+
+    // Frees the previous level's world, then builds an empty one.
+    void CreateWorld();
+    // Takes every mesh collision object out of the world and frees it (telling its collision component),
+    // then the meshes and the Bullet world. The material table survives.
+    void DestroyWorld();
+    bool HasWorld() const;
+    btCollisionWorld* GetCollisionWorld() const;
+    // Fills the friction and restitution of each surface type from the object library's list (template
+    // 4527, type id 26); types the list does not name keep friction 0.94 and restitution 0.9.
+    void LoadMaterialTable(const CComponentCollisionTypesInfos* types);
+    void SetGravity(const vantor::core::vector3df& gravity);
+    vantor::core::vector3df GetGravity() const;
+    static bool IsShootThroughMaterial(int32_t material) {
+        return material == kShootThroughMaterialA || material == kShootThroughMaterialB;
+    }
+    // One step for a frame of elapsedMs: the world advances time scale x elapsed time in fixed steps of
+    // 1/60 s, at most four, then every contact between two game objects makes each touch the other.
+    void StepSimulation(int32_t elapsedMs);
+    float GetTimeScale() const { return m_timeScale; }
+    void SetTimeScale(float scale) { m_timeScale = scale; }
 
     // Returns once no step is pending (at once without a worker).
     virtual void WaitStep() {}
@@ -19,7 +90,57 @@ public:
     virtual void SetThreaded(bool threaded) { m_threaded = threaded; }
     bool IsThreaded() const { return m_threaded; }
 
+    // --- Level meshes ------------------------------------------------------------------------------
+
+    // Turns every triangle group of the component into at most two collision objects (its ordinary and
+    // its shoot-through triangles), scaled by the owner's scale and placed at its position and rotation,
+    // static or kinematic by the data's static flag, with the component's own group and mask when it set
+    // them. Each joins the world, is listed here and is handed to the component (AddBody).
+    void CreateMeshCollisionObject(CCollisionComponent* component);
+    const std::vector<std::unique_ptr<CCollisionObject>>& GetMeshCollisionObjects() const { return m_meshObjects; }
+
+    // --- Queries -----------------------------------------------------------------------------------
+
+    // The closest hit between two points, facing triangles only; sets the last-hit record. Objects of
+    // the ignore list (null-terminated, may be null) are passed through.
+    bool RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                 vantor::core::vector3df& normal, uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // Every hit between two points, appended in Bullet's order; the last-hit record becomes the last one.
+    bool RayTestAll(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                    std::vector<TRayHitPoint>& hits, uint16_t group, uint16_t mask);
+    // The closest hit of a sphere swept between two points; sets the last-hit record.
+    bool SphereSweepTest(float radius, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                         vantor::core::vector3df& point, vantor::core::vector3df& normal, float& fraction,
+                         CGameObject*& object, uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // Appends every contact of the object with the world (query group 1, mask all); always false.
+    bool ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts);
+
+    // What the last closest query hit: its user record, game object and surface type (-1 when none).
+    const SPhysicsUserData* GetLastHitUserData() const { return m_lastHitUserData; }
+    CGameObject* GetLastHitObject() const { return m_lastHitObject; }
+    int32_t GetLastHitMaterial() const { return m_lastHitMaterial; }
+
 private:
+    struct SBulletWorld;
+    struct SMesh;
+
+    void RecordLastHit(const btCollisionObject* object, int32_t material);
+    // Builds the collision object of one kind of one group's triangles.
+    void AddMesh(CCollisionComponent* component, const struct SColTriGroup& group, bool shootThrough, int32_t count);
+
     static CPhysicsWorld* s_instance;
+
+    const SPhysicsUserData* m_lastHitUserData = nullptr;
+    CGameObject* m_lastHitObject = nullptr;
+    int32_t m_lastHitMaterial = -1;
+    std::unique_ptr<SBulletWorld> m_world;
+    std::vector<std::unique_ptr<SMesh>> m_meshes;
+    std::vector<std::unique_ptr<CCollisionObject>> m_meshObjects;
+    // Friction and restitution per surface type, as Bullet's multimaterial meshes read them; its
+    // storage never moves, since every mesh keeps its address.
+    std::vector<float> m_materialTable;
+    float m_timeScale = 2.0f;
+    int32_t m_maxSubSteps = 4;
+    int32_t m_fixedStepCount = 1;
     bool m_threaded = false;
 };

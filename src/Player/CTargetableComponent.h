@@ -4,13 +4,21 @@
 #include "Objects/IComponent.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class CCollisionBody;
+struct SHitRecord;
+struct SHitSegment;
 
 // The behaviour of component type id 141: what makes an object a target of shots and picks. So far
-// it keeps its flags and the collision filter of its bodies; hit shapes and tests come with the
-// damage road. It keeps running while its object is paralysed.
+// it keeps its flags, the collision filter of its bodies and the hit shapes that segments are tested
+// against; the shapes' set-up from data comes with the damage road. It keeps running while its object is
+// paralysed.
 class CTargetableComponent : public IComponent {
 public:
-    explicit CTargetableComponent(CGameObject* owner) : IComponent(owner) {}
+    explicit CTargetableComponent(CGameObject* owner);
+    ~CTargetableComponent() override;
 
     void Update(int /*elapsedMs*/) override {}
     int32_t GetTypeId() const override { return COMPONENT_TARGETABLE; }
@@ -31,7 +39,14 @@ public:
     uint16_t GetCollisionGroup() const { return m_group; }
     uint16_t GetCollisionMask() const { return m_mask; }
 
+    // The shapes segments are tested against (owned).
+    void AddHitShape(std::unique_ptr<CCollisionBody> shape);
+    // While active and the object lives: tests the segment against the hit shapes and fills the record
+    // with the nearest shape hit nearer than the record's distance; true when one was.
+    bool HitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const;
+
 private:
+    std::vector<std::unique_ptr<CCollisionBody>> m_hitShapes;
     bool m_active = true;
     bool m_pickable = true;
     bool m_dataFlag = false;

@@ -5,8 +5,11 @@
 
 #include "vantor/core/vector3d.h"
 
+class CGameObject;
+
 // The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
-// the invisibility counter and the two values the game object hands it.
+// the invisibility counter, the two values the game object hands it, its movement state and the moving
+// object it stands on.
 class PlayerComponent : public IComponent {
 public:
     explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -30,8 +33,17 @@ public:
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
 
+    // 0 on foot, 1 to 3 the jetpack states (3 = flight).
+    int32_t GetMovementState() const { return m_movementState; }
+    void SetMovementState(int32_t state) { m_movementState = state; }
+    // The moving object the player stands on, or null.
+    CGameObject* GetCarrier() const { return m_carrier; }
+    void SetCarrier(CGameObject* carrier) { m_carrier = carrier; }
+
 private:
     vantor::core::vector3df m_velocity;
+    int32_t m_movementState = 0;
+    CGameObject* m_carrier = nullptr;
     int m_invisibilityCounter = 0;
     int m_valueA = 0;
     int m_valueB = 0;

@@ -1,5 +1,10 @@
 #include "Render/CEffectsManager.h"
 
+#include "Render/CPSEffect.h"
+#include "Render/CVeskSceneManager.h"
+
+#include <algorithm>
+
 #include "vantor/io/IFileSystem.h"
 
 CEffectsManager* CEffectsManager::s_instance = nullptr;
@@ -9,6 +14,7 @@ CEffectsManager::CEffectsManager(vantor::CDevice* device) : m_device(device) {
 }
 
 CEffectsManager::~CEffectsManager() {
+    m_released.clear();
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -21,4 +27,33 @@ bool CEffectsManager::Load(const char* fileName) {
     }
     m_libraryFile = fileName;
     return true;
+}
+
+std::unique_ptr<CPSEffect> CEffectsManager::CreateEffect(const std::string& name) {
+    return std::make_unique<CPSEffect>(name);
+}
+
+void CEffectsManager::ReleaseEffect(CPSEffect* effect) {
+    if (effect == nullptr) {
+        return;
+    }
+    effect->MoveUnder(GetGlobalRootNode());
+    effect->SetEmitting(false);
+    if (std::find(m_released.begin(), m_released.end(), effect) == m_released.end()) {
+        m_released.push_back(effect);
+    }
+}
+
+void CEffectsManager::ForgetEffect(const CPSEffect* effect) {
+    m_released.erase(std::remove(m_released.begin(), m_released.end(), effect), m_released.end());
+}
+
+void CEffectsManager::Update() {
+    for (size_t i = m_released.size(); i-- > 0;) {
+        CPSEffect* effect = m_released[i];
+        if (!effect->HasParticles()) {
+            m_released.erase(m_released.begin() + static_cast<std::ptrdiff_t>(i));
+            effect->Remove();
+        }
+    }
 }

@@ -24,3 +24,11 @@ int64_t CSoundManager::PlaySoundByName(const std::string& /*name*/, int /*loop*/
 bool CSoundManager::IsSoundNamePlaying(const std::string& /*name*/) const {
     return false;
 }
+
+CustomEmitterHandle CSoundManager::PlaySound3D(int32_t /*soundId*/, const vantor::core::vector3df& /*position*/,
+                                               int /*loop*/, int /*flags*/) {
+    return {};
+}
+
+void CSoundManager::PlaySound3DByName(const std::string& /*fileName*/, const vantor::core::vector3df& /*position*/,
+                                      int /*flags*/) {}

@@ -1,7 +1,17 @@
 #pragma once
 
+#include "vantor/core/vector3d.h"
+
 #include <cstdint>
 #include <string>
+
+// The handle of one playing 3D emitter: a pair of words, both -1 for none.
+struct CustomEmitterHandle {
+    int32_t first = -1;
+    int32_t second = -1;
+
+    bool IsNone() const { return first == -1 && second == -1; }
+};
 
 // The game's one entry to sound. So far the operations the application and its frame call: the
 // sounds themselves, the audio engine and the sound pack come with the sound subsystem, so a sound
@@ -24,6 +34,16 @@ public:
     // Plays the named sound (loop -1: the record's own); the emitter id, or kNoEmitter.
     virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
     virtual bool IsSoundNamePlaying(const std::string& name) const;
+    // Plays a sound id at a 3D position (loop -1: the record's own); the emitter's handle, or none.
+    virtual CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
+                                            int flags);
+    // Plays the sound of a file name at a 3D position, without a handle.
+    virtual void PlaySound3DByName(const std::string& fileName, const vantor::core::vector3df& position, int flags);
+    // Moves a playing emitter.
+    virtual void SetSoundPosition(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
+                                  const vantor::core::vector3df& /*position*/) {}
+    // Stops a playing emitter over fadeMs.
+    virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.
     virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
     float GetPitchScale() const { return m_pitchScale; }

@@ -3,6 +3,7 @@
 #include "vantor/collada/CTimelineController.h"
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "vantor/collada/detail/CSoftwareSkinTechnique.h"
+#include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
 
 #include <gtest/gtest.h>

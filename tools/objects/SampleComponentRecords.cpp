@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
+#include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCollisionBox.h"
 #include "Objects/Records/CComponentBuiltinCollisionPlane.h"
@@ -46,12 +47,14 @@
 #include "Objects/Records/CComponentDoorAI.h"
 #include "Objects/Records/CComponentDropShipAI.h"
 #include "Objects/Records/CComponentEditorMesh.h"
+#include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentEffectsLocal.h"
 #include "Objects/Records/CComponentElevatorAI.h"
 #include "Objects/Records/CComponentEnemyGrenades.h"
 #include "Objects/Records/CComponentEnemyGroup.h"
 #include "Objects/Records/CComponentFlag.h"
 #include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentGrenadeData.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHFSMController.h"
@@ -132,6 +135,7 @@
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentSkinColorPreset.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
@@ -241,6 +245,7 @@ const SSample kSamples[] = {
     Sample<CComponentBase>(),
     Sample<CComponentBigSpiderAi>(),
     Sample<CComponentBigSpiderAi_Config>(),
+    Sample<CComponentBreakable>(),
     Sample<CComponentBuiltinBox>(),
     Sample<CComponentBuiltinCollisionBox>(),
     Sample<CComponentBuiltinCollisionPlane>(),
@@ -276,12 +281,14 @@ const SSample kSamples[] = {
     Sample<CComponentDoorAI>(),
     Sample<CComponentDropShipAI>(),
     Sample<CComponentEditorMesh>(),
+    Sample<CComponentEffects>(),
     Sample<CComponentEffectsLocal>(),
     Sample<CComponentElevatorAI>(),
     Sample<CComponentEnemyGrenades>(),
     Sample<CComponentEnemyGroup>(),
     Sample<CComponentFlag>(),
     Sample<CComponentGameLevels>(),
+    Sample<CComponentGrenade>(),
     Sample<CComponentGrenadeData>(),
     Sample<CComponentGroundNavigation>(),
     Sample<CComponentHFSMController>(),
@@ -362,6 +369,7 @@ const SSample kSamples[] = {
     Sample<CComponentRunScript>(),
     Sample<CComponentSkinColorPreset>(),
     Sample<CComponentSkin_Config>(),
+    Sample<CComponentSpawnManager>(),
     Sample<CComponentStateSet>(),
     Sample<CComponentTeleport>(),
     Sample<CComponentTentacleAI>(),

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "vantor/core/aabbox3d.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vantor::core {
 
@@ -15,6 +17,19 @@ template <class T> class CMatrix4 {
 public:
     T M[16];
 
+private:
+    // out = a's columns 0 to 3 weighted by w[0], w[1], w[2] and w3; the four rows side by side (out never
+    // overlaps a or w, which lets the compiler use vector instructions).
+    static constexpr void combineColumns(T* __restrict out, const T* __restrict a, const T* __restrict w, T w3) {
+        const T w0 = w[0];
+        const T w1 = w[1];
+        const T w2 = w[2];
+        for (int row = 0; row < 4; ++row) {
+            out[row] = a[row] * w0 + a[4 + row] * w1 + a[8 + row] * w2 + a[12 + row] * w3;
+        }
+    }
+
+public:
     // The identity.
     constexpr CMatrix4() : M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1} {}
 
@@ -37,16 +52,110 @@ public:
         return *this;
     }
 
-    // The full product: (A * B) p = A (B p).
+    // The full product: (A * B) p = A (B p). Each result column combines A's columns, written out so that the
+    // four rows are computed side by side.
     constexpr CMatrix4 operator*(const CMatrix4& other) const {
         CMatrix4 result;
         for (int column = 0; column < 4; ++column) {
-            for (int row = 0; row < 4; ++row) {
-                T sum = 0;
-                for (int k = 0; k < 4; ++k) {
-                    sum += M[k * 4 + row] * other.M[column * 4 + k];
-                }
-                result.M[column * 4 + row] = sum;
+            combineColumns(result.M + column * 4, M, other.M + column * 4, other.M[column * 4 + 3]);
+        }
+        return result;
+    }
+
+    // out = first * second: element r + 4c of out is the sum over k of first[r + 4k] * second[k + 4c], so the
+    // second matrix applies first to a point. out may be either operand.
+    static constexpr void setProduct(CMatrix4& out, const CMatrix4& first, const CMatrix4& second) {
+        out = first * second;
+    }
+
+    // Writes the inverse into out and answers true; answers false and leaves out untouched when the
+    // determinant's magnitude is at most 1e-8. The determinant is accumulated and the adjugate scaled in double
+    // precision from single-precision 2x2 minors. out may be this matrix: the result is formed in a temporary.
+    bool getInverse(CMatrix4& out) const {
+        // Element of row r, column c.
+        const auto at = [this](int r, int c) { return static_cast<float>(M[c * 4 + r]); };
+        // Minors of rows 0-1 (a) and rows 2-3 (b) over the column pairs 01, 02, 03, 12, 13, 23.
+        const float a01 = at(0, 0) * at(1, 1) - at(0, 1) * at(1, 0);
+        const float a02 = at(0, 0) * at(1, 2) - at(0, 2) * at(1, 0);
+        const float a03 = at(0, 0) * at(1, 3) - at(0, 3) * at(1, 0);
+        const float a12 = at(0, 1) * at(1, 2) - at(0, 2) * at(1, 1);
+        const float a13 = at(0, 1) * at(1, 3) - at(0, 3) * at(1, 1);
+        const float a23 = at(0, 2) * at(1, 3) - at(0, 3) * at(1, 2);
+        const float b01 = at(2, 0) * at(3, 1) - at(2, 1) * at(3, 0);
+        const float b02 = at(2, 0) * at(3, 2) - at(2, 2) * at(3, 0);
+        const float b03 = at(2, 0) * at(3, 3) - at(2, 3) * at(3, 0);
+        const float b12 = at(2, 1) * at(3, 2) - at(2, 2) * at(3, 1);
+        const float b13 = at(2, 1) * at(3, 3) - at(2, 3) * at(3, 1);
+        const float b23 = at(2, 2) * at(3, 3) - at(2, 3) * at(3, 2);
+        const double determinant = double(a01) * b23 - double(a02) * b13 + double(a03) * b12 + double(a12) * b03 -
+                                   double(a13) * b02 + double(a23) * b01;
+        if (std::fabs(determinant) <= 1e-8) {
+            return false;
+        }
+        const double scale = 1.0 / determinant;
+        // Adjugate entries by (row, column) of the inverse.
+        const float adjugate[4][4] = {
+            {at(1, 1) * b23 - at(1, 2) * b13 + at(1, 3) * b12, -at(0, 1) * b23 + at(0, 2) * b13 - at(0, 3) * b12,
+             at(3, 1) * a23 - at(3, 2) * a13 + at(3, 3) * a12, -at(2, 1) * a23 + at(2, 2) * a13 - at(2, 3) * a12},
+            {-at(1, 0) * b23 + at(1, 2) * b03 - at(1, 3) * b02, at(0, 0) * b23 - at(0, 2) * b03 + at(0, 3) * b02,
+             -at(3, 0) * a23 + at(3, 2) * a03 - at(3, 3) * a02, at(2, 0) * a23 - at(2, 2) * a03 + at(2, 3) * a02},
+            {at(1, 0) * b13 - at(1, 1) * b03 + at(1, 3) * b01, -at(0, 0) * b13 + at(0, 1) * b03 - at(0, 3) * b01,
+             at(3, 0) * a13 - at(3, 1) * a03 + at(3, 3) * a01, -at(2, 0) * a13 + at(2, 1) * a03 - at(2, 3) * a01},
+            {-at(1, 0) * b12 + at(1, 1) * b02 - at(1, 2) * b01, at(0, 0) * b12 - at(0, 1) * b02 + at(0, 2) * b01,
+             -at(3, 0) * a12 + at(3, 1) * a02 - at(3, 2) * a01, at(2, 0) * a12 - at(2, 1) * a02 + at(2, 2) * a01},
+        };
+        CMatrix4 result;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                result.M[c * 4 + r] = T(static_cast<float>(adjugate[r][c] * scale));
+            }
+        }
+        out = result;
+        return true;
+    }
+
+    // Kinds of constructFrom.
+    enum E_CONSTRUCT : int {
+        EM4CONST_COPY = 1,
+        EM4CONST_IDENTITY = 2,
+        EM4CONST_TRANSPOSED = 3,
+        EM4CONST_INVERSE = 4,
+        EM4CONST_INVERSE_TRANSPOSED = 5,
+    };
+
+    // Fills this matrix from other by kind: a copy, the identity, the transpose, the inverse or the transposed
+    // inverse (the normal matrix); the two inverse kinds give sixteen zeros for a singular matrix. Any other kind
+    // writes nothing. other may be this matrix.
+    CMatrix4& constructFrom(const CMatrix4& other, int kind) {
+        switch (kind) {
+        case EM4CONST_COPY:
+            *this = other;
+            break;
+        case EM4CONST_IDENTITY:
+            makeIdentity();
+            break;
+        case EM4CONST_TRANSPOSED:
+            *this = other.getTransposed();
+            break;
+        case EM4CONST_INVERSE:
+        case EM4CONST_INVERSE_TRANSPOSED:
+            if (!other.getInverse(*this)) {
+                std::fill(std::begin(M), std::end(M), T(0));
+            } else if (kind == EM4CONST_INVERSE_TRANSPOSED) {
+                *this = getTransposed();
+            }
+            break;
+        default:
+            break;
+        }
+        return *this;
+    }
+
+    constexpr CMatrix4 getTransposed() const {
+        CMatrix4 result;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                result.M[c * 4 + r] = M[r * 4 + c];
             }
         }
         return result;
@@ -56,16 +165,11 @@ public:
     // the last row is forced to (0, 0, 0, 1).
     static constexpr CMatrix4 affineProduct(const CMatrix4& a, const CMatrix4& b) {
         CMatrix4 result;
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 3; ++row) {
-                result.M[column * 4 + row] = a.M[row] * b.M[column * 4] + a.M[4 + row] * b.M[column * 4 + 1] +
-                                             a.M[8 + row] * b.M[column * 4 + 2];
-            }
-            result.M[column * 4 + 3] = 0;
-        }
-        for (int row = 0; row < 3; ++row) {
-            result.M[12 + row] = a.M[row] * b.M[12] + a.M[4 + row] * b.M[13] + a.M[8 + row] * b.M[14] + a.M[12 + row];
-        }
+        combineColumns(result.M, a.M, b.M, T(0));
+        combineColumns(result.M + 4, a.M, b.M + 4, T(0));
+        combineColumns(result.M + 8, a.M, b.M + 8, T(0));
+        combineColumns(result.M + 12, a.M, b.M + 12, T(1));
+        result.M[3] = result.M[7] = result.M[11] = 0;
         result.M[15] = 1;
         return result;
     }
@@ -80,6 +184,33 @@ public:
     constexpr vector3d<T> rotateVect(const vector3d<T>& v) const {
         return {v.X * M[0] + v.Y * M[4] + v.Z * M[8], v.X * M[1] + v.Y * M[5] + v.Z * M[9],
                 v.X * M[2] + v.Y * M[6] + v.Z * M[10]};
+    }
+
+    // Transforms the minimum and the maximum corner and re-orders each axis so that minimum <= maximum; exact
+    // only without rotation.
+    constexpr void transformBox(aabbox3d<T>& box) const {
+        const vector3d<T> a = transformVect(box.MinEdge);
+        const vector3d<T> b = transformVect(box.MaxEdge);
+        box.MinEdge.set(std::min(a.X, b.X), std::min(a.Y, b.Y), std::min(a.Z, b.Z));
+        box.MaxEdge.set(std::max(a.X, b.X), std::max(a.Y, b.Y), std::max(a.Z, b.Z));
+    }
+
+    // The exact box of the transformed box: per output axis the sum over the input axes of the smaller and the
+    // larger product of matrix element and bound, plus the translation.
+    constexpr aabbox3d<T> getTransformedBoxEx(const aabbox3d<T>& box) const {
+        const T minimum[3] = {box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z};
+        const T maximum[3] = {box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z};
+        T low[3] = {M[12], M[13], M[14]};
+        T high[3] = {M[12], M[13], M[14]};
+        for (int row = 0; row < 3; ++row) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const T a = M[axis * 4 + row] * minimum[axis];
+                const T b = M[axis * 4 + row] * maximum[axis];
+                low[row] += std::min(a, b);
+                high[row] += std::max(a, b);
+            }
+        }
+        return {vector3d<T>(low[0], low[1], low[2]), vector3d<T>(high[0], high[1], high[2])};
     }
 
     // Writes the rotation of a unit quaternion into elements 0-2, 4-6 and 8-10, clears 3, 7 and 11

@@ -32,6 +32,19 @@ public:
         MaxEdge.set(std::max(MaxEdge.X, p.X), std::max(MaxEdge.Y, p.Y), std::max(MaxEdge.Z, p.Z));
     }
 
+    // Makes the box the single point.
+    constexpr void reset(const vector3d<T>& point) {
+        MinEdge = point;
+        MaxEdge = point;
+    }
+
+    // The eight corners of the box, index bit 0 choosing the x bound, bit 1 the y bound and bit 2 the z bound
+    // (clear: the minimum).
+    constexpr vector3d<T> getCorner(int index) const {
+        return {(index & 1) ? MaxEdge.X : MinEdge.X, (index & 2) ? MaxEdge.Y : MinEdge.Y,
+                (index & 4) ? MaxEdge.Z : MinEdge.Z};
+    }
+
     constexpr bool isPointInside(const vector3d<T>& p) const {
         return p.X >= MinEdge.X && p.X <= MaxEdge.X && p.Y >= MinEdge.Y && p.Y <= MaxEdge.Y && p.Z >= MinEdge.Z &&
                p.Z <= MaxEdge.Z;

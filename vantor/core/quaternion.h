@@ -51,6 +51,41 @@ public:
         return *this;
     }
 
+    // The rotation of Euler angles in radians (about x, then y, then z), from half-angle sines and cosines in
+    // double precision, normalised unless its squared length is 0.
+    static quaternion fromEulerRadians(double x, double y, double z) {
+        const double sx = std::sin(x * 0.5);
+        const double cx = std::cos(x * 0.5);
+        const double sy = std::sin(y * 0.5);
+        const double cy = std::cos(y * 0.5);
+        const double sz = std::sin(z * 0.5);
+        const double cz = std::cos(z * 0.5);
+        quaternion q(static_cast<float>(sx * cy * cz - cx * sy * sz), static_cast<float>(cx * sy * cz + sx * cy * sz),
+                     static_cast<float>(cx * cy * sz - sx * sy * cz), static_cast<float>(cx * cy * cz + sx * sy * sz));
+        return q.normalize();
+    }
+
+    // Spherical interpolation from q1 (t = 0) to q2 (t = 1) along the short arc (q1 is negated when the two
+    // point apart), written into this quaternion. Within 0.05 of parallel the blend is linear and normalised;
+    // the spherical result is not renormalised.
+    quaternion& slerp(quaternion q1, quaternion q2, float t) {
+        float d = q1.dotProduct(q2);
+        if (d < 0.0f) {
+            q1 = q1 * -1.0f;
+            d = -d;
+        }
+        if (1.0f - d >= 0.05f) {
+            const float theta = std::acos(d);
+            const float inverseSin = 1.0f / std::sin(theta);
+            const float s0 = std::sin((1.0f - t) * theta) * inverseSin;
+            const float s1 = std::sin(t * theta) * inverseSin;
+            *this = q1 * s0 + q2 * s1;
+            return *this;
+        }
+        *this = q1 + (q2 + q1 * -1.0f) * t;
+        return normalize();
+    }
+
     constexpr bool isIdentity() const { return X == 0.0f && Y == 0.0f && Z == 0.0f && W == 1.0f; }
 };
 

@@ -185,6 +185,10 @@ void* tryVantorAlloc(std::size_t size) {
     return block;
 }
 
+void* tryCustomAlloc(std::size_t size) {
+    return allocateOrNull(size);
+}
+
 void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure) {
     if (alignment < sizeof(void*)) {
         alignment = sizeof(void*);

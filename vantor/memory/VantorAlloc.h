@@ -33,6 +33,9 @@ const SmallBlockPools* getSmallBlockPools();
 
 // VantorAlloc that answers null instead of ending the program when the heap refuses (nothrow operators).
 void* tryVantorAlloc(std::size_t size);
+// CustomAlloc that answers null when the heap refuses: memory not cleared, for blocks that are written
+// whole at once (decoded images). Released with VantorFree.
+void* tryCustomAlloc(std::size_t size);
 // Zero-filled system memory with the given alignment (a power of two), for over-aligned types. Null when
 // the heap refuses and endOnFailure is false. Released with VantorFree.
 void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure);

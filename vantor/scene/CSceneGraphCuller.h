@@ -1,10 +1,15 @@
 #pragma once
 
-#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ICuller.h"
 
 namespace vantor::scene {
 
-// The view-frustum culler a scene manager culls its graph with. Only constructed so far.
-class CSceneGraphCuller : public virtual IReferenceCounted {};
+// The engine's culler: walks the graph with the active camera's frustum (SCameraContext) and registers every
+// accepted, visible node part.
+class CSceneGraphCuller : public ICuller {
+public:
+    void cull(CSceneManager* manager, ISceneNode* root) override;
+    void cull(CSceneManager* manager, const std::vector<ISceneNode*>& roots) override;
+};
 
 } // namespace vantor::scene

@@ -1,6 +1,17 @@
 #include "vantor/scene/ISceneNode.h"
 
+#include "vantor/core/QuaternionFromMatrix.h"
+#include "vantor/io/IAttributes.h"
+#include "vantor/io/SAttributeReadWriteOptions.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ICuller.h"
+#include "vantor/scene/SRenderTree.h"
 #include "vantor/video/CMaterial.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace vantor::scene {
 
@@ -9,6 +20,9 @@ namespace {
 constexpr uint32_t kComponentChangedBits = ESNF_SCALE_CHANGED | ESNF_ROTATION_CHANGED | ESNF_POSITION_CHANGED;
 constexpr uint32_t kComponentIdentityBits = ESNF_POSITION_IDENTITY | ESNF_ROTATION_IDENTITY | ESNF_SCALE_IDENTITY;
 constexpr uint32_t kEffectivelyVisible = ESNF_VISIBLE | ESNF_PARENT_VISIBLE;
+// The options word that adds the camera offset and the rendering layer to a node's attributes.
+constexpr int32_t kWriteDrawOrder = 2;
+constexpr double kDegreesToRadians = 0.017453292;
 
 const core::vector3df kZero(0.0f, 0.0f, 0.0f);
 const core::vector3df kUnitScale(1.0f, 1.0f, 1.0f);
@@ -17,7 +31,36 @@ bool isEffectivelyVisible(uint32_t flags) {
     return (flags & kEffectivelyVisible) == kEffectivelyVisible;
 }
 
+bool namesMatch(const char* text, const char* key) {
+    return text != nullptr && key != nullptr && strcasecmp(text, key) == 0;
+}
+
+core::vector3df basisLengths(const core::matrix4& m) {
+    return {core::vector3df(m[0], m[1], m[2]).getLength(), core::vector3df(m[4], m[5], m[6]).getLength(),
+            core::vector3df(m[8], m[9], m[10]).getLength()};
+}
+
+// The rotation of a matrix whose basis may be scaled: the basis is divided by its lengths first.
+core::quaternion rotationOf(const core::matrix4& m, const core::vector3df& scale) {
+    core::matrix4 rotation = m;
+    const float lengths[3] = {scale.X, scale.Y, scale.Z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (lengths[axis] != 0.0f) {
+            for (int row = 0; row < 3; ++row) {
+                rotation[axis * 4 + row] /= lengths[axis];
+            }
+        }
+    }
+    core::quaternion q;
+    return QuaternionFromMatrix(q, rotation);
+}
+
 } // namespace
+
+const char* const* getCullingTypeNames() {
+    static const char* const names[] = {"false", "box", "frustum_box", "frustum_sphere", "frustum_box_3", nullptr};
+    return names;
+}
 
 ISceneNode::ISceneNode(int32_t id, const core::vector3df& position, const core::quaternion& rotation,
                        const core::vector3df& scale)
@@ -42,17 +85,94 @@ ISceneNode::ISceneNode(int32_t id, const core::vector3df& position, const core::
 }
 
 ISceneNode::~ISceneNode() {
+    // Every child loses this parent's reference and its parent link.
     removeAll();
+}
+
+ICuller* ISceneNode::getCuller() const {
+    return m_sceneManager != nullptr ? m_sceneManager->getCuller() : nullptr;
+}
+
+template <class Call> void ISceneNode::forEachAnimator(Call&& call) {
+    // An animator may add or remove animators (itself included) while it runs: each one is held for its
+    // call, and the walk goes on after wherever it now stands.
+    for (std::size_t i = 0; i < m_animators.size();) {
+        const Ptr<ISceneNodeAnimator> animator = m_animators[i];
+        call(*animator);
+        if (i < m_animators.size() && m_animators[i] == animator) {
+            ++i;
+            continue;
+        }
+        const auto found = std::find(m_animators.begin(), m_animators.end(), animator);
+        if (found != m_animators.end()) {
+            i = static_cast<std::size_t>(found - m_animators.begin()) + 1;
+        }
+    }
+}
+
+void ISceneNode::onAnimate(float elapsedMs) {
+    if ((m_flags & ESNF_ANIMATED) != 0) {
+        forEachAnimator([this, elapsedMs](ISceneNodeAnimator& animator) { animator.animateNode(this, elapsedMs); });
+    }
+}
+
+void ISceneNode::onAnimateAbsolute(float timeMs) {
+    if ((m_flags & ESNF_ANIMATED) != 0) {
+        forEachAnimator([timeMs](ISceneNodeAnimator& animator) { animator.animateAbsolute(timeMs); });
+    }
+}
+
+void ISceneNode::buildRenderTree(SRenderTree* entry) {
+    entry->flag = 1;
+    SRenderTree* leaf = SRenderTree::take();
+    if (leaf == nullptr) {
+        return;
+    }
+    leaf->node = this;
+    entry->append(leaf);
+    for (ISceneNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        SRenderTree* group = SRenderTree::take();
+        if (group == nullptr) {
+            return;
+        }
+        child->buildRenderTree(group);
+        entry->append(group);
+    }
+}
+
+const core::aabbox3df& ISceneNode::getTransformedBoundingBox() {
+    if ((m_flags & ESNF_BOX_STALE) != 0) {
+        const core::aabbox3df& local = getBoundingBox();
+        // An empty box stays empty: transformed, its infinite corners would make it the whole world.
+        m_transformedBox = local.isEmpty() ? local : m_absoluteTransformation.getTransformedBoxEx(local);
+        m_flags &= ~ESNF_BOX_STALE;
+    }
+    return m_transformedBox;
+}
+
+void ISceneNode::getTransformedBoundingBox(const void* /*cullingData*/, core::aabbox3df& out) {
+    out = getTransformedBoundingBox();
 }
 
 void ISceneNode::setVisible(bool visible) {
     if (((m_flags & ESNF_VISIBLE) != 0) == visible) {
         return;
     }
+    const bool wasVisible = isEffectivelyVisible(m_flags);
     m_flags = visible ? (m_flags | ESNF_VISIBLE) : (m_flags & ~ESNF_VISIBLE);
+    const bool nowVisible = isEffectivelyVisible(m_flags);
+    if (wasVisible == nowVisible || m_sceneManager == nullptr) {
+        return;
+    }
+    for (ISceneNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        child->propagateParentVisibility(nowVisible);
+    }
+    if (ICuller* culler = getCuller()) {
+        culler->onVisibilityChanged(this);
+    }
 }
 
-bool ISceneNode::isVisible(const void* /*context*/) const {
+bool ISceneNode::isVisible(const void* /*cullingData*/) const {
     return isEffectivelyVisible(m_flags);
 }
 
@@ -83,12 +203,22 @@ void ISceneNode::addChild(const Ptr<ISceneNode>& child) {
 
     child->m_parent = this;
     child->m_flags |= ESNF_TRANSFORM_CHANGED;
+    if (child->m_sceneManager != m_sceneManager) {
+        child->setSceneManager(m_sceneManager);
+    }
+    const bool wasVisible = isEffectivelyVisible(child->m_flags);
     child->propagateParentVisibility(isEffectivelyVisible(m_flags));
+    if (ICuller* culler = getCuller()) {
+        culler->onNodeChanged(this, child.get());
+        if (wasVisible != isEffectivelyVisible(child->m_flags)) {
+            culler->onVisibilityChanged(this);
+        }
+    }
 }
 
 void ISceneNode::propagateParentVisibility(bool parentVisible) {
-    // Sets each node's parent-chain bit from its parent's effective visibility; a node whose
-    // effective visibility did not change keeps its subtree as it is.
+    // Sets each node's parent-chain bit from its parent's effective visibility; a node whose effective
+    // visibility did not change keeps its subtree as it is.
     walkSubtree([this, parentVisible](ISceneNode& node) {
         const bool chainVisible = (&node == this) ? parentVisible : isEffectivelyVisible(node.m_parent->m_flags);
         const bool wasVisible = isEffectivelyVisible(node.m_flags);
@@ -120,6 +250,16 @@ bool ISceneNode::removeChild(const Ptr<ISceneNode>& child) {
     node->m_nextSibling = nullptr;
     node->m_previousSibling = nullptr;
     node->m_parent = nullptr;
+    // Its world matrix still holds the old parent's product: recompute it at the next update.
+    node->m_flags |= ESNF_TRANSFORM_CHANGED;
+    // Out of the tree the subtree forgets the manager, which may be gone before the nodes are: a node that kept
+    // the pointer would reach a destroyed manager when it changes or dies later.
+    if (node->m_sceneManager != nullptr) {
+        node->setSceneManager(nullptr);
+    }
+    if (ICuller* culler = getCuller()) {
+        culler->onNodeChanged(this, node);
+    }
     node->drop(); // the parent's reference; the caller still holds one
     return true;
 }
@@ -134,6 +274,45 @@ void ISceneNode::remove() {
     if (m_parent != nullptr) {
         const Ptr<ISceneNode> self(this);
         m_parent->removeChild(self);
+    }
+}
+
+void ISceneNode::addAnimator(const Ptr<ISceneNodeAnimator>& animator) {
+    if (!animator) {
+        return;
+    }
+    m_animators.push_back(animator);
+    animator->onAttach(this);
+    if (ICuller* culler = getCuller()) {
+        culler->onNodeChanged(nullptr, this);
+    }
+}
+
+void ISceneNode::removeAnimator(const Ptr<ISceneNodeAnimator>& animator) {
+    const auto found = std::find(m_animators.begin(), m_animators.end(), animator);
+    if (!animator || found == m_animators.end()) {
+        return;
+    }
+    const Ptr<ISceneNodeAnimator> held = *found;
+    held->onDetach(this);
+    // onDetach may have changed the list.
+    const auto again = std::find(m_animators.begin(), m_animators.end(), held);
+    if (again != m_animators.end()) {
+        m_animators.erase(again);
+    }
+    if (ICuller* culler = getCuller()) {
+        culler->onNodeChanged(nullptr, this);
+    }
+}
+
+void ISceneNode::removeAnimators() {
+    std::vector<Ptr<ISceneNodeAnimator>> detached;
+    detached.swap(m_animators);
+    for (const Ptr<ISceneNodeAnimator>& animator : detached) {
+        animator->onDetach(this);
+    }
+    if (ICuller* culler = getCuller()) {
+        culler->onNodeChanged(nullptr, this);
     }
 }
 
@@ -167,12 +346,16 @@ void ISceneNode::setPosition(const core::vector3df& position) {
     setComponentIdentity(ESNF_POSITION_IDENTITY, position == kZero);
 }
 
-void ISceneNode::setAutomaticCulling(const void* /*context*/, E_CULLING_TYPE type) {
+void ISceneNode::setAutomaticCulling(const void* /*cullingData*/, E_CULLING_TYPE type) {
     m_flags = (m_flags & ~ESNF_CULLING_MASK) | static_cast<uint32_t>(type);
 }
 
-E_CULLING_TYPE ISceneNode::getAutomaticCulling(const void* /*context*/) const {
+E_CULLING_TYPE ISceneNode::getAutomaticCulling(const void* /*cullingData*/) const {
     return static_cast<E_CULLING_TYPE>(m_flags & ESNF_CULLING_MASK);
+}
+
+bool ISceneNode::hasRelativeTransform() const {
+    return (m_flags & kComponentIdentityBits) != kComponentIdentityBits;
 }
 
 void ISceneNode::rebuildRelativeTransformation() {
@@ -236,26 +419,61 @@ bool ISceneNode::updateAbsolutePosition() {
     return true;
 }
 
+void ISceneNode::setAbsoluteTransformation(const core::matrix4& matrix) {
+    m_absoluteTransformation = matrix;
+    const bool identityParent = m_parent == nullptr || (m_parent->getFlags() & ESNF_ABSOLUTE_IDENTITY) != 0;
+    if (identityParent) {
+        m_relativeTransformation = matrix;
+    } else {
+        core::matrix4 parentInverse;
+        if (!m_parent->getAbsoluteTransformation().getInverse(parentInverse)) {
+            parentInverse.makeIdentity();
+        }
+        m_relativeTransformation = parentInverse * matrix;
+    }
+    m_position = m_relativeTransformation.getTranslation();
+    m_scale = basisLengths(m_relativeTransformation);
+    m_rotation = rotationOf(m_relativeTransformation, m_scale);
+
+    m_flags &= ~(kComponentIdentityBits | ESNF_RELATIVE_IDENTITY | ESNF_ABSOLUTE_IDENTITY);
+    setComponentIdentity(ESNF_POSITION_IDENTITY, m_position == kZero);
+    setComponentIdentity(ESNF_ROTATION_IDENTITY, m_rotation.isIdentity());
+    setComponentIdentity(ESNF_SCALE_IDENTITY, m_scale == kUnitScale);
+    if ((m_flags & kComponentIdentityBits) == kComponentIdentityBits) {
+        m_flags |= ESNF_RELATIVE_IDENTITY;
+        if (identityParent) {
+            m_flags |= ESNF_ABSOLUTE_IDENTITY;
+        }
+    }
+    m_flags |= ESNF_BOX_STALE;
+    markChildrenTransformChanged();
+}
+
+void ISceneNode::setTransformFromMatrix(const core::matrix4& matrix) {
+    const core::vector3df scale = basisLengths(matrix);
+    setPosition(matrix.getTranslation());
+    setRotation(rotationOf(matrix, scale));
+    setScale(scale);
+    m_relativeTransformation = matrix;
+    m_flags &= ~kComponentChangedBits;
+}
+
 void ISceneNode::markChildrenTransformChanged() {
     for (ISceneNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling) {
         child->m_flags |= ESNF_TRANSFORM_CHANGED;
     }
 }
 
-void ISceneNode::updateAbsolutePositionTree(bool recursive) {
-    if (!recursive) {
-        if (updateAbsolutePosition()) {
-            markChildrenTransformChanged();
-        }
-        return;
-    }
+uint32_t ISceneNode::animateSubtree(float elapsedMs) {
+    uint32_t reached = 0;
     walkSubtree(
-        [](ISceneNode& node) {
+        [&reached, elapsedMs](ISceneNode& node) {
+            ++reached;
             const uint32_t flags = node.getFlags();
-            const bool skippedWhileHidden = (flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible();
-            if ((flags & ESNF_ANIMATED) == 0 || skippedWhileHidden) {
+            if ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible()) {
                 return EWalk::SkipChildren;
             }
+            node.onAnimate(elapsedMs);
             if (node.updateAbsolutePosition()) {
                 node.m_flags |= ESNF_TRANSFORM_CHANGED;
             }
@@ -263,12 +481,193 @@ void ISceneNode::updateAbsolutePositionTree(bool recursive) {
         },
         [](ISceneNode& node) {
             // A skipped node keeps its pending change until it is reached again.
-            const uint32_t flags = node.getFlags();
-            const bool skippedWhileHidden = (flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible();
-            if ((flags & ESNF_ANIMATED) != 0 && !skippedWhileHidden) {
+            if ((node.getFlags() & ESNF_SKIP_WHILE_HIDDEN) == 0 || node.isVisible()) {
                 node.m_flags &= ~ESNF_TRANSFORM_CHANGED;
             }
         });
+    return reached;
+}
+
+uint32_t ISceneNode::updateAbsolutePositionTree(bool recursive) {
+    if (!recursive) {
+        if (updateAbsolutePosition()) {
+            markChildrenTransformChanged();
+        }
+        return 1;
+    }
+    const auto passedOver = [](const ISceneNode& node) {
+        const uint32_t flags = node.getFlags();
+        return (flags & ESNF_ANIMATED) == 0 || ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible());
+    };
+    uint32_t reached = 0;
+    walkSubtree(
+        [&reached, &passedOver](ISceneNode& node) {
+            ++reached;
+            if (passedOver(node)) {
+                return EWalk::SkipChildren;
+            }
+            if (node.updateAbsolutePosition()) {
+                node.m_flags |= ESNF_TRANSFORM_CHANGED;
+            }
+            return EWalk::Continue;
+        },
+        [&passedOver](ISceneNode& node) {
+            if (!passedOver(node)) {
+                node.m_flags &= ~ESNF_TRANSFORM_CHANGED;
+            }
+        });
+    return reached;
+}
+
+template <class Matches> Ptr<ISceneNode> ISceneNode::findFirst(Matches&& matches) {
+    ISceneNode* found = nullptr;
+    walkSubtree([&](ISceneNode& node) {
+        if (matches(node)) {
+            found = &node;
+            return EWalk::Stop;
+        }
+        return EWalk::Continue;
+    });
+    return Ptr<ISceneNode>(found);
+}
+
+Ptr<ISceneNode> ISceneNode::getSceneNodeFromName(const char* name) {
+    return findFirst([name](const ISceneNode& node) { return namesMatch(node.getName(), name); });
+}
+
+Ptr<ISceneNode> ISceneNode::getSceneNodeFromUID(const char* uid) {
+    return findFirst([uid](const ISceneNode& node) { return namesMatch(node.getUID(), uid); });
+}
+
+Ptr<ISceneNode> ISceneNode::getSceneNodeFromScopeID(const char* scopeId) {
+    return findFirst([scopeId](const ISceneNode& node) { return namesMatch(node.getScopeID(), scopeId); });
+}
+
+Ptr<ISceneNode> ISceneNode::getSceneNodeFromType(uint32_t typeCode) {
+    return findFirst([typeCode](const ISceneNode& node) { return typeCode == ESNT_ANY || node.getType() == typeCode; });
+}
+
+uint32_t ISceneNode::collectSceneNodes(uint32_t typeCode, std::vector<Ptr<ISceneNode>>& out) {
+    uint32_t visited = 0;
+    walkSubtree([&](ISceneNode& node) {
+        ++visited;
+        if (typeCode == ESNT_ANY || node.getType() == typeCode) {
+            out.emplace_back(&node);
+        }
+        return EWalk::Continue;
+    });
+    return visited;
+}
+
+void ISceneNode::setSceneManager(CSceneManager* manager) {
+    walkSubtree([manager](ISceneNode& node) {
+        node.m_sceneManager = manager;
+        node.onSceneManagerChanged();
+        return EWalk::Continue;
+    });
+    if (manager != nullptr) {
+        if (ICuller* culler = manager->getCuller()) {
+            culler->onSceneManagerJoined(manager, this);
+        }
+    }
+}
+
+void ISceneNode::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
+    if (out == nullptr) {
+        return;
+    }
+    const uint32_t type = getType();
+    char typeName[5] = {};
+    std::memcpy(typeName, &type, 4);
+    out->addString("Type", typeName, true);
+    out->addString("Name", getName());
+    out->addString("UID", getUID());
+    out->addString("ScopeID", getScopeID());
+    out->addInt("Id", m_id);
+    out->addVector3D("Position", getPosition());
+    out->addQuaternion("Rotation", getRotation());
+    out->addVector3D("Scale", getScale());
+    out->addBool("Visible", isEffectivelyVisible(m_flags));
+    out->addEnumByIndex("AutomaticCulling", static_cast<int32_t>(m_flags & ESNF_CULLING_MASK), getCullingTypeNames());
+    out->addBool("IsDebugObject", isDebugObject());
+    if (options != nullptr && options->Flags == kWriteDrawOrder) {
+        out->addFloat("Camera Offset", getCameraOffset());
+        out->addInt("Rendering Layer", getRenderingLayer());
+    }
+}
+
+void ISceneNode::deserializeAttributes(io::IAttributes* in, io::SAttributeReadWriteOptions* options) {
+    if (in == nullptr) {
+        return;
+    }
+    // Only attributes the set holds are read: a missing one leaves its value alone.
+    if (in->contains("Name")) {
+        const core::stringc name = in->getString("Name");
+        if (name != m_name) {
+            setName(name);
+        }
+    }
+    if (in->contains("Id")) {
+        m_id = in->getInt("Id");
+    }
+    if (in->contains("Position")) {
+        setPosition(in->getVector3D("Position"));
+    }
+    if (in->contains("Rotation")) {
+        if (std::wcscmp(in->getTypeNameOf("Rotation"), L"vector3d") == 0) {
+            const core::vector3df degrees = in->getVector3D("Rotation");
+            setRotation(core::quaternion::fromEulerRadians(degrees.X * kDegreesToRadians, degrees.Y * kDegreesToRadians,
+                                                           degrees.Z * kDegreesToRadians));
+        } else {
+            setRotation(in->getQuaternion("Rotation"));
+        }
+    }
+    if (in->contains("Scale")) {
+        setScale(in->getVector3D("Scale"));
+    }
+    if (in->contains("Visible")) {
+        setVisible(in->getBool("Visible"));
+    }
+    if (in->contains("AutomaticCulling")) {
+        // A name outside the list clears the culling bits instead of ORing -1 over the flag word.
+        const int32_t culling = in->getEnumIndex("AutomaticCulling", getCullingTypeNames());
+        m_flags = (m_flags & ~ESNF_CULLING_MASK) | (culling > 0 ? static_cast<uint32_t>(culling) : 0u);
+    }
+    if (in->contains("IsDebugObject")) {
+        setIsDebugObject(in->getBool("IsDebugObject"));
+    }
+    if (options != nullptr && options->Flags == kWriteDrawOrder) {
+        if (in->contains("Camera Offset")) {
+            setCameraOffset(in->getFloat("Camera Offset"));
+        }
+        if (in->contains("Rendering Layer")) {
+            setRenderingLayer(in->getInt("Rendering Layer"));
+        }
+    }
+    if (updateAbsolutePosition()) {
+        markChildrenTransformChanged();
+    }
+}
+
+void ISceneNode::cloneMembers(const ISceneNode& source) {
+    m_name = source.m_name;
+    m_absoluteTransformation = source.m_absoluteTransformation;
+    m_relativeTransformation = source.m_relativeTransformation;
+    m_position = source.m_position;
+    m_rotation = source.m_rotation;
+    m_scale = source.m_scale;
+    m_transformedBox = source.m_transformedBox;
+    m_id = source.m_id;
+    setAttachedObject(source.m_attachedObject);
+    m_flags = source.m_flags;
+    m_sceneManager = nullptr;
+    m_auxiliaryObject = source.m_auxiliaryObject;
+    for (ISceneNode* child = source.m_firstChild; child != nullptr; child = child->m_nextSibling) {
+        addChild(child->clone());
+    }
+    for (const Ptr<ISceneNodeAnimator>& animator : source.m_animators) {
+        addAnimator(animator->createClone());
+    }
 }
 
 } // namespace vantor::scene

@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
+#include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCollisionBox.h"
 #include "Objects/Records/CComponentBuiltinCollisionPlane.h"
@@ -47,12 +48,14 @@
 #include "Objects/Records/CComponentDoorAI.h"
 #include "Objects/Records/CComponentDropShipAI.h"
 #include "Objects/Records/CComponentEditorMesh.h"
+#include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentEffectsLocal.h"
 #include "Objects/Records/CComponentElevatorAI.h"
 #include "Objects/Records/CComponentEnemyGrenades.h"
 #include "Objects/Records/CComponentEnemyGroup.h"
 #include "Objects/Records/CComponentFlag.h"
 #include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentGrenadeData.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHFSMController.h"
@@ -133,6 +136,7 @@
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentSkinColorPreset.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
@@ -160,6 +164,7 @@ void RegisterComponentRecords() {
     RegisterComponentData<CComponentBase>();
     RegisterComponentData<CComponentBigSpiderAi>();
     RegisterComponentData<CComponentBigSpiderAi_Config>();
+    RegisterComponentData<CComponentBreakable>();
     RegisterComponentData<CComponentBuiltinBox>();
     RegisterComponentData<CComponentBuiltinCollisionBox>();
     RegisterComponentData<CComponentBuiltinCollisionPlane>();
@@ -195,12 +200,14 @@ void RegisterComponentRecords() {
     RegisterComponentData<CComponentDoorAI>();
     RegisterComponentData<CComponentDropShipAI>();
     RegisterComponentData<CComponentEditorMesh>();
+    RegisterComponentData<CComponentEffects>();
     RegisterComponentData<CComponentEffectsLocal>();
     RegisterComponentData<CComponentElevatorAI>();
     RegisterComponentData<CComponentEnemyGrenades>();
     RegisterComponentData<CComponentEnemyGroup>();
     RegisterComponentData<CComponentFlag>();
     RegisterComponentData<CComponentGameLevels>();
+    RegisterComponentData<CComponentGrenade>();
     RegisterComponentData<CComponentGrenadeData>();
     RegisterComponentData<CComponentGroundNavigation>();
     RegisterComponentData<CComponentHFSMController>();
@@ -281,6 +288,7 @@ void RegisterComponentRecords() {
     RegisterComponentData<CComponentRunScript>();
     RegisterComponentData<CComponentSkinColorPreset>();
     RegisterComponentData<CComponentSkin_Config>();
+    RegisterComponentData<CComponentSpawnManager>();
     RegisterComponentData<CComponentStateSet>();
     RegisterComponentData<CComponentTeleport>();
     RegisterComponentData<CComponentTentacleAI>();

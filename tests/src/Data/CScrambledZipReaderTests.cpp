@@ -26,8 +26,8 @@ using Member = ScrambledZipWriter::Member;
 constexpr const char* kArchiveName = "menus.bka";
 
 // A reader over the archive's bytes (which must outlive it), opened under the given file name.
-Ptr<CScrambledZipReader> ReaderOver(const std::string& bytes, const char* name = kArchiveName, bool ignoreCase = true,
-                                    bool ignorePaths = true) {
+Ptr<CScrambledZipReader> ScrambledReaderOver(const std::string& bytes, const char* name = kArchiveName,
+                                             bool ignoreCase = true, bool ignorePaths = true) {
     Ptr<IReadFile> file =
         vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), name, false);
     return Ptr<CScrambledZipReader>(new CScrambledZipReader(file.get(), ignoreCase, ignorePaths, true));
@@ -65,7 +65,7 @@ TEST(CScrambledZipReader, StoredAndDeflatedMembersOpenAsMemoryFiles) {
     // The headers are scrambled: the names do not stand in the file.
     EXPECT_EQ(bytes.find("menus.lvc"), std::string::npos);
 
-    Ptr<CScrambledZipReader> reader = ReaderOver(bytes);
+    Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
     EXPECT_EQ(Names(*reader), (std::vector<std::string>{"empty.txt", "empty_deflated.txt", "menus.lvc", "title.png"}));
     EXPECT_EQ(reader->GetArchiveName(), kArchiveName);
     EXPECT_EQ(Open(*reader, "menus.lvc"), big);
@@ -100,7 +100,7 @@ TEST(CScrambledZipReader, MemberNamesAreFoldedAndCutAsTheFlagsSay) {
         {false, false, "Data\\Menus\\Title.PNG", "title"},
     };
     for (const auto& c : cases) {
-        Ptr<CScrambledZipReader> reader = ReaderOver(bytes, kArchiveName, c.ignoreCase, c.ignorePaths);
+        Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes, kArchiveName, c.ignoreCase, c.ignorePaths);
         EXPECT_EQ(Open(*reader, c.request), c.expected)
             << c.request << " case " << c.ignoreCase << " paths " << c.ignorePaths;
     }
@@ -109,13 +109,13 @@ TEST(CScrambledZipReader, MemberNamesAreFoldedAndCutAsTheFlagsSay) {
 TEST(CScrambledZipReader, AnArchiveReadsOnlyUnderTheNameItWasBuiltFor) {
     const std::string bytes = ScrambledZipWriter().add("a.txt", "a").add("b.txt", "b").write(kArchiveName);
     vantor::testing::ScopedCapturingLogSink log;
-    EXPECT_EQ(ReaderOver(bytes, "Vesk3.app/menus.bka")->GetEntryCount(), 2);
-    EXPECT_EQ(ReaderOver(bytes, "Vesk3.app\\menus.bka")->GetEntryCount(), 2);
+    EXPECT_EQ(ScrambledReaderOver(bytes, "Vesk3.app/menus.bka")->GetEntryCount(), 2);
+    EXPECT_EQ(ScrambledReaderOver(bytes, "Vesk3.app\\menus.bka")->GetEntryCount(), 2);
     // Under another name the headers restore to something else: the members are not found.
-    EXPECT_EQ(Open(*ReaderOver(bytes, "other.bka"), "a.txt"), "<null>");
-    EXPECT_EQ(Open(*ReaderOver(bytes, "x.bka"), "a.txt"), "<null>");
-    EXPECT_EQ(ReaderOver(bytes, "")->GetEntryCount(), 0);
-    EXPECT_EQ(ReaderOver(bytes, "dir/")->GetEntryCount(), 0);
+    EXPECT_EQ(Open(*ScrambledReaderOver(bytes, "other.bka"), "a.txt"), "<null>");
+    EXPECT_EQ(Open(*ScrambledReaderOver(bytes, "x.bka"), "a.txt"), "<null>");
+    EXPECT_EQ(ScrambledReaderOver(bytes, "")->GetEntryCount(), 0);
+    EXPECT_EQ(ScrambledReaderOver(bytes, "dir/")->GetEntryCount(), 0);
 }
 
 TEST(CScrambledZipReader, AMemberWithTheDescriptorFlagTakesItsSizesFromTheDescriptor) {
@@ -125,7 +125,7 @@ TEST(CScrambledZipReader, AMemberWithTheDescriptorFlagTakesItsSizesFromTheDescri
     member.descriptor = true;
     member.extraField = "extra";
     const std::string bytes = ScrambledZipWriter().add(member).add("next.txt", "next", false).write(kArchiveName);
-    Ptr<CScrambledZipReader> reader = ReaderOver(bytes);
+    Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
     ASSERT_EQ(reader->GetEntryCount(), 2);
     const SCustomScrambledZipEntry& entry = reader->GetEntry(reader->FindEntry("level.bin"));
     EXPECT_EQ(entry.uncompressedSize, 300u);
@@ -135,10 +135,10 @@ TEST(CScrambledZipReader, AMemberWithTheDescriptorFlagTakesItsSizesFromTheDescri
 
 TEST(CScrambledZipReader, TheScanStopsAtTheFirstPositionWithoutTheSignature) {
     const std::string members = ScrambledZipWriter().add("a.txt", "a").write(kArchiveName);
-    EXPECT_EQ(ReaderOver(members + "PK\x03\x04 trailing")->GetEntryCount(), 1);
-    EXPECT_EQ(ReaderOver("SEND" + members)->GetEntryCount(), 0);
-    EXPECT_EQ(ReaderOver(tools::ZipArchiveWriter().addStored("a.txt", "a").write())->GetEntryCount(), 0);
-    EXPECT_EQ(ReaderOver("")->GetEntryCount(), 0);
+    EXPECT_EQ(ScrambledReaderOver(members + "PK\x03\x04 trailing")->GetEntryCount(), 1);
+    EXPECT_EQ(ScrambledReaderOver("SEND" + members)->GetEntryCount(), 0);
+    EXPECT_EQ(ScrambledReaderOver(tools::ZipArchiveWriter().addStored("a.txt", "a").write())->GetEntryCount(), 0);
+    EXPECT_EQ(ScrambledReaderOver("")->GetEntryCount(), 0);
     Ptr<CScrambledZipReader> none(new CScrambledZipReader(nullptr, true, true, true));
     EXPECT_EQ(none->GetEntryCount(), 0);
 }
@@ -186,7 +186,7 @@ TEST(CScrambledZipReader, DamagedMembersFailCleanly) {
     for (const auto& c : cases) {
         const std::string bytes = ScrambledZipWriter().add("good.txt", "good").add(c.bad).write(kArchiveName);
         vantor::testing::ScopedCapturingLogSink log;
-        Ptr<CScrambledZipReader> reader = ReaderOver(bytes);
+        Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
         EXPECT_EQ(Open(*reader, "good.txt"), "good") << c.what;
         EXPECT_EQ(reader->FindEntry("bad.bin") >= 0, c.scanned) << c.what;
         const std::string opened = Open(*reader, "bad.bin");
@@ -204,7 +204,7 @@ TEST(CScrambledZipReader, ACutArchiveKeepsTheMembersBeforeTheCut) {
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         vantor::testing::ScopedCapturingLogSink log;
         const std::string part = bytes.substr(0, cut);
-        Ptr<CScrambledZipReader> reader = ReaderOver(part);
+        Ptr<CScrambledZipReader> reader = ScrambledReaderOver(part);
         ASSERT_LE(reader->GetEntryCount(), 1) << cut;
         if (reader->GetEntryCount() == 1) {
             EXPECT_EQ(Open(*reader, "a.txt"), "first") << cut;
@@ -218,7 +218,7 @@ TEST(CScrambledZipReader, OpensFromSeveralThreadsReadTheirOwnMembers) {
         writer.add("m" + std::to_string(i) + ".txt", std::string(2000 + i, static_cast<char>('a' + i)), i % 2 == 0);
     }
     const std::string bytes = writer.write(kArchiveName);
-    Ptr<CScrambledZipReader> reader = ReaderOver(bytes);
+    Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Contents(const CDataStream& stream) {
+Bytes StreamContents(const CDataStream& stream) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(stream.GetData());
     return Bytes(data, data + stream.GetSize());
 }
@@ -108,7 +108,7 @@ TEST_F(SaveProtection, SealingNoDataGivesTheZeroCrcAndTheZeroWord) {
     cipher.Init();
     CDataStream stream(1024);
     ASSERT_TRUE(cipher.SealStream(stream));
-    EXPECT_EQ(Contents(stream), Bytes(8, 0));
+    EXPECT_EQ(StreamContents(stream), Bytes(8, 0));
     EXPECT_TRUE(cipher.CheckStream(stream));
 }
 
@@ -119,14 +119,14 @@ TEST_F(SaveProtection, SealingNineBytesGivesSixteenEncipheredAndTheTrailer) {
     SealNineBytes(cipher, stream);
     ASSERT_EQ(stream.GetSize(), 24);
     EXPECT_EQ(stream.GetPosition(), 24);
-    const Bytes sealed = Contents(stream);
+    const Bytes sealed = StreamContents(stream);
     const std::uint32_t crc = Crc32(sealed.data(), 16);
     EXPECT_EQ(Bytes(sealed.begin() + 16, sealed.end()),
               (Bytes{static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
                      static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc), 0, 0, 0, 0}));
 
     ASSERT_TRUE(cipher.CheckStream(stream));
-    EXPECT_EQ(Contents(stream), sealed) << "checking leaves the stream alone";
+    EXPECT_EQ(StreamContents(stream), sealed) << "checking leaves the stream alone";
     ASSERT_TRUE(cipher.Process(false, 16, stream.GetData()));
     const std::string expected("123456789\0\0\0\0\0\0\0", 16);
     EXPECT_EQ(std::string(stream.GetData(), 16), expected);
@@ -219,7 +219,7 @@ TEST_F(SaveProtection, DefaultSettingsStayTheSame) {
     SealNineBytes(cipher, stream);
     const Bytes expectedSeal = {0x50, 0x1F, 0xC8, 0x28, 0x3E, 0x58, 0x88, 0xCE, 0x89, 0xC9, 0x3F, 0xF7,
                                 0xE9, 0xED, 0x26, 0x92, 0x5B, 0x0F, 0x48, 0x9B, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(Contents(stream), expectedSeal);
+    EXPECT_EQ(StreamContents(stream), expectedSeal);
     EXPECT_EQ(ProtectValue(1000, true), static_cast<int>(0x3C71B372u));
     EXPECT_EQ(ProtectValue(1000, false), static_cast<int>(0xAA697A4Du));
 }

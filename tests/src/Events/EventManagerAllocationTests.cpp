@@ -27,7 +27,7 @@ extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::siz
 
 namespace {
 
-constexpr int32_t kId = EVENT_TARGET_HIT;
+constexpr int32_t kAllocationEventId = EVENT_TARGET_HIT;
 
 // Posts one event back to the delivering manager for each event it gets, and sends one on.
 class BusyReceiver : public IEventRecv {
@@ -55,10 +55,10 @@ TEST(EventManagerAllocation, SteadyFrameAllocatesNothing) {
     std::array<BusyReceiver, 4> busy;
     std::array<CountingReceiver, 16> counting;
     for (BusyReceiver& receiver : busy) {
-        manager.AddReceiver(kId, &receiver);
+        manager.AddReceiver(kAllocationEventId, &receiver);
     }
     for (CountingReceiver& receiver : counting) {
-        manager.AddReceiver(kId, &receiver);
+        manager.AddReceiver(kAllocationEventId, &receiver);
         manager.AddReceiver(EVENT_TARGET_DEAD, &receiver);
     }
     const auto frame = [&] {
@@ -67,11 +67,11 @@ TEST(EventManagerAllocation, SteadyFrameAllocatesNothing) {
         }
         // Two receivers leave and come back within the frame: removals queued while events are sent.
         for (int i = 0; i < 2; ++i) {
-            manager.RemoveReceiver(kId, &counting[static_cast<size_t>(i)]);
+            manager.RemoveReceiver(kAllocationEventId, &counting[static_cast<size_t>(i)]);
         }
         manager.SendEvent(EvTargetHit(200));
         for (int i = 0; i < 2; ++i) {
-            manager.AddReceiver(kId, &counting[static_cast<size_t>(i)]);
+            manager.AddReceiver(kAllocationEventId, &counting[static_cast<size_t>(i)]);
         }
         manager.Update();
     };

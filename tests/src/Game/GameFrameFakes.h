@@ -8,7 +8,7 @@
 #include "Events/IEventRecv.h"
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CTiltProcessor.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"

@@ -497,7 +497,8 @@ TEST_F(CGameObjectManagerTest, ABuiltinEffectOfALevelRecordBecomesAnEffectsBehav
     effect.Write(stream);
     stream.SetPosition(0);
 
-    // Without an effects behaviour in the build the record is read and dropped.
+    // Without an effects behaviour the record is read and dropped.
+    RegisterComponent(COMPONENT_EFFECTS, nullptr);
     const std::unique_ptr<CGameObject> plain(library->CreateObjectFromStream(82, stream, nullptr));
     EXPECT_EQ(stream.GetPosition(), firstEnd);
     EXPECT_TRUE(plain->GetComponents().empty());

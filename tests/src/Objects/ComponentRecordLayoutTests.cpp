@@ -3,7 +3,10 @@
 #include "Data/CDataStream.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentDamage.h"
+#include "Objects/Records/CComponentEffects.h"
+#include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentLight.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
@@ -12,6 +15,7 @@
 #include "Objects/Records/CComponentMenuSweepStrings.h"
 #include "Objects/Records/CComponentNPCBarksManager.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
+#include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
@@ -356,6 +360,95 @@ TEST_F(ComponentRecordLayoutTest, MultiplayerLevelOfAnXPTotal) {
     for (const int32_t xp : {-5, 0, 1000}) {
         EXPECT_EQ(empty.GetLevel(xp), 0);
     }
+}
+
+TEST_F(ComponentRecordLayoutTest, BreakablesReadHealthStatesThenShapes) {
+    Bytes bytes;
+    bytes.Int(200);                                           // health
+    bytes.Int(2).Float(75.0f).Int(1).Byte(0);                 // two damage states
+    bytes.Float(25.0f).Int(3).Byte(1);                        //   the second switches collision off
+    bytes.Int(1).Float(50.0f).Int(2).Float(1.5f).Float(0.3f); // one capsule: points, state, length, radius
+    bytes.Float(1).Float(2).Float(3).Float(90).Float(0).Float(0).String("hips");
+    const auto breakable = ReadExactly<CComponentBreakable>(bytes);
+    ASSERT_NE(breakable, nullptr);
+    EXPECT_EQ(breakable->health, 200);
+    ASSERT_EQ(breakable->damageStates.size(), 2u);
+    EXPECT_EQ(breakable->damageStates[1].state, 3);
+    EXPECT_TRUE(breakable->damageStates[1].disableCollision);
+    ASSERT_EQ(breakable->capsules.size(), 1u);
+    const CContainerCapsule& capsule = breakable->capsules[0];
+    EXPECT_EQ(capsule.length, 1.5f);
+    EXPECT_EQ(capsule.offset, vantor::core::vector3df(1, 2, 3));
+    EXPECT_EQ(capsule.rotation.X, 90.0f);
+    EXPECT_EQ(capsule.nodeName, "hips");
+}
+
+TEST_F(ComponentRecordLayoutTest, GrenadesReadTheirTwentyFieldsInOrder) {
+    Bytes bytes;
+    bytes.Int(3000).Float(80).Float(5).Float(6).Float(12).Float(2); // fuse, damages, radius, speed, drag
+    bytes.Byte(1).Float(4).Float(0.5f).Int(7);                      // sticky, tripwire, hit radius, flag
+    bytes.String("boom").Int(-1);                                   // effect, template
+    bytes.Int(2).Int(18).Int(19);                                   // surfaces
+    bytes.Int(6).Int(9);                                            // short and float values
+    bytes.String("hit").String("bounce").String("fly");             // three sounds
+    bytes.Int(1).String("bang");                                    // explosion sounds
+    bytes.Int(1).Int(3).Int(2).Float(0.5f);                         // decals
+    const auto grenade = ReadExactly<CComponentGrenade>(bytes);
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(grenade->FuseMs, 3000);
+    EXPECT_EQ(grenade->Drag, 2.0f);
+    EXPECT_TRUE(grenade->Sticky);
+    EXPECT_EQ(grenade->TripwireLength, 4.0f);
+    EXPECT_EQ(grenade->ExplosionFlag, 7);
+    EXPECT_EQ(grenade->ExplosionEffect, "boom");
+    EXPECT_EQ(grenade->ExplosionTemplateId, -1);
+    ASSERT_EQ(grenade->ExplodeOnSurfaces.size(), 2u);
+    EXPECT_EQ(grenade->ExplodeOnSurfaces[1].SurfaceType, 19);
+    EXPECT_EQ(grenade->ExplosionFloatValue, 9);
+    EXPECT_EQ(grenade->FlightSound, "fly");
+    ASSERT_EQ(grenade->ExplosionSounds.size(), 1u);
+    EXPECT_EQ(grenade->ExplosionSounds[0].SoundName, "bang");
+    ASSERT_EQ(grenade->HitDecals.size(), 1u);
+    EXPECT_EQ(grenade->HitDecals[0].DecalKind, 2);
+}
+
+TEST_F(ComponentRecordLayoutTest, SpawnManagersReadPointsWavesAndTheirFlags) {
+    Bytes bytes;
+    bytes.Int(2).Int(601).Int(602);          // spawn points
+    bytes.Int(1);                            // one wave:
+    bytes.Int(2).Int(900).Int(600).Int(603); //   its entries
+    bytes.Int(-1).Int(0).Int(-1);            //
+    bytes.Int(4).Int(2);                     //   group, threshold
+    bytes.Byte(1).Int(8).Byte(0);            // loop, kind mask, drop pick-ups
+    const auto spawner = ReadExactly<CComponentSpawnManager>(bytes);
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_EQ(spawner->SpawnPointIds.size(), 2u);
+    EXPECT_EQ(spawner->SpawnPointIds[1].SpawnPointId, 602);
+    ASSERT_EQ(spawner->Waves.size(), 1u);
+    ASSERT_EQ(spawner->Waves[0].Enemies.size(), 2u);
+    EXPECT_EQ(spawner->Waves[0].Enemies[0].WaypointId, 603);
+    EXPECT_EQ(spawner->Waves[0].Enemies[1].TemplateId, -1);
+    EXPECT_EQ(spawner->Waves[0].StartThreshold, 2);
+    EXPECT_TRUE(spawner->Loop);
+    EXPECT_EQ(spawner->EnemyKindMask, 8);
+    EXPECT_FALSE(spawner->DropPickups);
+}
+
+TEST_F(ComponentRecordLayoutTest, EffectsReadNamesThenFiveFlagsAnEntry) {
+    Bytes bytes;
+    bytes.Int(2);
+    bytes.String("spark").String("muzzle").Byte(1).Byte(0).Byte(1).Byte(0).Byte(1);
+    bytes.String("smoke").String("").Byte(0).Byte(1).Byte(0).Byte(1).Byte(0);
+    const auto effects = ReadExactly<CComponentEffects>(bytes);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->effects.size(), 2u);
+    EXPECT_EQ(effects->effects[0].node, "muzzle");
+    EXPECT_TRUE(effects->effects[0].autoStart);
+    EXPECT_TRUE(effects->effects[0].fadeOut);
+    EXPECT_TRUE(effects->effects[0].resume);
+    EXPECT_TRUE(effects->effects[1].lowEndSkip);
+    EXPECT_TRUE(effects->effects[1].saved);
+    EXPECT_TRUE(effects->effects[1].node.empty());
 }
 
 } // namespace

@@ -32,10 +32,14 @@ public:
         return index < m_materials.size() ? m_materials[index] : nullptr;
     }
 
+    const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    Ptr<ISceneNode> clone() override { return nullptr; }
+
     std::vector<Ptr<CMaterial>> m_materials;
 
 private:
     uint32_t m_type;
+    vantor::core::aabbox3df m_box;
 };
 
 constexpr uint32_t kEmpty = makeTypeCode('e', 'm', 't', 'y');

@@ -16,18 +16,23 @@ using vesk::test::expectNear;
 
 namespace {
 
-class TestNode : public ISceneNode {
+class TransformNode : public ISceneNode {
 public:
-    explicit TestNode(const vector3df& position, const quaternion& rotation = quaternion())
+    explicit TransformNode(const vector3df& position, const quaternion& rotation = quaternion())
         : ISceneNode(0, position, rotation, vector3df(1, 1, 1)) {}
+    const vantor::core::aabbox3df& getBoundingBox() const override { return m_box; }
+    vantor::Ptr<ISceneNode> clone() override { return nullptr; }
+
+private:
+    vantor::core::aabbox3df m_box;
 };
 
 const quaternion kQuarterTurnAboutZ(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f));
 
 TEST(GetAbsoluteTransformChain, AppliesTheNodeFirstAndItsAncestorsAfter) {
-    const Ptr<ISceneNode> root(new TestNode(vector3df(100, 0, 0)));
-    const Ptr<ISceneNode> parent(new TestNode(vector3df(10, 0, 0), kQuarterTurnAboutZ));
-    const Ptr<ISceneNode> child(new TestNode(vector3df(1, 0, 0)));
+    const Ptr<ISceneNode> root(new TransformNode(vector3df(100, 0, 0)));
+    const Ptr<ISceneNode> parent(new TransformNode(vector3df(10, 0, 0), kQuarterTurnAboutZ));
+    const Ptr<ISceneNode> child(new TransformNode(vector3df(1, 0, 0)));
     root->addChild(parent);
     parent->addChild(child);
 
@@ -46,9 +51,9 @@ TEST(GetAbsoluteTransformChain, AppliesTheNodeFirstAndItsAncestorsAfter) {
 
 TEST(UpdateNodeAbsoluteTransform, UpdatesAChainDeeperThanThirtyFromTheTopDown) {
     std::vector<Ptr<ISceneNode>> chain;
-    chain.emplace_back(new TestNode(vector3df(0, 0, 0)));
+    chain.emplace_back(new TransformNode(vector3df(0, 0, 0)));
     for (int depth = 1; depth < 45; ++depth) {
-        chain.emplace_back(new TestNode(vector3df(1, 0, 0)));
+        chain.emplace_back(new TransformNode(vector3df(1, 0, 0)));
         chain[depth - 1]->addChild(chain[depth]);
     }
     chain.front()->setPosition(vector3df(0, 0, 5));

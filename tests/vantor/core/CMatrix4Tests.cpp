@@ -51,6 +51,21 @@ TEST(CMatrix4, ProductAppliesTheRightOperandFirst) {
     EXPECT_EQ(matrix4::affineProduct(skewed, translate)[15], 1.0f);
 }
 
+TEST(CMatrix4, TransformBoxReordersCornersAndTheExactBoxBoundsTheTurnedBox) {
+    matrix4 mirror;
+    mirror[0] = -2.0f;
+    mirror.setTranslation(vector3df(1, 0, 0));
+    vantor::core::aabbox3df box(vector3df(0, 0, 0), vector3df(1, 1, 1));
+    mirror.transformBox(box);
+    expectNear(box.MinEdge, vector3df(-1, 0, 0));
+    expectNear(box.MaxEdge, vector3df(1, 1, 1));
+
+    const matrix4 turn = rotation(axisAngle(vector3df(0, 0, 1), 45.0f));
+    const vantor::core::aabbox3df exact = turn.getTransformedBoxEx({vector3df(-1, -1, -1), vector3df(1, 1, 1)});
+    expectNear(exact.MaxEdge, vector3df(std::sqrt(2.0f), std::sqrt(2.0f), 1));
+    expectNear(exact.MinEdge, vector3df(-std::sqrt(2.0f), -std::sqrt(2.0f), -1));
+}
+
 struct EulerCase {
     vector3df axis;
     float degrees;

@@ -35,7 +35,7 @@ TEST(CMemoryReadFile, ReadsUpToTheEndAndNoFurther) {
     EXPECT_TRUE(file->isMemoryFile());
 }
 
-struct SeekCase {
+struct MemorySeekCase {
     int32_t size;
     int32_t start;
     int32_t position;
@@ -44,23 +44,23 @@ struct SeekCase {
     int32_t after;
 };
 
-class CMemoryReadFileSeek : public ::testing::TestWithParam<SeekCase> {};
+class CMemoryReadFileSeek : public ::testing::TestWithParam<MemorySeekCase> {};
 
 TEST_P(CMemoryReadFileSeek, MovesWithinZeroToTheSizeOnly) {
-    const SeekCase& c = GetParam();
+    const MemorySeekCase& c = GetParam();
     Ptr<IReadFile> file = createMemoryReadFile(kBytes, c.size, "f", false);
     ASSERT_TRUE(file->seek(c.start));
     EXPECT_EQ(file->seek(c.position, c.relative), c.moved);
     EXPECT_EQ(file->getPos(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, CMemoryReadFileSeek,
-                         ::testing::Values(SeekCase{0, 0, 0, false, true, 0}, SeekCase{0, 0, 1, false, false, 0},
-                                           SeekCase{10, 0, 10, false, true, 10}, SeekCase{10, 5, 11, false, false, 5},
-                                           SeekCase{10, 5, -1, false, false, 5}, SeekCase{10, 5, 3, true, true, 8},
-                                           SeekCase{10, 5, -5, true, true, 0}, SeekCase{10, 5, -6, true, false, 5},
-                                           SeekCase{10, 5, 6, true, false, 5},
-                                           SeekCase{10, 5, INT32_MAX, true, false, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Positions, CMemoryReadFileSeek,
+    ::testing::Values(MemorySeekCase{0, 0, 0, false, true, 0}, MemorySeekCase{0, 0, 1, false, false, 0},
+                      MemorySeekCase{10, 0, 10, false, true, 10}, MemorySeekCase{10, 5, 11, false, false, 5},
+                      MemorySeekCase{10, 5, -1, false, false, 5}, MemorySeekCase{10, 5, 3, true, true, 8},
+                      MemorySeekCase{10, 5, -5, true, true, 0}, MemorySeekCase{10, 5, -6, true, false, 5},
+                      MemorySeekCase{10, 5, 6, true, false, 5}, MemorySeekCase{10, 5, INT32_MAX, true, false, 5}));
 
 TEST(CMemoryReadFile, AnEmptyFileStillAnswersItsBlock) {
     Ptr<IReadFile> file = createMemoryReadFile(kBytes, 0, "empty", false);
@@ -90,7 +90,7 @@ TEST(CMemoryReadFile, NullMemoryGivesNoFile) {
     EXPECT_EQ(createMemoryReadFile(nullptr, 10, "f", false), nullptr);
 }
 
-struct Completion {
+struct MemoryReadCompletion {
     int calls = 0;
     int32_t bytes = -1;
     bool failed = false;
@@ -98,7 +98,7 @@ struct Completion {
     void* user = nullptr;
 
     static void record(int32_t bytes, bool failed, IReadFile* file, void* user) {
-        auto* self = static_cast<Completion*>(user);
+        auto* self = static_cast<MemoryReadCompletion*>(user);
         ++self->calls;
         self->bytes = bytes;
         self->failed = failed;
@@ -110,8 +110,8 @@ struct Completion {
 TEST(CMemoryReadFile, AsynchronousReadsCallBackBeforeTheyReturn) {
     Ptr<IReadFile> file = createMemoryReadFile(kBytes, 10, "f", false);
     char buffer[4] = {};
-    Completion done;
-    EXPECT_TRUE(file->readAsync(buffer, 4, &Completion::record, &done));
+    MemoryReadCompletion done;
+    EXPECT_TRUE(file->readAsync(buffer, 4, &MemoryReadCompletion::record, &done));
     EXPECT_EQ(done.calls, 1);
     EXPECT_EQ(done.bytes, 4);
     EXPECT_FALSE(done.failed);
@@ -119,17 +119,17 @@ TEST(CMemoryReadFile, AsynchronousReadsCallBackBeforeTheyReturn) {
     EXPECT_EQ(done.user, &done);
     EXPECT_EQ(std::string(buffer, 4), "0123");
 
-    EXPECT_TRUE(file->readAsyncAt(buffer, 4, 8, &Completion::record, &done));
+    EXPECT_TRUE(file->readAsyncAt(buffer, 4, 8, &MemoryReadCompletion::record, &done));
     EXPECT_EQ(done.bytes, 2);
     EXPECT_FALSE(done.failed);
     EXPECT_EQ(std::string(buffer, 2), "89");
 
     // Nothing read is a failure, also at an offset past the end.
-    EXPECT_TRUE(file->readAsync(buffer, 4, &Completion::record, &done));
+    EXPECT_TRUE(file->readAsync(buffer, 4, &MemoryReadCompletion::record, &done));
     EXPECT_EQ(done.bytes, 0);
     EXPECT_TRUE(done.failed);
     done.failed = false;
-    EXPECT_TRUE(file->readAsyncAt(buffer, 4, 11, &Completion::record, &done));
+    EXPECT_TRUE(file->readAsyncAt(buffer, 4, 11, &MemoryReadCompletion::record, &done));
     EXPECT_EQ(done.calls, 4);
     EXPECT_EQ(done.bytes, 0);
     EXPECT_TRUE(done.failed);

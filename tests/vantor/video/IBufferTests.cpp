@@ -1,7 +1,7 @@
 #include "vantor/video/IBuffer.h"
 
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/SMappedVertexStream.h"
-#include "vantor/video/computeBoundingBoxByType.h"
 
 #include <gtest/gtest.h>
 
@@ -256,31 +256,6 @@ TEST(SMappedVertexStream, MapsOneStreamAtATime) {
         EXPECT_EQ(mapped.data, second->getClientData() + 4);
     }
     EXPECT_FALSE(second->isMapped());
-}
-
-TEST(BoundingBoxByType, BoxesAreComputedInTheComponentType) {
-    const uint8_t bytes[] = {1, 2, 3, 0xFF, 4, 5, 0, 0xFF};
-    core::aabbox3d<float> box;
-    computeBoundingBoxByType(bytes, EVAVT_UNSIGNED_BYTE, 2, 4, 3, box);
-    EXPECT_EQ(box, (core::aabbox3d<float>({1, 2, 0}, {4, 5, 3})));
-
-    const int16_t shorts[] = {-300, 7, 250, -8};
-    computeBoundingBoxByType(shorts, EVAVT_SHORT, 2, 4, 2, box);
-    EXPECT_EQ(box, (core::aabbox3d<float>({-300, -8, 0}, {250, 7, 0})));
-
-    const float floats[] = {1, 2, 3, -1, 0, 5};
-    computeBoundingBoxByType(floats, EVAVT_FLOAT, 2, 12, 3, box);
-    EXPECT_EQ(box, (core::aabbox3d<float>({-1, 0, 3}, {1, 2, 5})));
-
-    core::matrix4 move;
-    move.M[12] = 10;
-    computeBoundingBoxWithTransformationByType(floats, EVAVT_FLOAT, 2, 12, 3, move, box);
-    EXPECT_EQ(box, (core::aabbox3d<float>({9, 0, 3}, {11, 2, 5})));
-
-    // Unknown types, and transformations of integer data, leave the box as it was.
-    computeBoundingBoxByType(floats, 7, 2, 12, 3, box);
-    computeBoundingBoxWithTransformationByType(bytes, EVAVT_UNSIGNED_BYTE, 2, 4, 3, move, box);
-    EXPECT_EQ(box, (core::aabbox3d<float>({9, 0, 3}, {11, 2, 5})));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Game/GameTime.h"
+#include "GameThread/GameTime.h"
 
 #include "platform/app/RunLoopClock.h"
 

@@ -1,0 +1,10 @@
+// The BMP loader over arbitrary bytes (see ImageLoaderFuzzOps.h).
+#include "ImageLoaderFuzzOps.h"
+
+#include "vantor/video/CImageLoaderBMP.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const vantor::Ptr<vantor::video::CImageLoaderBMP> loader(new vantor::video::CImageLoaderBMP);
+    fuzzimages::exercise(*loader, data, size, "fuzz.bmp");
+    return 0;
+}

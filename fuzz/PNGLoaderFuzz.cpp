@@ -1,0 +1,10 @@
+// The PNG loader over arbitrary bytes (see ImageLoaderFuzzOps.h).
+#include "ImageLoaderFuzzOps.h"
+
+#include "vantor/video/CImageLoaderPNG.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const vantor::Ptr<vantor::video::CImageLoaderPNG> loader(new vantor::video::CImageLoaderPNG);
+    fuzzimages::exercise(*loader, data, size, "fuzz.png");
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "AI/RegisterAIComponents.h"
+
+#include "AI/CActorsCollisionComponent.h"
+#include "AI/CEnemyGroupComponent.h"
+#include "Objects/ComponentFactory.h"
+
+void RegisterAIComponents() {
+    RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
+    RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
+}

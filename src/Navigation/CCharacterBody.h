@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Physics/SPhysicsUserData.h"
+
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+#include <memory>
+
+class btCollisionObject;
+class btCollisionWorld;
+class btConvexShape;
+class CGameObject;
+class CPhysicsWorld;
+
+// A capsule body of a character in the physics world, standing along z, whose user record names its
+// owner game object. A capsule of height 0 is a sphere. So far it is what the grenade's contact probe
+// needs; the character mover comes with the navigation.
+class CCharacterBody {
+public:
+    CCharacterBody();
+    CCharacterBody(const CCharacterBody&) = delete;
+    CCharacterBody& operator=(const CCharacterBody&) = delete;
+    // Leaves the world and frees the shape and body.
+    ~CCharacterBody();
+
+    // Builds the capsule (radius, height and a third size that no shape here uses) for the owner; the
+    // kind tells what the body is for and is kept.
+    void Create(CGameObject* owner, int32_t kind, float radius, float height, float extra);
+    // Rebuilds the capsule when the sizes differ.
+    void SetCapsule(float radius, float height, float extra);
+    void SetPosition(const vantor::core::vector3df& position);
+    void AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t mask);
+    void RemoveFromWorld();
+
+    btCollisionObject* GetBulletObject() const { return m_object.get(); }
+    bool IsInWorld() const { return m_world != nullptr; }
+    float GetRadius() const { return m_radius; }
+    float GetHeight() const { return m_height; }
+
+private:
+    void BuildShape();
+
+    SPhysicsUserData m_userData;
+    int32_t m_kind = 0;
+    float m_radius = 0.0f;
+    float m_height = 0.0f;
+    float m_extra = 0.0f;
+    std::unique_ptr<btConvexShape> m_shape;
+    std::unique_ptr<btCollisionObject> m_object;
+    btCollisionWorld* m_world = nullptr;
+};

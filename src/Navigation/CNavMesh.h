@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Navigation/CPool.h"
+
+#include "vantor/core/triangle3d.h"
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+#include <vector>
+
+// The working state of one search over a navigation mesh. The program's searches take these from one
+// shared pool; so far the state is what the cover component's rebuild keeps while it runs.
+class CNavMeshQuery {
+public:
+    int32_t lastCell = -1;
+};
+
+// The program-wide pool of navigation-mesh queries.
+CPool<CNavMeshQuery>& GetNavMeshQueryPool();
+
+// The walkable surface of a zone as cells. So far the cells are triangles and the mesh answers which
+// cell is nearest to a point; paths and the voxel grid come with the navigation.
+class CNavMesh {
+public:
+    void AddCell(const vantor::core::triangle3df& cell) { m_cells.push_back(cell); }
+    size_t GetCellCount() const { return m_cells.size(); }
+
+    // The index of the cell nearest to the point, with the point projected onto it (its nearest point on
+    // the cell); -1 for a mesh without cells. onCell tells whether the point lies over or under the cell.
+    int32_t FindNearestCell(const vantor::core::vector3df& point, vantor::core::vector3df& projected,
+                            bool& onCell) const;
+
+private:
+    std::vector<vantor::core::triangle3df> m_cells;
+};

@@ -1,0 +1,323 @@
+#include "Objects/CEffectsComponent.h"
+
+#include "Anim/CStatesSetComponent.h"
+#include "Data/CDataStream.h"
+#include "Device/DeviceOptions.h"
+#include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
+#include "Objects/IComponentData.h"
+#include "Objects/Records/CComponentBuiltinEffect.h"
+#include "Objects/Records/CComponentEffects.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CPSEffect.h"
+#include "Render/CVeskSceneManager.h"
+
+#include "vantor/scene/CEmptySceneNode.h"
+
+namespace {
+
+bool IsLowEndForEffects() {
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    return options != nullptr && options->removeLevelEffects;
+}
+
+} // namespace
+
+CEffectsComponent::~CEffectsComponent() {
+    m_effects.clear();
+    m_attachNode = nullptr;
+}
+
+const CComponentEffects* CEffectsComponent::GetEffectsData() const {
+    return ComponentDataCast<CComponentEffects>(m_data);
+}
+
+void CEffectsComponent::CreateData(CDataStream* stream) {
+    IComponent::CreateData(stream);
+    PrepareEffects();
+}
+
+void CEffectsComponent::PrepareEffects() {
+    const CComponentEffects* data = GetEffectsData();
+    if (data == nullptr) {
+        m_effects.clear();
+        return;
+    }
+    CLevel* level = GetLevel();
+    if (level != nullptr) {
+        for (const CContainerEffect& entry : data->effects) {
+            level->AddEffectPoolRef(entry.effect.c_str());
+        }
+    }
+    m_effects.assign(data->effects.size(), TEffect{});
+    for (size_t i = 0; i < data->effects.size(); ++i) {
+        const CContainerEffect& entry = data->effects[i];
+        if (!entry.effect.empty() && level != nullptr) {
+            m_effects[i].poolIndex = static_cast<int16_t>(level->FindEffectPool(entry.effect.c_str()));
+        }
+    }
+}
+
+void CEffectsComponent::SetConfiguration(IComponentData* config, bool owned, CZone* zone) {
+    if (const auto* effect = ComponentDataCast<CComponentBuiltinEffect>(config)) {
+        SetSingleEffect(*effect);
+    }
+    IComponent::SetConfiguration(config, owned, zone);
+}
+
+void CEffectsComponent::SetSingleEffect(const CComponentBuiltinEffect& effect) {
+    auto* own = new CComponentEffects;
+    CContainerEffect entry;
+    entry.effect = effect.effect;
+    entry.node = effect.node;
+    entry.autoStart = effect.flag1;
+    entry.lowEndSkip = effect.flag2;
+    own->effects.push_back(entry);
+    SetData(own);
+    m_ownsData = true;
+    PrepareEffects();
+}
+
+void CEffectsComponent::Init() {
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetTrackEventListeners().Add(this);
+    }
+    for (TEffect& effect : m_effects) {
+        effect.instance = nullptr;
+        effect.state = TEffect::RELEASED;
+    }
+    if (!m_owner->GetSceneNode()) {
+        // An object that only carries effects still gets a node to place them on.
+        vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(-1));
+        if (vantor::scene::ISceneNode* root = GetGlobalRootNode()) {
+            root->addChild(node);
+        }
+        m_owner->SetSceneNode(node);
+        const vantor::core::vector3df rotation = m_owner->GetRotation();
+        m_owner->SetPosition(m_owner->GetPosition());
+        m_owner->SetRotation(rotation.X, rotation.Y, rotation.Z);
+        m_owner->SetScale(m_owner->GetScale());
+        m_owner->SetNodeVisible(m_owner->IsVisible());
+    }
+}
+
+void CEffectsComponent::Update(int /*elapsedMs*/) {
+    for (size_t i = m_effects.size(); i-- > 0;) {
+        const TEffect& effect = m_effects[i];
+        if (effect.instance == nullptr) {
+            continue;
+        }
+        if ((effect.state == TEffect::STOPPED && !effect.instance->HasParticles()) ||
+            (effect.state == TEffect::PLAYING && effect.instance->IsFinished())) {
+            DropEffect(static_cast<int32_t>(i));
+        }
+    }
+}
+
+void CEffectsComponent::OnMessage(int message, void* parameter) {
+    if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
+        return;
+    }
+    const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
+    switch (event->event) {
+    case kEventStart:
+        StartEffect(event->parameter, false);
+        break;
+    case kEventStop:
+        StopEffect(event->parameter);
+        break;
+    case kEventDetach:
+        DetachEffect(event->parameter);
+        break;
+    default:
+        break;
+    }
+}
+
+void CEffectsComponent::OnSceneNodeLoaded() {
+    const CComponentEffects* data = GetEffectsData();
+    if (data == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < m_effects.size() && i < data->effects.size(); ++i) {
+        if (data->effects[i].autoStart) {
+            StartEffect(static_cast<int32_t>(i), false);
+        }
+    }
+}
+
+void CEffectsComponent::OnSceneNodeUnloaded() {
+    for (size_t i = 0; i < m_effects.size(); ++i) {
+        DropEffect(static_cast<int32_t>(i));
+    }
+}
+
+void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
+    const CComponentEffects* data = GetEffectsData();
+    if (!IsIndex(index) || data == nullptr || static_cast<size_t>(index) >= data->effects.size()) {
+        return;
+    }
+    const CContainerEffect& entry = data->effects[static_cast<size_t>(index)];
+    TEffect& effect = m_effects[static_cast<size_t>(index)];
+    if ((entry.lowEndSkip && IsLowEndForEffects()) || effect.state == TEffect::PLAYING) {
+        return;
+    }
+    CPSEffect* instance = effect.instance;
+    if (instance != nullptr) {
+        instance->SetVisible(true);
+        if (entry.resume) {
+            instance->SetEmitting(true);
+        } else {
+            instance->Restart(true);
+        }
+    } else if (effect.poolIndex != -1) {
+        if (CLevel* level = GetLevel()) {
+            instance = level->TakeEffect(effect.poolIndex);
+        }
+    }
+    effect.instance = instance;
+    effect.state = instance != nullptr ? TEffect::PLAYING : TEffect::RELEASED;
+    if (instance == nullptr) {
+        return;
+    }
+    if (immediate) {
+        for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : instance->GetEmitters()) {
+            emitter->SetStartDelay(0);
+        }
+    }
+    const vantor::Ptr<vantor::scene::ISceneNode> ownerNode = m_owner->GetSceneNode();
+    vantor::scene::ISceneNode* searchRoot = m_attachNode ? m_attachNode.get() : ownerNode.get();
+    vantor::Ptr<vantor::scene::ISceneNode> node;
+    if (searchRoot != nullptr && !entry.node.empty()) {
+        node = searchRoot->getSceneNodeFromName(entry.node.c_str());
+    }
+    if (!node) {
+        node = ownerNode;
+    }
+    instance->AttachTo(node.get());
+}
+
+void CEffectsComponent::StopEffect(int32_t index) {
+    if (!IsIndex(index)) {
+        return;
+    }
+    TEffect& effect = m_effects[static_cast<size_t>(index)];
+    if (effect.state == TEffect::PLAYING) {
+        effect.state = TEffect::STOPPED;
+        if (effect.instance != nullptr) {
+            effect.instance->SetEmitting(false);
+        }
+    }
+}
+
+void CEffectsComponent::StopAllEffects() {
+    for (size_t i = 0; i < m_effects.size(); ++i) {
+        StopEffect(static_cast<int32_t>(i));
+    }
+}
+
+void CEffectsComponent::StopManualEffects() {
+    const CComponentEffects* data = GetEffectsData();
+    if (data == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < m_effects.size() && i < data->effects.size(); ++i) {
+        if (data->effects[i].autoStart) {
+            continue;
+        }
+        StopEffect(static_cast<int32_t>(i));
+        TEffect& effect = m_effects[i];
+        if (effect.state == TEffect::STOPPED && effect.instance != nullptr) {
+            for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : effect.instance->GetEmitters()) {
+                emitter->DropParticles();
+            }
+        }
+    }
+}
+
+void CEffectsComponent::DropEffect(int32_t index) {
+    TEffect& effect = m_effects[static_cast<size_t>(index)];
+    if (effect.state == TEffect::RELEASED) {
+        return;
+    }
+    const CComponentEffects* data = GetEffectsData();
+    const bool fadeOut = data != nullptr && static_cast<size_t>(index) < data->effects.size() &&
+                         data->effects[static_cast<size_t>(index)].fadeOut;
+    if (effect.instance != nullptr) {
+        CEffectsManager* manager = CEffectsManager::Get();
+        if (fadeOut && effect.instance->HasParticles() && manager != nullptr) {
+            manager->ReleaseEffect(effect.instance);
+        } else {
+            effect.instance->Remove();
+        }
+    }
+    effect.instance = nullptr;
+    effect.state = TEffect::RELEASED;
+}
+
+void CEffectsComponent::ReleaseEffect(int32_t index) {
+    TEffect& effect = m_effects[static_cast<size_t>(index)];
+    if (effect.instance != nullptr) {
+        if (CEffectsManager* manager = CEffectsManager::Get()) {
+            manager->ReleaseEffect(effect.instance);
+        } else {
+            effect.instance->Remove();
+        }
+    }
+    effect.instance = nullptr;
+    effect.state = TEffect::RELEASED;
+}
+
+void CEffectsComponent::DetachEffect(int32_t index) {
+    if (!IsIndex(index)) {
+        return;
+    }
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+        instance->MoveUnder(GetGlobalRootNode());
+    }
+}
+
+void CEffectsComponent::SetClipPlane(int32_t index, const vantor::core::vector3df& point,
+                                     const vantor::core::vector3df& normal) {
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+        instance->SetClipPlane(point, normal);
+    }
+}
+
+void CEffectsComponent::ClearClipPlane(int32_t index) {
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+        instance->ClearClipPlane();
+    }
+}
+
+void CEffectsComponent::SaveState(CDataStream& stream) {
+    const CComponentEffects* data = GetEffectsData();
+    const size_t considered = m_effects.size() % 256;
+    uint8_t count = 0;
+    for (size_t i = 0; i < considered; ++i) {
+        if (data != nullptr && i < data->effects.size() && data->effects[i].saved) {
+            ++count;
+        }
+    }
+    stream.WriteUByte(count);
+    for (size_t i = 0; i < considered; ++i) {
+        if (data != nullptr && i < data->effects.size() && data->effects[i].saved) {
+            stream.WriteUByte(static_cast<unsigned char>(i));
+            stream.WriteUByte(m_effects[i].state == TEffect::PLAYING ? 1 : 0);
+        }
+    }
+}
+
+void CEffectsComponent::LoadState(CDataStream& stream) {
+    unsigned char count = 0;
+    stream.ReadByte(&count);
+    for (unsigned char i = 0; i < count; ++i) {
+        unsigned char index = 0;
+        unsigned char playing = 0;
+        stream.ReadByte(&index);
+        stream.ReadByte(&playing);
+        if (playing != 0) {
+            StartEffect(index, true);
+        }
+    }
+}

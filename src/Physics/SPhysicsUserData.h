@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+class CGameObject;
+
+// The user record that every collision object of the game carries in Bullet's user pointer.
+struct SPhysicsUserData {
+    // What the pointer is.
+    enum EKind : int32_t {
+        KIND_GAME_OBJECT = 0,
+        // A level mesh's CCollisionObject, which keeps its owner game object.
+        KIND_COLLISION_OBJECT = 1,
+    };
+
+    int32_t kind = KIND_GAME_OBJECT;
+    void* pointer = nullptr;
+};
+
+// The game object of a collider's user record: the object itself for kind 0, the owner of the mesh
+// object for kind 1; null for a null record, any other kind or a mesh object without an owner.
+CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData);

@@ -1,0 +1,157 @@
+#include "Objects/CFlagComponent.h"
+
+#include "AI/CActorsCollisionComponent.h"
+#include "Level/CZone.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentFlag.h"
+
+#include "ComponentWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vantor::core::vector3df;
+
+// The host of a capture-the-flag match whose player is in slot 0.
+class MatchHost : public GameMpManager {
+public:
+    MatchHost() {
+        m_transport = std::make_unique<Comms>(true);
+        m_myPlayerId = 0;
+        SetGameMode(3);
+        SetMatchRunning(true);
+    }
+};
+
+class CFlagComponentTest : public tests::ComponentWorldTest {
+protected:
+    void SetUp() override {
+        ComponentWorldTest::SetUp();
+        home.SetId(12);
+        level.GetZoneManager()->AddZone(&home);
+        // Slot 0: this device's player of team 1; slot 1: a player of team 2; both with a capsule of radius
+        // 0.5, far away.
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            CGameObject& object = MakeObject(42);
+            CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
+            capsule.radius = 0.5f;
+            capsule.height = 2.0f;
+            AddComponent(object, COMPONENT_ACTORS_COLLISION, &capsule)->Init();
+            object.SetPosition({100.0f, 0.0f, 0.0f});
+            MpPlayer& player = host.GetPlayer(slot);
+            player.active = true;
+            player.gameObject = &object;
+            player.team = slot + 1;
+            players[slot] = &object;
+        }
+    }
+    void TearDown() override {
+        for (auto& object : objects) {
+            object->SetZone(nullptr);
+        }
+        ComponentWorldTest::TearDown();
+    }
+    // The flag of team 2 at the origin of its home zone, with a pick-up radius of 1.
+    CFlagComponent* MakeFlag() {
+        CComponentFlag& record = Keep(CComponentFlag{});
+        record.pickUpRadius = 1.0f;
+        record.team = 2;
+        flag = &MakeObject(102);
+        flag->SetId(55);
+        flag->SetZone(&home);
+        auto* component = AddComponent<CFlagComponent>(*flag, CFlagComponent::kTypeId, &record);
+        flag->Init(&home);
+        return component;
+    }
+
+    MatchHost host;
+    CZone home;
+    CGameObject* players[2] = {};
+    CGameObject* flag = nullptr;
+};
+
+TEST_F(CFlagComponentTest, InitRecordsTheHomeAndHidesTheFlagOutsideCaptureTheFlag) {
+    CFlagComponent* component = MakeFlag();
+    EXPECT_TRUE(flag->IsActive());
+    EXPECT_EQ(level.GetFlagRecord(2).objectId, 55);
+    EXPECT_EQ(component->GetHomeZoneId(), 12);
+    EXPECT_EQ(component->GetCarrier(), -1);
+    host.SetGameMode(1);
+    MakeFlag();
+    EXPECT_FALSE(flag->IsActive());
+}
+
+TEST_F(CFlagComponentTest, AnEnemyTakesTheFlagAndItsOwnTeamSendsItHomeFromWhereItFell) {
+    CFlagComponent* component = MakeFlag();
+
+    // The flag's own team touching it at home leaves it there.
+    players[1]->SetPosition({1.0f, 0.0f, 0.0f});
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), -1);
+    EXPECT_TRUE(host.GetFlagAwards().empty());
+
+    // Touch distance is pick-up radius plus collision radius, compared with "less than".
+    players[0]->SetPosition({1.5f, 0.0f, 0.0f});
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), -1);
+    players[0]->SetPosition({1.4f, 0.0f, 0.0f});
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), 0);
+    EXPECT_EQ(host.GetPlayer(0).carriedFlagId, 55);
+    EXPECT_FALSE(flag->IsActive());
+    ASSERT_EQ(host.GetSentFlagStates().size(), 1u);
+    EXPECT_EQ(host.GetSentFlagStates()[0].state, 1);
+    EXPECT_EQ(host.GetSentFlagStates()[0].zoneId, 12);
+    EXPECT_EQ(host.GetFlagAwards(), (std::vector<std::pair<int32_t, int32_t>>{{GameMpManager::FLAG_TAKEN, 0}}));
+    EXPECT_EQ(level.GetLastScreenFlash().value, 1);
+    EXPECT_TRUE(host.GetVoiceQueue().empty()); // this device's own team took it
+
+    // The carrier dies: the flag falls where it was, free again (done by the carrier's health).
+    flag->SetActive(true);
+    flag->SetPosition({30.0f, 0.0f, 0.0f});
+    component->SetCarrier(-1);
+    host.GetPlayer(0).carriedFlagId = 0;
+    players[1]->SetPosition({30.5f, 0.0f, 0.0f});
+    component->Update(16);
+    EXPECT_EQ(flag->GetPosition(), vector3df());
+    EXPECT_EQ(flag->GetZone(), &home);
+    EXPECT_TRUE(flag->IsActive());
+    ASSERT_EQ(host.GetSentFlagStates().size(), 2u);
+    EXPECT_EQ(host.GetSentFlagStates()[1].state, 0);
+    EXPECT_EQ(host.GetSentFlagStates()[1].home, 1);
+    EXPECT_EQ(host.GetFlagAwards().back(), std::make_pair(int32_t(GameMpManager::FLAG_RETURNED), 1));
+    EXPECT_EQ(host.GetVoiceQueue(),
+              (std::vector<std::pair<int32_t, int32_t>>{{GameMpManager::VOICE_FLAG_RETURNED_BY_OTHER_TEAM, 0}}));
+}
+
+TEST_F(CFlagComponentTest, OnlyTheFirstQualifyingPlayerActsAndCarriersTakeNoSecondFlag) {
+    CFlagComponent* component = MakeFlag();
+    host.GetPlayer(0).carriedFlagId = 9; // already carries the other flag
+    players[0]->SetPosition({0.5f, 0.0f, 0.0f});
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), -1);
+
+    host.GetPlayer(0).carriedFlagId = 0;
+    host.GetPlayer(2) = host.GetPlayer(0);
+    host.GetPlayer(2).playerIndex = 2;
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), 0);
+    EXPECT_EQ(host.GetFlagAwards().size(), 1u);
+}
+
+TEST_F(CFlagComponentTest, NothingHappensOnAClientOrBeforeTheMatchRuns) {
+    CFlagComponent* component = MakeFlag();
+    players[0]->SetPosition({0.5f, 0.0f, 0.0f});
+    host.SetMatchRunning(false);
+    component->Update(16);
+    EXPECT_EQ(component->GetCarrier(), -1);
+    host.SetMatchRunning(true);
+    component->PickUp(7); // a slot the session lacks
+    EXPECT_EQ(component->GetCarrier(), -1);
+    EXPECT_TRUE(host.GetSentFlagStates().empty());
+}
+
+} // namespace

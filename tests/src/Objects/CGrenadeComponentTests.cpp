@@ -1,0 +1,272 @@
+#include "Objects/CGrenadeComponent.h"
+
+#include "Events/GameEvents.h"
+#include "Level/CObjectPool.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CCollisionComponent.h"
+#include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentGrenade.h"
+#include "Render/CDecalManager.h"
+
+#include "ComponentWorldFixture.h"
+#include "tools/objects/CollisionMeshWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using vantor::core::vector3df;
+
+class CGrenadeComponentTest : public tests::ComponentWorldTest {
+protected:
+    void SetUp() override {
+        ComponentWorldTest::SetUp();
+        // A floor of surface type 3 at z = 0 and a ceiling at z = 3.
+        WriteData("floor.col", WriteCollisionMesh({MakeFloorGroup("", 20.0f, 0.0f, 3)}));
+        WriteData("ceiling.col", WriteCollisionMesh({MakeFloorGroup("", 20.0f, 3.0f, 7)}));
+        MakeGeometry("floor.bdae", {}, true);
+        global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
+        global.Update();
+    }
+    CCollisionComponent* MakeGeometry(const char* model, const vector3df& position, bool isStatic) {
+        CComponentCollision& record = Keep(CComponentCollision{});
+        record.modelFile = model;
+        record.isStatic = isStatic;
+        CGameObject& object = MakeObject(3);
+        object.SetPosition(position);
+        auto* collision = AddComponent<CCollisionComponent>(object, COMPONENT_COLLISION, &record);
+        object.Init(nullptr);
+        object.LoadSceneNode();
+        return collision;
+    }
+    static CComponentGrenade Grenade(bool sticky) {
+        CComponentGrenade record;
+        record.FuseMs = 1000;
+        record.ExplosionDamage = 50.0f;
+        record.ExplosionRadius = 4.0f;
+        record.ThrowSpeed = 5.0f;
+        record.Sticky = sticky;
+        record.TripwireLength = 5.0f;
+        record.ExplosionFlag = 1;
+        record.ExplosionEffect = "boom";
+        record.ExplosionTemplateId = -1;
+        record.ExplosionShortValue = 6;
+        record.ExplosionFloatValue = 9;
+        record.HitDecals = {{1, 5, 2.0f}, {3, 2, 0.5f}};
+        return record;
+    }
+    // A grenade taken from its pool, at the position.
+    CGrenadeComponent* MakeGrenade(const CComponentGrenade& record, const vector3df& position) {
+        auto object = std::make_unique<CGameObject>(38);
+        object->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new tests::BoxNode({})));
+        CGameObject* grenade = object.get();
+        auto* component = static_cast<CGrenadeComponent*>(CreateComponent(38, grenade, &Keep(record)));
+        component->CreateData(nullptr);
+        grenade->AddComponent(component);
+        level.AddPooledObject(38, std::move(object));
+        EXPECT_EQ(level.AcquireObject(38), grenade);
+        grenade->Init(nullptr);
+        grenade->SetActive(true);
+        grenade->SetPosition(position);
+        return component;
+    }
+    // Frames of the grenade's object as the zone runs them; answers the lowest height it passed.
+    float Fly(CGrenadeComponent& grenade, int frames, int ms = 50) {
+        CGameObject& object = *grenade.GetOwner();
+        float lowest = object.GetPosition().Z;
+        for (int i = 0; i < frames && grenade.GetState() != CGrenadeComponent::STATE_INACTIVE; ++i) {
+            object.PreUpdate();
+            grenade.Update(ms);
+            lowest = std::min(lowest, object.GetPosition().Z);
+        }
+        return lowest;
+    }
+
+    CDecalManager decals;
+    tests::EventLog explosions;
+};
+
+TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRunsOut) {
+    CGrenadeComponent* grenade = MakeGrenade(Grenade(false), {0.0f, 0.0f, 2.0f});
+    grenade->Throw({1.0f, 0.0f, 0.0f}, {}, nullptr, 38, -1);
+    EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_FLYING);
+    EXPECT_EQ(grenade->GetVelocity(), vector3df(5.0f, 0.0f, 0.0f));
+
+    // Falling from 2 units takes about 0.64 s; the bounce sends it up at half speed.
+    float lowest = Fly(*grenade, 13);
+    const vector3df before = grenade->GetVelocity();
+    lowest = std::min(lowest, Fly(*grenade, 2));
+    EXPECT_GT(lowest, -0.01f);
+    EXPECT_LT(before.Z, 0.0f);
+    EXPECT_GT(grenade->GetVelocity().Z, 0.0f);
+    EXPECT_NEAR(grenade->GetVelocity().X, 2.5f, 0.01f);
+
+    // The fuse of 1000 ms is compared with "greater than".
+    Fly(*grenade, 5); // 1000 ms in all
+    EXPECT_EQ(grenade->GetTimer(), 1000);
+    EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_FLYING);
+    EXPECT_TRUE(explosions.ids.empty());
+    Fly(*grenade, 1);
+    EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_INACTIVE);
+    ASSERT_EQ(explosions.ids.size(), 1u);
+    const auto& explosion = explosions.As<EvGrenadeExplode>(0);
+    CGameObject* object = grenade->GetOwner();
+    EXPECT_EQ(explosion.centre[0], object->GetPosition().X);
+    EXPECT_EQ(explosion.damage, 50.0f);
+    EXPECT_EQ(explosion.radius, 4.0f);
+    EXPECT_EQ(explosion.flag, 1);
+    EXPECT_EQ(explosion.shortValue, 6);
+    EXPECT_EQ(explosion.exploding, object);
+    EXPECT_EQ(explosion.reportId, 38); // the template id when no report id was given
+    EXPECT_EQ(explosion.value, 10);
+    EXPECT_EQ(explosion.floatValue, 9.0f);
+    EXPECT_FALSE(object->IsTakenFromPool());
+    EXPECT_FALSE(object->IsVisible());
+    // The explosion effect came from its pool and stands where the grenade exploded.
+    const int32_t pool = level.FindEffectPool("boom");
+    ASSERT_GE(pool, 0);
+    EXPECT_EQ(level.GetEffectPoolSize(pool), 2u);
+}
+
+TEST_F(CGrenadeComponentTest, ThrowSpeedGrowsWithTheSecondVector) {
+    const struct {
+        vector3df second;
+        float speed;
+    } cases[] = {
+        {{1.0f, 0.0f, 0.0f}, 10.0f},
+        {{-1.0f, 0.0f, 0.0f}, 5.0f},
+        {{0.5f, 0.0f, 0.0f}, 7.5f},
+    };
+    for (const auto& c : cases) {
+        CGrenadeComponent* grenade = MakeGrenade(Grenade(false), {0.0f, 0.0f, 2.0f});
+        grenade->Throw({1.0f, 0.0f, 0.0f}, c.second, nullptr, 38, -1);
+        EXPECT_EQ(grenade->GetSpeed(), c.speed);
+    }
+}
+
+TEST_F(CGrenadeComponentTest, ScriptThrowsNeedAllEightArguments) {
+    CGrenadeComponent* grenade = MakeGrenade(Grenade(false), {0.0f, 0.0f, 2.0f});
+    std::vector<paramData> params(7);
+    params[0].floatValue = 1.0f;
+    Command(*grenade->GetOwner(), "throw", params);
+    EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_INACTIVE);
+    CGameObject thrower(1);
+    params.resize(8);
+    params[6].object = &thrower;
+    params[7].intValue = 38;
+    Command(*grenade->GetOwner(), "throw", params);
+    EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_FLYING);
+    EXPECT_EQ(grenade->GetThrower(), &thrower);
+}
+
+TEST_F(CGrenadeComponentTest, AnNpcThrowReachesItsTargetInAnArc) {
+    CComponentGrenade record = Grenade(false);
+    record.ThrowSpeed = 25.0f;
+    CGrenadeComponent* grenade = MakeGrenade(record, {0.0f, 0.0f, 1.0f});
+    grenade->ThrowAt({10.0f, 0.0f, 1.0f});
+    EXPECT_NEAR(grenade->GetVelocity().X, 20.0f, 1e-4f);
+    EXPECT_NEAR(grenade->GetVelocity().Z, 2.45f, 1e-4f);
+
+    // A target at the hand gives no arc to divide by: the grenade is dropped.
+    CGrenadeComponent* dropped = MakeGrenade(record, {0.0f, 0.0f, 1.0f});
+    dropped->ThrowAt({0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(dropped->GetVelocity(), vector3df());
+    EXPECT_EQ(dropped->GetState(), CGrenadeComponent::STATE_FLYING);
+}
+
+TEST_F(CGrenadeComponentTest, AMineSticksAlongTheNormalWithItsTripwireAndDetonates) {
+    MakeGeometry("ceiling.bdae", {}, true);
+    CGrenadeComponent* mine = MakeGrenade(Grenade(true), {0.0f, 0.0f, 1.0f});
+    mine->Throw({0.0f, 0.0f, -1.0f}, {}, nullptr, 38, 5);
+    Fly(*mine, 10);
+    ASSERT_EQ(mine->GetState(), CGrenadeComponent::STATE_STUCK);
+    EXPECT_NEAR(mine->GetOwner()->GetPosition().Z, 0.0f, 1e-4f);
+    EXPECT_NEAR(mine->GetTripwireLength(), 3.0f, 1e-4f); // cut by the ceiling
+
+    // Something of an actor's group crossing the wire sets it off.
+    WriteData("post.col", WriteCollisionMesh({MakeFloorGroup("", 0.5f, 0.0f, 1)}));
+    CComponentCollision& postRecord = Keep(CComponentCollision{});
+    postRecord.modelFile = "post.bdae";
+    CGameObject& post = MakeObject(4);
+    post.SetPosition({5.0f, 0.0f, 1.5f});
+    auto* postCollision = AddComponent<CCollisionComponent>(post, COMPONENT_COLLISION, &postRecord);
+    postCollision->SetCollisionFilter(0x0040, 0xFFFF);
+    post.Init(nullptr);
+    post.LoadSceneNode();
+    Fly(*mine, 1);
+    EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_STUCK);
+    post.SetPosition({0.0f, 0.0f, 1.5f});
+    postCollision->Update(16);
+    Fly(*mine, 1);
+    EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_INACTIVE);
+    ASSERT_EQ(explosions.ids.size(), 1u);
+    EXPECT_EQ(explosions.As<EvGrenadeExplode>(0).reportId, 5);
+    // The explosion's decal is that of the floor's surface type.
+    ASSERT_EQ(decals.GetDecalCount(), 1);
+    EXPECT_EQ(decals.GetLastDecal().kind, 1);
+    EXPECT_EQ(decals.GetLastDecal().size, 0.5f);
+}
+
+TEST_F(CGrenadeComponentTest, DetonationExplodesEveryGrenadeInUseOutsideASession) {
+    CGrenadeComponent* mine = MakeGrenade(Grenade(true), {0.0f, 0.0f, 1.0f});
+    CGrenadeComponent* grenade = MakeGrenade(Grenade(false), {0.0f, 0.0f, 5.0f});
+    grenade->Throw({1.0f, 0.0f, 0.0f}, {}, nullptr, 38, -1);
+    global.PostEvent(EvDetonate());
+    global.Update();
+    EXPECT_EQ(explosions.ids.size(), 2u);
+    EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_INACTIVE);
+    global.PostEvent(EvDetonate()); // neither is in use any more
+    global.Update();
+    EXPECT_EQ(explosions.ids.size(), 2u);
+}
+
+TEST_F(CGrenadeComponentTest, AStickyGrenadeExplodesOnAMovingObjectInsteadOfSticking) {
+    WriteData("lift.col", WriteCollisionMesh({MakeFloorGroup("", 2.0f, 0.0f, 3)}));
+    MakeGeometry("lift.bdae", {0.0f, 0.0f, 1.0f}, false);
+    CGrenadeComponent* mine = MakeGrenade(Grenade(true), {0.0f, 0.0f, 2.0f});
+    mine->Throw({0.0f, 0.0f, -1.0f}, {}, nullptr, 38, -1);
+    Fly(*mine, 10);
+    EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_INACTIVE);
+    EXPECT_EQ(explosions.ids.size(), 1u);
+}
+
+// A session on the local network in which this device is player 0.
+class LocalSession : public GameMpManager {
+public:
+    LocalSession() {
+        m_transport = std::make_unique<Comms>(false);
+        m_myPlayerId = 0;
+    }
+};
+
+TEST_F(CGrenadeComponentTest, AThrowFromAnotherDeviceNamesItsThrowerOnlyWhenTheSessionKnowsThePlayer) {
+    LocalSession session;
+    CGameObject& thrower = MakeObject(42);
+    session.GetPlayer(1).active = true;
+    session.GetPlayer(1).gameObject = &thrower;
+    CGrenadeComponent* known = MakeGrenade(Grenade(false), {});
+    known->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 1, 0.0f);
+    EXPECT_EQ(known->GetThrower(), &thrower);
+    EXPECT_EQ(known->GetSpeed(), 5.0f);
+    EXPECT_EQ(known->GetOwner()->GetPosition(), vantor::core::vector3df(0.0f, 0.0f, 2.0f));
+    CGrenadeComponent* unknown = MakeGrenade(Grenade(false), {});
+    unknown->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 9, 3.0f);
+    EXPECT_EQ(unknown->GetThrower(), nullptr);
+    EXPECT_EQ(unknown->GetSpeed(), 3.0f);
+    EXPECT_EQ(session.GetPlayers().size(), 2u); // no slot was made for the unknown player
+}
+
+TEST_F(CGrenadeComponentTest, TheSharedProbeLivesAsLongAsAnyGrenade) {
+    const int32_t before = CGrenadeComponent::GetProbeUsers();
+    {
+        CGameObject a(38);
+        CGameObject b(38);
+        a.AddComponent(new CGrenadeComponent(&a));
+        b.AddComponent(new CGrenadeComponent(&b));
+        EXPECT_EQ(CGrenadeComponent::GetProbeUsers(), before + 2);
+    }
+    EXPECT_EQ(CGrenadeComponent::GetProbeUsers(), before);
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "tests/vantor/CapturingLogSink.h"
+#include "vantor/io/CMemoryReadFile.h"
+#include "vantor/memory/VantorAlloc.h"
+#include "vantor/video/CImage.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vantor::testing {
+
+// A read file over its own copy of the bytes, named for the loader's extension test and messages.
+inline Ptr<io::IReadFile> imageFile(const std::string& bytes, const char* name) {
+    auto* copy = static_cast<uint8_t*>(VantorAlloc(bytes.size() + 1, memory::EMH_DEFAULT));
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return io::createMemoryReadFile(copy, static_cast<int32_t>(bytes.size()), name, true);
+}
+
+// The image's pixels as R8G8B8A8 words (red in the lowest byte), top row first; empty when the image
+// cannot be converted.
+inline std::vector<uint32_t> rgbaPixels(const video::CImage& image) {
+    const Ptr<video::CImage> copy(new video::CImage(video::EPF_R8G8B8A8, &image));
+    std::vector<uint32_t> pixels(copy->getDataSize() / 4);
+    if (copy->getData() != nullptr) {
+        std::memcpy(pixels.data(), copy->getData(), pixels.size() * 4);
+    }
+    return pixels;
+}
+
+// The level-0 bytes of an image.
+inline std::string imageBytes(const video::CImage& image) {
+    return {static_cast<const char*>(image.getData()), image.getPitch() * image.getDimension().Height};
+}
+
+// Every message logged, "text" or "text | hint", in order.
+inline std::vector<std::string> loggedTexts(const CapturingLogSink& sink) {
+    std::vector<std::string> texts;
+    for (const auto& message : sink.messages) {
+        texts.push_back(message.hint.empty() ? message.text : message.text + " | " + message.hint);
+    }
+    return texts;
+}
+
+} // namespace vantor::testing
