@@ -32,7 +32,21 @@ constexpr ActionName kActions[] = {
     {"orientation", InputAction::Orientation, 1},
     {"screen-connect", InputAction::ScreenConnect, 0},
     {"screen-disconnect", InputAction::ScreenDisconnect, 0},
+    {"notification", InputAction::Notification, 0},
+    {"alert", InputAction::AlertAnswer, 0},
+    {"type", InputAction::Type, 0},
 };
+
+// The rest of the line without its leading and trailing blanks.
+std::string RestOfLine(std::istringstream& words) {
+    std::string rest;
+    std::getline(words, rest);
+    const std::size_t first = rest.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return rest.substr(first, rest.find_last_not_of(" \t\r") - first + 1);
+}
 
 const ActionName* FindAction(const std::string& name) {
     for (const ActionName& entry : kActions) {
@@ -55,6 +69,14 @@ bool ParseStep(std::istringstream& words, InputStep& step) {
     }
     step.frame = static_cast<uint64_t>(frame);
     step.action = action->action;
+    if (step.action == InputAction::Notification) {
+        std::string error;
+        return ParseNotificationPayload(RestOfLine(words), step.payload, error) && !step.payload.empty();
+    }
+    if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type) {
+        step.answer = RestOfLine(words);
+        return !step.answer.empty();
+    }
     if (step.action == InputAction::ScreenConnect) {
         std::string modes;
         if (!(words >> modes) || !ParseScreenModes(modes, step.modes)) {

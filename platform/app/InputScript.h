@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/NotificationPayload.h"
 #include "platform/app/UIScreen.h"
 
 #include <cstdint>
@@ -26,14 +27,19 @@ enum class InputAction {
     Orientation,  // device orientation 0 to 6
     ScreenConnect,
     ScreenDisconnect,
+    Notification, // a push notification with its payload
+    AlertAnswer,  // the user presses a button of the alert that is up
+    Type,         // the user types text on the keyboard
 };
 
 struct InputStep {
     uint64_t frame = 0; // carried out once this many frames have run
     InputAction action = InputAction::BecomeActive;
-    int finger = 0;            // touches: which finger
-    double values[3] = {};     // touches: x, y in points; sensors: the three values
-    std::vector<CGSize> modes; // screen-connect: the display's modes in pixels
+    int finger = 0;              // touches: which finger
+    double values[3] = {};       // touches: x, y in points; sensors: the three values
+    std::vector<CGSize> modes;   // screen-connect: the display's modes in pixels
+    NotificationPayload payload; // notification
+    std::string answer;          // alert: a button index or title; type: the text
 };
 
 // The input script: one step a line, "FRAME ACTION ARGUMENTS", '#' starts a comment.
@@ -44,6 +50,9 @@ struct InputStep {
 //   FRAME orientation N          (0 unknown, 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up, 6 face down)
 //   FRAME screen-connect WxH[,WxH...]
 //   FRAME screen-disconnect
+//   FRAME notification KEY=VALUE ...   (a push notification; see ParseNotificationPayload)
+//   FRAME alert BUTTON           (the button index or title; answers the oldest alert up, or the next one shown)
+//   FRAME type TEXT              (typed into the text field being edited; "\n" presses return, "\b" deletes)
 // Steps are sorted by frame; steps of one frame keep their order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);
 bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error);

@@ -1,11 +1,14 @@
 #include "platform/app/UIApplication.h"
 
+#include "platform/app/DesktopScreens.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSUserDefaults.h"
 #include "platform/app/RunLoopClock.h"
+#include "platform/app/UIAlertView.h"
 #include "platform/app/UIDevice.h"
 #include "platform/app/UIScreen.h"
+#include "platform/app/UITextField.h"
 #include "platform/app/UIView.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/motion/CMMotionManager.h"
@@ -51,6 +54,10 @@ constexpr OptionInfo kOptions[] = {
     {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
     {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
+    {"--push-token", "HEX", "the device token that registration for push notifications receives"},
+    {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
+    {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
+    {"--window-scale", "F", "the windows' size factor, 0.1 to 4 (default 1)"},
     {"--help", nullptr, "print these options and exit"},
 };
 
@@ -75,15 +82,7 @@ std::string ProgramName(const char* argv0) {
 // The OpenGL ES drawable of the key window's view; null before there is one.
 std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
     UIWindow* window = UIWindow::keyWindow();
-    if (window == nullptr) {
-        return nullptr;
-    }
-    for (const auto& view : window->subviews()) {
-        if (auto layer = view->eaglLayer()) {
-            return layer;
-        }
-    }
-    return window->eaglLayer();
+    return window != nullptr ? window->drawableLayer() : nullptr;
 }
 
 bool ParsePicture(const std::string& text, RunSettings& settings) {
@@ -167,6 +166,20 @@ bool ParseScreen(const char* text, RunSettings& settings) {
     return true;
 }
 
+// An even number of hexadecimal digits, 1 to 256 bytes.
+bool ParseHexBytes(const char* text, std::vector<uint8_t>& bytes) {
+    const std::string hex = text;
+    if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 512 ||
+        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+    }
+    bytes.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return true;
+}
+
 void OnTerminationSignal(int signalNumber) {
     UIApplication::requestTermination(signalNumber);
 }
@@ -222,6 +235,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
         if (info->value == nullptr) {
             if (option == "--virtual-time") {
                 settings.virtualTime = true;
+            } else if (option == "--window") {
+                settings.window = true;
             } else {
                 settings.help = true;
             }
@@ -254,6 +269,18 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             valid = ParseScreenModes(value, settings.secondScreenModes);
         } else if (option == "--picture") {
             valid = ParsePicture(value, settings);
+        } else if (option == "--push-token") {
+            valid = ParseHexBytes(value, settings.pushToken);
+            settings.hasPushToken = valid;
+        } else if (option == "--launch-notification") {
+            NotificationPayload payload;
+            std::string payloadError;
+            valid = ParseNotificationPayload(value, payload, payloadError) && !payload.empty();
+            settings.launchNotification = std::move(payload);
+        } else if (option == "--window-scale") {
+            char* end = nullptr;
+            settings.windowScale = std::strtof(value, &end);
+            valid = end != value && *end == '\0' && settings.windowScale >= 0.1f && settings.windowScale <= 4.0f;
         } else if (option == "--frame-output") {
             settings.frameOutputDirectory = value;
             valid = *value != '\0';
@@ -330,7 +357,9 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
 
 UIApplication::~UIApplication() {
     setFrameWakeThreshold(UINT64_MAX);
-    // The delegate goes first so that its timers and queued work end with it.
+    // Alerts still up go with the application; the delegate goes first so that its timers and queued
+    // work end with it.
+    UIAlertView::dismissAll();
     m_delegate.reset();
     m_loop->close();
     NSRunLoop::setMainRunLoop(nullptr);
@@ -512,6 +541,123 @@ void UIApplication::perform(const InputStep& step) {
     case InputAction::ScreenDisconnect:
         UIScreen::disconnectScreen();
         break;
+    case InputAction::Notification:
+        receiveRemoteNotification(step.payload);
+        break;
+    case InputAction::AlertAnswer:
+        answerAlert(step.answer);
+        break;
+    case InputAction::Type:
+        typeText(step.answer);
+        break;
+    }
+}
+
+void UIApplication::typeText(const std::string& text) {
+    UITextField* field = UITextField::firstResponder();
+    if (field == nullptr) {
+        std::fprintf(stderr, "[app] typed text finds no text field being edited\n");
+        return;
+    }
+    // The text itself is never logged: it may be a password.
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size() && UITextField::firstResponder() == field; ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'b')) {
+            if (text[++i] == 'n') {
+                field->pressReturn();
+            } else {
+                field->deleteBackward();
+            }
+            continue;
+        }
+        // One UTF-8 character: the lead byte and its continuation bytes.
+        std::size_t length = 1;
+        while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        field->insertText(text.substr(i, length));
+        i += length - 1;
+        ++characters;
+    }
+    std::fprintf(stderr, "[app] typed %zu characters\n", characters);
+}
+
+void UIApplication::registerForRemoteNotificationTypes(int types) {
+    m_remoteNotificationTypes = types;
+    // The platform answers later, from its push service; here the answer is the run's setting.
+    m_loop->perform([this] {
+        if (!m_delegate || m_terminated) {
+            return;
+        }
+        if (m_settings.hasPushToken) {
+            m_delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, m_settings.pushToken);
+        } else {
+            m_delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(
+                *this, NSError{"NSCocoaErrorDomain", 3010, "remote notifications are not supported here"});
+        }
+    });
+}
+
+void UIApplication::receiveRemoteNotification(const NotificationPayload& payload) {
+    if (m_delegate && !m_terminated) {
+        m_delegate->applicationDidReceiveRemoteNotification(*this, payload);
+    }
+}
+
+bool UIApplication::openURL(const std::string& url) {
+    if (url.empty()) {
+        return false;
+    }
+    std::fprintf(stderr, "[app] open URL %s\n", url.c_str());
+    std::lock_guard<std::mutex> hold(m_urlLock);
+    m_openedURLs.push_back(url);
+    return true;
+}
+
+std::vector<std::string> UIApplication::openedURLs() const {
+    std::lock_guard<std::mutex> hold(m_urlLock);
+    return m_openedURLs;
+}
+
+void UIApplication::answerAlert(const std::string& answer) {
+    m_alertAnswers.push_back(answer);
+    answerAlerts();
+}
+
+bool UIApplication::scriptHasAlertAnswerToCome() const {
+    for (std::size_t i = m_nextInput; i < m_settings.input.size(); ++i) {
+        if (m_settings.input[i].action == InputAction::AlertAnswer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UIApplication::answerAlerts() {
+    while (!m_alertAnswers.empty()) {
+        const std::vector<std::shared_ptr<UIAlertView>> shown = UIAlertView::visibleAlerts();
+        if (shown.empty()) {
+            return;
+        }
+        const std::string answer = m_alertAnswers.front();
+        m_alertAnswers.erase(m_alertAnswers.begin());
+        const int index = shown.front()->buttonIndexForAnswer(answer);
+        if (index < 0) {
+            std::fprintf(stderr, "[app] alert answer \"%s\" names no button of \"%s\"\n", answer.c_str(),
+                         shown.front()->title().c_str());
+            continue;
+        }
+        shown.front()->clickButtonAtIndex(index);
+    }
+    if (scriptHasAlertAnswerToCome()) {
+        return;
+    }
+    // Nobody will answer: the user closes each alert with its default button. Alerts without
+    // buttons stay until the program closes them.
+    for (const std::shared_ptr<UIAlertView>& alert : UIAlertView::visibleAlerts()) {
+        if (alert->defaultButtonIndex() >= 0) {
+            alert->clickButtonAtIndex(alert->defaultButtonIndex());
+        }
     }
 }
 
@@ -633,6 +779,7 @@ void UIApplication::applyScriptAndLimits() {
         perform(m_settings.input[m_nextInput++]);
     }
     if (!m_terminated) {
+        answerAlerts();
         applyFrameOutput(frames);
     }
     if (!m_terminated && m_settings.frames >= 0 && frames >= static_cast<uint64_t>(m_settings.frames)) {
@@ -697,9 +844,20 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         }
         UIScreen::connectScreen(std::move(modes));
     }
-    if (!application.launch()) {
+    if (!application.launch(LaunchOptions{settings.launchNotification})) {
         std::fprintf(stderr, "[app] the delegate refused to launch\n");
         return 1;
+    }
+    // The windows open once the application made its OpenGL ES contexts: SDL's video set-up must not
+    // come between Mesa and the contexts' creation.
+    std::unique_ptr<DesktopScreens> desktop;
+    if (settings.window) {
+        desktop = DesktopScreens::start(application, settings.windowScale, error);
+        if (!desktop) {
+            std::fprintf(stderr, "[app] no window can be opened: %s\n", error.c_str());
+            application.terminate();
+            return 1;
+        }
     }
     const int result = application.run();
     std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,11 @@ struct LifecycleStep {
 //   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
 //   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
+//   --push-token HEX       registration for push notifications receives this device token
+//                          (without it registration fails: there is no push service)
+//   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
+//   --window               the screens in desktop windows that take the mouse and keys (DesktopScreens.h)
+//   --window-scale F       the windows' size factor (default 1)
 //   --help                 the list of options
 struct RunSettings {
     std::string sandbox = "./sandbox";
@@ -54,6 +61,11 @@ struct RunSettings {
     std::string picturePath;
     uint64_t pictureFrame = 1;
     std::string frameOutputDirectory;
+    std::vector<uint8_t> pushToken;
+    bool hasPushToken = false;
+    std::optional<NotificationPayload> launchNotification;
+    bool window = false;
+    float windowScale = 1.0f;
     bool help = false; // --help: print the options instead of running
 };
 
@@ -125,6 +137,28 @@ public:
     void setIdleTimerDisabled(bool disabled);
     uint64_t idleTimerChanges() const { return m_idleTimerChanges.load(std::memory_order_acquire); }
 
+    // Push notifications. Registration is answered on a later pass of the main loop: the delegate gets
+    // the device token of the settings, or a failure without one. The types are a mask (1 badge, 2
+    // sound, 4 alert).
+    void registerForRemoteNotificationTypes(int types);
+    int enabledRemoteNotificationTypes() const { return m_remoteNotificationTypes; }
+    int applicationIconBadgeNumber() const { return m_badgeNumber; }
+    void setApplicationIconBadgeNumber(int number) { m_badgeNumber = number; }
+    // A push notification arrives: the delegate hears it (a launched application only).
+    void receiveRemoteNotification(const NotificationPayload& payload);
+
+    // Hands the URL to the system (logged and kept: nothing here can show it). False for an empty URL.
+    // Safe from any thread.
+    bool openURL(const std::string& url);
+    std::vector<std::string> openedURLs() const;
+
+    // The user answers an alert: the oldest one up gets the button (an index or a title); with none up
+    // the answer waits for the next alert shown.
+    void answerAlert(const std::string& answer);
+    // The user types into the text field being edited: "\n" presses return, "\b" deletes a character.
+    // Only the number of characters is logged.
+    void typeText(const std::string& text);
+
     // A finger of the input script, in the main screen's points: a press finds the key window's view
     // under it, which then gets the finger's moves and its release. A press on no view is dropped.
     void sendTouch(UITouchPhase phase, int finger, CGPoint location);
@@ -138,6 +172,10 @@ private:
     void deliver(LifecycleEvent event);
     void applyScriptAndLimits();
     void applyFrameOutput(uint64_t frames);
+    // Scripted answers to the alerts up, then the default button of each alert that no answer of the
+    // script waits for.
+    void answerAlerts();
+    bool scriptHasAlertAnswerToCome() const;
     void updateFrameWakeThreshold();
     // Stores the threshold and releases the frames that wait for a change of it.
     static void setFrameWakeThreshold(uint64_t threshold);
@@ -161,6 +199,11 @@ private:
     std::atomic<bool> m_idleTimerDisabled{false};
     std::atomic<uint64_t> m_idleTimerChanges{0};
     std::map<int, std::unique_ptr<UITouch>> m_touches;
+    int m_remoteNotificationTypes = 0;
+    int m_badgeNumber = 0;
+    std::vector<std::string> m_alertAnswers; // scripted answers that wait for an alert
+    mutable std::mutex m_urlLock;
+    std::vector<std::string> m_openedURLs;
 
     // The program's frames; the main loop is woken when they reach the threshold.
     static std::atomic<uint64_t> s_programFrames;

@@ -1,15 +1,22 @@
 #pragma once
 
-#include <map>
+#include "platform/app/NSError.h"
+#include "platform/app/NotificationPayload.h"
+
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::app {
 
 class UIApplication;
 
-// The launch payload (notification or URL keys and their texts); empty for a normal launch.
-using LaunchOptions = std::map<std::string, std::string>;
+// Why the application was launched: by a push notification (its payload), or normally (empty).
+struct LaunchOptions {
+    std::optional<NotificationPayload> remoteNotification;
+};
 
 // The object the application loop calls for the application's life cycle, on the main thread.
 // Every callback does nothing unless a subclass replaces it.
@@ -26,6 +33,12 @@ public:
     virtual void applicationWillEnterForeground(UIApplication&) {}
     virtual void applicationWillTerminate(UIApplication&) {}
     virtual void applicationDidReceiveMemoryWarning(UIApplication&) {}
+    // Answers of registerForRemoteNotificationTypes: the device token, or why there is none.
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(UIApplication&,
+                                                                             const std::vector<uint8_t>& /*token*/) {}
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(UIApplication&, const NSError&) {}
+    // A push notification arrived while the application runs.
+    virtual void applicationDidReceiveRemoteNotification(UIApplication&, const NotificationPayload&) {}
 };
 
 // Delegate classes are looked up by name, as the application loop does with the name it is given.

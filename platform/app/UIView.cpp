@@ -2,7 +2,29 @@
 
 #include <algorithm>
 
+#include <cmath>
+
 namespace platform::app {
+
+CGAffineTransform CGAffineTransform::rotation(float radians) {
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    return {cosine, sine, -sine, cosine, 0.0f, 0.0f};
+}
+
+CGAffineTransform CGAffineTransform::concat(const CGAffineTransform& o) const {
+    return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+            c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+}
+
+float CGAffineTransform::angle() const {
+    return std::atan2(b, a);
+}
+
+void UIView::setCenter(CGPoint center) {
+    m_frame.x = center.x - m_frame.width / 2.0f;
+    m_frame.y = center.y - m_frame.height / 2.0f;
+}
 
 namespace {
 
@@ -59,8 +81,8 @@ UIWindow* UIView::window() {
 }
 
 UIView* UIView::hitTest(CGPoint point) {
-    if (m_hidden || !m_userInteractionEnabled || point.x < 0.0f || point.y < 0.0f || point.x >= m_frame.width ||
-        point.y >= m_frame.height) {
+    if (m_hidden || !m_userInteractionEnabled || m_alpha <= 0.01f || point.x < 0.0f || point.y < 0.0f ||
+        point.x >= m_frame.width || point.y >= m_frame.height) {
         return nullptr;
     }
     // The last subview is the front one.
@@ -97,10 +119,38 @@ void UIView::touchesCancelled(const UITouchSet& touches, const UIEvent* event) {
     }
 }
 
+namespace {
+
+std::vector<UIWindow*>& AllWindows() {
+    static std::vector<UIWindow*> windows;
+    return windows;
+}
+
+} // namespace
+
+UIWindow::UIWindow() {
+    AllWindows().push_back(this);
+}
+
 UIWindow::~UIWindow() {
     if (g_keyWindow == this) {
         g_keyWindow = nullptr;
     }
+    auto& windows = AllWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
+
+std::vector<UIWindow*> UIWindow::windows() {
+    return AllWindows();
+}
+
+std::shared_ptr<gl::CAEAGLLayer> UIWindow::drawableLayer() const {
+    for (const auto& view : subviews()) {
+        if (auto layer = view->eaglLayer()) {
+            return layer;
+        }
+    }
+    return eaglLayer();
 }
 
 void UIWindow::makeKeyAndVisible() {

@@ -14,6 +14,19 @@ namespace platform::app {
 
 class UIWindow;
 
+// An affine transform of a view about its centre: x' = a x + c y + tx, y' = b x + d y + ty.
+struct CGAffineTransform {
+    float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+
+    static CGAffineTransform identity() { return {}; }
+    static CGAffineTransform rotation(float radians);
+    static CGAffineTransform translation(float x, float y) { return {1.0f, 0.0f, 0.0f, 1.0f, x, y}; }
+    // This transform followed by the other one.
+    CGAffineTransform concat(const CGAffineTransform& other) const;
+    // The angle of the rotation part, in radians.
+    float angle() const;
+};
+
 // A rectangle of the screen that draws and takes touches. Views hold their subviews (counted);
 // the window a view is in is the root of its hierarchy. Main thread only.
 class UIView : public std::enable_shared_from_this<UIView> {
@@ -39,6 +52,15 @@ public:
     void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    // 0 transparent to 1 opaque; a view at 0 takes no touches.
+    float alpha() const { return m_alpha; }
+    void setAlpha(float alpha) { m_alpha = alpha; }
+    // Drawing only: touches still find the view by its frame.
+    const CGAffineTransform& transform() const { return m_transform; }
+    void setTransform(const CGAffineTransform& transform) { m_transform = transform; }
+    CGPoint center() const { return CGPoint{m_frame.x + m_frame.width / 2.0f, m_frame.y + m_frame.height / 2.0f}; }
+    // Moves the frame so that its centre is the point.
+    void setCenter(CGPoint center);
 
     void addSubview(const std::shared_ptr<UIView>& view);
     void removeFromSuperview();
@@ -68,6 +90,8 @@ private:
     bool m_multipleTouchEnabled = false;
     bool m_exclusiveTouch = false;
     bool m_userInteractionEnabled = true;
+    float m_alpha = 1.0f;
+    CGAffineTransform m_transform;
     UIView* m_superview = nullptr;
     std::vector<std::shared_ptr<UIView>> m_subviews;
 };
@@ -75,7 +99,13 @@ private:
 // The root of a view hierarchy on one screen. The key window takes the touches of the input script.
 class UIWindow : public UIView {
 public:
+    UIWindow();
     ~UIWindow() override;
+    // Every window that exists, oldest first.
+    static std::vector<UIWindow*> windows();
+    // The OpenGL ES drawable the window shows: its first subview's that has one, else its own; null
+    // before there is one.
+    std::shared_ptr<gl::CAEAGLLayer> drawableLayer() const;
 
     UIScreen* screen() const { return m_screen; }
     void setScreen(UIScreen* screen) { m_screen = screen; }

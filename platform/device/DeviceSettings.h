@@ -16,6 +16,8 @@ struct DeviceSettings {
     std::string model = "iPhone";
     // The user's languages in order of preference (user default "AppleLanguages").
     std::vector<std::string> languages{"en"};
+    // The country of the user's locale, two letters; empty for none.
+    std::string countryCode = "US";
     // Whether the peer-to-peer session class exists.
     bool peerSessionAvailable = true;
     // File-system path of the application bundle; empty while the application has not laid out

@@ -12,11 +12,17 @@ void CAEAGLLayer::setBounds(float width, float height) {
     m_boundsHeight = height;
 }
 
-void CAEAGLLayer::setContentsScale(float scale) { m_contentsScale = scale; }
+void CAEAGLLayer::setContentsScale(float scale) {
+    m_contentsScale = scale;
+}
 
-int CAEAGLLayer::pixelWidth() const { return static_cast<int>(m_boundsWidth * m_contentsScale); }
+int CAEAGLLayer::pixelWidth() const {
+    return static_cast<int>(m_boundsWidth * m_contentsScale);
+}
 
-int CAEAGLLayer::pixelHeight() const { return static_cast<int>(m_boundsHeight * m_contentsScale); }
+int CAEAGLLayer::pixelHeight() const {
+    return static_cast<int>(m_boundsHeight * m_contentsScale);
+}
 
 void CAEAGLLayer::captureNextPresent(const std::string& pngPath) {
     std::lock_guard<std::mutex> hold(m_outputLock);
@@ -42,6 +48,23 @@ std::string CAEAGLLayer::onPresent() {
         return m_outputDirectory + name;
     }
     return {};
+}
+
+void CAEAGLLayer::setFrameObserver(FrameObserver observer) {
+    std::lock_guard<std::mutex> hold(m_observerLock);
+    m_frameObserver = std::move(observer);
+}
+
+bool CAEAGLLayer::hasFrameObserver() const {
+    std::lock_guard<std::mutex> hold(m_observerLock);
+    return static_cast<bool>(m_frameObserver);
+}
+
+void CAEAGLLayer::deliverFrame(int width, int height, const std::vector<uint8_t>& bottomUpRgba) {
+    std::lock_guard<std::mutex> hold(m_observerLock);
+    if (m_frameObserver) {
+        m_frameObserver(width, height, bottomUpRgba);
+    }
 }
 
 } // namespace platform::gl

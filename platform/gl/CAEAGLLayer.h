@@ -1,8 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::gl {
 
@@ -41,6 +44,13 @@ public:
     // the file the frame must be written to, or an empty text.
     std::string onPresent();
 
+    // Hears every presented frame's pixels (RGBA, bottom row first), on the presenting thread: a desktop
+    // window shows them. An empty function stops it. Safe from any thread.
+    using FrameObserver = std::function<void(int width, int height, const std::vector<uint8_t>& bottomUpRgba)>;
+    void setFrameObserver(FrameObserver observer);
+    bool hasFrameObserver() const;
+    void deliverFrame(int width, int height, const std::vector<uint8_t>& bottomUpRgba);
+
 private:
     float m_boundsWidth;
     float m_boundsHeight;
@@ -52,6 +62,8 @@ private:
     std::mutex m_outputLock;
     std::string m_captureNext;
     std::string m_outputDirectory;
+    mutable std::mutex m_observerLock;
+    FrameObserver m_frameObserver;
 };
 
 } // namespace platform::gl

@@ -196,14 +196,30 @@ bool EAGLContext::presentRenderbuffer(unsigned int) {
         return false;
     }
     const std::string path = layer->onPresent();
-    if (!path.empty()) {
-        writeBoundRenderbufferToPng(static_cast<unsigned int>(renderbuffer), layer->pixelWidth(), layer->pixelHeight(),
-                                    path.c_str());
+    const bool observed = layer->hasFrameObserver();
+    if (path.empty() && !observed) {
+        return true;
+    }
+    std::vector<uint8_t> pixels;
+    const int width = layer->pixelWidth();
+    const int height = layer->pixelHeight();
+    if (!readBoundRenderbuffer(static_cast<unsigned int>(renderbuffer), width, height, pixels)) {
+        if (!path.empty()) {
+            std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path.c_str());
+        }
+        return true;
+    }
+    if (!path.empty() && !WriteFramePng(path.c_str(), width, height, pixels.data())) {
+        std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path.c_str());
+    }
+    if (observed) {
+        layer->deliverFrame(width, height, pixels);
     }
     return true;
 }
 
-bool EAGLContext::writeBoundRenderbufferToPng(unsigned int renderbuffer, int width, int height, const char* path) {
+bool EAGLContext::readBoundRenderbuffer(unsigned int renderbuffer, int width, int height,
+                                        std::vector<uint8_t>& pixels) {
     if (width <= 0 || height <= 0) {
         return false;
     }
@@ -214,19 +230,16 @@ bool EAGLContext::writeBoundRenderbufferToPng(unsigned int renderbuffer, int wid
     m_gl->genFramebuffers(1, &readFramebuffer);
     m_gl->bindFramebuffer(GL::kFramebuffer, readFramebuffer);
     m_gl->framebufferRenderbuffer(GL::kFramebuffer, GL::kColorAttachment0, GL::kRenderbuffer, renderbuffer);
-    bool written = false;
+    bool read = false;
     if (m_gl->checkFramebufferStatus(GL::kFramebuffer) == GL::kFramebufferComplete) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
         m_gl->pixelStorei(GL::kPackAlignment, 1);
         m_gl->readPixels(0, 0, width, height, GL::kRgba, GL::kUnsignedByte, pixels.data());
-        written = WriteFramePng(path, width, height, pixels.data());
+        read = true;
     }
     m_gl->bindFramebuffer(GL::kFramebuffer, static_cast<GL::Uint>(previousFramebuffer));
     m_gl->deleteFramebuffers(1, &readFramebuffer);
-    if (!written) {
-        std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path);
-    }
-    return written;
+    return read;
 }
 
 } // namespace platform::gl

@@ -58,7 +58,8 @@ public:
 
 private:
     EAGLContext(EAGLRenderingAPI api, EGLContext context, std::shared_ptr<EAGLSharegroup> sharegroup);
-    bool writeBoundRenderbufferToPng(unsigned int renderbuffer, int width, int height, const char* path);
+    // The renderbuffer's pixels, RGBA bottom row first; false when it cannot be read.
+    bool readBoundRenderbuffer(unsigned int renderbuffer, int width, int height, std::vector<uint8_t>& pixels);
     // Reads the version and extensions and loads the optional entry points; the context is current.
     void readCapabilities();
 

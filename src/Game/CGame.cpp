@@ -219,6 +219,7 @@ void CGame::SetOrientation(int32_t value) {
             m_displayMutex.Unlock();
         }
     }
+    SetStatusBarOrientationAsync(value != 1);
 }
 
 // Framework events.

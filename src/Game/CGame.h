@@ -324,6 +324,8 @@ private:
     // Writes "a5" unless the statistics were never read (a pause or an exit before the game data).
     void SaveStatisticsIfRead();
     void RunResumeStep(gxGameState* top);
+    // The frame's store prompt (a promotion's store page) and rating prompt (the review link).
+    void RunStoreAndRatingPrompts();
     void RunFastForward(gxGameState* top);
     void RunFastForwardStep(gxGameState* top);
     bool OnDisplayEvent(bkf::CoreEvent::DisplayPayload& display);

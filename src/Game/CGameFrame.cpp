@@ -3,6 +3,7 @@
 #include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -156,6 +157,8 @@ int CGame::UpdateFrame() {
         m_userInfoSent = true;
     }
 
+    RunStoreAndRatingPrompts();
+
     if (m_stateStack.GetTop() != nullptr) {
         RunFastForward(m_stateStack.GetTop());
 
@@ -187,6 +190,20 @@ int CGame::UpdateFrame() {
     }
     m_savesChanged = false;
     return 0;
+}
+
+void CGame::RunStoreAndRatingPrompts() {
+    // The store page asked for by a promotion opens once no loading, logo or start-up screen is up.
+    const gxGameState* top = m_stateStack.GetTop();
+    if (IsStoreRequestPending() &&
+        !IsOfAnyKind(top, {STATE_SOCIAL, STATE_LOADING, STATE_SOCIAL_LOADING, STATE_MENU_LOADING, STATE_STARTUP_DATA,
+                           STATE_LOGO}) &&
+        m_language != kLanguageNotChosen) {
+        EnterAppStore(m_language);
+    }
+    if (ShouldAskForRating(GameMpManager::IsMultiplayerGame())) {
+        FollowReviewLink(m_language);
+    }
 }
 
 void CGame::RunResumeStep(gxGameState* top) {

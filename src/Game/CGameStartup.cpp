@@ -16,6 +16,7 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
+#include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -365,7 +366,10 @@ void CGame::LoadGameData() {
         m_language = LanguageFromDeviceCode(code);
     }
     LoadLanguageTable("MAIN", false, false);
-    // The movie player takes its skip text (string 1220) from the table once it shows subtitles.
+    // The movie player's skip button carries text 1220.
+    if (m_currentStringTable != nullptr) {
+        SetMovieSkipText(m_currentStringTable->GetString(kSkipTextString));
+    }
 
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->SetGroupGain(kEffectsGroup, m_settings.sfxVolume, 0);

@@ -184,6 +184,18 @@ public:
     int32_t GetCurrentMap() const { return m_currentMap; }
     void SetCurrentMap(int32_t map) { m_currentMap = map; }
 
+    // The offline price list that the application's delegate fetches: its state and the prices and
+    // previous prices of the store's items, in item order (the two lists may differ in length).
+    enum EPriceListState : int32_t { PRICES_NONE = 0, PRICES_REQUESTED = 1, PRICES_APPLIED = 2, PRICES_FAILED = 3 };
+    int32_t GetPriceListState() const { return m_priceListState; }
+    void SetPriceListState(int32_t state) { m_priceListState = state; }
+    std::vector<int32_t>& GetPriceList() { return m_priceList; }
+    std::vector<int32_t>& GetPreviousPriceList() { return m_previousPriceList; }
+    // Hands the received lists to the unlock tables, once after each successful read. The tables'
+    // prices come with the multiplayer store; so far the lists stay here and each hand-over is counted.
+    virtual void ApplyOfflinePrices() { ++m_offlinePricesApplied; }
+    int GetOfflinePricesApplied() const { return m_offlinePricesApplied; }
+
     // The frame's multiplayer steps, in the order the application's frame calls them: the broadcast
     // packet starts empty; the server of game mode 7 forgets last frame's NPC commands; after the top
     // state's update the received messages are handled and the broadcast packet is sent; the server of
@@ -222,4 +234,8 @@ private:
     int32_t m_startMode = 0;
     bool m_firstMenuShown = false;
     int32_t m_currentMap = -1;
+    int32_t m_priceListState = PRICES_NONE;
+    std::vector<int32_t> m_priceList;
+    std::vector<int32_t> m_previousPriceList;
+    int m_offlinePricesApplied = 0;
 };

@@ -2,9 +2,25 @@
 
 #include "Game/CGame.h"
 #include "Game/HudSprites.h"
+#include "Game/MoviePlayback.h"
+
+#include "Device/ScreenSize.h"
+
+const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height) {
+    if ((width == 1024 && height == 768) ||
+        (height > 0 && static_cast<double>(width) / static_cast<double>(height) < 1.34)) {
+        return "LOGO_Brenmark_768x1024.mp4";
+    }
+    if (width == 480 && height == 320) {
+        return "LOGO_Brenmark_320x480.mp4";
+    }
+    return "LOGO_Brenmark_640x960.mp4";
+}
 
 int CFirstScreenState::Enter() {
     m_phase = 0;
+    SetSubtitlesEnabled(false);
+    PlayMovie(LogoMovieForScreen(ScreenWidth, ScreenHeight));
     return 1;
 }
 
@@ -13,9 +29,10 @@ void CFirstScreenState::Update() {
         ++m_phase;
         return;
     }
-    if (m_phase != kLoadingPhase) {
+    if (m_phase != kLoadingPhase || !IsMovieActive() || IsMoviePlaying() || IsMovieSuspended()) {
         return;
     }
+    StopMovie();
     m_phase = kLoadedPhase;
     // In the order of the loading screens: the game data, the object library's records for the
     // services, the HUD sprites, then the front end's first screens.

@@ -224,6 +224,7 @@ constexpr struct {
     const char* what;
     bool (*write)(SampleBundle&);
 } kFiles[] = {
+
     {"sprites packs", WriteSpritesPacks},       {"strings pack", WriteStringsPack},
     {"effects pack", WriteEffectsPack},         {"lookup-table packs", WriteLookupTablePack},
     {"event parameters", WriteEventParameters}, {"game data packs", WriteGameDataPacks},

@@ -2,6 +2,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
+#include "Game/MoviePlayback.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -114,7 +115,7 @@ TEST_F(CGameStartupTest, AMissingOrDamagedPackIsLoggedWithItsFileAndWhy) {
     EXPECT_EQ(game->GetLanguage(), 0);
 }
 
-TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnItsThirdUpdate) {
+TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnceTheLogoMovieEndedFromItsThirdUpdate) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     StartUp();
     auto* first = dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop());
@@ -123,6 +124,9 @@ TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnItsThirdUpdate) {
     first->Update();
     EXPECT_EQ(game->GetLanguage(), CGame::kLanguageNotChosen);
     EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1);
+    first->Update();
+    EXPECT_EQ(GameFileSystem().GetArchiveIndex("levels.bka", false), -1) << "the logo movie was not started yet";
+    SetMovieActive(true); // the main thread started the logo movie, and it has ended
     first->Update();
     EXPECT_EQ(first->GetPhase(), CFirstScreenState::kLoadedPhase);
     EXPECT_EQ(game->GetLanguage(), 0);

@@ -4,6 +4,7 @@
 #include "SandboxGameFixture.h"
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -104,7 +105,8 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     game->SetLanguage(3);
     ASSERT_TRUE(settings.Save());
 
-    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:resign,11:terminate"});
+    // The game data loads once the main thread has started (here: not found) the logo movie.
+    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "100:resign,101:terminate"});
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_NE(ReadDocument("a5.dat"), statistics) << "the second run wrote its statistics";
     game->SetCoinsCount(0);
@@ -116,6 +118,26 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
+}
+
+TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoadsAfterIt) {
+    // The default screen (960 x 640 pixels) plays the 640 x 960 logo; real time, as a person sees it.
+    const std::string logo = "LOGO_Brenmark_640x960.mp4";
+    for (const bool damaged : {false, true}) {
+        ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+        std::filesystem::remove(sandbox.Documents() / "a5.dat");
+        if (damaged) {
+            sandbox.Write("Vesk3.app/" + logo, "not a movie");
+        } else {
+            std::string error;
+            ASSERT_TRUE(tools::WriteMovie((sandbox.Bundle() / logo).string(), 64, 96, 6, 30, error)) << error;
+        }
+        const ProgramRun run = Run({"--frames", "400"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
+        EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+        EXPECT_TRUE(DocumentExists("a5.dat")) << "the statistics were read after the logo, so the end wrote them";
+    }
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {

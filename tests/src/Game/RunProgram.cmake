@@ -1,6 +1,7 @@
 # Runs the program and checks what a run must show: exit status 0, "GAME END" as the last line of its
 # standard output, no start-up failure, and the picture asked for.
-# Arguments: PROGRAM, ARGS (a ;-list), PICTURE (optional, a file that must exist afterwards).
+# Arguments: PROGRAM, ARGS (a ;-list), PICTURE (optional, a file that must exist afterwards), EXPECT
+# (optional, a |-list of texts the output must hold).
 file(REMOVE "${PICTURE}")
 execute_process(COMMAND ${PROGRAM} ${ARGS}
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT 120)
@@ -19,3 +20,10 @@ endif()
 if(PICTURE AND NOT EXISTS "${PICTURE}")
     message(FATAL_ERROR "no picture was written to ${PICTURE}")
 endif()
+string(REPLACE "|" ";" expected "${EXPECT}")
+foreach(text IN LISTS expected)
+    string(FIND "${out}${err}" "${text}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "the output does not hold \"${text}\"")
+    endif()
+endforeach()

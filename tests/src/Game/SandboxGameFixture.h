@@ -9,6 +9,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
+#include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
 #include "tests/support/QuietDevice.h"
 #include "tests/support/TempSandbox.h"
@@ -79,6 +80,7 @@ protected:
         SetGamePaused(false);
         SetProfileActive(false);
         ResetGameDelegateServices();
+        ResetMoviePlayback();
         ScreenWidth = -1;
         ScreenHeight = -1;
         platform::device::ResetDeviceSettings();

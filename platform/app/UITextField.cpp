@@ -1,0 +1,64 @@
+#include "platform/app/UITextField.h"
+
+#include "platform/net/NotificationCenter.h"
+
+namespace platform::app {
+
+UITextField* UITextField::s_firstResponder = nullptr;
+
+UITextField::~UITextField() {
+    if (s_firstResponder == this) {
+        s_firstResponder = nullptr;
+    }
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (!m_enabled || (m_delegate != nullptr && !m_delegate->textFieldShouldBeginEditing(*this))) {
+        return false;
+    }
+    s_firstResponder = this;
+    if (clearsOnBeginEditing) {
+        m_text.clear();
+    }
+    return true;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (s_firstResponder == this) {
+        s_firstResponder = nullptr;
+    }
+    return true;
+}
+
+void UITextField::insertText(const std::string& characters) {
+    if (!m_enabled) {
+        return;
+    }
+    m_text += characters;
+    textChanged();
+}
+
+void UITextField::deleteBackward() {
+    if (!m_enabled || m_text.empty()) {
+        return;
+    }
+    // One character: the last lead byte and its continuation bytes.
+    std::size_t end = m_text.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(m_text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    m_text.erase(end);
+    textChanged();
+}
+
+void UITextField::pressReturn() {
+    if (m_delegate != nullptr) {
+        m_delegate->textFieldShouldReturn(*this);
+    }
+}
+
+void UITextField::textChanged() {
+    net::NotificationCenter::defaultCenter().postNotification(kTextDidChangeNotification, this);
+}
+
+} // namespace platform::app

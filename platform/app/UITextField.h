@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/app/UIView.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform::app {
+
+class UITextField;
+
+// Asked by a text field whether it may start editing and what the return key does.
+class UITextFieldDelegate {
+public:
+    virtual ~UITextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(UITextField&) { return true; }
+    virtual bool textFieldShouldReturn(UITextField&) { return true; }
+};
+
+// A one-line text field with the platform's keyboard. The field that is the first responder takes
+// what the user types: here the input script's "type" step, character by character; each change
+// posts the text-change notification (platform::net::NotificationCenter) with the field as the
+// object. The text is UTF-8. Main thread only; the delegate is not owned.
+class UITextField : public UIView {
+public:
+    static constexpr const char* kTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
+
+    ~UITextField() override;
+
+    const std::string& text() const { return m_text; }
+    // Sets the text without a notification, as the platform does.
+    void setText(const std::string& text) { m_text = text; }
+    UITextFieldDelegate* delegate() const { return m_delegate; }
+    void setDelegate(UITextFieldDelegate* delegate) { m_delegate = delegate; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Appearance and keyboard settings, kept as the game makes them.
+    bool isSecureTextEntry() const { return m_secure; }
+    void setSecureTextEntry(bool secure) { m_secure = secure; }
+    int borderStyle = 0;
+    int keyboardType = 0;
+    int autocapitalizationType = 2;
+    int autocorrectionType = 0;
+    int clearButtonMode = 0;
+    uint32_t textColor = 0xFF000000u;
+    bool clearsOnBeginEditing = false;
+
+    // Becomes the field that takes the keyboard, when its delegate agrees and it is enabled.
+    bool becomeFirstResponder();
+    // The keyboard goes: editing ends.
+    bool resignFirstResponder();
+    bool isEditing() const { return s_firstResponder == this; }
+    // The field that takes the keyboard, or null.
+    static UITextField* firstResponder() { return s_firstResponder; }
+
+    // The keyboard: a character (UTF-8) is added at the end, the last character is removed, the return
+    // key asks the delegate.
+    void insertText(const std::string& characters);
+    void deleteBackward();
+    void pressReturn();
+
+private:
+    void textChanged();
+
+    static UITextField* s_firstResponder;
+
+    std::string m_text;
+    UITextFieldDelegate* m_delegate = nullptr;
+    bool m_enabled = true;
+    bool m_secure = false;
+};
+
+} // namespace platform::app

@@ -1,0 +1,103 @@
+#include "platform/net/NSURLConnection.h"
+
+#include "platform/app/NSRunLoop.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <thread>
+
+namespace platform::net {
+
+namespace {
+
+struct Transfer {
+    std::vector<uint8_t> body;
+    bool tooLarge = false;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + bytes > NSURLConnection::kMaxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    transfer->body.insert(transfer->body.end(), data, data + bytes);
+    return bytes;
+}
+
+bool IsWebURL(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+} // namespace
+
+std::shared_ptr<NSURLConnection> NSURLConnection::connectionWithRequest(const NSURLRequest& request,
+                                                                        NSURLConnectionDelegate* delegate) {
+    if (!IsWebURL(request.url)) {
+        return nullptr;
+    }
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    auto connection = std::make_shared<NSURLConnection>(request, delegate, app::NSRunLoop::currentRunLoop());
+    std::thread([connection] { connection->run(); }).detach();
+    return connection;
+}
+
+NSURLConnection::NSURLConnection(const NSURLRequest& request, NSURLConnectionDelegate* delegate, app::NSRunLoop& loop)
+    : m_request(request), m_delegate(delegate), m_loop(loop) {}
+
+void NSURLConnection::run() {
+    Transfer transfer;
+    NSURLResponse response;
+    response.url = m_request.url;
+    app::NSError error;
+    bool failed = false;
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        deliver(response, {}, true, app::NSError{kErrorDomain, -1, "the transfer could not be set up"});
+        return;
+    }
+    curl_easy_setopt(curl, CURLOPT_URL, m_request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(m_request.timeoutInterval * 1000.0));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        failed = true;
+        error = app::NSError{kErrorDomain, static_cast<long>(result),
+                             transfer.tooLarge ? "the answer is too large" : curl_easy_strerror(result)};
+    }
+    deliver(response, std::move(transfer.body), failed, error);
+}
+
+void NSURLConnection::deliver(NSURLResponse response, std::vector<uint8_t> body, bool failed, app::NSError error) {
+    // The loop may have closed (its thread ended): then nobody is left to hear the answer.
+    m_loop.perform([self = shared_from_this(), response, body = std::move(body), failed, error] {
+        NSURLConnectionDelegate* delegate = self->m_delegate;
+        if (delegate == nullptr || self->isCancelled()) {
+            return;
+        }
+        if (failed) {
+            delegate->connectionDidFailWithError(*self, error);
+            return;
+        }
+        delegate->connectionDidReceiveResponse(*self, response);
+        if (!self->isCancelled() && !body.empty()) {
+            delegate->connectionDidReceiveData(*self, body);
+        }
+        if (!self->isCancelled()) {
+            delegate->connectionDidFinishLoading(*self);
+        }
+    });
+}
+
+} // namespace platform::net

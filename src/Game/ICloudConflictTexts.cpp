@@ -1,0 +1,68 @@
+#include "Game/ICloudConflictTexts.h"
+
+namespace {
+
+#define VESK_CONFLICT_EN                                                                                               \
+    "The iCloud save file does not match the local one. Please select which file you want to use:\n\n"
+#define VESK_ICLOUD_LINE_EN "iCloud file (%d-%m-%Y %H:%M:%S (GMT))\n\n"
+#define VESK_LOCAL_LINE_EN "Local file (%d-%m-%Y %H:%M:%S (GMT))\n\n"
+
+// By language index: English, French, German, Spanish, Italian, Japanese, Korean, Chinese, Brazilian
+// Portuguese (followed by the English text) and Russian.
+constexpr SICloudConflictTexts kTexts[] = {
+    {VESK_CONFLICT_EN, VESK_ICLOUD_LINE_EN, VESK_LOCAL_LINE_EN, "iCloud", "Local"},
+    {"La sauvegarde iCloud ne correspond pas \xC3\xA0 la sauvegarde locale. Veuillez choisir le fichier \xC3\xA0 "
+     "utiliser :\n\n",
+     "Fichier iCloud (%d-%m-%Y %H:%M:%S (GMT))\n\n", "Fichier local (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud", "Locale"},
+    {"Der iCloud-Spielstand stimmt nicht mit dem lokalen \xC3\xBC"
+     "berein. Bitte w\xC3\xA4hle die Datei, die du "
+     "verwenden m\xC3\xB6"
+     "chtest:\n\n",
+     "iCloud-Datei (%d-%m-%Y %H:%M:%S (GMT))\n\n", "Lokale Datei (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud", "Lokale"},
+    {"La partida guardada en iCloud no coincide con la local. Elige el archivo que quieres usar:\n\n",
+     "Archivo de iCloud (%d-%m-%Y %H:%M:%S (GMT))\n\n", "Archivo local (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud",
+     "Local"},
+    {"Il salvataggio su iCloud non corrisponde a quello locale. Scegli il file da usare:\n\n",
+     "File iCloud (%d-%m-%Y %H:%M:%S (GMT))\n\n", "File locale (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud", "Locale"},
+    {"iCloud\xE3\x81\xAE\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\xE3\x81\x8C"
+     "\xE3\x83\xAD\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB\xE3\x81\xA8\xE4\xB8\x80\xE8\x87\xB4\xE3\x81\x97\xE3\x81\xBE"
+     "\xE3\x81\x9B\xE3\x82\x93\xE3\x80\x82\xE4\xBD\xBF\xE7\x94\xA8\xE3\x81\x99\xE3\x82\x8B\xE3\x83\x95\xE3\x82\xA1"
+     "\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\x92\xE9\x81\xB8\xE3\x82\x93\xE3\x81\xA7\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95"
+     "\xE3\x81\x84\xEF\xBC\x9A\n\n",
+     "iCloud\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB (%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "\xE3\x83\xAD\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB "
+     "(%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "iCloud", "\xE3\x83\xAD\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB"},
+    {"iCloud \xEC\xA0\x80\xEC\x9E\xA5 \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\xB4 \xEB\xA1\x9C\xEC\xBB\xAC \xED\x8C\x8C"
+     "\xEC\x9D\xBC\xEA\xB3\xBC \xEC\x9D\xBC\xEC\xB9\x98\xED\x95\x98\xEC\xA7\x80 \xEC\x95\x8A\xEC\x8A\xB5\xEB\x8B"
+     "\x88\xEB\x8B\xA4. \xEC\x82\xAC\xEC\x9A\xA9\xED\x95\xA0 \xED\x8C\x8C\xEC\x9D\xBC\xEC\x9D\x84 \xEC\x84\xA0"
+     "\xED\x83\x9D\xED\x95\x98\xEC\x84\xB8\xEC\x9A\x94:\n\n",
+     "iCloud \xED\x8C\x8C\xEC\x9D\xBC (%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "\xEB\xA1\x9C\xEC\xBB\xAC \xED\x8C\x8C\xEC\x9D\xBC (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud",
+     "\xEB\xA1\x9C\xEC\xBB\xAC"},
+    {"iCloud\xE5\xAD\x98\xE6\xA1\xA3\xE4\xB8\x8E\xE6\x9C\xAC\xE5\x9C\xB0\xE5\xAD\x98\xE6\xA1\xA3\xE4\xB8\x8D\xE4"
+     "\xB8\x80\xE8\x87\xB4\xE3\x80\x82\xE8\xAF\xB7\xE9\x80\x89\xE6\x8B\xA9\xE8\xA6\x81\xE4\xBD\xBF\xE7\x94\xA8\xE7"
+     "\x9A\x84\xE6\x96\x87\xE4\xBB\xB6\xEF\xBC\x9A\n\n",
+     "iCloud\xE6\x96\x87\xE4\xBB\xB6 (%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "\xE6\x9C\xAC\xE5\x9C\xB0\xE6\x96\x87\xE4\xBB\xB6 (%d-%m-%Y %H:%M:%S (GMT))\n\n", "iCloud",
+     "\xE6\x9C\xAC\xE5\x9C\xB0"},
+    {"O arquivo salvo no iCloud n\xC3\xA3o corresponde ao local. Selecione o arquivo que deseja "
+     "usar:\n\n" VESK_CONFLICT_EN,
+     "Arquivo do iCloud (%d-%m-%Y %H:%M:%S (GMT))\n\n" VESK_ICLOUD_LINE_EN,
+     "Arquivo local (%d-%m-%Y %H:%M:%S (GMT))\n\n" VESK_LOCAL_LINE_EN, "iCloud", "Locais"},
+    {"\xD0\xA1\xD0\xBE\xD1\x85\xD1\x80\xD0\xB0\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 \xD0\xB2 iCloud \xD0\xBD"
+     "\xD0\xB5 \xD1\x81\xD0\xBE\xD0\xB2\xD0\xBF\xD0\xB0\xD0\xB4\xD0\xB0\xD0\xB5\xD1\x82 \xD1\x81 \xD0\xBB\xD0\xBE"
+     "\xD0\xBA\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBD\xD1\x8B\xD0\xBC. \xD0\x92\xD1\x8B\xD0\xB1\xD0\xB5\xD1\x80\xD0\xB8"
+     "\xD1\x82\xD0\xB5 \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB:\n\n",
+     "iCloud (%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "\xD0\x9B\xD0\xBE\xD0\xBA\xD0\xB0\xD0\xBB\xD1\x8C\xD0\xBD\xD1\x8B\xD0\xB9 \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB "
+     "(%d-%m-%Y %H:%M:%S (GMT))\n\n",
+     "iCloud", "Local"},
+};
+
+} // namespace
+
+const SICloudConflictTexts& GetICloudConflictTexts(int32_t language) {
+    constexpr int32_t kCount = static_cast<int32_t>(sizeof(kTexts) / sizeof(kTexts[0]));
+    return kTexts[language >= 0 && language < kCount ? language : 0];
+}

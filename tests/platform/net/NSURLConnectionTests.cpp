@@ -1,0 +1,78 @@
+#include "platform/app/NSRunLoop.h"
+#include "platform/net/NSURLConnection.h"
+#include "tests/support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace platform::net;
+
+// Records what the connection tells, and on which thread.
+class RecordingConnectionDelegate : public NSURLConnectionDelegate {
+public:
+    void connectionDidReceiveResponse(NSURLConnection&, const NSURLResponse& response) override {
+        events += "response " + std::to_string(response.statusCode) + ";";
+        threads.push_back(std::this_thread::get_id());
+    }
+    void connectionDidReceiveData(NSURLConnection&, const std::vector<uint8_t>& data) override {
+        body.append(data.begin(), data.end());
+    }
+    void connectionDidFinishLoading(NSURLConnection&) override {
+        events += "finished;";
+        done = true;
+    }
+    void connectionDidFailWithError(NSURLConnection&, const platform::app::NSError& error) override {
+        events += "failed " + error.domain + ";";
+        done = true;
+    }
+
+    std::string events;
+    std::string body;
+    std::vector<std::thread::id> threads;
+    bool done = false;
+};
+
+// Runs the calling thread's run loop until the delegate heard the end.
+void RunUntilDone(RecordingConnectionDelegate& delegate) {
+    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
+    EXPECT_TRUE(loop.runQueuedFunctionsUntil([&] { return delegate.done; }, 20.0));
+}
+
+TEST(NSURLConnection, TheAnswerArrivesOnTheRunLoopOfTheThreadThatAsked) {
+    vesk::testing::LocalHttpServer server([](const std::string& path) {
+        return path == "/page?x=1" ? std::make_unique<std::string>("https://example.com/") : nullptr;
+    });
+    RecordingConnectionDelegate delegate;
+    const auto connection = NSURLConnection::connectionWithRequest({server.base() + "/page?x=1", 1, 13.0}, &delegate);
+    ASSERT_TRUE(connection);
+    RunUntilDone(delegate);
+    EXPECT_EQ(delegate.events, "response 200;finished;");
+    EXPECT_EQ(delegate.body, "https://example.com/");
+    ASSERT_EQ(delegate.threads.size(), 1u);
+    EXPECT_EQ(delegate.threads[0], std::this_thread::get_id());
+}
+
+TEST(NSURLConnection, ARefusedConnectionFailsAndOnlyWebAddressesStart) {
+    int port = 0;
+    {
+        vesk::testing::LocalHttpServer closed([](const std::string&) { return nullptr; });
+        port = closed.port();
+    }
+    RecordingConnectionDelegate delegate;
+    const auto connection =
+        NSURLConnection::connectionWithRequest({"http://127.0.0.1:" + std::to_string(port) + "/", 1, 5.0}, &delegate);
+    ASSERT_TRUE(connection);
+    RunUntilDone(delegate);
+    EXPECT_EQ(delegate.events, std::string("failed ") + NSURLConnection::kErrorDomain + ";");
+
+    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", ""}) {
+        EXPECT_FALSE(NSURLConnection::connectionWithRequest({url, 1, 5.0}, &delegate)) << url;
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// Plays the program in a desktop window under a virtual X server and checks what a person would see
+// and do: the window shows the picture the game presented (the PNG of --picture, turned for the
+// landscape orientation), a second screen opens a second window, a mouse press arrives as a touch at
+// the right screen point, and closing the window ends the run with "GAME END".
+// Usage (under xvfb-run): desktop_window_probe VESK3 SANDBOX WORKDIR. Exit 0 passed, 1 failed.
+
+#include "platform/app/DesktopInput.h"
+#include "tools/bundle/SampleBundle.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool WaitFor(const std::function<bool()>& condition, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The top-level window with that exact name, or 0.
+Window FindWindow(Display* display, const char* name) {
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        char* title = nullptr;
+        if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+            if (std::strcmp(title, name) == 0) {
+                found = children[i];
+            }
+            XFree(title);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// RGBA, bottom row first, as the program read it back before writing the PNG.
+bool ReadPngBottomUp(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> topDown(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, topDown.data(), 0, nullptr) == 0) {
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixels.resize(topDown.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&pixels[static_cast<std::size_t>(height - 1 - y) * row],
+                    &topDown[static_cast<std::size_t>(y) * row], row);
+    }
+    return true;
+}
+
+// The share of the window's pixels that match the turned picture within a small tolerance.
+double MatchingShare(Display* display, Window window, const std::vector<uint8_t>& turned, int width, int height) {
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0.0;
+    }
+    long matching = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int red = static_cast<int>((pixel >> 16) & 0xFF);
+            const int green = static_cast<int>((pixel >> 8) & 0xFF);
+            const int blue = static_cast<int>(pixel & 0xFF);
+            const uint8_t* expected = &turned[(static_cast<std::size_t>(y) * width + x) * 4];
+            if (std::abs(red - expected[0]) <= 8 && std::abs(green - expected[1]) <= 8 &&
+                std::abs(blue - expected[2]) <= 8) {
+                ++matching;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return static_cast<double>(matching) / (static_cast<double>(width) * height);
+}
+
+void Click(Display* display, Window window, int x, int y) {
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// What the window manager sends when the user closes the window.
+void Close(Display* display, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+// Windows come and go while the probe looks at them (SDL makes and replaces its own): a request about
+// one that is gone fails and is passed over instead of ending the probe.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+int Fail(const std::string& message, const std::string& log) {
+    std::fprintf(stderr, "FAILED: %s\n--- program output ---\n%s\n", message.c_str(), log.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: desktop_window_probe VESK3 SANDBOX WORKDIR\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::filesystem::path sandbox = argv[2];
+    const std::filesystem::path work = argv[3];
+    std::filesystem::remove_all(sandbox);
+    std::filesystem::create_directories(work);
+    if (!tools::SampleBundle(sandbox).WriteAll()) {
+        return Fail("the sample bundle cannot be written", "");
+    }
+    const std::string picture = (work / "window-frame.png").string();
+    const std::string logPath = (work / "window-run.log").string();
+    std::filesystem::remove(picture);
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return Fail("no X display (run it under xvfb-run)", "");
+    }
+    XSetErrorHandler(IgnoreXError);
+
+    std::vector<std::string> words{program,     "--sandbox",     sandbox.string(),  "--window",
+                                   "--picture", picture + "@40", "--second-screen", "320x240"};
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.data(), environ) != 0) {
+        return Fail("the program cannot be started", "");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int exitStatus = -1;
+    const auto finish = [&](int code, const std::string& message) {
+        if (exitStatus < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        XCloseDisplay(display);
+        return code == 0 ? 0 : Fail(message, ReadFile(logPath));
+    };
+
+    Window window = 0;
+    if (!WaitFor([&] { return (window = FindWindow(display, "Vesk 3")) != 0; }, 60.0)) {
+        return finish(1, "no window named \"Vesk 3\" appeared");
+    }
+    if (!WaitFor([&] { return FindWindow(display, "Vesk 3 - second screen") != 0; }, 30.0)) {
+        return finish(1, "the second screen has no window");
+    }
+    if (!WaitFor([&] { return std::filesystem::exists(picture) && std::filesystem::file_size(picture) > 0; }, 60.0)) {
+        return finish(1, "the program wrote no picture");
+    }
+
+    // The window shows the presented picture, turned as the status bar stands (3 or 4).
+    std::vector<uint8_t> presented;
+    int width = 0;
+    int height = 0;
+    if (!ReadPngBottomUp(picture, presented, width, height)) {
+        return finish(1, "the picture cannot be read");
+    }
+    double best = 0.0;
+    WaitFor(
+        [&] {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(display, window, &attributes);
+            for (const int orientation : {3, 4}) {
+                int turnedWidth = 0;
+                int turnedHeight = 0;
+                const std::vector<uint8_t> turned = platform::app::DesktopInput::TurnPicture(
+                    presented, width, height, orientation, turnedWidth, turnedHeight);
+                if (attributes.width == turnedWidth && attributes.height == turnedHeight) {
+                    best = std::max(best, MatchingShare(display, window, turned, turnedWidth, turnedHeight));
+                }
+            }
+            return best >= 0.95;
+        },
+        20.0);
+    if (best < 0.95) {
+        return finish(1, "the window shows " + std::to_string(best * 100.0) + "% of the presented picture");
+    }
+
+    // A press 100 pixels right of and 50 below the window's corner: in landscape at scale 2, the
+    // screen point (320 - 25, 50) for orientation 3 or (25, 480 - 50) for orientation 4.
+    Click(display, window, 100, 50);
+    if (!WaitFor([&] { return ReadFile(logPath).find("[desktop] finger 0 ended") != std::string::npos; }, 20.0)) {
+        return finish(1, "the mouse press did not arrive as a touch");
+    }
+    const std::string log = ReadFile(logPath);
+    if (log.find("[desktop] finger 0 began at 295.0,50.0 points") == std::string::npos &&
+        log.find("[desktop] finger 0 began at 25.0,430.0 points") == std::string::npos) {
+        return finish(1, "the touch arrived at the wrong screen point");
+    }
+
+    Close(display, window);
+    const bool ended = WaitFor(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+                return true;
+            }
+            return false;
+        },
+        60.0);
+    if (!ended) {
+        return finish(1, "closing the window did not end the run");
+    }
+    const std::string output = ReadFile(logPath);
+    if (exitStatus != 0 || output.find("GAME END") == std::string::npos) {
+        return finish(1, "the run did not end cleanly with GAME END (status " + std::to_string(exitStatus) + ")");
+    }
+    XCloseDisplay(display);
+    std::printf("desktop window: picture %.1f%% shown, touch and close handled\n", best * 100.0);
+    return 0;
+}
