@@ -1,0 +1,80 @@
+#pragma once
+
+#include "vantor/video/SFixedGLShaderFragmentState.h"
+#include "vantor/video/SFixedGLShaderVertexState.h"
+#include "vantor/video/SFixedGLStateCache.h"
+
+#include <cstdint>
+
+namespace vantor::video::detail {
+struct SGLFunctions;
+}
+
+namespace vantor::video {
+
+// The fixed-function half of the OpenGL ES 1.1 driver's state: its cache and the calls that make OpenGL match a
+// fixed shader's vertex and fragment states. Every setter compares with the cache first, so that a state call
+// is issued only when the value changes. Render thread only, with the driver's context current.
+class CFixedGLStates {
+public:
+    // Bits of a unit input mask and of the enabled client arrays: position, the texture coordinates of unit u
+    // (bit u + 1), the normal and the colour.
+    static constexpr uint32_t kPositionArray = 1u << 0;
+    static constexpr uint32_t kNormalArray = 1u << 16;
+    static constexpr uint32_t kColorArray = 1u << 17;
+    static constexpr uint32_t texCoordArray(uint32_t unit) { return 1u << (unit + 1); }
+
+    // OpenGL values of the fixed states' enumerations, by index.
+    static constexpr uint32_t kShadeModels[2] = {0x1D00, 0x1D01};
+    static constexpr uint32_t kFogModes[4] = {0, 0x2601, 0x0800, 0x0801};
+    static constexpr uint32_t kHints[3] = {0x1101, 0x1102, 0x1100};
+    static constexpr uint32_t kEnvironmentModes[6] = {0x2100, 0x1E01, 0x2101, 0x0BE2, 0x0104, 0x8570};
+    static constexpr uint32_t kCombineFunctions[8] = {0x2100, 0x1E01, 0x0104, 0x8574, 0x8575, 0x84E7, 0x86AE, 0};
+    static constexpr uint32_t kCombineSources[4] = {0x1702, 0x8576, 0x8578, 0x8577};
+    static constexpr uint32_t kCombineOperands[4] = {0x0300, 0x0301, 0x0302, 0x0303};
+
+    explicit CFixedGLStates(detail::SGLFunctions& gl) : m_gl(gl) {}
+
+    // The device's limits: texture units (at most 8), user clip planes (at most 6) and lights (at most 8).
+    void setLimits(uint32_t textureUnits, uint32_t clipPlanes, uint32_t lights);
+    uint32_t getClipPlaneCount() const { return m_clipPlanes; }
+
+    // Lighting, normalisation, shading, fog, texture-coordinate and colour generation. The texture matrix of a
+    // unit that starts generating is loaded with the identity once, until resetTextureMatrix clears its bit.
+    void applyVertexState(const SFixedGLShaderVertexState& state);
+    // Texture environments and units, alpha test and clip planes.
+    void applyFragmentState(const SFixedGLShaderFragmentState& state);
+    // Disables the client arrays of the previous shader's input mask that the new one lacks and that are
+    // enabled; enabledArrays loses those bits.
+    void disableUnusedArrays(uint32_t previousInputMask, uint32_t newInputMask, uint32_t& enabledArrays);
+    // Disabling re-sends the cached material ambient and diffuse colours, which colour material overwrote.
+    void setColorMaterialEnabled(bool enabled);
+    // glClientActiveTexture through the cache.
+    void setClientActiveUnit(uint32_t unit);
+    // Something other than generation set the unit's texture matrix.
+    void resetTextureMatrix(uint32_t unit) { m_identityTextureMatrices &= static_cast<uint8_t>(~(1u << unit)); }
+    uint8_t getIdentityTextureMatrices() const { return m_identityTextureMatrices; }
+
+    // Sends every cached switch and mode again without comparing, after code outside the driver touched
+    // OpenGL; material colours, light parameters, fog colour, environment colours and matrices are not re-sent.
+    void resend();
+
+    const SFixedGLStateCache& getCache() const { return m_cache; }
+    SFixedGLStateCache& getCache() { return m_cache; }
+
+private:
+    void setEnabled(uint32_t capability, uint8_t& cached, bool enabled);
+    void setActiveUnit(uint32_t unit);
+    // Sends the environment fields that differ from the unit record and records them.
+    void applyEnvironment(uint32_t unit, const SFixedGLTextureEnvironment& environment);
+    void sendMaterialColor(uint32_t face, uint32_t parameter, SColor color);
+
+    detail::SGLFunctions& m_gl;
+    SFixedGLStateCache m_cache;
+    uint32_t m_textureUnits = 1;
+    uint32_t m_clipPlanes = 0;
+    uint32_t m_deviceLights = 8;
+    uint8_t m_identityTextureMatrices = 0;
+};
+
+} // namespace vantor::video
