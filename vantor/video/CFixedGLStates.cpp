@@ -1,5 +1,8 @@
 #include "vantor/video/CFixedGLStates.h"
 
+#include "vantor/video/CVertexStreams.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/detail/SGLFunctions.h"
 
 #include <algorithm>
@@ -22,6 +25,7 @@ constexpr GLenum kFogStart = 0x0B63;
 constexpr GLenum kFogEnd = 0x0B64;
 constexpr GLenum kTextureMatrix = 0x1702;
 constexpr GLenum kModelView = 0x1700;
+constexpr uint8_t kNoStream = 255;
 constexpr GLenum kTexture2D = 0x0DE1;
 constexpr GLenum kTextureEnv = 0x2300;
 constexpr GLenum kTextureEnvMode = 0x2200;
@@ -247,6 +251,109 @@ void CFixedGLStates::disableUnusedArrays(uint32_t previousInputMask, uint32_t ne
         m_gl.disableClientState(kColorArray);
     }
     enabledArrays &= ~(dropped & ~kPositionArray);
+}
+
+core::matrix4 CFixedGLStates::makeDequantizationMatrix(const SVertexStreamScaleOffset& scaleOffset) {
+    core::matrix4 matrix;
+    matrix[0] = scaleOffset.scale.X;
+    matrix[5] = scaleOffset.scale.Y;
+    matrix[10] = scaleOffset.scale.Z;
+    matrix.setTranslation(scaleOffset.offset);
+    return matrix;
+}
+
+core::matrix4 CFixedGLStates::makeIntegerNormalMatrix(uint32_t componentType) {
+    // Built once: the first pair serves signed bytes, the second every other integer type.
+    static const SVertexStreamScaleOffset kByte = {{2.0f / 255, 2.0f / 255, 2.0f / 255},
+                                                   {1.0f / 255, 1.0f / 255, 1.0f / 255}};
+    static const SVertexStreamScaleOffset kOther = {{2.0f / 65535, 2.0f / 65535, 2.0f / 65535},
+                                                    {1.0f / 65535, 1.0f / 65535, 1.0f / 65535}};
+    return makeDequantizationMatrix(componentType == EVAVT_BYTE ? kByte : kOther);
+}
+
+core::matrix4 CFixedGLStates::makeSphereMapTextureMatrix(const core::matrix4& modelView) {
+    core::matrix4 matrix;
+    for (int column = 0; column < 3; ++column) {
+        matrix[column * 4 + 0] = modelView[column * 4 + 0] * 0.5f;
+        matrix[column * 4 + 1] = modelView[column * 4 + 1] * -0.5f;
+        matrix[column * 4 + 2] = modelView[column * 4 + 2];
+        matrix[column * 4 + 3] = 0.0f;
+    }
+    matrix[12] = 0.5f;
+    matrix[13] = 0.5f;
+    matrix[14] = 0.0f;
+    matrix[15] = 1.0f;
+    return matrix;
+}
+
+uint32_t CFixedGLStates::pushStreamMatrices(const CVertexStreams& streams, const uint8_t* attributeMap,
+                                            const uint8_t* attributeUnits, uint32_t attributeUnitCount,
+                                            const core::matrix4& modelView) {
+    const auto streamOf = [&](uint32_t attribute) -> const SVertexStream* {
+        const uint8_t index = attributeMap[attribute];
+        return index != kNoStream && index < streams.getStreamCount() ? &streams[index] : nullptr;
+    };
+    uint32_t pushed = 0;
+    if (streamOf(EVA_POSITION) != nullptr && streams.isQuantized(EVA_POSITION)) {
+        m_gl.pushMatrix();
+        m_gl.multMatrixf(makeDequantizationMatrix(streams.getScaleOffset(0)).M);
+        pushed |= 1;
+    }
+    bool textureMode = false;
+    const auto enterTextureMode = [&](uint32_t unit) {
+        if (!textureMode) {
+            m_gl.matrixMode(kTextureMatrix);
+            textureMode = true;
+        }
+        setActiveUnit(unit);
+    };
+    uint32_t texCoordSet = 0;
+    for (uint32_t i = 0; i < attributeUnitCount; ++i) {
+        const uint32_t unit = attributeUnits[i];
+        if (unit >= SFixedGLStateCache::kUnitCount) {
+            continue;
+        }
+        const bool fromNormal = m_cache.units[unit].texGenMode != SFixedGLShaderVertexState::ETGM_NONE;
+        const uint32_t attribute = fromNormal ? uint32_t(EVA_NORMAL) : EVA_TEXCOORD0 + texCoordSet++;
+        const SVertexStream* stream = streamOf(attribute);
+        if (stream == nullptr) {
+            continue;
+        }
+        if (streams.isQuantized(attribute)) {
+            enterTextureMode(unit);
+            m_gl.pushMatrix();
+            m_gl.multMatrixf(makeDequantizationMatrix(streams.getScaleOffset(attribute)).M);
+            pushed |= texCoordArray(unit);
+        } else if (fromNormal) {
+            enterTextureMode(unit);
+            m_gl.loadMatrixf(makeSphereMapTextureMatrix(modelView).M);
+            resetTextureMatrix(unit);
+            if (stream->componentType != EVAVT_FLOAT) {
+                m_gl.pushMatrix();
+                m_gl.multMatrixf(makeIntegerNormalMatrix(stream->componentType).M);
+                pushed |= texCoordArray(unit);
+            }
+        }
+    }
+    if (textureMode && (pushed & ~1u) == 0) {
+        m_gl.matrixMode(kModelView);
+    }
+    return pushed;
+}
+
+void CFixedGLStates::popMatrices(uint32_t pushMask) {
+    if ((pushMask & ~1u) != 0) {
+        for (uint32_t unit = 0; unit < SFixedGLStateCache::kUnitCount; ++unit) {
+            if ((pushMask & texCoordArray(unit)) != 0) {
+                setActiveUnit(unit);
+                m_gl.popMatrix();
+            }
+        }
+        m_gl.matrixMode(kModelView);
+    }
+    if ((pushMask & 1) != 0) {
+        m_gl.popMatrix();
+    }
 }
 
 void CFixedGLStates::resend() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/core/CMatrix4.h"
 #include "vantor/video/SFixedGLShaderFragmentState.h"
 #include "vantor/video/SFixedGLShaderVertexState.h"
 #include "vantor/video/SFixedGLStateCache.h"
@@ -11,6 +12,9 @@ struct SGLFunctions;
 }
 
 namespace vantor::video {
+
+class CVertexStreams;
+struct SVertexStreamScaleOffset;
 
 // The fixed-function half of the OpenGL ES 1.1 driver's state: its cache and the calls that make OpenGL match a
 // fixed shader's vertex and fragment states. Every setter compares with the cache first, so that a state call
@@ -54,6 +58,29 @@ public:
     // Something other than generation set the unit's texture matrix.
     void resetTextureMatrix(uint32_t unit) { m_identityTextureMatrices &= static_cast<uint8_t>(~(1u << unit)); }
     uint8_t getIdentityTextureMatrices() const { return m_identityTextureMatrices; }
+
+    // Matrices that undo quantisation on the device: a diagonal of the scale and a translation of the offset.
+    static core::matrix4 makeDequantizationMatrix(const SVertexStreamScaleOffset& scaleOffset);
+    // Maps integer normals of the component type onto -1 to 1: v becomes (2v + 1) / 255 for signed bytes and
+    // (2v + 1) / 65535 for every other integer type.
+    static core::matrix4 makeIntegerNormalMatrix(uint32_t componentType);
+    // The texture matrix of simple sphere mapping from the eye-space normal n': s = 0.5 + 0.5 n'x,
+    // t = 0.5 - 0.5 n'y, for the rotation part of modelView.
+    static core::matrix4 makeSphereMapTextureMatrix(const core::matrix4& modelView);
+
+    // Per pass of a draw, with the model-view loaded and the matrix mode GL_MODELVIEW: pushes the matrices
+    // that undo the quantisation of the position stream (model-view) and of each attribute-fed unit's
+    // coordinates (texture matrix), and loads the sphere-map matrix of units that map from the normal.
+    // attributeUnits lists those units in order (the first part of the shader's unit order); a unit reads
+    // "TexCoord" k (k counting the units that generate nothing) or, with simple sphere mapping, the normal.
+    // attributeMap gives each attribute's stream index, 255 for none. Answers the push mask: bit 0 the
+    // model-view, bit u + 1 the texture matrix of unit u. With texture matrices pushed the matrix mode stays
+    // GL_TEXTURE until popMatrices.
+    uint32_t pushStreamMatrices(const CVertexStreams& streams, const uint8_t* attributeMap,
+                                const uint8_t* attributeUnits, uint32_t attributeUnitCount,
+                                const core::matrix4& modelView);
+    // Pops what pushStreamMatrices pushed and leaves the matrix mode GL_MODELVIEW.
+    void popMatrices(uint32_t pushMask);
 
     // Sends every cached switch and mode again without comparing, after code outside the driver touched
     // OpenGL; material colours, light parameters, fog colour, environment colours and matrices are not re-sent.

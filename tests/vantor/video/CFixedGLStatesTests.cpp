@@ -2,12 +2,18 @@
 
 #include "tests/support/GLCallLayer.h"
 #include "tests/support/GLTestContext.h"
+#include "vantor/core/quantizeVertexStreams.h"
+#include "vantor/video/CNullDriver.h"
+#include "vantor/video/CVertexStreams.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
 #include "vantor/video/detail/SGLFunctions.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,6 +29,8 @@ constexpr GLenum kTexture2D = 0x0DE1, kTextureEnv = 0x2300, kTextureEnvMode = 0x
 constexpr GLenum kCombineRGB = 0x8571, kAddSigned = 0x8574, kSource1RGB = 0x8581, kPrimaryColor = 0x8577;
 constexpr GLenum kRGBScale = 0x8573, kAlphaTest = 0x0BC0, kClipPlane0 = 0x3000;
 constexpr GLenum kTexture0 = 0x84C0, kTextureCoordArray = 0x8078, kNormalArray = 0x8075;
+constexpr GLenum kVertexArray = 0x8074, kModelViewMatrix = 0x0BA6, kTextureMatrix = 0x0BA8, kMatrixMode = 0x0BA0;
+constexpr GLenum kModelView = 0x1700, kProjection = 0x1701;
 
 class CFixedGLStatesTest : public ::testing::Test {
 protected:
@@ -174,6 +182,113 @@ TEST_F(CFixedGLStatesTest, DroppedArraysAreDisabledAndResendRestoresTheCache) {
     EXPECT_TRUE(enabled(kLight0));
     gl().activeTexture(kTexture0);
     EXPECT_TRUE(enabled(kTexture2D));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CFixedGLStatesTest, QuantisedPositionsDrawTheSamePixelsAsFloats) {
+    const int size = context->width();
+    gl().viewport(0, 0, size, size);
+    gl().matrixMode(kProjection);
+    gl().loadIdentity();
+    gl().matrixMode(kModelView);
+    gl().loadIdentity();
+    gl().enableClientState(kVertexArray);
+    gl().color4f(1, 1, 1, 1);
+
+    // Two triangles with edges at awkward slopes.
+    std::vector<float> positions = {-0.83f, -0.71f, 0.1f, 0.77f, -0.52f, 0.4f, 0.05f, 0.91f, -0.3f,
+                                    -0.95f, 0.2f,   0.0f, -0.1f, 0.95f,  0.0f, -0.6f, 0.3f,  0.9f};
+    vantor::Ptr<CNullDriver> driver(new CNullDriver(nullptr, {size, size}));
+    vantor::Ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 72, positions.data(), false);
+    vantor::Ptr<CVertexStreams> source = CVertexStreams::allocate(1u << EVA_POSITION);
+    source->setVertexCount(6);
+    const SVertexStreamData data = {buffer, 0, EVAVT_FLOAT, 3, 12};
+    source->setStreams(&data, 1u << EVA_POSITION, false);
+    vantor::core::SQuantizeInfo info;
+    info.positionType = EVAVT_SHORT;
+    vantor::Ptr<CVertexStreams> quantized = vantor::core::quantizeVertexStreams(*source, info, *driver);
+    ASSERT_NE(quantized, nullptr);
+
+    const auto draw = [&](const CVertexStreams& streams) {
+        gl().clear(GL_COLOR_BUFFER_BIT);
+        uint8_t attributeMap[EVA_COUNT];
+        std::memset(attributeMap, 255, sizeof attributeMap);
+        attributeMap[EVA_POSITION] = 0;
+        const uint32_t pushed = states->pushStreamMatrices(streams, attributeMap, nullptr, 0, {});
+        const SVertexStream& stream = streams[0];
+        gl().vertexPointer(3, stream.componentType == EVAVT_FLOAT ? GL_FLOAT : GL_SHORT, stream.stride,
+                           stream.buffer->getClientData() + stream.offset);
+        gl().drawArrays(GL_TRIANGLES, 0, 6);
+        states->popMatrices(pushed);
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(size * size * 4));
+        gl().readPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return std::pair{pushed, pixels};
+    };
+    const auto [floatPushed, floatPixels] = draw(*source);
+    const auto [shortPushed, shortPixels] = draw(*quantized);
+    EXPECT_EQ(floatPushed, 0u);
+    EXPECT_EQ(shortPushed, 1u);
+    int covered = 0, different = 0;
+    for (std::size_t i = 0; i < floatPixels.size(); i += 4) {
+        covered += floatPixels[i] != 0;
+        different += floatPixels[i] != shortPixels[i];
+    }
+    EXPECT_GT(covered, size * size / 4);
+    EXPECT_LE(different, 2) << "pixels on an edge may flip, no more";
+    GLint mode = 0;
+    gl().getIntegerv(kMatrixMode, &mode);
+    EXPECT_EQ(mode, static_cast<GLint>(kModelView));
+    GLfloat modelView[16];
+    gl().getFloatv(kModelViewMatrix, modelView);
+    EXPECT_EQ(modelView[0], 1.0f) << "the dequantisation matrix was popped";
+}
+
+TEST_F(CFixedGLStatesTest, SphereMappedUnitsTakeTheNormalMatrixAndIntegerNormalsTheirScale) {
+    vantor::Ptr<CNullDriver> driver(new CNullDriver(nullptr, {64, 64}));
+    int8_t normals[6] = {};
+    vantor::Ptr<CVertexStreams> streams = CVertexStreams::allocate((1u << EVA_POSITION) | (1u << EVA_NORMAL));
+    const SVertexStreamData data[2] = {
+        {driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 24, new float[6](), true), 0, EVAVT_FLOAT, 3, 12},
+        {driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 6, normals, false), 0, EVAVT_BYTE, 3, 3}};
+    streams->setStreams(data, streams->getAttributeMask(), false);
+    uint8_t attributeMap[EVA_COUNT];
+    std::memset(attributeMap, 255, sizeof attributeMap);
+    attributeMap[EVA_POSITION] = 0;
+    attributeMap[EVA_NORMAL] = 1;
+
+    VertexState state;
+    state.setTexGen(1, VertexState::ETGM_SIMPLE_SPHERE_MAP);
+    states->applyVertexState(state);
+    vantor::core::matrix4 modelView;
+    modelView[0] = 0, modelView[1] = 1, modelView[4] = -1, modelView[5] = 0; // a quarter turn about z
+    const uint8_t units[] = {1};
+
+    for (const uint32_t type : {EVAVT_BYTE, EVAVT_SHORT, EVAVT_FLOAT}) {
+        (*streams)[1].componentType = static_cast<uint16_t>(type);
+        const uint32_t pushed = states->pushStreamMatrices(*streams, attributeMap, units, 1, modelView);
+        vantor::core::matrix4 expected = CFixedGLStates::makeSphereMapTextureMatrix(modelView);
+        if (type != EVAVT_FLOAT) {
+            expected = expected * CFixedGLStates::makeIntegerNormalMatrix(type);
+        }
+        gl().activeTexture(kTexture0 + 1);
+        GLfloat matrix[16];
+        gl().getFloatv(kTextureMatrix, matrix);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_NEAR(matrix[i], expected[i], 1e-7f) << type << " element " << i;
+        }
+        EXPECT_EQ(pushed, type == EVAVT_FLOAT ? 0u : CFixedGLStates::texCoordArray(1)) << type;
+        states->popMatrices(pushed);
+        EXPECT_EQ(states->getIdentityTextureMatrices(), 0) << "the generated identity is replaced";
+    }
+    // A normal n' = (1, 0, 0) after the turn maps to s = 1, t = 0.5.
+    const vantor::core::matrix4 sphere = CFixedGLStates::makeSphereMapTextureMatrix(modelView);
+    const vantor::core::vector3df st = sphere.transformVect({0, -1, 0});
+    EXPECT_FLOAT_EQ(st.X, 1.0f);
+    EXPECT_FLOAT_EQ(st.Y, 0.5f);
+    // Byte -128 and 127 map onto -1 and 1.
+    const vantor::core::matrix4 bytes = CFixedGLStates::makeIntegerNormalMatrix(EVAVT_BYTE);
+    EXPECT_FLOAT_EQ(bytes.transformVect({-128, 127, 0}).X, -1.0f);
+    EXPECT_FLOAT_EQ(bytes.transformVect({-128, 127, 0}).Y, 1.0f);
     EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
