@@ -44,8 +44,8 @@ constexpr GLenum kAmbient = 0x1200;
 constexpr GLenum kDiffuse = 0x1201;
 constexpr GLenum kFrontAndBack = 0x0408;
 constexpr GLenum kTextureCoordArray = 0x8078;
-constexpr GLenum kNormalArray = 0x8075;
-constexpr GLenum kColorArray = 0x8076;
+constexpr GLenum kGLNormalArray = 0x8075;
+constexpr GLenum kGLColorArray = 0x8076;
 constexpr GLenum kTexture0 = 0x84C0;
 constexpr GLenum kCompareFunctions[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -245,10 +245,10 @@ void CFixedGLStates::disableUnusedArrays(uint32_t previousInputMask, uint32_t ne
         }
     }
     if ((dropped & kNormalArray) != 0) {
-        m_gl.disableClientState(kNormalArray);
+        m_gl.disableClientState(kGLNormalArray);
     }
     if ((dropped & kColorArray) != 0) {
-        m_gl.disableClientState(kColorArray);
+        m_gl.disableClientState(kGLColorArray);
     }
     enabledArrays &= ~(dropped & ~kPositionArray);
 }

@@ -6,6 +6,7 @@
 #include "vantor/video/SFixedGLStateCache.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace vantor::video::detail {
 struct SGLFunctions;
@@ -14,7 +15,43 @@ struct SGLFunctions;
 namespace vantor::video {
 
 class CVertexStreams;
+class IBuffer;
+struct CPrimitiveStream;
 struct SVertexStreamScaleOffset;
+
+// What a fixed shader reads per vertex: its unit input mask (CFixedGLStates array bits), the units whose
+// coordinates come from an attribute or from the normal, in order, the units whose coordinates are generated
+// in software, and the attributes of its normal and colour.
+struct SFixedGLShaderInputs {
+    uint32_t inputMask = 1;
+    const uint8_t* attributeUnits = nullptr;
+    uint32_t attributeUnitCount = 0;
+    const uint8_t* generatedUnits = nullptr;
+    uint32_t generatedUnitCount = 0;
+    uint32_t normalAttribute = 16;
+    uint32_t colorAttribute = 17;
+};
+
+// One pass of a draw: the generated data (process buffers, null when none) and the matrices pushed for it.
+struct SFixedGLDrawContext {
+    static constexpr uint32_t kUnitCount = 8;
+    void* texCoordBuffers[kUnitCount] = {};
+    void* colorBuffer = nullptr;
+    uint32_t pushMask = 0;
+};
+
+// What the pass's vertex arrays need of the driver: the world matrix and the colour generation light's
+// transform (null when the pass set none), the constant vertex colour used when a colour array cannot be
+// supplied, and the binding of a stream's buffer to GL_ARRAY_BUFFER (uploading it first), which answers the
+// address the stream's offset is relative to (the client data of client memory, null for device storage).
+struct SFixedGLArraySources {
+    const core::matrix4* world = nullptr;
+    const core::matrix4* colorGenLight = nullptr;
+    SColor fallbackColor;
+    std::function<const uint8_t*(IBuffer& buffer)> bindArrayBuffer;
+    // Binds no array buffer, for arrays in process buffers.
+    std::function<void()> unbindArrayBuffer;
+};
 
 // The fixed-function half of the OpenGL ES 1.1 driver's state: its cache and the calls that make OpenGL match a
 // fixed shader's vertex and fragment states. Every setter compares with the cache first, so that a state call
@@ -81,6 +118,17 @@ public:
                                 const core::matrix4& modelView);
     // Pops what pushStreamMatrices pushed and leaves the matrix mode GL_MODELVIEW.
     void popMatrices(uint32_t pushMask);
+
+    // Points the client arrays at the streams for one pass, after the pass's parameters and matrices: the
+    // position, each attribute-fed unit's coordinates, the normal and the colour (from a stream, generated in
+    // software or constant). Missing coordinates draw (0, 0, 0, 0) and missing normals (0, 0, 1), each logged;
+    // a colour that cannot be supplied is the fallback colour. An array is switched only when its state must
+    // change; enabledArrays is the driver's record of the enabled arrays. Generated data goes into context.
+    void bindVertexArrays(const SFixedGLShaderInputs& shader, const CVertexStreams& streams,
+                          const uint8_t* attributeMap, const CPrimitiveStream& primitives,
+                          const SFixedGLArraySources& sources, SFixedGLDrawContext& context, uint32_t& enabledArrays);
+    // The end of a pass: pops its matrices and releases its generated data, colour first, then units 7 to 0.
+    void endDraw(SFixedGLDrawContext& context);
 
     // Sends every cached switch and mode again without comparing, after code outside the driver touched
     // OpenGL; material colours, light parameters, fog colour, environment colours and matrices are not re-sent.

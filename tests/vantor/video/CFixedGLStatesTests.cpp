@@ -160,10 +160,11 @@ TEST_F(CFixedGLStatesTest, DroppedArraysAreDisabledAndResendRestoresTheCache) {
     uint32_t enabledArrays =
         CFixedGLStates::kPositionArray | CFixedGLStates::texCoordArray(1) | CFixedGLStates::kNormalArray;
     const uint32_t previous = enabledArrays | CFixedGLStates::kColorArray;
-    states->disableUnusedArrays(previous, CFixedGLStates::kPositionArray | CFixedGLStates::kNormalArray, enabledArrays);
-    EXPECT_EQ(enabledArrays, CFixedGLStates::kPositionArray | CFixedGLStates::kNormalArray);
+    states->disableUnusedArrays(previous, CFixedGLStates::kPositionArray, enabledArrays);
+    EXPECT_EQ(enabledArrays, CFixedGLStates::kPositionArray);
     EXPECT_FALSE(enabled(kTextureCoordArray));
-    EXPECT_TRUE(enabled(kNormalArray));
+    EXPECT_FALSE(enabled(kNormalArray));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(states->getCache().clientActiveUnit, 1u);
 
     VertexState lit;
