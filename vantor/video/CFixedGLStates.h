@@ -130,6 +130,40 @@ public:
     // The end of a pass: pops its matrices and releases its generated data, colour first, then units 7 to 0.
     void endDraw(SFixedGLDrawContext& context);
 
+    // Material and global parameter values, each sent only when it differs from the cache (light positions,
+    // directions and colours, texture matrices and clip planes every time). Colours are sent as their four
+    // bytes divided by 255.
+    enum E_MATERIAL_COLOR { EMC_AMBIENT, EMC_DIFFUSE, EMC_SPECULAR, EMC_EMISSION };
+    enum E_LIGHT_COLOR { ELC_AMBIENT, ELC_DIFFUSE, ELC_SPECULAR };
+    // Four float components as a colour: each times 255, truncated.
+    static SColor toColor(const float* components);
+    void setMaterialColor(E_MATERIAL_COLOR which, SColor color);
+    void setShininess(float shininess);
+    // The fragment state's compare function (E_COMPARE_FUNCTION) with the "Alpha Ref" value.
+    void setAlphaFunction(uint32_t function, float reference);
+    void setTextureEnvironmentColor(uint32_t unit, SColor color);
+    // Loads the 2D part of a texture parameter matrix (its 2 x 2 block, elements 0, 1, 4, 5, and its
+    // translation, elements 8, 9) as the unit's texture matrix; the matrix mode stays GL_TEXTURE until
+    // endParameterCommit.
+    void loadTextureMatrix(uint32_t unit, const core::matrix4& matrix);
+    void endParameterCommit();
+    // Sent when a component differs by more than 1e-6.
+    void setSceneAmbient(const float* color);
+    void setFogColor(SColor color);
+    void setFogDensity(float density);
+    void setFogRange(float start, float end);
+    // Plane number k is OpenGL's GL_CLIP_PLANE0 + k, as for its enabling; planes past the device's are ignored.
+    void setClipPlane(uint32_t plane, const float* equation);
+    void setColorGenLight(const CLight* light) { m_cache.colorGenLight = light; }
+    void setColorGenConstant(SColor color) { m_cache.colorGenConstant = color; }
+    // Light i: position (w 0 for a direction), spot direction, colours (already scaled by the intensity),
+    // attenuation, spot exponent and cutoff.
+    void setLightPosition(uint32_t light, const float* position);
+    void setLightSpotDirection(uint32_t light, const float* direction);
+    void setLightColor(uint32_t light, E_LIGHT_COLOR which, const float* color);
+    void setLightAttenuation(uint32_t light, float constant, float linear, float quadratic);
+    void setLightSpot(uint32_t light, float exponent, float cutoff);
+
     // Sends every cached switch and mode again without comparing, after code outside the driver touched
     // OpenGL; material colours, light parameters, fog colour, environment colours and matrices are not re-sent.
     void resend();
@@ -150,6 +184,8 @@ private:
     uint32_t m_clipPlanes = 0;
     uint32_t m_deviceLights = 8;
     uint8_t m_identityTextureMatrices = 0;
+    // The matrix mode is GL_TEXTURE during a parameter commit.
+    bool m_textureMatrixMode = false;
 };
 
 } // namespace vantor::video

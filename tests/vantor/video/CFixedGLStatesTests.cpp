@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -183,6 +185,69 @@ TEST_F(CFixedGLStatesTest, DroppedArraysAreDisabledAndResendRestoresTheCache) {
     EXPECT_TRUE(enabled(kLight0));
     gl().activeTexture(kTexture0);
     EXPECT_TRUE(enabled(kTexture2D));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CFixedGLStatesTest, ParametersAreSentOnlyWhenTheyChange) {
+    struct Case {
+        const char* name;
+        std::function<void(CFixedGLStates&)> set;
+        const char* call;
+        // Calls when set the first time and when set again with the same value.
+        int first, again;
+    };
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    const float plane[4] = {1, 0, 0, 0.5f};
+    const float position[4] = {0, 0, 1, 0};
+    vantor::core::matrix4 scroll;
+    scroll[8] = 0.25f;
+    const Case cases[] = {
+        {"material diffuse", [](auto& s) { s.setMaterialColor(CFixedGLStates::EMC_DIFFUSE, SColor(255, 0, 0, 255)); },
+         "glMaterialfv", 1, 0},
+        {"shininess", [](auto& s) { s.setShininess(8.0f); }, "glMaterialf", 1, 0},
+        {"alpha function", [](auto& s) { s.setAlphaFunction(4, 0.5f); }, "glAlphaFunc", 1, 0},
+        {"environment colour", [](auto& s) { s.setTextureEnvironmentColor(1, SColor(1, 2, 3, 4)); }, "glTexEnvfv", 1,
+         0},
+        {"scene ambient", [&](auto& s) { s.setSceneAmbient(ambient); }, "glLightModelfv", 1, 0},
+        {"fog colour", [](auto& s) { s.setFogColor(SColor(9, 9, 9, 255)); }, "glFogfv", 1, 0},
+        {"fog range", [](auto& s) { s.setFogRange(10.0f, 50.0f); }, "glFogf", 2, 0},
+        {"attenuation", [](auto& s) { s.setLightAttenuation(2, 1.0f, 0.5f, 0.25f); }, "glLightf", 2, 0},
+        {"spot", [](auto& s) { s.setLightSpot(0, 4.0f, 30.0f); }, "glLightf", 2, 0},
+        {"light position, every time", [&](auto& s) { s.setLightPosition(0, position); }, "glLightfv", 1, 1},
+        {"clip plane, every time", [&](auto& s) { s.setClipPlane(3, plane); }, "glClipPlanef", 1, 1},
+        {"texture matrix, every time", [&](auto& s) { s.loadTextureMatrix(0, scroll); }, "glLoadMatrixf", 1, 1},
+    };
+    for (const Case& c : cases) {
+        tests::GLCallLayer calls(gl(), true);
+        c.set(*states);
+        EXPECT_EQ(calls.count(c.call), c.first) << c.name;
+        calls.resetCounts();
+        c.set(*states);
+        EXPECT_EQ(calls.count(c.call), c.again) << c.name;
+    }
+    states->endParameterCommit();
+
+    GLfloat values[4] = {};
+    gl().getMaterialfv(GL_FRONT, 0x1201 /* GL_DIFFUSE */, values);
+    EXPECT_EQ(values[0], 1.0f);
+    EXPECT_EQ(values[1], 0.0f);
+    gl().getFloatv(0x0BC2 /* GL_ALPHA_TEST_REF */, values);
+    EXPECT_EQ(values[0], 0.5f);
+    EXPECT_EQ(integer(0x0BC1 /* GL_ALPHA_TEST_FUNC */), static_cast<GLint>(GL_GREATER));
+    gl().getLightfv(kLight0 + 2, 0x1208 /* GL_LINEAR_ATTENUATION */, values);
+    EXPECT_EQ(values[0], 0.5f);
+    gl().getFloatv(0x0B64 /* GL_FOG_END */, values);
+    EXPECT_EQ(values[0], 50.0f);
+    gl().getClipPlanef(kClipPlane0 + 3, values);
+    EXPECT_EQ(values[3], 0.5f);
+    EXPECT_EQ(integer(kMatrixMode), static_cast<GLint>(kModelView));
+    gl().activeTexture(kTexture0);
+    GLfloat matrix[16];
+    gl().getFloatv(kTextureMatrix, matrix);
+    EXPECT_EQ(matrix[12], 0.25f) << "the parameter's translation row goes to the texture translation";
+    EXPECT_EQ(matrix[8], 0.0f);
+
+    EXPECT_EQ(CFixedGLStates::toColor(std::array<float, 4>{1.0f, 0.5f, 0.999f, 0.0f}.data()), SColor(255, 127, 254, 0));
     EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

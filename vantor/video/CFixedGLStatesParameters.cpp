@@ -1,0 +1,215 @@
+#include "vantor/video/CFixedGLStates.h"
+
+#include "vantor/video/detail/SGLFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vantor::video {
+
+namespace {
+
+constexpr GLenum kFrontAndBack = 0x0408;
+constexpr GLenum kMaterialColors[4] = {0x1200, 0x1201, 0x1202, 0x1600};
+constexpr GLenum kLightColors[3] = {0x1200, 0x1201, 0x1202};
+constexpr GLenum kShininess = 0x1601;
+constexpr GLenum kLight0 = 0x4000;
+constexpr GLenum kPosition = 0x1203;
+constexpr GLenum kSpotDirection = 0x1204;
+constexpr GLenum kSpotExponent = 0x1205;
+constexpr GLenum kSpotCutoff = 0x1206;
+constexpr GLenum kAttenuations[3] = {0x1207, 0x1208, 0x1209};
+constexpr GLenum kLightModelAmbient = 0x0B53;
+constexpr GLenum kFogColor = 0x0B66;
+constexpr GLenum kFogDensity = 0x0B62;
+constexpr GLenum kFogStart = 0x0B63;
+constexpr GLenum kFogEnd = 0x0B64;
+constexpr GLenum kTextureEnv = 0x2300;
+constexpr GLenum kTextureEnvColor = 0x2201;
+constexpr GLenum kTextureMatrix = 0x1702;
+constexpr GLenum kModelView = 0x1700;
+constexpr GLenum kTexture0 = 0x84C0;
+constexpr GLenum kClipPlane0 = 0x3000;
+constexpr GLenum kCompareFunctions[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+
+void toFloats(SColor color, float* out) {
+    out[0] = color.getRed() / 255.0f;
+    out[1] = color.getGreen() / 255.0f;
+    out[2] = color.getBlue() / 255.0f;
+    out[3] = color.getAlpha() / 255.0f;
+}
+
+} // namespace
+
+SColor CFixedGLStates::toColor(const float* components) {
+    return SColor(static_cast<uint32_t>(components[0] * 255.0f), static_cast<uint32_t>(components[1] * 255.0f),
+                  static_cast<uint32_t>(components[2] * 255.0f), static_cast<uint32_t>(components[3] * 255.0f));
+}
+
+void CFixedGLStates::setMaterialColor(E_MATERIAL_COLOR which, SColor color) {
+    SColor* cached[4] = {&m_cache.materialAmbient, &m_cache.materialDiffuse, &m_cache.materialSpecular,
+                         &m_cache.materialEmission};
+    if (*cached[which] == color) {
+        return;
+    }
+    *cached[which] = color;
+    float values[4];
+    toFloats(color, values);
+    m_gl.materialfv(kFrontAndBack, kMaterialColors[which], values);
+}
+
+void CFixedGLStates::setShininess(float shininess) {
+    if (shininess != m_cache.materialShininess) {
+        m_cache.materialShininess = shininess;
+        m_gl.materialf(kFrontAndBack, kShininess, shininess);
+    }
+}
+
+void CFixedGLStates::setAlphaFunction(uint32_t function, float reference) {
+    function &= 7;
+    if (function != m_cache.alphaFunction || reference != m_cache.alphaReference) {
+        m_cache.alphaFunction = function;
+        m_cache.alphaReference = reference;
+        m_gl.alphaFunc(kCompareFunctions[function], reference);
+    }
+}
+
+void CFixedGLStates::setTextureEnvironmentColor(uint32_t unit, SColor color) {
+    if (unit >= m_textureUnits) {
+        return;
+    }
+    setActiveUnit(unit);
+    if (m_cache.units[unit].environmentColor != color) {
+        m_cache.units[unit].environmentColor = color;
+        float values[4];
+        toFloats(color, values);
+        m_gl.texEnvfv(kTextureEnv, kTextureEnvColor, values);
+    }
+}
+
+void CFixedGLStates::loadTextureMatrix(uint32_t unit, const core::matrix4& matrix) {
+    if (unit >= m_textureUnits) {
+        return;
+    }
+    if (!m_textureMatrixMode) {
+        m_gl.matrixMode(kTextureMatrix);
+        m_textureMatrixMode = true;
+    }
+    setActiveUnit(unit);
+    core::matrix4 loaded;
+    loaded[0] = matrix[0];
+    loaded[1] = matrix[1];
+    loaded[4] = matrix[4];
+    loaded[5] = matrix[5];
+    loaded[12] = matrix[8];
+    loaded[13] = matrix[9];
+    m_gl.loadMatrixf(loaded.M);
+    resetTextureMatrix(unit);
+}
+
+void CFixedGLStates::endParameterCommit() {
+    if (m_textureMatrixMode) {
+        m_gl.matrixMode(kModelView);
+        m_textureMatrixMode = false;
+    }
+}
+
+void CFixedGLStates::setSceneAmbient(const float* color) {
+    float* cached = m_cache.lightModelAmbient;
+    const bool differs = std::any_of(
+        color, color + 4, [&](const float& value) { return std::fabs(value - cached[&value - color]) > 1e-6f; });
+    if (differs) {
+        std::memcpy(cached, color, sizeof m_cache.lightModelAmbient);
+        m_gl.lightModelfv(kLightModelAmbient, cached);
+    }
+}
+
+void CFixedGLStates::setFogColor(SColor color) {
+    if (color != m_cache.fogColor) {
+        m_cache.fogColor = color;
+        float values[4];
+        toFloats(color, values);
+        m_gl.fogfv(kFogColor, values);
+    }
+}
+
+void CFixedGLStates::setFogDensity(float density) {
+    if (density != m_cache.fogDensity) {
+        m_cache.fogDensity = density;
+        m_gl.fogf(kFogDensity, density);
+    }
+}
+
+void CFixedGLStates::setFogRange(float start, float end) {
+    if (start != m_cache.fogStart) {
+        m_cache.fogStart = start;
+        m_gl.fogf(kFogStart, start);
+    }
+    if (end != m_cache.fogEnd) {
+        m_cache.fogEnd = end;
+        m_gl.fogf(kFogEnd, end);
+    }
+}
+
+void CFixedGLStates::setClipPlane(uint32_t plane, const float* equation) {
+    if (plane < m_clipPlanes) {
+        m_gl.clipPlanef(kClipPlane0 + plane, equation);
+    }
+}
+
+void CFixedGLStates::setLightPosition(uint32_t light, const float* position) {
+    if (light < m_deviceLights) {
+        std::memcpy(m_cache.lights[light].position, position, sizeof m_cache.lights[light].position);
+        m_gl.lightfv(kLight0 + light, kPosition, position);
+    }
+}
+
+void CFixedGLStates::setLightSpotDirection(uint32_t light, const float* direction) {
+    if (light < m_deviceLights) {
+        std::memcpy(m_cache.lights[light].spotDirection, direction, sizeof m_cache.lights[light].spotDirection);
+        m_gl.lightfv(kLight0 + light, kSpotDirection, direction);
+    }
+}
+
+void CFixedGLStates::setLightColor(uint32_t light, E_LIGHT_COLOR which, const float* color) {
+    if (light < m_deviceLights) {
+        SFixedGLLightRecord& record = m_cache.lights[light];
+        float* cached[3] = {record.ambient, record.diffuse, record.specular};
+        std::memcpy(cached[which], color, 4 * sizeof(float));
+        m_gl.lightfv(kLight0 + light, kLightColors[which], color);
+    }
+}
+
+void CFixedGLStates::setLightAttenuation(uint32_t light, float constant, float linear, float quadratic) {
+    if (light >= m_deviceLights) {
+        return;
+    }
+    SFixedGLLightRecord& record = m_cache.lights[light];
+    float* cached[3] = {&record.constantAttenuation, &record.linearAttenuation, &record.quadraticAttenuation};
+    const float values[3] = {constant, linear, quadratic};
+    for (int i = 0; i < 3; ++i) {
+        if (*cached[i] != values[i]) {
+            *cached[i] = values[i];
+            m_gl.lightf(kLight0 + light, kAttenuations[i], values[i]);
+        }
+    }
+}
+
+void CFixedGLStates::setLightSpot(uint32_t light, float exponent, float cutoff) {
+    if (light >= m_deviceLights) {
+        return;
+    }
+    SFixedGLLightRecord& record = m_cache.lights[light];
+    if (record.spotExponent != exponent) {
+        record.spotExponent = exponent;
+        m_gl.lightf(kLight0 + light, kSpotExponent, exponent);
+    }
+    if (record.spotCutoff != cutoff) {
+        record.spotCutoff = cutoff;
+        m_gl.lightf(kLight0 + light, kSpotCutoff, cutoff);
+    }
+}
+
+} // namespace vantor::video
