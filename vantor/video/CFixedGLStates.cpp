@@ -3,52 +3,19 @@
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/detail/FixedGLNames.h"
 #include "vantor/video/detail/SGLFunctions.h"
 
 #include <algorithm>
 
 namespace vantor::video {
 
+namespace gl1 = detail::fixedgl;
+
 namespace {
 
 // OpenGL ES 1.1 names.
-constexpr GLenum kLighting = 0x0B50;
-constexpr GLenum kLight0 = 0x4000;
-constexpr GLenum kLightModelTwoSide = 0x0B52;
-constexpr GLenum kLightModelAmbient = 0x0B53;
-constexpr GLenum kNormalize = 0x0BA1;
-constexpr GLenum kFog = 0x0B60;
-constexpr GLenum kFogMode = 0x0B65;
-constexpr GLenum kFogHint = 0x0C54;
-constexpr GLenum kFogDensity = 0x0B62;
-constexpr GLenum kFogStart = 0x0B63;
-constexpr GLenum kFogEnd = 0x0B64;
-constexpr GLenum kTextureMatrix = 0x1702;
-constexpr GLenum kModelView = 0x1700;
 constexpr uint8_t kNoStream = 255;
-constexpr GLenum kTexture2D = 0x0DE1;
-constexpr GLenum kTextureEnv = 0x2300;
-constexpr GLenum kTextureEnvMode = 0x2200;
-constexpr GLenum kCombineRGB = 0x8571;
-constexpr GLenum kCombineAlpha = 0x8572;
-constexpr GLenum kRGBScale = 0x8573;
-constexpr GLenum kAlphaScale = 0x0D1C;
-constexpr GLenum kSource0RGB = 0x8580;
-constexpr GLenum kSource0Alpha = 0x8588;
-constexpr GLenum kOperand0RGB = 0x8590;
-constexpr GLenum kOperand0Alpha = 0x8598;
-constexpr GLenum kAlphaTest = 0x0BC0;
-constexpr GLenum kClipPlane0 = 0x3000;
-constexpr GLenum kColorMaterial = 0x0B57;
-constexpr GLenum kAmbient = 0x1200;
-constexpr GLenum kDiffuse = 0x1201;
-constexpr GLenum kFrontAndBack = 0x0408;
-constexpr GLenum kTextureCoordArray = 0x8078;
-constexpr GLenum kGLNormalArray = 0x8075;
-constexpr GLenum kGLColorArray = 0x8076;
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kCompareFunctions[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 
 using Environment = SFixedGLTextureEnvironment;
 
@@ -68,12 +35,12 @@ void CFixedGLStates::setEnabled(uint32_t capability, uint8_t& cached, bool enabl
 }
 
 void CFixedGLStates::setActiveUnit(uint32_t unit) {
-    m_gl.activeTexture(kTexture0 + unit);
+    m_gl.activeTexture(gl1::kTexture0 + unit);
 }
 
 void CFixedGLStates::setClientActiveUnit(uint32_t unit) {
     if (m_cache.clientActiveUnit != unit) {
-        m_gl.clientActiveTexture(kTexture0 + unit);
+        m_gl.clientActiveTexture(gl1::kTexture0 + unit);
         m_cache.clientActiveUnit = unit;
     }
 }
@@ -90,37 +57,37 @@ void CFixedGLStates::setColorMaterialEnabled(bool enabled) {
     }
     m_cache.colorMaterialEnabled = enabled ? 1 : 0;
     if (enabled) {
-        m_gl.enable(kColorMaterial);
+        m_gl.enable(gl1::kColorMaterial);
         return;
     }
-    m_gl.disable(kColorMaterial);
-    sendMaterialColor(kFrontAndBack, kAmbient, m_cache.materialAmbient);
-    sendMaterialColor(kFrontAndBack, kDiffuse, m_cache.materialDiffuse);
+    m_gl.disable(gl1::kColorMaterial);
+    sendMaterialColor(gl1::kFrontAndBack, gl1::kAmbient, m_cache.materialAmbient);
+    sendMaterialColor(gl1::kFrontAndBack, gl1::kDiffuse, m_cache.materialDiffuse);
 }
 
 void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
     SFixedGLStateCache& cache = m_cache;
     const uint32_t lights = std::min(state.getLightCount(), m_deviceLights);
     if (lights > 0) {
-        setEnabled(kLighting, cache.lightingEnabled, true);
+        setEnabled(gl1::kLighting, cache.lightingEnabled, true);
         for (uint32_t i = lights; i < cache.enabledLightCount; ++i) {
-            m_gl.disable(kLight0 + i);
+            m_gl.disable(gl1::kLight0 + i);
         }
         for (uint32_t i = cache.enabledLightCount; i < lights; ++i) {
-            m_gl.enable(kLight0 + i);
+            m_gl.enable(gl1::kLight0 + i);
         }
         cache.enabledLightCount = static_cast<uint8_t>(lights);
         const bool twoSided = state.getLightModelTwoSideEnable();
         if ((cache.twoSidedLighting != 0) != twoSided) {
-            m_gl.lightModelf(kLightModelTwoSide, twoSided ? 1.0f : 0.0f);
+            m_gl.lightModelf(gl1::kLightModelTwoSide, twoSided ? 1.0f : 0.0f);
             cache.twoSidedLighting = twoSided ? 1 : 0;
         }
         setColorMaterialEnabled(state.getColorMaterialEnable());
     } else {
-        setEnabled(kLighting, cache.lightingEnabled, false);
+        setEnabled(gl1::kLighting, cache.lightingEnabled, false);
     }
 
-    setEnabled(kNormalize, cache.normalizeEnabled, state.getNormalizeEnable());
+    setEnabled(gl1::kNormalize, cache.normalizeEnabled, state.getNormalizeEnable());
     if (state.getShadeModel() != cache.shadeModel) {
         cache.shadeModel = state.getShadeModel();
         m_gl.shadeModel(kShadeModels[cache.shadeModel]);
@@ -130,18 +97,18 @@ void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
     const uint32_t fogHint = std::min<uint32_t>(state.getFogHint(), 2);
     const auto sendHint = [&] {
         if (fogHint != cache.fogHint) {
-            m_gl.hint(kFogHint, kHints[fogHint]);
+            m_gl.hint(gl1::kFogHint, kHints[fogHint]);
             cache.fogHint = fogHint;
         }
     };
     if (fogMode != cache.fogMode) {
         cache.fogMode = fogMode;
         if (fogMode != SFixedGLShaderVertexState::EFM_NONE) {
-            setEnabled(kFog, cache.fogEnabled, true);
-            m_gl.fogf(kFogMode, static_cast<float>(kFogModes[fogMode]));
+            setEnabled(gl1::kFog, cache.fogEnabled, true);
+            m_gl.fogf(gl1::kFogMode, static_cast<float>(kFogModes[fogMode]));
             sendHint();
         } else {
-            setEnabled(kFog, cache.fogEnabled, false);
+            setEnabled(gl1::kFog, cache.fogEnabled, false);
         }
     } else if (fogMode != SFixedGLShaderVertexState::EFM_NONE) {
         sendHint();
@@ -154,7 +121,7 @@ void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
         const uint8_t bit = static_cast<uint8_t>(1u << unit);
         if (mode != SFixedGLShaderVertexState::ETGM_NONE && (m_identityTextureMatrices & bit) == 0) {
             if (!textureMatrixMode) {
-                m_gl.matrixMode(kTextureMatrix);
+                m_gl.matrixMode(gl1::kTextureMatrix);
                 textureMatrixMode = true;
             }
             setActiveUnit(unit);
@@ -163,7 +130,7 @@ void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
         }
     }
     if (textureMatrixMode) {
-        m_gl.matrixMode(kModelView);
+        m_gl.matrixMode(gl1::kModelView);
     }
 
     cache.colorGenMode = state.getColorGen();
@@ -174,32 +141,33 @@ void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
 void CFixedGLStates::applyEnvironment(uint32_t unit, const Environment& environment) {
     Environment& record = m_cache.units[unit].environment;
     if (environment.envMode != record.envMode) {
-        m_gl.texEnvi(kTextureEnv, kTextureEnvMode, static_cast<GLint>(kEnvironmentModes[environment.envMode]));
+        m_gl.texEnvi(gl1::kTextureEnv, gl1::kTextureEnvMode,
+                     static_cast<GLint>(kEnvironmentModes[environment.envMode]));
         record.envMode = environment.envMode;
     }
     if (environment.envMode == Environment::EM_COMBINE) {
         const auto send = [&](GLenum name, uint32_t wanted, uint32_t cached, const uint32_t* table, auto&& store) {
             if (wanted != cached) {
-                m_gl.texEnvi(kTextureEnv, name, static_cast<GLint>(table[wanted]));
+                m_gl.texEnvi(gl1::kTextureEnv, name, static_cast<GLint>(table[wanted]));
                 store(wanted);
             }
         };
-        send(kCombineRGB, environment.getRGBMode(), record.getRGBMode(), kCombineFunctions,
+        send(gl1::kCombineRGB, environment.getRGBMode(), record.getRGBMode(), kCombineFunctions,
              [&](uint32_t value) { record.setRGBMode(value); });
-        send(kCombineAlpha, environment.getAlphaMode(), record.getAlphaMode(), kCombineFunctions,
+        send(gl1::kCombineAlpha, environment.getAlphaMode(), record.getAlphaMode(), kCombineFunctions,
              [&](uint32_t value) { record.setAlphaMode(value); });
         for (uint32_t i = 0; i < 3; ++i) {
-            send(kOperand0RGB + i, environment.getRGBOperand(i), record.getRGBOperand(i), kCombineOperands,
+            send(gl1::kOperand0RGB + i, environment.getRGBOperand(i), record.getRGBOperand(i), kCombineOperands,
                  [&](uint32_t value) { record.setRGBOperand(i, value); });
-            send(kOperand0Alpha + i, environment.getAlphaOperand(i), record.getAlphaOperand(i), kCombineOperands,
+            send(gl1::kOperand0Alpha + i, environment.getAlphaOperand(i), record.getAlphaOperand(i), kCombineOperands,
                  [&](uint32_t value) { record.setAlphaOperand(i, value); });
-            send(kSource0RGB + i, environment.getRGBSource(i), record.getRGBSource(i), kCombineSources,
+            send(gl1::kSource0RGB + i, environment.getRGBSource(i), record.getRGBSource(i), kCombineSources,
                  [&](uint32_t value) { record.setRGBSource(i, value); });
-            send(kSource0Alpha + i, environment.getAlphaSource(i), record.getAlphaSource(i), kCombineSources,
+            send(gl1::kSource0Alpha + i, environment.getAlphaSource(i), record.getAlphaSource(i), kCombineSources,
                  [&](uint32_t value) { record.setAlphaSource(i, value); });
         }
-        m_gl.texEnvf(kTextureEnv, kRGBScale, environment.rgbScale);
-        m_gl.texEnvf(kTextureEnv, kAlphaScale, environment.alphaScale);
+        m_gl.texEnvf(gl1::kTextureEnv, gl1::kRGBScale, environment.rgbScale);
+        m_gl.texEnvf(gl1::kTextureEnv, gl1::kAlphaScale, environment.alphaScale);
         record.rgbScale = environment.rgbScale;
         record.alphaScale = environment.alphaScale;
     }
@@ -217,7 +185,7 @@ void CFixedGLStates::applyFragmentState(const SFixedGLShaderFragmentState& state
         }
         setActiveUnit(unit);
         if (unit >= cache.activeUnitCount) {
-            m_gl.enable(kTexture2D);
+            m_gl.enable(gl1::kTexture2D);
         }
         if (changed && environment.envMode < Environment::EM_COUNT) {
             applyEnvironment(unit, environment);
@@ -225,14 +193,14 @@ void CFixedGLStates::applyFragmentState(const SFixedGLShaderFragmentState& state
     }
     for (uint32_t unit = active; unit < cache.activeUnitCount; ++unit) {
         setActiveUnit(unit);
-        m_gl.disable(kTexture2D);
+        m_gl.disable(gl1::kTexture2D);
     }
     cache.activeUnitCount = active;
 
-    setEnabled(kAlphaTest, cache.alphaTestEnabled, state.getAlphaTestEnable());
+    setEnabled(gl1::kAlphaTest, cache.alphaTestEnabled, state.getAlphaTestEnable());
     // Plane number k is served by GL_CLIP_PLANE0 + k.
     for (uint32_t plane = 0; plane < m_clipPlanes; ++plane) {
-        setEnabled(kClipPlane0 + plane, cache.clipPlanesEnabled[plane], state.getClipPlaneEnable(plane));
+        setEnabled(gl1::kClipPlane0 + plane, cache.clipPlanesEnabled[plane], state.getClipPlaneEnable(plane));
     }
 }
 
@@ -241,14 +209,14 @@ void CFixedGLStates::disableUnusedArrays(uint32_t previousInputMask, uint32_t ne
     for (uint32_t unit = 0; unit < SFixedGLStateCache::kUnitCount; ++unit) {
         if ((dropped & texCoordArray(unit)) != 0) {
             setClientActiveUnit(unit);
-            m_gl.disableClientState(kTextureCoordArray);
+            m_gl.disableClientState(gl1::kTextureCoordArrayState);
         }
     }
     if ((dropped & kNormalArray) != 0) {
-        m_gl.disableClientState(kGLNormalArray);
+        m_gl.disableClientState(gl1::kNormalArrayState);
     }
     if ((dropped & kColorArray) != 0) {
-        m_gl.disableClientState(kGLColorArray);
+        m_gl.disableClientState(gl1::kColorArrayState);
     }
     enabledArrays &= ~(dropped & ~kPositionArray);
 }
@@ -302,7 +270,7 @@ uint32_t CFixedGLStates::pushStreamMatrices(const CVertexStreams& streams, const
     bool textureMode = false;
     const auto enterTextureMode = [&](uint32_t unit) {
         if (!textureMode) {
-            m_gl.matrixMode(kTextureMatrix);
+            m_gl.matrixMode(gl1::kTextureMatrix);
             textureMode = true;
         }
         setActiveUnit(unit);
@@ -336,7 +304,7 @@ uint32_t CFixedGLStates::pushStreamMatrices(const CVertexStreams& streams, const
         }
     }
     if (textureMode && (pushed & ~1u) == 0) {
-        m_gl.matrixMode(kModelView);
+        m_gl.matrixMode(gl1::kModelView);
     }
     return pushed;
 }
@@ -349,7 +317,7 @@ void CFixedGLStates::popMatrices(uint32_t pushMask) {
                 m_gl.popMatrix();
             }
         }
-        m_gl.matrixMode(kModelView);
+        m_gl.matrixMode(gl1::kModelView);
     }
     if ((pushMask & 1) != 0) {
         m_gl.popMatrix();
@@ -361,49 +329,51 @@ void CFixedGLStates::resend() {
     const auto send = [&](GLenum capability, bool enabled) {
         enabled ? m_gl.enable(capability) : m_gl.disable(capability);
     };
-    send(kLighting, cache.lightingEnabled != 0);
+    send(gl1::kLighting, cache.lightingEnabled != 0);
     for (uint32_t i = 0; i < m_deviceLights; ++i) {
-        send(kLight0 + i, i < cache.enabledLightCount);
+        send(gl1::kLight0 + i, i < cache.enabledLightCount);
     }
-    m_gl.lightModelfv(kLightModelAmbient, cache.lightModelAmbient);
-    m_gl.lightModelf(kLightModelTwoSide, cache.twoSidedLighting != 0 ? 1.0f : 0.0f);
-    send(kNormalize, cache.normalizeEnabled != 0);
-    send(kColorMaterial, cache.colorMaterialEnabled != 0);
+    m_gl.lightModelfv(gl1::kLightModelAmbient, cache.lightModelAmbient);
+    m_gl.lightModelf(gl1::kLightModelTwoSide, cache.twoSidedLighting != 0 ? 1.0f : 0.0f);
+    send(gl1::kNormalize, cache.normalizeEnabled != 0);
+    send(gl1::kColorMaterial, cache.colorMaterialEnabled != 0);
     m_gl.shadeModel(kShadeModels[cache.shadeModel & 1]);
-    send(kFog, cache.fogEnabled != 0);
+    send(gl1::kFog, cache.fogEnabled != 0);
     if (cache.fogMode != SFixedGLShaderVertexState::EFM_NONE) {
-        m_gl.fogf(kFogMode, static_cast<float>(kFogModes[cache.fogMode]));
+        m_gl.fogf(gl1::kFogMode, static_cast<float>(kFogModes[cache.fogMode]));
     }
-    m_gl.hint(kFogHint, kHints[std::min<uint32_t>(cache.fogHint, 2)]);
-    m_gl.fogf(kFogStart, cache.fogStart);
-    m_gl.fogf(kFogEnd, cache.fogEnd);
-    m_gl.fogf(kFogDensity, cache.fogDensity);
+    m_gl.hint(gl1::kFogHint, kHints[std::min<uint32_t>(cache.fogHint, 2)]);
+    m_gl.fogf(gl1::kFogStart, cache.fogStart);
+    m_gl.fogf(gl1::kFogEnd, cache.fogEnd);
+    m_gl.fogf(gl1::kFogDensity, cache.fogDensity);
     for (uint32_t unit = 0; unit < m_textureUnits; ++unit) {
         const Environment& environment = cache.units[unit].environment;
         setActiveUnit(unit);
-        send(kTexture2D, unit < cache.activeUnitCount);
-        m_gl.texEnvi(kTextureEnv, kTextureEnvMode,
+        send(gl1::kTexture2D, unit < cache.activeUnitCount);
+        m_gl.texEnvi(gl1::kTextureEnv, gl1::kTextureEnvMode,
                      static_cast<GLint>(kEnvironmentModes[std::min<uint32_t>(environment.envMode, 5)]));
-        m_gl.texEnvi(kTextureEnv, kCombineRGB, static_cast<GLint>(kCombineFunctions[environment.getRGBMode()]));
-        m_gl.texEnvi(kTextureEnv, kCombineAlpha, static_cast<GLint>(kCombineFunctions[environment.getAlphaMode()]));
+        m_gl.texEnvi(gl1::kTextureEnv, gl1::kCombineRGB,
+                     static_cast<GLint>(kCombineFunctions[environment.getRGBMode()]));
+        m_gl.texEnvi(gl1::kTextureEnv, gl1::kCombineAlpha,
+                     static_cast<GLint>(kCombineFunctions[environment.getAlphaMode()]));
         for (uint32_t i = 0; i < 3; ++i) {
-            m_gl.texEnvi(kTextureEnv, kSource0RGB + i,
+            m_gl.texEnvi(gl1::kTextureEnv, gl1::kSource0RGB + i,
                          static_cast<GLint>(kCombineSources[environment.getRGBSource(i)]));
-            m_gl.texEnvi(kTextureEnv, kSource0Alpha + i,
+            m_gl.texEnvi(gl1::kTextureEnv, gl1::kSource0Alpha + i,
                          static_cast<GLint>(kCombineSources[environment.getAlphaSource(i)]));
-            m_gl.texEnvi(kTextureEnv, kOperand0RGB + i,
+            m_gl.texEnvi(gl1::kTextureEnv, gl1::kOperand0RGB + i,
                          static_cast<GLint>(kCombineOperands[environment.getRGBOperand(i)]));
-            m_gl.texEnvi(kTextureEnv, kOperand0Alpha + i,
+            m_gl.texEnvi(gl1::kTextureEnv, gl1::kOperand0Alpha + i,
                          static_cast<GLint>(kCombineOperands[environment.getAlphaOperand(i)]));
         }
-        m_gl.texEnvf(kTextureEnv, kRGBScale, environment.rgbScale);
-        m_gl.texEnvf(kTextureEnv, kAlphaScale, environment.alphaScale);
+        m_gl.texEnvf(gl1::kTextureEnv, gl1::kRGBScale, environment.rgbScale);
+        m_gl.texEnvf(gl1::kTextureEnv, gl1::kAlphaScale, environment.alphaScale);
     }
     for (uint32_t plane = 0; plane < m_clipPlanes; ++plane) {
-        send(kClipPlane0 + plane, cache.clipPlanesEnabled[plane] != 0);
+        send(gl1::kClipPlane0 + plane, cache.clipPlanesEnabled[plane] != 0);
     }
-    send(kAlphaTest, cache.alphaTestEnabled != 0);
-    m_gl.alphaFunc(kCompareFunctions[cache.alphaFunction & 7], cache.alphaReference);
+    send(gl1::kAlphaTest, cache.alphaTestEnabled != 0);
+    m_gl.alphaFunc(gl1::kCompareFunctions[cache.alphaFunction & 7], cache.alphaReference);
 }
 
 } // namespace vantor::video

@@ -1,5 +1,6 @@
 #include "vantor/video/CFixedGLStates.h"
 
+#include "vantor/video/detail/FixedGLNames.h"
 #include "vantor/video/detail/SGLFunctions.h"
 
 #include <algorithm>
@@ -8,31 +9,9 @@
 
 namespace vantor::video {
 
-namespace {
+namespace gl1 = detail::fixedgl;
 
-constexpr GLenum kFrontAndBack = 0x0408;
-constexpr GLenum kMaterialColors[4] = {0x1200, 0x1201, 0x1202, 0x1600};
-constexpr GLenum kLightColors[3] = {0x1200, 0x1201, 0x1202};
-constexpr GLenum kShininess = 0x1601;
-constexpr GLenum kLight0 = 0x4000;
-constexpr GLenum kPosition = 0x1203;
-constexpr GLenum kSpotDirection = 0x1204;
-constexpr GLenum kSpotExponent = 0x1205;
-constexpr GLenum kSpotCutoff = 0x1206;
-constexpr GLenum kAttenuations[3] = {0x1207, 0x1208, 0x1209};
-constexpr GLenum kLightModelAmbient = 0x0B53;
-constexpr GLenum kFogColor = 0x0B66;
-constexpr GLenum kFogDensity = 0x0B62;
-constexpr GLenum kFogStart = 0x0B63;
-constexpr GLenum kFogEnd = 0x0B64;
-constexpr GLenum kTextureEnv = 0x2300;
-constexpr GLenum kTextureEnvColor = 0x2201;
-constexpr GLenum kTextureMatrix = 0x1702;
-constexpr GLenum kModelView = 0x1700;
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kClipPlane0 = 0x3000;
-constexpr GLenum kCompareFunctions[8] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
-                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+namespace {
 
 void toFloats(SColor color, float* out) {
     out[0] = color.getRed() / 255.0f;
@@ -57,13 +36,13 @@ void CFixedGLStates::setMaterialColor(E_MATERIAL_COLOR which, SColor color) {
     *cached[which] = color;
     float values[4];
     toFloats(color, values);
-    m_gl.materialfv(kFrontAndBack, kMaterialColors[which], values);
+    m_gl.materialfv(gl1::kFrontAndBack, gl1::kMaterialColors[which], values);
 }
 
 void CFixedGLStates::setShininess(float shininess) {
     if (shininess != m_cache.materialShininess) {
         m_cache.materialShininess = shininess;
-        m_gl.materialf(kFrontAndBack, kShininess, shininess);
+        m_gl.materialf(gl1::kFrontAndBack, gl1::kShininess, shininess);
     }
 }
 
@@ -72,7 +51,7 @@ void CFixedGLStates::setAlphaFunction(uint32_t function, float reference) {
     if (function != m_cache.alphaFunction || reference != m_cache.alphaReference) {
         m_cache.alphaFunction = function;
         m_cache.alphaReference = reference;
-        m_gl.alphaFunc(kCompareFunctions[function], reference);
+        m_gl.alphaFunc(gl1::kCompareFunctions[function], reference);
     }
 }
 
@@ -85,7 +64,7 @@ void CFixedGLStates::setTextureEnvironmentColor(uint32_t unit, SColor color) {
         m_cache.units[unit].environmentColor = color;
         float values[4];
         toFloats(color, values);
-        m_gl.texEnvfv(kTextureEnv, kTextureEnvColor, values);
+        m_gl.texEnvfv(gl1::kTextureEnv, gl1::kTextureEnvColor, values);
     }
 }
 
@@ -94,7 +73,7 @@ void CFixedGLStates::loadTextureMatrix(uint32_t unit, const core::matrix4& matri
         return;
     }
     if (!m_textureMatrixMode) {
-        m_gl.matrixMode(kTextureMatrix);
+        m_gl.matrixMode(gl1::kTextureMatrix);
         m_textureMatrixMode = true;
     }
     setActiveUnit(unit);
@@ -111,7 +90,7 @@ void CFixedGLStates::loadTextureMatrix(uint32_t unit, const core::matrix4& matri
 
 void CFixedGLStates::endParameterCommit() {
     if (m_textureMatrixMode) {
-        m_gl.matrixMode(kModelView);
+        m_gl.matrixMode(gl1::kModelView);
         m_textureMatrixMode = false;
     }
 }
@@ -122,7 +101,7 @@ void CFixedGLStates::setSceneAmbient(const float* color) {
         color, color + 4, [&](const float& value) { return std::fabs(value - cached[&value - color]) > 1e-6f; });
     if (differs) {
         std::memcpy(cached, color, sizeof m_cache.lightModelAmbient);
-        m_gl.lightModelfv(kLightModelAmbient, cached);
+        m_gl.lightModelfv(gl1::kLightModelAmbient, cached);
     }
 }
 
@@ -131,45 +110,45 @@ void CFixedGLStates::setFogColor(SColor color) {
         m_cache.fogColor = color;
         float values[4];
         toFloats(color, values);
-        m_gl.fogfv(kFogColor, values);
+        m_gl.fogfv(gl1::kFogColor, values);
     }
 }
 
 void CFixedGLStates::setFogDensity(float density) {
     if (density != m_cache.fogDensity) {
         m_cache.fogDensity = density;
-        m_gl.fogf(kFogDensity, density);
+        m_gl.fogf(gl1::kFogDensity, density);
     }
 }
 
 void CFixedGLStates::setFogRange(float start, float end) {
     if (start != m_cache.fogStart) {
         m_cache.fogStart = start;
-        m_gl.fogf(kFogStart, start);
+        m_gl.fogf(gl1::kFogStart, start);
     }
     if (end != m_cache.fogEnd) {
         m_cache.fogEnd = end;
-        m_gl.fogf(kFogEnd, end);
+        m_gl.fogf(gl1::kFogEnd, end);
     }
 }
 
 void CFixedGLStates::setClipPlane(uint32_t plane, const float* equation) {
     if (plane < m_clipPlanes) {
-        m_gl.clipPlanef(kClipPlane0 + plane, equation);
+        m_gl.clipPlanef(gl1::kClipPlane0 + plane, equation);
     }
 }
 
 void CFixedGLStates::setLightPosition(uint32_t light, const float* position) {
     if (light < m_deviceLights) {
         std::memcpy(m_cache.lights[light].position, position, sizeof m_cache.lights[light].position);
-        m_gl.lightfv(kLight0 + light, kPosition, position);
+        m_gl.lightfv(gl1::kLight0 + light, gl1::kPosition, position);
     }
 }
 
 void CFixedGLStates::setLightSpotDirection(uint32_t light, const float* direction) {
     if (light < m_deviceLights) {
         std::memcpy(m_cache.lights[light].spotDirection, direction, sizeof m_cache.lights[light].spotDirection);
-        m_gl.lightfv(kLight0 + light, kSpotDirection, direction);
+        m_gl.lightfv(gl1::kLight0 + light, gl1::kSpotDirection, direction);
     }
 }
 
@@ -178,7 +157,7 @@ void CFixedGLStates::setLightColor(uint32_t light, E_LIGHT_COLOR which, const fl
         SFixedGLLightRecord& record = m_cache.lights[light];
         float* cached[3] = {record.ambient, record.diffuse, record.specular};
         std::memcpy(cached[which], color, 4 * sizeof(float));
-        m_gl.lightfv(kLight0 + light, kLightColors[which], color);
+        m_gl.lightfv(gl1::kLight0 + light, gl1::kLightColors[which], color);
     }
 }
 
@@ -192,7 +171,7 @@ void CFixedGLStates::setLightAttenuation(uint32_t light, float constant, float l
     for (int i = 0; i < 3; ++i) {
         if (*cached[i] != values[i]) {
             *cached[i] = values[i];
-            m_gl.lightf(kLight0 + light, kAttenuations[i], values[i]);
+            m_gl.lightf(gl1::kLight0 + light, gl1::kAttenuations[i], values[i]);
         }
     }
 }
@@ -204,11 +183,11 @@ void CFixedGLStates::setLightSpot(uint32_t light, float exponent, float cutoff) 
     SFixedGLLightRecord& record = m_cache.lights[light];
     if (record.spotExponent != exponent) {
         record.spotExponent = exponent;
-        m_gl.lightf(kLight0 + light, kSpotExponent, exponent);
+        m_gl.lightf(gl1::kLight0 + light, gl1::kSpotExponent, exponent);
     }
     if (record.spotCutoff != cutoff) {
         record.spotCutoff = cutoff;
-        m_gl.lightf(kLight0 + light, kSpotCutoff, cutoff);
+        m_gl.lightf(gl1::kLight0 + light, gl1::kSpotCutoff, cutoff);
     }
 }
 

@@ -7,17 +7,16 @@
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/detail/FixedGLNames.h"
 #include "vantor/video/detail/SGLFunctions.h"
 #include "vantor/video/fixedGLSoftwareGeneration.h"
 
 namespace vantor::video {
 
+namespace gl1 = detail::fixedgl;
+
 namespace {
 
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kTextureCoordArray = 0x8078;
-constexpr GLenum kGLNormalArray = 0x8075;
-constexpr GLenum kGLColorArray = 0x8076;
 constexpr uint8_t kNoStream = 255;
 
 constexpr GLenum kValueTypes[EVAVT_COUNT] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
@@ -64,8 +63,8 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
     const auto missingTexCoords = [&](uint32_t unit) {
         os::Printer::logf(ELL_WARNING, "missing tex coord component for unit %d", static_cast<int>(unit));
         setClientActiveUnit(unit);
-        switchArray(kTextureCoordArray, texCoordArray(unit), false);
-        m_gl.multiTexCoord4f(kTexture0 + unit, 0, 0, 0, 0);
+        switchArray(gl1::kTextureCoordArrayState, texCoordArray(unit), false);
+        m_gl.multiTexCoord4f(gl1::kTexture0 + unit, 0, 0, 0, 0);
         mask &= ~texCoordArray(unit);
     };
 
@@ -94,7 +93,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
             continue;
         }
         setClientActiveUnit(unit);
-        switchArray(kTextureCoordArray, texCoordArray(unit), true);
+        switchArray(gl1::kTextureCoordArrayState, texCoordArray(unit), true);
         const void* data = pointer(*stream);
         m_gl.texCoordPointer(stream->componentCount, toGLType(stream->componentType), stream->stride, data);
     }
@@ -111,12 +110,12 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
     // Normal.
     if ((mask & kNormalArray) != 0) {
         if (const SVertexStream* normal = usableStream(streams, attributeMap, shader.normalAttribute)) {
-            switchArray(kGLNormalArray, kNormalArray, true);
+            switchArray(gl1::kNormalArrayState, kNormalArray, true);
             const void* data = pointer(*normal);
             m_gl.normalPointer(toGLType(normal->componentType), normal->stride, data);
         } else {
             os::Printer::log("missing normal component", ELL_WARNING);
-            switchArray(kGLNormalArray, kNormalArray, false);
+            switchArray(gl1::kNormalArrayState, kNormalArray, false);
             m_gl.normal3f(0, 0, 1);
             mask &= ~kNormalArray;
         }
@@ -124,7 +123,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
 
     // Colour, by the colour generation mode of the applied vertex state.
     const auto fallbackColor = [&] {
-        switchArray(kGLColorArray, kColorArray, false);
+        switchArray(gl1::kColorArrayState, kColorArray, false);
         const SColor color = sources.fallbackColor;
         m_gl.color4ub(static_cast<GLubyte>(color.getRed()), static_cast<GLubyte>(color.getGreen()),
                       static_cast<GLubyte>(color.getBlue()), static_cast<GLubyte>(color.getAlpha()));
@@ -137,7 +136,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
         if (colorGen == SFixedGLShaderVertexState::ECGM_OBJECT_SPACE_DIRECTIONAL_LIGHT) {
             if (sources.colorGenLight != nullptr) {
                 const SColorf color = encodeObjectSpaceLightDirection(world, *sources.colorGenLight);
-                switchArray(kGLColorArray, kColorArray, false);
+                switchArray(gl1::kColorArrayState, kColorArray, false);
                 m_gl.color4f(color.r, color.g, color.b, 1.0f);
                 mask &= ~kColorArray;
             } else {
@@ -147,7 +146,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
                    colorGen <= SFixedGLShaderVertexState::ECGM_TANGENT_SPACE_POINT_LIGHT) {
             if (sources.colorGenLight != nullptr && softColorGen(colorGen, streams, attributeMap, primitives, world,
                                                                  *sources.colorGenLight, context.colorBuffer)) {
-                switchArray(kGLColorArray, kColorArray, true);
+                switchArray(gl1::kColorArrayState, kColorArray, true);
                 sources.unbindArrayBuffer();
                 // Biased so that the primitive stream's first vertex reads the first generated colour.
                 const auto* base =
@@ -157,7 +156,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
                 fallbackColor();
             }
         } else if (const SVertexStream* color = usableStream(streams, attributeMap, shader.colorAttribute)) {
-            switchArray(kGLColorArray, kColorArray, true);
+            switchArray(gl1::kColorArrayState, kColorArray, true);
             const void* data = pointer(*color);
             m_gl.color4ub(255, 255, 255, 255);
             m_gl.colorPointer(4, toGLType(color->componentType), color->stride, data);
@@ -165,7 +164,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
             fallbackColor();
         }
     } else if (colorGen == SFixedGLShaderVertexState::ECGM_CONSTANT) {
-        switchArray(kGLColorArray, kColorArray, false);
+        switchArray(gl1::kColorArrayState, kColorArray, false);
         const SColor constant = m_cache.colorGenConstant;
         m_gl.color4f(constant.getRed() / 255.0f, constant.getGreen() / 255.0f, constant.getBlue() / 255.0f,
                      constant.getAlpha() / 255.0f);
