@@ -7,6 +7,7 @@
 #include "vantor/video/detail/SGLFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vantor::video {
 
@@ -25,6 +26,44 @@ void CFixedGLStates::setLimits(uint32_t textureUnits, uint32_t clipPlanes, uint3
     m_textureUnits = std::min(textureUnits, SFixedGLStateCache::kUnitCount);
     m_clipPlanes = std::min(clipPlanes, SFixedGLStateCache::kClipPlaneCount);
     m_deviceLights = std::min(lights, SFixedGLStateCache::kLightCount);
+}
+
+void CFixedGLStates::initialise() {
+    float* ambient = m_cache.lightModelAmbient;
+    if (std::any_of(ambient, ambient + 4, [](float value) { return std::fabs(value) > 1e-6f; })) {
+        std::fill(ambient, ambient + 4, 0.0f);
+        m_gl.lightModelfv(gl1::kLightModelAmbient, ambient);
+    }
+    m_gl.hint(gl1::kPerspectiveCorrectionHint, kHints[SFixedGLShaderVertexState::EH_NICEST]);
+    m_changedTransforms = kAllTransformsChanged;
+    m_gl.enableClientState(gl1::kVertexArrayState);
+    m_gl.matrixMode(gl1::kModelView);
+    GLint planes = 0;
+    m_gl.getIntegerv(gl1::kMaxClipPlanes, &planes);
+    m_clipPlanes = std::min<uint32_t>(static_cast<uint32_t>(std::max(planes, 0)), SFixedGLStateCache::kClipPlaneCount);
+    const float attenuation[3] = {0.0f, 0.0f, 10.01f};
+    m_gl.pointParameterfv(gl1::kPointDistanceAttenuation, attenuation);
+    m_gl.pointParameterf(gl1::kPointFadeThresholdSize, 60.0f);
+    m_identityTextureMatrices = 0;
+}
+
+void CFixedGLStates::commitTransforms(const core::matrix4& view, const core::matrix4& world,
+                                      const core::matrix4& projection) {
+    if ((m_changedTransforms & (kViewChanged | kWorldChanged)) != 0) {
+        m_gl.loadMatrixf((view * world).M);
+        m_changedTransforms &= static_cast<uint16_t>(~(kViewChanged | kWorldChanged));
+    }
+    if ((m_changedTransforms & kProjectionChanged) != 0) {
+        m_gl.matrixMode(gl1::kProjection);
+        m_gl.loadMatrixf(projection.M);
+        m_gl.matrixMode(gl1::kModelView);
+        m_changedTransforms &= static_cast<uint16_t>(~kProjectionChanged);
+    }
+}
+
+void CFixedGLStates::loadViewForLights(const core::matrix4& view) {
+    m_gl.loadMatrixf(view.M);
+    m_changedTransforms |= kWorldChanged;
 }
 
 void CFixedGLStates::setEnabled(uint32_t capability, uint8_t& cached, bool enabled) {

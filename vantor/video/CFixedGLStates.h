@@ -76,6 +76,27 @@ public:
 
     explicit CFixedGLStates(detail::SGLFunctions& gl) : m_gl(gl) {}
 
+    // Transform dirty bits: the view, the projection, the world (or an overwritten model-view).
+    static constexpr uint16_t kViewChanged = 0x1;
+    static constexpr uint16_t kProjectionChanged = 0x2;
+    static constexpr uint16_t kWorldChanged = 0x4;
+    static constexpr uint16_t kAllTransformsChanged = 0x7;
+
+    // The fixed-function part of the driver's initialisation, with the context current: a black scene
+    // ambient, nicest perspective correction, every transform to be loaded, the vertex array enabled for the
+    // driver's life, the model-view matrix mode, the device's user clip planes (at most 6), the point
+    // attenuation and fade threshold, and no identity texture matrices.
+    void initialise();
+
+    void markTransformsChanged(uint16_t bits) { m_changedTransforms |= bits; }
+    uint16_t getChangedTransforms() const { return m_changedTransforms; }
+    // Once per pass: loads view x world as the model-view when the view or the world changed, and the
+    // projection (already adjusted for the render target and the screen orientation) when it changed.
+    void commitTransforms(const core::matrix4& view, const core::matrix4& world, const core::matrix4& projection);
+    // Lit passes get their light positions and directions in world space: the view alone is loaded while the
+    // light parameters are sent, and the model-view is rebuilt afterwards.
+    void loadViewForLights(const core::matrix4& view);
+
     // The device's limits: texture units (at most 8), user clip planes (at most 6) and lights (at most 8).
     void setLimits(uint32_t textureUnits, uint32_t clipPlanes, uint32_t lights);
     uint32_t getClipPlaneCount() const { return m_clipPlanes; }
@@ -184,6 +205,7 @@ private:
     uint32_t m_clipPlanes = 0;
     uint32_t m_deviceLights = 8;
     uint8_t m_identityTextureMatrices = 0;
+    uint16_t m_changedTransforms = 0;
     // The matrix mode is GL_TEXTURE during a parameter commit.
     bool m_textureMatrixMode = false;
 };

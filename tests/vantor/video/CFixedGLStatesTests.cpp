@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -185,6 +186,45 @@ TEST_F(CFixedGLStatesTest, DroppedArraysAreDisabledAndResendRestoresTheCache) {
     EXPECT_TRUE(enabled(kLight0));
     gl().activeTexture(kTexture0);
     EXPECT_TRUE(enabled(kTexture2D));
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(CFixedGLStatesTest, InitialisationAndTransforms) {
+    states->initialise();
+    EXPECT_EQ(states->getClipPlaneCount(),
+              static_cast<uint32_t>(std::min(integer(0x0D32 /* GL_MAX_CLIP_PLANES */), 6)));
+    EXPECT_TRUE(enabled(kVertexArray));
+    GLfloat ambient[4] = {1, 1, 1, 1};
+    gl().getFloatv(0x0B53 /* GL_LIGHT_MODEL_AMBIENT */, ambient);
+    EXPECT_EQ(ambient[0], 0.0f);
+    EXPECT_EQ(ambient[3], 0.0f);
+    EXPECT_EQ(states->getChangedTransforms(), CFixedGLStates::kAllTransformsChanged);
+
+    vantor::core::matrix4 view, world, projection;
+    view.setTranslation({0, 0, -5});
+    world.setTranslation({1, 2, 0});
+    projection[0] = 0.5f;
+    states->commitTransforms(view, world, projection);
+    EXPECT_EQ(states->getChangedTransforms(), 0);
+    GLfloat matrix[16];
+    gl().getFloatv(kModelViewMatrix, matrix);
+    EXPECT_EQ(matrix[12], 1.0f);
+    EXPECT_EQ(matrix[14], -5.0f);
+    gl().getFloatv(0x0BA7 /* GL_PROJECTION_MATRIX */, matrix);
+    EXPECT_EQ(matrix[0], 0.5f);
+    EXPECT_EQ(integer(kMatrixMode), static_cast<GLint>(kModelView));
+
+    {
+        tests::GLCallLayer calls(gl(), true);
+        states->commitTransforms(view, world, projection);
+        EXPECT_TRUE(calls.counts().empty()) << "nothing changed";
+        states->markTransformsChanged(CFixedGLStates::kWorldChanged);
+        states->commitTransforms(view, world, projection);
+        EXPECT_EQ(calls.count("glLoadMatrixf"), 1);
+        EXPECT_EQ(calls.count("glMatrixMode"), 0);
+    }
+    states->loadViewForLights(view);
+    EXPECT_EQ(states->getChangedTransforms(), CFixedGLStates::kWorldChanged);
     EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -52,4 +52,11 @@ inline constexpr GLenum kTextureEnvColor = 0x2201;
 inline constexpr GLenum kTextureEnvMode = 0x2200;
 inline constexpr GLenum kTextureMatrix = 0x1702;
 
+inline constexpr GLenum kProjection = 0x1701;
+inline constexpr GLenum kVertexArrayState = 0x8074;
+inline constexpr GLenum kPerspectiveCorrectionHint = 0x0C50;
+inline constexpr GLenum kMaxClipPlanes = 0x0D32;
+inline constexpr GLenum kPointDistanceAttenuation = 0x8129;
+inline constexpr GLenum kPointFadeThresholdSize = 0x8128;
+
 } // namespace vantor::video::detail::fixedgl
