@@ -1,4 +1,5 @@
 #include "Game/GameThreadFrame.h"
+#include "Game/MoviePlayback.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CFirstScreenState.h"
 #include "tools/bundle/SampleBundle.h"
@@ -30,7 +31,11 @@ TEST_F(NullDriverFrameLoopTest, TheGameRunsItsFramesOnTheEnginesNullDriver) {
 
     auto* first = dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop());
     ASSERT_NE(first, nullptr);
-    for (int frame = 0; frame < 5; ++frame) {
+    for (int frame = 0; frame < 3; ++frame) {
+        GameThreadFrame();
+    }
+    SetMovieActive(true); // the main thread started the logo movie, and it has ended
+    for (int frame = 0; frame < 2; ++frame) {
         GameThreadFrame();
     }
     // The first screen went through its loading updates, and every frame was ended and presented.

@@ -202,5 +202,110 @@ TEST_F(CFixedGLVertexArraysTest, GeneratedColoursEncodeTheLightFromTheFirstVerte
     EXPECT_EQ(upperLeft, (Pixel{0, 255, 0, 255}));
 }
 
+// A scene of four materials, each drawn over one quarter of the target through the fixed pipeline: unlit with
+// the constant colour, lit by a directional light, textured (modulate) and combined (add signed).
+TEST_F(CFixedGLVertexArraysTest, AFewMaterialsDrawTheirExpectedColours) {
+    Ptr<CNullDriver> driver(new CNullDriver(nullptr, {16, 16}));
+    // Position, normal, texture coordinates of a quad over the whole viewport.
+    std::vector<float> vertices = {-1, -1, 0, 0, 0, 1, 0, 0, 1, -1, 0, 0, 0, 1, 1, 0, 1,  1, 0, 0, 0, 1, 1, 1,
+                                   -1, -1, 0, 0, 0, 1, 0, 0, 1, 1,  0, 0, 0, 1, 1, 1, -1, 1, 0, 0, 0, 1, 0, 1};
+    Ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY,
+                                               static_cast<uint32_t>(vertices.size() * 4), vertices.data(), false);
+    const uint32_t attributes = (1u << EVA_POSITION) | (1u << EVA_TEXCOORD0) | (1u << EVA_NORMAL);
+    Ptr<CVertexStreams> streams = CVertexStreams::allocate(attributes);
+    streams->setVertexCount(6);
+    const SVertexStreamData data[3] = {
+        {buffer, 0, EVAVT_FLOAT, 3, 32}, {buffer, 24, EVAVT_FLOAT, 2, 32}, {buffer, 12, EVAVT_FLOAT, 3, 32}};
+    streams->setStreams(data, attributes, false);
+    uint8_t attributeMap[EVA_COUNT];
+    std::memset(attributeMap, 255, sizeof attributeMap);
+    attributeMap[EVA_POSITION] = 0;
+    attributeMap[EVA_TEXCOORD0] = 1;
+    attributeMap[EVA_NORMAL] = 2;
+
+    GLuint texture = 0;
+    gl().genTextures(1, &texture);
+    gl().bindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    gl().texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl().texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    states->initialise();
+    states->setMaterialColor(CFixedGLStates::EMC_AMBIENT, SColor(0, 0, 0, 255));
+
+    struct Material {
+        const char* name;
+        VertexState vertex;
+        SFixedGLShaderFragmentState fragment;
+        uint32_t inputMask;
+        SColor color; // the diffuse colour: material colour when lit, else the constant vertex colour
+        Pixel expected;
+    };
+    const uint32_t position = CFixedGLStates::kPositionArray;
+    Material unlit{"unlit",           {}, {}, position | CFixedGLStates::kColorArray, SColor(40, 80, 120, 255),
+                   {40, 80, 120, 255}};
+    Material lit{
+        "lit", {}, {}, position | CFixedGLStates::kNormalArray, SColor(128, 255, 64, 255), {128, 255, 64, 255}};
+    lit.vertex.setLightCount(1);
+    const uint32_t textureInputs = position | CFixedGLStates::texCoordArray(0) | CFixedGLStates::kColorArray;
+    Material textured{"textured", {}, {}, textureInputs, SColor(128, 128, 128, 255), {100, 50, 25, 255}};
+    textured.fragment.setActiveUnitCount(1);
+    Material combined = textured;
+    combined.name = "combined";
+    combined.fragment.units[0].setEnvMode(SFixedGLTextureEnvironment::EM_COMBINE);
+    combined.fragment.units[0].setRGBMode(SFixedGLTextureEnvironment::ECF_ADD_SIGNED);
+    combined.fragment.units[0].setRGBSource(1, SFixedGLTextureEnvironment::ES_PRIMARY_COLOR);
+    combined.expected = {200, 100, 50, 255};
+
+    const float lightPosition[4] = {0, 0, 1, 0};
+    const float white[4] = {1, 1, 1, 1};
+    const float black[4] = {0, 0, 0, 1};
+    states->setLightPosition(0, lightPosition);
+    states->setLightColor(0, CFixedGLStates::ELC_DIFFUSE, white);
+    states->setLightColor(0, CFixedGLStates::ELC_AMBIENT, black);
+    states->setLightColor(0, CFixedGLStates::ELC_SPECULAR, black);
+
+    const uint8_t units[] = {0};
+    uint32_t previousMask = 0;
+    gl().clearColor(0, 0, 0, 0);
+    gl().clear(GL_COLOR_BUFFER_BIT);
+    Material* materials[] = {&unlit, &lit, &textured, &combined};
+    for (int i = 0; i < 4; ++i) {
+        const Material& material = *materials[i];
+        gl().viewport((i % 2) * 8, (i / 2) * 8, 8, 8);
+        states->applyVertexState(material.vertex);
+        states->applyFragmentState(material.fragment);
+        states->disableUnusedArrays(previousMask, material.inputMask, enabledArrays);
+        previousMask = material.inputMask;
+        if (material.vertex.getLightCount() > 0) {
+            states->setMaterialColor(CFixedGLStates::EMC_DIFFUSE, material.color);
+        } else {
+            sources.fallbackColor = material.color;
+        }
+        SFixedGLShaderInputs shader;
+        shader.inputMask = material.inputMask;
+        if ((material.inputMask & CFixedGLStates::texCoordArray(0)) != 0) {
+            shader.attributeUnits = units;
+            shader.attributeUnitCount = 1;
+        }
+        CPrimitiveStream primitives;
+        primitives.endVertex = 6;
+        SFixedGLDrawContext drawContext;
+        states->bindVertexArrays(shader, *streams, attributeMap, primitives, sources, drawContext, enabledArrays);
+        gl().drawArrays(GL_TRIANGLES, 0, 6);
+        states->endDraw(drawContext);
+    }
+    uint8_t pixels[16 * 16 * 4];
+    gl().readPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* pixel = pixels + (((i / 2) * 8 + 4) * 16 + (i % 2) * 8 + 4) * 4;
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(pixel[c], materials[i]->expected[c], 2) << materials[i]->name << " component " << c;
+        }
+    }
+    gl().deleteTextures(1, &texture);
+    EXPECT_EQ(gl().getError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 } // namespace
 } // namespace fixed_vertex_arrays_tests
