@@ -104,6 +104,18 @@ void CFixedGLStates::setColorMaterialEnabled(bool enabled) {
     sendMaterialColor(gl1::kFrontAndBack, gl1::kDiffuse, m_cache.materialDiffuse);
 }
 
+void CFixedGLStates::applyShaderStates(const SFixedGLShaderVertexState& vertex,
+                                       const SFixedGLShaderFragmentState& fragment) {
+    if (&vertex != m_appliedVertexState) {
+        applyVertexState(vertex);
+        m_appliedVertexState = &vertex;
+    }
+    if (&fragment != m_appliedFragmentState) {
+        applyFragmentState(fragment);
+        m_appliedFragmentState = &fragment;
+    }
+}
+
 void CFixedGLStates::applyVertexState(const SFixedGLShaderVertexState& state) {
     SFixedGLStateCache& cache = m_cache;
     const uint32_t lights = std::min(state.getLightCount(), m_deviceLights);

@@ -101,6 +101,11 @@ public:
     void setLimits(uint32_t textureUnits, uint32_t clipPlanes, uint32_t lights);
     uint32_t getClipPlaneCount() const { return m_clipPlanes; }
 
+    // A fixed shader's interned states become current: each half is applied only when it is another record
+    // than the one applied last (equal states are one interned record, so switching between shaders made
+    // from equal states sends nothing). The records must outlive their use here, as interned records do.
+    void applyShaderStates(const SFixedGLShaderVertexState& vertex, const SFixedGLShaderFragmentState& fragment);
+
     // Lighting, normalisation, shading, fog, texture-coordinate and colour generation. The texture matrix of a
     // unit that starts generating is loaded with the identity once, until resetTextureMatrix clears its bit.
     void applyVertexState(const SFixedGLShaderVertexState& state);
@@ -175,6 +180,8 @@ public:
     void setFogRange(float start, float end);
     // Plane number k is OpenGL's GL_CLIP_PLANE0 + k, as for its enabling; planes past the device's are ignored.
     void setClipPlane(uint32_t plane, const float* equation);
+    // The LOD bias of the texture bound on the unit (GL_EXT_texture_lod_bias).
+    void setTextureLodBias(uint32_t unit, float bias);
     void setColorGenLight(const CLight* light) { m_cache.colorGenLight = light; }
     void setColorGenConstant(SColor color) { m_cache.colorGenConstant = color; }
     // Light i: position (w 0 for a direction), spot direction, colours (already scaled by the intensity),
@@ -206,6 +213,8 @@ private:
     uint32_t m_deviceLights = 8;
     uint8_t m_identityTextureMatrices = 0;
     uint16_t m_changedTransforms = 0;
+    const SFixedGLShaderVertexState* m_appliedVertexState = nullptr;
+    const SFixedGLShaderFragmentState* m_appliedFragmentState = nullptr;
     // The matrix mode is GL_TEXTURE during a parameter commit.
     bool m_textureMatrixMode = false;
 };

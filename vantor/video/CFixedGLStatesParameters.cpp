@@ -68,6 +68,14 @@ void CFixedGLStates::setTextureEnvironmentColor(uint32_t unit, SColor color) {
     }
 }
 
+void CFixedGLStates::setTextureLodBias(uint32_t unit, float bias) {
+    if (unit < m_textureUnits && m_cache.textureLodBias[unit] != bias) {
+        m_cache.textureLodBias[unit] = bias;
+        setActiveUnit(unit);
+        m_gl.texEnvf(gl1::kTextureFilterControl, gl1::kTextureLodBias, bias);
+    }
+}
+
 void CFixedGLStates::loadTextureMatrix(uint32_t unit, const core::matrix4& matrix) {
     if (unit >= m_textureUnits) {
         return;

@@ -114,6 +114,21 @@ TEST_F(CFixedGLStatesTest, VertexStatesReachOpenGLOnceAndOnlyWhenTheyChange) {
     EXPECT_FALSE(enabled(kColorMaterial));
 }
 
+TEST_F(CFixedGLStatesTest, ShaderStatesAreAppliedOnlyForAnotherRecord) {
+    VertexState lit, unlit;
+    lit.setLightCount(2);
+    SFixedGLShaderFragmentState textured;
+    textured.setActiveUnitCount(1);
+    states->applyShaderStates(lit, textured);
+    EXPECT_TRUE(enabled(kLighting));
+    tests::GLCallLayer calls(gl(), true);
+    states->applyShaderStates(lit, textured);
+    EXPECT_TRUE(calls.counts().empty()) << "the same records again";
+    states->applyShaderStates(unlit, textured);
+    EXPECT_EQ(calls.count("glDisable"), 1) << "only the vertex half changed: lighting off";
+    EXPECT_EQ(calls.count("glActiveTexture"), 0);
+}
+
 TEST_F(CFixedGLStatesTest, FragmentStatesSetUnitsCombinersAlphaTestAndClipPlanes) {
     SFixedGLShaderFragmentState state;
     state.setActiveUnitCount(2);
@@ -255,6 +270,7 @@ TEST_F(CFixedGLStatesTest, ParametersAreSentOnlyWhenTheyChange) {
         {"spot", [](auto& s) { s.setLightSpot(0, 4.0f, 30.0f); }, "glLightf", 2, 0},
         {"light position, every time", [&](auto& s) { s.setLightPosition(0, position); }, "glLightfv", 1, 1},
         {"clip plane, every time", [&](auto& s) { s.setClipPlane(3, plane); }, "glClipPlanef", 1, 1},
+        {"LOD bias", [](auto& s) { s.setTextureLodBias(1, -0.5f); }, "glTexEnvf", 1, 0},
         {"texture matrix, every time", [&](auto& s) { s.loadTextureMatrix(0, scroll); }, "glLoadMatrixf", 1, 1},
     };
     for (const Case& c : cases) {

@@ -59,4 +59,7 @@ inline constexpr GLenum kMaxClipPlanes = 0x0D32;
 inline constexpr GLenum kPointDistanceAttenuation = 0x8129;
 inline constexpr GLenum kPointFadeThresholdSize = 0x8128;
 
+inline constexpr GLenum kTextureFilterControl = 0x8500;
+inline constexpr GLenum kTextureLodBias = 0x8501;
+
 } // namespace vantor::video::detail::fixedgl
