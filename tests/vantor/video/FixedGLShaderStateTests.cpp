@@ -1,12 +1,14 @@
 #include "vantor/io/CAttributes.h"
 #include "vantor/video/E_COMPARE_FUNCTION.h"
 #include "vantor/video/SFixedGLShaderFragmentState.h"
+#include "vantor/video/SFixedGLShaderStateSets.h"
 #include "vantor/video/SFixedGLShaderVertexState.h"
 #include "vantor/video/SFixedGLTextureEnvironment.h"
 #include "vantor/video/fixedGLStateNames.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,6 +295,47 @@ TEST(FixedGLShaderState, TheFragmentDumpWritesEveryUnitAndReadsItBack) {
     read.deserializeAttributes(dump.get());
     EXPECT_EQ(read.units[0].envMode, 0xFFFFFFFFu);
     EXPECT_TRUE(read.units[0].hasTexture());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FixedGLShaderState, EqualStatesInternToOneRecordThatNeverMoves) {
+    using namespace vantor::video;
+    SFixedGLShaderStateSets sets;
+    SFixedGLShaderVertexState lit;
+    lit.setLightCount(2);
+    SFixedGLShaderFragmentState textured;
+    textured.setActiveUnitCount(1);
+    const SFixedGLShaderVertexState& vertex = sets.intern(lit);
+    const SFixedGLShaderFragmentState& fragment = sets.intern(textured);
+    EXPECT_EQ(vertex, lit);
+    EXPECT_EQ(fragment, textured);
+
+    // Many more states, among them ones that differ only in a scale: the first records stay where they are.
+    for (uint32_t i = 0; i < 200; ++i) {
+        SFixedGLShaderVertexState other;
+        other.setLightCount(i);
+        sets.intern(other);
+        SFixedGLShaderFragmentState scaled = textured;
+        scaled.units[0].rgbScale = 1.0f + static_cast<float>(i);
+        sets.intern(scaled);
+    }
+    EXPECT_EQ(&sets.intern(lit), &vertex);
+    EXPECT_EQ(&sets.intern(textured), &fragment);
+    EXPECT_EQ(sets.vertexStates.size(), 200u);
+    EXPECT_EQ(sets.fragmentStates.size(), 200u); // scale 1 is the textured state itself
+    SFixedGLShaderFragmentState doubled = textured;
+    doubled.units[0].rgbScale = 2.0f;
+    EXPECT_NE(&sets.intern(doubled), &fragment);
+
+    const std::string name = SFixedGLShaderStateSets::makeShaderName(vertex, fragment);
+    char expected[48];
+    std::snprintf(expected, sizeof expected, "%lx_%lx", reinterpret_cast<unsigned long>(&vertex),
+                  reinterpret_cast<unsigned long>(&fragment));
+    EXPECT_EQ(name, expected);
+    EXPECT_NE(SFixedGLShaderStateSets::makeShaderName(vertex, sets.intern(doubled)), name);
 }
 
 } // namespace
