@@ -1,4 +1,7 @@
 #include "vantor/video/CNullDriver.h"
+#include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
+#include "vantor/video/CNullBuffer.h"
 
 #include "vantor/CBkfDevice.h"
 #include "vantor/video/CNullShaderManager.h"
@@ -12,15 +15,19 @@ CNullDriver::CNullDriver(CDevice* device, const core::dimension2d<int>& screenSi
     m_versionText = "NullDriver";
     m_vendorText = "Not available on this driver.";
     setScreenFramebuffer(0, createFramebuffer(screenSize, 0));
+    os::Printer::log("    Driver : Null", ELL_INFORMATION);
+    os::Printer::log("    Renderer : NullDriver", ELL_INFORMATION);
+    // One dynamic light, no stencil buffer, no framebuffer parameters.
+    registerGlobalParameters(1, 1, 0, 0);
 }
 
 CNullDriver::~CNullDriver() {
     releaseInternalObjects();
 }
 
-Ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE /*type*/, E_BUFFER_USAGE /*usage*/, uint32_t /*size*/,
-                                       void* /*data*/, bool /*ownsData*/) {
-    return nullptr;
+Ptr<IBuffer> CNullDriver::createBuffer(E_BUFFER_TYPE type, E_BUFFER_USAGE usage, uint32_t size, void* data,
+                                       bool ownsData) {
+    return Ptr<IBuffer>(new CNullBuffer(type, usage, size, data, ownsData));
 }
 
 Ptr<IFramebuffer> CNullDriver::createFramebuffer(const core::dimension2d<int>& size, int /*nativeFramebuffer*/) {

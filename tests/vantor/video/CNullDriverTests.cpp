@@ -1,0 +1,71 @@
+#include "vantor/video/CNullDriver.h"
+
+#include "tests/vantor/CapturingLogSink.h"
+#include "vantor/video/CNullBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::video;
+
+TEST(CNullDriver, BuffersKeepTheirClientDataAndIgnoreTheDevice) {
+    Ptr<CNullDriver> driver(new CNullDriver(nullptr, {960, 640}));
+    auto* bytes = new uint8_t[4]{1, 2, 3, 4};
+    Ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_STATIC, 4, bytes, true);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->getType(), EBT_VERTEX);
+    EXPECT_EQ(buffer->getUsage(), EBU_STATIC);
+    EXPECT_EQ(buffer->getClientData(), bytes);
+
+    buffer->bindImpl(7, 0);
+    EXPECT_FALSE(buffer->hasStateFlag(IBuffer::EBSF_HAS_STORAGE));
+    auto* written = static_cast<uint8_t*>(buffer->map(IBuffer::kAccessWrite));
+    ASSERT_EQ(written, bytes);
+    written[0] = 9;
+    buffer->unmap();
+    EXPECT_EQ(buffer->getDeviceMapping(), nullptr);
+    const uint8_t update[2] = {7, 8};
+    buffer->subData(2, 2, update, IBuffer::kTargetClient | IBuffer::kTargetDevice, 0, 0);
+    EXPECT_EQ(std::memcmp(buffer->getClientData(), "\x09\x02\x07\x08", 4), 0);
+}
+
+TEST(CNullDriver, ACloneOwnsACopyOfOwnedDataAndBorrowsBorrowedData) {
+    Ptr<CNullDriver> driver(new CNullDriver(nullptr, {960, 640}));
+    Ptr<IBuffer> owner = driver->createBuffer(EBT_INDEX, EBU_DYNAMIC, 3, new uint8_t[3]{5, 6, 7}, true);
+    Ptr<IBuffer> copy = owner->cloneImpl();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getType(), EBT_INDEX);
+    EXPECT_EQ(copy->getUsage(), EBU_DYNAMIC);
+    EXPECT_EQ(copy->getSize(), 3u);
+    EXPECT_NE(copy->getClientData(), owner->getClientData());
+    EXPECT_EQ(std::memcmp(copy->getClientData(), owner->getClientData(), 3), 0);
+    EXPECT_TRUE(copy->hasStateFlag(IBuffer::EBSF_OWNS_DATA));
+    owner = nullptr; // the copy's block outlives its source
+    EXPECT_EQ(copy->getClientData()[2], 7);
+
+    uint8_t shared[2] = {1, 2};
+    Ptr<IBuffer> borrower = driver->createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 2, shared, false);
+    Ptr<IBuffer> second = borrower->cloneImpl();
+    EXPECT_EQ(second->getClientData(), shared);
+    EXPECT_FALSE(second->hasStateFlag(IBuffer::EBSF_OWNS_DATA));
+}
+
+TEST(CNullDriver, ItNamesItselfInTheLog) {
+    vantor::testing::ScopedCapturingLogSink sink;
+    Ptr<CNullDriver> driver(new CNullDriver(nullptr, {960, 640}));
+    const auto logged = [&](const std::string& text) {
+        return std::any_of(sink->messages.begin(), sink->messages.end(), [&](const auto& message) {
+            return message.text == text && message.level == ELL_INFORMATION;
+        });
+    };
+    EXPECT_TRUE(logged("    Driver : Null"));
+    EXPECT_TRUE(logged("    Renderer : NullDriver"));
+}
+
+} // namespace
