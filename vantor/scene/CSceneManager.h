@@ -71,6 +71,9 @@ public:
     const core::vector3df& getActiveCameraPosition() const { return m_cameraPosition; }
 
     CSceneManagerRootNode* getRootSceneNode() const { return m_root.get(); }
+    // The first node of the subtree of start (the root when null), in walk order, whose id is the given one,
+    // with a reference; null when none.
+    Ptr<ISceneNode> getSceneNodeFromId(int32_t id, ISceneNode* start = nullptr) const;
     video::IVideoDriver* getVideoDriver() const { return m_driver.get(); }
     io::IFileSystem* getFileSystem() const { return m_fileSystem; }
     ICuller* getCuller() const { return m_culler.get(); }
