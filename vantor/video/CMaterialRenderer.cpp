@@ -5,8 +5,12 @@
 
 namespace vantor::video {
 
-CMaterialRenderer::CMaterialRenderer(const char* name, std::vector<SShaderParameterDef> parameters)
-    : m_name(name ? name : ""), m_parameters(std::move(parameters)) {
+CMaterialRenderer::CMaterialRenderer(const char* name, std::vector<SShaderParameterDef> parameters,
+                                     std::vector<STechnique> techniques)
+    : m_name(name ? name : ""), m_parameters(std::move(parameters)), m_techniques(std::move(techniques)) {
+    if (m_techniques.size() > kNoTechnique) {
+        m_techniques.erase(m_techniques.begin() + kNoTechnique, m_techniques.end());
+    }
     uint32_t offset = 0;
     for (SShaderParameterDef& parameter : m_parameters) {
         parameter.offset = offset;
@@ -26,6 +30,15 @@ uint16_t CMaterialRenderer::getParameterID(const char* name, uint16_t start) con
         }
     }
     return 0xFFFF;
+}
+
+uint8_t CMaterialRenderer::getTechniqueID(const core::SSharedString& name) const {
+    for (size_t index = 0; index < m_techniques.size(); ++index) {
+        if (m_techniques[index].name == name) {
+            return static_cast<uint8_t>(index);
+        }
+    }
+    return kNoTechnique;
 }
 
 } // namespace vantor::video
