@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ public:
                           const uint32_t (&samplerWords)[5]) override {
         note("configureTexture", database);
         lastTexture = texture;
-        lastSamplerWords = samplerWords;
+        std::copy(std::begin(samplerWords), std::end(samplerWords), lastSamplerWords.begin());
     }
     void getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database, TResRef<SMesh>) override {
         note("getMeshVertexBufferSettings", database), out = {11, 1, 1};
@@ -78,7 +80,7 @@ public:
     std::vector<const CColladaDatabase*> databases;
     std::vector<const char*> lastTexts;
     vantor::video::ITexture* lastTexture = nullptr;
-    const uint32_t* lastSamplerWords = nullptr;
+    std::array<uint32_t, 5> lastSamplerWords{};
 
 private:
     void note(const char* call, const CColladaDatabase& database) {

@@ -115,11 +115,12 @@ TEST(SubtreeWalk, AnimationPassesSkipHiddenSubtreesByTheirFlags) {
     EXPECT_EQ(tree.root->animateSubtree(16.0f), 1u);
     EXPECT_TRUE(tree.log.empty());
 
-    // Without the skip flag an invisible node is still animated; its children, hidden with it, keep the flag
-    // and are skipped. The visible-animator pass skips the invisible node and its subtree.
+    // Without the skip flag an invisible node is still animated with its subtree (without a scene manager its
+    // children keep their parent-visible bit); the visible-animator pass skips it and its subtree.
     tree.root->setFlags(tree.root->getFlags() & ~ESNF_SKIP_WHILE_HIDDEN);
-    EXPECT_EQ(tree.root->animateSubtree(16.0f), 3u);
-    EXPECT_EQ(tree.log, (std::vector<std::string>{"animate root"}));
+    EXPECT_EQ(tree.root->animateSubtree(16.0f), 4u);
+    EXPECT_EQ(tree.log,
+              (std::vector<std::string>{"animate root", "animate first", "animate grandchild", "animate second"}));
     tree.log.clear();
     EXPECT_EQ(tree.root->tickVisibleSubtree(100.0f), 1u);
     EXPECT_TRUE(tree.log.empty());
