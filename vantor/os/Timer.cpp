@@ -2,6 +2,8 @@
 
 #include "bkf/Clock.h"
 
+#include <atomic>
+
 namespace vantor::os {
 
 namespace {
@@ -16,6 +18,8 @@ struct TimerState {
 };
 
 TimerState g_timer;
+// Textures are stamped with it on loader threads too.
+std::atomic<uint32_t> g_frameCounter{0};
 
 uint64_t nowMs() {
     return g_timer.clock() / 1000u;
@@ -93,6 +97,7 @@ bool Timer::isStopped() {
 }
 
 void Timer::tick() {
+    g_frameCounter.fetch_add(1, std::memory_order_relaxed);
     const uint64_t now = nowMs();
     if (now < g_timer.lastRealTime) {
         // A clock set back (only a test clock can be): no time passed, and the virtual time goes on
@@ -104,6 +109,10 @@ void Timer::tick() {
         return;
     }
     g_timer.lastRealTime = now;
+}
+
+uint32_t Timer::getFrameCounter() {
+    return g_frameCounter.load(std::memory_order_relaxed);
 }
 
 void Timer::setClock(MicrosecondClock clock) {

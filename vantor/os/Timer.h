@@ -26,7 +26,10 @@ public:
     static void setSpeed(float speed);
     static float getSpeed();
     static bool isStopped();
+    // The per-frame update: refreshes the real time and adds one to the frame counter.
     static void tick();
+    // Frames ticked since the program started (wraps); any thread may read it.
+    static uint32_t getFrameCounter();
 
     // Installs a real-time source; null restores the framework's monotonic clock.
     static void setClock(MicrosecondClock clock);

@@ -1,0 +1,185 @@
+#include "vantor/video/CTextureMemoryBudget.h"
+#include "vantor/video/CTextureMemoryPolicy.h"
+
+#include "vantor/os/Timer.h"
+#include "vantor/video/ITexture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
+using vantor::Ptr;
+using vantor::video::CTextureMemoryBudget;
+using vantor::video::CTextureMemoryPolicy;
+using vantor::video::ITexture;
+
+namespace {
+
+// A texture with the fields the budget reads and writes.
+class BudgetTestTexture : public ITexture {
+public:
+    BudgetTestTexture(const char* name, uint32_t bytes, bool clientCopy = true)
+        : ITexture(name), size(bytes), hasClientCopy(clientCopy) {}
+
+    uint32_t size;
+    std::atomic<uint32_t> lastUsedFrame{0};
+    std::atomic<bool> hasClientCopy;
+    std::atomic<int> drops{0};
+};
+
+BudgetTestTexture& asTestTexture(const ITexture& texture) {
+    return const_cast<BudgetTestTexture&>(static_cast<const BudgetTestTexture&>(texture));
+}
+
+const CTextureMemoryBudget::STextureAccess kBudgetTestAccess = {
+    [](const ITexture& texture) { return asTestTexture(texture).size; },
+    [](const ITexture& texture) { return asTestTexture(texture).lastUsedFrame.load(); },
+    [](ITexture& texture, uint32_t frame) { asTestTexture(texture).lastUsedFrame = frame; },
+    [](const ITexture& texture) { return asTestTexture(texture).hasClientCopy.load(); },
+    [](Ptr<ITexture>& texture) {
+        // The budget holds a reference of its own for the call.
+        EXPECT_GE(texture->getReferenceCount(), 2);
+        asTestTexture(*texture).hasClientCopy = false;
+        ++asTestTexture(*texture).drops;
+    },
+};
+
+constexpr uint32_t kKiB = 1024;
+
+Ptr<BudgetTestTexture> makeBudgetTexture(const char* name, uint32_t bytes, bool clientCopy = true) {
+    return Ptr<BudgetTestTexture>(new BudgetTestTexture(name, bytes, clientCopy));
+}
+
+void tickFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        vantor::os::Timer::tick();
+    }
+}
+
+TEST(CTextureMemoryBudget, AdmitsOnlyUntrackedTexturesThatFit) {
+    CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
+    const Ptr<BudgetTestTexture> big = makeBudgetTexture("big", 4 * kKiB);
+    const Ptr<BudgetTestTexture> huge = makeBudgetTexture("huge", 4 * kKiB);
+    tickFrames(1);
+    EXPECT_TRUE(budget.add(big.get()));
+    EXPECT_EQ(big->lastUsedFrame.load(), vantor::os::Timer::getFrameCounter());
+    EXPECT_FALSE(budget.add(big.get()));  // counted once
+    EXPECT_FALSE(budget.add(huge.get())); // 3 KiB are free
+    EXPECT_FALSE(budget.add(nullptr));
+    EXPECT_EQ(budget.getUsed(), 4 * kKiB);
+    EXPECT_EQ(budget.getTrackedTextures(), (std::vector<ITexture*>{big.get()}));
+
+    EXPECT_TRUE(budget.remove(big.get()));
+    EXPECT_EQ(big->drops.load(), 1);
+    EXPECT_FALSE(budget.remove(big.get()));
+    EXPECT_EQ(big->drops.load(), 1);
+    EXPECT_EQ(budget.getUsed(), 0u);
+    EXPECT_TRUE(budget.add(huge.get()));
+}
+
+TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
+    CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
+    const Ptr<BudgetTestTexture> four = makeBudgetTexture("four", 4 * kKiB);
+    const Ptr<BudgetTestTexture> one = makeBudgetTexture("one", 1 * kKiB);
+    const Ptr<BudgetTestTexture> two = makeBudgetTexture("two", 2 * kKiB, false);
+    for (const auto& texture : {four, one, two}) {
+        ASSERT_TRUE(budget.add(texture.get()));
+    }
+    EXPECT_TRUE(budget.makeRoom(0)); // nothing needed, nothing dropped
+    EXPECT_EQ(budget.getUsed(), 7 * kKiB);
+
+    tickFrames(10);
+    EXPECT_TRUE(budget.makeRoom(2 * kKiB));
+    EXPECT_EQ(budget.getTrackedTextures(), (std::vector<ITexture*>{four.get()}));
+    EXPECT_EQ(budget.getUsed(), 4 * kKiB);
+    EXPECT_EQ(one->drops.load(), 1);
+    EXPECT_EQ(two->drops.load(), 0); // no client copy: it only stops counting
+
+    // The smallest was used this frame: nothing is dropped, even though a larger one was not used for long.
+    const Ptr<BudgetTestTexture> small = makeBudgetTexture("small", 1 * kKiB);
+    ASSERT_TRUE(budget.add(small.get()));
+    EXPECT_FALSE(budget.makeRoom(3 * kKiB));
+    EXPECT_EQ(budget.getUsed(), 5 * kKiB);
+    tickFrames(2);
+    budget.touch(small.get());
+    tickFrames(2);
+    EXPECT_FALSE(budget.makeRoom(3 * kKiB)); // touched two frames ago
+    tickFrames(1);
+    EXPECT_TRUE(budget.makeRoom(3 * kKiB)); // dropping the smallest is enough
+    EXPECT_EQ(budget.getTrackedTextures(), (std::vector<ITexture*>{four.get()}));
+    EXPECT_EQ(budget.getUsed(), 4 * kKiB);
+
+    EXPECT_FALSE(budget.makeRoom(8 * kKiB)); // more than the capacity, and nothing left to drop
+}
+
+TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
+    // Stamps age at once here, so that making room evicts while other threads add and remove.
+    CTextureMemoryBudget::STextureAccess access = kBudgetTestAccess;
+    access.setLastUsedFrame = [](ITexture&, uint32_t) {};
+    const uint32_t capacity = 64 * kKiB;
+    CTextureMemoryPolicy policy(std::make_unique<CTextureMemoryBudget>(capacity, nullptr, access));
+    constexpr int kThreads = 4;
+    constexpr int kTexturesPerThread = 24;
+    std::vector<Ptr<BudgetTestTexture>> textures;
+    for (int i = 0; i < kThreads * kTexturesPerThread; ++i) {
+        textures.push_back(makeBudgetTexture("t", (1 + i % 5) * kKiB));
+    }
+    tickFrames(10);
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < kTexturesPerThread; ++i) {
+                    // Each thread works on its own textures and on its neighbour's, so that adds and removes
+                    // of the same texture race.
+                    ITexture* texture = textures[((t + i % 2) % kThreads) * kTexturesPerThread + i].get();
+                    if (!policy.add(texture)) {
+                        policy.makeRoom(5 * kKiB);
+                        policy.add(texture);
+                    }
+                    if ((round + i) % 3 == 0) {
+                        policy.remove(texture);
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    const std::vector<ITexture*> tracked = policy.getBudget().getTrackedTextures();
+    EXPECT_EQ(std::set<ITexture*>(tracked.begin(), tracked.end()).size(), tracked.size());
+    uint64_t sum = 0;
+    for (ITexture* texture : tracked) {
+        sum += asTestTexture(*texture).size;
+    }
+    EXPECT_EQ(policy.getBudget().getUsed(), sum);
+    EXPECT_LE(sum, capacity);
+}
+
+TEST(CTextureMemoryPolicy, AnswersTheDefaultsAndForwardsToItsBudget) {
+    CTextureMemoryPolicy policy(
+        std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, nullptr, kBudgetTestAccess));
+    EXPECT_EQ(policy.getBudget().getCapacity(), 67108864u);
+    EXPECT_EQ(policy.getSkippedMipLevels(nullptr), 0u);
+    EXPECT_FALSE(policy.usePlaceholder(nullptr));
+    EXPECT_FALSE(policy.loadInTask(nullptr));
+    EXPECT_TRUE(policy.mayProvidePlaceholder());
+    EXPECT_EQ(policy.getPlaceholderLevelCount(), 2u);
+    EXPECT_EQ(policy.getPlaceholder(nullptr), nullptr);
+
+    const Ptr<BudgetTestTexture> texture = makeBudgetTexture("t", 64 * kKiB);
+    EXPECT_TRUE(policy.add(texture.get()));
+    EXPECT_EQ(policy.getBudget().getUsed(), 64 * kKiB);
+    EXPECT_TRUE(policy.remove(texture.get()));
+    EXPECT_EQ(texture->drops.load(), 1);
+}
+
+} // namespace
