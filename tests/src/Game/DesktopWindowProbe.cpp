@@ -235,8 +235,12 @@ int main(int argc, char** argv) {
     double best = 0.0;
     WaitFor(
         [&] {
+            // Looked up again each time: SDL can replace the window it first made while it sets up.
+            window = FindWindow(display, "Vesk 3");
             XWindowAttributes attributes{};
-            XGetWindowAttributes(display, window, &attributes);
+            if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
+                return false;
+            }
             for (const int orientation : {3, 4}) {
                 int turnedWidth = 0;
                 int turnedHeight = 0;
