@@ -2,12 +2,14 @@
 #include "vantor/video/CTextureMemoryPolicy.h"
 
 #include "vantor/os/Timer.h"
+#include "vantor/video/CNullDriver.h"
 #include "vantor/video/ITexture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -20,39 +22,59 @@ using vantor::video::ITexture;
 
 namespace {
 
-// A texture with the fields the budget reads and writes.
-class BudgetTestTexture : public ITexture {
-public:
-    BudgetTestTexture(const char* name, uint32_t bytes, bool clientCopy = true)
-        : ITexture(name), size(bytes), hasClientCopy(clientCopy) {}
-
-    uint32_t size;
+// What the budget reads and writes of each test texture, kept beside the textures (which come from the null
+// driver, as any texture does).
+struct SBudgetTestState {
+    uint32_t size = 0;
     std::atomic<uint32_t> lastUsedFrame{0};
-    std::atomic<bool> hasClientCopy;
+    std::atomic<bool> hasClientCopy{true};
     std::atomic<int> drops{0};
 };
 
-BudgetTestTexture& asTestTexture(const ITexture& texture) {
-    return const_cast<BudgetTestTexture&>(static_cast<const BudgetTestTexture&>(texture));
-}
+class BudgetTestTextures {
+public:
+    BudgetTestTextures() : m_driver(new vantor::video::CNullDriver(nullptr, {64, 64})) { s_current = this; }
+    ~BudgetTestTextures() { s_current = nullptr; }
+
+    Ptr<ITexture> make(uint32_t size, bool clientCopy = true) {
+        vantor::video::STextureDesc description;
+        description.format = vantor::video::EPF_R8G8B8A8;
+        description.width = 4;
+        description.height = 4;
+        Ptr<ITexture> texture = m_driver->createTexture("budget", description);
+        EXPECT_NE(texture, nullptr);
+        SBudgetTestState& state = m_states[texture.get()];
+        state.size = size;
+        state.hasClientCopy = clientCopy;
+        return texture;
+    }
+
+    // Tests add every texture before they start threads, so lookups never race with insertions.
+    static SBudgetTestState& of(const ITexture& texture) { return s_current->m_states.at(&texture); }
+
+private:
+    static inline BudgetTestTextures* s_current = nullptr;
+    Ptr<vantor::video::IVideoDriver> m_driver;
+    std::map<const ITexture*, SBudgetTestState> m_states;
+};
 
 const CTextureMemoryBudget::STextureAccess kBudgetTestAccess = {
-    [](const ITexture& texture) { return asTestTexture(texture).size; },
-    [](const ITexture& texture) { return asTestTexture(texture).lastUsedFrame.load(); },
-    [](ITexture& texture, uint32_t frame) { asTestTexture(texture).lastUsedFrame = frame; },
-    [](const ITexture& texture) { return asTestTexture(texture).hasClientCopy.load(); },
+    [](const ITexture& texture) { return BudgetTestTextures::of(texture).size; },
+    [](const ITexture& texture) { return BudgetTestTextures::of(texture).lastUsedFrame.load(); },
+    [](ITexture& texture, uint32_t frame) { BudgetTestTextures::of(texture).lastUsedFrame = frame; },
+    [](const ITexture& texture) { return BudgetTestTextures::of(texture).hasClientCopy.load(); },
     [](Ptr<ITexture>& texture) {
         // The budget holds a reference of its own for the call.
         EXPECT_GE(texture->getReferenceCount(), 2);
-        asTestTexture(*texture).hasClientCopy = false;
-        ++asTestTexture(*texture).drops;
+        BudgetTestTextures::of(*texture).hasClientCopy = false;
+        ++BudgetTestTextures::of(*texture).drops;
     },
 };
 
 constexpr uint32_t kKiB = 1024;
 
-Ptr<BudgetTestTexture> makeBudgetTexture(const char* name, uint32_t bytes, bool clientCopy = true) {
-    return Ptr<BudgetTestTexture>(new BudgetTestTexture(name, bytes, clientCopy));
+int dropsOf(const Ptr<ITexture>& texture) {
+    return BudgetTestTextures::of(*texture).drops.load();
 }
 
 void tickFrames(int frames) {
@@ -62,12 +84,13 @@ void tickFrames(int frames) {
 }
 
 TEST(CTextureMemoryBudget, AdmitsOnlyUntrackedTexturesThatFit) {
+    BudgetTestTextures textures;
     CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
-    const Ptr<BudgetTestTexture> big = makeBudgetTexture("big", 4 * kKiB);
-    const Ptr<BudgetTestTexture> huge = makeBudgetTexture("huge", 4 * kKiB);
+    const Ptr<ITexture> big = textures.make(4 * kKiB);
+    const Ptr<ITexture> huge = textures.make(4 * kKiB);
     tickFrames(1);
     EXPECT_TRUE(budget.add(big.get()));
-    EXPECT_EQ(big->lastUsedFrame.load(), vantor::os::Timer::getFrameCounter());
+    EXPECT_EQ(BudgetTestTextures::of(*big).lastUsedFrame.load(), vantor::os::Timer::getFrameCounter());
     EXPECT_FALSE(budget.add(big.get()));  // counted once
     EXPECT_FALSE(budget.add(huge.get())); // 3 KiB are free
     EXPECT_FALSE(budget.add(nullptr));
@@ -75,18 +98,19 @@ TEST(CTextureMemoryBudget, AdmitsOnlyUntrackedTexturesThatFit) {
     EXPECT_EQ(budget.getTrackedTextures(), (std::vector<ITexture*>{big.get()}));
 
     EXPECT_TRUE(budget.remove(big.get()));
-    EXPECT_EQ(big->drops.load(), 1);
+    EXPECT_EQ(dropsOf(big), 1);
     EXPECT_FALSE(budget.remove(big.get()));
-    EXPECT_EQ(big->drops.load(), 1);
+    EXPECT_EQ(dropsOf(big), 1);
     EXPECT_EQ(budget.getUsed(), 0u);
     EXPECT_TRUE(budget.add(huge.get()));
 }
 
 TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
+    BudgetTestTextures textures;
     CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
-    const Ptr<BudgetTestTexture> four = makeBudgetTexture("four", 4 * kKiB);
-    const Ptr<BudgetTestTexture> one = makeBudgetTexture("one", 1 * kKiB);
-    const Ptr<BudgetTestTexture> two = makeBudgetTexture("two", 2 * kKiB, false);
+    const Ptr<ITexture> four = textures.make(4 * kKiB);
+    const Ptr<ITexture> one = textures.make(1 * kKiB);
+    const Ptr<ITexture> two = textures.make(2 * kKiB, false);
     for (const auto& texture : {four, one, two}) {
         ASSERT_TRUE(budget.add(texture.get()));
     }
@@ -97,11 +121,11 @@ TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
     EXPECT_TRUE(budget.makeRoom(2 * kKiB));
     EXPECT_EQ(budget.getTrackedTextures(), (std::vector<ITexture*>{four.get()}));
     EXPECT_EQ(budget.getUsed(), 4 * kKiB);
-    EXPECT_EQ(one->drops.load(), 1);
-    EXPECT_EQ(two->drops.load(), 0); // no client copy: it only stops counting
+    EXPECT_EQ(dropsOf(one), 1);
+    EXPECT_EQ(dropsOf(two), 0); // no client copy: it only stops counting
 
     // The smallest was used this frame: nothing is dropped, even though a larger one was not used for long.
-    const Ptr<BudgetTestTexture> small = makeBudgetTexture("small", 1 * kKiB);
+    const Ptr<ITexture> small = textures.make(1 * kKiB);
     ASSERT_TRUE(budget.add(small.get()));
     EXPECT_FALSE(budget.makeRoom(3 * kKiB));
     EXPECT_EQ(budget.getUsed(), 5 * kKiB);
@@ -118,6 +142,7 @@ TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
 }
 
 TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
+    BudgetTestTextures textures;
     // Stamps age at once here, so that making room evicts while other threads add and remove.
     CTextureMemoryBudget::STextureAccess access = kBudgetTestAccess;
     access.setLastUsedFrame = [](ITexture&, uint32_t) {};
@@ -125,9 +150,9 @@ TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
     CTextureMemoryPolicy policy(std::make_unique<CTextureMemoryBudget>(capacity, nullptr, access));
     constexpr int kThreads = 4;
     constexpr int kTexturesPerThread = 24;
-    std::vector<Ptr<BudgetTestTexture>> textures;
+    std::vector<Ptr<ITexture>> pool;
     for (int i = 0; i < kThreads * kTexturesPerThread; ++i) {
-        textures.push_back(makeBudgetTexture("t", (1 + i % 5) * kKiB));
+        pool.push_back(textures.make((1 + i % 5) * kKiB));
     }
     tickFrames(10);
 
@@ -138,7 +163,7 @@ TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
                 for (int i = 0; i < kTexturesPerThread; ++i) {
                     // Each thread works on its own textures and on its neighbour's, so that adds and removes
                     // of the same texture race.
-                    ITexture* texture = textures[((t + i % 2) % kThreads) * kTexturesPerThread + i].get();
+                    ITexture* texture = pool[((t + i % 2) % kThreads) * kTexturesPerThread + i].get();
                     if (!policy.add(texture)) {
                         policy.makeRoom(5 * kKiB);
                         policy.add(texture);
@@ -158,13 +183,14 @@ TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
     EXPECT_EQ(std::set<ITexture*>(tracked.begin(), tracked.end()).size(), tracked.size());
     uint64_t sum = 0;
     for (ITexture* texture : tracked) {
-        sum += asTestTexture(*texture).size;
+        sum += BudgetTestTextures::of(*texture).size;
     }
     EXPECT_EQ(policy.getBudget().getUsed(), sum);
     EXPECT_LE(sum, capacity);
 }
 
 TEST(CTextureMemoryPolicy, AnswersTheDefaultsAndForwardsToItsBudget) {
+    BudgetTestTextures textures;
     CTextureMemoryPolicy policy(
         std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, nullptr, kBudgetTestAccess));
     EXPECT_EQ(policy.getBudget().getCapacity(), 67108864u);
@@ -175,11 +201,11 @@ TEST(CTextureMemoryPolicy, AnswersTheDefaultsAndForwardsToItsBudget) {
     EXPECT_EQ(policy.getPlaceholderLevelCount(), 2u);
     EXPECT_EQ(policy.getPlaceholder(nullptr), nullptr);
 
-    const Ptr<BudgetTestTexture> texture = makeBudgetTexture("t", 64 * kKiB);
+    const Ptr<ITexture> texture = textures.make(64 * kKiB);
     EXPECT_TRUE(policy.add(texture.get()));
     EXPECT_EQ(policy.getBudget().getUsed(), 64 * kKiB);
     EXPECT_TRUE(policy.remove(texture.get()));
-    EXPECT_EQ(texture->drops.load(), 1);
+    EXPECT_EQ(dropsOf(texture), 1);
 }
 
 } // namespace
