@@ -2,14 +2,12 @@
 
 #include "AI/RegisterAIComponents.h"
 #include "Anim/RegisterAnimationComponents.h"
-#include "Data/CConsumableInventory.h"
-#include "Data/CLevelCatalogue.h"
-#include "Data/CPlayerStats.h"
 #include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -27,6 +25,9 @@
 #include "Objects/RegisterObjectComponents.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Progress/CConsumableInventory.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Progress/CPlayerStats.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
@@ -51,6 +52,8 @@
 namespace {
 
 CGame* g_game = nullptr;
+// The application's answers to the progress services (texts, level files).
+GameProgressHost s_progressHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -65,9 +68,10 @@ int32_t SecondsRoundedUp(int32_t milliseconds) {
     return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
 }
 
-// The tracking code of a single-player level's catalogue id; 0 for the levels that are not reported.
-int32_t LevelTrackingCode(int32_t catalogueId) {
-    switch (catalogueId) {
+// The tracking code of a single-player level by its name's string id (the catalogue's); 0 for the levels
+// that are not reported.
+int32_t LevelTrackingCode(int32_t nameId) {
+    switch (nameId) {
     case 303:
         return 28341;
     case 304:
@@ -110,11 +114,15 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     m_displaySetupDone.Init(&m_displayMutex);
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);
+    SetProgressHost(&s_progressHost);
 }
 
 CGame::~CGame() {
     SaveStatisticsIfRead();
     ShutdownServices();
+    if (GetProgressHost() == &s_progressHost) {
+        SetProgressHost(nullptr);
+    }
     if (g_game == this) {
         g_game = nullptr;
     }
@@ -441,7 +449,7 @@ void CGame::SendLevelTrackingEvent(int32_t action, bool multiplayer, bool /*tour
     if (tracker == nullptr || catalogue == nullptr || multiplayer) {
         return;
     }
-    const int32_t levelCode = LevelTrackingCode(catalogue->GetLevelNameIdA());
+    const int32_t levelCode = LevelTrackingCode(catalogue->GetLevelNameIdA(catalogue->GetCurrentCampaignLevel()));
     if (levelCode == 0) {
         return;
     }

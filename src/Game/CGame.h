@@ -175,6 +175,10 @@ public:
     static constexpr int kStringTableCount = 3;
     CStringTable* GetStringTable(int index) const;
     CStringTable* GetCurrentStringTable() const { return m_currentStringTable; }
+    // The text of a string id in the current table; empty without one.
+    const char* GetString(int32_t stringId) const;
+    // The string id of a "STR_" key in the current table, -1 when none.
+    int32_t GetStringByKey(const char* key) const;
     // The level-pack names of "locations.bin".
     const std::vector<vantor::core::stringc>& GetPackNames() const { return m_packNames; }
     CIrradianceGlue* GetIrradianceGlue() const { return m_irradianceGlue.get(); }

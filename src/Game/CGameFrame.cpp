@@ -16,6 +16,7 @@
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/PlayerComponent.h"
+#include "Progress/CConsumableInventory.h"
 #include "Render/CEffectsManager.h"
 #include "Screens/gxGameState.h"
 #include "Sound/CMotionProcessor.h"
@@ -299,6 +300,10 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
 
     if (CLevel* level = GetLevel()) {
         level->PreUpdate();
+        // The consumables cool down while a level plays.
+        if (CConsumableInventory* consumables = CConsumableInventory::Get()) {
+            consumables->Tick(gameDelta);
+        }
     }
     if (CTiltProcessor* tilt = CTiltProcessor::Get()) {
         tilt->BeginFrame();

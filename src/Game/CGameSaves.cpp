@@ -2,18 +2,18 @@
 // and the level checkpoint "a9".
 
 #include "Data/CDataStream.h"
-#include "Data/CLevelCatalogue.h"
 #include "Data/ProtectValue.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
-#include "Save/SaveFileContainer.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Player/CWeaponManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Save/SaveFileContainer.h"
 
 #include "vantor/io/IFileSystem.h"
 

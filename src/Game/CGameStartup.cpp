@@ -2,11 +2,8 @@
 // the second stage of the loading screen (LoadGameData, BindTemplateData), the first menus, the text
 // tables, and the shut-down of what start-up made.
 
-#include "Data/CConsumableInventory.h"
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
-#include "Data/CLevelCatalogue.h"
-#include "Data/CPlayerStats.h"
 #include "Data/CSaveCipher.h"
 #include "Device/DeviceInfo.h"
 #include "Device/DeviceOptions.h"
@@ -33,6 +30,9 @@
 #include "Objects/CGameObjectManager.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Progress/CConsumableInventory.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Progress/CPlayerStats.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
@@ -387,7 +387,8 @@ void CGame::BindTemplateData() {
             return library.GetComponentData(templateId, typeId);
         };
         if (CLevelCatalogue* catalogue = CLevelCatalogue::Get()) {
-            catalogue->Build(data(1040, 92), data(1040, 93));
+            catalogue->Build(data(CLevelCatalogue::kLevelsTemplate, CLevelCatalogue::kGameLevelsType),
+                             data(CLevelCatalogue::kLevelsTemplate, CLevelCatalogue::kMultiplayerLevelsType));
             catalogue->SetPlayerData(data(1002, 1), data(1002, 12), data(1002, 45));
         }
         if (GameMpManager* multiplayer = GameMpManager::Get()) {
@@ -415,11 +416,12 @@ void CGame::BindTemplateData() {
         }
         if (CPlayerStats* stats = CPlayerStats::Get()) {
             stats->Reset();
-            stats->SetAchievementData(data(245001, 16));
+            stats->SetDefinitions(data(CPlayerStats::kDefinitionsTemplate, CPlayerStats::kDefinitionsType));
         }
         if (CConsumableInventory* consumables = CConsumableInventory::Get()) {
             consumables->Load();
-            consumables->SetData(data(245003, 15));
+            consumables->SetDefinitions(
+                data(CConsumableInventory::kDefinitionsTemplate, CConsumableInventory::kDefinitionsType));
         }
     }
 }
@@ -535,6 +537,14 @@ void CGame::UnloadExtraTables() {
 
 CStringTable* CGame::GetStringTable(int index) const {
     return index >= 0 && index < kStringTableCount ? m_stringTables[index].get() : nullptr;
+}
+
+const char* CGame::GetString(int32_t stringId) const {
+    return m_currentStringTable != nullptr ? m_currentStringTable->GetString(stringId) : "";
+}
+
+int32_t CGame::GetStringByKey(const char* key) const {
+    return m_currentStringTable != nullptr && key != nullptr ? m_currentStringTable->GetIndexByKey(key) : -1;
 }
 
 // --- Shut-down -------------------------------------------------------------------------------------------

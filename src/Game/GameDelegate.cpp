@@ -81,7 +81,9 @@ void GameDelegate::SetInterfaceOrientation(int orientation) {
     s_interfaceOrientation.store(orientation, std::memory_order_release);
 }
 
-GameDelegate::GameDelegate() = default;
+GameDelegate::GameDelegate() {
+    InstallCloudBridge();
+}
 
 GameDelegate::~GameDelegate() {
     if (m_connection) {
@@ -95,6 +97,7 @@ GameDelegate::~GameDelegate() {
         platform::net::NotificationCenter::defaultCenter().removeObserver(m_iPadOrientationObserver);
     }
     ReleaseiCloudTimer();
+    RemoveCloudBridge();
 }
 
 // Launch.

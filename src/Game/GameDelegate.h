@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class BKDocumentStore;
+class GameCloudSaveBridge;
 class GameView;
 
 namespace platform::app {
@@ -114,11 +116,23 @@ public:
     // The iCloud metadata query's results: gathered, or updated (logged with their count).
     void processQueryResult(const std::vector<std::string>& results, bool updated);
     const std::vector<std::string>& queryResults() const { return m_queryResults; }
-    void documentSaveCompleted();
-    void documentReadCompleted() {}
+    // A store's save or read has completed: the store is let go (after a save a tracking event follows).
+    void documentSaveCompleted(const BKDocumentStore* store);
+    void documentReadCompleted(const BKDocumentStore* store);
     void setICloudTimer(std::shared_ptr<platform::app::NSTimer> timer);
     platform::app::NSTimer* iCloudTimer() const { return m_iCloudTimer.get(); }
     void ReleaseiCloudTimer();
+    // --- The iCloud copy of a save (main thread) ---------------------------------------------------------
+    // Copies the local save file (named relative to the bundle, as the saves are) to iCloud, or opens its
+    // iCloud copy, which may replace the local file or raise the conflict question. The store works on
+    // the document queue and is kept in the list of running stores until its completion reaches the main
+    // thread. False, with the error when one is given, when the store could not start.
+    bool saveDocumentToICloud(const std::string& fileName, platform::app::NSError* error = nullptr);
+    bool readDocumentFromICloud(const std::string& fileName, platform::app::NSError* error = nullptr);
+    std::size_t runningCloudStoreCount() const { return m_cloudStores.size(); }
+    // Starts the metadata query over the container's documents (once); its results reach
+    // processQueryResult on the main thread.
+    void startICloudQuery();
     void showInAppPurchaseWaiting(platform::app::UIAlertViewDelegate* delegate);
     void showInAppPurchaseTimeout(platform::app::UIAlertViewDelegate* delegate);
     void dismissInAppPurchaseAlert();
@@ -186,12 +200,20 @@ private:
     void finishPriceList(const std::string& text);
     void answerInvitationOrNotification(int buttonIndex);
     void stopMovieOfGeneration(uint64_t generation);
+    // The bridge answers the iCloud copy's questions from construction to destruction.
+    void InstallCloudBridge();
+    void RemoveCloudBridge();
+    void forgetCloudStore(const BKDocumentStore* store);
 
     std::shared_ptr<GameView> m_glView;
     bool m_motionRunningAtResign = false;
     int m_iPadOrientationObserver = 0;
     std::shared_ptr<platform::app::NSTimer> m_iCloudTimer;
     std::vector<std::string> m_queryResults;
+    // Answers the iCloud copy's questions and completions, and hands them to the main thread.
+    std::shared_ptr<GameCloudSaveBridge> m_cloudBridge;
+    std::vector<std::shared_ptr<BKDocumentStore>> m_cloudStores;
+    std::shared_ptr<BKDocumentStore> m_queryStore;
     SLinkEndpoints m_endpoints;
 
     // Main thread.

@@ -87,10 +87,6 @@ void GameDelegate::processQueryResult(const std::vector<std::string>& results, b
     }
 }
 
-void GameDelegate::documentSaveCompleted() {
-    QueueDelegateTrackingEvent(TRACK_CLOUD_SAVE,
-                               {TRACK_CLOUD_SAVE_CODE_1, TRACK_CLOUD_SAVE_CODE_2, TRACK_CLOUD_SAVE_CODE_3});
-}
 
 // In-app purchase progress.
 

@@ -7,6 +7,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CStringTable.h"
 #include "Render/GameVersion.h"
+#include "Save/CloudSaveServices.h"
 #include "Save/SaveFileContainer.h"
 #include "Store/FreemiumXPMViewController.h"
 #include "Store/sendInfoInterface.h"
@@ -38,7 +39,6 @@ std::atomic<bool> s_multiplayerRatingPrompt{false};
 std::atomic<bool> s_singlePlayerRatingPrompt{false};
 std::atomic<bool> s_lowMemoryCheckArmed{false};
 std::atomic<bool> s_conflictShown{false};
-std::atomic<bool> s_useICloudData{false};
 std::atomic<int32_t> s_kelvoStartMode{0};
 
 // The texts: the device token (written by the main thread, read by the game thread), the invitation
@@ -304,12 +304,13 @@ void SetLowMemoryCheckArmed(bool armed) {
     s_lowMemoryCheckArmed.store(armed, std::memory_order_release);
 }
 
+// The iCloud copy of the save reads the same flag when it decides between the two copies.
 bool GetUseICloudData() {
-    return s_useICloudData.load(std::memory_order_acquire);
+    return GetPlayerChoseICloudSave();
 }
 
 void SetUseICloudData(bool use) {
-    s_useICloudData.store(use, std::memory_order_release);
+    SetPlayerChoseICloudSave(use);
 }
 
 bool WasICloudConflictShown() {

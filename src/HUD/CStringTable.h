@@ -23,6 +23,9 @@ public:
     virtual bool LoadAlt(vantor::io::IReadFile& texts, vantor::io::IReadFile& offsets, vantor::io::IReadFile& keys);
     // The text of the index; empty when the table has none.
     virtual const char* GetString(int index) const;
+    // The index of a "STR_" key (the prefix is added when absent), -1 when the table has none. The keys
+    // come with the table's loader; so far none is known.
+    virtual int GetIndexByKey(const char* /*key*/) const { return -1; }
     virtual void Unload() { m_sources.clear(); }
 
     // The names of the texts files the table holds, in load order.

@@ -8,9 +8,13 @@
 #include "Objects/ComponentTypeId.h"
 
 #include "Data/CDataStream.h"
+#include "GameThread/GameTime.h"
 #include "Save/SaveFileContainer.h"
 
 #include "vantor/os/Printer.h"
+
+#include <algorithm>
+#include <cmath>
 
 GameMpManager* GameMpManager::s_instance = nullptr;
 
@@ -192,6 +196,92 @@ void GameMpManager::SendZoneChange(int32_t playerIndex, int32_t objectNetworkId,
                                m_zoneChangeSequence};
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
     m_zoneChangeSequence = m_zoneChangeSequence >= 253 ? 0 : static_cast<uint8_t>(m_zoneChangeSequence + 1);
+}
+
+MpPlayer* GameMpManager::FindPlayer(int32_t playerIndex) {
+    return playerIndex >= 0 && static_cast<size_t>(playerIndex) < m_players.size()
+               ? &m_players[static_cast<size_t>(playerIndex)]
+               : nullptr;
+}
+
+const std::vector<uint8_t>* GameMpManager::GetPlayerPacket(int32_t playerId) const {
+    return playerId >= 0 && static_cast<size_t>(playerId) < m_playerPackets.size()
+               ? &m_playerPackets[static_cast<size_t>(playerId)]
+               : nullptr;
+}
+
+int32_t GameMpManager::GetMatchTime() const {
+    return GetTimeMs() - m_matchClockBase;
+}
+
+bool GameMpManager::IsTeamGameMode() const {
+    switch (m_gameMode) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t GameMpManager::BuildPlayerStats() const {
+    const MpPlayer* best = nullptr;
+    for (const MpPlayer& player : m_players) {
+        if (player.active && (best == nullptr || player.score > best->score)) {
+            best = &player;
+        }
+    }
+    return best != nullptr ? best->playerIndex : -1;
+}
+
+void GameMpManager::UpdateAccuracy(int32_t playerId, bool force) {
+    MpPlayer* player = FindPlayer(playerId);
+    if (player == nullptr || !IsServer()) {
+        return;
+    }
+    player->accuracy = player->volleyCount >= 1
+                           ? static_cast<float>(player->hitCount) / static_cast<float>(player->volleyCount) * 100.0f
+                           : 0.0f;
+    const int32_t now = GetTimeMs();
+    const bool moved = std::fabs(player->accuracy - player->reportedAccuracy) >= 1.0f &&
+                       now - player->accuracyReportTime > kAccuracyReportIntervalMs;
+    if (!force && !moved) {
+        return;
+    }
+    player->reportedAccuracy = player->accuracy;
+    player->accuracyReportTime = now;
+    const auto percent = static_cast<uint8_t>(std::clamp(static_cast<int>(player->accuracy), 0, 255));
+    const uint8_t message[] = {kMessageAccuracy, static_cast<uint8_t>(playerId), percent};
+    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+}
+
+void GameMpManager::MP_ServerSendConsumableUse(int32_t playerId, int32_t kind) {
+    if (!IsServer()) {
+        return;
+    }
+    const uint8_t message[] = {kMessageConsumableUse, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        if (m_players[slot].active) {
+            m_playerPackets[slot].insert(m_playerPackets[slot].end(), std::begin(message), std::end(message));
+        }
+    }
+}
+
+void GameMpManager::MP_ClientSendConsumableUse(int32_t playerId, int32_t kind) {
+    if (IsServer()) {
+        return;
+    }
+    const uint8_t message[] = {kMessageConsumableUse, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
+    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+}
+
+void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind) {
+    const uint8_t message[] = {kMessageConsumableRequest, static_cast<uint8_t>(playerId), static_cast<uint8_t>(kind)};
+    m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
 }
 
 bool GameMpManager::LoadMpProfile() {

@@ -14,8 +14,9 @@ class IComponentData;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
-// moving objects and queues the zone-change message; the rest of the session comes with the
-// multiplayer subsystem.
+// moving objects, holds the participants and the match state, and queues the messages of the zone
+// changes, spawns, doors, accuracy and consumables; the rest of the session comes with the multiplayer
+// subsystem.
 class GameMpManager : public MpManager {
 public:
     // Message types of the messages queued here.
@@ -23,6 +24,11 @@ public:
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
     static constexpr uint8_t kMessageZoneChange = 107;
+    static constexpr uint8_t kMessageAccuracy = 110;
+    static constexpr uint8_t kMessageConsumableRequest = 161;
+    static constexpr uint8_t kMessageConsumableUse = 162;
+    // The host reports a player's accuracy again only after this long, unless forced.
+    static constexpr int32_t kAccuracyReportIntervalMs = 5000;
     // An NPC that the networked NPC list does not hold travels with this network id.
     static constexpr uint8_t kNoNetworkId = 255;
     // The announcer's lines of capture the flag.
@@ -69,6 +75,8 @@ public:
 
     // The participant of a player slot; slots are made as needed.
     MpPlayer& GetPlayer(int32_t playerIndex);
+    // The participant of a slot that exists, or null (for indices that come from messages).
+    MpPlayer* FindPlayer(int32_t playerIndex);
     const std::vector<MpPlayer>& GetPlayers() const { return m_players; }
     bool IsPlayerActive(int32_t playerIndex) const;
     // The participant whose game object it is, or null.
@@ -145,6 +153,29 @@ public:
 
     // This frame's broadcast packet.
     const std::vector<uint8_t>& GetBroadcastPacket() const { return m_broadcastPacket; }
+    // The packet of messages for one player (the host's per-player packets); null for a player without one.
+    const std::vector<uint8_t>* GetPlayerPacket(int32_t playerId) const;
+
+    // --- The match ------------------------------------------------------------------------------------
+    // Milliseconds of the synchronised match clock: GetTimeMs minus the clock base.
+    int32_t GetMatchTime() const;
+    void SetMatchClockBase(int32_t base) { m_matchClockBase = base; }
+    // True in the team game modes (1, 2, 3, 4 and 6).
+    bool IsTeamGameMode() const;
+    // The player id of the best-ranked active player (highest score, the lowest id among equals);
+    // -1 without active players.
+    int32_t BuildPlayerStats() const;
+
+    // On the host: the player's accuracy becomes hits / volleys x 100 (0 without volleys), and message
+    // 110 {player id, whole percent} goes into the broadcast packet when forced, or when it moved by a
+    // point or more and the last report is more than kAccuracyReportIntervalMs old.
+    void UpdateAccuracy(int32_t playerId, bool force);
+
+    // Consumables (messages of a player id and a kind byte): the host sends a use (162) to every active
+    // player's packet; a client sends its use (162) and its requests (161) to the host.
+    void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
+    void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
+    void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
@@ -223,6 +254,8 @@ private:
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<uint8_t> m_broadcastPacket;
+    std::vector<std::vector<uint8_t>> m_playerPackets;
+    int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
     IComponentData* m_experienceGainData = nullptr;

@@ -6,6 +6,10 @@ class CGameObject;
 
 // One participant of a multiplayer session, in its player slot.
 struct MpPlayer {
+    // Consumable kinds 3 to 8 run a timer each.
+    static constexpr int kFirstTimedConsumable = 3;
+    static constexpr int kTimedConsumableCount = 6;
+
     // The participant's index in the session (its slot).
     int32_t playerIndex = -1;
     bool active = false;
@@ -17,4 +21,19 @@ struct MpPlayer {
     int32_t linkedVehicle = 0;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
+    int32_t score = 0;
+
+    // Shot accuracy, counted by the host: trigger pulls, those that hit something, and the percentage.
+    int32_t volleyCount = 0;
+    int32_t hitCount = 0;
+    float accuracy = 0.0f;
+    // The last accuracy the host reported (message 110), and when (GetTimeMs).
+    float reportedAccuracy = 0.0f;
+    int32_t accuracyReportTime = 0;
+
+    // Milliseconds left of the consumable effects of kinds 3 to 8.
+    int32_t consumableTimers[kTimedConsumableCount] = {};
+    // The value consumable kind 1 gives, and the two values of kind 7.
+    float kind1Value = 0.0f;
+    float kind7Values[2] = {};
 };

@@ -5,8 +5,8 @@
 #include "vantor/core/vector3d.h"
 
 // The level camera object, made by the object library for level records of template 6. So far it is
-// the game object itself with the strength of the shake that explosions give it; the camera behaviour
-// comes with the player subsystem.
+// the game object itself with the strength of the shake that explosions give it, and the flag the
+// healing consumable sets; the camera behaviour comes with the player subsystem.
 class CGameCamera : public CGameObject {
 public:
     static constexpr int32_t kTemplateId = 6;
@@ -29,7 +29,11 @@ public:
     }
     float GetShake() const { return m_shake; }
     void SetShake(float shake) { m_shake = shake; }
+    // Set on the local player's device when a healing consumable (kind 0) takes effect.
+    bool GetHealFlag() const { return m_healFlag; }
+    void SetHealFlag(bool flag) { m_healFlag = flag; }
 
 private:
     float m_shake = 0.0f;
+    bool m_healFlag = false;
 };

@@ -8,8 +8,8 @@
 class CGameObject;
 
 // The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
-// the invisibility counter, the two values the game object hands it, its movement state and the moving
-// object it stands on.
+// the invisibility counter, the two values the game object hands it, its movement state, the moving
+// object it stands on and the armour look.
 class PlayerComponent : public IComponent {
 public:
     explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -39,6 +39,12 @@ public:
     // The moving object the player stands on, or null.
     CGameObject* GetCarrier() const { return m_carrier; }
     void SetCarrier(CGameObject* carrier) { m_carrier = carrier; }
+    // Every weapon slot that holds a weapon gets its maximum ammunition (the weapon list comes with
+    // the weapons).
+    virtual void RefillWeapons() {}
+    // Switches the player's armour look on (a consumable's effect).
+    virtual void ShowArmourLook() { m_armourLook = true; }
+    bool IsArmourLookShown() const { return m_armourLook; }
 
 private:
     vantor::core::vector3df m_velocity;
@@ -48,4 +54,5 @@ private:
     int m_valueA = 0;
     int m_valueB = 0;
     int32_t m_state = 0;
+    bool m_armourLook = false;
 };

@@ -202,6 +202,41 @@ bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t
     return true;
 }
 
+bool IsValidSaveContainer(std::string_view bytes) {
+    const CSaveCipher* cipher = CSaveCipher::GetInstance();
+    if (cipher == nullptr || bytes.size() < static_cast<std::size_t>(kContainerHeaderBytes)) {
+        return false;
+    }
+    const uint32_t length = LoadLittleEndian32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4);
+    const std::size_t room = bytes.size() - kContainerHeaderBytes;
+    if (length > room || length < static_cast<uint32_t>(kTrailerBytes) || length % kBlockBytes != 0) {
+        return false;
+    }
+    std::string sealed(bytes.substr(kContainerHeaderBytes, length));
+    const CDataStream view(sealed.data(), static_cast<int>(sealed.size()), false);
+    return cipher->CheckStream(view);
+}
+
+bool ReplaceFileAtPath(const std::string& platformPath, std::string_view bytes) {
+    if (platformPath.empty()) {
+        return false;
+    }
+    const std::string temporaryPath = platformPath + kTemporarySuffix;
+    std::FILE* file = std::fopen(temporaryPath.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || !SyncFile(temporaryPath.c_str()) ||
+        std::rename(temporaryPath.c_str(), platformPath.c_str()) != 0) {
+        std::remove(temporaryPath.c_str());
+        return false;
+    }
+    SyncParentDirectory(platformPath);
+    return true;
+}
+
 bool RemoveSaveFile(const char* path) {
     char platformPath[bkf::Fs::kPathSize];
     bkf::Fs::Resolve(path, bkf::Fs::kLocationData, platformPath);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 class CDataStream;
 
@@ -38,6 +40,15 @@ bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t
 // path only when writeContent answered true; otherwise it is removed. True when the file was replaced.
 bool ReplaceFile(vantor::io::IFileSystem& fileSystem, const char* path,
                  const std::function<bool(vantor::io::IWriteFile&)>& writeContent);
+
+// Whether the bytes hold a save container of any format whose sealed stream passes the container's
+// checks (its length within the bytes, whole blocks, the check word). False without a save cipher.
+bool IsValidSaveContainer(std::string_view bytes);
+
+// Writes the bytes to the file at a platform path so that they replace it whole or not at all, as
+// ReplaceFile does, for callers outside the engine's file system (the iCloud copy runs on its own
+// queue). False when anything failed; the old file is then as it was.
+bool ReplaceFileAtPath(const std::string& platformPath, std::string_view bytes);
 
 // The engine device's file system, or null before the device exists.
 vantor::io::IFileSystem* GetSaveFileSystem();

@@ -2,7 +2,11 @@
 
 #include "Data/CDataStream.h"
 #include "Data/CGameFileSystem.h"
+#include "Objects/Records/CComponentAchievementData.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentConsumablesData.h"
+#include "Objects/Records/CComponentGameLevels.h"
+#include "Objects/Records/CComponentMPLevels.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -116,12 +120,78 @@ bool WriteEventParameters(SampleBundle& bundle) {
     return bundle.Write("eventParameters.xml", "<?xml version=\"1.0\"?>\n<events>\n</events>\n");
 }
 
-bool WriteEmptyLevelsPack(SampleBundle& bundle) {
-    return WriteLevelsPack(bundle, {}, {});
+// No locations to mount; the level-file names of the sample levels.
+bool WriteSampleLevelsPack(SampleBundle& bundle) {
+    return WriteLevelsPack(bundle, {}, {"sample_level"});
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
     return WriteWithVariants(bundle, "menus", CustomPakWriter().add("menus.lvc", ""), true);
+}
+
+// The game-wide tables of "gol.bin": one campaign level and one multiplayer map (template 1040), the 96
+// achievements (template 245001) and the nine consumables (template 245003).
+CComponentGameLevels SampleCampaign() {
+    CContainerLevel level;
+    level.levelFileIndex = 0; // "sample_level" of "locations.bin"
+    level.spriteName = "sample_level";
+    level.loadingName = "sample_level";
+    level.nameKey = "SAMPLE_LEVEL";
+    level.levelKey = "SAMPLE_LEVEL_KEY";
+    level.imageFrames = {0, 1, 2};
+    level.listed = true;
+    CComponentGameLevels record;
+    record.levels.push_back(level);
+    return record;
+}
+
+CComponentMPLevels SampleMaps() {
+    CContainerMPLevel map;
+    map.fileName = "sample_map";
+    map.spriteName = "sample_map";
+    map.loadingName = "sample_map";
+    map.nameKey = "SAMPLE_MAP";
+    map.listed = true;
+    map.multiplayerMask = 0xFF;
+    CComponentMPLevels record;
+    record.firstEntry = 0;
+    record.levels.push_back(map);
+    return record;
+}
+
+// Tier t of a statistic at 10^t, rewards of 100 t.
+CComponentAchievementData SampleAchievements() {
+    CComponentAchievementData record;
+    for (int32_t achievement = 0; achievement < 96; ++achievement) {
+        CContainerAchievements definition;
+        definition.id = achievement;
+        definition.values[0] = achievement;
+        int32_t threshold = 1;
+        for (std::size_t tier = 1; tier <= 5; ++tier) {
+            threshold *= 10;
+            definition.values[2 * tier] = threshold;
+            definition.values[2 * tier + 1] = 100 * static_cast<int32_t>(tier);
+        }
+        definition.texts = {"ACHIEVEMENT_NAME", "ACHIEVEMENT_TEXT", "ACHIEVEMENT_NOTICE"};
+        record.achievements.push_back(definition);
+    }
+    return record;
+}
+
+CComponentConsumablesData SampleConsumables() {
+    CComponentConsumablesData record;
+    record.value1 = 30;
+    record.value2 = 1.5f;
+    record.value3 = 0.25f;
+    record.value4 = 10;
+    record.values = {10, 10, 15, 20, 5};
+    for (int32_t kind = 0; kind < 9; ++kind) {
+        CContainerConsumable consumable;
+        consumable.key = kind;
+        consumable.text3 = "CONSUMABLE_USED";
+        record.consumables.push_back(consumable);
+    }
+    return record;
 }
 
 // "gol.bin" with the templates start-up hands to its services.
@@ -129,7 +199,9 @@ bool WriteObjectLibrary(SampleBundle& bundle) {
     CObjectLibraryWriter library;
     CComponentBase base;
     base.id = 1040;
-    library.AddTemplate(1040, "levels").Add(base, true);
+    library.AddTemplate(1040, "levels").Add(base, true).Add(SampleCampaign(), true).Add(SampleMaps(), true);
+    library.AddTemplate(245001, "achievements").Add(SampleAchievements(), true);
+    library.AddTemplate(245003, "consumables").Add(SampleConsumables(), true);
     return bundle.Write("gol.bin", library.Build());
 }
 
@@ -228,7 +300,7 @@ constexpr struct {
     {"sprites packs", WriteSpritesPacks},       {"strings pack", WriteStringsPack},
     {"effects pack", WriteEffectsPack},         {"lookup-table packs", WriteLookupTablePack},
     {"event parameters", WriteEventParameters}, {"game data packs", WriteGameDataPacks},
-    {"levels pack", WriteEmptyLevelsPack},      {"menus packs", WriteMenusPack},
+    {"levels pack", WriteSampleLevelsPack},     {"menus packs", WriteMenusPack},
     {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},

@@ -28,8 +28,8 @@ private:
     bool m_failed = false;
 };
 
-// "levels.bka" holding "locations.bin": the location base names and the pack names. The sample bundle
-// writes it with no locations; tests write their own.
+// "levels.bka" holding "locations.bin": the location base names and the level-file names. The sample
+// bundle writes it with no locations and the file name of its one campaign level; tests write their own.
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,
                      const std::vector<std::string>& packNames);
 

@@ -1,6 +1,8 @@
 #include "GameFrameFakes.h"
 
 #include "HUD/TouchEventRing.h"
+#include "Objects/Records/CComponentConsumablesData.h"
+#include "Progress/CConsumableInventory.h"
 
 #include <gmock/gmock.h>
 
@@ -97,6 +99,25 @@ CallLog RunResumedFrames(CGame& game, CallLog& log, int frames) {
         }
     }
     return steps;
+}
+
+TEST_F(GameFrameTest, TheConsumablesCoolDownByTheGameTimeOnlyWhileALevelPlays) {
+    CConsumableInventory consumables;
+    CComponentConsumablesData definitions;
+    definitions.value1 = 30; // seconds
+    consumables.SetDefinitions(&definitions);
+    consumables.Use(2);
+    ASSERT_EQ(consumables.GetCooldown(2), 30000);
+    PushState("level", {CGame::STATE_IN_GAME});
+    game->SetSlowMotion(0.5f, 10000);
+    AdvanceMs(60);
+    game->UpdateFrame();
+    EXPECT_EQ(consumables.GetCooldown(2), 30000) << "no level";
+    FakeLevel level(log);
+    AdvanceMs(80);
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetFrameGameDelta(), 40);
+    EXPECT_EQ(consumables.GetCooldown(2), 30000 - 40) << "the slowed game time";
 }
 
 TEST_F(GameFrameTest, AfterAResumeInALevelThePauseMenuOpensOnTheSecondFrame) {

@@ -1,4 +1,3 @@
-#include "Data/CLevelCatalogue.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameLanguages.h"
 #include "Game/GamePacks.h"
@@ -8,7 +7,11 @@
 #include "HUD/CStringTable.h"
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/Records/RegisterComponentRecords.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Progress/CConsumableInventory.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Progress/CPlayerStats.h"
 #include "Render/CEffectsManager.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CFirstScreenState.h"
@@ -137,6 +140,22 @@ TEST_F(CGameStartupTest, TheFirstScreenLoadsTheGameDataOnceTheLogoMovieEndedFrom
     EXPECT_EQ(game->GetStateStack().GetTop(), first);
 }
 
+TEST_F(CGameStartupTest, TheGameDataBuildsTheCatalogueStatisticsAndConsumables) {
+    RegisterComponentRecords(); // as the application's Init does
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    StartUp();
+    game->LoadGameData();
+    game->BindTemplateData();
+    const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
+    ASSERT_EQ(catalogue->GetCampaignLevelCount(), 1);
+    EXPECT_EQ(catalogue->GetLevel(0).file, "sample_level.lvc");
+    EXPECT_EQ(catalogue->GetLevelB(0).file, "sample_map.lvc");
+    EXPECT_EQ(CPlayerStats::Get()->GetTierThreshold(3, 2), 100);
+    ASSERT_NE(CConsumableInventory::Get()->GetDefinitions(), nullptr);
+    EXPECT_EQ(CConsumableInventory::Get()->GetCount(8), 1);
+    EXPECT_TRUE(DocumentExists("a8.dat")) << "a first run writes the consumables";
+}
+
 TEST_F(CGameStartupTest, LocationsMountTheirPacksAndKeepThePackNames) {
     tools::SampleBundle bundle(sandbox.Root());
     ASSERT_TRUE(bundle.WriteAll());
@@ -177,7 +196,7 @@ TEST_F(CGameStartupTest, TheFrontEndOpensTheLobbyForAPendingMultiplayerLaunch) {
     ASSERT_NE(dynamic_cast<CRoomState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_FALSE(dynamic_cast<CRoomState*>(game->GetStateStack().GetTop())->IsTournament());
     EXPECT_FALSE(GameMpManager::Get()->IsLaunchPending());
-    EXPECT_EQ(CLevelCatalogue::Get()->GetLevelNameId(), 905);
+    EXPECT_EQ(CLevelCatalogue::Get()->GetCurrentLevel(), 905);
 
     game->StartMenus();
     EXPECT_THAT(CMenuManager::Get()->GetScreenHistory(), ElementsAre(150056, 150165));

@@ -51,13 +51,16 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 
 } // namespace
 
-#include "Data/CLevelCatalogue.h"
 #include "Data/ProtectValue.h"
 #include "GameFrameFakes.h"
 #include "Math/GameRandom.h"
+#include "Objects/Records/CComponentGameLevels.h"
+#include "Progress/CLevelCatalogue.h"
+#include "Progress/IProgressHost.h"
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace gametest {
@@ -247,18 +250,41 @@ TEST_F(GameFrameTest, AnActivationEventSetsTheStoreUpAgain) {
     EXPECT_THAT(log, ElementsAre("store.InitStore"));
 }
 
+// Level names whose string id is the number after "L".
+class NumberedTexts : public IProgressHost {
+public:
+    int32_t GetStringByKey(const char* key) const override { return key[0] == 'L' ? std::atoi(key + 1) : -1; }
+    const char* GetString(int32_t /*stringId*/) const override { return ""; }
+    const vantor::core::stringc* GetLevelFileName(int32_t /*index*/) const override { return nullptr; }
+    void ShowAchievementNotice(int32_t /*stringId*/, int32_t /*number*/) override {}
+    void ShowLevelMessage(const char* /*text*/) override {}
+    void NotifyTrophy(int32_t /*achievement*/) override {}
+};
+
 TEST_F(GameFrameTest, ALevelReportNamesTheLevelOnlyWhileOneIsPlayed) {
     FakeTracker tracker(log);
+    NumberedTexts texts;
+    IProgressHost* previousHost = GetProgressHost();
+    SetProgressHost(&texts);
+    CComponentGameLevels levels;
+    levels.levels.resize(2);
+    levels.levels[0].nameKey = "L305";
+    levels.levels[1].nameKey = "L309";
+    for (CContainerLevel& level : levels.levels) {
+        level.listed = true;
+    }
     CLevelCatalogue catalogue;
+    catalogue.Build(&levels, nullptr);
+    SetProgressHost(previousHost);
     FakeLevel level(log);
     level.SetLevelTime(61001);
-    catalogue.SetCurrentLevel(305);
+    catalogue.SetCurrentCampaignLevel(0);
     game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
     EXPECT_TRUE(tracker.GetQueuedEvents().empty()) << "no level is played";
 
     PushState("level", {CGame::STATE_IN_GAME});
     game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
-    catalogue.SetCurrentLevel(309); // not reported
+    catalogue.SetCurrentCampaignLevel(1); // not reported
     game->SendLevelTrackingEvent(CGame::TRACK_ACTION_PAUSE, false, false);
     ASSERT_EQ(tracker.GetQueuedEvents().size(), 1u);
     const bkot::TrackingManager::Event& event = tracker.GetQueuedEvents()[0];

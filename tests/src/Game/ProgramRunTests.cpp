@@ -1,6 +1,7 @@
 // The whole program, run as a separate process on a sandbox of this test: its command line, and its
 // saves across two runs. The saves are checked with the game's own readers.
 
+#include "Progress/CConsumableInventory.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
@@ -118,6 +119,30 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
+}
+
+TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKept) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun first = Run({"--virtual-time", "--lifecycle", "10:terminate"});
+    ASSERT_EQ(first.status, 0) << first.output;
+    {
+        CConsumableInventory consumables;
+        ASSERT_TRUE(consumables.Load()) << "the first run wrote them";
+        EXPECT_EQ(consumables.GetCount(4), 1);
+        consumables.SetCount(4, 7);
+        ASSERT_TRUE(consumables.Save());
+    }
+    // Format 2, a length of 8 and bytes that are no sealed stream.
+    const std::string damaged = std::string("\x02\0\0\0\x08\0\0\0", 8) + "not a sealed stream";
+    sandbox.Write("Documents/a3.dat", damaged);
+
+    const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:terminate"});
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_NE(second.output.find("a3.dat was refused"), std::string::npos) << second.output;
+    EXPECT_EQ(ReadDocument("a3.dat"), damaged);
+    CConsumableInventory consumables;
+    ASSERT_TRUE(consumables.Load());
+    EXPECT_EQ(consumables.GetCount(4), 7);
 }
 
 TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoadsAfterIt) {

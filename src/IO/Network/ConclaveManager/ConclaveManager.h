@@ -1,8 +1,12 @@
 #pragma once
 
+#include <memory>
+
+class CQuorra;
+
 // The game's glue over the back-end services (configuration, authentication, storage). So far what
-// the application's frame asks of it. Its constructor publishes it through Get(); destroying it
-// clears that pointer.
+// the application's frame asks of it and its storage part. Its constructor publishes it through
+// Get(); destroying it clears that pointer.
 class ConclaveManager {
 public:
     ConclaveManager();
@@ -15,6 +19,11 @@ public:
     // Once per frame: the services' requests advance.
     virtual void Update() {}
 
+    // The storage handler (the player's stored records), made with the manager.
+    CQuorra* GetStorage() const { return m_storage.get(); }
+
 private:
     static ConclaveManager* s_instance;
+
+    std::unique_ptr<CQuorra> m_storage;
 };

@@ -1,0 +1,26 @@
+#include "Game/GameProgressHost.h"
+
+#include "Game/CGame.h"
+#include "Game/GameDelegateServices.h"
+
+int32_t GameProgressHost::GetStringByKey(const char* key) const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetStringByKey(key) : -1;
+}
+
+const char* GameProgressHost::GetString(int32_t stringId) const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetString(stringId) : "";
+}
+
+const vantor::core::stringc* GameProgressHost::GetLevelFileName(int32_t index) const {
+    const CGame* game = GetGameIfCreated();
+    if (game == nullptr || index < 0 || static_cast<std::size_t>(index) >= game->GetPackNames().size()) {
+        return nullptr;
+    }
+    return &game->GetPackNames()[static_cast<std::size_t>(index)];
+}
+
+void GameProgressHost::NotifyTrophy(int32_t achievement) {
+    NotifyKelvoTrophy(achievement);
+}

@@ -1,0 +1,24 @@
+#include "Progress/IProgressHost.h"
+
+namespace {
+
+IProgressHost* s_host = nullptr;
+
+} // namespace
+
+IProgressHost* GetProgressHost() {
+    return s_host;
+}
+
+void SetProgressHost(IProgressHost* host) {
+    s_host = host;
+}
+
+int32_t ProgressStringByKey(const char* key) {
+    return s_host != nullptr && key != nullptr ? s_host->GetStringByKey(key) : -1;
+}
+
+const char* ProgressString(int32_t stringId) {
+    const char* text = s_host != nullptr ? s_host->GetString(stringId) : nullptr;
+    return text != nullptr ? text : "";
+}

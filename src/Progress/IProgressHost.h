@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vantor/core/stringc.h"
+
+#include <cstdint>
+
+// What the level catalogue, the statistics and the consumables ask of the application above them:
+// localised texts, the level-file names of "locations.bin", and the notices of the running level and
+// of the social feature. The application installs one host at start-up (SetProgressHost); without one
+// the texts are unknown (-1, "") and the notices go nowhere.
+class IProgressHost {
+public:
+    virtual ~IProgressHost() = default;
+
+    // The string id of a text key ("STR_" is added when absent); -1 for an unknown key.
+    virtual int32_t GetStringByKey(const char* key) const = 0;
+    // The localised text of a string id; never null.
+    virtual const char* GetString(int32_t stringId) const = 0;
+    // Entry index of the level-file names (the second list of "locations.bin"); null outside the list.
+    virtual const vantor::core::stringc* GetLevelFileName(int32_t index) const = 0;
+    // The running level's achievement notice: the text of the string id, formatted with the number
+    // unless it is -1.
+    virtual void ShowAchievementNotice(int32_t stringId, int32_t number) = 0;
+    // A short on-screen message of the running level.
+    virtual void ShowLevelMessage(const char* text) = 0;
+    // Tells the social feature that an achievement was awarded.
+    virtual void NotifyTrophy(int32_t achievement) = 0;
+};
+
+// The installed host, or null. The host stays the installer's; it clears it before it goes.
+IProgressHost* GetProgressHost();
+void SetProgressHost(IProgressHost* host);
+
+// The host's answers, or those of no host.
+int32_t ProgressStringByKey(const char* key);
+const char* ProgressString(int32_t stringId);
