@@ -2,38 +2,37 @@
 
 #include "vantor/video/CTextureMemoryBudget.h"
 #include "vantor/video/ITexture.h"
+#include "vantor/video/ITextureStreamingPolicy.h"
 
 #include <memory>
 
 namespace vantor::video {
 
-// The texture manager's memory policy: the engine's default answers to the streaming questions a texture
-// asks, and the client-data budget behind add, remove, touch and makeRoom. Owns its budget.
-class CTextureMemoryPolicy {
+// The engine's default texture streaming policy: no skipped levels, placeholders or loading tasks, and the
+// client-data budget behind the texture reports. The texture manager makes it with its 64 MiB budget. Owns
+// its budget.
+class CTextureMemoryPolicy : public ITextureStreamingPolicy {
 public:
     // The budget the texture manager makes for itself: 64 MiB.
     static constexpr uint32_t kDefaultCapacity = 64u * 1024u * 1024u;
 
     explicit CTextureMemoryPolicy(std::unique_ptr<CTextureMemoryBudget> budget) : m_budget(std::move(budget)) {}
-    virtual ~CTextureMemoryPolicy() = default;
     CTextureMemoryPolicy(const CTextureMemoryPolicy&) = delete;
     CTextureMemoryPolicy& operator=(const CTextureMemoryPolicy&) = delete;
 
-    // Top mip levels to leave out when a texture is loaded.
-    virtual uint32_t getSkippedMipLevels(const ITexture* /*texture*/) const { return 0; }
-    // Whether a texture shows a placeholder until its data is loaded, and whether it loads in a task.
-    virtual bool usePlaceholder(const ITexture* /*texture*/) const { return false; }
-    virtual bool loadInTask(const ITexture* /*texture*/) const { return false; }
-    // Whether the placeholder may come from the policy, and the levels of a placeholder made for a texture.
-    virtual bool mayProvidePlaceholder() const { return true; }
-    virtual uint32_t getPlaceholderLevelCount() const { return 2; }
-    // The policy's own placeholder for a texture: none.
-    virtual Ptr<ITexture> getPlaceholder(const ITexture* /*texture*/) const { return nullptr; }
+    int GetMipLevelsToSkip(const ITexture* /*texture*/) override { return 0; }
+    bool UsesPlaceholder(const ITexture* /*texture*/) override { return false; }
+    bool LoadsInTask(const ITexture* /*texture*/) override { return false; }
+    bool AllowsPolicyPlaceholder(const ITexture* /*texture*/) override { return true; }
+    int GetMaxMipLevels(const ITexture* /*texture*/) override { return 2; }
+    int GetStreamingHint(const ITexture* /*texture*/) override { return 0; }
+    void GetPlaceholder(const ITexture* /*texture*/, Ptr<ITexture>& placeholder) override { placeholder = nullptr; }
 
-    virtual bool add(ITexture* texture) { return m_budget->add(texture); }
-    virtual bool remove(ITexture* texture) { return m_budget->remove(texture); }
-    virtual void touch(ITexture* texture) { m_budget->touch(texture); }
-    virtual bool makeRoom(uint32_t bytes) { return m_budget->makeRoom(bytes); }
+    bool AddTexture(ITexture* texture) override { return m_budget->add(texture); }
+    bool RemoveTexture(ITexture* texture) override { return m_budget->remove(texture); }
+    void TouchTexture(ITexture* texture) override { m_budget->touch(texture); }
+    // A negative count always fits.
+    bool MakeRoom(int32_t bytes) override { return bytes <= 0 || m_budget->makeRoom(static_cast<uint32_t>(bytes)); }
 
     CTextureMemoryBudget& getBudget() const { return *m_budget; }
 

@@ -164,12 +164,12 @@ TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
                     // Each thread works on its own textures and on its neighbour's, so that adds and removes
                     // of the same texture race.
                     ITexture* texture = pool[((t + i % 2) % kThreads) * kTexturesPerThread + i].get();
-                    if (!policy.add(texture)) {
-                        policy.makeRoom(5 * kKiB);
-                        policy.add(texture);
+                    if (!policy.AddTexture(texture)) {
+                        policy.MakeRoom(5 * kKiB);
+                        policy.AddTexture(texture);
                     }
                     if ((round + i) % 3 == 0) {
-                        policy.remove(texture);
+                        policy.RemoveTexture(texture);
                     }
                 }
             }
@@ -194,17 +194,21 @@ TEST(CTextureMemoryPolicy, AnswersTheDefaultsAndForwardsToItsBudget) {
     CTextureMemoryPolicy policy(
         std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, nullptr, kBudgetTestAccess));
     EXPECT_EQ(policy.getBudget().getCapacity(), 67108864u);
-    EXPECT_EQ(policy.getSkippedMipLevels(nullptr), 0u);
-    EXPECT_FALSE(policy.usePlaceholder(nullptr));
-    EXPECT_FALSE(policy.loadInTask(nullptr));
-    EXPECT_TRUE(policy.mayProvidePlaceholder());
-    EXPECT_EQ(policy.getPlaceholderLevelCount(), 2u);
-    EXPECT_EQ(policy.getPlaceholder(nullptr), nullptr);
+    EXPECT_EQ(policy.GetMipLevelsToSkip(nullptr), 0);
+    EXPECT_FALSE(policy.UsesPlaceholder(nullptr));
+    EXPECT_FALSE(policy.LoadsInTask(nullptr));
+    EXPECT_TRUE(policy.AllowsPolicyPlaceholder(nullptr));
+    EXPECT_EQ(policy.GetMaxMipLevels(nullptr), 2);
+    EXPECT_EQ(policy.GetStreamingHint(nullptr), 0);
+    Ptr<ITexture> placeholder = textures.make(1);
+    policy.GetPlaceholder(nullptr, placeholder);
+    EXPECT_EQ(placeholder, nullptr);
+    EXPECT_TRUE(policy.MakeRoom(-5));
 
     const Ptr<ITexture> texture = textures.make(64 * kKiB);
-    EXPECT_TRUE(policy.add(texture.get()));
+    EXPECT_TRUE(policy.AddTexture(texture.get()));
     EXPECT_EQ(policy.getBudget().getUsed(), 64 * kKiB);
-    EXPECT_TRUE(policy.remove(texture.get()));
+    EXPECT_TRUE(policy.RemoveTexture(texture.get()));
     EXPECT_EQ(dropsOf(texture), 1);
 }
 
