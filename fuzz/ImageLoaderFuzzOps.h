@@ -2,9 +2,13 @@
 
 // What every image loader's fuzz target does with its bytes: the content test, a decoded image read
 // whole (a block too small for its size traps), and for texture loaders the texture header and the
-// data read into a memory texture of that description and of the next smaller level.
+// data read into a memory texture of that description and of the next smaller level. What was loaded is
+// written back as DDS and PVR, whose writers read every level and face the description counts.
 #include "tests/support/MemoryTexture.h"
+#include "tools/vantor/StringWriteFile.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CImageWriterDDS.h"
+#include "vantor/video/CImageWriterPVR.h"
 #include "vantor/video/IImageLoader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
@@ -36,6 +40,22 @@ inline void readImage(const vantor::video::CImage& image) {
     image.getPixel(size.Width - 1, size.Height - 1);
 }
 
+// Writes the image or texture to memory as DDS and as PVR; large images are left out to keep runs quick.
+inline void writeBack(vantor::video::CImage* image, vantor::video::ITexture* texture) {
+    static const vantor::Ptr<vantor::video::CImageWriterDDS> dds(new vantor::video::CImageWriterDDS);
+    static const vantor::Ptr<vantor::video::CImageWriterPVR> pvr(new vantor::video::CImageWriterPVR);
+    for (const vantor::video::IImageWriter* writer : {static_cast<const vantor::video::IImageWriter*>(dds.get()),
+                                                      static_cast<const vantor::video::IImageWriter*>(pvr.get())}) {
+        vantor::Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
+        if (image != nullptr && image->getDataSize() <= (16u << 20)) {
+            writer->writeImage(file.get(), image);
+        }
+        if (texture != nullptr) {
+            writer->writeTexture(file.get(), texture);
+        }
+    }
+}
+
 inline void readTexture(const vantor::video::IImageLoader& loader, vantor::io::IReadFile* file,
                         const vantor::video::STextureDesc& desc) {
     // Memory textures of every level of every face: keep them small.
@@ -47,7 +67,9 @@ inline void readTexture(const vantor::video::IImageLoader& loader, vantor::io::I
         return;
     }
     vantor::Ptr<vantor::testing::MemoryTexture> texture(new vantor::testing::MemoryTexture(desc));
-    loader.loadTextureData(file, texture.get(), desc);
+    if (loader.loadTextureData(file, texture.get(), desc)) {
+        writeBack(nullptr, texture.get());
+    }
 }
 
 inline void exercise(const vantor::video::IImageLoader& loader, const uint8_t* data, std::size_t size,
@@ -61,6 +83,7 @@ inline void exercise(const vantor::video::IImageLoader& loader, const uint8_t* d
     file->seek(0);
     if (vantor::Ptr<vantor::video::CImage> image = loader.loadImage(file.get())) {
         readImage(*image);
+        writeBack(image.get(), nullptr);
     }
     vantor::video::STextureDesc desc;
     desc.format = vantor::video::EPF_A8R8G8B8;

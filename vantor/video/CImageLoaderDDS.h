@@ -68,7 +68,7 @@ public:
             return level == 0 && m_skip == 0 && (m_header->flags & EF_PITCH) != 0 ? m_header->pitchOrLinearSize : 0;
         }
         uint32_t getSkipSize() const override { return m_skip; }
-        bool isComplete() const override { return true; }
+        bool isNativeByteOrder() const override { return true; }
         bool isBottomUp() const override { return false; }
 
     private:

@@ -37,7 +37,7 @@ public:
         uint32_t getDataSize() const override { return m_dataSize; }
         uint32_t getSourcePitch(uint32_t) const override { return 0; }
         uint32_t getSkipSize() const override { return 0; }
-        bool isComplete() const override { return true; }
+        bool isNativeByteOrder() const override { return true; }
         bool isBottomUp() const override { return m_header->isBottomUp(); }
 
     private:

@@ -102,7 +102,7 @@ bool compress(io::IWriteFile* file, const CImage& image, int quality, uint8_t* r
 
 } // namespace
 
-bool CImageWriterJPG::isAWriteableFileExtension(const char* fileName) const {
+bool CImageWriterJPG::isWriteableFileExtension(const char* fileName) const {
     if (fileName == nullptr) {
         return false;
     }

@@ -8,7 +8,7 @@ namespace vantor::video {
 // Block-compressed images are refused.
 class CImageWriterJPG : public IImageWriter {
 public:
-    bool isAWriteableFileExtension(const char* fileName) const override;
+    bool isWriteableFileExtension(const char* fileName) const override;
     bool writeImage(io::IWriteFile* file, CImage* image, uint32_t quality = 0) const override;
 };
 

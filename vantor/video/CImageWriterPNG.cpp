@@ -91,7 +91,7 @@ bool writeRows(png_structp png, png_infop info, io::IWriteFile* file, const core
 
 } // namespace
 
-bool CImageWriterPNG::isAWriteableFileExtension(const char* fileName) const {
+bool CImageWriterPNG::isWriteableFileExtension(const char* fileName) const {
     return fileName != nullptr &&
            (std::strstr(fileName, ".png") != nullptr || std::strstr(fileName, ".PNG") != nullptr);
 }

@@ -10,7 +10,7 @@ namespace vantor::video {
 // formats are refused.
 class CImageWriterPNG : public IImageWriter {
 public:
-    bool isAWriteableFileExtension(const char* fileName) const override;
+    bool isWriteableFileExtension(const char* fileName) const override;
     bool writeImage(io::IWriteFile* file, CImage* image, uint32_t parameter = 0) const override;
 };
 

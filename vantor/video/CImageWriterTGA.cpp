@@ -19,7 +19,7 @@ bool writeAll(io::IWriteFile* file, const void* bytes, int32_t count) {
 
 } // namespace
 
-bool CImageWriterTGA::isAWriteableFileExtension(const char* fileName) const {
+bool CImageWriterTGA::isWriteableFileExtension(const char* fileName) const {
     return fileName != nullptr &&
            (std::strstr(fileName, ".tga") != nullptr || std::strstr(fileName, ".TGA") != nullptr);
 }

@@ -8,7 +8,7 @@ namespace vantor::video {
 // files, 16-bit ones as A1R5G5B5 and every other as 32-bit B8G8R8A8.
 class CImageWriterTGA : public IImageWriter {
 public:
-    bool isAWriteableFileExtension(const char* fileName) const override;
+    bool isWriteableFileExtension(const char* fileName) const override;
     bool writeImage(io::IWriteFile* file, CImage* image, uint32_t parameter = 0) const override;
 };
 

@@ -16,8 +16,9 @@ public:
     virtual uint32_t getSourcePitch(uint32_t level) const = 0;
     // Bytes to skip, from the current position, before the data of each face.
     virtual uint32_t getSkipSize() const = 0;
-    // True when the data is complete (every loader's data is).
-    virtual bool isComplete() const = 0;
+    // True when multi-byte elements are already in the machine's byte order; otherwise each element of
+    // an uncompressed format wider than a byte is swapped as it is read.
+    virtual bool isNativeByteOrder() const = 0;
     // True when rows are stored bottom-up; they are flipped while reading.
     virtual bool isBottomUp() const = 0;
 };

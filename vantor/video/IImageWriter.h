@@ -13,7 +13,7 @@ namespace vantor::video {
 class IImageWriter : public IReferenceCounted {
 public:
     // True when the file name is one this writer writes.
-    virtual bool isAWriteableFileExtension(const char* fileName) const = 0;
+    virtual bool isWriteableFileExtension(const char* fileName) const = 0;
     // Writes the image; the parameter's meaning is the writer's (the JPEG quality). True on success.
     virtual bool writeImage(io::IWriteFile* file, CImage* image, uint32_t parameter = 0) const = 0;
     virtual bool writeTexture(io::IWriteFile* file, ITexture* texture) const {

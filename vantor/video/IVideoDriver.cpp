@@ -31,6 +31,8 @@ void IVideoDriver::releaseInternalObjects() {
     for (Ptr<IFramebuffer>& framebuffer : m_screenFramebuffers) {
         framebuffer = nullptr;
     }
+    // The collection's references to its tables go too; tables still used elsewhere stay with their users.
+    m_lookupTables.reset();
 }
 
 void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* /*options*/) const {
@@ -198,6 +200,9 @@ uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
 void IVideoDriver::releaseResources() {
     // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
     // drops here what only it still holds, in that order, as it joins the driver.
+    if (m_lookupTables != nullptr) {
+        m_lookupTables->removeUnreferenced(false);
+    }
 }
 
 void IVideoDriver::updateDriverBinding() {}

@@ -11,6 +11,7 @@
 #include "vantor/io/IAttributeExchangingObject.h"
 #include "vantor/video/CDriverBinding.h"
 #include "vantor/video/CImage.h"
+#include "vantor/video/CLookupTableManager.h"
 #include "vantor/video/E_ANTIALIASING_SETTING.h"
 #include "vantor/video/E_BUFFER_TYPE.h"
 #include "vantor/video/E_BUFFER_USAGE.h"
@@ -262,6 +263,10 @@ public:
     void setShaderLevelFlag(bool set) { m_shaderLevelFlag = set; }
     bool getShaderLevelFlag() const { return m_shaderLevelFlag; }
 
+    // The shared lookup-table textures (light attenuation tables); null once the driver has released its
+    // internal objects.
+    CLookupTableManager* getLookupTableManager() const { return m_lookupTables.get(); }
+
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
     IVideoDriver(CDevice* device, IShaderManager* shaderManager);
@@ -336,10 +341,11 @@ protected:
     uint16_t m_firstFogId = 0xFFFF;
     uint8_t m_stencilBits = 0;
     uint32_t m_batchVertexLimit = 64;
-    uint32_t m_ownershipFlags = 0;
+    uint32_t m_ownershipFlags = kOwnsLookupTableManager;
     uint32_t m_frameFlags = 0;
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
+    std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
 };
 
 } // namespace vantor::video

@@ -32,12 +32,33 @@ uint64_t fileLevelSize(const STextureDesc& header, uint32_t level, uint32_t give
     return uint64_t{givenPitch} * rows * levelSide(depthOf(header), level);
 }
 
+// Bytes of one element of an uncompressed format's pixels; 1 for byte formats and block-compressed data.
+uint32_t elementSizeOf(const SPixelFormatDesc& desc) {
+    if ((desc.flags & EPFF_COMPRESSED) != 0) {
+        return 1;
+    }
+    switch (desc.componentType) {
+    case EPCT_UNSIGNED_SHORT:
+    case EPCT_HALF_FLOAT:
+        return 2;
+    case EPCT_UNSIGNED_INT:
+    case EPCT_FLOAT:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
 // One run of the reader: the file, what it holds, the texture and a scratch level for conversions.
 class CLevelReader {
 public:
     CLevelReader(io::IReadFile* file, const IImageDataInfo& info, const STextureDesc& header, ITexture* texture)
         : m_file(file), m_info(info), m_header(header), m_texture(texture), m_target(texture->getTextureDesc()),
-          m_remaining(info.getDataSize()) {}
+          m_remaining(info.getDataSize()) {
+        if (!info.isNativeByteOrder() && header.format < EPF_UNKNOWN) {
+            m_swapElementBytes = elementSizeOf(PixelFormatDescs[header.format]);
+        }
+    }
 
     bool run() {
         if (m_header.format >= EPF_UNKNOWN || m_target.format >= EPF_UNKNOWN || m_header.width == 0 ||
@@ -78,8 +99,18 @@ private:
         return false;
     }
 
+    // Reads the bytes and brings their elements into the machine's byte order when the file's differs.
     bool readExactly(void* buffer, uint64_t size) const {
-        return m_file->read(buffer, static_cast<int32_t>(size)) == static_cast<int32_t>(size);
+        if (m_file->read(buffer, static_cast<int32_t>(size)) != static_cast<int32_t>(size)) {
+            return false;
+        }
+        if (m_swapElementBytes > 1) {
+            auto* bytes = static_cast<uint8_t*>(buffer);
+            for (uint64_t element = 0; element + m_swapElementBytes <= size; element += m_swapElementBytes) {
+                std::reverse(bytes + element, bytes + element + m_swapElementBytes);
+            }
+        }
+        return true;
     }
 
     bool readLevel(uint32_t face, uint32_t level, bool wanted) {
@@ -135,6 +166,8 @@ private:
     uint64_t m_remaining;
     std::unique_ptr<uint8_t[]> m_scratch;
     uint64_t m_scratchSize = 0;
+    // Bytes of the elements to swap while reading; 0 when the data is in the machine's order.
+    uint32_t m_swapElementBytes = 0;
 };
 
 } // namespace

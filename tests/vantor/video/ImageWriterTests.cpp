@@ -190,7 +190,7 @@ TEST_F(ImageWriterTest, EachWriterTakesItsNames) {
         {tga.get(), "a.tga.bak", true}, {tga.get(), "a.bmp", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.writer->isAWriteableFileExtension(c.name), c.taken) << c.name;
+        EXPECT_EQ(c.writer->isWriteableFileExtension(c.name), c.taken) << c.name;
     }
     EXPECT_FALSE(tga->writeTexture(nullptr, nullptr));
 }

@@ -16,20 +16,37 @@ using vantor::testing::imageFile;
 using vantor::testing::loggedTexts;
 using vantor::testing::MemoryTexture;
 
-// Packed rows, nothing skipped, stored top-down unless told.
+// Packed rows; nothing skipped, top-down and in the machine's byte order unless told.
 class CPackedData : public IImageDataInfo {
 public:
-    explicit CPackedData(uint32_t size, bool bottomUp = false) : m_size(size), m_bottomUp(bottomUp) {}
+    explicit CPackedData(uint32_t size, bool bottomUp = false, uint32_t skip = 0, bool native = true)
+        : m_size(size), m_skip(skip), m_bottomUp(bottomUp), m_native(native) {}
     uint32_t getDataSize() const override { return m_size; }
     uint32_t getSourcePitch(uint32_t) const override { return 0; }
-    uint32_t getSkipSize() const override { return 0; }
-    bool isComplete() const override { return true; }
+    uint32_t getSkipSize() const override { return m_skip; }
+    bool isNativeByteOrder() const override { return m_native; }
     bool isBottomUp() const override { return m_bottomUp; }
 
 private:
     uint32_t m_size;
+    uint32_t m_skip;
     bool m_bottomUp;
+    bool m_native;
 };
+
+// Bytes counting up from the first value.
+std::string countingBytes(std::size_t count, uint8_t first = 0) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<char>(first + i);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text, std::size_t offset, std::size_t count) {
+    return {text.begin() + static_cast<std::ptrdiff_t>(offset),
+            text.begin() + static_cast<std::ptrdiff_t>(offset + count)};
+}
 
 STextureDesc describe(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, bool mipmaps) {
     STextureDesc desc;
@@ -91,6 +108,65 @@ TEST(LoadTextureData, ATextureOfAnotherSizeIsRefused) {
     Ptr<MemoryTexture> texture(new MemoryTexture(describe(EPF_L8, 4, 4, false)));
     EXPECT_FALSE(loadTextureData(imageFile("\x10\x20\x30\x40", "t").get(), CPackedData(4), header, texture.get()));
     EXPECT_EQ(texture->locks, 0);
+}
+
+TEST(LoadTextureData, LevelsLargerThanTheTextureAreSkippedBeforeEveryFace) {
+    // An 8 x 8 L8 cube map with mipmaps read into a 2 x 2 one: each face starts with the 8 x 8 and 4 x 4
+    // levels (80 bytes) to skip, then the 2 x 2 and 1 x 1 levels to read.
+    const std::string file = countingBytes(6 * 85);
+    STextureDesc header = describe(EPF_L8, 2, 2, true);
+    header.type = ETT_CUBE_MAP;
+    Ptr<MemoryTexture> texture(new MemoryTexture(header));
+    ASSERT_TRUE(loadTextureData(imageFile(file, "cube").get(), CPackedData(6 * 5, false, 80), header, texture.get()));
+    for (uint32_t face = 0; face < 6; ++face) {
+        EXPECT_EQ(texture->level(face, 0), bytesOf(file, face * 85 + 80, 4)) << face;
+        EXPECT_EQ(texture->level(face, 1), bytesOf(file, face * 85 + 84, 1)) << face;
+    }
+}
+
+TEST(LoadTextureData, MipmapsForASingleLevelTextureAreSkippedWithAWarning) {
+    vantor::testing::ScopedCapturingLogSink sink;
+    // A 4 x 4 cube map file with its 2 x 2 and 1 x 1 levels into a single-level texture: each face's level 0
+    // is read, the rest passed over.
+    const std::string file = countingBytes(6 * 21);
+    STextureDesc header = describe(EPF_L8, 4, 4, true);
+    header.type = ETT_CUBE_MAP;
+    STextureDesc single = header;
+    single.hasMipmaps = false;
+    Ptr<MemoryTexture> texture(new MemoryTexture(single));
+    ASSERT_TRUE(loadTextureData(imageFile(file, "big").get(), CPackedData(6 * 21), header, texture.get()));
+    for (uint32_t face = 0; face < 6; ++face) {
+        EXPECT_EQ(texture->level(face, 0), bytesOf(file, face * 21, 16)) << face;
+    }
+    EXPECT_EQ(loggedTexts(*sink),
+              (std::vector<std::string>{"loading big: superfluous texture data (texture file has mipmaps but texture "
+                                        "requests none)"}));
+}
+
+TEST(LoadTextureData, RowsAreFlippedAndElementsSwappedWhileReading) {
+    // Bottom-up rows are flipped even when the formats are equal.
+    const STextureDesc grey = describe(EPF_L8, 2, 2, false);
+    Ptr<MemoryTexture> flipped(new MemoryTexture(grey));
+    ASSERT_TRUE(loadTextureData(imageFile("\x01\x02\x03\x04", "t").get(), CPackedData(4, true), grey, flipped.get()));
+    EXPECT_EQ(flipped->level(0, 0), (std::vector<uint8_t>{3, 4, 1, 2}));
+
+    // Data in the other byte order has each 16-bit element swapped, read straight or converted; byte formats
+    // and block-compressed data are left alone.
+    const STextureDesc wide = describe(EPF_L16, 2, 1, false);
+    Ptr<MemoryTexture> swapped(new MemoryTexture(wide));
+    ASSERT_TRUE(loadTextureData(imageFile("\x12\x34\x56\x78", "t").get(), CPackedData(4, false, 0, false), wide,
+                                swapped.get()));
+    EXPECT_EQ(swapped->level(0, 0), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56}));
+    const STextureDesc packed = describe(EPF_R5G6B5, 1, 1, false);
+    Ptr<MemoryTexture> converted(new MemoryTexture(describe(EPF_R8G8B8A8, 1, 1, false)));
+    ASSERT_TRUE(loadTextureData(imageFile(std::string("\xF8\x00", 2), "t").get(), CPackedData(2, false, 0, false),
+                                packed, converted.get()));
+    EXPECT_EQ(converted->level(0, 0), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+    const STextureDesc bytes = describe(EPF_R8G8B8A8, 1, 1, false);
+    Ptr<MemoryTexture> untouched(new MemoryTexture(bytes));
+    ASSERT_TRUE(loadTextureData(imageFile("\x01\x02\x03\x04", "t").get(), CPackedData(4, false, 0, false), bytes,
+                                untouched.get()));
+    EXPECT_EQ(untouched->level(0, 0), (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "vantor/video/CImageWriterPVR.h"
+
+#include "vantor/ILogSink.h"
+#include "vantor/io/LittleEndian.h"
+#include "vantor/os/Printer.h"
+#include "vantor/video/SPixelFormatDesc.h"
+#include "vantor/video/STextureFileLayout.h"
+
+#include <cstring>
+
+namespace vantor::video {
+
+namespace {
+
+constexpr int32_t kHeaderSize = 52;
+constexpr uint32_t kFlagMipMaps = 0x100;
+
+void putWord(uint8_t* header, int32_t offset, uint32_t value) {
+    io::writeLittleEndian32(header + offset, value);
+}
+
+bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {
+    if (file == nullptr) {
+        return false;
+    }
+    const uint32_t typeCode = CImageWriterPVR::getPixelTypeCode(layout.format);
+    if (typeCode == 0) {
+        os::Printer::logf(ELL_ERROR, "Pixel format %0x04u not supported by PVR", static_cast<uint32_t>(layout.format));
+        return false;
+    }
+    if (!layout.hasData()) {
+        return false;
+    }
+    const SPixelFormatDesc& pixel = PixelFormatDescs[layout.format];
+    uint32_t dataSize = 0;
+    for (uint32_t level = 0; level < layout.getLevelCount(); ++level) {
+        dataSize += layout.getLevelSize(level);
+    }
+
+    uint8_t header[kHeaderSize] = {};
+    putWord(header, 0, kHeaderSize);
+    putWord(header, 4, layout.height);
+    putWord(header, 8, layout.width);
+    putWord(header, 12, layout.getLevelCount() - 1);
+    putWord(header, 16, typeCode | (layout.hasMipmaps ? kFlagMipMaps : 0));
+    putWord(header, 20, dataSize);
+    putWord(header, 24, pixel.bitsPerPixel);
+    for (int32_t channel = 0; channel < 4; ++channel) {
+        putWord(header, 28 + 4 * channel, pixel.mask[channel]);
+    }
+    std::memcpy(header + 44, "PVR!", 4);
+    putWord(header, 48, layout.getSurfaceCount());
+
+    // The header counts two-dimensional levels: a volume gives the first slice of each.
+    return file->write(header, kHeaderSize) == kHeaderSize && layout.writeLevels(file, false);
+}
+
+} // namespace
+
+uint32_t CImageWriterPVR::getPixelTypeCode(E_PIXEL_FORMAT format) {
+    switch (format) {
+    case EPF_L8:
+        return 0x07;
+    case EPF_L16:
+        return 0x3B;
+    case EPF_A8:
+        return 0x8039;
+    case EPF_L8A8:
+        return 0x8008;
+    case EPF_R5G6B5:
+        return 0x02;
+    case EPF_A4R4G4B4:
+        return 0x8000;
+    case EPF_R4G4B4A4:
+        return 0x8010;
+    case EPF_A1R5G5B5:
+        return 0x8001;
+    case EPF_R5G5B5A1:
+        return 0x8011;
+    case EPF_R8G8B8:
+        return 0x04;
+    case EPF_B8G8R8A8:
+        return 0x8005;
+    case EPF_R8G8B8A8:
+        return 0x8012;
+    case EPF_A2B10G10R10:
+        return 0x802A;
+    case EPF_COMPRESSED_RGB_S3TC_DXT1:
+        return 0x20;
+    case EPF_COMPRESSED_RGBA_S3TC_DXT1:
+        return 0x8020;
+    case EPF_COMPRESSED_RGBA_S3TC_DXT3:
+        return 0x8021;
+    case EPF_COMPRESSED_RGBA_S3TC_DXT5:
+        return 0x8023;
+    case EPF_COMPRESSED_RGB_PVRTC_2BPP:
+        return 0x20C;
+    case EPF_COMPRESSED_RGBA_PVRTC_2BPP:
+        return 0x820C;
+    case EPF_COMPRESSED_RGB_PVRTC_4BPP:
+        return 0x20D;
+    case EPF_COMPRESSED_RGBA_PVRTC_4BPP:
+        return 0x820D;
+    case EPF_COMPRESSED_RGB8_ETC:
+        return 0x36;
+    case EPF_COMPRESSED_RGB8_A0_ETC:
+        return 0x60;
+    case EPF_COMPRESSED_RGB8_A4_ETC:
+        return 0x8060;
+    case EPF_RGBA16F:
+        return 0x8056;
+    case EPF_RGB32F:
+        return 0x8053;
+    case EPF_RGBA32F:
+        return 0x8050;
+    default:
+        return 0;
+    }
+}
+
+bool CImageWriterPVR::isWriteableFileExtension(const char* fileName) const {
+    return fileName != nullptr &&
+           (std::strstr(fileName, ".pvr") != nullptr || std::strstr(fileName, ".PVR") != nullptr);
+}
+
+bool CImageWriterPVR::writeImage(io::IWriteFile* file, CImage* image, uint32_t) const {
+    return image != nullptr && writeFile(file, STextureFileLayout::describe(image));
+}
+
+bool CImageWriterPVR::writeTexture(io::IWriteFile* file, ITexture* texture) const {
+    return texture != nullptr && writeFile(file, STextureFileLayout::describe(texture));
+}
+
+} // namespace vantor::video
