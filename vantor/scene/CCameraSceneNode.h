@@ -58,7 +58,7 @@ public:
     void setMagy(float magy) { setProjectionField(m_magy, magy); }
     void recalculateProjectionMatrix();
     // Rebuilds view, view-projection, inverse view and frustum from the absolute position and the target.
-    void recalculateViewMatrix();
+    void recalculateViewMatrix() override;
 
     const core::matrix4& getViewProjectionMatrix() const { return m_viewProjection; }
     const core::matrix4& getInverseViewMatrix() const { return m_inverseView; }

@@ -19,6 +19,8 @@ public:
     virtual void setProjectionMatrix(const core::matrix4& projection, bool isOrthogonal) = 0;
     virtual const core::matrix4& getProjectionMatrix() = 0;
     virtual const core::matrix4& getViewMatrix() const = 0;
+    // Rebuilds the view from the current absolute position and target.
+    virtual void recalculateViewMatrix() {}
     virtual void setTarget(const core::vector3df& target) = 0;
     virtual const core::vector3df& getTarget() const = 0;
     // The node the camera follows; none for a plain camera.

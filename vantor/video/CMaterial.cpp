@@ -15,6 +15,10 @@ Ptr<CMaterial> CMaterial::allocate(const Ptr<CMaterialRenderer>& renderer, const
     return Ptr<CMaterial>(new CMaterial(renderer, name));
 }
 
+uint32_t CMaterial::getTechniqueFlags() const {
+    return m_renderer->getTechniqueFlags(m_technique);
+}
+
 bool CMaterial::setParameterRaw(uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE type, const void* source,
                                 uint32_t stride) {
     if (index >= m_renderer->getParameterCount() || source == nullptr) {

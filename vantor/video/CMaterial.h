@@ -18,6 +18,12 @@ public:
     const Ptr<CMaterialRenderer>& getMaterialRenderer() const { return m_renderer; }
     const char* getName() const { return m_name.c_str(); }
 
+    // The technique of the renderer the material is drawn with (0 for a new material).
+    uint8_t getTechnique() const { return m_technique; }
+    void setTechnique(uint8_t technique) { m_technique = technique; }
+    // The flags of that technique; 0 when the renderer has no such technique.
+    uint32_t getTechniqueFlags() const;
+
     // Sets every element of the parameter from a source of exactly the parameter's type, elements
     // stride bytes apart (0: packed). False, changing nothing, when the index is not a parameter
     // or the type differs. Parameters that hold matrices, textures or lights are not settable yet.
@@ -32,6 +38,7 @@ private:
     Ptr<CMaterialRenderer> m_renderer;
     core::stringc m_name;
     std::vector<uint8_t> m_values;
+    uint8_t m_technique = 0;
 };
 
 } // namespace vantor::video

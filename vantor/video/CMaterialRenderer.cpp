@@ -19,6 +19,18 @@ CMaterialRenderer::CMaterialRenderer(const char* name, std::vector<SShaderParame
     m_defaultValues.assign(offset, 0);
 }
 
+void CMaterialRenderer::setTechniqueFlags(uint8_t technique, uint32_t flags) {
+    if (technique >= m_techniques.size()) {
+        return;
+    }
+    m_techniqueFlags.resize(m_techniques.size(), 0);
+    m_techniqueFlags[technique] = flags;
+}
+
+uint32_t CMaterialRenderer::getTechniqueFlags(uint8_t technique) const {
+    return technique < m_techniqueFlags.size() ? m_techniqueFlags[technique] : 0;
+}
+
 uint16_t CMaterialRenderer::getParameterID(const char* name, uint16_t start) const {
     if (name == nullptr) {
         return 0xFFFF;

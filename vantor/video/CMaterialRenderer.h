@@ -48,6 +48,14 @@ public:
     uint16_t getParameterCount() const { return static_cast<uint16_t>(m_parameters.size()); }
     const SShaderParameterDef& getParameter(uint16_t index) const { return m_parameters[index]; }
 
+    // Flags the scene's registration reads per technique: a transparent technique is drawn back to front after
+    // the solid ones, a second-solid one joins the second solid list. 0 for a technique given none.
+    static constexpr uint32_t ETF_SECOND_SOLID = 0x4000000;
+    static constexpr uint32_t ETF_TRANSPARENT = 0x8000000;
+    // Nothing for a technique the renderer does not have.
+    void setTechniqueFlags(uint8_t technique, uint32_t flags);
+    uint32_t getTechniqueFlags(uint8_t technique) const;
+
     uint32_t getValueBlockSize() const { return static_cast<uint32_t>(m_defaultValues.size()); }
     const uint8_t* getDefaultValues() const { return m_defaultValues.data(); }
 
@@ -58,6 +66,7 @@ public:
 
 private:
     core::stringc m_name;
+    std::vector<uint32_t> m_techniqueFlags;
     std::vector<SShaderParameterDef> m_parameters;
     std::vector<uint8_t> m_defaultValues;
     std::vector<STechnique> m_techniques;

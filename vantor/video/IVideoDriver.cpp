@@ -5,6 +5,8 @@
 #include "vantor/io/IAttributes.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <sstream>
@@ -225,6 +227,11 @@ void IVideoDriver::onShaderDeleted(IShader* shader) {
     if (m_currentShader == shader) {
         m_currentShader = nullptr;
     }
+}
+
+void IVideoDriver::setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap) {
+    m_currentMaterial = material;
+    m_currentAttributeMap = attributeMap;
 }
 
 void IVideoDriver::setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag) {

@@ -44,6 +44,7 @@ template <class T> class triangle3d;
 namespace vantor::video {
 
 class CMaterial;
+class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
 class CVertexStreams;
 class IShader;
@@ -180,6 +181,19 @@ public:
     virtual bool recreateTextureImpl(const Ptr<ITexture>& texture, const STextureDesc& description) = 0;
     virtual void commitCurrentPass() = 0;
     virtual void onMaterialDeleted(CMaterial* material);
+
+    // What the scene's drawing asks of a driver. The material (null: none) is current for the next draws, the
+    // map naming the streams its passes read; the driver keeps a reference on both.
+    virtual void setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap);
+    CMaterial* getCurrentMaterial() const { return m_currentMaterial.get(); }
+    CMaterialVertexAttributeMap* getCurrentAttributeMap() const { return m_currentAttributeMap.get(); }
+    // The number of dynamic lights the driver uses at once; the scene cuts its light list to it.
+    virtual uint32_t getMaximalDynamicLightAmount() const { return m_dynamicLightSlots; }
+    // Switches writes to the four colour channels on or off (stencil shadow volumes draw without them).
+    virtual void setColorWrites(bool /*on*/) {}
+    // A quad over the whole target in the current material, its corners in the four colours.
+    virtual void drawFullScreenQuad(const SColor (&/*colors*/)[4]) {}
+
     // Slot 53: forgets the shader when it is the current one.
     virtual void onShaderDeleted(IShader* shader);
 
@@ -329,6 +343,8 @@ protected:
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];
+    Ptr<CMaterial> m_currentMaterial;
+    Ptr<CMaterialVertexAttributeMap> m_currentAttributeMap;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;
