@@ -4,8 +4,11 @@
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/TResRef.h"
 
+#include <cstdint>
+
 namespace vantor::video {
 class CMaterial;
+class ITexture;
 class IVideoDriver;
 } // namespace vantor::video
 
@@ -20,15 +23,60 @@ class CColladaCameraSceneNode;
 class CColladaDatabase;
 class CRootSceneNode;
 
+// How the GPU buffers of a mesh, controller or particle system are made: the usage hint stored on the buffer
+// and, when apply is set, a value handed to the buffer as well.
+struct SBufferSettings {
+    uint32_t usage = 0;
+    uint32_t apply = 0;
+    uint32_t value = 0;
+};
+
 // Turns the records of a scene database into engine objects; a program derives from it to build scenes its
 // own way. Every database handle carries one: the engine's default one unless the caller gives another. Each
-// operation gets the handle of the database the record belongs to and the root of the scene being built.
+// building operation gets the handle of the database the record belongs to and the root of the scene being
+// built. The operations are declared in a fixed order, which derived factories rely on.
 class CColladaFactory {
 public:
     CColladaFactory() = default;
     virtual ~CColladaFactory() = default;
     CColladaFactory(const CColladaFactory&) = delete;
     CColladaFactory& operator=(const CColladaFactory&) = delete;
+
+    // Whether an image's texture is named by the image's id rather than its file (default: false).
+    virtual bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image);
+    // The name under which an effect's material renderer is made (default: the effect's name).
+    virtual const char* getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
+                                                const char* fileName);
+    // Adjusts a texture after it was made from the five sampler words of its effect (default: nothing).
+    virtual void configureTexture(const CColladaDatabase& database, video::ITexture* texture,
+                                  const uint32_t (&samplerWords)[5]);
+
+    // GPU buffer settings of a mesh's vertex and index data (default {4, 0, 6}), of the vertex data of skin
+    // and morph controllers, modular skins and the two particle-system kinds (default {2, 2, 0}).
+    virtual void getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                             TResRef<SMesh> mesh);
+    virtual void getMeshIndexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                            TResRef<SMesh> mesh);
+    virtual void getControllerBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                             TResRef<SController> controller);
+    virtual void getModularSkinBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                              TResRef<SController> controller);
+    virtual void getParticleSystemBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                 TResRef<SParticleSystem> particleSystem);
+    virtual void getParticleSystemBufferSettings2(SBufferSettings& out, const CColladaDatabase& database,
+                                                  TResRef<SParticleSystem2> particleSystem);
+    // Whether the meshes made from one geometry share their mesh buffers (default: true).
+    virtual bool shareMeshBuffers(const CColladaDatabase& database, TResRef<SMesh> mesh);
+    // The flags passed with the buffer settings above (default: 1).
+    virtual uint32_t getControllerBufferFlag(const CColladaDatabase& database, TResRef<SController> controller);
+    virtual uint32_t getModularSkinBufferFlag(const CColladaDatabase& database, TResRef<SController> controller);
+    virtual uint32_t getParticleSystemBufferFlag(const CColladaDatabase& database,
+                                                 TResRef<SParticleSystem> particleSystem);
+    virtual uint32_t getParticleSystemBufferFlag2(const CColladaDatabase& database,
+                                                  TResRef<SParticleSystem2> particleSystem);
+
+    // Whether scene construction loads the animations of the nodes (default: true).
+    virtual bool shouldLoadNodeAnimations();
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();

@@ -189,6 +189,21 @@ void CSceneManager::setupActiveCamera() {
     m_cameraPosition = camera->getAbsolutePosition();
 }
 
+Ptr<ISceneNode> CSceneManager::getSceneNodeFromId(int32_t id, ISceneNode* start) const {
+    if (start == nullptr) {
+        start = m_root.get();
+    }
+    ISceneNode* found = nullptr;
+    start->walkSubtree([id, &found](ISceneNode& node) {
+        if (node.getID() != id) {
+            return EWalk::Continue;
+        }
+        found = &node;
+        return EWalk::Stop;
+    });
+    return Ptr<ISceneNode>(found);
+}
+
 void CSceneManager::setActiveCamera(const Ptr<ICameraSceneNode>& camera) {
     if (camera == m_activeCamera) {
         return;

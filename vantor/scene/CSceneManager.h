@@ -150,6 +150,9 @@ public:
     int32_t getCurrentPass() const { return m_currentPass; }
 
     CSceneManagerRootNode* getRootSceneNode() const { return m_root.get(); }
+    // The first node of the subtree of start (the root when null), in walk order, whose id is the given one,
+    // with a reference; null when none.
+    Ptr<ISceneNode> getSceneNodeFromId(int32_t id, ISceneNode* start = nullptr) const;
     video::IVideoDriver* getVideoDriver() const { return m_driver.get(); }
     // The driver of the draw in progress (the main driver after beginDraw with it).
     video::IVideoDriver* getCurrentVideoDriver() const { return m_currentDriver; }

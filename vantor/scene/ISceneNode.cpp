@@ -465,12 +465,12 @@ void ISceneNode::markChildrenTransformChanged() {
 }
 
 uint32_t ISceneNode::animateSubtree(float elapsedMs) {
-    uint32_t reached = 0;
-    walkSubtree(
-        [&reached, elapsedMs](ISceneNode& node) {
-            ++reached;
-            const uint32_t flags = node.getFlags();
-            if ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible()) {
+    // A node keeps 0x100 exactly while its subtree is walked, so that each child's update sees that its parent
+    // moved; a node whose children were skipped keeps its pending change until it is reached again.
+    return walkSubtree(
+        [elapsedMs](ISceneNode& node) {
+            const uint32_t flags = node.m_flags;
+            if ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !isEffectivelyVisible(flags)) {
                 return EWalk::SkipChildren;
             }
             node.onAnimate(elapsedMs);
@@ -479,13 +479,7 @@ uint32_t ISceneNode::animateSubtree(float elapsedMs) {
             }
             return EWalk::Continue;
         },
-        [](ISceneNode& node) {
-            // A skipped node keeps its pending change until it is reached again.
-            if ((node.getFlags() & ESNF_SKIP_WHILE_HIDDEN) == 0 || node.isVisible()) {
-                node.m_flags &= ~ESNF_TRANSFORM_CHANGED;
-            }
-        });
-    return reached;
+        [](ISceneNode& node) { node.m_flags &= ~ESNF_TRANSFORM_CHANGED; });
 }
 
 uint32_t ISceneNode::updateAbsolutePositionTree(bool recursive) {
@@ -495,15 +489,11 @@ uint32_t ISceneNode::updateAbsolutePositionTree(bool recursive) {
         }
         return 1;
     }
-    const auto passedOver = [](const ISceneNode& node) {
-        const uint32_t flags = node.getFlags();
-        return (flags & ESNF_ANIMATED) == 0 || ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !node.isVisible());
-    };
-    uint32_t reached = 0;
-    walkSubtree(
-        [&reached, &passedOver](ISceneNode& node) {
-            ++reached;
-            if (passedOver(node)) {
+    return walkSubtree(
+        [](ISceneNode& node) {
+            const uint32_t flags = node.m_flags;
+            if ((flags & ESNF_ANIMATED) == 0 ||
+                ((flags & ESNF_SKIP_WHILE_HIDDEN) != 0 && !isEffectivelyVisible(flags))) {
                 return EWalk::SkipChildren;
             }
             if (node.updateAbsolutePosition()) {
@@ -511,12 +501,17 @@ uint32_t ISceneNode::updateAbsolutePositionTree(bool recursive) {
             }
             return EWalk::Continue;
         },
-        [&passedOver](ISceneNode& node) {
-            if (!passedOver(node)) {
-                node.m_flags &= ~ESNF_TRANSFORM_CHANGED;
-            }
-        });
-    return reached;
+        [](ISceneNode& node) { node.m_flags &= ~ESNF_TRANSFORM_CHANGED; });
+}
+
+uint32_t ISceneNode::tickVisibleSubtree(float timeMs) {
+    return walkSubtree([timeMs](ISceneNode& node) {
+        if (!isEffectivelyVisible(node.m_flags)) {
+            return EWalk::SkipChildren;
+        }
+        node.onAnimateAbsolute(timeMs);
+        return EWalk::Continue;
+    });
 }
 
 template <class Matches> Ptr<ISceneNode> ISceneNode::findFirst(Matches&& matches) {
@@ -548,15 +543,12 @@ Ptr<ISceneNode> ISceneNode::getSceneNodeFromType(uint32_t typeCode) {
 }
 
 uint32_t ISceneNode::collectSceneNodes(uint32_t typeCode, std::vector<Ptr<ISceneNode>>& out) {
-    uint32_t visited = 0;
-    walkSubtree([&](ISceneNode& node) {
-        ++visited;
+    return walkSubtree([&](ISceneNode& node) {
         if (typeCode == ESNT_ANY || node.getType() == typeCode) {
             out.emplace_back(&node);
         }
         return EWalk::Continue;
     });
-    return visited;
 }
 
 void ISceneNode::setSceneManager(CSceneManager* manager) {

@@ -7,6 +7,7 @@
 #include "vantor/core/stringc.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/io/IAttributeExchangingObject.h"
+#include "vantor/scene/IRenderable.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
 
 #include <cstdint>
@@ -81,20 +82,20 @@ enum class EWalk { Continue, SkipChildren, Stop };
 //
 // Transformation changes are lazy: the setters mark dirty bits, the relative matrix is rebuilt on demand, and
 // absolute matrices are brought up to date by the walks (animateSubtree, updateAbsolutePositionTree). All walks
-// are iterative and pre-order, bounded to the start node's subtree.
-class ISceneNode : public virtual io::IAttributeExchangingObject {
+// are iterative and pre-order, bounded to the start node's subtree (walkSubtree).
+class ISceneNode : public IRenderable, public virtual io::IAttributeExchangingObject {
 public:
     ISceneNode(int32_t id, const core::vector3df& position, const core::quaternion& rotation,
                const core::vector3df& scale);
     ~ISceneNode() override;
 
     // Draws the node; render data is the value the node registered with.
-    virtual void renderInternal(void* /*renderData*/) {}
+    void renderInternal(void* /*renderData*/) override {}
     // Draws through the render delegate.
-    virtual void render(void* renderData) { m_renderDelegate->renderInternal(renderData); }
+    void render(void* renderData) override { m_renderDelegate->renderInternal(renderData); }
     // Registers the node's draws; false keeps a registration walk out of its children.
-    virtual bool onRegisterSceneNodeInternal(const void* /*context*/) { return true; }
-    virtual bool onRegisterSceneNode(const void* context) {
+    bool onRegisterSceneNodeInternal(const void* /*context*/) override { return true; }
+    bool onRegisterSceneNode(const void* context) override {
         return m_renderDelegate->onRegisterSceneNodeInternal(context);
     }
     // Runs every animator's animateNode while animation is enabled.
@@ -237,6 +238,9 @@ public:
     // Walks the subtree: onAnimate, then updateAbsolutePosition on each node; a hidden node that skips while
     // hidden is passed over with its subtree. Answers the nodes reached.
     uint32_t animateSubtree(float elapsedMs);
+    // Walks the effectively visible part of the subtree with onAnimateAbsolute; an invisible node is passed
+    // over with its subtree. Answers the nodes reached.
+    uint32_t tickVisibleSubtree(float timeMs);
     // With recursive false the node alone (its children are marked when it changed); with true its whole
     // subtree, skipping nodes without animation and hidden nodes that skip while hidden. A node whose absolute
     // matrix changed passes the change on to its children. Answers the nodes reached.
@@ -256,12 +260,13 @@ public:
     // The clone has no scene manager.
     void cloneMembers(const ISceneNode& source);
 
-    // Pre-order walk of this node's subtree (the node first, children in list order) without recursion; never
-    // leaves the subtree, and ends when a visited node leaves the tree. visit(node) answers an EWalk;
-    // leave(node) runs once a node's subtree is done (not for nodes after a Stop).
-    template <class Visit, class Leave> void walkSubtree(Visit&& visit, Leave&& leave);
-    template <class Visit> void walkSubtree(Visit&& visit) {
-        walkSubtree(visit, [](ISceneNode&) {});
+    // Pre-order walk of this node's subtree (the node first, children in list order) without recursion or
+    // memory; never leaves the subtree, and ends when a visited node leaves the tree. visit(node) answers an
+    // EWalk; leave(node) runs once the subtree of a node that the walk went into is done (not for a node whose
+    // children were skipped, nor for nodes after a Stop). Answers the number of nodes visited.
+    template <class Visit, class Leave> uint32_t walkSubtree(Visit&& visit, Leave&& leave);
+    template <class Visit> uint32_t walkSubtree(Visit&& visit) {
+        return walkSubtree(visit, [](ISceneNode&) {});
     }
 
 private:
@@ -298,30 +303,42 @@ private:
     int32_t m_renderingLayer = 0;
 };
 
-template <class Visit, class Leave> void ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {
+template <class Visit, class Leave> uint32_t ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {
+    uint32_t reached = 0;
     ISceneNode* node = this;
     for (;;) {
+        ++reached;
         const EWalk next = visit(*node);
         if (next == EWalk::Stop) {
-            return;
+            return reached;
         }
-        if (next == EWalk::Continue && node->m_firstChild != nullptr) {
-            node = node->m_firstChild;
-            continue;
-        }
-        // Leave the node and every ancestor whose last child it was, up to the start node.
-        for (;;) {
+        if (next == EWalk::Continue) {
+            if (node->m_firstChild != nullptr) {
+                node = node->m_firstChild;
+                continue;
+            }
             leave(*node);
+        }
+        // The node is done: go on with its next sibling, or leave every ancestor whose last child it was.
+        for (;;) {
             if (node == this || node->m_parent == nullptr) {
-                return; // the start node, or a node that left the tree during the walk
+                return reached; // the start node, or a node that left the tree during the walk
             }
             if (node->m_nextSibling != nullptr) {
                 node = node->m_nextSibling;
                 break;
             }
             node = node->m_parent;
+            leave(*node);
         }
     }
+}
+
+// The walk of a subtree as a free function: visitor.visit(node) answers an EWalk, visitor.leave(node) runs when
+// the subtree of a node the walk went into is done. Answers the number of nodes visited.
+template <class Visitor> uint32_t traverseSubtree(ISceneNode& start, Visitor& visitor) {
+    return start.walkSubtree([&visitor](ISceneNode& node) { return visitor.visit(node); },
+                             [&visitor](ISceneNode& node) { visitor.leave(node); });
 }
 
 } // namespace vantor::scene

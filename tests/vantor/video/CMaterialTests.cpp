@@ -123,3 +123,47 @@ TEST_F(MaterialTest, ParametersCopyAndCompareAcrossRenderers) {
 }
 
 } // namespace
+
+namespace {
+
+using STechnique = CMaterialRenderer::STechnique;
+using vantor::core::SSharedString;
+
+TEST_F(MaterialTest, TechniqueRecordHoldsOneCountOnItsName) {
+    const SSharedString name("Solid");
+    const int32_t before = name.getEntry()->count.load();
+    {
+        STechnique technique(name, 0x102, nullptr);
+        EXPECT_EQ(technique.name, name);
+        EXPECT_EQ(name.getEntry()->count.load(), before + 1);
+        EXPECT_EQ(technique.passCount, 2); // the low 8 bits
+        EXPECT_EQ(technique.flag, 1);
+    }
+    EXPECT_EQ(name.getEntry()->count.load(), before);
+
+    const STechnique unnamed(SSharedString(), 1, nullptr);
+    EXPECT_TRUE(unnamed.name.isNull());
+}
+
+TEST_F(MaterialTest, RendererFindsTechniquesByTheirPooledName) {
+    const SSharedString solid("Solid");
+    const SSharedString shadow("Shadow");
+    vantor::video::SRenderPass* const passes = reinterpret_cast<vantor::video::SRenderPass*>(0x1000);
+    const int32_t before = solid.getEntry()->count.load();
+    {
+        const Ptr<CMaterialRenderer> renderer(
+            new CMaterialRenderer("effect", {}, {STechnique(solid, 1, passes), STechnique(shadow, 2, nullptr)}));
+        EXPECT_EQ(renderer->getTechniqueCount(), 2);
+        EXPECT_EQ(renderer->getTechnique(0).passes, passes);
+        EXPECT_EQ(renderer->getTechniqueID(SSharedString("Shadow")), 1);
+        EXPECT_EQ(renderer->getTechniqueID(SSharedString("Missing")), CMaterialRenderer::kNoTechnique);
+        EXPECT_EQ(solid.getEntry()->count.load(), before + 1);
+    }
+    EXPECT_EQ(solid.getEntry()->count.load(), before);
+
+    std::vector<STechnique> many(300, STechnique(solid, 1, nullptr));
+    const Ptr<CMaterialRenderer> full(new CMaterialRenderer("full", {}, std::move(many)));
+    EXPECT_EQ(full->getTechniqueCount(), 255);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+#include "vantor/collada/CDelegatingColladaFactory.h"
+
+namespace vantor::collada {
+
+bool CDelegatingColladaFactory::useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) {
+    return m_wrapped->useImageIdAsTextureName(database, image);
+}
+
+const char* CDelegatingColladaFactory::getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
+                                                               const char* fileName) {
+    return m_wrapped->getMaterialRendererName(database, effectName, fileName);
+}
+
+void CDelegatingColladaFactory::configureTexture(const CColladaDatabase& database, video::ITexture* texture,
+                                                 const uint32_t (&samplerWords)[5]) {
+    m_wrapped->configureTexture(database, texture, samplerWords);
+}
+
+void CDelegatingColladaFactory::getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                            TResRef<SMesh> mesh) {
+    m_wrapped->getMeshVertexBufferSettings(out, database, mesh);
+}
+
+void CDelegatingColladaFactory::getMeshIndexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                           TResRef<SMesh> mesh) {
+    m_wrapped->getMeshIndexBufferSettings(out, database, mesh);
+}
+
+void CDelegatingColladaFactory::getControllerBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                            TResRef<SController> controller) {
+    m_wrapped->getControllerBufferSettings(out, database, controller);
+}
+
+void CDelegatingColladaFactory::getModularSkinBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                             TResRef<SController> controller) {
+    m_wrapped->getModularSkinBufferSettings(out, database, controller);
+}
+
+void CDelegatingColladaFactory::getParticleSystemBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
+                                                                TResRef<SParticleSystem> particleSystem) {
+    m_wrapped->getParticleSystemBufferSettings(out, database, particleSystem);
+}
+
+void CDelegatingColladaFactory::getParticleSystemBufferSettings2(SBufferSettings& out, const CColladaDatabase& database,
+                                                                 TResRef<SParticleSystem2> particleSystem) {
+    m_wrapped->getParticleSystemBufferSettings2(out, database, particleSystem);
+}
+
+bool CDelegatingColladaFactory::shareMeshBuffers(const CColladaDatabase& database, TResRef<SMesh> mesh) {
+    return m_wrapped->shareMeshBuffers(database, mesh);
+}
+
+uint32_t CDelegatingColladaFactory::getControllerBufferFlag(const CColladaDatabase& database,
+                                                            TResRef<SController> controller) {
+    return m_wrapped->getControllerBufferFlag(database, controller);
+}
+
+uint32_t CDelegatingColladaFactory::getModularSkinBufferFlag(const CColladaDatabase& database,
+                                                             TResRef<SController> controller) {
+    return m_wrapped->getModularSkinBufferFlag(database, controller);
+}
+
+uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag(const CColladaDatabase& database,
+                                                                TResRef<SParticleSystem> particleSystem) {
+    return m_wrapped->getParticleSystemBufferFlag(database, particleSystem);
+}
+
+uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag2(const CColladaDatabase& database,
+                                                                 TResRef<SParticleSystem2> particleSystem) {
+    return m_wrapped->getParticleSystemBufferFlag2(database, particleSystem);
+}
+
+bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
+    return m_wrapped->shouldLoadNodeAnimations();
+}
+
+} // namespace vantor::collada
