@@ -114,6 +114,7 @@ function(vesk_add_test_suite name)
         add_executable(${name} ALIAS ${sameSuite})
         gtest_discover_tests(${sameSuite}
             DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
             TEST_SUFFIX "${ARG_TEST_SUFFIX}"
             PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
@@ -131,6 +132,9 @@ function(vesk_add_test_suite name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        # Listing a suite's tests is quick, but its first start on a loaded machine (cold shared
+        # libraries) can take seconds; the default five-second limit failed a whole ctest run.
+        DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         TEST_SUFFIX "${ARG_TEST_SUFFIX}"
         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
