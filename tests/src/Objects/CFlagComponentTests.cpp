@@ -135,8 +135,10 @@ TEST_F(CFlagComponentTest, OnlyTheFirstQualifyingPlayerActsAndCarriersTakeNoSeco
     EXPECT_EQ(component->GetCarrier(), -1);
 
     host.GetPlayer(0).carriedFlagId = 0;
-    host.GetPlayer(2) = host.GetPlayer(0);
-    host.GetPlayer(2).playerIndex = 2;
+    // A copy first: making slot 2 can move the players, so a reference to slot 0 would dangle.
+    MpPlayer second = host.GetPlayer(0);
+    second.playerIndex = 2;
+    host.GetPlayer(2) = second;
     component->Update(16);
     EXPECT_EQ(component->GetCarrier(), 0);
     EXPECT_EQ(host.GetFlagAwards().size(), 1u);
