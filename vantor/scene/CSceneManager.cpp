@@ -298,6 +298,8 @@ void CSceneManager::renderShadowList(video::IVideoDriver* driver, bool clearList
 
 void CSceneManager::renderLists(video::IVideoDriver* driver, bool clearLists, bool withLights) {
     renderList(ESNRP_CAMERA, m_cameraList, clearLists);
+    // The light pass hands this frame's lights to the driver; last frame's must not stay in its slots.
+    driver->clearDynamicLights();
     if (withLights) {
         renderLightList(driver, clearLists);
     }

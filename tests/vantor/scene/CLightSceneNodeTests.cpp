@@ -4,6 +4,7 @@
 #include "vantor/io/CAttributes.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/scene/SceneTestNodes.h"
@@ -181,6 +182,25 @@ TEST(CLightSceneNode, OnlyLightsWithinTheViewAreHandedToTheDriver) {
     EXPECT_EQ(driver->getDynamicLight(0), ahead->getLight());
     EXPECT_EQ(driver->getDynamicLight(1), sun->getLight());
     EXPECT_EQ(driver->getDynamicLight(0)->getTransform()->getTranslation(), vector3df(0, 0, -20));
+    manager->getRootSceneNode()->removeAll();
+}
+
+// Each draw hands the driver the lights of that frame only: the light pass starts from empty slots.
+TEST(CLightSceneNode, EachDrawStartsFromEmptyLightSlots) {
+    const Ptr<LightSlotDriver> driver(new LightSlotDriver);
+    const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
+    const Ptr<CSceneManager> manager(new CSceneManager(driver.get(), nullptr, culler.get()));
+    const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    const Ptr<CLightSceneNode> light(new CLightSceneNode(1, {0, 0, -20}, SColorf(1, 0, 0, 1), 2.0f));
+    manager->getRootSceneNode()->addChild(light);
+
+    for (int frame = 0; frame < 3; ++frame) {
+        manager->drawAll(nullptr, false, true);
+        ASSERT_EQ(driver->getDynamicLightCount(), 1) << "frame " << frame;
+        EXPECT_EQ(driver->getDynamicLight(0), light->getLight());
+    }
     manager->getRootSceneNode()->removeAll();
 }
 
