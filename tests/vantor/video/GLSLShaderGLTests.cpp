@@ -2,11 +2,13 @@
 #include "tests/vantor/video/GLDrawTest.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CGLSLShaderHandler.h"
 #include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/E_SHADER_PROFILE.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -219,6 +221,49 @@ TEST_P(GLSLShaderTest, RelinkKeepsTheFirstParameterOrder) {
         }
     }
     EXPECT_EQ(shader->getParameterIndex("fourth", 0), IShader::kNone);
+}
+
+TEST_P(GLSLShaderTest, SourcesCarryThePreludeOfTheDriverFeatures) {
+    const auto codeOf = [&](const char* options) {
+        const Ptr<CGLSLShaderCode> code =
+            shaders->loadShaderCode("prelude.vert", ESP_GLSL_ES_VERTEX, options, source("v", kQuadVertex));
+        io::CAttributes dump(driver);
+        code->serializeAttributes(&dump);
+        return std::string(dump.getString("Code").c_str());
+    };
+    const std::string plain = codeOf("");
+    EXPECT_EQ(plain.find("#define VANTOR_USE_HIGHP\n"), std::string::npos);
+    EXPECT_NE(plain.find("#define VANTOR_OPENGLES_1_1\n#define VANTOR_OPENGLES_2\n"), std::string::npos);
+    driver->enableFeatures(EDF_SHADER_HIGHP, true);
+    if ((driver->getFeatures() & EDF_SHADER_HIGHP) != 0) {
+        const std::string highp = codeOf("#define EXTRA\n");
+        EXPECT_EQ(highp.rfind("#define VANTOR_USE_HIGHP\n", 0), 0u) << highp;
+        EXPECT_NE(highp.find("#define EXTRA\n\nattribute"), std::string::npos) << highp;
+    }
+}
+
+TEST_P(GLSLShaderTest, VersionCheckReadsTheShadingLanguageVersion) {
+    CGLSLShaderHandler handler(functions());
+    EXPECT_TRUE(handler.init());
+    EXPECT_GE(handler.getMaxVertexAttributes(), 8u);
+    EXPECT_FALSE(handler.checkVersion(110));
+    ASSERT_TRUE(handler.checkVersion(200));
+    EXPECT_GE(handler.getGLSLVersion(), 100u);
+    EXPECT_TRUE(std::any_of(sink->messages.begin(), sink->messages.end(),
+                            [](const auto& message) { return message.text.rfind("    GLSL|ES version: ", 0) == 0; }));
+
+    struct Case {
+        const char* text;
+        uint32_t version;
+    };
+    const Case cases[] = {{"OpenGL ES GLSL ES 1.00", 100},
+                          {"0.99 preview", 99},
+                          {"OpenGL ES GLSL ES 3.20 Mesa", 320},
+                          {"no number", 0},
+                          {nullptr, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CGLSLShaderHandler::parseGLSLVersion(c.text), c.version) << (c.text != nullptr ? c.text : "null");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ES2, GLSLShaderTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2),
