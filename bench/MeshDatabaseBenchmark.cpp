@@ -44,8 +44,8 @@ void SceneDatabase(benchmark::State& state) {
     const Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {16, 16}));
     uint64_t vertices = 0;
     for (auto _ : state) {
-        const Ptr<vantor::io::CMemoryReadFile> file(new vantor::io::CMemoryReadFile(
-            bytes.data(), static_cast<int32_t>(bytes.size()), "bench.bdae", nullptr));
+        const Ptr<vantor::io::CMemoryReadFile> file(
+            new vantor::io::CMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "bench.bdae", nullptr));
         const CColladaDatabase database(Ptr<CResFile>(new CResFile("bench.bdae", file.get(), false)));
         const TResTableRef<SGeometry> geometries = database.getRoot().get(SResRoot::geometries);
         std::vector<Ptr<IMesh>> meshes;

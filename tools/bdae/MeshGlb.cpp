@@ -34,9 +34,9 @@ struct SGlbBuilder {
         const std::size_t offset = binary.size();
         binary.append(static_cast<const char*>(data), size);
         binary.resize((binary.size() + 3) & ~std::size_t{3}, '\0');
-        bufferViews += std::string(viewCount > 0 ? "," : "") + "{\"buffer\":0,\"byteOffset\":" +
-                       std::to_string(offset) + ",\"byteLength\":" + std::to_string(size) +
-                       ",\"target\":" + std::to_string(target) + "}";
+        bufferViews += std::string(viewCount > 0 ? "," : "") +
+                       "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+                       ",\"byteLength\":" + std::to_string(size) + ",\"target\":" + std::to_string(target) + "}";
         accessors += std::string(viewCount > 0 ? "," : "") + "{\"bufferView\":" + std::to_string(viewCount) +
                      ",\"componentType\":" + std::to_string(componentType) + ",\"count\":" + std::to_string(count) +
                      ",\"type\":\"" + type + "\"" + bounds + "}";
@@ -68,24 +68,24 @@ std::string WriteMeshesAsGlb(const std::vector<SMeshSource>& meshes) {
             high[i % 3] = std::max(high[i % 3], mesh.positions[i]);
         }
         const std::string bounds = ",\"min\":[" + number(low[0]) + "," + number(low[1]) + "," + number(low[2]) +
-                                   "],\"max\":[" + number(high[0]) + "," + number(high[1]) + "," +
-                                   number(high[2]) + "]";
-        std::string attributes = "\"POSITION\":" + std::to_string(glb.add(mesh.positions.data(),
-                                                                            mesh.positions.size() * 4, kArrayBuffer,
-                                                                            kFloat, vertexCount, "VEC3", bounds));
+                                   "],\"max\":[" + number(high[0]) + "," + number(high[1]) + "," + number(high[2]) +
+                                   "]";
+        std::string attributes =
+            "\"POSITION\":" + std::to_string(glb.add(mesh.positions.data(), mesh.positions.size() * 4, kArrayBuffer,
+                                                     kFloat, vertexCount, "VEC3", bounds));
         if (!mesh.normals.empty()) {
             attributes += ",\"NORMAL\":" + std::to_string(glb.add(mesh.normals.data(), mesh.normals.size() * 4,
-                                                                   kArrayBuffer, kFloat, vertexCount, "VEC3"));
+                                                                  kArrayBuffer, kFloat, vertexCount, "VEC3"));
         }
         if (!mesh.texCoords.empty()) {
             attributes += ",\"TEXCOORD_0\":" + std::to_string(glb.add(mesh.texCoords.data(), mesh.texCoords.size() * 4,
-                                                                       kArrayBuffer, kFloat, vertexCount, "VEC2"));
+                                                                      kArrayBuffer, kFloat, vertexCount, "VEC2"));
         }
         std::string primitives;
         for (std::size_t b = 0; b < mesh.buffers.size(); ++b) {
             const std::vector<uint16_t>& indices = mesh.buffers[b];
-            const uint32_t accessor = glb.add(indices.data(), indices.size() * 2, kElementArrayBuffer,
-                                              kUnsignedShort, static_cast<uint32_t>(indices.size()), "SCALAR");
+            const uint32_t accessor = glb.add(indices.data(), indices.size() * 2, kElementArrayBuffer, kUnsignedShort,
+                                              static_cast<uint32_t>(indices.size()), "SCALAR");
             primitives += std::string(b > 0 ? "," : "") + "{\"attributes\":{" + attributes +
                           "},\"indices\":" + std::to_string(accessor) + ",\"mode\":4}";
         }

@@ -45,21 +45,22 @@ class LitTestDriver : public CNullDriver {
 public:
     explicit LitTestDriver(const detail::SGLFunctions& gl) : CNullDriver(nullptr, {kSize, kSize}), m_gl(gl) {
         registerGlobalParameters(8, kLightSlots, 0, 8);
-        const GLuint vertex = compileLit(
-            gl, GL_VERTEX_SHADER,
-            "attribute vec3 position;\nattribute vec3 normal;\n"
-            "uniform mat4 world;\nuniform mat4 view;\nuniform mat4 projection;\n"
-            "uniform vec3 lightPosition[4];\nuniform vec3 lightColor[4];\nuniform int lightCount;\n"
-            "varying vec3 lit;\n"
-            "void main() {\n"
-            "  vec4 p = world * vec4(position, 1.0);\n"
-            "  vec3 n = normalize(mat3(world) * normal);\n"
-            "  lit = vec3(0.0);\n"
-            "  for (int i = 0; i < 4; ++i) {\n"
-            "    if (i < lightCount) { lit += lightColor[i] * max(dot(n, normalize(lightPosition[i] - p.xyz)), 0.0); }\n"
-            "  }\n"
-            "  gl_Position = projection * view * p;\n"
-            "}\n");
+        const GLuint vertex =
+            compileLit(gl, GL_VERTEX_SHADER,
+                       "attribute vec3 position;\nattribute vec3 normal;\n"
+                       "uniform mat4 world;\nuniform mat4 view;\nuniform mat4 projection;\n"
+                       "uniform vec3 lightPosition[4];\nuniform vec3 lightColor[4];\nuniform int lightCount;\n"
+                       "varying vec3 lit;\n"
+                       "void main() {\n"
+                       "  vec4 p = world * vec4(position, 1.0);\n"
+                       "  vec3 n = normalize(mat3(world) * normal);\n"
+                       "  lit = vec3(0.0);\n"
+                       "  for (int i = 0; i < 4; ++i) {\n"
+                       "    if (i < lightCount) { lit += lightColor[i] * max(dot(n, normalize(lightPosition[i] - "
+                       "p.xyz)), 0.0); }\n"
+                       "  }\n"
+                       "  gl_Position = projection * view * p;\n"
+                       "}\n");
         const GLuint fragment = compileLit(gl, GL_FRAGMENT_SHADER,
                                            "precision mediump float;\nuniform vec4 color;\nvarying vec3 lit;\n"
                                            "void main() { gl_FragColor = vec4(color.rgb * lit, 1.0); }\n");
@@ -108,8 +109,8 @@ public:
         m_gl.uniform3fv(m_gl.getUniformLocation(m_program, "lightPosition"), kLightSlots, positions);
         m_gl.uniform3fv(m_gl.getUniformLocation(m_program, "lightColor"), kLightSlots, colors);
         m_gl.uniform1i(m_gl.getUniformLocation(m_program, "lightCount"), getDynamicLightCount());
-        const SVertexStream* position = streams->findStream(EVA_POSITION);
-        const SVertexStream* normal = streams->findStream(EVA_NORMAL);
+        const vantor::video::SVertexStream* position = streams->findStream(EVA_POSITION);
+        const vantor::video::SVertexStream* normal = streams->findStream(EVA_NORMAL);
         ASSERT_NE(normal, streams->end());
         m_gl.enableVertexAttribArray(0);
         m_gl.enableVertexAttribArray(1);

@@ -20,9 +20,8 @@ class ProcessBuffersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         streams = CVertexStreams::allocate(kPositionAndUv | (1u << EVA_NORMAL));
-        const SVertexStreamData data[] = {{source, 0, EVAVT_FLOAT, 3, 12},
-                                          {source, 100, EVAVT_FLOAT, 2, 8},
-                                          {source, 200, EVAVT_BYTE, 4, 4}};
+        const SVertexStreamData data[] = {
+            {source, 0, EVAVT_FLOAT, 3, 12}, {source, 100, EVAVT_FLOAT, 2, 8}, {source, 200, EVAVT_BYTE, 4, 4}};
         streams->setStreams(data, streams->getAttributeMask(), false);
     }
 
