@@ -37,7 +37,9 @@ const std::vector<tools::SMeshSource>& Meshes() {
     return meshes;
 }
 
-void SceneDatabase(benchmark::State& state) {
+// Copied: the image is read into blocks of its own (as from a file). In place: the image is the memory the file
+// lies in (as for a file held in memory).
+void SceneDatabase(benchmark::State& state, bool inPlace) {
     tools::SMeshDatabaseSource source;
     source.meshes = Meshes();
     const std::string bytes = tools::WriteMeshDatabase(source);
@@ -46,7 +48,7 @@ void SceneDatabase(benchmark::State& state) {
     for (auto _ : state) {
         const Ptr<vantor::io::CMemoryReadFile> file(
             new vantor::io::CMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "bench.bdae", nullptr));
-        const CColladaDatabase database(Ptr<CResFile>(new CResFile("bench.bdae", file.get(), false)));
+        const CColladaDatabase database(Ptr<CResFile>(new CResFile("bench.bdae", file.get(), inPlace)));
         const TResTableRef<SGeometry> geometries = database.getRoot().get(SResRoot::geometries);
         std::vector<Ptr<IMesh>> meshes;
         vertices = 0;
@@ -80,7 +82,8 @@ void AssimpGlb(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK(SceneDatabase)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneDatabase, Copied, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneDatabase, InPlace, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssimpGlb)->Unit(benchmark::kMillisecond);
 
 } // namespace
