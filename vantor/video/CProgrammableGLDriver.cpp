@@ -1,5 +1,7 @@
 #include "vantor/video/CProgrammableGLDriver.inl"
 
+#include "vantor/video/CGLSLShader.h"
+
 #include "vantor/CBkfDevice.h"
 
 #include <algorithm>
@@ -28,8 +30,8 @@ bool CGLSLShaderHandler::initialise(detail::SGLFunctions& functions, uint32_t gl
     return glVersion >= 200 && glslVersion >= 100;
 }
 
-GLuint CGLSLShaderHandler::getProgram(const IShader* /*shader*/) {
-    return 0;
+GLuint CGLSLShaderHandler::getProgram(const IShader* shader) {
+    return shader != nullptr ? static_cast<const CGLSLShader*>(shader)->getProgram() : 0;
 }
 
 template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;

@@ -2,6 +2,7 @@
 
 #include "vantor/video/CCommonGLDriver.h"
 #include "vantor/video/CGLSLShaderHandler.h"
+#include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/CProgrammableShaderHandlerBase.h"
 #include "vantor/video/detail/CProgrammableGLFunctionPointerSet.h"
 
@@ -89,6 +90,8 @@ public:
     // The value of a global parameter and its value type; null for an id without a parameter.
     static const uint8_t* findSourceValue(const CGlobalMaterialParameterManager& source, uint16_t id,
                                           E_SHADER_PARAMETER_VALUE_TYPE& type);
+    // The value of a material's renderer parameter and its value type; null for an index without a parameter.
+    static const uint8_t* findSourceValue(const CMaterial& source, uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE& type);
 
     // Default value of a vertex attribute that has no stream, and whether integer data of it is normalised.
     static const float* getDefaultAttributeValue(uint32_t attribute);
@@ -113,6 +116,10 @@ protected:
     // Binds the streams by attribute id: the path of draws without a material.
     void bindVertexAttributesById(const CVertexStreams* streams);
 
+    // Commits the material bindings of the pass from the current material; answers the next free unit.
+    uint16_t commitMaterialBindings(const SRenderPass& pass);
+
+    CGLSLShaderManager m_glslShaders;
     CProgrammableShaderHandlerBase<ShaderHandler> m_shaderHandler;
     uint32_t m_attributeCount = 0;
     core::matrix4 m_viewMatrix;

@@ -8,6 +8,7 @@
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CProgrammableGLDriver.h"
 #include "vantor/video/IShader.h"
+#include "vantor/video/SRenderPass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,11 @@ constexpr SDerivation kDerivations[21] = {
 
 } // namespace detail::programmable
 
-template <class H, class S> CProgrammableGLDriver<H, S>::CProgrammableGLDriver(CBkfDevice* device) : Base(device) {}
+template <class H, class S> CProgrammableGLDriver<H, S>::CProgrammableGLDriver(CBkfDevice* device) : Base(device) {
+    // The GLSL programs come from the driver's own shader manager.
+    this->m_shaderManager = &m_glslShaders;
+    m_glslShaders.setDriver(this, false);
+}
 
 template <class H, class S> CProgrammableGLDriver<H, S>::~CProgrammableGLDriver() = default;
 
@@ -463,15 +468,72 @@ const uint8_t* CProgrammableGLDriver<H, S>::findSourceValue(const CGlobalMateria
     return source.getParameterValues(id, type);
 }
 
-template <class H, class S> const SRenderPass* CProgrammableGLDriver<H, S>::getCurrentPass(uint32_t /*pass*/) const {
-    return nullptr;
+template <class H, class S>
+const uint8_t* CProgrammableGLDriver<H, S>::findSourceValue(const CMaterial& source, uint16_t index,
+                                                            E_SHADER_PARAMETER_VALUE_TYPE& type) {
+    const CMaterialRenderer& renderer = *source.getMaterialRenderer();
+    if (index >= renderer.getParameterCount()) {
+        return nullptr;
+    }
+    const SShaderParameterDef& parameter = renderer.getParameter(index);
+    type = parameter.valueType;
+    return source.getValues() + parameter.offset;
 }
 
-template <class H, class S> void CProgrammableGLDriver<H, S>::commitCurrentPass() {}
+template <class H, class S> const SRenderPass* CProgrammableGLDriver<H, S>::getCurrentPass(uint32_t pass) const {
+    const CMaterial* material = this->m_currentMaterial;
+    if (material == nullptr) {
+        return nullptr;
+    }
+    const CMaterialRenderer& renderer = *material->getMaterialRenderer();
+    const uint8_t technique = this->m_currentTechnique;
+    if (technique >= renderer.getTechniqueCount() || pass >= renderer.getTechnique(technique).passCount) {
+        return nullptr;
+    }
+    return renderer.getPass(technique, static_cast<uint8_t>(pass));
+}
+
+template <class H, class S> uint16_t CProgrammableGLDriver<H, S>::commitMaterialBindings(const SRenderPass& pass) {
+    const SShaderParameterBinding* bindings = pass.getMaterialBindings();
+    return m_shaderHandler.commitCurrentMaterialParametersAux(*this, *pass.shader, *this->m_currentMaterial, bindings,
+                                                              bindings + pass.materialBindingCount, nullptr, nullptr,
+                                                              0);
+}
+
+template <class H, class S> void CProgrammableGLDriver<H, S>::commitCurrentPass() {
+    const SRenderPass* pass = getCurrentPass(0);
+    if (pass == nullptr || pass->shader == nullptr) {
+        return;
+    }
+    useShader(pass->shader.get());
+    commitMaterialBindings(*pass);
+}
 
 template <class H, class S>
-uint32_t CProgrammableGLDriver<H, S>::commitPassParameters(uint32_t /*pass*/, const CVertexStreams* /*streams*/,
-                                                           const uint8_t* /*attributeMap*/) {
+uint32_t CProgrammableGLDriver<H, S>::commitPassParameters(uint32_t passIndex, const CVertexStreams* streams,
+                                                           const uint8_t* attributeMap) {
+    const SRenderPass* pass = getCurrentPass(passIndex);
+    if (pass == nullptr || pass->shader == nullptr) {
+        return 0;
+    }
+    const IShader& shader = *pass->shader;
+    if (passIndex > 0) {
+        this->setRequestedPassState(pass->renderState);
+        this->applyRequestedRenderStates();
+        useShader(pass->shader.get());
+        commitMaterialBindings(*pass);
+    }
+    const SShaderParameterBinding* resources = pass->getResourceBindings();
+    const uint16_t unit = m_shaderHandler.commitCurrentMaterialParametersAux(
+        *this, shader, *this->m_currentMaterial, resources, resources + pass->resourceBindingCount, streams,
+        attributeMap, 0);
+    if (const CGlobalMaterialParameterManager* globals = this->m_globalParameters) {
+        const SShaderParameterBinding* global = pass->getGlobalBindings();
+        m_shaderHandler.commitCurrentMaterialParametersAux(
+            *this, shader, *globals, global, global + pass->getGlobalBindingCount(), streams, attributeMap, unit);
+    }
+    commitCurrentMaterialAutomaticParameters(shader, pass->automaticParameters,
+                                             pass->automaticParameters + pass->automaticCount, streams, attributeMap);
     return 0;
 }
 

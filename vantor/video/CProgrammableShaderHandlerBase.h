@@ -14,9 +14,12 @@
 #include "vantor/video/SShaderParameterDef.h"
 #include "vantor/video/detail/SGLFunctions.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace vantor::video {
 
@@ -377,12 +380,13 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::commitCurrentMaterialParameter
     STexCoordScales scales;
     uint16_t unit = firstUnit;
     for (const Binding* binding = begin; binding != end; ++binding) {
-        const SShaderParameterDef* parameter = driver.findShaderParameter(shader, binding->getShaderParameter());
+        const SShaderParameterDef* parameter =
+            driver.findShaderParameter(shader, binding->getShaderParameterReference());
         if (parameter == nullptr || parameter->valueType == ESPVT_NONE) {
             continue;
         }
         E_SHADER_PARAMETER_VALUE_TYPE sourceType = ESPVT_NONE;
-        const uint8_t* value = Driver::findSourceValue(source, binding->getSourceParameter(), sourceType);
+        const uint8_t* value = Driver::findSourceValue(source, binding->getSource(), sourceType);
         if (value == nullptr) {
             continue;
         }

@@ -51,6 +51,7 @@ namespace vantor::video {
 
 class CGlobalMaterialParameterManager;
 class CMaterial;
+class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
 class CVertexStreams;
@@ -209,10 +210,10 @@ public:
     uint8_t getLastCommittedTechnique() const { return m_lastCommittedTechnique; }
     // The commit step of setMaterial: makes (material, technique) current and sends what changed.
     void setMaterialImpl(CMaterial* material, uint8_t technique, CMaterialVertexAttributeMap* attributeMap);
-    // The global parameter a shader parameter that its material does not supply binds to: a dynamic light, the
-    // scene ambient light, a fog value, a framebuffer sampler, or a "global_" parameter by name; 0xFFFF none.
-    uint16_t resolveGlobalParameter(const IShader& shader, uint16_t parameter, uint32_t stage,
-                                    uint8_t materialLightCount);
+    // After a commit: clears the technique's changed bit and refreshes the material's batching hash when stale.
+    void updateMaterialBatchHash(CMaterial* material, uint8_t technique);
+    // The semantics the batching hash skips ("Bone Matrices" and "Weight Mask").
+    static constexpr uint64_t kDefaultBatchSkipMask = 0x22000;
     // First ids of the driver's global parameter groups; 0xFFFF before registration.
     uint16_t getFirstDynamicLightId() const { return m_firstDynamicLightId; }
     // The global parameter of a dynamic-light slot; 0xFFFF beyond the slots.
@@ -246,6 +247,14 @@ public:
 
     // Slot 53: forgets the shader when it is the current one.
     virtual void onShaderDeleted(IShader* shader);
+
+    // The global parameter that feeds a shader parameter no material supplies (its dynamic lights, scene
+    // ambient light, fog and frame-buffer samplers, and "global_" names registered on demand); 0xFFFF when
+    // none does. The material's own lights take the first materialLightCount light indices.
+    virtual uint16_t resolveGlobalParameter(const IShader* shader, uint16_t index, uint32_t stage,
+                                            uint8_t materialLightCount);
+    // The registry that builds and keeps the driver's material renderers.
+    CMaterialRendererManager* getMaterialRendererManager() const { return m_materialRendererManager.get(); }
 
     // The frame's dynamic lights, filled by the light scene nodes while the light pass draws. A light takes the
     // next slot while fewer lights than the driver's slots are bound, and the answer is the new count; beyond
@@ -471,6 +480,8 @@ protected:
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
     std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
+    // Destroyed before the members above: renderers detach from the driver first.
+    std::unique_ptr<CMaterialRendererManager> m_materialRendererManager;
 };
 
 } // namespace vantor::video

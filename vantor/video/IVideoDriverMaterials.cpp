@@ -1,13 +1,14 @@
 // The driver base's material binding: the current material and what was last sent to the device, the global
 // parameters the driver owns (dynamic lights, scene ambient light, fog, framebuffer samplers) and the rule that
-// binds a shader's light, fog and framebuffer parameters to them.
+// fills their values.
 #include "vantor/video/IVideoDriver.h"
 
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
-#include "vantor/video/IShader.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/SRenderPass.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,43 +78,6 @@ void IVideoDriver::registerGlobalParameters(uint16_t deviceLightLimit, uint16_t 
     }
 }
 
-uint16_t IVideoDriver::resolveGlobalParameter(const IShader& shader, uint16_t parameter, uint32_t stage,
-                                              uint8_t materialLightCount) {
-    if (parameter >= shader.getParameterCount(stage)) {
-        return 0xFFFF;
-    }
-    const SShaderParameterDef& definition = shader.getParameters(stage)[parameter];
-    const uint8_t semantic = definition.semantic;
-    const uint8_t index = definition.subId;
-    if (semantic >= ESPS_LIGHT && semantic <= ESPS_LIGHT_SPOTLIGHT_LOOKUPTABLE) {
-        const auto k = static_cast<uint8_t>(index - shader.getLowestLightIndex());
-        if (k >= materialLightCount) {
-            const auto slot = static_cast<uint8_t>(k - materialLightCount);
-            return slot < m_dynamicLightIds.size() ? m_dynamicLightIds[slot]
-                                                   : static_cast<uint16_t>(m_firstDynamicLightId + slot);
-        }
-        os::Printer::logHint("binding dynamic light with ID value less than IDs of lights in material instance",
-                             definition.getName(), ELL_WARNING);
-        return m_firstDynamicLightId;
-    }
-    if (semantic >= ESPS_FOG_COLOR && semantic <= ESPS_FOG_START_END) {
-        return static_cast<uint16_t>(m_firstFogId + 3 * index + (semantic - ESPS_FOG_COLOR));
-    }
-    if (semantic == ESPS_SCENE_AMBIENT_LIGHT) {
-        return m_sceneAmbientId;
-    }
-    if (semantic == ESPS_FRAMEBUFFER_COLOR || semantic == ESPS_FRAMEBUFFER_DEPTH) {
-        return static_cast<uint16_t>(m_firstFramebufferParameterId + 2 * index + (semantic - ESPS_FRAMEBUFFER_COLOR));
-    }
-    const char* name = definition.getName();
-    if (m_globalParameters != nullptr && name != nullptr && std::strncmp(name, "global_", 7) == 0) {
-        return m_globalParameters
-            ->addParameter(name + 7, semantic, definition.valueType, definition.arraySize, definition.subId)
-            .id;
-    }
-    return 0xFFFF;
-}
-
 uint16_t IVideoDriver::addDynamicLight(const Ptr<CLight>& light) {
     if (m_boundDynamicLights >= m_dynamicLightSlots) {
         return m_boundDynamicLights;
@@ -160,9 +124,52 @@ void IVideoDriver::setMaterialImpl(CMaterial* material, uint8_t technique, CMate
     if (material == nullptr) {
         return;
     }
+    const CMaterialRenderer& renderer = *material->getMaterialRenderer();
+    if (technique >= renderer.getTechniqueCount() || renderer.getTechnique(technique).passCount == 0) {
+        return;
+    }
+    SRenderPass& pass = *renderer.getPass(technique, 0);
+    const bool changed = material->isParametersChanged(technique);
+    if (material == m_lastCommittedMaterial && technique == m_lastCommittedTechnique &&
+        renderer.getTechnique(technique).passCount < 2) {
+        if (!changed) {
+            // Same material, same values: at most the pass's render state is sent again.
+            if (pass.stateChanged != 0) {
+                setRequestedPassState(pass.renderState);
+                m_passStateChanged = true;
+                pass.stateChanged = 0;
+            }
+            return;
+        }
+        if (pass.stateChanged == 0) {
+            commitCurrentPass();
+            updateMaterialBatchHash(material, technique);
+            return;
+        }
+    }
+    setRequestedPassState(pass.renderState);
+    m_passStateChanged = true;
+    pass.stateChanged = 0;
     commitCurrentPass();
+    updateMaterialBatchHash(material, technique);
     m_lastCommittedMaterial = material;
     m_lastCommittedTechnique = technique;
+}
+
+void IVideoDriver::updateMaterialBatchHash(CMaterial* material, uint8_t technique) {
+    if (!material->isParametersChanged(technique)) {
+        return;
+    }
+    material->clearParametersChanged(technique);
+    if (!material->isHashStale(technique)) {
+        return;
+    }
+    const CMaterialRenderer& renderer = *material->getMaterialRenderer();
+    const uint8_t effective = material->getTechnique();
+    if (effective < renderer.getTechniqueCount() && renderer.getTechnique(effective).passCount == 1) {
+        // No batching object exists for the shader yet: the skip mask of the general kind.
+        material->setTechniqueHash(technique, material->computeTechniqueHash(technique, kDefaultBatchSkipMask));
+    }
 }
 
 void IVideoDriver::onMaterialDeleted(CMaterial* material) {

@@ -112,23 +112,23 @@ TEST_F(IVideoDriverMaterials, ShaderParametersResolveToTheDriversGlobals) {
                        SShaderParameterDef("plain", ESPS_CONSTANT, ESPVT_FLOAT, 1, 5)}));
     shader->setLowestLightIndex(1);
     // Light index 3 of a shader whose lights start at 1: the third light, after the material's own.
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 0, 0, 0), driver->getDynamicLightParameterId(2));
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 0, 0, 1), driver->getDynamicLightParameterId(1));
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 0, 0, 0), driver->getDynamicLightParameterId(2));
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 0, 0, 1), driver->getDynamicLightParameterId(1));
     EXPECT_FALSE(sink->contains("binding dynamic light"));
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 0, 0, 3), driver->getFirstDynamicLightId());
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 0, 0, 3), driver->getFirstDynamicLightId());
     EXPECT_TRUE(sink->contains("binding dynamic light with ID value less than IDs of lights in material instance"));
 
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 1, 0, 0), driver->getFirstFogId() + 7);
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 2, 0, 0), driver->getSceneAmbientLightId());
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 3, 0, 0), driver->getFirstFramebufferParameterId() + 3);
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 1, 0, 0), driver->getFirstFogId() + 7);
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 2, 0, 0), driver->getSceneAmbientLightId());
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 3, 0, 0), driver->getFirstFramebufferParameterId() + 3);
 
     const CGlobalMaterialParameterManager& manager = *driver->getGlobalMaterialParameterManager();
-    const uint16_t wind = driver->resolveGlobalParameter(*shader, 4, 0, 0);
+    const uint16_t wind = driver->resolveGlobalParameter(shader.get(), 4, 0, 0);
     ASSERT_NE(wind, 0xFFFF);
     EXPECT_EQ(manager.getParameterID("wind"), wind);
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 4, 0, 0), wind);
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 5, 0, 0), 0xFFFF);
-    EXPECT_EQ(driver->resolveGlobalParameter(*shader, 6, 0, 0), 0xFFFF);
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 4, 0, 0), wind);
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 5, 0, 0), 0xFFFF);
+    EXPECT_EQ(driver->resolveGlobalParameter(shader.get(), 6, 0, 0), 0xFFFF);
 }
 
 } // namespace
