@@ -1,8 +1,15 @@
 #include "tests/vantor/video/GLDrawTest.h"
+#include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CProgrammableGLDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -118,6 +125,61 @@ TEST_P(GLES2DriverTest, AFullScreenQuadCoversTheTarget) {
     driver->drawFullScreenQuad(colors);
     EXPECT_EQ(pixelAt(0, 0), kBlue);
     EXPECT_EQ(pixelAt(63, 63), kBlue);
+}
+
+Ptr<io::IReadFile> memorySource(const char* name, const std::string& text) {
+    auto copy = std::make_shared<std::string>(text);
+    return Ptr<io::IReadFile>(new io::CMemoryReadFile(copy->data(), static_cast<int32_t>(copy->size()), name,
+                                                      std::shared_ptr<const void>(copy)));
+}
+
+TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
+    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
+    ASSERT_NE(shaders, nullptr);
+    const Ptr<IShader> shader =
+        shaders->loadShader("es2tint", "es2tint.vert", "", "es2tint.frag", "",
+                            memorySource("v", "attribute vec2 position;\n"
+                                              "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n"),
+                            memorySource("f", "precision mediump float;\n"
+                                              "uniform vec4 tint;\n"
+                                              "void main() { gl_FragColor = tint; }\n"));
+    ASSERT_NE(shader, nullptr);
+    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+    ASSERT_TRUE(manager.beginMaterialRenderer("es2tint", true));
+    ASSERT_TRUE(manager.beginTechnique("main", true));
+    ASSERT_TRUE(manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
+    ASSERT_NE(manager.endTechnique(true, 0), nullptr);
+    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
+    ASSERT_NE(renderer, nullptr);
+    const Ptr<CMaterial> red = CMaterial::allocate(renderer, "red");
+    const Ptr<CMaterial> blue = CMaterial::allocate(renderer, "blue");
+    const float redValue[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float blueValue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    ASSERT_TRUE(red->setParameterVector4(renderer->getParameterID("tint"), 0, redValue));
+    ASSERT_TRUE(blue->setParameterVector4(renderer->getParameterID("tint"), 0, blueValue));
+
+    // The left half in red, the right half in blue, each a quad of its own.
+    const Ptr<IBuffer> left = makeVertexBuffer({-1, -1, 0, -1, -1, 1, 0, 1});
+    const Ptr<IBuffer> right = makeVertexBuffer({0, -1, 1, -1, 0, 1, 1, 1});
+    auto layer = this->layer();
+    driver->setMaterial(red.get(), nullptr);
+    driver->draw(makeStreams(left, false).get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    driver->setMaterial(blue.get(), nullptr);
+    driver->draw(makeStreams(right, false).get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    EXPECT_EQ(pixelAt(16, 32), kRed);
+    EXPECT_EQ(pixelAt(48, 32), kBlue);
+    // One program switch for both materials; the second material of the same renderer only uploads its value.
+    EXPECT_EQ(layer->count("glUseProgram"), 1);
+    EXPECT_EQ(layer->count("glUniform4fv"), 2);
+
+    // The same material again with no change commits nothing.
+    layer->resetCounts();
+    driver->setMaterial(blue.get(), nullptr);
+    driver->draw(makeStreams(right, false).get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    EXPECT_EQ(layer->count("glUniform4fv"), 0);
+    EXPECT_EQ(layer->count("glUseProgram"), 0);
+    driver->setMaterial(nullptr, nullptr);
+    EXPECT_EQ(driver->getCurrentTechnique(), 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES2, GLES2DriverTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2),
