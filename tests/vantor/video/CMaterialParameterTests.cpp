@@ -238,6 +238,8 @@ TEST_F(MaterialParameterTest, TheLastOtherHolderReleasesThroughTheOwner) {
     owner.held = material;
     material->setOwner(&owner);
     CMaterial* raw = material.get();
+    // The pool grows by whole chunks: it has a free block before the count is taken, whatever ran before.
+    core::SMatrixBlockPool::give(core::SMatrixBlockPool::take());
     const uint32_t freeBlocks = static_cast<uint32_t>(core::SMatrixBlockPool::getFreeCount());
     ASSERT_TRUE(material->setParameterMatrix(kMatrix, 0, core::matrix4()));
     material = nullptr;
