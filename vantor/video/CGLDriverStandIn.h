@@ -1,7 +1,6 @@
 #pragma once
 
 #include "vantor/video/CCommonGLDriver.h"
-#include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
@@ -11,7 +10,7 @@
 
 namespace vantor::video {
 
-// The drivers the factories make until the OpenGL ES 2.0 and 1.1 drivers have their own classes: the template's
+// The driver the OpenGL ES 1.1 factory makes until that driver has its own class: the template's
 // initialisation with each API's version check, light limit and clip planes, its textures, buffers and draw
 // submission. Until materials exist a draw has one pass with no parameters, and the streams are bound by
 // attribute (OpenGL ES 2.0: generic attribute location = attribute id; OpenGL ES 1.1: the client arrays), so
@@ -39,56 +38,6 @@ protected:
         return type < EVAVT_COUNT ? types[type] : GL_FLOAT;
     }
     static bool isColor(uint32_t attribute) { return attribute == EVA_COLOR0 || attribute == EVA_COLOR1; }
-};
-
-// OpenGL ES 2.0: runs on 2.0 and later; eight dynamic lights; six user clip planes.
-class CGLES2Driver final : public CGLDriverStandIn<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet> {
-public:
-    // The GLSL programs come from the driver's own shader manager.
-    explicit CGLES2Driver(CBkfDevice* device) : CGLDriverStandIn(device) {
-        m_shaderManager = &m_glslShaders;
-        m_glslShaders.setDriver(this, false);
-    }
-
-    bool initialiseVersion(uint32_t version) {
-        m_clipPlanes = 6;
-        return version >= 200;
-    }
-    int getLightLimit() const { return 8; }
-    uint32_t getAttributeCount() const { return m_attributeCount; }
-    void postInitialise() {
-        GLint attributes = 0;
-        this->gl().getIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-        m_attributeCount = static_cast<uint32_t>(attributes);
-    }
-
-    // Stream k feeds the generic attribute at the location of its attribute id.
-    void bindVertexAttributes(const CVertexStreams* streams, const uint8_t* /*map*/) {
-        detail::SGLFunctions& f = gl();
-        uint32_t used = 0;
-        if (streams != nullptr) {
-            for (const SVertexStream& stream : *streams) {
-                if (stream.buffer == nullptr || stream.attribute >= std::min(m_attributeCount, 32u)) {
-                    continue;
-                }
-                const uint8_t* data = bindVertexStreamBuffer(stream);
-                f.vertexAttribPointer(stream.attribute, stream.componentCount, glValueType(stream.componentType),
-                                      isColor(stream.attribute) ? GL_TRUE : GL_FALSE, stream.stride, data);
-                used |= 1u << stream.attribute;
-            }
-        }
-        for (uint32_t location = 0; location < 32; ++location) {
-            const uint32_t bit = 1u << location;
-            if ((used & bit) != (m_enabledAttributeMask & bit)) {
-                ((used & bit) != 0 ? f.enableVertexAttribArray : f.disableVertexAttribArray)(location);
-            }
-        }
-        m_enabledAttributeMask = used;
-    }
-
-private:
-    uint32_t m_attributeCount = 0;
-    CGLSLShaderManager m_glslShaders;
 };
 
 // OpenGL ES 1.1: runs below 2.0; the device's lights and (at most six) clip planes.
@@ -171,7 +120,6 @@ private:
     static constexpr uint32_t kNormalArray = 0x8;
 };
 
-extern template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;
 extern template class CCommonGLDriver<CGLES1Driver, detail::CFixedGLFunctionPointerSet>;
 
 } // namespace vantor::video

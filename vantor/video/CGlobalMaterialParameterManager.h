@@ -69,6 +69,9 @@ public:
         return entry.occupied ? &entry.value : nullptr;
     }
     uint16_t getParameterCount() const { return m_parameters.getCount(); }
+    // The stored elements of the parameter and its value type, for uploading at once; null for an id without
+    // a parameter. The address is valid only until the next parameter is added.
+    const uint8_t* getParameterValues(uint16_t id, E_SHADER_PARAMETER_VALUE_TYPE& type) const;
 
     // Setters and getters: false (nothing changed) for an id without a parameter, another value type, or an
     // element beyond the array.

@@ -5,6 +5,7 @@
 #include "tests/vantor/CapturingLogSink.h"
 #include "vantor/CBkfDevice.h"
 #include "vantor/video/CGLDriverStandIn.h"
+#include "vantor/video/CProgrammableGLDriver.h"
 
 #include <gtest/gtest.h>
 
