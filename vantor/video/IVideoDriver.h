@@ -209,6 +209,8 @@ public:
     void clearDynamicLights();
     uint16_t getDynamicLightCount() const { return m_boundDynamicLights; }
     uint16_t getDynamicLightSlotCount() const { return m_dynamicLightSlots; }
+    // The lights the device offers (GL_MAX_LIGHTS on OpenGL ES 1.1).
+    uint16_t getDeviceLightLimit() const { return m_deviceLightLimit; }
     // The light of a bound slot; an empty light beyond the bound count.
     const Ptr<CLight>& getDynamicLight(uint16_t index) const;
 
