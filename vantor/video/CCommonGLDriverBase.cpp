@@ -140,14 +140,9 @@ bool CCommonGLDriverBase::swapBuffers(int screen) {
 }
 
 template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;
-template class CCommonGLDriver<CGLES1Driver, detail::CFixedGLFunctionPointerSet>;
 
 void createProgrammableGLDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
     createGLDriver<CGLES2Driver>(driver, device);
-}
-
-void createOpenGLESDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
-    createGLDriver<CGLES1Driver>(driver, device);
 }
 
 } // namespace vantor::video

@@ -1,0 +1,144 @@
+#include "vantor/video/COpenGLES1Driver.h"
+
+#include "tests/vantor/video/GLDrawTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+// Named, so that its helpers do not meet those of the other OpenGL ES 1.1 tests in a unity build.
+namespace opengles1_driver_tests {
+namespace {
+
+using namespace vantor;
+using namespace vantor::video;
+using platform::gl::EAGLRenderingAPI;
+using vantor::testing::GLDrawTest;
+using Vertex = SFixedGLShaderVertexState;
+using Fragment = SFixedGLShaderFragmentState;
+
+using COpenGLES1DriverTest = GLDrawTest;
+
+// A full-screen triangle strip of positions (x, y, z) and normals, in client memory; the left half's normals
+// lean towards -x and the right half's towards +x.
+struct SNormalQuad {
+    std::vector<float> floats;
+    Ptr<CVertexStreams> streams;
+
+    explicit SNormalQuad(IVideoDriver& driver) {
+        const float corners[4][2] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};
+        // Two strips share no vertex: 0-3 left half, 4-7 right half.
+        for (int half = 0; half < 2; ++half) {
+            const float left = half == 0 ? -1.0f : 0.0f;
+            const float nx = half == 0 ? -0.6f : 0.6f;
+            for (const auto& corner : corners) {
+                const float x = left + (corner[0] + 1) * 0.5f;
+                floats.insert(floats.end(), {x, corner[1], 0, nx, 0, 0.8f});
+            }
+        }
+        Ptr<IBuffer> buffer = driver.createBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY,
+                                                  static_cast<uint32_t>(floats.size() * 4), floats.data(), false);
+        const uint32_t mask = (1u << EVA_POSITION) | (1u << EVA_NORMAL);
+        streams = CVertexStreams::allocate(mask);
+        (*streams)[0] = {buffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, 24};
+        (*streams)[1] = {buffer, 12, EVA_NORMAL, EVAVT_FLOAT, 3, 24};
+        streams->setVertexCount(8);
+    }
+};
+
+CPrimitiveStream strip(uint32_t first) {
+    CPrimitiveStream primitives;
+    primitives.primitiveType = EPT_TRIANGLE_STRIP;
+    primitives.firstVertex = first;
+    primitives.count = 4;
+    primitives.endVertex = first + 4;
+    return primitives;
+}
+
+TEST_P(COpenGLES1DriverTest, TheDeviceMakesTheFixedFunctionDriverWithTheDevicesLimits) {
+    auto* es1 = dynamic_cast<COpenGLES1Driver*>(driver);
+    ASSERT_NE(es1, nullptr);
+    EXPECT_EQ(es1->getProfileMask(), uint32_t{EDP_FIXED_FUNCTION});
+    GLint planes = 0;
+    GLint lights = 0;
+    functions().getIntegerv(0x0D32 /* GL_MAX_CLIP_PLANES */, &planes);
+    functions().getIntegerv(0x0D31 /* GL_MAX_LIGHTS */, &lights);
+    EXPECT_EQ(es1->getDriverStatus(), std::min(planes, 6));
+    EXPECT_EQ(es1->getDeviceLightLimit(), lights);
+    EXPECT_NE(dynamic_cast<CFixedGLShaderManager*>(es1->getShaderManager()), nullptr);
+    EXPECT_TRUE(functions().isEnabled(0x8074 /* GL_VERTEX_ARRAY */));
+}
+
+TEST_P(COpenGLES1DriverTest, ColoursComeFromTheFallbackOrTheShadersConstant) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    const Ptr<IBuffer> quad = makeVertexBuffer({-1, 1, -1, -1, 1, 1, 1, -1});
+    const Ptr<CVertexStreams> streams = makeStreams(quad, false);
+
+    // Unlit, no colour stream: every vertex takes the fallback colour.
+    Ptr<IShader> unlit = es1.getFixedShaderManager()->getShader("", Vertex{}, Fragment{});
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(unlit.get()));
+    es1.setFallbackVertexColor(SColor(0, 255, 0, 255));
+    es1.drawImpl(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    EXPECT_EQ(pixelAt(32, 32), kGreen);
+
+    // Colour generation mode 7: the pass's constant colour.
+    Vertex constant;
+    constant.setColorGen(Vertex::ECGM_CONSTANT);
+    Ptr<IShader> shader = es1.getFixedShaderManager()->getShader("", constant, Fragment{});
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(shader.get()));
+    es1.getFixedStates().setColorGenConstant(SColor(255, 0, 0, 255));
+    clear();
+    es1.drawImpl(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    EXPECT_EQ(pixelAt(32, 32), kRed);
+    EXPECT_EQ(es1.getCurrentFixedShader(), shader.get());
+}
+
+TEST_P(COpenGLES1DriverTest, SphereMappedUnitsSampleWhereTheReflectionPoints) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 2;
+    description.height = 1;
+    Ptr<ITexture> texture = es1.createTexture("halves", description);
+    ASSERT_NE(texture, nullptr);
+    auto* texels = static_cast<uint32_t*>(texture->lock(ITexture::kLockClientOnly, 0, 0));
+    ASSERT_NE(texels, nullptr);
+    texels[0] = kRed;
+    texels[1] = kBlue;
+    texture->unlock();
+    texture->setMinFilter(ETFT_NEAREST);
+    texture->setMagFilter(ETFT_NEAREST);
+    texture->setWrap(0, ETW_CLAMP_TO_EDGE);
+    texture->setWrap(1, ETW_CLAMP_TO_EDGE);
+
+    Vertex vertex;
+    vertex.setTexGen(0, Vertex::ETGM_SPHERE_MAP);
+    Fragment fragment;
+    fragment.setActiveUnitCount(1);
+    fragment.units[0].setEnvMode(SFixedGLTextureEnvironment::EM_REPLACE);
+    Ptr<IShader> shader = es1.getFixedShaderManager()->getShader("", vertex, fragment);
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(shader.get()));
+    ASSERT_TRUE(es1.setTexture(0, texture.get(), ETT_2D));
+
+    // The eye far along +z: the eye vector is (0, 0, -1) and a normal (±0.6, 0, 0.8) reflects to s = 0.5 ± 0.3.
+    core::matrix4 view;
+    view.setTranslation({0, 0, -1000});
+    core::matrix4 projection;
+    projection[10] = 0.0005f;
+    projection[14] = 0.0f;
+    es1.setTransform(ETS_VIEW, view);
+    es1.setTransform(ETS_PROJECTION, projection);
+    SNormalQuad mesh(es1);
+    // Each half drawn from its own first vertex: the generated coordinates are read through a biased pointer.
+    es1.drawImpl(mesh.streams.get(), strip(0), nullptr);
+    es1.drawImpl(mesh.streams.get(), strip(4), nullptr);
+    EXPECT_EQ(pixelAt(16, 32), kRed);
+    EXPECT_EQ(pixelAt(48, 32), kBlue);
+}
+
+INSTANTIATE_TEST_SUITE_P(ES1, COpenGLES1DriverTest, ::testing::Values(EAGLRenderingAPI::OpenGLES1),
+                         vantor::testing::apiName);
+
+} // namespace
+} // namespace opengles1_driver_tests
