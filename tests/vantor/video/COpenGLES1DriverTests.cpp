@@ -137,6 +137,19 @@ TEST_P(COpenGLES1DriverTest, SphereMappedUnitsSampleWhereTheReflectionPoints) {
     EXPECT_EQ(pixelAt(48, 32), kBlue);
 }
 
+TEST_P(COpenGLES1DriverTest, ThePassesPointSizeReachesOpenGL) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    detail::renderpass::SRenderState pass = es1.getRequestedPassState();
+    pass.values[detail::renderpass::SRenderState::EV_POINT_SIZE] = 4.0f;
+    es1.setRequestedPassState(pass);
+    const Ptr<IBuffer> quad = makeVertexBuffer({-1, 1, -1, -1, 1, 1, 1, -1});
+    const Ptr<CVertexStreams> streams = makeStreams(quad, false);
+    es1.drawImpl(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    GLfloat size = 0;
+    functions().getFloatv(0x0B11 /* GL_POINT_SIZE */, &size);
+    EXPECT_EQ(size, 4.0f);
+}
+
 INSTANTIATE_TEST_SUITE_P(ES1, COpenGLES1DriverTest, ::testing::Values(EAGLRenderingAPI::OpenGLES1),
                          vantor::testing::apiName);
 
