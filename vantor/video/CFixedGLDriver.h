@@ -63,6 +63,17 @@ public:
     // Pops the pass's matrices and releases its generated data.
     void endDraw();
 
+    // One parameter of the current shader: the semantic and value type come from the definition of the value
+    // (the material renderer's or the global parameter's), the sub id (unit, light or plane number) from the
+    // shader's. value points at the parameter's first element in its value block (textures, matrices and
+    // lights as pointers). Semantics the fixed pipeline has no use for do nothing. A texture matrix leaves the
+    // matrix mode GL_TEXTURE until endParameterCommit.
+    void commitParameter(const SShaderParameterDef& definition, const void* value,
+                         const SShaderParameterDef& shaderParameter);
+    void endParameterCommit() { m_fixed.endParameterCommit(); }
+    // One property (a light semantic) of light number index.
+    void commitLightParameter(uint32_t index, const CLight& light, uint8_t semantic);
+
     // The constant colour of vertices whose colour array cannot be supplied ("Diffuse Color" of unlit or
     // colour-material shaders).
     void setFallbackVertexColor(SColor color) { m_fallbackColor = color; }

@@ -3,12 +3,15 @@
 
 #include "vantor/video/CFixedGLDriver.h"
 
+#include "vantor/video/CLight.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/detail/FixedGLNames.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vantor::video {
 
@@ -173,6 +176,190 @@ void CFixedGLDriver<Driver>::drawImpl(const CVertexStreams* streams, const CPrim
     m_currentPrimitives = &primitives;
     Base::drawImpl(streams, primitives, binding);
     m_currentPrimitives = nullptr;
+}
+
+namespace detail {
+
+// A colour parameter's value: a colour as it is, four floats times 255, truncated.
+inline SColor fixedParameterColor(E_SHADER_PARAMETER_VALUE_TYPE type, const void* value) {
+    if (type == ESPVT_COLOR) {
+        SColor color;
+        std::memcpy(&color, value, sizeof color);
+        return color;
+    }
+    float components[4];
+    std::memcpy(components, value, sizeof components);
+    return CFixedGLStates::toColor(components);
+}
+
+template <class T> T fixedParameterValue(const void* value) {
+    T result;
+    std::memcpy(&result, value, sizeof result);
+    return result;
+}
+
+} // namespace detail
+
+template <class Driver>
+void CFixedGLDriver<Driver>::commitParameter(const SShaderParameterDef& definition, const void* value,
+                                             const SShaderParameterDef& shaderParameter) {
+    if (value == nullptr) {
+        return;
+    }
+    const uint32_t sub = shaderParameter.subId;
+    const auto color = [&] { return detail::fixedParameterColor(definition.valueType, value); };
+    switch (definition.semantic) {
+    case ESPS_TEXTURE: {
+        const auto* texture = detail::fixedParameterValue<ITexture*>(value);
+        const uint32_t type =
+            definition.valueType >= ESPVT_SAMPLER1D ? uint32_t(definition.valueType - ESPVT_SAMPLER1D) : ETT_2D;
+        if (texture != nullptr && texture->hasFlag(ITexture::EF_FAILED)) {
+            texture = nullptr;
+        }
+        if (this->setTexture(sub, const_cast<ITexture*>(texture), type) && texture != nullptr &&
+            this->hasExtension(::vantor::video::detail::EGLE_EXT_texture_lod_bias)) {
+            m_fixed.setTextureLodBias(sub, texture->getLODBias());
+        }
+        break;
+    }
+    case ESPS_TEXTURE_MATRIX: {
+        const auto* matrix = detail::fixedParameterValue<const core::matrix4*>(value);
+        m_fixed.loadTextureMatrix(sub, matrix != nullptr ? *matrix : core::matrix4());
+        break;
+    }
+    case ESPS_TEXTURE_ENV_COLOR:
+        m_fixed.setTextureEnvironmentColor(sub, color());
+        break;
+    case ESPS_AMBIENT_COLOR:
+        m_fixed.setMaterialColor(CFixedGLStates::EMC_AMBIENT, color());
+        break;
+    case ESPS_DIFFUSE_COLOR: {
+        const SFixedGLShaderVertexState* vertex =
+            m_currentFixedShader != nullptr ? &m_currentFixedShader->getVertexState() : nullptr;
+        if (vertex == nullptr || vertex->getLightCount() == 0 || vertex->getColorMaterialEnable()) {
+            // Unlit or colour-material shaders take the diffuse colour per vertex.
+            m_fallbackColor = color();
+        } else {
+            m_fixed.setMaterialColor(CFixedGLStates::EMC_DIFFUSE, color());
+        }
+        break;
+    }
+    case ESPS_SPECULAR_COLOR:
+        m_fixed.setMaterialColor(CFixedGLStates::EMC_SPECULAR, color());
+        break;
+    case ESPS_EMISSION_COLOR:
+        m_fixed.setMaterialColor(CFixedGLStates::EMC_EMISSION, color());
+        break;
+    case ESPS_SHININESS:
+        m_fixed.setShininess(detail::fixedParameterValue<float>(value));
+        break;
+    case ESPS_ALPHA_REF:
+        m_fixed.setAlphaFunction(
+            m_currentFixedShader != nullptr ? m_currentFixedShader->getFragmentState().getAlphaFunc() : 7u,
+            detail::fixedParameterValue<float>(value));
+        break;
+    case ESPS_COLORGEN_CONSTANT_COLOR:
+        m_fixed.setColorGenConstant(color());
+        break;
+    case ESPS_LIGHT: {
+        const auto* light = detail::fixedParameterValue<const CLight*>(value);
+        if (light == nullptr) {
+            break;
+        }
+        if (m_fixed.getCache().colorGenMode != SFixedGLShaderVertexState::ECGM_NONE) {
+            m_fixed.setColorGenLight(light);
+        } else {
+            commitLightParameter(sub, *light, shaderParameter.semantic);
+        }
+        break;
+    }
+    case ESPS_SCENE_AMBIENT_LIGHT: {
+        float ambient[4];
+        std::memcpy(ambient, value, sizeof ambient);
+        m_fixed.setSceneAmbient(ambient);
+        break;
+    }
+    case ESPS_FOG_COLOR:
+        m_fixed.setFogColor(color());
+        break;
+    case ESPS_FOG_DENSITY:
+        m_fixed.setFogDensity(detail::fixedParameterValue<float>(value));
+        break;
+    case ESPS_FOG_START_END: {
+        float range[2];
+        std::memcpy(range, value, sizeof range);
+        m_fixed.setFogRange(range[0], range[1]);
+        break;
+    }
+    case ESPS_CLIP_PLANE: {
+        float plane[4];
+        std::memcpy(plane, value, sizeof plane);
+        m_fixed.setClipPlane(sub, plane);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+template <class Driver>
+void CFixedGLDriver<Driver>::commitLightParameter(uint32_t index, const CLight& light, uint8_t semantic) {
+    if (index >= SFixedGLStateCache::kLightCount) {
+        return;
+    }
+    const core::matrix4 identity;
+    const core::matrix4& transform = light.getTransform() != nullptr ? *light.getTransform() : identity;
+    const auto scaled = [&](const SColorf& color) {
+        const float intensity = light.getIntensity();
+        return std::array<float, 4>{color.r * intensity, color.g * intensity, color.b * intensity, color.a * intensity};
+    };
+    switch (semantic) {
+    case ESPS_LIGHT_POSITION: {
+        float position[4];
+        if (light.getType() == ELT_DIRECTIONAL) {
+            position[0] = transform[8], position[1] = transform[9], position[2] = transform[10], position[3] = 0;
+        } else {
+            position[0] = transform[12], position[1] = transform[13], position[2] = transform[14], position[3] = 1;
+        }
+        m_fixed.setLightPosition(index, position);
+        break;
+    }
+    case ESPS_LIGHT_DIRECTION: {
+        const float direction[3] = {transform[8], transform[9], transform[10]};
+        m_fixed.setLightSpotDirection(index, direction);
+        break;
+    }
+    case ESPS_LIGHT_ATTENUATION: {
+        const core::vector3d<float>& attenuation = light.getAttenuation();
+        m_fixed.setLightAttenuation(index, attenuation.X, attenuation.Y, attenuation.Z);
+        break;
+    }
+    case ESPS_LIGHT_AMBIENT_COLOR:
+        m_fixed.setLightColor(index, CFixedGLStates::ELC_AMBIENT, scaled(light.getAmbientColor()).data());
+        break;
+    case ESPS_LIGHT_DIFFUSE_COLOR:
+        m_fixed.setLightColor(index, CFixedGLStates::ELC_DIFFUSE, scaled(light.getDiffuseColor()).data());
+        break;
+    case ESPS_LIGHT_SPECULAR_COLOR:
+        m_fixed.setLightColor(index, CFixedGLStates::ELC_SPECULAR, scaled(light.getSpecularColor()).data());
+        break;
+    case ESPS_LIGHT_SPOT_EXPONENT:
+    case ESPS_LIGHT_SPOT_CUTOFF: {
+        const SFixedGLLightRecord& record = m_fixed.getCache().lights[index];
+        const bool spot = light.getType() == ELT_SPOT;
+        float exponent = record.spotExponent;
+        float cutoff = record.spotCutoff;
+        if (semantic == ESPS_LIGHT_SPOT_EXPONENT) {
+            exponent = spot ? light.getFalloff() : 0.0f;
+        } else {
+            cutoff = spot ? light.getOuterConeAngle() : 180.0f;
+        }
+        m_fixed.setLightSpot(index, exponent, cutoff);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 template <class Driver> void CFixedGLDriver<Driver>::endDraw() {

@@ -137,6 +137,70 @@ TEST_P(COpenGLES1DriverTest, SphereMappedUnitsSampleWhereTheReflectionPoints) {
     EXPECT_EQ(pixelAt(48, 32), kBlue);
 }
 
+// Commits every stage 0 parameter of the shader as a material would: colours and numbers as values, the light
+// parameters from a "Light" value.
+void commitAll(COpenGLES1Driver& es1, const IShader& shader, SColor diffuse, CLight* light) {
+    const SColor black(0, 0, 0, 255);
+    const float noAmbient[4] = {0, 0, 0, 1};
+    const float zero = 0;
+    for (uint16_t i = 0; i < shader.getParameterCount(0); ++i) {
+        const SShaderParameterDef& parameter = shader.getParameters(0)[i];
+        const void* value = &black;
+        SShaderParameterDef definition = parameter;
+        switch (parameter.semantic) {
+        case ESPS_DIFFUSE_COLOR:
+            value = &diffuse;
+            break;
+        case ESPS_SHININESS:
+            value = &zero;
+            break;
+        case ESPS_SCENE_AMBIENT_LIGHT:
+            value = noAmbient;
+            break;
+        default:
+            if (parameter.semantic >= ESPS_LIGHT_POSITION && parameter.semantic <= ESPS_LIGHT_SPOT_CUTOFF) {
+                definition.semantic = ESPS_LIGHT;
+                definition.valueType = ESPVT_LIGHT;
+                value = &light;
+            }
+            break;
+        }
+        es1.commitParameter(definition, value, parameter);
+    }
+    es1.endParameterCommit();
+}
+
+TEST_P(COpenGLES1DriverTest, MaterialParametersLightAndColourTheFixedPipeline) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    SNormalQuad mesh(es1);
+    Ptr<CLight> light = CLight::allocate();
+    light->setType(ELT_DIRECTIONAL);
+    light->setDiffuseColor(SColorf(1, 1, 1, 1));
+    light->setAmbientColor(SColorf(0, 0, 0, 1));
+    light->setSpecularColor(SColorf(0, 0, 0, 1));
+    light->setIntensity(1.0f);
+
+    // One directional light along +z on normals (±0.6, 0, 0.8): the diffuse colour times 0.8.
+    Vertex lit;
+    lit.setLightCount(1);
+    Ptr<IShader> shader = es1.getFixedShaderManager()->getShader("", lit, Fragment{});
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(shader.get()));
+    commitAll(es1, *shader, SColor(255, 0, 0, 255), light.get());
+    es1.drawImpl(mesh.streams.get(), strip(0), nullptr);
+    const uint32_t litPixel = pixelAt(16, 32);
+    EXPECT_NEAR(channel(litPixel, 0), 204, 2);
+    EXPECT_EQ(channel(litPixel, 1), 0);
+
+    // Unlit: "Diffuse Color" becomes the colour of every vertex.
+    Ptr<IShader> unlit = es1.getFixedShaderManager()->getShader("", Vertex{}, Fragment{});
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(unlit.get()));
+    commitAll(es1, *unlit, SColor(0, 0, 255, 255), nullptr);
+    EXPECT_EQ(es1.getFallbackVertexColor(), SColor(0, 0, 255, 255));
+    es1.drawImpl(mesh.streams.get(), strip(4), nullptr);
+    EXPECT_EQ(pixelAt(48, 32), kBlue);
+    EXPECT_FALSE(functions().isEnabled(0x0B50 /* GL_LIGHTING */));
+}
+
 TEST_P(COpenGLES1DriverTest, ThePassesPointSizeReachesOpenGL) {
     auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
     detail::renderpass::SRenderState pass = es1.getRequestedPassState();
