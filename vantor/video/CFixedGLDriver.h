@@ -45,6 +45,13 @@ public:
                          const SColor* /*colors*/, const core::rect<int>* /*clip*/) override {}
     using IVideoDriver::draw2DRectangle;
 
+    // Forgets the shader when it is the current one.
+    void onShaderDeleted(IShader* shader) override {
+        if (shader == m_currentFixedShader) {
+            m_currentFixedShader = nullptr;
+        }
+        Base::onShaderDeleted(shader);
+    }
     // Makes OpenGL match the shader's states; a shader whose interned states are those applied sends nothing.
     // Arrays the previous shader read and this one does not are disabled. Null keeps the applied states and
     // draws the streams as they come (position, first colour, first coordinates, normal).

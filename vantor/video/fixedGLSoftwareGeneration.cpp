@@ -77,6 +77,19 @@ const char* findFloat3Stream(const SStreamRequirement& requirement, const CVerte
     return nullptr;
 }
 
+// Releases the slot's previous buffer and allocates one of bytesPerVertex for each vertex of the primitive
+// stream's range (none for an empty range); answers the vertex count.
+uint32_t replaceGeneratedBuffer(void*& buffer, const CPrimitiveStream& primitives, std::size_t bytesPerVertex) {
+    core::releaseProcessBuffer(buffer);
+    buffer = nullptr;
+    const uint32_t count =
+        primitives.endVertex > primitives.firstVertex ? primitives.endVertex - primitives.firstVertex : 0;
+    if (count != 0) {
+        buffer = core::allocProcessBuffer(count * bytesPerVertex);
+    }
+    return count;
+}
+
 core::matrix4 inverseOrSelf(const core::matrix4& world) {
     core::matrix4 inverse;
     return world.getInverse(inverse) ? inverse : world;
@@ -111,13 +124,7 @@ bool softColorGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* a
         os::Printer::logHint("softColorGen", text, ELL_ERROR);
         return false;
     };
-    core::releaseProcessBuffer(buffer);
-    buffer = nullptr;
-    const uint32_t count =
-        primitives.endVertex > primitives.firstVertex ? primitives.endVertex - primitives.firstVertex : 0;
-    if (count != 0) {
-        buffer = core::allocProcessBuffer(std::size_t(count) * 16);
-    }
+    const uint32_t count = replaceGeneratedBuffer(buffer, primitives, 16);
     if (buffer == nullptr) {
         return fail("failed to allocate process buffer for color gen");
     }
@@ -165,13 +172,7 @@ bool softTexGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* att
         os::Printer::logHint("softTexGen", text, ELL_ERROR);
         return false;
     };
-    core::releaseProcessBuffer(buffer);
-    buffer = nullptr;
-    const uint32_t count =
-        primitives.endVertex > primitives.firstVertex ? primitives.endVertex - primitives.firstVertex : 0;
-    if (count != 0) {
-        buffer = core::allocProcessBuffer(std::size_t(count) * 8);
-    }
+    const uint32_t count = replaceGeneratedBuffer(buffer, primitives, 8);
     if (buffer == nullptr) {
         return fail("failed to allocate process buffer for tex gen");
     }
