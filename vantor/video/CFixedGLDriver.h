@@ -4,6 +4,8 @@
 #include "vantor/video/CFixedGLShader.h"
 #include "vantor/video/CFixedGLShaderManager.h"
 #include "vantor/video/CFixedGLStates.h"
+#include "vantor/video/SRenderPass.h"
+#include "vantor/video/SShaderParameterBinding.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
 
 #include <memory>
@@ -78,6 +80,10 @@ public:
     void commitParameter(const SShaderParameterDef& definition, const void* value,
                          const SShaderParameterDef& shaderParameter);
     void endParameterCommit() { m_fixed.endParameterCommit(); }
+    // The bindings of the current shader, valued from the material (its renderer's definitions and value block)
+    // or, without a material, from the global parameters.
+    void commitBindings(const SShaderParameterBinding* begin, const SShaderParameterBinding* end,
+                        const CMaterial* material);
     // One property (a light semantic) of light number index.
     void commitLightParameter(uint32_t index, const CLight& light, uint8_t semantic);
 
@@ -114,7 +120,12 @@ private:
     CFixedGLShader* m_currentFixedShader = nullptr;
     SFixedGLDrawContext m_drawContext;
     SFixedGLArraySources m_arraySources;
-    // The primitives of the draw whose passes run, for the generated arrays.
+    // The pass of the current material's technique; null without a material or outside its passes.
+    const SRenderPass* getCurrentPass(uint32_t pass) const;
+    // Makes the pass's shader current when it is a fixed shader.
+    void switchShader(const SRenderPass& pass);
+
+    // The primitives of the draw whose passes run, for the arrays generated per pass.
     const CPrimitiveStream* m_currentPrimitives = nullptr;
 };
 

@@ -3,7 +3,10 @@
 
 #include "vantor/video/CFixedGLDriver.h"
 
+#include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CLight.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
@@ -76,11 +79,73 @@ template <class Driver> void CFixedGLDriver<Driver>::resetRenderStates() {
     m_fixed.resend();
 }
 
-template <class Driver> uint32_t CFixedGLDriver<Driver>::getCurrentPassCount() const {
-    return 1;
+template <class Driver> const SRenderPass* CFixedGLDriver<Driver>::getCurrentPass(uint32_t pass) const {
+    const CMaterial* material = this->getCurrentMaterial();
+    const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
+    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount() ||
+        pass >= renderer->getTechnique(material->getTechnique()).passCount) {
+        return nullptr;
+    }
+    return renderer->getPass(material->getTechnique(), static_cast<uint8_t>(pass));
 }
 
-template <class Driver> void CFixedGLDriver<Driver>::commitCurrentPass() {}
+template <class Driver> uint32_t CFixedGLDriver<Driver>::getCurrentPassCount() const {
+    const CMaterial* material = this->getCurrentMaterial();
+    const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
+    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount()) {
+        return 1;
+    }
+    return renderer->getTechnique(material->getTechnique()).passCount;
+}
+
+template <class Driver> void CFixedGLDriver<Driver>::switchShader(const SRenderPass& pass) {
+    if (pass.shader.get() != m_currentFixedShader) {
+        applyShaderStates(dynamic_cast<CFixedGLShader*>(pass.shader.get()));
+    }
+}
+
+template <class Driver> void CFixedGLDriver<Driver>::commitCurrentPass() {
+    const SRenderPass* pass = getCurrentPass(0);
+    if (pass == nullptr) {
+        return;
+    }
+    switchShader(*pass);
+    commitBindings(pass->getMaterialBindings(), pass->getMaterialBindings() + pass->materialBindingCount,
+                   this->getCurrentMaterial());
+    endParameterCommit();
+}
+
+template <class Driver>
+void CFixedGLDriver<Driver>::commitBindings(const SShaderParameterBinding* begin, const SShaderParameterBinding* end,
+                                            const CMaterial* material) {
+    const IShader* shader = m_currentFixedShader;
+    if (shader == nullptr) {
+        return;
+    }
+    const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
+    const CGlobalMaterialParameterManager* globals = this->getGlobalMaterialParameterManager();
+    for (const SShaderParameterBinding* binding = begin; binding != end; ++binding) {
+        const uint32_t stage = binding->getStage();
+        const uint16_t index = binding->getShaderParameterIndex();
+        if (index >= shader->getParameterCount(stage)) {
+            continue;
+        }
+        const SShaderParameterDef& shaderParameter = shader->getParameters(stage)[index];
+        const uint16_t source = binding->getSource();
+        if (material != nullptr) {
+            if (renderer == nullptr || source >= renderer->getParameterCount()) {
+                continue;
+            }
+            const SShaderParameterDef& definition = renderer->getParameter(source);
+            commitParameter(definition, material->getValues() + definition.offset, shaderParameter);
+        } else if (globals != nullptr) {
+            const SShaderParameterDef* definition = globals->findParameterDefinition(source);
+            if (definition != nullptr) {
+                commitParameter(*definition, globals->getValueBlock() + definition->offset, shaderParameter);
+            }
+        }
+    }
+}
 
 template <class Driver> void CFixedGLDriver<Driver>::applyShaderStates(CFixedGLShader* shader) {
     if (shader == nullptr || shader == m_currentFixedShader) {
@@ -96,12 +161,27 @@ template <class Driver> void CFixedGLDriver<Driver>::applyShaderStates(CFixedGLS
 }
 
 template <class Driver>
-uint32_t CFixedGLDriver<Driver>::commitPassParameters(uint32_t /*pass*/, const CVertexStreams* streams,
+uint32_t CFixedGLDriver<Driver>::commitPassParameters(uint32_t passIndex, const CVertexStreams* streams,
                                                       const uint8_t* attributeMap) {
+    const SRenderPass* pass = getCurrentPass(passIndex);
+    if (pass != nullptr && passIndex > 0) {
+        // Pass 0 became current with its material; the others bring their own states, shader and values.
+        this->setRequestedPassState(pass->renderState);
+        this->applyRequestedRenderStates();
+        switchShader(*pass);
+        commitBindings(pass->getMaterialBindings(), pass->getMaterialBindings() + pass->materialBindingCount,
+                       this->getCurrentMaterial());
+    }
     if (m_currentFixedShader != nullptr && m_currentFixedShader->getVertexState().getLightCount() != 0) {
         // Light positions and directions are given in world space: OpenGL takes them through the view alone.
         m_fixed.loadViewForLights(this->getTransform(ETS_VIEW));
     }
+    if (pass != nullptr) {
+        commitBindings(pass->getResourceBindings(), pass->getResourceBindings() + pass->resourceBindingCount,
+                       this->getCurrentMaterial());
+        commitBindings(pass->getGlobalBindings(), pass->getGlobalBindings() + pass->getGlobalBindingCount(), nullptr);
+    }
+    endParameterCommit();
     m_drawContext.pushMask = commitMatrices(streams, attributeMap);
     return m_drawContext.pushMask;
 }

@@ -1,6 +1,8 @@
 #include "vantor/video/COpenGLES1Driver.h"
 
 #include "tests/vantor/video/GLDrawTest.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,45 @@ TEST_P(COpenGLES1DriverTest, MaterialParametersLightAndColourTheFixedPipeline) {
     es1.drawImpl(mesh.streams.get(), strip(4), nullptr);
     EXPECT_EQ(pixelAt(48, 32), kBlue);
     EXPECT_FALSE(functions().isEnabled(0x0B50 /* GL_LIGHTING */));
+}
+
+TEST_P(COpenGLES1DriverTest, AMaterialDrawsThroughItsRenderersFixedShader) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    Vertex lit;
+    lit.setLightCount(1);
+    Ptr<IShader> shader = es1.getFixedShaderManager()->getShader("", lit, Fragment{});
+    CMaterialRendererManager& renderers = *es1.getMaterialRendererManager();
+    ASSERT_TRUE(renderers.beginMaterialRenderer("lit", true));
+    ASSERT_TRUE(renderers.beginTechnique("main", true));
+    ASSERT_TRUE(renderers.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
+    ASSERT_NE(renderers.endTechnique(true, 1), nullptr);
+    const Ptr<CMaterialRenderer> renderer = renderers.getMaterialRenderer(renderers.endMaterialRenderer());
+    ASSERT_NE(renderer, nullptr);
+
+    Ptr<CMaterial> material = CMaterial::allocate(renderer, "red");
+    Ptr<CLight> light = CLight::allocate();
+    light->setType(ELT_DIRECTIONAL);
+    light->setDiffuseColor(SColorf(1, 1, 1, 1));
+    light->setIntensity(1.0f);
+    const auto set = [&](uint8_t semantic, auto&& assign) {
+        const uint16_t id = renderer->getParameterIDBySemantic(semantic);
+        ASSERT_NE(id, 0xFFFF) << int(semantic);
+        EXPECT_TRUE(assign(id)) << int(semantic);
+    };
+    set(ESPS_DIFFUSE_COLOR, [&](uint16_t id) { return material->setParameterColor(id, 0, SColor(255, 0, 0, 255)); });
+    set(ESPS_AMBIENT_COLOR, [&](uint16_t id) { return material->setParameterColor(id, 0, SColor(0, 0, 0, 255)); });
+    set(ESPS_LIGHT, [&](uint16_t id) { return material->setParameterLight(id, 0, light.get()); });
+
+    es1.setMaterial(material.get(), nullptr);
+    es1.setRequestedPassState(renderer->getPass(0, 0)->renderState);
+    es1.commitCurrentPass();
+    EXPECT_EQ(es1.getCurrentFixedShader(), shader.get());
+    SNormalQuad mesh(es1);
+    es1.drawImpl(mesh.streams.get(), strip(0), nullptr);
+    const uint32_t pixel = pixelAt(16, 32);
+    EXPECT_NEAR(channel(pixel, 0), 204, 2) << "the diffuse colour lit at 0.8";
+    EXPECT_EQ(channel(pixel, 1), 0);
+    es1.setMaterial(nullptr, nullptr);
 }
 
 TEST_P(COpenGLES1DriverTest, ThePassesPointSizeReachesOpenGL) {
