@@ -242,6 +242,37 @@ TEST_P(COpenGLES1DriverTest, AMaterialDrawsThroughItsRenderersFixedShader) {
     es1.setMaterial(nullptr, nullptr);
 }
 
+// The fixed states switch texture units through the driver's own record, so a texture bound after a shader change
+// lands on the unit asked for.
+TEST_P(COpenGLES1DriverTest, TexturesBindToTheirUnitAfterAShaderSwitchedUnits) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    if (es1.getTextureUnitCount() < 2) {
+        GTEST_SKIP() << "one texture unit";
+    }
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 1;
+    description.height = 1;
+    Ptr<ITexture> first = es1.createTexture("first", description);
+    Ptr<ITexture> second = es1.createTexture("second", description);
+    ASSERT_NE(second, nullptr);
+    // Both uploaded on unit 0 first; the second stays bound there.
+    ASSERT_TRUE(es1.setTexture(0, first.get(), ETT_2D));
+    ASSERT_TRUE(es1.setTexture(0, second.get(), ETT_2D));
+    Fragment twoUnits;
+    twoUnits.setActiveUnitCount(2);
+    Ptr<IShader> shader = es1.getFixedShaderManager()->getShader("", Vertex{}, twoUnits);
+    es1.applyShaderStates(static_cast<CFixedGLShader*>(shader.get()));
+    ASSERT_TRUE(es1.setTexture(0, first.get(), ETT_2D));
+    GLint bound[2] = {-1, -1};
+    for (GLenum unit : {0u, 1u}) {
+        functions().activeTexture(GL_TEXTURE0 + unit);
+        functions().getIntegerv(GL_TEXTURE_BINDING_2D, &bound[unit]);
+    }
+    EXPECT_NE(bound[0], 0);
+    EXPECT_EQ(bound[1], 0) << "the shader's last unit took the texture";
+}
+
 TEST_P(COpenGLES1DriverTest, ThePassesPointSizeReachesOpenGL) {
     auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
     detail::renderpass::SRenderState pass = es1.getRequestedPassState();
