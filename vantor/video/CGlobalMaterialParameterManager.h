@@ -113,6 +113,9 @@ public:
     void serializeContent(io::IAttributes* out) const;
 
     IVideoDriver* getDriver() const { return m_driver; }
+    // The value block the definitions' offsets point into (pointers for matrices, textures and lights);
+    // valid until the next registration.
+    const uint8_t* getValueBlock() const { return m_values.data(); }
     // Bytes of the value block in use.
     std::size_t getValueBlockSize() const { return m_used; }
 

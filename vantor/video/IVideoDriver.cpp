@@ -55,6 +55,20 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
     return m_irradianceManager.get();
 }
 
+void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
+    m_ownGlobalParameters.reset();
+    m_globalParameters = parent.m_globalParameters;
+    m_ownershipFlags &= ~kOwnsGlobalParameterManager;
+    m_defaultLight = parent.m_defaultLight;
+    m_deviceLightLimit = parent.m_deviceLightLimit;
+    m_dynamicLightSlots = parent.m_dynamicLightSlots;
+    m_firstDynamicLightId = parent.m_firstDynamicLightId;
+    m_sceneAmbientId = parent.m_sceneAmbientId;
+    m_firstFogId = parent.m_firstFogId;
+    m_framebufferParameterCount = parent.m_framebufferParameterCount;
+    m_firstFramebufferParameterId = parent.m_firstFramebufferParameterId;
+}
+
 void IVideoDriver::releaseInternalObjects() {
     // Targets may call back into the concrete driver when they go, so they go while it still exists.
     m_renderTargets.clear();

@@ -386,6 +386,9 @@ protected:
     // The first step of every final driver's destructor: releases the screen framebuffers and what the
     // driver made for drawing, while the concrete driver can still delete its device objects.
     void releaseInternalObjects();
+    // For a driver that works on behalf of another (a batch driver): it uses the parent's global parameters
+    // and default light, owning neither, and takes the ids of the parent's driver parameters.
+    void shareParentResources(const IVideoDriver& parent);
     // Puts a screen framebuffer at the bottom of an empty stack; the concrete driver's initialisation
     // calls it for screen 0.
     void setScreenFramebuffer(int screen, const Ptr<IFramebuffer>& framebuffer);
