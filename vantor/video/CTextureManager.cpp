@@ -216,10 +216,10 @@ bool CTextureManager::removeTexture(ITexture* texture) {
         if (!entry.occupied || entry.value.get() != texture) {
             return false;
         }
-    }
-    const auto listed = std::find(m_listedTextures.begin(), m_listedTextures.end(), texture);
-    if (listed != m_listedTextures.end()) {
-        m_listedTextures.erase(listed);
+        const auto listed = std::find(m_listedTextures.begin(), m_listedTextures.end(), texture);
+        if (listed != m_listedTextures.end()) {
+            m_listedTextures.erase(listed);
+        }
     }
     // A default texture's slot holds a reference of its own, so it never gets here while in its slot.
     return removeTexture(id, false);
@@ -243,10 +243,12 @@ uint16_t CTextureManager::removeAllTextures(bool force) {
         if (!force && texture->getReferenceCount() != 2) {
             continue;
         }
-        ITexture* raw = texture.get();
-        const auto listed = std::find(m_listedTextures.begin(), m_listedTextures.end(), raw);
-        if (listed != m_listedTextures.end()) {
-            m_listedTextures.erase(listed);
+        {
+            const std::lock_guard lock(m_namesLock);
+            const auto listed = std::find(m_listedTextures.begin(), m_listedTextures.end(), texture.get());
+            if (listed != m_listedTextures.end()) {
+                m_listedTextures.erase(listed);
+            }
         }
         if (removeTexture(id, true)) {
             ++removed;
@@ -289,6 +291,7 @@ const char* CTextureManager::getTextureFileName(uint16_t id) const {
 }
 
 void CTextureManager::addToListedTextures(ITexture* texture) {
+    const std::lock_guard lock(m_namesLock);
     if (texture != nullptr &&
         std::find(m_listedTextures.begin(), m_listedTextures.end(), texture) == m_listedTextures.end()) {
         m_listedTextures.push_back(texture);

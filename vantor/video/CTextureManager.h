@@ -182,6 +182,7 @@ public:
     const std::vector<Ptr<IImageWriter>>& getImageWriters() const { return m_writers; }
     uint16_t getTextureCount() const { return m_textures.getCount(); }
     const Collection& getCollection() const { return m_textures; }
+    // Changed under the name lock; read on the thread that adds textures.
     const std::vector<ITexture*>& getListedTextures() const { return m_listedTextures; }
 
     // Shared by the creation and the file loading.
