@@ -35,7 +35,6 @@
 #include "Progress/CPlayerStats.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
-#include "Render/CEngineTextureResidency.h"
 #include "Render/CIrradianceGlue.h"
 #include "Render/CTextureMipPolicy.h"
 #include "Render/CTrailManager.h"
@@ -208,8 +207,8 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_motionProcessor = std::make_unique<CMotionProcessor>();
     m_irradianceGlue = new CIrradianceGlue(&device);
     if (vantor::video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr) {
-        textures->setPolicyHolder(
-            std::make_unique<CTextureMipPolicy>(CTextureMipPolicy::kStartupBudget, CEngineTextureResidency::GetInstance()));
+        textures->setPolicyHolder(std::make_unique<CTextureMipPolicy>(CTextureMipPolicy::kStartupBudget,
+                                                                      vantor::video::getTextureResidency()));
     }
 
     m_stateStack.SetChangeStamp(-1);

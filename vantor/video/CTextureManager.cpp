@@ -21,6 +21,7 @@
 #include "vantor/video/CImageWriterTGA.h"
 #include "vantor/video/CTextureMemoryPolicy.h"
 #include "vantor/video/E_DRIVER_FEATURE.h"
+#include "vantor/video/ITextureResidency.h"
 #include "vantor/video/ITextureStreamingPolicyHolder.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SPixelFormatDesc.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <bit>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 namespace vantor::video {
@@ -50,22 +52,35 @@ uint32_t floorLog2(uint32_t value) {
     return value > 1 ? static_cast<uint32_t>(std::bit_width(value)) - 1 : 0;
 }
 
-// What the client-data budget reads and changes of the manager's textures.
-const CTextureMemoryBudget::STextureAccess kBudgetAccess = {
-    [](const ITexture& texture) { return texture.getClientDataSize(); },
-    [](const ITexture& texture) { return texture.getLastUseStamp(); },
-    [](ITexture& texture, uint32_t frame) { texture.setLastUseStamp(frame); },
-    // A copy whose data is also on the device can go; any other copy is the only one.
-    [](const ITexture& texture) { return texture.getClientData() != nullptr && texture.hasFlag(ITexture::EF_BOUND); },
-    [](Ptr<ITexture>& texture) { dropTextureClientData(texture); },
+// The engine's textures as the budgets see them.
+class CTextureResidency : public ITextureResidency {
+public:
+    SFacts GetFacts(const ITexture& texture) const override {
+        SFacts facts;
+        facts.width = texture.getWidth();
+        facts.height = texture.getHeight();
+        facts.mipLevels = texture.getMipCount();
+        facts.memorySize = static_cast<int32_t>(std::min<uint32_t>(texture.getMemorySize(), INT32_MAX));
+        facts.clientDataSize = texture.getClientDataSize();
+        facts.clientCopy = texture.getClientData() != nullptr;
+        facts.deviceCopy = texture.hasFlag(ITexture::EF_BOUND);
+        facts.lastUseFrame = texture.getLastUseStamp();
+        return facts;
+    }
+    void SetLastUseFrame(ITexture& texture, uint32_t frame) override { texture.setLastUseStamp(frame); }
+    uint32_t GetCurrentFrame() const override { return os::Timer::getFrameCounter(); }
+    void DropClientData(ITexture& texture) override {
+        Ptr<ITexture> held(&texture);
+        dropTextureClientData(held);
+    }
 };
 
 // The slot's default holder: one memory policy with its budget for every texture.
 class CDefaultPolicyHolder : public ITextureStreamingPolicyHolder {
 public:
     explicit CDefaultPolicyHolder(CTextureManager* manager)
-        : m_policy(
-              std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, manager, kBudgetAccess)) {}
+        : m_policy(std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, manager,
+                                                          getTextureResidency())) {}
     ITextureStreamingPolicy* GetPolicy(const ITexture* /*texture*/) override { return &m_policy; }
 
 private:
@@ -73,6 +88,11 @@ private:
 };
 
 } // namespace
+
+ITextureResidency& getTextureResidency() {
+    static CTextureResidency residency;
+    return residency;
+}
 
 int getTextureStreamingLevel() {
     return g_textureStreamingLevel.load(std::memory_order_relaxed);
@@ -479,17 +499,9 @@ Ptr<ITexture> CTextureManager::createTextureFromImage(const char* name, const Pt
                           name, layoutName(layoutOverride));
     }
 
-    Ptr<ITexture> texture;
-    if (reuse != nullptr) {
-        if (!m_driver->recreateTexture(reuse, description)) {
-            return nullptr;
-        }
-        texture = reuse;
-    } else {
-        texture = m_driver->createTexture(name, description);
-        if (texture == nullptr) {
-            return nullptr;
-        }
+    Ptr<ITexture> texture = createOrRecreate(name, description, reuse);
+    if (texture == nullptr) {
+        return nullptr;
     }
 
     const uint32_t width = description.width;
@@ -563,6 +575,14 @@ Ptr<ITexture> CTextureManager::createTextureFromImage(const char* name, const Pt
     }
     texture->markComplete();
     return texture;
+}
+
+Ptr<ITexture> CTextureManager::createOrRecreate(const char* name, const STextureDesc& description,
+                                                const Ptr<ITexture>& reuse) const {
+    if (reuse == nullptr) {
+        return m_driver->createTexture(name, description);
+    }
+    return m_driver->recreateTexture(reuse, description) ? reuse : nullptr;
 }
 
 // ---- Images --------------------------------------------------------------------------------------------------
@@ -731,6 +751,11 @@ ITexture* CTextureManager::getDefaultTexture(uint32_t kind, uint32_t type) {
 }
 
 // ---- Free functions ------------------------------------------------------------------------------------------
+
+Ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<uint32_t>& size, void* pixels,
+                        bool useForeignMemory, bool deleteMemory) {
+    return Ptr<CImage>(new CImage(format, size, pixels, useForeignMemory, deleteMemory));
+}
 
 bool releaseTextureReference(Ptr<ITexture>& texture) {
     if (texture == nullptr) {

@@ -204,6 +204,10 @@ private:
     };
     SResolvedName resolveTextureName(const char* name, bool returnExisting) const;
     bool isNameFree(const char* name) const;
+    // A new texture, or the reuse texture re-created from the description; null on failure.
+    Ptr<ITexture> createOrRecreate(const char* name, const STextureDesc& description, const Ptr<ITexture>& reuse) const;
+    // The loader of the file at the position, with the header it reads; null (logged) when none reads it.
+    Ptr<IImageLoader> readHeader(io::IReadFile* file, uint32_t position, STextureDesc& header) const;
     uint32_t getUsage() const;
     // The bind flags of the upload rule after a data load.
     void uploadLoadedData(ITexture* texture) const;
@@ -225,6 +229,11 @@ private:
     uint32_t m_flags = kDefaultFlags;
     std::unique_ptr<ITextureStreamingPolicyHolder> m_policyHolder;
 };
+
+// An image over the pixels: with useForeignMemory it keeps the caller's buffer (freeing it at the end with
+// deleteMemory; the buffer must then come from CImage::allocatePixels), else it copies them.
+Ptr<CImage> createImage(E_PIXEL_FORMAT format, const core::dimension2d<uint32_t>& size, void* pixels,
+                        bool useForeignMemory, bool deleteMemory);
 
 // Releases the reference; true when at most the manager and this reference held the texture.
 bool releaseTextureReference(Ptr<ITexture>& texture);

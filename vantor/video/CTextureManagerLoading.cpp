@@ -199,17 +199,9 @@ Ptr<ITexture> CTextureManager::loadTextureFile(io::IReadFile* file, const char* 
     }
     const bool mipmapsStay = description.hasMipmaps && (m_flags & ETMF_KEEP_MIPMAPS) != 0;
     description.hasMipmaps = mipmapsStay || (m_driver->getFeatures() & EDF_MIPMAPS) != 0;
-    Ptr<ITexture> texture;
-    if (reuse != nullptr) {
-        if (!m_driver->recreateTexture(reuse, description)) {
-            return nullptr;
-        }
-        texture = reuse;
-    } else {
-        texture = m_driver->createTexture(name, description);
-        if (texture == nullptr) {
-            return nullptr;
-        }
+    Ptr<ITexture> texture = createOrRecreate(name, description, reuse);
+    if (texture == nullptr) {
+        return nullptr;
     }
     texture->setSourceFile(file, position);
     texture->setClientData(nullptr, true, !mipmapsStay);
@@ -225,6 +217,21 @@ Ptr<ITexture> CTextureManager::loadTextureFile(io::IReadFile* file, const char* 
 
 // ---- The data step -------------------------------------------------------------------------------------------
 
+Ptr<IImageLoader> CTextureManager::readHeader(io::IReadFile* file, uint32_t position, STextureDesc& header) const {
+    file->seek(static_cast<int32_t>(position));
+    Ptr<IImageLoader> loader = findImageLoader(file);
+    if (loader == nullptr) {
+        os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
+        return nullptr;
+    }
+    header = defaultHeader();
+    if (!loader->loadTextureHeader(file, header)) {
+        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header", file->getFileName());
+        return nullptr;
+    }
+    return loader;
+}
+
 bool CTextureManager::loadTextureData(ITexture* texture) {
     io::IReadFile* file = texture != nullptr ? texture->getSourceFile() : nullptr;
     if (file == nullptr || m_driver == nullptr) {
@@ -232,15 +239,9 @@ bool CTextureManager::loadTextureData(ITexture* texture) {
     }
     // The file stays open through the step, whatever the texture does with its reference.
     const Ptr<io::IReadFile> held(file);
-    file->seek(static_cast<int32_t>(texture->getDataPosition()));
-    const Ptr<IImageLoader> loader = findImageLoader(file);
+    STextureDesc description;
+    const Ptr<IImageLoader> loader = readHeader(file, texture->getDataPosition(), description);
     if (loader == nullptr) {
-        os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
-        return false;
-    }
-    STextureDesc description = defaultHeader();
-    if (!loader->loadTextureHeader(file, description)) {
-        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header", file->getFileName());
         return false;
     }
     description.usage = getUsage();
@@ -342,15 +343,9 @@ Ptr<ITexture> CTextureManager::makePlaceholder(ITexture* texture, ITextureStream
     if (file == nullptr) {
         return nullptr;
     }
-    file->seek(static_cast<int32_t>(texture->getDataPosition()));
-    const Ptr<IImageLoader> loader = findImageLoader(file);
+    STextureDesc header;
+    const Ptr<IImageLoader> loader = readHeader(file, texture->getDataPosition(), header);
     if (loader == nullptr) {
-        os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
-        return nullptr;
-    }
-    STextureDesc header = defaultHeader();
-    if (!loader->loadTextureHeader(file, header)) {
-        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header", file->getFileName());
         return nullptr;
     }
     STextureDesc description = texture->getTextureDesc();
@@ -502,15 +497,9 @@ bool CTextureManager::reloadTexture(ITexture* texture) {
         return false;
     }
     const Ptr<io::IReadFile> held(file);
-    file->seek(static_cast<int32_t>(texture->getDataPosition()));
-    const Ptr<IImageLoader> loader = findImageLoader(file);
+    STextureDesc header;
+    const Ptr<IImageLoader> loader = readHeader(file, texture->getDataPosition(), header);
     if (loader == nullptr) {
-        os::Printer::logf(ELL_ERROR, "loading %s: no available loader", file->getFileName());
-        return false;
-    }
-    STextureDesc header = defaultHeader();
-    if (!loader->loadTextureHeader(file, header)) {
-        os::Printer::logf(ELL_ERROR, "loading %s: corrupt header", file->getFileName());
         return false;
     }
     if (!loader->loadTextureData(file, texture, texture->getTextureDesc())) {

@@ -3,6 +3,8 @@
 #include "tests/bkf/FileStreamFixture.h"
 #include "tests/support/QuietDevice.h"
 #include "tests/vantor/CapturingLogSink.h"
+#include "tests/vantor/video/ImageTestFiles.h"
+#include "tests/vantor/video/TaskLoadingPolicy.h"
 #include "tools/vantor/BmpFileWriter.h"
 #include "tools/vantor/DdsFileWriter.h"
 #include "tools/vantor/JpegFileWriter.h"
@@ -14,8 +16,6 @@
 #include "vantor/task/CTaskQueue.h"
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CNullDriver.h"
-#include "vantor/video/ITextureStreamingPolicy.h"
-#include "vantor/video/ITextureStreamingPolicyHolder.h"
 #include "vantor/video/convertPixels.h"
 
 #include <gtest/gtest.h>
@@ -43,19 +43,6 @@ std::string quadrantsPvr() {
         data.append(reinterpret_cast<const char*>(&color), 4);
     }
     return tools::PvrFileWriter(2, 2, 18, data).write();
-}
-
-// A 4x4 PVR file of R8G8B8A8 pixels with its mip chain: level n filled with colours[n].
-std::string mipmappedPvr(const std::vector<uint32_t>& colours) {
-    std::string data;
-    for (uint32_t level = 0, side = 4; level < 3; ++level, side /= 2) {
-        for (uint32_t texel = 0; texel < side * side; ++texel) {
-            data.append(reinterpret_cast<const char*>(&colours[level]), 4);
-        }
-    }
-    tools::PvrFileWriter writer(4, 4, 18 | 0x100, data);
-    writer.mipMapCount = 2;
-    return writer.write();
 }
 
 std::string quadrantsFile(const std::string& format) {
@@ -368,27 +355,6 @@ TEST_F(CTextureManagerTest, AnImageTextureSharesNothingWithItsImageOnceMade) {
                        ELL_WARNING));
 }
 
-// A streaming policy that shows textures through a placeholder and loads their data in a task, within a budget.
-class TaskPolicy : public ITextureStreamingPolicy, public ITextureStreamingPolicyHolder {
-public:
-    explicit TaskPolicy(uint32_t budget) : m_budget(budget) {}
-    ITextureStreamingPolicy* GetPolicy(const ITexture*) override { return this; }
-    int GetMipLevelsToSkip(const ITexture*) override { return 0; }
-    bool UsesPlaceholder(const ITexture*) override { return false; }
-    bool LoadsInTask(const ITexture*) override { return true; }
-    bool AllowsPolicyPlaceholder(const ITexture*) override { return true; }
-    int GetMaxMipLevels(const ITexture*) override { return 2; }
-    int GetStreamingHint(const ITexture*) override { return 0; }
-    void GetPlaceholder(const ITexture*, Ptr<ITexture>& placeholder) override { placeholder = nullptr; }
-    bool AddTexture(ITexture*) override { return true; }
-    bool RemoveTexture(ITexture*) override { return true; }
-    void TouchTexture(ITexture*) override {}
-    bool MakeRoom(int32_t bytes) override { return static_cast<uint32_t>(bytes) <= m_budget; }
-
-private:
-    uint32_t m_budget;
-};
-
 class CTextureManagerTaskTest : public CTextureManagerTest {
 protected:
     void SetUp() override {
@@ -403,8 +369,8 @@ protected:
 };
 
 TEST_F(CTextureManagerTaskTest, APlaceholderStandsInUntilTheQueuedTaskLoadsTheData) {
-    manager->setPolicyHolder(std::make_unique<TaskPolicy>(1u << 20));
-    write("stone.pvr", mipmappedPvr({kRed, kGreen, kBlue}));
+    manager->setPolicyHolder(std::make_unique<vantor::testing::TaskLoadingPolicy>(1u << 20));
+    write("stone.pvr", vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue));
     Ptr<ITexture> stone = manager->getTexture("stone.pvr");
     ASSERT_NE(stone, nullptr);
     EXPECT_TRUE(logged("- TASK: creating loading task for texture: stone.pvr", ELL_TRACE));
@@ -430,8 +396,8 @@ TEST_F(CTextureManagerTaskTest, APlaceholderStandsInUntilTheQueuedTaskLoadsTheDa
 }
 
 TEST_F(CTextureManagerTaskTest, ATaskThatDoesNotFitTheBudgetLeavesTheTextureEmptyAndNotPending) {
-    manager->setPolicyHolder(std::make_unique<TaskPolicy>(16));
-    write("stone.pvr", mipmappedPvr({kRed, kGreen, kBlue}));
+    manager->setPolicyHolder(std::make_unique<vantor::testing::TaskLoadingPolicy>(16));
+    write("stone.pvr", vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue));
     bkf::GetGlobals()->threadRegistry.SetRenderThread(pthread_t{}); // the task body runs in place
     Ptr<ITexture> stone = manager->getTexture("stone.pvr");
     ASSERT_NE(stone, nullptr);
@@ -442,7 +408,7 @@ TEST_F(CTextureManagerTaskTest, ATaskThatDoesNotFitTheBudgetLeavesTheTextureEmpt
 }
 
 TEST_F(CTextureManagerTest, WithTheDefaultPolicyAMipmappedFileLoadsInFull) {
-    write("stone.pvr", mipmappedPvr({kRed, kGreen, kBlue}));
+    write("stone.pvr", vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue));
     Ptr<ITexture> stone = manager->getTexture("stone.pvr");
     ASSERT_NE(stone, nullptr);
     EXPECT_EQ(stone->getPlaceholder(), nullptr);

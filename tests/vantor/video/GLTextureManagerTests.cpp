@@ -3,12 +3,10 @@
 #include "tests/support/Eventually.h"
 #include "tests/vantor/video/GLDrawTest.h"
 #include "tests/vantor/video/ImageTestFiles.h"
-#include "tools/vantor/PvrFileWriter.h"
+#include "tests/vantor/video/TaskLoadingPolicy.h"
 #include "vantor/task/CTaskQueue.h"
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CCommonGLDriver.h"
-#include "vantor/video/ITextureStreamingPolicy.h"
-#include "vantor/video/ITextureStreamingPolicyHolder.h"
 
 #include <atomic>
 #include <thread>
@@ -21,37 +19,6 @@ using platform::gl::EAGLRenderingAPI;
 using vantor::testing::GLDrawTest;
 
 using GLTextureManagerTest = GLDrawTest;
-
-// A 4x4 PVR file of R8G8B8A8 texels with two further levels, each level in one colour.
-std::string levelsPvr(uint32_t level0, uint32_t level1, uint32_t level2) {
-    std::string data;
-    const uint32_t colours[3] = {level0, level1, level2};
-    for (uint32_t level = 0, side = 4; level < 3; ++level, side /= 2) {
-        for (uint32_t texel = 0; texel < side * side; ++texel) {
-            data.append(reinterpret_cast<const char*>(&colours[level]), 4);
-        }
-    }
-    tools::PvrFileWriter writer(4, 4, 18 | 0x100, data);
-    writer.mipMapCount = 2;
-    return writer.write();
-}
-
-// Shows textures through a two-level placeholder and loads their data in a task.
-class PlaceholderTaskPolicy : public ITextureStreamingPolicy, public ITextureStreamingPolicyHolder {
-public:
-    ITextureStreamingPolicy* GetPolicy(const ITexture*) override { return this; }
-    int GetMipLevelsToSkip(const ITexture*) override { return 0; }
-    bool UsesPlaceholder(const ITexture*) override { return false; }
-    bool LoadsInTask(const ITexture*) override { return true; }
-    bool AllowsPolicyPlaceholder(const ITexture*) override { return true; }
-    int GetMaxMipLevels(const ITexture*) override { return 2; }
-    int GetStreamingHint(const ITexture*) override { return 0; }
-    void GetPlaceholder(const ITexture*, Ptr<ITexture>& placeholder) override { placeholder = nullptr; }
-    bool AddTexture(ITexture*) override { return true; }
-    bool RemoveTexture(ITexture*) override { return true; }
-    void TouchTexture(ITexture*) override {}
-    bool MakeRoom(int32_t) override { return true; }
-};
 
 // Draws the texture over the whole viewport with nearest sampling, as the material binding would pass it.
 template <class Driver> void drawThroughManager(GLDrawTest& test, Driver& driver, Ptr<ITexture> texture) {
@@ -70,13 +37,13 @@ template <class Driver> void drawThroughManager(GLDrawTest& test, Driver& driver
 TEST_P(GLTextureManagerTest, ATaskLoadedTextureDrawsOnTheRenderingThread) {
     withDriver(device.get(), [&](auto& driver) {
         CTextureManager* manager = driver.getTextureManager();
-        manager->setPolicyHolder(std::make_unique<PlaceholderTaskPolicy>());
+        manager->setPolicyHolder(std::make_unique<vantor::testing::TaskLoadingPolicy>());
         setTextureStreamingLevel(1);
         Ptr<ITexture> texture;
         std::atomic<bool> loaded{false};
         std::thread loader([&] {
-            texture =
-                manager->getTextureFromFile(vantor::testing::imageFile(levelsPvr(kRed, kGreen, kBlue), "crate.pvr"));
+            texture = manager->getTextureFromFile(
+                vantor::testing::imageFile(vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue), "crate.pvr"));
             loaded.store(true, std::memory_order_release);
         });
         task::CTaskRunner runner;
@@ -101,10 +68,10 @@ TEST_P(GLTextureManagerTest, ATaskLoadedTextureDrawsOnTheRenderingThread) {
 TEST_P(GLTextureManagerTest, UntilItsTaskRunsATextureDrawsAsItsPlaceholder) {
     withDriver(device.get(), [&](auto& driver) {
         CTextureManager* manager = driver.getTextureManager();
-        manager->setPolicyHolder(std::make_unique<PlaceholderTaskPolicy>());
+        manager->setPolicyHolder(std::make_unique<vantor::testing::TaskLoadingPolicy>());
         setTextureStreamingLevel(1);
-        Ptr<ITexture> texture =
-            manager->getTextureFromFile(vantor::testing::imageFile(levelsPvr(kRed, kGreen, kBlue), "crate.pvr"));
+        Ptr<ITexture> texture = manager->getTextureFromFile(
+            vantor::testing::imageFile(vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue), "crate.pvr"));
         setTextureStreamingLevel(0);
         ASSERT_NE(texture, nullptr);
         drawThroughManager(*this, driver, texture);
