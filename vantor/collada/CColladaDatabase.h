@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace vantor::video {
+class CMaterialRenderer;
 class IVideoDriver;
-}
+} // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
 class ISceneNode;
@@ -20,6 +21,7 @@ class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
+class IMesh;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -96,6 +98,12 @@ public:
     // Item of entry of an IK record; null unless both indices are in range.
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
 
+    // --- Effects ---
+    // The material renderer of the named effect, built through the driver's renderer manager under the name
+    // the factory gives it (the renderer already registered under that name is answered as it is). A missing
+    // effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame".
+    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName) const;
+
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.
     TResRef<SEffect> getMaterialEffect(const TResRef<SMaterial>& material) const;
@@ -108,6 +116,15 @@ public:
     CResRef getParticleInstanceData(const TResRef<SParticleNodeReference2>& reference) const;
     // Records the object the factory made from a record; the file keeps it until it goes.
     void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const;
+
+    // --- Geometry ---
+    // The mesh of the geometry of that name through the factory; null when there is none or it is never built.
+    Ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* name) const;
+    Ptr<IMesh> constructGeometryFromRecord(video::IVideoDriver* driver, const TResRef<SGeometry>& record) const;
+    // The geometry of that name in another file (named relative to this one); missing files and geometries are
+    // logged.
+    Ptr<IMesh> constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
+                                         const char* geometryName) const;
 
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
@@ -124,8 +141,16 @@ private:
     void release();
     // Builds the node records of the table and their subtrees as children of the parent; false when the tree
     // holds more nodes than the files could (child tables that point back up).
-    bool constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent, CRootSceneNode* root) const;
-    Ptr<scene::ISceneNode> constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const;
+    bool constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
+                        CRootSceneNode* root) const;
+    Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
+                                         CRootSceneNode* root) const;
+    // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
+    Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
+                                                     const TResRef<SGeometryInstance>& instance,
+                                                     const TResRef<SNode>& record, CRootSceneNode* root) const;
+    void bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings, IMesh& mesh,
+                       CRootSceneNode* root) const;
 
     Ptr<CResFile> m_file;
     CColladaFactory* m_factory;
