@@ -10,6 +10,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IShader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
@@ -31,6 +32,7 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     : m_device(device), m_shaderManager(shaderManager),
       m_ownGlobalParameters(std::make_unique<CGlobalMaterialParameterManager>(this)),
       m_defaultLight(CLight::allocate()) {
+    m_textureManager = std::make_unique<CTextureManager>(this);
     m_globalParameters = m_ownGlobalParameters.get();
     m_ownershipFlags |= kOwnsGlobalParameterManager;
     m_materialRendererManager = std::make_unique<CMaterialRendererManager>(this);
@@ -81,6 +83,12 @@ void IVideoDriver::releaseInternalObjects() {
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
     m_materialRendererManager.reset();
+    // The textures release their device storage while the concrete driver can still delete it; those only the
+    // manager holds go with it.
+    if (m_textureManager != nullptr) {
+        m_textureManager->unbindAllTextures();
+        m_textureManager.reset();
+    }
 }
 
 void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
@@ -231,6 +239,9 @@ void IVideoDriver::releaseResources() {
     if (m_materialRendererManager != nullptr) {
         m_materialRendererManager->releaseUnusedInstances();
         m_materialRendererManager->removeAllMaterialRenderers(false);
+    }
+    if (m_textureManager != nullptr) {
+        m_textureManager->removeAllTextures(false);
     }
     if (m_lookupTables != nullptr) {
         m_lookupTables->removeUnreferenced(false);

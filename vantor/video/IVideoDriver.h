@@ -54,6 +54,7 @@ class CMaterial;
 class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
+class CTextureManager;
 class CVertexStreams;
 class IShader;
 class IShaderManager;
@@ -358,6 +359,8 @@ public:
     // The shared lookup-table textures (light attenuation tables); null once the driver has released its
     // internal objects.
     CLookupTableManager* getLookupTableManager() const { return m_lookupTables.get(); }
+    // The registry of the driver's textures by name; null once the driver has released its internal objects.
+    CTextureManager* getTextureManager() const { return m_textureManager.get(); }
 
     // Where allocateProcessBuffer takes the memory: a block of the thread's process-buffer heap (HEAP), or a
     // pooled device buffer, with a heap block as its client copy (STREAM_CLIENT) or none (STREAM).
@@ -478,11 +481,12 @@ protected:
     uint16_t m_firstFogId = 0xFFFF;
     uint8_t m_stencilBits = 0;
     uint32_t m_batchVertexLimit = 64;
-    uint32_t m_ownershipFlags = kOwnsLookupTableManager;
+    uint32_t m_ownershipFlags = kOwnsLookupTableManager | kOwnsTextureManager;
     uint32_t m_frameFlags = 0;
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
     std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
+    std::unique_ptr<CTextureManager> m_textureManager;
     // Destroyed before the members above: renderers detach from the driver first.
     std::unique_ptr<CMaterialRendererManager> m_materialRendererManager;
 };
