@@ -1,6 +1,7 @@
 #include "vantor/collada/CColladaFactory.h"
 
 #include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CColladaLookCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -100,7 +101,7 @@ Ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& datab
 
 Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabase& database,
                                                            const TResRef<SCamera>& record, CRootSceneNode* /*root*/) {
-    return Ptr<CColladaCameraSceneNode>(new CColladaCameraSceneNode(database, record));
+    return Ptr<CColladaCameraSceneNode>(new CColladaLookCameraSceneNode(database, record));
 }
 
 Ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase& database,

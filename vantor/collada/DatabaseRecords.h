@@ -149,6 +149,9 @@ struct SCamera : TResFields<SCamera> {
     static constexpr Value<12, float> aspectRatio{};
     static constexpr Value<16, float> zNear{};
     static constexpr Value<20, float> zFar{};
+    // The up and look vectors in the camera node's space.
+    static constexpr Floats<24, 3> up{};
+    static constexpr Floats<36, 3> look{};
     // "#" and the UID of the node the camera follows, or null.
     static constexpr String<48> target{};
 };
