@@ -1,6 +1,7 @@
 // A scene of mesh nodes and a camera, animated, culled and drawn by the scene manager onto a Mesa context, read
 // back. The draws reach OpenGL ES through a small driver of this test: the null driver with drawImpl drawing
 // the positions of the streams in the current material's "Color".
+#include "vantor/collada/CRectangleSceneNode.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CMeshSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
@@ -33,7 +34,8 @@ GLuint compile(const detail::SGLFunctions& gl, GLenum kind, const char* source) 
     return shader;
 }
 
-// Draws indexed triangles of float positions with the three transforms and the material's colour.
+// Draws indexed triangles, or unindexed triangles and strips, of float positions with the three transforms and the
+// material's colour.
 class GLSceneTestDriver : public CNullDriver {
 public:
     explicit GLSceneTestDriver(const detail::SGLFunctions& gl) : CNullDriver(nullptr, {kSize, kSize}), m_gl(gl) {
@@ -77,8 +79,13 @@ public:
         m_gl.enableVertexAttribArray(0);
         m_gl.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, positions.stride,
                                  positions.buffer->getClientData() + positions.offset);
-        m_gl.drawElements(GL_TRIANGLES, static_cast<GLsizei>(primitives.count), GL_UNSIGNED_SHORT,
-                          primitives.indexBuffer->getClientData() + primitives.indexOffset);
+        if (primitives.isIndexed()) {
+            m_gl.drawElements(GL_TRIANGLES, static_cast<GLsizei>(primitives.count), GL_UNSIGNED_SHORT,
+                              primitives.indexBuffer->getClientData() + primitives.indexOffset);
+        } else {
+            m_gl.drawArrays(primitives.primitiveType == EPT_TRIANGLE_STRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES,
+                            static_cast<GLint>(primitives.firstVertex), static_cast<GLsizei>(primitives.count));
+        }
         ++draws;
     }
 
@@ -163,6 +170,61 @@ TEST(SceneDrawGL, MeshesDrawSolidThenTransparentBackToFront) {
     for (const auto& probe : probes) {
         EXPECT_EQ(pixelAt(gl, probe.x, probe.y), probe.expected) << probe.what;
     }
+}
+
+// A rectangle seen through identity view and projection lands at the node's screen place with its size,
+// spun by its rotation offset.
+TEST(SceneDrawGL, RectangleCoversItsSquareOnTheScreen) {
+    const std::unique_ptr<tests::GLTestContext> context =
+        tests::GLTestContext::create(platform::gl::EAGLRenderingAPI::OpenGLES2, kSize, kSize);
+    if (context == nullptr) {
+        GTEST_SKIP() << "no EGL display on this machine";
+    }
+    const detail::SGLFunctions& gl = detail::CProgrammableGLFunctionPointerSet::functions();
+    gl.viewport(0, 0, kSize, kSize);
+    const Ptr<GLSceneTestDriver> driver(new GLSceneTestDriver(gl));
+    const Ptr<vantor::scene::CSceneManager> manager(
+        new vantor::scene::CSceneManager(driver.get(), nullptr, new vantor::scene::CSceneGraphCuller));
+    const Ptr<vantor::scene::CCameraSceneNode> camera(new vantor::scene::CCameraSceneNode(1, {0, 0, 10}, {0, 0, 0}));
+    manager->getRootSceneNode()->addChild(camera);
+    camera->updateAbsolutePosition();
+    manager->setActiveCamera(camera);
+
+    // The node at (0.4, 0.4, 4) sits at screen (0.2, 0.2); a quarter-unit size spans half a unit each way.
+    const float white[4] = {1, 1, 1, 1};
+    vantor::collada::CRectangleSceneNode::SCreation creation;
+    creation.width = 0.25f;
+    creation.height = 0.25f;
+    const Ptr<vantor::collada::CRectangleSceneNode> square(
+        new vantor::collada::CRectangleSceneNode(driver.get(), creation, vantor::collada::CColladaDatabase(nullptr)));
+    square->setMaterial(vesk::test::makeColorMaterial(white));
+    square->setPosition({0.4f, 0.4f, 4});
+    manager->getRootSceneNode()->addChild(square);
+    square->updateAbsolutePosition();
+
+    using Pixel = std::array<uint8_t, 3>;
+    const Pixel lit{255, 255, 255};
+    const Pixel dark{0, 0, 0};
+    const auto drawn = [&](float offset) {
+        square->setRotation(0, offset);
+        driver->clearBuffers(ECB_COLOR);
+        int drawContext = 0;
+        square->render(&drawContext);
+        EXPECT_EQ(gl.getError(), static_cast<GLenum>(GL_NO_ERROR));
+    };
+    // Upright: x and y from -0.3 to 0.7, pixels 22 to 54.
+    drawn(0);
+    EXPECT_EQ(pixelAt(gl, 38, 38), lit);
+    EXPECT_EQ(pixelAt(gl, 24, 24), lit);
+    EXPECT_EQ(pixelAt(gl, 52, 52), lit);
+    EXPECT_EQ(pixelAt(gl, 18, 38), dark);
+    EXPECT_EQ(pixelAt(gl, 58, 38), dark);
+    EXPECT_EQ(pixelAt(gl, 38, 58), dark);
+    // An eighth turn: a diamond round the same centre, its corners cut and its tips beyond the square.
+    drawn(std::numbers::pi_v<float> / 4);
+    EXPECT_EQ(pixelAt(gl, 38, 38), lit);
+    EXPECT_EQ(pixelAt(gl, 24, 24), dark);
+    EXPECT_EQ(pixelAt(gl, 38, 58), lit);
 }
 
 } // namespace
