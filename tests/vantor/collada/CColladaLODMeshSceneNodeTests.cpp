@@ -1,0 +1,181 @@
+// Database LOD mesh nodes: registration of the chosen level's buffers, drawing by render data, the box.
+#include "vantor/collada/CColladaLODMeshSceneNode.h"
+
+#include "vantor/os/Timer.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneGraphCuller.h"
+#include "vantor/video/CNullDriver.h"
+
+#include "tests/vantor/scene/SceneTestMeshes.h"
+#include "tests/vantor/scene/SceneTestNodes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using vantor::Ptr;
+using vantor::collada::CColladaLODMeshSceneNode;
+using vantor::core::aabbox3df;
+using vantor::core::vector3df;
+
+// A database mesh of quads, one buffer each, that answers a chosen result when asked to prepare a buffer.
+class LODTestMesh : public vantor::collada::IMesh {
+public:
+    LODTestMesh(const char* id, std::vector<Ptr<vantor::scene::CMeshBuffer>> quads, const aabbox3df& box)
+        : IMesh(vantor::collada::CColladaDatabase(nullptr)), buffers(std::move(quads)), m_box(box) {
+        setId(id);
+    }
+    Ptr<vantor::scene::IMesh> clone() const override { return nullptr; }
+    uint32_t getMeshBufferCount() const override { return static_cast<uint32_t>(buffers.size()); }
+    Ptr<vantor::scene::CMeshBuffer> getMeshBuffer(uint32_t index) const override {
+        return index < buffers.size() ? buffers[index] : nullptr;
+    }
+    Ptr<vantor::video::CMaterial> getMaterial(uint32_t) const override { return material; }
+    Ptr<vantor::video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(uint32_t) const override {
+        return nullptr;
+    }
+    void setMaterial(uint32_t, const Ptr<vantor::video::CMaterial>&,
+                     const Ptr<vantor::video::CMaterialVertexAttributeMap>&) override {}
+    const aabbox3df& getBoundingBox() const override { return m_box; }
+    void setBoundingBox(const aabbox3df& box) override { m_box = box; }
+    uint32_t getMeshType() const override { return EMT_STATIC; }
+    vantor::collada::TResRef<vantor::collada::SMesh> getMeshData() const override { return {}; }
+    uint32_t onPrepareBuffer(uint32_t, vantor::video::IVideoDriver*, uint32_t) override { return prepareResult; }
+
+    std::vector<Ptr<vantor::scene::CMeshBuffer>> buffers;
+    Ptr<vantor::video::CMaterial> material;
+    uint32_t prepareResult = vantor::collada::kBufferUnprocessed;
+
+private:
+    aabbox3df m_box;
+};
+
+// Answers a chosen level.
+class SetLODSelector : public vantor::scene::ILODSelector {
+public:
+    uint32_t selectLevel(vantor::scene::ICameraSceneNode*, const aabbox3df&, uint32_t, float) const override {
+        ++calls;
+        return level;
+    }
+    uint32_t getLevelCount() const override { return 3; }
+    uint32_t getType() const override { return 0; }
+    void write(vantor::io::IWriteFile&) const override {}
+    uint32_t level = 0;
+    mutable int calls = 0;
+};
+
+// Counts draws and notes each one's vertex count.
+class LODDrawDriver : public vantor::video::CNullDriver {
+public:
+    LODDrawDriver() : CNullDriver(nullptr, {64, 64}) {}
+    void drawImpl(const vantor::video::CVertexStreams* streams, const vantor::video::CPrimitiveStream&,
+                  vantor::video::CDriverBinding**) override {
+        vertexCounts.push_back(streams->getVertexCount());
+    }
+    std::vector<uint32_t> vertexCounts;
+};
+
+Ptr<LODTestMesh> makeLODMesh(const char* id, uint32_t buffers, float size) {
+    std::vector<Ptr<vantor::scene::CMeshBuffer>> quads;
+    for (uint32_t b = 0; b < buffers; ++b) {
+        quads.push_back(vesk::test::makeQuadBuffer(-size, -size, size, size, static_cast<float>(b)));
+    }
+    return Ptr<LODTestMesh>(
+        new LODTestMesh(id, quads, aabbox3df(vector3df(-size, -size, 0), vector3df(size, size, 1))));
+}
+
+class LODMeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Level 0: a mesh of one buffer and one of four; level 1: one of two; level 2: a transparent one.
+        node->addMesh(0, makeLODMesh("fine", 1, 1));
+        node->addMesh(0, makeLODMesh("fine-extra", 4, 2));
+        node->addMesh(1, makeLODMesh("middle", 2, 3));
+        const Ptr<LODTestMesh> coarse = makeLODMesh("coarse", 1, 4);
+        const float white[4] = {1, 1, 1, 1};
+        coarse->material = vesk::test::makeColorMaterial(white, vantor::video::CMaterialRenderer::ETF_TRANSPARENT);
+        node->addMesh(2, coarse);
+        manager->getRootSceneNode()->addChild(node);
+        manager->getRootSceneNode()->addChild(camera);
+        manager->setActiveCamera(camera);
+    }
+    void chooseLevel(uint32_t level) {
+        selector->level = level;
+        vantor::os::Timer::tick();
+        node->onAnimate(0);
+    }
+
+    Ptr<LODDrawDriver> driver{new LODDrawDriver};
+    Ptr<vesk::test::RecordingCuller> culler{new vesk::test::RecordingCuller};
+    Ptr<vesk::test::RecordingSceneManager> manager{new vesk::test::RecordingSceneManager(driver.get(), culler.get())};
+    Ptr<vantor::scene::CCameraSceneNode> camera{
+        new vantor::scene::CCameraSceneNode(1, vector3df(0, 0, 20), vector3df(0, 0, 0), false)};
+    Ptr<SetLODSelector> selector{new SetLODSelector};
+    Ptr<CColladaLODMeshSceneNode> node{new CColladaLODMeshSceneNode(selector, {}, 4)};
+};
+
+// The box comes from the first level's meshes from the start, then follows the level.
+TEST_F(LODMeshTest, BoxIsTheCurrentLevelsFromTheStart) {
+    EXPECT_EQ(node->getBoundingBox(), aabbox3df(vector3df(-2, -2, 0), vector3df(2, 2, 1)));
+    chooseLevel(1);
+    EXPECT_EQ(node->getBoundingBox(), aabbox3df(vector3df(-3, -3, 0), vector3df(3, 3, 1)));
+    EXPECT_EQ(node->getType(), vantor::scene::makeTypeCode('d', 'a', 'e', 'l'));
+    EXPECT_STREQ(node->getUID(), "middle");
+}
+
+TEST_F(LODMeshTest, RegistersTheChosenLevelsBuffersWithTheirRenderData) {
+    node->onRegisterSceneNodeInternal(nullptr);
+    EXPECT_EQ(manager->getSolidList().size(), 5u);
+    chooseLevel(2);
+    node->onRegisterSceneNodeInternal(nullptr);
+    ASSERT_EQ(manager->getTransparentList().size(), 1u);
+    EXPECT_EQ(manager->registrations.back().pass, vantor::scene::ESNRP_TRANSPARENT);
+    EXPECT_EQ(manager->getTransparentList()[0].renderData, CColladaLODMeshSceneNode::makeRenderData(2, 0, 0));
+    // Buffer 3 of mesh 1 on level 2: 2 in the top byte, 1 in the next, 4 in the low 16 bits.
+    EXPECT_EQ(CColladaLODMeshSceneNode::makeRenderData(2, 1, 3), reinterpret_cast<void*>(uintptr_t{0x02010004}));
+
+    // A mesh that only refreshes its box, or refuses, registers nothing.
+    chooseLevel(1);
+    const std::size_t before = manager->registrations.size();
+    static_cast<LODTestMesh*>(node->getLevelMeshes(1)[0].get())->prepareResult = vantor::collada::kBoundingBoxOnly;
+    node->onRegisterSceneNodeInternal(nullptr);
+    EXPECT_EQ(manager->registrations.size(), before);
+
+    // Without culling every buffer of every level registers.
+    node->onRegisterSceneNode(nullptr);
+    EXPECT_EQ(manager->registrations.size(), before + 8);
+}
+
+TEST_F(LODMeshTest, DrawsTheMeshTheRenderDataNamesAndChoosesOncePerFrame) {
+    node->render(CColladaLODMeshSceneNode::makeRenderData(0, 1, 2));
+    node->render(CColladaLODMeshSceneNode::makeRenderData(0, 5, 0)); // no such mesh
+    node->render(CColladaLODMeshSceneNode::makeRenderData(1, 0, 1));
+    EXPECT_EQ(driver->vertexCounts, (std::vector<uint32_t>{4, 4}));
+    EXPECT_EQ(node->getRenderDataSortKey(CColladaLODMeshSceneNode::makeRenderData(1, 0, 1)), 4);
+
+    chooseLevel(2);
+    node->onAnimate(0);
+    EXPECT_EQ(selector->calls, 1);
+    EXPECT_EQ(culler->events.back(), "changed Scene Manager Root " + std::string(node->getName()));
+    // Without a camera the level stays.
+    manager->setActiveCamera(nullptr);
+    selector->level = 0;
+    vantor::os::Timer::tick();
+    node->onAnimate(0);
+    EXPECT_EQ(node->getCurrentLevel(), 2u);
+}
+
+TEST_F(LODMeshTest, CloneKeepsSelectorAndPlacementButNoMeshes) {
+    node->setPosition({1, 2, 3});
+    const Ptr<vantor::scene::ISceneNode> copy = node->clone();
+    ASSERT_NE(copy, nullptr);
+    const auto* lod = static_cast<CColladaLODMeshSceneNode*>(copy.get());
+    EXPECT_EQ(lod->getSelector(), node->getSelector());
+    EXPECT_EQ(lod->getPosition(), vector3df(1, 2, 3));
+    EXPECT_TRUE(lod->getLevelMeshes(0).empty());
+    EXPECT_EQ(lod->getLevelCount(), 3u);
+}
+
+} // namespace
