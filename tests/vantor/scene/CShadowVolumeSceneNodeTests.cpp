@@ -45,7 +45,7 @@ public:
     std::vector<Draw> draws;
 };
 
-Ptr<CMeshBuffer> shadowTestBuffer(const tools::TriangleMesh& mesh) {
+Ptr<vantor::scene::CMeshBuffer> shadowTestBuffer(const tools::TriangleMesh& mesh) {
     std::vector<float> positions;
     for (const vector3df& p : mesh.positions) {
         positions.insert(positions.end(), {p.X, p.Y, p.Z});
