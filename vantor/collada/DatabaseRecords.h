@@ -342,6 +342,21 @@ struct SController : TResFields<SController> {
     static constexpr Pointer<8, SRawData> data{};
 };
 
+// The level-of-detail data of a controller of kind 3: the selector kind (0 distance ranges, 1 projected
+// areas), the level count L and the block naming L - 1 thresholds and L - 1 margins (floats).
+struct SLODValues : TResFields<SLODValues> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Pointer<4, SRawData> thresholds{};
+    static constexpr Pointer<12, SRawData> margins{};
+};
+
+struct SLODData : TResFields<SLODData> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> selectorKind{};
+    static constexpr Value<4, int32_t> levelCount{};
+    static constexpr Pointer<8, SLODValues> values{};
+};
+
 // --- Particle systems ---------------------------------------------------------------------------
 
 // The node a particle system is attached to ("#" and the node's id); the instance data of that
@@ -413,8 +428,8 @@ struct SMaterialBinding : TResFields<SMaterialBinding> {
     static constexpr String<4> material{};
     static constexpr Value<8, int32_t> materialIndex{};
     static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
-    static constexpr Table<28, SAttributeTable> attributesFixedFunction{};  // profiles 0 to 2
-    static constexpr Table<36, SAttributeTable> attributesProgrammable{};   // profiles 3 and 4
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{}; // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};  // profiles 3 and 4
     static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
     static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
 };

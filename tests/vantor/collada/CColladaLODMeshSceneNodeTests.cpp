@@ -1,13 +1,17 @@
 // Database LOD mesh nodes: registration of the chosen level's buffers, drawing by render data, the box.
 #include "vantor/collada/CColladaLODMeshSceneNode.h"
 
+#include "vantor/collada/CColladaFactory.h"
+
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/video/CNullDriver.h"
 
+#include "tests/vantor/collada/DatabaseFixture.h"
 #include "tests/vantor/scene/SceneTestMeshes.h"
 #include "tests/vantor/scene/SceneTestNodes.h"
+#include "tools/bdae/CBdaeWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,76 @@ TEST_F(LODMeshTest, CloneKeepsSelectorAndPlacementButNoMeshes) {
     EXPECT_EQ(lod->getPosition(), vector3df(1, 2, 3));
     EXPECT_TRUE(lod->getLevelMeshes(0).empty());
     EXPECT_EQ(lod->getLevelCount(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+using vantor::collada::SController;
+using vantor::collada::SFloatValue;
+using vantor::collada::SLODData;
+using vantor::collada::SLODValues;
+
+// Controllers of kind 3: "near" ranges over three levels, "screen" areas over two, "odd" selector kind 2,
+// and "short" claiming more levels than the file holds values.
+std::string writeLODControllerDatabase() {
+    tools::CBdaeWriter writer;
+    const auto floats = writer.addTable<SFloatValue>(5);
+    const float values[] = {10, 20, -2, -1, 0.5f};
+    for (int i = 0; i < 5; ++i) {
+        writer.set(floats[i], SFloatValue::value, values[i]);
+    }
+    const auto controllers = writer.addTable<SController>(4);
+    const char* names[] = {"near", "screen", "odd", "short"};
+    const int32_t kinds[] = {0, 1, 2, 0};
+    const int32_t levels[] = {3, 2, 2, 100000};
+    for (int c = 0; c < 4; ++c) {
+        const auto block = writer.add<SLODValues>();
+        // Thresholds from float 0 (or 4 for the area selector), margins from float 2.
+        writer.set(block, SLODValues::thresholds, floats[c == 1 ? 4 : 0].place);
+        writer.set(block, SLODValues::margins, floats[2].place);
+        const auto data = writer.add<SLODData>();
+        writer.set(data, SLODData::selectorKind, kinds[c]);
+        writer.set(data, SLODData::levelCount, levels[c]);
+        writer.set(data, SLODData::values, block.place);
+        writer.set(controllers[c], SController::kind, 3);
+        writer.set(controllers[c], SController::name, names[c]);
+        writer.set(controllers[c], SController::data, data.place);
+    }
+    writer.set(writer.root(), vantor::collada::SResRoot::controllers, controllers);
+    return writer.write();
+}
+
+class LODSelectorFactoryTest : public tests::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        WriteData("lod.bdae", writeLODControllerDatabase());
+    }
+};
+
+TEST_F(LODSelectorFactoryTest, ControllersGiveRangeOrAreaSelectors) {
+    const vantor::collada::CColladaDatabase database("lod.bdae");
+    vantor::collada::CColladaFactory& factory = *database.getFactory();
+    const Ptr<vantor::scene::ILODSelector> ranges =
+        factory.createLODSelector(database, database.findController("near"));
+    ASSERT_NE(ranges, nullptr);
+    EXPECT_EQ(ranges->getType(), vantor::scene::makeTypeCode('r', 'a', 'n', 'g'));
+    EXPECT_EQ(ranges->getLevelCount(), 3u);
+    // Ranges 10 and 20 with margins -2 and -1: no camera is infinitely far.
+    EXPECT_EQ(ranges->selectLevel(nullptr, aabbox3df(), vantor::scene::ILODSelector::kNoLevel, -1), 2u);
+
+    const Ptr<vantor::scene::ILODSelector> areas =
+        factory.createLODSelector(database, database.findController("screen"));
+    ASSERT_NE(areas, nullptr);
+    EXPECT_EQ(areas->getType(), vantor::scene::makeTypeCode('p', 'r', 'o', 'j'));
+    EXPECT_EQ(areas->getLevelCount(), 2u);
+
+    EXPECT_EQ(factory.createLODSelector(database, database.findController("odd")), nullptr);
+    EXPECT_EQ(factory.createLODSelector(database, database.findController("short")), nullptr);
+    EXPECT_EQ(CountLogged("do not fit"), 1);
+    EXPECT_EQ(factory.createLODSelector(database, database.findController("none")), nullptr);
 }
 
 } // namespace
