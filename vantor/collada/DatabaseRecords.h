@@ -333,6 +333,8 @@ struct SSkin {
 // Controller kinds.
 constexpr int32_t kSkinController = 0;
 constexpr int32_t kMorphController = 1;
+// Built once per scene and shared: a level-of-detail selector.
+constexpr int32_t kLODController = 3;
 constexpr int32_t kSharedController = 3;
 
 struct SController : TResFields<SController> {
@@ -448,6 +450,7 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;
@@ -461,6 +464,17 @@ struct SNode : TResFields<SNode> {
     static constexpr Table<64, SInstance> instances{};
     static constexpr Pointer<72, SRawData> extra{};
     static constexpr Value<76, int32_t> billboard{};
+};
+
+// The instance data of a level-of-detail tree (instance kind 15): the controller that holds the selector, the
+// node showing this branch at its level, the nodes kept while a finer level shows, and the finer branches.
+struct SLODTree : TResFields<SLODTree> {
+    static constexpr uint32_t kSize = 100;
+    // "#" and the controller's name.
+    static constexpr String<0> controller{};
+    static constexpr Inline<4, SNode> node{};
+    static constexpr Table<84, SNode> keptNodes{};
+    static constexpr Table<92, SLODTree> children{};
 };
 
 struct SVisualScene : TResFields<SVisualScene> {

@@ -2,6 +2,8 @@
 #include "vantor/collada/CColladaLODMeshSceneNode.h"
 
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/scene/CLODSceneNode.h"
 
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CCameraSceneNode.h"
@@ -218,6 +220,57 @@ std::string writeLODControllerDatabase() {
         writer.set(controllers[c], SController::data, data.place);
     }
     writer.set(writer.root(), vantor::collada::SResRoot::controllers, controllers);
+
+    // A node "forest" with two level-of-detail trees of the "near" controller: the first with representative
+    // R and kept node K at the root, branches A (Ra, keeping KA, with the finer branch Ra1) and B (Rb); the
+    // second a lone representative.
+    using vantor::collada::SNode;
+    const auto nameNode = [&](tools::CBdaeWriter::TRecord<SNode> node, const char* name) {
+        writer.set(node, SNode::id, name);
+        writer.set(node, SNode::name, name);
+        writer.set(node, SNode::rotation, {0, 0, 0, 1});
+        writer.set(node, SNode::scale, {1, 1, 1});
+        writer.set(node, SNode::visible, 1);
+    };
+    using vantor::collada::SLODTree;
+    const auto trees = writer.addTable<SLODTree>(2);
+    const auto branches = writer.addTable<SLODTree>(2);
+    const auto finer = writer.addTable<SLODTree>(1);
+    const auto keptAtRoot = writer.addTable<SNode>(1);
+    const auto keptInA = writer.addTable<SNode>(1);
+    for (const auto& tree : {trees[0], trees[1]}) {
+        writer.set(tree, SLODTree::controller, "#near");
+    }
+    nameNode(writer.inlined(trees[0], SLODTree::node), "R");
+    nameNode(keptAtRoot[0], "K");
+    writer.set(trees[0], SLODTree::keptNodes, keptAtRoot);
+    writer.set(trees[0], SLODTree::children, branches);
+    nameNode(writer.inlined(branches[0], SLODTree::node), "Ra");
+    nameNode(keptInA[0], "KA");
+    writer.set(branches[0], SLODTree::keptNodes, keptInA);
+    writer.set(branches[0], SLODTree::children, finer);
+    nameNode(writer.inlined(finer[0], SLODTree::node), "Ra1");
+    nameNode(writer.inlined(branches[1], SLODTree::node), "Rb");
+    nameNode(writer.inlined(trees[1], SLODTree::node), "Lone");
+
+    const auto nodes = writer.addTable<SNode>(1);
+    nameNode(nodes[0], "forest");
+    const auto instances = writer.addTable<vantor::collada::SInstance>(2);
+    for (int i = 0; i < 2; ++i) {
+        writer.set(instances[i], vantor::collada::SInstance::kind, vantor::collada::kLODTreeInstance);
+        writer.set(instances[i], vantor::collada::SInstance::data, trees[i].place);
+    }
+    writer.set(nodes[0], SNode::instances, instances);
+    const auto scenes = writer.addTable<vantor::collada::SVisualScene>(1);
+    writer.set(scenes[0], vantor::collada::SVisualScene::id, "main");
+    writer.set(scenes[0], vantor::collada::SVisualScene::nodes, nodes);
+    writer.set(writer.root(), vantor::collada::SResRoot::visualScenes, scenes);
+    const auto sceneInstances = writer.addTable<vantor::collada::SSceneInstance>(1);
+    const auto sceneData = writer.add<vantor::collada::SSceneInstanceData>();
+    writer.set(sceneData, vantor::collada::SSceneInstanceData::visualScene, "#main");
+    writer.set(sceneInstances[0], vantor::collada::SSceneInstance::kind, vantor::collada::kVisualSceneInstance);
+    writer.set(sceneInstances[0], vantor::collada::SSceneInstance::instance, sceneData);
+    writer.set(writer.root(), vantor::collada::SResRoot::sceneInstances, sceneInstances);
     return writer.write();
 }
 
@@ -250,6 +303,27 @@ TEST_F(LODSelectorFactoryTest, ControllersGiveRangeOrAreaSelectors) {
     EXPECT_EQ(factory.createLODSelector(database, database.findController("short")), nullptr);
     EXPECT_EQ(CountLogged("do not fit"), 1);
     EXPECT_EQ(factory.createLODSelector(database, database.findController("none")), nullptr);
+}
+
+// Scenes build their level-of-detail trees: the nodes of the tree become the LOD node's children, and the
+// trees of one controller share its selector.
+TEST_F(LODSelectorFactoryTest, SceneBuildsLODTreesSharingTheirControllersSelector) {
+    vantor::collada::CColladaDatabase database("lod.bdae");
+    const Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(nullptr);
+    ASSERT_NE(root, nullptr);
+    std::vector<Ptr<vantor::scene::ISceneNode>> lods;
+    root->collectSceneNodes(vantor::scene::ESNT_LOD, lods);
+    ASSERT_EQ(lods.size(), 2u);
+    std::string names;
+    for (auto* child = lods[0]->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        names += std::string(names.empty() ? "" : " ") + child->getName();
+    }
+    EXPECT_EQ(names, "R K Ra KA Ra1 Rb");
+    EXPECT_STREQ(lods[1]->getFirstChild()->getName(), "Lone");
+    const auto* first = static_cast<vantor::scene::CLODSceneNode*>(lods[0].get());
+    const auto* second = static_cast<vantor::scene::CLODSceneNode*>(lods[1].get());
+    EXPECT_EQ(first->getSelector(), second->getSelector());
+    EXPECT_EQ(first->getSelector()->getLevelCount(), 3u);
 }
 
 } // namespace
