@@ -58,20 +58,6 @@ private:
     aabbox3df m_box;
 };
 
-// Answers a chosen level.
-class SetLODSelector : public vantor::scene::ILODSelector {
-public:
-    uint32_t selectLevel(vantor::scene::ICameraSceneNode*, const aabbox3df&, uint32_t, float) const override {
-        ++calls;
-        return level;
-    }
-    uint32_t getLevelCount() const override { return 3; }
-    uint32_t getType() const override { return 0; }
-    void write(vantor::io::IWriteFile&) const override {}
-    uint32_t level = 0;
-    mutable int calls = 0;
-};
-
 // Counts draws and notes each one's vertex count.
 class LODDrawDriver : public vantor::video::CNullDriver {
 public:
@@ -118,7 +104,7 @@ protected:
     Ptr<vesk::test::RecordingSceneManager> manager{new vesk::test::RecordingSceneManager(driver.get(), culler.get())};
     Ptr<vantor::scene::CCameraSceneNode> camera{
         new vantor::scene::CCameraSceneNode(1, vector3df(0, 0, 20), vector3df(0, 0, 0), false)};
-    Ptr<SetLODSelector> selector{new SetLODSelector};
+    Ptr<vesk::test::FixedLODSelector> selector{new vesk::test::FixedLODSelector};
     Ptr<CColladaLODMeshSceneNode> node{new CColladaLODMeshSceneNode(selector, {}, 4)};
 };
 

@@ -19,22 +19,8 @@ using vantor::core::vector3df;
 using vantor::scene::CLODSceneNode;
 using vantor::scene::ICameraSceneNode;
 using vantor::scene::ILODSelector;
+using vesk::test::FixedLODSelector;
 using vesk::test::TestSceneNode;
-
-// Answers the level it is told, and counts its calls.
-class FixedLODSelector : public ILODSelector {
-public:
-    uint32_t selectLevel(ICameraSceneNode*, const aabbox3df&, uint32_t, float) const override {
-        ++calls;
-        return level;
-    }
-    uint32_t getLevelCount() const override { return 3; }
-    uint32_t getType() const override { return 0; }
-    void write(vantor::io::IWriteFile&) const override {}
-
-    uint32_t level = 0;
-    mutable int calls = 0;
-};
 
 // Three levels: the root (representative R, kept node K) with children A and B (representatives Ra and Rb,
 // A keeps KA), and A's child A1 (representative Ra1).
