@@ -3,6 +3,8 @@
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/core/SSharedString.h"
 #include "vantor/os/Printer.h"
+#include "vantor/video/IVideoDriver.h"
+#include "vantor/video/SRenderPass.h"
 
 namespace vantor::scene {
 
@@ -30,7 +32,7 @@ void CShadowVolumeEffect::join(video::IVideoDriver* driver) {
     ++s_liveNodes;
     if (!s_material) {
         if (const Ptr<video::CMaterialRenderer> renderer = load(driver)) {
-            setRenderer(renderer);
+            setRenderer(renderer, driver != nullptr ? driver->getStencilBits() : 0);
         }
     }
 }
@@ -44,7 +46,17 @@ void CShadowVolumeEffect::leave() {
     }
 }
 
-void CShadowVolumeEffect::setRenderer(const Ptr<video::CMaterialRenderer>& renderer) {
+void CShadowVolumeEffect::setRenderer(const Ptr<video::CMaterialRenderer>& renderer, uint8_t stencilBits) {
+    if (renderer && stencilBits != 0 && stencilBits != 8) {
+        const uint32_t reference = ((1u << (stencilBits - 1)) - 1) & 0xFF;
+        for (uint8_t t = 0; t < renderer->getTechniqueCount(); ++t) {
+            if (video::SRenderPass* pass = renderer->getPass(t, 0)) {
+                pass->renderState.set(video::detail::renderpass::SRenderState::kStencilReference, reference);
+                pass->stateChanged = 1;
+                pass->stateHashStale = 1;
+            }
+        }
+    }
     s_material = renderer ? video::CMaterial::allocate(renderer, kEffectName) : nullptr;
     for (uint8_t t = 0; t < ET_COUNT; ++t) {
         s_techniques[t] = renderer ? renderer->getTechniqueID(core::SSharedString(getTechniqueName(E_TECHNIQUE(t))))

@@ -41,8 +41,10 @@ public:
     // The renderer's id of the technique; CMaterialRenderer::kNoTechnique when the effect lacks it.
     static uint8_t getTechnique(E_TECHNIQUE technique) { return s_techniques[technique]; }
     // Makes a material of the renderer the shared one and looks its techniques up by name. The database's
-    // effect comes through here; so does an effect built in code.
-    static void setRenderer(const Ptr<video::CMaterialRenderer>& renderer);
+    // effect comes through here; so does an effect built in code. The effect's stencil reference values are
+    // made for 8 stencil bits: for another non-zero count the first pass of every technique counts from
+    // the middle of the stencil range instead, ((1 << (bits - 1)) - 1) & 0xFF.
+    static void setRenderer(const Ptr<video::CMaterialRenderer>& renderer, uint8_t stencilBits = 8);
 
 private:
     static Ptr<video::CMaterialRenderer> load(video::IVideoDriver* driver);

@@ -4,6 +4,7 @@
 #include "vantor/scene/CMesh.h"
 #include "vantor/scene/CShadowVolumeEffect.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/SRenderPass.h"
 
 #include "tests/vantor/scene/SceneTestMeshes.h"
 #include "tests/vantor/scene/SceneTestNodes.h"
@@ -271,6 +272,31 @@ TEST_F(ShadowVolumeNodeTest, WritesTheRebuiltVolumesOnlyWhenAsked) {
     EXPECT_EQ(bytes.size(), 43u + 12 * vertexCount + 2 * indexTotal);
     // Without a file system the save writes nothing.
     EXPECT_EQ(node->saveVolumes("volumes.bin", true, matrix4()), 0u);
+}
+
+// The effect's stencil reference values suit 8 stencil bits; other counts count from the middle of their range.
+TEST_F(ShadowVolumeNodeTest, StencilReferenceFollowsTheStencilBits) {
+    using vantor::video::detail::renderpass::SRenderState;
+    struct Case {
+        uint8_t bits;
+        uint32_t reference;
+    };
+    for (const Case& c : {Case{8, 0x80}, Case{0, 0x80}, Case{4, 7}, Case{1, 0}, Case{16, 0xFF}}) {
+        SCOPED_TRACE(static_cast<int>(c.bits));
+        SRenderPass passes[2];
+        for (SRenderPass& pass : passes) {
+            pass.renderState.set(SRenderState::kStencilReference, 0x80);
+            pass.stateChanged = 0;
+        }
+        const Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+            "ShadowVolume", {},
+            {CMaterialRenderer::STechnique(vantor::core::SSharedString("DepthPassFirstPass"), 2, passes)}));
+        CShadowVolumeEffect::setRenderer(renderer, c.bits);
+        EXPECT_EQ(passes[0].renderState.get(SRenderState::kStencilReference), c.reference);
+        EXPECT_EQ(passes[0].stateChanged, c.reference != 0x80 ? 1 : 0);
+        EXPECT_EQ(passes[1].renderState.get(SRenderState::kStencilReference), 0x80u) << "only the first pass";
+    }
+    CShadowVolumeEffect::setRenderer(nullptr);
 }
 
 } // namespace
