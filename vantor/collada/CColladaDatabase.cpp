@@ -10,6 +10,7 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/os/Printer.h"
+#include "vantor/scene/CLODSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 
@@ -586,6 +587,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
                 node->addChild(mesh);
             }
             break;
+        case kLODTreeInstance:
+            if (const Ptr<scene::ISceneNode> lod =
+                    constructLODTree(driver, instances[i].get(SInstance::data).as<SLODTree>(), root)) {
+                node->addChild(lod);
+            }
+            break;
         case kLightInstance:
             if (const Ptr<scene::CLightSceneNode> light = constructLight(findLight(name), root)) {
                 light->setRenderingLayer(data.get(SObjectInstance::renderingLayer));
@@ -605,6 +612,60 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
     node->setScale(core::vector3df(scale[0], scale[1], scale[2]));
     node->setVisible(record.get(SNode::visible) != 0);
     return node;
+}
+
+Ptr<scene::ILODSelector> CColladaDatabase::constructLODSelector(const char* controllerName,
+                                                                CRootSceneNode* root) const {
+    const TResRef<SController> controller = findController(controllerName);
+    if (!controller || controller.get(SController::kind) != kLODController) {
+        return nullptr;
+    }
+    if (root != nullptr) {
+        if (Ptr<scene::ILODSelector> kept = root->findLODSelector(controller.bytes())) {
+            return kept;
+        }
+    }
+    Ptr<scene::ILODSelector> selector = m_factory->createLODSelector(*this, controller);
+    if (selector && root != nullptr) {
+        root->addLODSelector(controller.bytes(), selector);
+    }
+    return selector;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
+                                                          CRootSceneNode* root) const {
+    if (!tree) {
+        return nullptr;
+    }
+    const Ptr<scene::ILODSelector> selector =
+        constructLODSelector(skipReferenceMark(tree.get(SLODTree::controller)), root);
+    if (!selector) {
+        return nullptr;
+    }
+    const Ptr<scene::CLODSceneNode> lod(new scene::CLODSceneNode(selector, -1));
+    // A walk with its own stack, bounded like the node walk: a file decides how deep its trees are.
+    uint64_t budget = m_file->getImage().totalSize / SLODTree::kSize;
+    std::vector<std::pair<TResRef<SLODTree>, scene::SLodNode*>> pending{{tree, &lod->getTree()}};
+    while (!pending.empty()) {
+        const auto [record, entry] = pending.back();
+        pending.pop_back();
+        if (budget-- == 0) {
+            return nullptr;
+        }
+        entry->representative = constructNode(driver, record.get(SLODTree::node), root);
+        const TResTableRef<SNode> kept = record.get(SLODTree::keptNodes);
+        for (int32_t k = 0; k < kept.size(); ++k) {
+            if (Ptr<scene::ISceneNode> node = constructNode(driver, kept[k], root)) {
+                entry->keptNodes.push_back(node);
+            }
+        }
+        const TResTableRef<SLODTree> children = record.get(SLODTree::children);
+        for (int32_t c = 0; c < children.size(); ++c) {
+            pending.emplace_back(children[c], &entry->addChild());
+        }
+    }
+    lod->rebuildChildren();
+    return lod;
 }
 
 } // namespace vantor::collada

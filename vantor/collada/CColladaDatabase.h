@@ -12,6 +12,7 @@ class IVideoDriver;
 } // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
+class ILODSelector;
 class ISceneNode;
 } // namespace vantor::scene
 
@@ -136,6 +137,9 @@ public:
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
     Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
+    // The selector of a level-of-detail controller (kind 3), built by the factory on first use and kept in the
+    // root, so that every node of the scene using the controller shares it; null for another controller.
+    Ptr<scene::ILODSelector> constructLODSelector(const char* controllerName, CRootSceneNode* root) const;
 
 private:
     void release();
@@ -149,6 +153,9 @@ private:
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;
+    // A level-of-detail tree node over the instance's tree of nodes; null without a selector.
+    Ptr<scene::ISceneNode> constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
+                                            CRootSceneNode* root) const;
     void bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings, IMesh& mesh,
                        CRootSceneNode* root) const;
 

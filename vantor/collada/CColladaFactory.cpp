@@ -3,10 +3,13 @@
 #include "bkf/SpinLock.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
+#include "vantor/collada/CColladaLookCameraSceneNode.h"
 #include "vantor/collada/CMesh.h"
 #include "vantor/collada/CMeshSceneNode.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/os/Printer.h"
+#include "vantor/scene/CLODSelector.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/IVideoDriver.h"
@@ -129,7 +132,7 @@ Ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& datab
 
 Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabase& database,
                                                            const TResRef<SCamera>& record, CRootSceneNode* /*root*/) {
-    return Ptr<CColladaCameraSceneNode>(new CColladaCameraSceneNode(database, record));
+    return Ptr<CColladaCameraSceneNode>(new CColladaLookCameraSceneNode(database, record));
 }
 
 Ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase& database,
@@ -181,6 +184,41 @@ Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& /*
                                                       video::IVideoDriver* /*driver*/,
                                                       const TResRef<SMaterial>& /*record*/, CRootSceneNode* /*root*/) {
     return nullptr;
+}
+
+Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDatabase& /*database*/,
+                                                            const TResRef<SController>& record) {
+    const TResRef<SLODData> data = record ? record.get(SController::data).as<SLODData>() : TResRef<SLODData>();
+    if (!data) {
+        return nullptr;
+    }
+    const int32_t selectorKind = data.get(SLODData::selectorKind);
+    const int32_t levelCount = data.get(SLODData::levelCount);
+    const TResRef<SLODValues> values = data.get(SLODData::values);
+    if ((selectorKind != 0 && selectorKind != 1) || levelCount < 1 || !values) {
+        return nullptr;
+    }
+    // The thresholds and margins are read from the image, so their count must fit what the pointers leave.
+    const auto count = static_cast<uint32_t>(levelCount - 1);
+    const CResRef thresholdBytes = values.get(SLODValues::thresholds);
+    const CResRef marginBytes = values.get(SLODValues::margins);
+    if (count > 0 &&
+        (thresholdBytes.bytes() == nullptr || marginBytes.bytes() == nullptr ||
+         uint64_t{count} * 4 > thresholdBytes.bytesLeft() || uint64_t{count} * 4 > marginBytes.bytesLeft())) {
+        os::Printer::logf(ELL_ERROR, "Level-of-detail controller %s: its %u levels do not fit its data.",
+                          record.get(SController::name), static_cast<unsigned>(levelCount));
+        return nullptr;
+    }
+    std::vector<float> thresholds(count);
+    std::vector<float> margins(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        thresholds[i] = decodeLittleEndian<float>(thresholdBytes.bytes() + 4 * i);
+        margins[i] = decodeLittleEndian<float>(marginBytes.bytes() + 4 * i);
+    }
+    if (selectorKind == 0) {
+        return Ptr<scene::ILODSelector>(new scene::CDistanceRangeLODSelector(thresholds.data(), margins.data(), count));
+    }
+    return Ptr<scene::ILODSelector>(new scene::CProjectedAreaLODSelector(thresholds.data(), margins.data(), count));
 }
 
 } // namespace vantor::collada

@@ -15,6 +15,7 @@ class IVideoDriver;
 
 namespace vantor::scene {
 class CLightSceneNode;
+class ILODSelector;
 class ISceneNode;
 } // namespace vantor::scene
 
@@ -110,6 +111,10 @@ public:
     // effects are built from databases.
     virtual Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                  const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // The level-of-detail selector of a controller of kind 3: distance ranges (selector kind 0) or projected
+    // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
+    virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
+                                                       const TResRef<SController>& record);
 };
 
 } // namespace vantor::collada

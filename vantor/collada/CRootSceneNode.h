@@ -2,8 +2,10 @@
 
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ILODSelector.h"
 #include "vantor/video/CMaterial.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,14 @@ public:
     void addAttachedObject(const Ptr<IRootAttachment>& object) { m_attachedObjects.push_back(object); }
     void addCamera(const Ptr<CColladaCameraSceneNode>& camera) { m_cameras.push_back(camera); }
     void addLight(const Ptr<scene::CLightSceneNode>& light) { m_lights.push_back(light); }
+    // The level-of-detail selectors of the scene, one per controller record, shared by the nodes that use it.
+    void addLODSelector(const void* controller, const Ptr<scene::ILODSelector>& selector) {
+        m_lodSelectors[controller] = selector;
+    }
+    Ptr<scene::ILODSelector> findLODSelector(const void* controller) const {
+        const auto found = m_lodSelectors.find(controller);
+        return found != m_lodSelectors.end() ? found->second : nullptr;
+    }
 
     // The first attached object or camera whose UID equals the name ignoring case; null when none does.
     Ptr<IRootAttachment> findAttached(const char* name) const;
@@ -97,6 +107,7 @@ private:
     std::vector<Ptr<CColladaCameraSceneNode>> m_cameras;
     std::vector<SMaterialInstance> m_materials;
     std::vector<Ptr<scene::CLightSceneNode>> m_lights;
+    std::map<const void*, Ptr<scene::ILODSelector>> m_lodSelectors;
     bool m_built = false;
     int32_t m_animationMode = kAnimateAlways;
     scene::E_CULLING_TYPE m_automaticCulling = scene::EAC_OFF;

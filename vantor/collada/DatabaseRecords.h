@@ -149,6 +149,9 @@ struct SCamera : TResFields<SCamera> {
     static constexpr Value<12, float> aspectRatio{};
     static constexpr Value<16, float> zNear{};
     static constexpr Value<20, float> zFar{};
+    // The up and look vectors in the camera node's space.
+    static constexpr Floats<24, 3> up{};
+    static constexpr Floats<36, 3> look{};
     // "#" and the UID of the node the camera follows, or null.
     static constexpr String<48> target{};
 };
@@ -330,6 +333,8 @@ struct SSkin {
 // Controller kinds.
 constexpr int32_t kSkinController = 0;
 constexpr int32_t kMorphController = 1;
+// Built once per scene and shared: a level-of-detail selector.
+constexpr int32_t kLODController = 3;
 constexpr int32_t kSharedController = 3;
 
 struct SController : TResFields<SController> {
@@ -337,6 +342,21 @@ struct SController : TResFields<SController> {
     static constexpr Value<0, int32_t> kind{};
     static constexpr String<4> name{};
     static constexpr Pointer<8, SRawData> data{};
+};
+
+// The level-of-detail data of a controller of kind 3: the selector kind (0 distance ranges, 1 projected
+// areas), the level count L and the block naming L - 1 thresholds and L - 1 margins (floats).
+struct SLODValues : TResFields<SLODValues> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Pointer<4, SRawData> thresholds{};
+    static constexpr Pointer<12, SRawData> margins{};
+};
+
+struct SLODData : TResFields<SLODData> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> selectorKind{};
+    static constexpr Value<4, int32_t> levelCount{};
+    static constexpr Pointer<8, SLODValues> values{};
 };
 
 // --- Particle systems ---------------------------------------------------------------------------
@@ -410,8 +430,8 @@ struct SMaterialBinding : TResFields<SMaterialBinding> {
     static constexpr String<4> material{};
     static constexpr Value<8, int32_t> materialIndex{};
     static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
-    static constexpr Table<28, SAttributeTable> attributesFixedFunction{};  // profiles 0 to 2
-    static constexpr Table<36, SAttributeTable> attributesProgrammable{};   // profiles 3 and 4
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{}; // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};  // profiles 3 and 4
     static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
     static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
 };
@@ -430,6 +450,7 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;
@@ -443,6 +464,17 @@ struct SNode : TResFields<SNode> {
     static constexpr Table<64, SInstance> instances{};
     static constexpr Pointer<72, SRawData> extra{};
     static constexpr Value<76, int32_t> billboard{};
+};
+
+// The instance data of a level-of-detail tree (instance kind 15): the controller that holds the selector, the
+// node showing this branch at its level, the nodes kept while a finer level shows, and the finer branches.
+struct SLODTree : TResFields<SLODTree> {
+    static constexpr uint32_t kSize = 100;
+    // "#" and the controller's name.
+    static constexpr String<0> controller{};
+    static constexpr Inline<4, SNode> node{};
+    static constexpr Table<84, SNode> keptNodes{};
+    static constexpr Table<92, SLODTree> children{};
 };
 
 struct SVisualScene : TResFields<SVisualScene> {
