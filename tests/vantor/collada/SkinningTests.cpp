@@ -7,6 +7,7 @@
 #include "vantor/collada/SSkinState.h"
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "vantor/collada/detail/CSoftwareSkinTechnique.h"
+#include "vantor/collada/detail/addSkinBonesToBox.h"
 #include "vantor/collada/detail/skinVertices.h"
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CEmptySceneNode.h"
@@ -21,6 +22,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -397,6 +399,41 @@ TEST_F(SkinningTest, LightVectorsFollowTheBonesAndAVertexStopsAtItsFirstZeroWeig
     EXPECT_FLOAT_EQ(color[0], 0.5f);
     EXPECT_FLOAT_EQ(color[1], 0.5f);
     EXPECT_FLOAT_EQ(color[2], 1.0f);
+}
+
+TEST_F(SkinningTest, TheBoxFollowsTheBonesByTwoCornersOrByTheirPositions) {
+    SSkinDescription skin = randomSkin(3, 6, 13);
+    skin.boneBoxes = {{-1, -1, -1, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, {-2, -2, -2, -1, -1, -1}};
+    const Ptr<CSkinData> withBoxes = Load(skin);
+    ASSERT_NE(withBoxes, nullptr);
+    // Bone 0 turns 45 degrees about z at (5, 0, 0); bone 1 stays at the origin; bone 2 has no node.
+    core::matrix4 turned;
+    turned.setRotationFromQuaternion(core::quaternion(0, 0, std::sin(0.3926991f), std::cos(0.3926991f)));
+    turned.setTranslation({5, 0, 0});
+    const core::matrix4 still;
+    const core::matrix4* bones[] = {&turned, &still, nullptr};
+    core::aabbox3df box = core::aabbox3df::empty();
+    detail::addSkinBonesToBox(*withBoxes, bones, 3, box);
+    // The two transformed corners of bone 0 share x = 5, so the box is far narrower than the eight-corner hull.
+    EXPECT_NEAR(box.MinEdge.X, 0.0f, 1e-5f);
+    EXPECT_NEAR(box.MaxEdge.X, 5.0f, 1e-5f);
+    EXPECT_NEAR(box.MinEdge.Y, -std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(box.MaxEdge.Y, std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(box.MinEdge.Z, -1.0f, 1e-5f);
+
+    // Without bone boxes the bones' positions count, the last of 300 bones too.
+    database.reset();
+    const Ptr<CSkinData> many = Load(randomSkin(300, 4, 14));
+    std::vector<core::matrix4> matrices(300);
+    std::vector<const core::matrix4*> pointers;
+    for (core::matrix4& matrix : matrices) {
+        pointers.push_back(&matrix);
+    }
+    matrices[299].setTranslation({0, 0, 42});
+    box = core::aabbox3df::empty();
+    detail::addSkinBonesToBox(*many, pointers.data(), 300, box);
+    EXPECT_EQ(box.MaxEdge.Z, 42.0f);
+    EXPECT_EQ(box.MinEdge.Z, 0.0f);
 }
 
 TEST(HardwareSkinTechnique, NeedsTheSkinStreamsAndAPaletteArrayHoldingEveryBone) {
