@@ -450,8 +450,8 @@ struct SMaterialBinding : TResFields<SMaterialBinding> {
     static constexpr String<4> material{};
     static constexpr Value<8, int32_t> materialIndex{};
     static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
-    static constexpr Table<28, SAttributeTable> attributesFixedFunction{};  // profiles 0 to 2
-    static constexpr Table<36, SAttributeTable> attributesProgrammable{};   // profiles 3 and 4
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{}; // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};  // profiles 3 and 4
     static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
     static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
 };
@@ -466,10 +466,36 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
     static constexpr Value<20, int32_t> renderingLayer{};
 };
 
+// A module of a modular character: an instance of a skin controller of the same database with its material
+// bindings (laid out as a geometry instance's data).
+struct SModularModule : TResFields<SModularModule> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Pointer<4, SGeometryInstance> instance{};
+};
+
+// A category of a modular character: its name, the name of the module chosen at first, and its modules.
+struct SModularCategory : TResFields<SModularCategory> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    static constexpr String<4> defaultModule{};
+    static constexpr Table<8, SModularModule> modules{};
+};
+
+// A modular character (node instance kind 13): A categories shown as attributes, followed in the same table by
+// B further ones, and the node's rendering layer.
+struct SModularSkin : TResFields<SModularSkin> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Table<0, SModularCategory> categories{};
+    static constexpr Value<8, int32_t> extraCount{};
+    static constexpr Value<16, int32_t> renderingLayer{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
+constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kModularSkinInstance = 13;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;

@@ -1,5 +1,6 @@
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 
+#include "vantor/collada/IMesh.h"
 #include "vantor/collada/SSkinBuffer.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 
@@ -27,6 +28,18 @@ uint32_t CHardwareMatrixSkinTechnique::prepareBuffer(SSkinBuffer& buffer, const 
 void CHardwareMatrixSkinTechnique::applySkinning(uint32_t /*bufferIndex*/, SSkinBuffer& /*buffer*/,
                                                  const scene::CMeshBuffer& /*source*/) {
     updatePalette();
+}
+
+} // namespace vantor::collada::detail
+
+namespace vantor::collada::detail {
+
+uint32_t CHardwareMatrixSkinTechnique::onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* /*driver*/,
+                                                SSkinBuffer& buffer, const scene::CMeshBuffer& source) {
+    if (pass == 1) {
+        applySkinning(bufferIndex, buffer, source);
+    }
+    return kBufferUnprocessed;
 }
 
 } // namespace vantor::collada::detail

@@ -28,6 +28,9 @@ public:
                            bool keepOff, const SBufferSettings& settings) override;
     void applySkinning(uint32_t bufferIndex, SSkinBuffer& buffer, const scene::CMeshBuffer& source) override;
     bool isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) override;
+    // Hands the palette to the material when the buffer is drawn (pass 1).
+    uint32_t onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* driver, SSkinBuffer& buffer,
+                      const scene::CMeshBuffer& source) override;
 
 private:
     std::unordered_map<uint16_t, SHardwareData> m_hardwareData;

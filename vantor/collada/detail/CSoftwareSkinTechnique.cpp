@@ -2,12 +2,14 @@
 
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CSkinData.h"
+#include "vantor/collada/IMesh.h"
 #include "vantor/collada/SSkinBuffer.h"
 #include "vantor/collada/SSkinState.h"
 #include "vantor/collada/detail/skinVertices.h"
 #include "vantor/os/Timer.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMappedVertexStream.h"
 
 #include <array>
@@ -62,6 +64,9 @@ uint32_t CSoftwareSkinTechnique::prepareBuffer(SSkinBuffer& buffer, const scene:
             *color = video::SVertexStream{nullptr, 0, video::EVA_COLOR0, video::EVAVT_FLOAT, 4, 0};
         }
     }
+    if (driver != nullptr) {
+        bindSkinnedStorage(buffer, *source.getVertexStreams(), *driver);
+    }
     streams.updateFlags(false);
     if (keepOff) {
         m_keep = false;
@@ -69,6 +74,29 @@ uint32_t CSoftwareSkinTechnique::prepareBuffer(SSkinBuffer& buffer, const scene:
     }
     m_keep = m_keepDefault;
     return 1;
+}
+
+void CSoftwareSkinTechnique::bindSkinnedStorage(SSkinBuffer& buffer, const video::CVertexStreams& source,
+                                                video::IVideoDriver& driver) {
+    const uint32_t size = source.getVertexCount() * 12;
+    video::CVertexStreams& streams = *buffer.buffer->getVertexStreams();
+    for (uint32_t k = 0; k < kMaxSkinStreams; ++k) {
+        video::SVertexStream* stream = streams.findStream(kSkinnedAttributes[k]);
+        if (stream == streams.end() || size == 0) {
+            continue;
+        }
+        if (m_storage[k] == nullptr || m_storage[k]->getSize() < size) {
+            m_storage[k] = driver.createBuffer(video::EBT_VERTEX, video::EBU_DYNAMIC, size, new uint8_t[size](), true);
+        }
+        stream->buffer = m_storage[k];
+        stream->stride = 12;
+    }
+}
+
+uint32_t CSoftwareSkinTechnique::onRender(uint32_t /*pass*/, uint32_t bufferIndex, video::IVideoDriver* /*driver*/,
+                                          SSkinBuffer& buffer, const scene::CMeshBuffer& source) {
+    applySkinning(bufferIndex, buffer, source);
+    return kBufferUnprocessed;
 }
 
 void CSoftwareSkinTechnique::applySkinning(uint32_t bufferIndex, SSkinBuffer& buffer,

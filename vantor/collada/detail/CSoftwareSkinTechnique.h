@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/collada/detail/ISkinTechnique.h"
+#include "vantor/video/CVertexStreams.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -32,6 +33,10 @@ public:
     // influence lists do not fit its vertex range is left as it is.
     void applySkinning(uint32_t bufferIndex, SSkinBuffer& buffer, const scene::CMeshBuffer& source) override;
     bool isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) override;
+    // Skins the buffer into the mesh's skinned storage when it is registered and when it is drawn (at most
+    // once per frame while the keep flag is set).
+    uint32_t onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* driver, SSkinBuffer& buffer,
+                      const scene::CMeshBuffer& source) override;
 
     // Whether results are reused within one frame; the mesh sets the default that preparing copies in.
     void setKeepDefault(bool keep) { m_keepDefault = keep; }
@@ -41,6 +46,11 @@ public:
     uint8_t getColorGeneration() const { return m_colorMode; }
 
 private:
+    // Points the buffer's skinned streams at storage the mesh's buffers share, one float triple per vertex of
+    // the source's vertex array (made on first need).
+    void bindSkinnedStorage(SSkinBuffer& buffer, const video::CVertexStreams& source, video::IVideoDriver& driver);
+
+    Ptr<video::IBuffer> m_storage[4];
     uint8_t m_colorMode = kNoColorGeneration;
     bool m_keep = false;
     bool m_keepDefault = false;

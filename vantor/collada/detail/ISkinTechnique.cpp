@@ -12,6 +12,12 @@
 
 namespace vantor::collada::detail {
 
+uint32_t ISkinTechnique::getTechniqueAttributeMask(const video::CMaterialRenderer& /*renderer*/,
+                                                   uint8_t /*technique*/) {
+    // Render passes do not name their shaders yet: no technique reads the skin streams.
+    return 0;
+}
+
 void ISkinTechnique::updateBoneNodes() {
     if (!m_state->isStale(SSkinState::kBoneNodesStale)) {
         return;

@@ -10,8 +10,9 @@ class ISceneNode;
 } // namespace vantor::scene
 
 namespace vantor::video {
+class CMaterialRenderer;
 class IVideoDriver;
-}
+} // namespace vantor::video
 
 namespace vantor::collada {
 class CSkinData;
@@ -48,6 +49,10 @@ public:
     // attributeMask and whose first pass offers boneArraySize "Bone Matrices" (0: no such parameter).
     virtual bool isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) = 0;
     virtual void setRootNode(scene::ISceneNode* root) { m_root = root; }
+    // Called on every draw of the buffer (pass 0 registers it, pass 1 draws it); answers what the mesh answers
+    // its node (IMesh.h).
+    virtual uint32_t onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* driver, SSkinBuffer& buffer,
+                              const scene::CMeshBuffer& source) = 0;
 
     // While the bone nodes are stale: looks up, for every bone, the first node of the root's subtree (pre-order)
     // whose name equals the bone's ignoring case, and keeps a pointer to its absolute matrix (null when none
@@ -57,6 +62,9 @@ public:
     // SkinIndices, the source's index data and vertex range) and points the skin pair at the skin's shared
     // GPU buffer at the buffer's first vertex.
     void attachSkinStreams(SSkinBuffer& buffer, const scene::CMeshBuffer& source, video::IVideoDriver& driver);
+
+    // The vertex attributes the shaders of a material technique's passes read.
+    static uint32_t getTechniqueAttributeMask(const video::CMaterialRenderer& renderer, uint8_t technique);
 
     CSkinData* getSkin() const { return m_skin; }
     SSkinState* getSkinState() const { return m_state; }
