@@ -436,6 +436,37 @@ TEST_F(SkinningTest, TheBoxFollowsTheBonesByTwoCornersOrByTheirPositions) {
     EXPECT_EQ(box.MinEdge.Z, 0.0f);
 }
 
+TEST_F(SkinningTest, TheGPUTechniqueHandsTheMaterialAWeightMaskForTheSkinsWeights) {
+    SSkinDescription skin = randomSkin(3, 6, 15);
+    skin.weightsPerVertex = 2;
+    for (auto& vertex : skin.vertices) {
+        vertex.weights = {0.5f, 0.5f, 0, 0};
+    }
+    const Ptr<CSkinData> data = Load(skin);
+    ASSERT_NE(data, nullptr);
+    MakeSkeleton(skin, 16);
+    const Ptr<video::CMaterialRenderer> renderer(new video::CMaterialRenderer(
+        "skinned", {video::SShaderParameterDef("bones", video::ESPS_BONE_MATRICES, video::ESPVT_FLOAT4X4, 40, 0),
+                    video::SShaderParameterDef("mask", video::ESPS_WEIGHT_MASK, video::ESPVT_FLOAT4, 1, 0)}));
+    SSkinState state;
+    state.mark(SSkinState::kAll);
+    detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
+    technique.setRootNode(root.get());
+    SSkinBuffer buffer;
+    buffer.material = video::CMaterial::allocate(renderer, "skin");
+    SourceBuffer source(skin, 0, 2);
+    technique.applySkinning(0, buffer, *source.buffer);
+    EXPECT_EQ(technique.getHardwareData(*renderer).boneMatrices, 0);
+    EXPECT_EQ(technique.getHardwareData(*renderer).weightMask, 1);
+    float mask[4] = {};
+    ASSERT_TRUE(buffer.material->getParameterVector4(1, 0, mask));
+    EXPECT_EQ(mask[0], 1.0f);
+    EXPECT_EQ(mask[1], 1.0f);
+    EXPECT_EQ(mask[2], 0.0f);
+    EXPECT_EQ(mask[3], 0.0f);
+    EXPECT_EQ(state.palette.size(), 3u);
+}
+
 TEST(HardwareSkinTechnique, NeedsTheSkinStreamsAndAPaletteArrayHoldingEveryBone) {
     constexpr uint32_t kPair = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
     struct Case {

@@ -26,14 +26,20 @@ public:
     bool isSoftware() const override { return false; }
     uint32_t prepareBuffer(SSkinBuffer& buffer, const scene::CMeshBuffer& source, video::IVideoDriver* driver,
                            bool keepOff, const SBufferSettings& settings) override;
+    // Brings the palette up to date and hands it to the buffer's material as its "Bone Matrices" array (entries
+    // past the bones are identities), with the "Weight Mask" (1 for each weight a vertex has, else 0) when the
+    // renderer has one.
     void applySkinning(uint32_t bufferIndex, SSkinBuffer& buffer, const scene::CMeshBuffer& source) override;
     bool isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) override;
     // Hands the palette to the material when the buffer is drawn (pass 1).
     uint32_t onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* driver, SSkinBuffer& buffer,
                       const scene::CMeshBuffer& source) override;
 
+    // The parameters of a renderer, looked up once per renderer.
+    const SHardwareData& getHardwareData(const video::CMaterialRenderer& renderer);
+
 private:
-    std::unordered_map<uint16_t, SHardwareData> m_hardwareData;
+    std::unordered_map<const video::CMaterialRenderer*, SHardwareData> m_hardwareData;
 };
 
 } // namespace vantor::collada::detail
