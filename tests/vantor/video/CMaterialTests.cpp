@@ -76,7 +76,7 @@ TEST_F(MaterialTest, RefusesOtherTypesIndicesAndHeldObjects) {
     const float values[16] = {};
     EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT3, values, 0));
     EXPECT_FALSE(material->setParameterRaw(9, vantor::video::ESPVT_FLOAT4, values, 0));
-    EXPECT_FALSE(material->setParameterRaw(2, vantor::video::ESPVT_FLOAT4X4, values, 0));
+    EXPECT_FALSE(material->setParameterRaw(2, vantor::video::ESPVT_FLOAT4, values, 0));
     EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT4, nullptr, 0));
     float value[4] = {};
     EXPECT_FALSE(material->getParameterVector4(1, 2, value));
@@ -163,7 +163,7 @@ TEST_F(MaterialTest, RendererFindsTechniquesByTheirPooledName) {
 
     std::vector<STechnique> many(300, STechnique(solid, 1, nullptr));
     const Ptr<CMaterialRenderer> full(new CMaterialRenderer("full", {}, std::move(many)));
-    EXPECT_EQ(full->getTechniqueCount(), 255);
+    EXPECT_EQ(full->getTechniqueCount(), CMaterialRenderer::kMaxTechniques);
 }
 
 } // namespace
