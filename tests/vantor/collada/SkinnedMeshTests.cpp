@@ -190,7 +190,9 @@ TEST_F(SkinnedMeshTest, AChangedMaterialTechniqueChoosesAndPreparesAgain) {
     const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
     const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
     auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
-    const Ptr<video::CMaterialRenderer> renderer(new video::CMaterialRenderer("skinned", {}, {}));
+    const core::SSharedString name("technique", true);
+    const Ptr<video::CMaterialRenderer> renderer(
+        new video::CMaterialRenderer("skinned", {}, {{name, 0, nullptr}, {name, 0, nullptr}, {name, 0, nullptr}}));
     const Ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, "skin");
     mesh->setMaterial(0, material, nullptr);
     EXPECT_EQ(mesh->getSkinBuffer(0).preparedTechnique, SSkinBuffer::kNone);

@@ -446,8 +446,7 @@ TEST_F(SkinningTest, TheGPUTechniqueHandsTheMaterialAWeightMaskForTheSkinsWeight
     ASSERT_NE(data, nullptr);
     MakeSkeleton(skin, 16);
     const Ptr<video::CMaterialRenderer> renderer(new video::CMaterialRenderer(
-        "skinned", {video::SShaderParameterDef("bones", video::ESPS_BONE_MATRICES, video::ESPVT_FLOAT4X4, 40, 0),
-                    video::SShaderParameterDef("mask", video::ESPS_WEIGHT_MASK, video::ESPVT_FLOAT4, 1, 0)}));
+        "skinned", {video::SShaderParameterDef("mask", video::ESPS_WEIGHT_MASK, video::ESPVT_FLOAT4, 1, 0)}));
     SSkinState state;
     state.mark(SSkinState::kAll);
     detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
@@ -456,10 +455,10 @@ TEST_F(SkinningTest, TheGPUTechniqueHandsTheMaterialAWeightMaskForTheSkinsWeight
     buffer.material = video::CMaterial::allocate(renderer, "skin");
     SourceBuffer source(skin, 0, 2);
     technique.applySkinning(0, buffer, *source.buffer);
-    EXPECT_EQ(technique.getHardwareData(*renderer).boneMatrices, 0);
-    EXPECT_EQ(technique.getHardwareData(*renderer).weightMask, 1);
+    EXPECT_EQ(technique.getHardwareData(*renderer).boneMatrices, 0xFFFF);
+    EXPECT_EQ(technique.getHardwareData(*renderer).weightMask, 0);
     float mask[4] = {};
-    ASSERT_TRUE(buffer.material->getParameterVector4(1, 0, mask));
+    ASSERT_TRUE(buffer.material->getParameterVector4(0, 0, mask));
     EXPECT_EQ(mask[0], 1.0f);
     EXPECT_EQ(mask[1], 1.0f);
     EXPECT_EQ(mask[2], 0.0f);

@@ -6,9 +6,12 @@
 #include "vantor/core/rowMatrixProduct34.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <strings.h>
+
+#include <algorithm>
 
 namespace vantor::collada::detail {
 
