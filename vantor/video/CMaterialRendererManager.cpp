@@ -1,6 +1,7 @@
 #include "vantor/video/CMaterialRendererManager.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/collada/CColladaDatabase.h"
 #include "vantor/core/detail/createUniqueName.h"
 #include "vantor/core/randomString.h"
 #include "vantor/memory/ProcessBuffer.h"
@@ -174,15 +175,13 @@ bool CMaterialRendererManager::removeMaterialRenderer(uint16_t id, bool force) {
         return false;
     }
     Properties& properties = const_cast<Properties&>(entry.node->second.properties);
-    const uint16_t builtIn = properties.builtInIndex;
     Ptr<CMaterial> instance = std::move(properties.instance);
     if (!m_renderers.remove(id, force)) {
         properties.instance = std::move(instance);
         return false;
     }
-    if (builtIn < kBuiltInCount && m_builtInIds[builtIn] == id) {
-        m_builtInIds[builtIn] = kNoId;
-    }
+    // Built-ins whose effects were missing share the fallback renderer: every slot of the id goes.
+    std::replace(std::begin(m_builtInIds), std::end(m_builtInIds), id, kNoId);
     return true;
 }
 
@@ -915,9 +914,26 @@ bool CMaterialRendererManager::addPinkWireFramePass() {
     return true;
 }
 
-uint16_t CMaterialRendererManager::getDefaultRendererID(uint16_t index, collada::CColladaFactory* /*factory*/) {
+uint16_t CMaterialRendererManager::getDefaultRendererID(uint16_t index, collada::CColladaFactory* factory) {
     if (index >= kBuiltInCount) {
         return kNoId;
+    }
+    if (m_builtInIds[index] == kNoId) {
+        const collada::CColladaDatabase database(kDefaultEffectsFileName, factory);
+        for (uint16_t builtIn = 0; builtIn < kBuiltInCount; ++builtIn) {
+            if (m_builtInIds[builtIn] != kNoId) {
+                continue;
+            }
+            const Ptr<CMaterialRenderer> renderer = database.constructEffect(m_driver, kBuiltInNames[builtIn]);
+            if (renderer == nullptr) {
+                continue;
+            }
+            m_builtInIds[builtIn] = renderer->getID();
+            const Collection::SEntry& entry = m_renderers.get(renderer->getID());
+            if (entry.occupied) {
+                const_cast<Properties&>(entry.node->second.properties).builtInIndex = builtIn;
+            }
+        }
     }
     return m_builtInIds[index];
 }

@@ -54,6 +54,7 @@ public:
     static constexpr uint16_t kBuiltInCount = 18;
     static constexpr uint16_t kNotBuiltIn = kBuiltInCount;
     static constexpr std::size_t kMaxNameLength = 1015;
+    static constexpr const char* kDefaultEffectsFileName = "./DefaultEffects.bdae";
 
     // The effect names of the built-in renderers, by index.
     static const char* const* getBuiltInNames();

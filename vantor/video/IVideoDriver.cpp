@@ -9,8 +9,8 @@
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
-#include "vantor/video/IShader.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/IShader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <cstring>

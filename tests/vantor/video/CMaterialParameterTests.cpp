@@ -238,12 +238,12 @@ TEST_F(MaterialParameterTest, TheLastOtherHolderReleasesThroughTheOwner) {
     owner.held = material;
     material->setOwner(&owner);
     CMaterial* raw = material.get();
-    const uint32_t freeBlocks = static_cast<uint32_t>(core::SMatrixBlockPool::getFreeCount());
     ASSERT_TRUE(material->setParameterMatrix(kMatrix, 0, core::matrix4()));
+    const std::size_t freeBlocks = core::SMatrixBlockPool::getFreeCount();
     material = nullptr;
     EXPECT_EQ(owner.released, raw);
     EXPECT_EQ(owner.held, nullptr);
-    EXPECT_EQ(core::SMatrixBlockPool::getFreeCount(), freeBlocks); // the matrix block went back
+    EXPECT_EQ(core::SMatrixBlockPool::getFreeCount(), freeBlocks + 1); // the matrix block went back
 }
 
 // Techniques of one and two passes over one shader: a colour and a texture.

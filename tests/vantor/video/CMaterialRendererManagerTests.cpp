@@ -364,3 +364,33 @@ TEST(MaterialRendererManager, MakesRenderStatesFromPassDescriptions) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::video;
+
+TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsThePinkFallback) {
+    ASSERT_TRUE(core::startup());
+    {
+        vantor::testing::ScopedCapturingLogSink sink;
+        const Ptr<CNullDriver> driver(new CNullDriver(nullptr, {64, 64}));
+        CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+        const uint16_t id = manager.getDefaultRendererID(3, nullptr);
+        ASSERT_NE(id, 0xFFFF);
+        EXPECT_TRUE(sink->contains(
+            "Effect \"Unlit Non Textured No Depth\" not found in databease \"\", using pink wireframe."));
+        EXPECT_STREQ(manager.getMaterialRenderer(id)->getName(), "Material PinkWireFrame");
+        // All 18 were asked for by the first call.
+        EXPECT_TRUE(
+            sink->contains("Effect \"Force Commit Texture\" not found in databease \"\", using pink wireframe."));
+        EXPECT_EQ(manager.getDefaultRendererID(17, nullptr), id);
+        const Ptr<CMaterial> material = manager.createDefaultMaterial(0, nullptr);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->getMaterialRenderer()->getID(), id);
+        EXPECT_EQ(manager.getDefaultRendererID(18, nullptr), 0xFFFF);
+    }
+    EXPECT_TRUE(core::shutdown());
+}
+
+} // namespace

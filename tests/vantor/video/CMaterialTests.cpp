@@ -167,3 +167,27 @@ TEST_F(MaterialTest, RendererFindsTechniquesByTheirPooledName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MaterialTest, RendererLookupsNeverAddNamesToThePool) {
+    const Ptr<CMaterialRenderer> renderer = makeRenderer();
+    const std::size_t pooled = vantor::core::SSharedString::getPoolSize();
+    EXPECT_EQ(renderer->getParameterID("NeverSeenBefore"), 0xFFFF);
+    EXPECT_EQ(renderer->getTechniqueID("NeverSeenEither"), CMaterialRenderer::kNoTechnique);
+    EXPECT_EQ(vantor::core::SSharedString::getPoolSize(), pooled);
+}
+
+TEST_F(MaterialTest, RendererFindsTextureFamilyParametersBySemantic) {
+    using namespace vantor::video;
+    const Ptr<CMaterialRenderer> renderer(
+        new CMaterialRenderer("textures", {SShaderParameterDef("gloss", ESPS_SHININESS, ESPVT_FLOAT, 1, 0),
+                                           SShaderParameterDef("depth", ESPS_FRAMEBUFFER_DEPTH, ESPVT_SAMPLER2D, 1, 0),
+                                           SShaderParameterDef("map", ESPS_TEXTURE, ESPVT_SAMPLER2D, 1, 0)}));
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 0, true), 1);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 0, false), 2);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 3, true), 0xFFFF);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_SHININESS, 0, true), 0);
+}
+
+} // namespace
