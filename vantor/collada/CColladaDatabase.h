@@ -127,6 +127,21 @@ public:
     Ptr<IMesh> constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
                                          const char* geometryName) const;
 
+    // --- Controllers ---
+    // The mesh of the controller of that name through the factory: a skinned mesh (handed to the root, which
+    // binds it to its bones once the scene is complete) or a morphing mesh (entered in the root's morphing-mesh
+    // list); null for other kinds, a missing controller, or controllers that name each other in a loop.
+    Ptr<IMesh> constructController(video::IVideoDriver* driver, const char* name, CRootSceneNode* root) const;
+    // The mesh of a controller instance: the controller's mesh with its materials bound and its buffers set up
+    // with the factory's controller settings; null when the controller cannot be built.
+    Ptr<IMesh> constructControllerMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
+                                       CRootSceneNode* root) const;
+    // The node of a controller instance: its mesh drawn by the factory's skinned-mesh node (or mesh node for
+    // meshes that are not skinned), with the instance's rendering layer; null without a mesh.
+    Ptr<scene::ISceneNode> constructControllerInstance(video::IVideoDriver* driver,
+                                                       const TResRef<SGeometryInstance>& instance,
+                                                       const TResRef<SNode>& record, CRootSceneNode* root) const;
+
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory

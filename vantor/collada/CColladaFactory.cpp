@@ -6,8 +6,13 @@
 #include "vantor/collada/CColladaLookCameraSceneNode.h"
 #include "vantor/collada/CMesh.h"
 #include "vantor/collada/CMeshSceneNode.h"
+#include "vantor/collada/CModularSkinnedMesh.h"
+#include "vantor/collada/CModularSkinnedMeshSceneNode.h"
+#include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/CSkinnedMesh.h"
+#include "vantor/collada/CSkinnedMeshSceneNode.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
 #include "vantor/video/CMaterial.h"
@@ -149,6 +154,36 @@ Ptr<IMesh> CColladaFactory::createMesh(const CColladaDatabase& database, video::
     getMeshIndexBufferSettings(indexSettings, database, meshData);
     const bool share = shareMeshBuffers(database, meshData);
     return Ptr<IMesh>(new CMesh(database, driver, record, vertexSettings, indexSettings, share));
+}
+
+Ptr<IMesh> CColladaFactory::createSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                              const TResRef<SController>& record, CRootSceneNode* root) {
+    return Ptr<IMesh>(new CSkinnedMesh(database, driver, record, root, true));
+}
+
+Ptr<IMesh> CColladaFactory::createMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                               const TResRef<SController>& record, CRootSceneNode* root) {
+    return Ptr<IMesh>(new CMorphingMesh(database, driver, record, root));
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createSkinnedMeshSceneNode(const CColladaDatabase& /*database*/,
+                                                                   const Ptr<IMesh>& mesh,
+                                                                   const TResRef<SNode>& record) {
+    return Ptr<scene::ISceneNode>(new CSkinnedMeshSceneNode(mesh, record));
+}
+
+Ptr<IMesh> CColladaFactory::createModularSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                     const TResRef<SModularSkin>& record, CRootSceneNode* root) {
+    SBufferSettings settings;
+    getModularSkinBufferSettings(settings, database, {});
+    const bool rebuild = getModularSkinBufferFlag(database, {}) != 0;
+    return Ptr<IMesh>(new CModularSkinnedMesh(database, driver, record, root, -1, rebuild, settings));
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createModularSkinnedMeshSceneNode(const CColladaDatabase& /*database*/,
+                                                                          const Ptr<IMesh>& mesh,
+                                                                          const TResRef<SNode>& record) {
+    return Ptr<scene::ISceneNode>(new CModularSkinnedMeshSceneNode(mesh, record));
 }
 
 Ptr<scene::ISceneNode> CColladaFactory::createMeshSceneNode(const CColladaDatabase& /*database*/,
