@@ -35,7 +35,9 @@
 #include "Progress/CPlayerStats.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
+#include "Render/CEngineTextureResidency.h"
 #include "Render/CIrradianceGlue.h"
+#include "Render/CTextureMipPolicy.h"
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
@@ -55,6 +57,7 @@
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/memory/ProcessBuffer.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <unistd.h>
@@ -204,6 +207,10 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_tiltProcessor = std::make_unique<CTiltProcessor>();
     m_motionProcessor = std::make_unique<CMotionProcessor>();
     m_irradianceGlue = new CIrradianceGlue(&device);
+    if (vantor::video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr) {
+        textures->setPolicyHolder(
+            std::make_unique<CTextureMipPolicy>(CTextureMipPolicy::kStartupBudget, CEngineTextureResidency::GetInstance()));
+    }
 
     m_stateStack.SetChangeStamp(-1);
     for (std::unique_ptr<CStringTable>& table : m_stringTables) {

@@ -9,6 +9,7 @@
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <sstream>
@@ -28,6 +29,7 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     : m_device(device), m_shaderManager(shaderManager),
       m_ownGlobalParameters(std::make_unique<CGlobalMaterialParameterManager>(this)),
       m_defaultLight(CLight::allocate()) {
+    m_textureManager = std::make_unique<CTextureManager>(this);
     m_globalParameters = m_ownGlobalParameters.get();
     m_ownershipFlags |= kOwnsGlobalParameterManager;
 }
@@ -54,6 +56,12 @@ void IVideoDriver::releaseInternalObjects() {
     }
     // The collection's references to its tables go too; tables still used elsewhere stay with their users.
     m_lookupTables.reset();
+    // The textures release their device storage while the concrete driver can still delete it; those only the
+    // manager holds go with it.
+    if (m_textureManager != nullptr) {
+        m_textureManager->unbindAllTextures();
+        m_textureManager.reset();
+    }
 }
 
 void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
@@ -223,6 +231,9 @@ uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
 void IVideoDriver::releaseResources() {
     // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
     // drops here what only it still holds, in that order, as it joins the driver.
+    if (m_textureManager != nullptr) {
+        m_textureManager->removeAllTextures(false);
+    }
     if (m_lookupTables != nullptr) {
         m_lookupTables->removeUnreferenced(false);
     }

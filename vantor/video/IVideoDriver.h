@@ -51,6 +51,7 @@ class CGlobalMaterialParameterManager;
 class CMaterial;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
+class CTextureManager;
 class CVertexStreams;
 class IShader;
 class IShaderManager;
@@ -302,6 +303,8 @@ public:
     // The shared lookup-table textures (light attenuation tables); null once the driver has released its
     // internal objects.
     CLookupTableManager* getLookupTableManager() const { return m_lookupTables.get(); }
+    // The registry of the driver's textures by name; null once the driver has released its internal objects.
+    CTextureManager* getTextureManager() const { return m_textureManager.get(); }
 
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
@@ -384,11 +387,12 @@ protected:
     uint16_t m_firstFogId = 0xFFFF;
     uint8_t m_stencilBits = 0;
     uint32_t m_batchVertexLimit = 64;
-    uint32_t m_ownershipFlags = kOwnsLookupTableManager;
+    uint32_t m_ownershipFlags = kOwnsLookupTableManager | kOwnsTextureManager;
     uint32_t m_frameFlags = 0;
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
     std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
+    std::unique_ptr<CTextureManager> m_textureManager;
 };
 
 } // namespace vantor::video
