@@ -8,10 +8,7 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/scene/ICullingDataConsumer.h"
-#include "vantor/video/CImageLoaderBMP.h"
-#include "vantor/video/CImageLoaderJPG.h"
-#include "vantor/video/CImageLoaderPNG.h"
-#include "vantor/video/CImageLoaderTGA.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMapBufferScope.h"
 #include "vantor/video/SMappedVertexStream.h"
@@ -26,21 +23,6 @@ namespace vantor::scene {
 namespace {
 
 constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
-
-// The image of a heightmap file, decoded by the first image loader that recognises its content.
-Ptr<video::CImage> loadHeightmapImage(io::IReadFile& file) {
-    const Ptr<video::IImageLoader> loaders[] = {new video::CImageLoaderPNG, new video::CImageLoaderBMP,
-                                                new video::CImageLoaderTGA, new video::CImageLoaderJPG};
-    const int32_t start = file.getPos();
-    for (const Ptr<video::IImageLoader>& loader : loaders) {
-        const bool recognised = loader->isALoadableFileFormat(&file);
-        file.seek(start);
-        if (recognised) {
-            return loader->loadImage(&file);
-        }
-    }
-    return nullptr;
-}
 
 // Reads and writes the elements of one stream of a set by vertex index; absent streams stay unmapped.
 struct SStreamAccess {
@@ -134,7 +116,8 @@ bool CTerrainSceneNode::buildFromHeightmap(io::IReadFile* file, uint32_t color, 
         return false;
     }
     const uint64_t startMs = os::Timer::getRealTime();
-    const Ptr<video::CImage> image = driver != nullptr ? loadHeightmapImage(*file) : nullptr;
+    video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr;
+    const Ptr<video::CImage> image = textures != nullptr ? textures->loadImage(file) : nullptr;
     if (!image) {
         os::Printer::log("Unable to load heightmap.", 1);
         return false;
