@@ -9,10 +9,12 @@
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/scene/ICullingDataConsumer.h"
 #include "vantor/video/CTextureManager.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMapBufferScope.h"
 #include "vantor/video/SMappedVertexStream.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,21 @@ Ptr<CMeshBuffer> makeEmptyBuffer(uint32_t mask) {
 // The component-wise product.
 core::vector3df multiply(const core::vector3df& a, const core::vector3df& b) {
     return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
+}
+
+// Whether the vertex and index storage of a grid of that size fit the 32-bit sizes of the buffers.
+bool fitsInBuffers(int32_t gridSize, uint32_t mask, int32_t patchSize) {
+    uint64_t stride = 0;
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        const video::SVertexAttributeFormat format =
+            video::getDefaultVertexAttributeFormat(static_cast<uint32_t>(std::countr_zero(bits)));
+        stride += uint64_t{format.componentCount} * video::getVertexAttributeValueTypeSize(format.componentType);
+    }
+    const auto vertices = static_cast<uint64_t>(gridSize) * static_cast<uint64_t>(gridSize);
+    const uint64_t cells = patchSize > 1 ? static_cast<uint64_t>(patchSize - 1) : 1;
+    const uint64_t patches = static_cast<uint64_t>(gridSize > 0 ? gridSize - 1 : 0) / cells;
+    const uint64_t indexBytes = patches * patches * cells * cells * 6 * 4;
+    return vertices * stride <= 0xFFFFFFFFu && indexBytes <= 0xFFFFFFFFu;
 }
 
 // An angle in degrees brought into [0, 360).
@@ -122,9 +139,13 @@ bool CTerrainSceneNode::buildFromHeightmap(io::IReadFile* file, uint32_t color, 
         os::Printer::log("Unable to load heightmap.", 1);
         return false;
     }
-    m_heightmapName = file->getFileName();
     const auto imageWidth = static_cast<int32_t>(image->getDimension().Width);
     const auto imageHeight = static_cast<int32_t>(image->getDimension().Height);
+    if (!fitsInBuffers(imageWidth, m_mesh->getMeshBuffer(0)->getVertexStreams()->getAttributeMask(), m_patchSize)) {
+        os::Printer::logHint("Heightmap too large.", file->getFileName(), 3);
+        return false;
+    }
+    m_heightmapName = file->getFileName();
     m_gridSize = imageWidth;
     if (const int32_t limit = getLevelLimit(m_patchSize); limit != 0 && m_maxLevelCount > limit) {
         m_maxLevelCount = limit;
