@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace vantor::video {
+class CMaterialRenderer;
 class IVideoDriver;
-}
+} // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
 class ISceneNode;
@@ -95,6 +96,12 @@ public:
     TResRef<SIKRecord> getIKRecord(int32_t index) const;
     // Item of entry of an IK record; null unless both indices are in range.
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
+
+    // --- Effects ---
+    // The material renderer of the named effect, built through the driver's renderer manager under the name
+    // the factory gives it (the renderer already registered under that name is answered as it is). A missing
+    // effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame".
+    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName) const;
 
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/video/CCommonGLDriver.h"
+#include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/detail/CFixedGLFunctionPointerSet.h"
@@ -43,7 +44,11 @@ protected:
 // OpenGL ES 2.0: runs on 2.0 and later; eight dynamic lights; six user clip planes.
 class CGLES2Driver final : public CGLDriverStandIn<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet> {
 public:
-    using CGLDriverStandIn::CGLDriverStandIn;
+    // The GLSL programs come from the driver's own shader manager.
+    explicit CGLES2Driver(CBkfDevice* device) : CGLDriverStandIn(device) {
+        m_shaderManager = &m_glslShaders;
+        m_glslShaders.setDriver(this, false);
+    }
 
     bool initialiseVersion(uint32_t version) {
         m_clipPlanes = 6;
@@ -83,6 +88,7 @@ public:
 
 private:
     uint32_t m_attributeCount = 0;
+    CGLSLShaderManager m_glslShaders;
 };
 
 // OpenGL ES 1.1: runs below 2.0; the device's lights and (at most six) clip planes.

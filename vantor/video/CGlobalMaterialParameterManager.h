@@ -63,6 +63,11 @@ public:
     uint16_t getParameterID(const char* name) const { return m_parameters.getId(name); }
     // A copy of the parameter's definition; the empty definition for an id without a parameter.
     SShaderParameterDef getParameterDefinition(uint16_t id) const;
+    // The registered definition itself; null for an id without a parameter. Valid until the next registration.
+    const SShaderParameterDef* findParameterDefinition(uint16_t id) const {
+        const Collection::SEntry& entry = m_parameters.get(id);
+        return entry.occupied ? &entry.value : nullptr;
+    }
     uint16_t getParameterCount() const { return m_parameters.getCount(); }
 
     // Setters and getters: false (nothing changed) for an id without a parameter, another value type, or an

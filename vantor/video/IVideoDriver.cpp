@@ -8,10 +8,13 @@
 #include "vantor/os/Timer.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CTextureManager.h"
+#include "vantor/video/IShader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -32,9 +35,15 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     m_textureManager = std::make_unique<CTextureManager>(this);
     m_globalParameters = m_ownGlobalParameters.get();
     m_ownershipFlags |= kOwnsGlobalParameterManager;
+    m_materialRendererManager = std::make_unique<CMaterialRendererManager>(this);
+    m_ownershipFlags |= kOwnsMaterialRendererManager;
 }
 
 IVideoDriver::~IVideoDriver() {
+    // Materials and renderers that outlive the manager no longer reach the driver.
+    m_currentMaterial = nullptr;
+    m_currentAttributeMap = nullptr;
+    m_materialRendererManager.reset();
     // The manager does not release the lights, textures and matrices it holds by itself.
     if (m_ownGlobalParameters != nullptr) {
         m_ownGlobalParameters->releaseAllParameterValues();
@@ -56,6 +65,10 @@ void IVideoDriver::releaseInternalObjects() {
     }
     // The collection's references to its tables go too; tables still used elsewhere stay with their users.
     m_lookupTables.reset();
+    // Renderers release their shaders while the concrete driver can still delete their programs.
+    m_currentMaterial = nullptr;
+    m_currentAttributeMap = nullptr;
+    m_materialRendererManager.reset();
     // The textures release their device storage while the concrete driver can still delete it; those only the
     // manager holds go with it.
     if (m_textureManager != nullptr) {
@@ -231,6 +244,10 @@ uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
 void IVideoDriver::releaseResources() {
     // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
     // drops here what only it still holds, in that order, as it joins the driver.
+    if (m_materialRendererManager != nullptr) {
+        m_materialRendererManager->releaseUnusedInstances();
+        m_materialRendererManager->removeAllMaterialRenderers(false);
+    }
     if (m_textureManager != nullptr) {
         m_textureManager->removeAllTextures(false);
     }
@@ -259,6 +276,44 @@ void IVideoDriver::onShaderDeleted(IShader* shader) {
     if (m_currentShader == shader) {
         m_currentShader = nullptr;
     }
+}
+
+uint16_t IVideoDriver::resolveGlobalParameter(const IShader* shader, uint16_t index, uint32_t stage,
+                                              uint8_t materialLightCount) {
+    if (shader == nullptr || index >= shader->getParameterCount(stage) || m_globalParameters == nullptr) {
+        return 0xFFFF;
+    }
+    const SShaderParameterDef& parameter = shader->getParameters(stage)[index];
+    const uint8_t semantic = parameter.semantic;
+    const uint8_t subId = parameter.subId;
+    const auto offset = [](uint16_t first, uint32_t step) {
+        return first != 0xFFFF ? static_cast<uint16_t>(first + step) : static_cast<uint16_t>(0xFFFF);
+    };
+    if (semantic >= ESPS_LIGHT && semantic <= ESPS_LIGHT_SPOTLIGHT_LOOKUPTABLE) {
+        const auto light = static_cast<uint8_t>(subId - shader->getLowestLightIndex());
+        if (light >= materialLightCount) {
+            return offset(m_firstDynamicLightId, static_cast<uint8_t>(light - materialLightCount));
+        }
+        os::Printer::logHint("binding dynamic light with ID value less than IDs of lights in material instance",
+                             parameter.getName(), ELL_WARNING);
+        return m_firstDynamicLightId;
+    }
+    if (semantic >= ESPS_FOG_COLOR && semantic <= ESPS_FOG_START_END) {
+        return offset(m_firstFogId, 3u * subId + (semantic - ESPS_FOG_COLOR));
+    }
+    if (semantic == ESPS_SCENE_AMBIENT_LIGHT) {
+        return m_sceneAmbientId;
+    }
+    if (semantic == ESPS_FRAMEBUFFER_COLOR || semantic == ESPS_FRAMEBUFFER_DEPTH) {
+        return offset(m_firstFramebufferParameterId, 2u * subId + (semantic - ESPS_FRAMEBUFFER_COLOR));
+    }
+    const char* name = parameter.getName();
+    if (name != nullptr && std::strncmp(name, "global_", 7) == 0) {
+        return m_globalParameters
+            ->addParameter(name + 7, semantic, parameter.valueType, parameter.arraySize, parameter.subId)
+            .id;
+    }
+    return 0xFFFF;
 }
 
 void IVideoDriver::setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap) {

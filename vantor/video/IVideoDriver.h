@@ -49,6 +49,7 @@ namespace vantor::video {
 
 class CGlobalMaterialParameterManager;
 class CMaterial;
+class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
 class CTextureManager;
@@ -202,6 +203,14 @@ public:
 
     // Slot 53: forgets the shader when it is the current one.
     virtual void onShaderDeleted(IShader* shader);
+
+    // The global parameter that feeds a shader parameter no material supplies (its dynamic lights, scene
+    // ambient light, fog and frame-buffer samplers, and "global_" names registered on demand); 0xFFFF when
+    // none does. The material's own lights take the first materialLightCount light indices.
+    virtual uint16_t resolveGlobalParameter(const IShader* shader, uint16_t index, uint32_t stage,
+                                            uint8_t materialLightCount);
+    // The registry that builds and keeps the driver's material renderers.
+    CMaterialRendererManager* getMaterialRendererManager() const { return m_materialRendererManager.get(); }
 
     // The frame's dynamic lights, filled by the light scene nodes while the light pass draws. A light takes the
     // next slot while fewer lights than the driver's slots are bound, and the answer is the new count; beyond
@@ -393,6 +402,8 @@ protected:
     bool m_shaderLevelFlag = false;
     std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
     std::unique_ptr<CTextureManager> m_textureManager;
+    // Destroyed before the members above: renderers detach from the driver first.
+    std::unique_ptr<CMaterialRendererManager> m_materialRendererManager;
 };
 
 } // namespace vantor::video

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "vantor/video/detail/SGLFunctions.h"
+
+#include <cstdint>
+
+namespace vantor::video {
+
+// What the OpenGL ES 2.0 driver knows of the device's GLSL support, filled at initialisation.
+class CGLSLShaderHandler {
+public:
+    explicit CGLSLShaderHandler(detail::SGLFunctions& functions) : m_gl(&functions) {}
+
+    // Reads the number of vertex attributes the device offers; always true.
+    bool init();
+    // False below OpenGL ES 2.0 (version as major × 100 + minor) or GLSL ES 1.00; otherwise the GLSL ES version
+    // and the binary shader formats are logged.
+    bool checkVersion(uint32_t glVersion);
+
+    // The GLSL ES version as major × 100 + minor; 0 before checkVersion or when the text has no number.
+    uint32_t getGLSLVersion() const { return m_glslVersion; }
+    uint32_t getMaxVertexAttributes() const { return m_maxVertexAttributes; }
+
+    // The version of a GL_SHADING_LANGUAGE_VERSION text: the first "major.minor" after any leading text.
+    static uint32_t parseGLSLVersion(const char* text);
+
+private:
+    detail::SGLFunctions* m_gl;
+    uint32_t m_glslVersion = 0;
+    uint32_t m_maxVertexAttributes = 0;
+};
+
+} // namespace vantor::video
