@@ -8,14 +8,13 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/scene/ICullingDataConsumer.h"
-#include "vantor/video/CImageLoaderBMP.h"
-#include "vantor/video/CImageLoaderJPG.h"
-#include "vantor/video/CImageLoaderPNG.h"
-#include "vantor/video/CImageLoaderTGA.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMapBufferScope.h"
 #include "vantor/video/SMappedVertexStream.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,21 +25,6 @@ namespace vantor::scene {
 namespace {
 
 constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
-
-// The image of a heightmap file, decoded by the first image loader that recognises its content.
-Ptr<video::CImage> loadHeightmapImage(io::IReadFile& file) {
-    const Ptr<video::IImageLoader> loaders[] = {new video::CImageLoaderPNG, new video::CImageLoaderBMP,
-                                                new video::CImageLoaderTGA, new video::CImageLoaderJPG};
-    const int32_t start = file.getPos();
-    for (const Ptr<video::IImageLoader>& loader : loaders) {
-        const bool recognised = loader->isALoadableFileFormat(&file);
-        file.seek(start);
-        if (recognised) {
-            return loader->loadImage(&file);
-        }
-    }
-    return nullptr;
-}
 
 // Reads and writes the elements of one stream of a set by vertex index; absent streams stay unmapped.
 struct SStreamAccess {
@@ -83,6 +67,21 @@ Ptr<CMeshBuffer> makeEmptyBuffer(uint32_t mask) {
 // The component-wise product.
 core::vector3df multiply(const core::vector3df& a, const core::vector3df& b) {
     return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
+}
+
+// Whether the vertex and index storage of a grid of that size fit the 32-bit sizes of the buffers.
+bool fitsInBuffers(int32_t gridSize, uint32_t mask, int32_t patchSize) {
+    uint64_t stride = 0;
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
+        const video::SVertexAttributeFormat format =
+            video::getDefaultVertexAttributeFormat(static_cast<uint32_t>(std::countr_zero(bits)));
+        stride += uint64_t{format.componentCount} * video::getVertexAttributeValueTypeSize(format.componentType);
+    }
+    const auto vertices = static_cast<uint64_t>(gridSize) * static_cast<uint64_t>(gridSize);
+    const uint64_t cells = patchSize > 1 ? static_cast<uint64_t>(patchSize - 1) : 1;
+    const uint64_t patches = static_cast<uint64_t>(gridSize > 0 ? gridSize - 1 : 0) / cells;
+    const uint64_t indexBytes = patches * patches * cells * cells * 6 * 4;
+    return vertices * stride <= 0xFFFFFFFFu && indexBytes <= 0xFFFFFFFFu;
 }
 
 // An angle in degrees brought into [0, 360).
@@ -134,14 +133,19 @@ bool CTerrainSceneNode::buildFromHeightmap(io::IReadFile* file, uint32_t color, 
         return false;
     }
     const uint64_t startMs = os::Timer::getRealTime();
-    const Ptr<video::CImage> image = driver != nullptr ? loadHeightmapImage(*file) : nullptr;
+    video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr;
+    const Ptr<video::CImage> image = textures != nullptr ? textures->loadImage(file) : nullptr;
     if (!image) {
         os::Printer::log("Unable to load heightmap.", 1);
         return false;
     }
-    m_heightmapName = file->getFileName();
     const auto imageWidth = static_cast<int32_t>(image->getDimension().Width);
     const auto imageHeight = static_cast<int32_t>(image->getDimension().Height);
+    if (!fitsInBuffers(imageWidth, m_mesh->getMeshBuffer(0)->getVertexStreams()->getAttributeMask(), m_patchSize)) {
+        os::Printer::logHint("Heightmap too large.", file->getFileName(), 3);
+        return false;
+    }
+    m_heightmapName = file->getFileName();
     m_gridSize = imageWidth;
     if (const int32_t limit = getLevelLimit(m_patchSize); limit != 0 && m_maxLevelCount > limit) {
         m_maxLevelCount = limit;

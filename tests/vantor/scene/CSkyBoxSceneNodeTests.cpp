@@ -5,6 +5,8 @@
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CPrimitiveStream.h"
 
+#include "tests/vantor/scene/SceneTestCamera.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,15 +43,7 @@ protected:
         return driver->createTexture(name, description);
     }
     void frameFrom(const vector3df& position, const vector3df& target) {
-        if (!camera) {
-            camera = new vantor::scene::CCameraSceneNode(1, position, target);
-            manager->getRootSceneNode()->addChild(camera);
-            manager->setActiveCamera(camera);
-        }
-        camera->setPosition(position);
-        camera->setTarget(target);
-        manager->onAnimate(16.0f, false);
-        manager->drawAll(nullptr, false, true);
+        vesk::test::drawSceneFrom(*manager, camera, position, target);
     }
 
     Ptr<SkyBoxRecordingDriver> driver{new SkyBoxRecordingDriver};

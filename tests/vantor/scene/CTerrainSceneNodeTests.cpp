@@ -8,6 +8,8 @@
 #include "tests/vantor/CapturingLogSink.h"
 #include "tools/vantor/BmpFileWriter.h"
 
+#include "tests/vantor/scene/SceneTestCamera.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -58,15 +60,7 @@ protected:
     }
     // A camera at position looking towards target, made active; one frame registers the scene.
     void frameFrom(const vector3df& position, const vector3df& target) {
-        if (!camera) {
-            camera = new vantor::scene::CCameraSceneNode(1, position, target);
-            manager->getRootSceneNode()->addChild(camera);
-            manager->setActiveCamera(camera);
-        }
-        camera->setPosition(position);
-        camera->setTarget(target);
-        manager->onAnimate(16.0f, false);
-        manager->drawAll(nullptr, false, true);
+        vesk::test::drawSceneFrom(*manager, camera, position, target);
     }
     std::vector<uint32_t> drawnIndices(const CTerrainSceneNode& terrain) const {
         const CPrimitiveStream& primitives = terrain.getRenderBuffer()->getPrimitiveStream();
@@ -280,6 +274,20 @@ TEST_F(TerrainTest, FilesThatAreNoImageLeaveTheNodeUnchanged) {
     // Drawing an empty terrain does nothing.
     frameFrom({0, 10, 0}, {0, 0, 10});
     EXPECT_EQ(terrain->getIndicesWritten(), 0);
+}
+
+TEST_F(TerrainTest, AHeightmapTooWideForTheBuffersIsRefused) {
+    // One row of 4700 pixels: 4700 x 4700 vertices of every attribute (269 bytes each) pass 4 GiB.
+    files->files["wide.bmp"] = tools::BmpFileWriter(4700, 1, 24, std::vector<uint32_t>(4700, 0)).write();
+    const Ptr<CTerrainSceneNode> terrain(new CTerrainSceneNode(files, -1, (1u << EVA_COUNT) - 1, 4, 17, {0, 0, 0},
+                                                               vantor::core::quaternion(), {1, 1, 1}));
+    manager->getRootSceneNode()->addChild(terrain);
+    vantor::testing::ScopedCapturingLogSink sink;
+    EXPECT_FALSE(build(*terrain, "wide.bmp"));
+    ASSERT_EQ(sink->messages.size(), 1u);
+    EXPECT_EQ(sink->messages[0].text, "Heightmap too large.");
+    EXPECT_EQ(sink->messages[0].hint, "wide.bmp");
+    EXPECT_EQ(terrain->getGridSize(), 0);
 }
 
 TEST_F(TerrainTest, TransformSettersMoveTheRenderGridAboutItsCentre) {
