@@ -8,8 +8,10 @@
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/IMesh.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
 
 #include <strings.h>
 
@@ -388,9 +390,87 @@ void CColladaDatabase::registerCreatedObject(const CResRef& record, Ptr<IReferen
     }
 }
 
+// --- Geometry ---
+
+Ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, const char* name) const {
+    return constructGeometryFromRecord(driver, findGeometry(name));
+}
+
+Ptr<IMesh> CColladaDatabase::constructGeometryFromRecord(video::IVideoDriver* driver,
+                                                         const TResRef<SGeometry>& record) const {
+    if (!record || record.get(SGeometry::neverConstructed) != 0 || m_factory == nullptr) {
+        return nullptr;
+    }
+    return m_factory->createMesh(*this, driver, record);
+}
+
+Ptr<IMesh> CColladaDatabase::constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
+                                                       const char* geometryName) const {
+    const CColladaDatabase external(*this, fileName, m_factory);
+    if (external.getFile() == nullptr) {
+        os::Printer::logf(ELL_ERROR, "database %s: geometry file not found: %s", getFileName(),
+                          fileName != nullptr ? fileName : "");
+        return nullptr;
+    }
+    Ptr<IMesh> mesh = external.constructGeometry(driver, geometryName);
+    if (mesh == nullptr) {
+        os::Printer::logf(ELL_ERROR, "Geometry not found");
+        os::Printer::logf(ELL_ERROR, "%s", fileName);
+        os::Printer::logf(ELL_ERROR, "%s", geometryName != nullptr ? geometryName : "");
+    }
+    return mesh;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructGeometryInstance(video::IVideoDriver* driver,
+                                                                   const TResRef<SGeometryInstance>& instance,
+                                                                   const TResRef<SNode>& record,
+                                                                   CRootSceneNode* root) const {
+    if (!instance || m_factory == nullptr) {
+        return nullptr;
+    }
+    const char* geometryName = skipReferenceMark(instance.get(SGeometryInstance::reference));
+    const char* externalFile = instance.get(SGeometryInstance::externalFile);
+    const Ptr<IMesh> mesh = externalFile != nullptr && externalFile[0] != '\0'
+                                ? constructExternalGeometry(driver, externalFile, geometryName)
+                                : constructGeometry(driver, geometryName);
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    bindMaterials(driver, instance.get(SGeometryInstance::materialBindings), *mesh, root);
+    Ptr<scene::ISceneNode> node = m_factory->createMeshSceneNode(*this, mesh, record);
+    if (node != nullptr) {
+        node->setRenderingLayer(instance.get(SGeometryInstance::renderingLayer));
+    }
+    return node;
+}
+
+void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings,
+                                     IMesh& mesh, CRootSceneNode* root) const {
+    const TResTableRef<SMaterial> materials = getRoot().get(SResRoot::materials);
+    for (int32_t i = 0; i < bindings.size() && static_cast<uint32_t>(i) < mesh.getMeshBufferCount(); ++i) {
+        const TResRef<SMaterialBinding> binding = bindings[i];
+        const char* externalFile = binding.get(SMaterialBinding::externalFile);
+        TResRef<SMaterial> material;
+        if (externalFile != nullptr && externalFile[0] != '\0') {
+            const CColladaDatabase external(*this, externalFile, m_factory);
+            material = external.findMaterial(skipReferenceMark(binding.get(SMaterialBinding::material)));
+            if (material && root != nullptr) {
+                root->keepDatabase(external);
+            }
+        } else {
+            material = materials[binding.get(SMaterialBinding::materialIndex)];
+        }
+        const Ptr<video::CMaterial> instance =
+            material && root != nullptr ? root->getMaterialInstance(material, driver) : nullptr;
+        const Ptr<video::CMaterialVertexAttributeMap> map = m_factory->getMaterialVertexAttributeMap(
+            *this, driver, binding, &mesh, instance.get(), static_cast<uint32_t>(i), false);
+        mesh.setMaterial(static_cast<uint32_t>(i), instance, map);
+    }
+}
+
 // --- Scenes ---
 
-Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* /*driver*/, uint32_t /*flags*/) {
+Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver, uint32_t /*flags*/) {
     if (m_file == nullptr || m_factory == nullptr) {
         return nullptr;
     }
@@ -411,7 +491,7 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* /*driv
             continue;
         }
         root->setName(scene.get(SVisualScene::name));
-        if (!constructNodes(scene.get(SVisualScene::nodes), root.get(), root.get())) {
+        if (!constructNodes(driver, scene.get(SVisualScene::nodes), root.get(), root.get())) {
             os::Printer::logf(ELL_ERROR, "database %s: the node tree of scene \"%s\" does not end", getFileName(),
                               sceneId);
             break;
@@ -445,8 +525,8 @@ Ptr<scene::CLightSceneNode> CColladaDatabase::constructLight(const TResRef<SLigh
     return light;
 }
 
-bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
-                                      CRootSceneNode* root) const {
+bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes,
+                                      scene::ISceneNode* parent, CRootSceneNode* root) const {
     // A walk with its own stack: a file decides how deep its trees are. No tree holds more nodes than the
     // files it reads could.
     uint64_t budget = 0;
@@ -469,7 +549,7 @@ bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::I
         if (budget-- == 0) {
             return false;
         }
-        const Ptr<scene::ISceneNode> node = constructNode(record, root);
+        const Ptr<scene::ISceneNode> node = constructNode(driver, record, root);
         if (node == nullptr) {
             continue;
         }
@@ -483,7 +563,8 @@ bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::I
     return true;
 }
 
-Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const {
+Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
+                                                       CRootSceneNode* root) const {
     // Billboards are built as plain nodes until the billboard node exists.
     const Ptr<scene::ISceneNode> node = m_factory->createNode(*this, record, root);
     if (node == nullptr) {
@@ -497,6 +578,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& rec
         case kCameraInstance:
             if (const Ptr<CColladaCameraSceneNode> camera = constructCamera(findCamera(name), root)) {
                 node->addChild(camera);
+            }
+            break;
+        case kGeometryInstance:
+            if (const Ptr<scene::ISceneNode> mesh = constructGeometryInstance(
+                    driver, instances[i].get(SInstance::data).as<SGeometryInstance>(), record, root)) {
+                node->addChild(mesh);
             }
             break;
         case kLightInstance:

@@ -21,6 +21,7 @@ class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
+class IMesh;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -116,6 +117,15 @@ public:
     // Records the object the factory made from a record; the file keeps it until it goes.
     void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const;
 
+    // --- Geometry ---
+    // The mesh of the geometry of that name through the factory; null when there is none or it is never built.
+    Ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* name) const;
+    Ptr<IMesh> constructGeometryFromRecord(video::IVideoDriver* driver, const TResRef<SGeometry>& record) const;
+    // The geometry of that name in another file (named relative to this one); missing files and geometries are
+    // logged.
+    Ptr<IMesh> constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
+                                         const char* geometryName) const;
+
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
@@ -131,8 +141,16 @@ private:
     void release();
     // Builds the node records of the table and their subtrees as children of the parent; false when the tree
     // holds more nodes than the files could (child tables that point back up).
-    bool constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent, CRootSceneNode* root) const;
-    Ptr<scene::ISceneNode> constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const;
+    bool constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
+                        CRootSceneNode* root) const;
+    Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
+                                         CRootSceneNode* root) const;
+    // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
+    Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
+                                                     const TResRef<SGeometryInstance>& instance,
+                                                     const TResRef<SNode>& record, CRootSceneNode* root) const;
+    void bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings, IMesh& mesh,
+                       CRootSceneNode* root) const;
 
     Ptr<CResFile> m_file;
     CColladaFactory* m_factory;

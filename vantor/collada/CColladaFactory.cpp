@@ -1,9 +1,15 @@
 #include "vantor/collada/CColladaFactory.h"
 
+#include "bkf/SpinLock.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
+#include "vantor/collada/CMesh.h"
+#include "vantor/collada/CMeshSceneNode.h"
+#include "vantor/collada/CResFile.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/IVideoDriver.h"
 
 namespace vantor::collada {
 
@@ -11,6 +17,29 @@ namespace {
 
 constexpr SBufferSettings kMeshBufferSettings{4, 0, 6};
 constexpr SBufferSettings kDynamicBufferSettings{2, 2, 0};
+
+// Guards the attribute maps cached in material bindings.
+bkf::SpinLock g_attributeMapLock;
+
+// The attribute table of a binding that serves a driver of the profile mask, or null.
+TResTableRef<SAttributeTable> attributeTableFor(const TResRef<SMaterialBinding>& binding, uint32_t profileMask) {
+    if ((profileMask & 0x7) != 0) {
+        return binding.get(SMaterialBinding::attributesFixedFunction);
+    }
+    if ((profileMask & 0x18) != 0) {
+        return binding.get(SMaterialBinding::attributesProgrammable);
+    }
+    if ((profileMask & 0x460) != 0) {
+        return binding.get(SMaterialBinding::attributesProfileGroup0);
+    }
+    if ((profileMask & 0x300) != 0) {
+        return binding.get(SMaterialBinding::attributesProfileGroup3);
+    }
+    if ((profileMask & 0x80) != 0) {
+        return binding.get(SMaterialBinding::attributesProfileGroup4);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -106,6 +135,46 @@ Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabas
 Ptr<scene::CLightSceneNode> CColladaFactory::createLight(const CColladaDatabase& database,
                                                          const TResRef<SLight>& record, CRootSceneNode* /*root*/) {
     return Ptr<scene::CLightSceneNode>(new CColladaLightSceneNode(database, record));
+}
+
+Ptr<IMesh> CColladaFactory::createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                       const TResRef<SGeometry>& record) {
+    const TResRef<SMesh> meshData = record.get(SGeometry::mesh);
+    SBufferSettings vertexSettings;
+    SBufferSettings indexSettings;
+    getMeshVertexBufferSettings(vertexSettings, database, meshData);
+    getMeshIndexBufferSettings(indexSettings, database, meshData);
+    const bool share = shareMeshBuffers(database, meshData);
+    return Ptr<IMesh>(new CMesh(database, driver, record, vertexSettings, indexSettings, share));
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createMeshSceneNode(const CColladaDatabase& /*database*/,
+                                                            const Ptr<IMesh>& mesh, const TResRef<SNode>& record) {
+    return Ptr<scene::ISceneNode>(new CMeshSceneNode(mesh, record));
+}
+
+Ptr<video::CMaterialVertexAttributeMap>
+CColladaFactory::getMaterialVertexAttributeMap(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                               const TResRef<SMaterialBinding>& binding, IMesh* /*mesh*/,
+                                               video::CMaterial* material, uint32_t /*bufferIndex*/, bool rebuild) {
+    bkf::ScopedLock hold(g_attributeMapLock);
+    CResFile* file = database.getFile();
+    auto* cached =
+        file != nullptr ? dynamic_cast<video::CMaterialVertexAttributeMap*>(file->getCreatedObject(binding)) : nullptr;
+    if (!rebuild && cached != nullptr) {
+        return Ptr<video::CMaterialVertexAttributeMap>(cached);
+    }
+    if (driver == nullptr || material == nullptr || material->getMaterialRenderer() == nullptr ||
+        attributeTableFor(binding, driver->getProfileMask()).empty()) {
+        return nullptr;
+    }
+    // The renderer's passes read the streams of their own attributes until the pass maps join the renderer.
+    const Ptr<video::CMaterialVertexAttributeMap> map =
+        video::CMaterialVertexAttributeMap::allocateEmpty(material->getMaterialRenderer());
+    if (cached == nullptr) {
+        database.registerCreatedObject(binding, map);
+    }
+    return map;
 }
 
 Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& /*database*/,

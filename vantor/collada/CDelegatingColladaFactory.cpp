@@ -1,5 +1,9 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/IMesh.h"
+#include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
+
 namespace vantor::collada {
 
 bool CDelegatingColladaFactory::useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) {
@@ -72,6 +76,23 @@ uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag2(const CColladaD
 
 bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
     return m_wrapped->shouldLoadNodeAnimations();
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                 const TResRef<SGeometry>& record) {
+    return m_wrapped->createMesh(database, driver, record);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createMeshSceneNode(const CColladaDatabase& database,
+                                                                      const Ptr<IMesh>& mesh,
+                                                                      const TResRef<SNode>& record) {
+    return m_wrapped->createMeshSceneNode(database, mesh, record);
+}
+
+Ptr<video::CMaterialVertexAttributeMap> CDelegatingColladaFactory::getMaterialVertexAttributeMap(
+    const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SMaterialBinding>& binding,
+    IMesh* mesh, video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {
+    return m_wrapped->getMaterialVertexAttributeMap(database, driver, binding, mesh, material, bufferIndex, rebuild);
 }
 
 } // namespace vantor::collada

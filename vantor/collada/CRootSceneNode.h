@@ -54,6 +54,9 @@ public:
     Ptr<video::CMaterial> getMaterialInstance(const TResRef<SMaterial>& record, video::IVideoDriver* driver);
     Ptr<video::CMaterial> getMaterialInstanceByName(const char* name, video::IVideoDriver* driver);
     void removeMaterialInstance(const video::CMaterial* material);
+    // Keeps another database loaded as long as the scene (one whose records the scene uses, such as an external
+    // material file).
+    void keepDatabase(const CColladaDatabase& database) { m_keptDatabases.push_back(database); }
 
     // First post-build step: each camera follows the node its record names (case-insensitive UID under this
     // root; none when no node has it), the attached objects are told about the root, the subtree's
@@ -88,6 +91,8 @@ private:
         Ptr<video::CMaterial> material;
     };
 
+    // Declared first, so that it goes last.
+    std::vector<CColladaDatabase> m_keptDatabases;
     std::vector<Ptr<IRootAttachment>> m_attachedObjects;
     std::vector<Ptr<CColladaCameraSceneNode>> m_cameras;
     std::vector<SMaterialInstance> m_materials;

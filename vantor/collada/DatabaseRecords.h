@@ -160,6 +160,15 @@ struct SLight : TResFields<SLight> {
     static constexpr Value<8, int32_t> kind{};
     static constexpr Value<12, uint32_t> color{}; // bytes red, green, blue, alpha
     static constexpr Value<16, float> intensity{};
+    // Further light values the light data keeps as they stand (CLight::SRecordValues).
+    static constexpr Value<20, uint16_t> value20{};
+    static constexpr Value<22, uint8_t> byte22{};
+    static constexpr Value<23, uint8_t> byte23{};
+    static constexpr Value<24, uint32_t> word24{};
+    static constexpr Value<28, uint32_t> word28{};
+    static constexpr Value<32, uint32_t> word32{};
+    static constexpr Value<36, uint32_t> word36{};
+    static constexpr Value<40, uint32_t> word40{};
     // Floats: point and spot lights three attenuation factors, spot lights then inner and outer cone angle
     // and falloff.
     static constexpr Pointer<44, SRawData> parameters{};
@@ -283,12 +292,26 @@ struct SMesh : TResFields<SMesh> {
     static constexpr Floats<64, 6> boundingBox{};
 };
 
+// Where the mesh data of a geometry lies in the file when the database streams its geometry (root word 128):
+// the block at the file offset is n 32-bit relocation words, then the data (block size bytes, a multiple of 4).
+// Relocation word i holds the distance in bytes from itself to a pointer field of the data; such a field holds
+// the distance from itself to its target. Words 0 (use count) and 16 (loaded data) are zero in the file; the
+// engine keeps them beside the image.
+struct SMeshStream : TResFields<SMeshStream> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Value<4, uint32_t> relocationCount{};
+    static constexpr Value<8, uint32_t> fileOffset{};
+    static constexpr Value<12, uint32_t> blockSize{};
+};
+
 struct SGeometry : TResFields<SGeometry> {
     static constexpr uint32_t kSize = 16;
     static constexpr String<0> name{};
     // Non-zero: never built, and its buffers are left alone.
     static constexpr Value<8, int32_t> neverConstructed{};
+    // The mesh data, or its stream descriptor when the database streams its geometry.
     static constexpr Pointer<12, SMesh> mesh{};
+    static constexpr Pointer<12, SMeshStream> meshStream{};
 };
 
 // Controller data of a morph: the target geometries and their weights.
@@ -361,8 +384,51 @@ struct SObjectInstance : TResFields<SObjectInstance> {
     static constexpr Value<8, int32_t> renderingLayer{};
 };
 
+// The attribute bindings of one pass: byte pairs {attribute the pass's shader reads, attribute whose stream
+// feeds it}.
+struct SAttributePass : TResFields<SAttributePass> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<4, int32_t> bindingCount{};
+    static constexpr Pointer<8, SRawData> bindings{};
+};
+
+// An entry of a vertex-attribute table of a material binding: a technique of the material's renderer and its
+// passes.
+struct SAttributeTable : TResFields<SAttributeTable> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> technique{};
+    static constexpr Table<4, SAttributePass> passes{};
+};
+
+// Which material a mesh buffer of a geometry instance draws with: a material record of this database (its
+// index) or, with an external file, the material of that name in that file; then one vertex-attribute table per
+// group of driver profiles.
+struct SMaterialBinding : TResFields<SMaterialBinding> {
+    static constexpr uint32_t kSize = 68;
+    static constexpr String<0> externalFile{};
+    // "#" and the material's id.
+    static constexpr String<4> material{};
+    static constexpr Value<8, int32_t> materialIndex{};
+    static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{};  // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};   // profiles 3 and 4
+    static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
+    static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
+};
+
+// The instance data of a geometry (kind 3): an external file holding the geometry or null, "#" and the
+// geometry's name, one material binding per mesh buffer and the node's rendering layer.
+struct SGeometryInstance : TResFields<SGeometryInstance> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+    static constexpr Table<12, SMaterialBinding> materialBindings{};
+    static constexpr Value<20, int32_t> renderingLayer{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
+constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
 
 struct SNode : TResFields<SNode> {
