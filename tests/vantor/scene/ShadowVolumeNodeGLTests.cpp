@@ -78,9 +78,12 @@ public:
         setTransform(vantor::video::ETS_VIEW, identity);
         setTransform(vantor::video::ETS_PROJECTION, identity);
         const float red[4] = {1, 0, 0, 1};
-        setMaterial(vesk::test::makeColorMaterial(red).get(), nullptr);
+        // The driver does not hold the material: keep it for the draw.
+        const Ptr<vantor::video::CMaterial> material = vesk::test::makeColorMaterial(red);
+        setMaterial(material.get(), nullptr);
         const Ptr<vantor::scene::CMeshBuffer> screen = vesk::test::makeQuadBuffer(-1, -1, 1, 1, 0);
         GLSceneTestDriver::drawImpl(screen->getVertexStreams().get(), screen->getPrimitiveStream(), nullptr);
+        setMaterial(nullptr, nullptr);
         m_gl.disable(GL_STENCIL_TEST);
         m_gl.enable(GL_DEPTH_TEST);
     }
