@@ -233,8 +233,8 @@ TEST_P(GLES2DriverTest, ALitMaterialTakesTheDynamicLights) {
     driver->addDynamicLight(lamp);
 
     // A quad over the whole target, every normal (0, 0, 1).
-    const Ptr<IBuffer> buffer = makeVertexBuffer({-1, -1, 0, 0, 0, 1, 1, -1, 0, 0, 0, 1, -1, 1, 0, 0, 0, 1,
-                                                  1, 1, 0, 0, 0, 1});
+    const Ptr<IBuffer> buffer =
+        makeVertexBuffer({-1, -1, 0, 0, 0, 1, 1, -1, 0, 0, 0, 1, -1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1});
     const Ptr<CVertexStreams> streams = CVertexStreams::allocate((1u << EVA_POSITION) | (1u << EVA_NORMAL));
     (*streams)[0] = {buffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, 24};
     (*streams)[1] = {buffer, 12, EVA_NORMAL, EVAVT_FLOAT, 3, 24};
