@@ -31,6 +31,16 @@ public:
     LightSlotDriver() : CNullDriver(nullptr, {64, 64}) { registerGlobalParameters(4, 4, 0, 0); }
 };
 
+// A scene manager over the driver whose active camera stands at the origin looking down -z.
+Ptr<CSceneManager> makeSceneWithCamera(vantor::video::IVideoDriver* driver) {
+    const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
+    const Ptr<CSceneManager> manager(new CSceneManager(driver, nullptr, culler.get()));
+    const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    return manager;
+}
+
 void expectBox(const aabbox3df& box, float low, float high) {
     EXPECT_EQ(box.MinEdge, vector3df(low, low, low));
     EXPECT_EQ(box.MaxEdge, vector3df(high, high, high));
@@ -191,11 +201,7 @@ TEST(CLightSceneNode, OnlyLightsWithinTheViewAreHandedToTheDriver) {
 // Each draw hands the driver the lights of that frame only: the light pass starts from empty slots.
 TEST(CLightSceneNode, EachDrawStartsFromEmptyLightSlots) {
     const Ptr<LightSlotDriver> driver(new LightSlotDriver);
-    const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
-    const Ptr<CSceneManager> manager(new CSceneManager(driver.get(), nullptr, culler.get()));
-    const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
-    manager->getRootSceneNode()->addChild(camera);
-    manager->setActiveCamera(camera);
+    const Ptr<CSceneManager> manager = makeSceneWithCamera(driver.get());
     const Ptr<CLightSceneNode> light(new CLightSceneNode(1, {0, 0, -20}, SColorf(1, 0, 0, 1), 2.0f));
     manager->getRootSceneNode()->addChild(light);
 
@@ -212,11 +218,7 @@ TEST(CLightSceneNode, TheAmbientColourReachesTheDriverOnEachDraw) {
     ASSERT_TRUE(vantor::core::startup());
     {
         const Ptr<LightSlotDriver> driver(new LightSlotDriver);
-        const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
-        const Ptr<CSceneManager> manager(new CSceneManager(driver.get(), nullptr, culler.get()));
-        const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
-        manager->getRootSceneNode()->addChild(camera);
-        manager->setActiveCamera(camera);
+        const Ptr<CSceneManager> manager = makeSceneWithCamera(driver.get());
         for (const float level : {0.25f, 0.75f}) {
             manager->setAmbientLight(SColorf(level, 0.5f, 1.0f, 1.0f));
             manager->drawAll(nullptr, false, true);

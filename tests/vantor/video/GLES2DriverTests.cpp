@@ -23,6 +23,10 @@ class GLES2DriverTest : public GLDrawTest {
 protected:
     CGLES2Driver& es2() { return dynamic_cast<CGLES2Driver&>(*driver); }
 
+    // A renderer of one technique with one pass drawn by the program of the two sources; null on failure.
+    Ptr<CMaterialRenderer> makeOnePassRenderer(const char* name, const std::string& vertex,
+                                               const std::string& fragment);
+
     // The clip-space coordinate of the centre of pixel column (or row from the bottom) i of 64.
     static float pixelCentre(int i) { return (2.0f * (static_cast<float>(i) + 0.5f)) / 64.0f - 1.0f; }
 };
@@ -134,23 +138,30 @@ Ptr<io::IReadFile> memorySource(const char* name, const std::string& text) {
                                                       std::shared_ptr<const void>(copy)));
 }
 
-TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
+Ptr<CMaterialRenderer> GLES2DriverTest::makeOnePassRenderer(const char* name, const std::string& vertex,
+                                                            const std::string& fragment) {
     auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
-    ASSERT_NE(shaders, nullptr);
-    const Ptr<IShader> shader =
-        shaders->loadShader("es2tint", "es2tint.vert", "", "es2tint.frag", "",
-                            memorySource("v", "attribute vec2 position;\n"
-                                              "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n"),
-                            memorySource("f", "precision mediump float;\n"
-                                              "uniform vec4 tint;\n"
-                                              "void main() { gl_FragColor = tint; }\n"));
-    ASSERT_NE(shader, nullptr);
+    const Ptr<IShader> shader = shaders != nullptr
+                                    ? shaders->loadShader(name, "one.vert", "", "one.frag", "",
+                                                          memorySource("v", vertex), memorySource("f", fragment))
+                                    : nullptr;
     CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-    ASSERT_TRUE(manager.beginMaterialRenderer("es2tint", true));
-    ASSERT_TRUE(manager.beginTechnique("main", true));
-    ASSERT_TRUE(manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
-    ASSERT_NE(manager.endTechnique(true, 0), nullptr);
-    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
+    const bool built = shader != nullptr && manager.beginMaterialRenderer(name, true) &&
+                       manager.beginTechnique("main", true) &&
+                       manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()) &&
+                       manager.endTechnique(true, 0) != nullptr;
+    EXPECT_TRUE(built) << name;
+    return built ? manager.getMaterialRenderer(manager.endMaterialRenderer()) : nullptr;
+}
+
+TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
+    const Ptr<CMaterialRenderer> renderer =
+        makeOnePassRenderer("es2tint",
+                            "attribute vec2 position;\n"
+                            "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n",
+                            "precision mediump float;\n"
+                            "uniform vec4 tint;\n"
+                            "void main() { gl_FragColor = tint; }\n");
     ASSERT_NE(renderer, nullptr);
     const Ptr<CMaterial> red = CMaterial::allocate(renderer, "red");
     const Ptr<CMaterial> blue = CMaterial::allocate(renderer, "blue");
@@ -187,37 +198,28 @@ TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
 // quad, slot 1 a green point light above the point (0.5, 0) of it. A unit normal facing the viewer then gets
 // full red everywhere and green by the cosine toward the point light.
 TEST_P(GLES2DriverTest, ALitMaterialTakesTheDynamicLights) {
-    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
-    ASSERT_NE(shaders, nullptr);
-    const Ptr<IShader> shader = shaders->loadShader(
-        "es2lit", "es2lit.vert", "", "es2lit.frag", "",
-        memorySource("v", "attribute vec3 position;\n"
-                          "attribute vec3 normal;\n"
-                          "varying vec3 place;\n"
-                          "varying vec3 facing;\n"
-                          "void main() { place = position; facing = normal; gl_Position = vec4(position, 1.0); }\n"),
-        memorySource("f", "precision highp float;\n"
-                          "uniform vec4 light0Position;\n"
-                          "uniform vec4 light0DiffuseColor;\n"
-                          "uniform vec4 light1Position;\n"
-                          "uniform vec4 light1DiffuseColor;\n"
-                          "varying vec3 place;\n"
-                          "varying vec3 facing;\n"
-                          "vec3 lit(vec4 light, vec4 color) {\n"
-                          "    vec3 toLight = light.w == 0.0 ? light.xyz : light.xyz - place;\n"
-                          "    return color.rgb * max(dot(normalize(facing), normalize(toLight)), 0.0);\n"
-                          "}\n"
-                          "void main() {\n"
-                          "    gl_FragColor = vec4(lit(light0Position, light0DiffuseColor) +\n"
-                          "                        lit(light1Position, light1DiffuseColor), 1.0);\n"
-                          "}\n"));
-    ASSERT_NE(shader, nullptr);
-    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-    ASSERT_TRUE(manager.beginMaterialRenderer("es2lit", true));
-    ASSERT_TRUE(manager.beginTechnique("main", true));
-    ASSERT_TRUE(manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
-    ASSERT_NE(manager.endTechnique(true, 0), nullptr);
-    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
+    const Ptr<CMaterialRenderer> renderer =
+        makeOnePassRenderer("es2lit",
+                            "attribute vec3 position;\n"
+                            "attribute vec3 normal;\n"
+                            "varying vec3 place;\n"
+                            "varying vec3 facing;\n"
+                            "void main() { place = position; facing = normal; gl_Position = vec4(position, 1.0); }\n",
+                            "precision highp float;\n"
+                            "uniform vec4 light0Position;\n"
+                            "uniform vec4 light0DiffuseColor;\n"
+                            "uniform vec4 light1Position;\n"
+                            "uniform vec4 light1DiffuseColor;\n"
+                            "varying vec3 place;\n"
+                            "varying vec3 facing;\n"
+                            "vec3 lit(vec4 light, vec4 color) {\n"
+                            "    vec3 toLight = light.w == 0.0 ? light.xyz : light.xyz - place;\n"
+                            "    return color.rgb * max(dot(normalize(facing), normalize(toLight)), 0.0);\n"
+                            "}\n"
+                            "void main() {\n"
+                            "    gl_FragColor = vec4(lit(light0Position, light0DiffuseColor) +\n"
+                            "                        lit(light1Position, light1DiffuseColor), 1.0);\n"
+                            "}\n");
     ASSERT_NE(renderer, nullptr);
     const Ptr<CMaterial> material = CMaterial::allocate(renderer, "lit");
 
