@@ -12,6 +12,7 @@ class IVideoDriver;
 } // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
+class ILODSelector;
 class ISceneNode;
 } // namespace vantor::scene
 
@@ -126,6 +127,21 @@ public:
     Ptr<IMesh> constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
                                          const char* geometryName) const;
 
+    // --- Controllers ---
+    // The mesh of the controller of that name through the factory: a skinned mesh (handed to the root, which
+    // binds it to its bones once the scene is complete) or a morphing mesh (entered in the root's morphing-mesh
+    // list); null for other kinds, a missing controller, or controllers that name each other in a loop.
+    Ptr<IMesh> constructController(video::IVideoDriver* driver, const char* name, CRootSceneNode* root) const;
+    // The mesh of a controller instance: the controller's mesh with its materials bound and its buffers set up
+    // with the factory's controller settings; null when the controller cannot be built.
+    Ptr<IMesh> constructControllerMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
+                                       CRootSceneNode* root) const;
+    // The node of a controller instance: its mesh drawn by the factory's skinned-mesh node (or mesh node for
+    // meshes that are not skinned), with the instance's rendering layer; null without a mesh.
+    Ptr<scene::ISceneNode> constructControllerInstance(video::IVideoDriver* driver,
+                                                       const TResRef<SGeometryInstance>& instance,
+                                                       const TResRef<SNode>& record, CRootSceneNode* root) const;
+
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
@@ -136,6 +152,9 @@ public:
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
     Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
+    // The selector of a level-of-detail controller (kind 3), built by the factory on first use and kept in the
+    // root, so that every node of the scene using the controller shares it; null for another controller.
+    Ptr<scene::ILODSelector> constructLODSelector(const char* controllerName, CRootSceneNode* root) const;
 
 private:
     void release();
@@ -149,6 +168,9 @@ private:
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;
+    // A level-of-detail tree node over the instance's tree of nodes; null without a selector.
+    Ptr<scene::ISceneNode> constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
+                                            CRootSceneNode* root) const;
     void bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings, IMesh& mesh,
                        CRootSceneNode* root) const;
 

@@ -89,6 +89,35 @@ Ptr<scene::ISceneNode> CDelegatingColladaFactory::createMeshSceneNode(const CCol
     return m_wrapped->createMeshSceneNode(database, mesh, record);
 }
 
+Ptr<IMesh> CDelegatingColladaFactory::createSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                        const TResRef<SController>& record, CRootSceneNode* root) {
+    return m_wrapped->createSkinnedMesh(database, driver, record, root);
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                         const TResRef<SController>& record, CRootSceneNode* root) {
+    return m_wrapped->createMorphingMesh(database, driver, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createSkinnedMeshSceneNode(const CColladaDatabase& database,
+                                                                             const Ptr<IMesh>& mesh,
+                                                                             const TResRef<SNode>& record) {
+    return m_wrapped->createSkinnedMeshSceneNode(database, mesh, record);
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createModularSkinnedMesh(const CColladaDatabase& database,
+                                                               video::IVideoDriver* driver,
+                                                               const TResRef<SModularSkin>& record,
+                                                               CRootSceneNode* root) {
+    return m_wrapped->createModularSkinnedMesh(database, driver, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createModularSkinnedMeshSceneNode(const CColladaDatabase& database,
+                                                                                    const Ptr<IMesh>& mesh,
+                                                                                    const TResRef<SNode>& record) {
+    return m_wrapped->createModularSkinnedMeshSceneNode(database, mesh, record);
+}
+
 Ptr<video::CMaterialVertexAttributeMap> CDelegatingColladaFactory::getMaterialVertexAttributeMap(
     const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SMaterialBinding>& binding,
     IMesh* mesh, video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {

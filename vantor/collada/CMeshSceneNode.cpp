@@ -64,7 +64,8 @@ void CMeshSceneNode::renderInternal(void* renderData) {
     if (m_mesh == nullptr || driver == nullptr) {
         return;
     }
-    m_mesh->setTransform(driver, getAbsoluteTransformation());
+    // The node's own matrix: the mesh decides what the world transform becomes.
+    m_mesh->setTransform(driver, ISceneNode::getAbsoluteTransformation());
     const auto index = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(renderData)) - 1;
     if (m_mesh->getMeshBuffer(index) == nullptr) {
         return;

@@ -50,6 +50,10 @@ public:
     uint32_t getBatchAttributeMask() const { return m_batchAttributeMask; }
     void setBatchAttributeMask(uint32_t mask) { m_batchAttributeMask = mask; }
 
+protected:
+    // Switches the mesh the node's operations act on (for nodes that choose among several meshes).
+    void setCurrentMesh(const Ptr<IMesh>& mesh) { m_mesh = mesh; }
+
 private:
     // Makes the buffer's material current and draws it; on the render thread.
     void drawBuffer(uint32_t index);

@@ -149,6 +149,9 @@ struct SCamera : TResFields<SCamera> {
     static constexpr Value<12, float> aspectRatio{};
     static constexpr Value<16, float> zNear{};
     static constexpr Value<20, float> zFar{};
+    // The up and look vectors in the camera node's space.
+    static constexpr Floats<24, 3> up{};
+    static constexpr Floats<36, 3> look{};
     // "#" and the UID of the node the camera follows, or null.
     static constexpr String<48> target{};
 };
@@ -314,22 +317,64 @@ struct SGeometry : TResFields<SGeometry> {
     static constexpr Pointer<12, SMeshStream> meshStream{};
 };
 
-// Controller data of a morph: the target geometries and their weights.
+// Controller data of a morph: the base geometry (or controller) and the target geometries with their weights.
 struct SMorph : TResFields<SMorph> {
     static constexpr uint32_t kSize = 32;
-    static constexpr Value<0, int32_t> sourceGeometry{};
+    // "#" and the name of the base geometry or of another controller.
+    static constexpr String<0> baseReference{};
+    // 0 normalised (the base weighs 1 minus the targets' weights); any other value relative (the base weighs 1).
+    static constexpr Value<4, int32_t> method{};
     static constexpr Table<16, SInt32Value> targets{}; // geometry indices
     static constexpr Pointer<28, SFloatValue> weights{};
 };
 
-// Controller data of a skin; byte 108 holds its GPU buffer at run time.
-struct SSkin {
-    static constexpr uint32_t kSize = 112;
+// One vertex a bone moves: its weight and its index relative to the first vertex of the mesh buffer.
+struct SSkinInfluence : TResFields<SSkinInfluence> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, float> weight{};
+    static constexpr Value<4, uint16_t> vertex{};
+};
+
+// The vertices one bone moves in one mesh buffer.
+struct SSkinBoneInfluences : TResFields<SSkinBoneInfluences> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SSkinInfluence> influences{};
+};
+
+// The influence lists of one mesh buffer, one per bone in bone order.
+struct SSkinBufferInfluences : TResFields<SSkinBufferInfluences> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SSkinBoneInfluences> bones{};
+};
+
+// Controller data of a skin. Matrices are column-major 4x4 with the translation in elements 12 to 14. The
+// per-vertex data holds 4 byte bone indices then weightsPerVertex float weights per skin vertex. Byte 108
+// holds its GPU buffer at run time (beside the image here).
+struct SSkin : TResFields<SSkin> {
+    static constexpr uint32_t kSize = 116;
+    // Bone count x 16 floats, in bone order.
+    static constexpr Pointer<4, SRawData> inverseBindMatrices{};
+    static constexpr Floats<8, 16> bindShapeMatrix{};
+    // "#" and the name of the skinned geometry (or of another controller).
+    static constexpr String<72> geometryReference{};
+    static constexpr Value<76, uint32_t> boneCount{};
+    // The names of the nodes that drive the bones; the table shares the bone count.
+    static constexpr Table<76, SStringEntry> boneNames{};
+    static constexpr Value<84, uint32_t> vertexCount{};
+    static constexpr Pointer<88, SRawData> vertexData{};
+    // One entry per mesh buffer of the skinned geometry.
+    static constexpr Pointer<96, SSkinBufferInfluences> influenceLists{};
+    static constexpr Value<100, int32_t> boneBoxesPresent{};
+    // Bone count x 6 floats: each bone's minimum and maximum corner in the bone's space.
+    static constexpr Pointer<104, SRawData> boneBoxes{};
+    static constexpr Value<112, uint8_t> weightsPerVertex{};
 };
 
 // Controller kinds.
 constexpr int32_t kSkinController = 0;
 constexpr int32_t kMorphController = 1;
+// Built once per scene and shared: a level-of-detail selector.
+constexpr int32_t kLODController = 3;
 constexpr int32_t kSharedController = 3;
 
 struct SController : TResFields<SController> {
@@ -337,6 +382,21 @@ struct SController : TResFields<SController> {
     static constexpr Value<0, int32_t> kind{};
     static constexpr String<4> name{};
     static constexpr Pointer<8, SRawData> data{};
+};
+
+// The level-of-detail data of a controller of kind 3: the selector kind (0 distance ranges, 1 projected
+// areas), the level count L and the block naming L - 1 thresholds and L - 1 margins (floats).
+struct SLODValues : TResFields<SLODValues> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Pointer<4, SRawData> thresholds{};
+    static constexpr Pointer<12, SRawData> margins{};
+};
+
+struct SLODData : TResFields<SLODData> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> selectorKind{};
+    static constexpr Value<4, int32_t> levelCount{};
+    static constexpr Pointer<8, SLODValues> values{};
 };
 
 // --- Particle systems ---------------------------------------------------------------------------
@@ -410,8 +470,8 @@ struct SMaterialBinding : TResFields<SMaterialBinding> {
     static constexpr String<4> material{};
     static constexpr Value<8, int32_t> materialIndex{};
     static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
-    static constexpr Table<28, SAttributeTable> attributesFixedFunction{};  // profiles 0 to 2
-    static constexpr Table<36, SAttributeTable> attributesProgrammable{};   // profiles 3 and 4
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{}; // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};  // profiles 3 and 4
     static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
     static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
 };
@@ -426,10 +486,37 @@ struct SGeometryInstance : TResFields<SGeometryInstance> {
     static constexpr Value<20, int32_t> renderingLayer{};
 };
 
+// A module of a modular character: an instance of a skin controller of the same database with its material
+// bindings (laid out as a geometry instance's data).
+struct SModularModule : TResFields<SModularModule> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Pointer<4, SGeometryInstance> instance{};
+};
+
+// A category of a modular character: its name, the name of the module chosen at first, and its modules.
+struct SModularCategory : TResFields<SModularCategory> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    static constexpr String<4> defaultModule{};
+    static constexpr Table<8, SModularModule> modules{};
+};
+
+// A modular character (node instance kind 13): A categories shown as attributes, followed in the same table by
+// B further ones, and the node's rendering layer.
+struct SModularSkin : TResFields<SModularSkin> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Table<0, SModularCategory> categories{};
+    static constexpr Value<8, int32_t> extraCount{};
+    static constexpr Value<16, int32_t> renderingLayer{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
+constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kModularSkinInstance = 13;
+constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;
@@ -443,6 +530,17 @@ struct SNode : TResFields<SNode> {
     static constexpr Table<64, SInstance> instances{};
     static constexpr Pointer<72, SRawData> extra{};
     static constexpr Value<76, int32_t> billboard{};
+};
+
+// The instance data of a level-of-detail tree (instance kind 15): the controller that holds the selector, the
+// node showing this branch at its level, the nodes kept while a finer level shows, and the finer branches.
+struct SLODTree : TResFields<SLODTree> {
+    static constexpr uint32_t kSize = 100;
+    // "#" and the controller's name.
+    static constexpr String<0> controller{};
+    static constexpr Inline<4, SNode> node{};
+    static constexpr Table<84, SNode> keptNodes{};
+    static constexpr Table<92, SLODTree> children{};
 };
 
 struct SVisualScene : TResFields<SVisualScene> {

@@ -1,5 +1,7 @@
 #include "vantor/video/CGLSLShaderHandler.h"
 
+#include "vantor/video/CGLSLShader.h"
+
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
@@ -61,6 +63,15 @@ bool CGLSLShaderHandler::checkVersion(uint32_t glVersion) {
         }
     }
     return true;
+}
+
+bool CGLSLShaderHandler::initialise(detail::SGLFunctions& functions, uint32_t glVersion) {
+    m_gl = &functions;
+    return init() && checkVersion(glVersion);
+}
+
+GLuint CGLSLShaderHandler::getProgram(const IShader* shader) {
+    return shader != nullptr ? static_cast<const CGLSLShader*>(shader)->getProgram() : 0;
 }
 
 } // namespace vantor::video

@@ -91,6 +91,8 @@ public:
     const Ptr<ITexture>& getSpotlightTable() const { return m_spotlightTable; }
     void setSpotlightTable(const Ptr<ITexture>& table) { m_spotlightTable = table; }
     const Ptr<ITexture>& getAttenuationTable() const { return m_attenuationTable; }
+    // The spotlight table no longer matches the light (a shader read its spot exponent).
+    void markSpotlightTableStale() { m_flags |= ELF_SPOTLIGHT_TABLE_STALE; }
     // Drops a spotlight table that only the light holds, and clears the stale flag; no new table is built.
     void updateSpotlightTable();
 

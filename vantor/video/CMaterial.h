@@ -77,6 +77,8 @@ public:
     uint64_t getHashStale() const { return m_hashStale; }
     bool isHashStale(uint8_t technique) const { return (m_hashStale >> (technique & 63)) & 1; }
     uint32_t getTechniqueHash(uint8_t technique) const { return m_techniqueHashes[technique]; }
+    // The driver's commit stores a hash it recomputed.
+    void setTechniqueHash(uint8_t technique, uint32_t hash) { m_techniqueHashes[technique] = hash; }
 
     // An object the owner attaches (its address breaks ties in the game's render sorting).
     const Ptr<IReferenceCounted>& getAttachedObject() const { return m_attached; }

@@ -10,6 +10,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IShader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
@@ -31,6 +32,7 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     : m_device(device), m_shaderManager(shaderManager),
       m_ownGlobalParameters(std::make_unique<CGlobalMaterialParameterManager>(this)),
       m_defaultLight(CLight::allocate()) {
+    m_textureManager = std::make_unique<CTextureManager>(this);
     m_globalParameters = m_ownGlobalParameters.get();
     m_ownershipFlags |= kOwnsGlobalParameterManager;
     m_materialRendererManager = std::make_unique<CMaterialRendererManager>(this);
@@ -55,6 +57,20 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
     return m_irradianceManager.get();
 }
 
+void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
+    m_ownGlobalParameters.reset();
+    m_globalParameters = parent.m_globalParameters;
+    m_ownershipFlags &= ~kOwnsGlobalParameterManager;
+    m_defaultLight = parent.m_defaultLight;
+    m_deviceLightLimit = parent.m_deviceLightLimit;
+    m_dynamicLightSlots = parent.m_dynamicLightSlots;
+    m_firstDynamicLightId = parent.m_firstDynamicLightId;
+    m_sceneAmbientId = parent.m_sceneAmbientId;
+    m_firstFogId = parent.m_firstFogId;
+    m_framebufferParameterCount = parent.m_framebufferParameterCount;
+    m_firstFramebufferParameterId = parent.m_firstFramebufferParameterId;
+}
+
 void IVideoDriver::releaseInternalObjects() {
     // Targets may call back into the concrete driver when they go, so they go while it still exists.
     m_renderTargets.clear();
@@ -67,6 +83,12 @@ void IVideoDriver::releaseInternalObjects() {
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
     m_materialRendererManager.reset();
+    // The textures release their device storage while the concrete driver can still delete it; those only the
+    // manager holds go with it.
+    if (m_textureManager != nullptr) {
+        m_textureManager->unbindAllTextures();
+        m_textureManager.reset();
+    }
 }
 
 void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
@@ -147,34 +169,12 @@ bool IVideoDriver::endScene() {
     return true;
 }
 
-void IVideoDriver::draw3DLine(const core::vector3d<float>& /*start*/, const core::vector3d<float>& /*end*/,
-                              SColor /*startColor*/, SColor /*endColor*/) {}
-
-void IVideoDriver::draw3DVertexPrimitiveList(const float* /*positions*/, const uint16_t* /*indices*/,
-                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
-                                             uint32_t /*lineCount*/) {}
-
-void IVideoDriver::draw3DTriangle(const core::triangle3d<float>& /*triangle*/, SColor /*color*/, bool /*filled*/) {}
-
-void IVideoDriver::draw3DBox(const core::aabbox3d<float>& /*box*/, SColor /*color*/) {}
-
-void IVideoDriver::draw2DLine(const core::vector2d<int>& /*start*/, const core::vector2d<int>& /*end*/,
-                              SColor /*color*/) {}
-
-void IVideoDriver::draw2DVertexPrimitiveList(const int32_t* /*positions*/, const uint16_t* /*indices*/,
-                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
-                                             uint32_t /*lineCount*/) {}
-
 void IVideoDriver::draw2DRectangle(const core::rect<float>& /*destination*/, const core::rect<int>& /*source*/,
                                    const SColor* /*colors*/, const core::rect<int>* /*clip*/) {}
 
 void IVideoDriver::draw2DRectangleByPoints(const core::vector2d<float> (&/*corners*/)[4],
                                            const core::rect<int>& /*source*/, const SColor* /*colors*/,
                                            const core::rect<int>* /*clip*/) {}
-
-void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) {
-    drawImpl(streams, primitives, binding);
-}
 
 Ptr<IFramebuffer> IVideoDriver::createFramebuffer(const core::dimension2d<int>& /*size*/, int /*nativeFramebuffer*/) {
     return nullptr;
@@ -240,16 +240,15 @@ void IVideoDriver::releaseResources() {
         m_materialRendererManager->releaseUnusedInstances();
         m_materialRendererManager->removeAllMaterialRenderers(false);
     }
+    if (m_textureManager != nullptr) {
+        m_textureManager->removeAllTextures(false);
+    }
     if (m_lookupTables != nullptr) {
         m_lookupTables->removeUnreferenced(false);
     }
 }
 
 void IVideoDriver::updateDriverBinding() {}
-
-void IVideoDriver::allocateProcessBuffers() {}
-
-void IVideoDriver::releaseProcessBuffers() {}
 
 std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
     return std::make_unique<CDriverBinding>(this);
@@ -258,8 +257,6 @@ std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
 bool IVideoDriver::flushBatch() {
     return false;
 }
-
-void IVideoDriver::onMaterialDeleted(CMaterial* /*material*/) {}
 
 void IVideoDriver::onShaderDeleted(IShader* shader) {
     if (m_currentShader == shader) {
@@ -281,7 +278,8 @@ uint16_t IVideoDriver::resolveGlobalParameter(const IShader* shader, uint16_t in
     if (semantic >= ESPS_LIGHT && semantic <= ESPS_LIGHT_SPOTLIGHT_LOOKUPTABLE) {
         const auto light = static_cast<uint8_t>(subId - shader->getLowestLightIndex());
         if (light >= materialLightCount) {
-            return offset(m_firstDynamicLightId, static_cast<uint8_t>(light - materialLightCount));
+            const auto slot = static_cast<uint8_t>(light - materialLightCount);
+            return slot < m_dynamicLightIds.size() ? m_dynamicLightIds[slot] : offset(m_firstDynamicLightId, slot);
         }
         os::Printer::logHint("binding dynamic light with ID value less than IDs of lights in material instance",
                              parameter.getName(), ELL_WARNING);
@@ -303,11 +301,6 @@ uint16_t IVideoDriver::resolveGlobalParameter(const IShader* shader, uint16_t in
             .id;
     }
     return 0xFFFF;
-}
-
-void IVideoDriver::setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap) {
-    m_currentMaterial = material;
-    m_currentAttributeMap = attributeMap;
 }
 
 void IVideoDriver::setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag) {
@@ -485,35 +478,6 @@ void IVideoDriver::setRequestedPassState(const detail::renderpass::SRenderState&
         m_requestedPassState = state;
         m_passStateChanged = true;
     }
-}
-
-void IVideoDriver::registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
-                                            uint16_t framebufferParameters) {
-    m_deviceLightLimit = deviceLightLimit;
-    m_dynamicLightSlots = dynamicLightSlots;
-    m_stencilBits = stencilBits;
-    m_framebufferParameterCount = framebufferParameters;
-}
-
-uint16_t IVideoDriver::addDynamicLight(const Ptr<CLight>& light) {
-    if (m_boundDynamicLights >= m_dynamicLightSlots) {
-        return m_boundDynamicLights;
-    }
-    m_dynamicLights.resize(m_dynamicLightSlots);
-    m_dynamicLights[m_boundDynamicLights] = light;
-    return ++m_boundDynamicLights;
-}
-
-void IVideoDriver::clearDynamicLights() {
-    for (uint16_t i = 0; i < m_boundDynamicLights; ++i) {
-        m_dynamicLights[i] = nullptr;
-    }
-    m_boundDynamicLights = 0;
-}
-
-const Ptr<CLight>& IVideoDriver::getDynamicLight(uint16_t index) const {
-    static const Ptr<CLight> empty;
-    return index < m_boundDynamicLights ? m_dynamicLights[index] : empty;
 }
 
 void IVideoDriver::setClearColor(SColor color) {
