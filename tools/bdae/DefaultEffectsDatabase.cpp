@@ -184,9 +184,10 @@ void main(void)
 std::string options(uint32_t flags) {
     std::string text;
     const std::pair<uint32_t, const char*> defines[] = {
-        {kVertexColor, "VERTEX_COLOR"}, {kMaterialColor, "MATERIAL_COLOR"}, {kTextured, "TEXTURED"},
-        {kCubeMap, "CUBE_MAP"},         {kMultiTexture, "MULTI_TEXTURE"},   {kLerp, "LERP"},
-        {kNoMatrices, "NO_MATRICES"},   {kOnFar, "ON_FAR"},
+        {kVertexColor, "VERTEX_COLOR"},   {kMaterialColor, "MATERIAL_COLOR"},
+        {kTextured, "TEXTURED"},          {kCubeMap, "CUBE_MAP"},
+        {kMultiTexture, "MULTI_TEXTURE"}, {kLerp, "LERP"},
+        {kNoMatrices, "NO_MATRICES"},     {kOnFar, "ON_FAR"},
     };
     for (const auto& [flag, define] : defines) {
         if ((flags & flag) != 0) {
@@ -261,11 +262,15 @@ struct SParameter {
     uint16_t occurrence;
 };
 
-std::vector<SParameter> parametersOf(uint32_t flags) {
+// The parameters of one profile. Fixed-function shaders always have a diffuse colour and a texture matrix per
+// texture unit, and no parameter for the lerp factor.
+std::vector<SParameter> parametersOf(uint32_t flags, bool fixedFunction) {
     std::vector<SParameter> parameters;
     const std::string noImage2D = wordBytes({0xFFFFFFFFu, 255, 255, 0, 0});
     const std::string noImageCube = wordBytes({0xFFFFFFFFu, 255, 255, 255, 0, 0});
-    if ((flags & kMaterialColor) != 0) {
+    const std::string identity =
+        wordBytes({floatWord(1), 0, 0, 0, 0, floatWord(1), 0, 0, 0, 0, floatWord(1), 0, 0, 0, 0, floatWord(1)});
+    if ((flags & kMaterialColor) != 0 || fixedFunction) {
         parameters.push_back({"DiffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR,
                               wordBytes({floatWord(1), floatWord(1), floatWord(1), floatWord(1)}), 0});
     }
@@ -278,7 +283,14 @@ std::vector<SParameter> parametersOf(uint32_t flags) {
     if ((flags & (kMultiTexture | kLerp)) != 0) {
         parameters.push_back({"Texture1", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 1});
     }
-    if ((flags & kLerp) != 0) {
+    if (fixedFunction) {
+        const uint16_t units =
+            (flags & (kTextured | kCubeMap | kLerp)) != 0 ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1) : 0;
+        const char* names[] = {"Texture0Matrix", "Texture1Matrix"};
+        for (uint16_t unit = 0; unit < units; ++unit) {
+            parameters.push_back({names[unit], EEPT_FLOAT4X4, vantor::video::ESPS_TEXTURE_MATRIX, identity, unit});
+        }
+    } else if ((flags & kLerp) != 0) {
         parameters.push_back({"LerpFactor", EEPT_FLOAT, vantor::video::ESPS_CONSTANT, wordBytes({floatWord(0.5f)}), 0});
     }
     return parameters;
@@ -300,24 +312,18 @@ W::TTable<SEffectParameter> addParameters(W& writer, const std::vector<SParamete
 }
 
 // Bindings of every parameter (stage 0) for a pass of either profile.
+// Bindings of every parameter (stage 0) for a pass of either profile.
 W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& parameters, bool bySymbol) {
-    std::vector<std::size_t> bound;
+    const auto table = writer.addTable<SEffectBinding>(static_cast<int32_t>(parameters.size()));
     for (std::size_t i = 0; i < parameters.size(); ++i) {
-        // The fixed-function shaders have no parameter of their own for the lerp factor.
-        if (bySymbol || parameters[i].semantic != vantor::video::ESPS_CONSTANT) {
-            bound.push_back(i);
-        }
-    }
-    const auto table = writer.addTable<SEffectBinding>(static_cast<int32_t>(bound.size()));
-    for (std::size_t b = 0; b < bound.size(); ++b) {
-        const SParameter& parameter = parameters[bound[b]];
-        const auto record = table[static_cast<int32_t>(b)];
+        const SParameter& parameter = parameters[i];
+        const auto record = table[static_cast<int32_t>(i)];
         writer.set(record, SEffectBinding::semantic, static_cast<uint16_t>(parameter.semantic));
         if (bySymbol) {
             writer.set(record, SEffectBinding::symbol, parameter.name);
         }
         writer.set(record, SEffectBinding::occurrence, parameter.occurrence);
-        writer.set(record, SEffectBinding::parameterIndex, static_cast<int32_t>(bound[b]));
+        writer.set(record, SEffectBinding::parameterIndex, static_cast<int32_t>(i));
     }
     return table;
 }
@@ -348,7 +354,8 @@ std::string fragmentStateBytes(uint32_t flags) {
 void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& description) {
     writer.set(effect, SEffect::id, description.name);
     writer.set(effect, SEffect::name, description.name);
-    const std::vector<SParameter> parameters = parametersOf(description.flags);
+    const std::vector<SParameter> fixedParameters = parametersOf(description.flags, true);
+    const std::vector<SParameter> parameters = parametersOf(description.flags, false);
     const RenderState state = renderState(description.flags);
 
     // Fixed-function profile: one technique of one pass.
@@ -358,12 +365,12 @@ void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& desc
     writer.set(fixedPass[0], SEffectPassGLES::vertexState, 0u);
     writer.setRaw(fixedPass[0], SEffectPassGLES::fragmentState.kOffset, fragmentStateBytes(description.flags));
     setRenderStates(writer, writer.inlined(fixedPass[0], SEffectPassGLES::renderStates), state);
-    writer.set(fixedPass[0], SEffectPassGLES::bindings, addBindings(writer, parameters, false));
+    writer.set(fixedPass[0], SEffectPassGLES::bindings, addBindings(writer, fixedParameters, false));
     const auto fixedTechnique = writer.addTable<FixedProfile::Technique>(1);
     writer.set(fixedTechnique[0], FixedProfile::Technique::name, "default");
     writer.set(fixedTechnique[0], FixedProfile::Technique::passes, fixedPass);
     writer.set(fixedProfile, FixedProfile::techniques, fixedTechnique);
-    writer.set(fixedProfile, FixedProfile::parameters, addParameters(writer, parameters));
+    writer.set(fixedProfile, FixedProfile::parameters, addParameters(writer, fixedParameters));
 
     // Programmable profile.
     using Profile = TEffectProfile<SEffectPassGLES2>;

@@ -332,10 +332,9 @@ const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& bin
 // --- Building ------------------------------------------------------------------------------------------
 
 template <class Traits>
-Ptr<video::CMaterialRenderer> createMaterialRendererForProfile(const CColladaDatabase& /*database*/,
-                                                               video::IVideoDriver* driver, const char* name,
-                                                               const SEffectList& list, CRootSceneNode* /*root*/,
-                                                               CColladaFactory& factory) {
+Ptr<video::CMaterialRenderer>
+createMaterialRendererForProfile(const CColladaDatabase& /*database*/, video::IVideoDriver* driver, const char* name,
+                                 const SEffectList& list, CRootSceneNode* /*root*/, CColladaFactory& factory) {
     using Pass = typename Traits::Pass;
     using Profile = TEffectProfile<Pass>;
     using Technique = TEffectTechnique<Pass>;
@@ -397,7 +396,8 @@ Ptr<video::CMaterialRenderer> createMaterialRendererForProfile(const CColladaDat
             const TResTableRef<Pass> passes = sources[t].get(Technique::passes);
             for (int32_t p = 0; p < passes.size(); ++p) {
                 const TResRef<Pass> pass = passes[p];
-                const Ptr<IShader> shader = Traits::createShader(entry.database, driver, entry.effect, sources[t], pass);
+                const Ptr<IShader> shader =
+                    Traits::createShader(entry.database, driver, entry.effect, sources[t], pass);
                 if (shader == nullptr) {
                     os::Printer::logf(ELL_ERROR, "%s/%s/%s/pass_%i: shader creation failed", fileName, effectName,
                                       techniqueName, p);
@@ -418,13 +418,12 @@ Ptr<video::CMaterialRenderer> createMaterialRendererForProfile(const CColladaDat
                                       orEmpty(parameterName));
                 }
                 const int32_t semantic = parameter.get(SEffectParameter::semantic);
-                CMaterialRendererManager::SParameterHandle* handle = i > 0 ? manager->findParameter(parameterName)
-                                                                           : nullptr;
+                CMaterialRendererManager::SParameterHandle* handle =
+                    i > 0 ? manager->findParameter(parameterName) : nullptr;
                 if (handle == nullptr) {
-                    handle = manager->addParameter(parameterName,
-                                                   semantic >= 0 && semantic < 255 ? static_cast<uint8_t>(semantic)
-                                                                                   : 255,
-                                                   video::ESPVT_NONE, elementCount(parameter), true);
+                    handle = manager->addParameter(
+                        parameterName, semantic >= 0 && semantic < 255 ? static_cast<uint8_t>(semantic) : 255,
+                        video::ESPVT_NONE, elementCount(parameter), true);
                 }
                 parameters[static_cast<std::size_t>(k)] = handle;
             }

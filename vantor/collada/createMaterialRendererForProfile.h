@@ -68,10 +68,9 @@ struct SProfileNullTraits {
 // parameters and bindings, then the parameters' defaults from the effects' values. A name that is registered
 // already answers that renderer. Null (logged) when no renderer could be made.
 template <class Traits>
-Ptr<video::CMaterialRenderer> createMaterialRendererForProfile(const CColladaDatabase& database,
-                                                               video::IVideoDriver* driver, const char* name,
-                                                               const SEffectList& list, CRootSceneNode* root,
-                                                               CColladaFactory& factory);
+Ptr<video::CMaterialRenderer>
+createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideoDriver* driver, const char* name,
+                                 const SEffectList& list, CRootSceneNode* root, CColladaFactory& factory);
 
 // The builder of the driver's profile: fixed-function, programmable, or null for the null driver; null for a
 // driver of another kind.

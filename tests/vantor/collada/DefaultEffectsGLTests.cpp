@@ -11,6 +11,7 @@
 #include "vantor/video/ITexture.h"
 #include "vantor/video/STextureDesc.h"
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -35,7 +36,10 @@ protected:
         for (const auto& [name, text] : tools::DefaultEffectSources()) {
             write(name, text);
         }
-        write("glsl.config", "");
+        // No configuration and no shader pack: the sources are compiled as they are.
+        write("glsl.config", "\n");
+        std::filesystem::create_directories(sandbox.Bundle() / "GLSL");
+        write("GLSL/file.map", "\n");
         app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
         startDevice();
         manager = driver->getMaterialRendererManager();
@@ -90,16 +94,16 @@ TEST_P(DefaultEffectsTest, EveryBuiltInLoadsByIndexFromTheGeneratedFile) {
     ASSERT_NE(first, CMaterialRendererManager::kNoId);
     EXPECT_STREQ(manager->getMaterialRenderer(first)->getName(), "Unlit Non Textured No Depth");
     for (uint16_t index = 0; index < CMaterialRendererManager::kBuiltInCount; ++index) {
-        const Ptr<CMaterialRenderer> renderer = manager->getMaterialRenderer(manager->getDefaultRendererID(index, nullptr));
+        const Ptr<CMaterialRenderer> renderer =
+            manager->getMaterialRenderer(manager->getDefaultRendererID(index, nullptr));
         ASSERT_NE(renderer, nullptr) << index;
         EXPECT_STREQ(renderer->getName(), CMaterialRendererManager::getBuiltInNames()[index]);
         EXPECT_EQ(renderer->getTechniqueCount(), 1);
     }
-    EXPECT_FALSE(sink->contains("shader creation failed"));
-    EXPECT_FALSE(sink->contains("not found in databease"));
-    EXPECT_FALSE(sink->contains("invalid bind symbol"));
-    EXPECT_FALSE(sink->contains("binding parameter"));
-    EXPECT_FALSE(sink->contains("finalizing renderer"));
+    // Every pass compiled and every parameter bound as the file says.
+    for (const auto& message : sink->messages) {
+        EXPECT_LT(message.level, ELL_WARNING) << message.text;
+    }
 }
 
 TEST_P(DefaultEffectsTest, BuiltInsDrawTheirTexturesAndColours) {
