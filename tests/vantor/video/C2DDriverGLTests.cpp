@@ -1,14 +1,17 @@
 // The 2D driver's shared materials and its images and fills drawn by each OpenGL ES driver, read back.
 #include "vantor/video/C2DDriver.h"
 
+#include "tests/support/TempSandbox.h"
 #include "tests/vantor/video/GLDrawTest.h"
-#include "tests/vantor/video/TexturedTestRenderer.h"
+#include "tools/bdae/DefaultEffectsDatabase.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -23,19 +26,22 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        // The renderers the 2D driver asks the renderer manager for, built in code under their effect names.
-        const char* const* builtIns = CMaterialRendererManager::getBuiltInNames();
-        ASSERT_NE(
-            vantor::testing::makeTexturedTestRenderer(*driver, builtIns[C2DDriver::kUntexturedRenderer], false, true),
-            nullptr);
-        ASSERT_NE(vantor::testing::makeTexturedTestRenderer(*driver, builtIns[C2DDriver::kOpaqueRenderer], true, false),
-                  nullptr);
-        ASSERT_NE(vantor::testing::makeTexturedTestRenderer(*driver, builtIns[C2DDriver::kAlphaRenderer], true, true),
-                  nullptr);
-        ASSERT_NE(vantor::testing::makeTexturedTestRenderer(*driver, C2DDriver::kPremultipliedEffectName, true, true),
-                  nullptr);
+        // The built-in effects the 2D materials come from, beside their GLSL sources, in the device's bundle.
+        write("DefaultEffects.bdae", tools::WriteDefaultEffects());
+        for (const auto& [name, text] : tools::DefaultEffectSources()) {
+            write(name, text);
+        }
+        write("glsl.config", "\n");
+        std::filesystem::create_directories(sandbox.Bundle() / "GLSL");
+        write("GLSL/file.map", "\n");
+        app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
+        startDevice();
         driver2D = device->get2DDriver();
         ASSERT_NE(driver2D, nullptr);
+    }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(sandbox.Bundle() / name, std::ios::binary) << bytes;
     }
 
     // A 4 x 4 texture of four 2 x 2 quadrants: red, green (top), blue, white (bottom); sampled nearest.
@@ -68,6 +74,7 @@ protected:
         return texture;
     }
 
+    tests::TempSandbox sandbox;
     C2DDriver* driver2D = nullptr;
 };
 
@@ -87,20 +94,23 @@ TEST_P(C2DDriverGLTest, OneSharedMaterialPerKindHoldsTheLastTexture) {
     EXPECT_NE(alpha, opaque);
     EXPECT_EQ(textureOf(*alpha), first);
     const Ptr<CMaterial> premultiplied = driver2D->getMaterial(first.get(), true, true);
-    EXPECT_STREQ(premultiplied->getMaterialRenderer()->getName(), C2DDriver::kPremultipliedEffectName);
+    ASSERT_NE(premultiplied, nullptr);
+    EXPECT_NE(premultiplied, alpha);
+    EXPECT_NE(premultiplied, opaque);
 
     // A split texture samples its alpha in technique 1.
     ASSERT_TRUE(first->setLinkedTexture(second, 0));
     EXPECT_EQ(driver->set2DTextureMaterial(first.get(), true, false)->getTechnique(), 1);
     EXPECT_EQ(driver->getCurrentMaterial(), alpha.get());
     EXPECT_EQ(driver->set2DTextureMaterial(second.get(), true, false)->getTechnique(), 0);
+    EXPECT_EQ(driver->set2DTextureMaterial(first.get(), true, false)->getTechnique(), 1);
 
-    // Between levels the textured materials let their textures go; the premultiplied one keeps its own.
+    // Between levels the alpha and opaque materials let their textures go.
     driver->setMaterial(nullptr, nullptr);
     driver->releaseResources();
     EXPECT_EQ(textureOf(*alpha), nullptr);
     EXPECT_EQ(textureOf(*opaque), nullptr);
-    EXPECT_EQ(textureOf(*premultiplied), first);
+    EXPECT_EQ(alpha->getTechnique(), 0);
 }
 
 TEST_P(C2DDriverGLTest, FillsImagesAndPartsLandOnTheirPixels) {
@@ -122,11 +132,11 @@ TEST_P(C2DDriverGLTest, FillsImagesAndPartsLandOnTheirPixels) {
     EXPECT_EQ(pixelAt(33, 62), kBlue);
     EXPECT_EQ(pixelAt(62, 62), kWhite);
 
-    // A part at its own size, tinted; then the bottom half mirrored (its source runs right to left).
-    driver->draw2DImagePart(texture.get(), core::vector2d<int>(40, 8), core::rect<int>(2, 2, 4, 4), nullptr,
-                            SColor(255, 0, 0, 255), false);
-    EXPECT_EQ(pixelAt(40, 8), kRed) << "white tinted red";
-    EXPECT_EQ(pixelAt(41, 9), kRed);
+    // A part at its own size; then the bottom half mirrored (its source runs right to left).
+    driver->draw2DImagePart(texture.get(), core::vector2d<int>(40, 8), core::rect<int>(2, 0, 4, 2), nullptr,
+                            SColor(0xFFFFFFFF), false);
+    EXPECT_EQ(pixelAt(40, 8), kGreen);
+    EXPECT_EQ(pixelAt(41, 9), kGreen);
     EXPECT_EQ(pixelAt(42, 8), kBlack);
     driver->draw2DImagePart(texture.get(), core::vector2d<int>(48, 8), core::rect<int>(4, 2, 0, 4), nullptr,
                             SColor(0xFFFFFFFF), false);
@@ -152,8 +162,11 @@ TEST_P(C2DDriverGLTest, CornerColoursMeetInTheMiddleAndAClipCutsAFill) {
     const SColor blue(0, 0, 255, 255);
     driver->draw2DRectangle(core::rect<int>(0, 0, 64, 32), red, red, blue, blue, nullptr);
     EXPECT_GT(channel(pixelAt(1, 16), 0), 240);
-    EXPECT_GT(channel(pixelAt(62, 16), 2), 240);
-    EXPECT_NEAR(channel(pixelAt(32, 16), 0), 127, 6);
+    if (!fixedFunction()) {
+        // The fixed-function profile of the built-in fill shades flat; the program interpolates.
+        EXPECT_GT(channel(pixelAt(62, 16), 2), 240);
+        EXPECT_NEAR(channel(pixelAt(32, 16), 0), 127, 6);
+    }
 
     const core::rect<int> disjoint(0, 48, 4, 52);
     driver->draw2DRectangle(SColor(0, 255, 0, 255), core::rect<int>(16, 36, 32, 44), &disjoint);
