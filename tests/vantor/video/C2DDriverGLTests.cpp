@@ -2,16 +2,12 @@
 #include "vantor/video/C2DDriver.h"
 
 #include "tests/support/TempSandbox.h"
+#include "tests/vantor/video/DefaultEffectsBundle.h"
 #include "tests/vantor/video/GLDrawTest.h"
-#include "tools/bdae/DefaultEffectsDatabase.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -26,22 +22,12 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        // The built-in effects the 2D materials come from, beside their GLSL sources, in the device's bundle.
-        write("DefaultEffects.bdae", tools::WriteDefaultEffects());
-        for (const auto& [name, text] : tools::DefaultEffectSources()) {
-            write(name, text);
-        }
-        write("glsl.config", "\n");
-        std::filesystem::create_directories(sandbox.Bundle() / "GLSL");
-        write("GLSL/file.map", "\n");
+        // The built-in effects the 2D materials come from, in the device's bundle.
+        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
         app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
         startDevice();
         driver2D = device->get2DDriver();
         ASSERT_NE(driver2D, nullptr);
-    }
-
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(sandbox.Bundle() / name, std::ios::binary) << bytes;
     }
 
     // A 4 x 4 texture of four 2 x 2 quadrants: red, green (top), blue, white (bottom); sampled nearest.
