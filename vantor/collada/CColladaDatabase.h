@@ -100,10 +100,12 @@ public:
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
 
     // --- Effects ---
-    // The material renderer of the named effect, built through the driver's renderer manager under the name
-    // the factory gives it (the renderer already registered under that name is answered as it is). A missing
-    // effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame".
-    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName) const;
+    // The material renderer of the named effect, built by the factory through the driver's renderer manager
+    // under the name the factory gives it (the renderer already registered under that name is answered as it
+    // is). A missing effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame"
+    // (with the null driver, its one renderer "NULL").
+    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName,
+                                                  CRootSceneNode* root = nullptr) const;
 
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.

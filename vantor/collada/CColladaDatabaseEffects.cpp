@@ -9,25 +9,21 @@
 namespace vantor::collada {
 
 Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDriver* driver,
-                                                                const char* effectName) const {
+                                                                const char* effectName,
+                                                                CRootSceneNode* root) const {
     video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
     if (manager == nullptr || effectName == nullptr) {
         return nullptr;
     }
     const char* fileName = getFileName() != nullptr ? getFileName() : "";
-    const char* rendererName =
-        m_factory != nullptr ? m_factory->getMaterialRendererName(*this, effectName, fileName) : effectName;
-    const uint16_t existing = manager->getMaterialRendererID(rendererName != nullptr ? rendererName : effectName);
-    if (existing != video::CMaterialRendererManager::kNoId) {
-        return manager->getMaterialRenderer(existing);
-    }
-    // Building a renderer from the effect's records belongs to the effect loader; an effect this database does
-    // not hold gets the pink fallback.
-    if (m_file == nullptr || !findEffect(effectName)) {
+    CColladaFactory* factory = m_factory != nullptr ? m_factory : CColladaFactory::getDefault();
+    const TResRef<SEffect> effect = m_file != nullptr ? findEffect(effectName) : TResRef<SEffect>();
+    if (!effect) {
         os::Printer::logf(ELL_ERROR, "Effect \"%s\" not found in databease \"%s\", using pink wireframe.", effectName,
                           fileName);
+        return factory->createMaterialRenderer(*this, driver, effect, "", fileName, root);
     }
-    return manager->createPinkWireFrameRenderer("Material PinkWireFrame");
+    return factory->createMaterialRenderer(*this, driver, effect, effectName, fileName, root);
 }
 
 } // namespace vantor::collada

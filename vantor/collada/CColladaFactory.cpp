@@ -16,16 +16,45 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
+#include "vantor/collada/createMaterialRendererForProfile.h"
+#include "vantor/CDevice.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <cstring>
 
 namespace vantor::collada {
+
+namespace {
+
+// The null driver draws nothing, so every effect shares one renderer of one pass with an empty shader.
+Ptr<video::CMaterialRenderer> createNullMaterialRenderer(video::CMaterialRendererManager& manager) {
+    constexpr const char* kName = "NULL";
+    if (manager.beginMaterialRenderer(kName, true)) {
+        if (manager.beginTechnique(kName, true)) {
+            video::IVideoDriver* driver = manager.getDriver();
+            video::IShaderManager* shaders = driver != nullptr ? driver->getShaderManager() : nullptr;
+            const Ptr<video::IShader> shader = shaders != nullptr ? shaders->getOrCreateShader(kName) : nullptr;
+            // The render state of a new driver.
+            manager.addRenderPass(shader.get(), video::detail::renderpass::SRenderState());
+            manager.endTechnique(false, 0);
+        }
+    } else if (manager.getMaterialRendererID(kName) == video::CMaterialRendererManager::kNoId) {
+        // Another renderer is being built on this thread; finishing here would finish that one.
+        return nullptr;
+    }
+    return manager.getMaterialRenderer(manager.endMaterialRenderer());
+}
+
+} // namespace
 
 namespace {
 
@@ -77,6 +106,32 @@ bool CColladaFactory::useImageIdAsTextureName(const CColladaDatabase& /*database
     return false;
 }
 
+Ptr<video::ITexture> CColladaFactory::getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                 TResRef<SImage> image) {
+    const char* fileName = image.get(SImage::fileName);
+    video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr;
+    if (fileName == nullptr || textures == nullptr) {
+        return nullptr;
+    }
+    const char* name = useImageIdAsTextureName(database, image) ? image.get(SImage::id) : nullptr;
+    const CDevice* device = driver->getDevice();
+    io::IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    if (files != nullptr && database.getFileName() != nullptr) {
+        core::stringc path = files->getDirectoryPart(database.getFileName());
+        if (!path.empty()) {
+            path += "/";
+        }
+        path += fileName;
+        if (Ptr<video::ITexture> texture = textures->getTexture(path.c_str(), name)) {
+            return texture;
+        }
+    }
+    return textures->getTexture(fileName, name);
+}
+
+void CColladaFactory::collectEffects(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                     SEffectList& /*list*/) {}
+
 const char* CColladaFactory::getMaterialRendererName(const CColladaDatabase& /*database*/, const char* effectName,
                                                      const char* /*fileName*/) {
     return effectName;
@@ -84,6 +139,73 @@ const char* CColladaFactory::getMaterialRendererName(const CColladaDatabase& /*d
 
 void CColladaFactory::configureTexture(const CColladaDatabase& /*database*/, video::ITexture* /*texture*/,
                                        const uint32_t (&/*samplerWords*/)[5]) {}
+
+int32_t CColladaFactory::selectTechniqueVariant(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                                TResRef<SEffectTechniqueVariants> variants) {
+    const TResTableRef<SStringEntry> names = variants.get(SEffectTechniqueVariants::variantNames);
+    const TResRef<SStringEntry> lowEnd = names.findByName(SStringEntry::text, "LowEnd");
+    return lowEnd ? names.indexOf(lowEnd) : 0;
+}
+
+void CColladaFactory::getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                      TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) {
+    map = STechniqueMap();
+    if (variants.get(SEffectTechniqueVariants::mapPresent) == 0) {
+        return;
+    }
+    const TResTableRef<SStringEntry> names = variants.get(SEffectTechniqueVariants::techniqueNames);
+    const int32_t variantCount = variants.get(SEffectTechniqueVariants::variantNames).size();
+    const TResRef<SRawData> rows = variants.get(SEffectTechniqueVariants::rows);
+    const int32_t variant = selectTechniqueVariant(database, effect, variants);
+    // The selected row must lie inside the file; a map that does not is treated as absent.
+    const uint64_t rowEnd = (static_cast<uint64_t>(variant) + 1) * static_cast<uint64_t>(names.size());
+    if (names.empty() || !rows || variant < 0 || variant >= std::max(variantCount, 1) || rowEnd > rows.bytesLeft()) {
+        return;
+    }
+    map.names.reserve(static_cast<std::size_t>(names.size()));
+    for (int32_t i = 0; i < names.size(); ++i) {
+        map.names.push_back(names[i].get(SStringEntry::text));
+    }
+    map.row = rows.bytes() + static_cast<std::size_t>(variant) * static_cast<std::size_t>(names.size());
+    map.count = static_cast<uint32_t>(names.size());
+}
+
+Ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(const CColladaDatabase& database,
+                                                                      video::IVideoDriver* driver,
+                                                                      TResRef<SEffect> effect,
+                                                                      const char* effectName, const char* fileName,
+                                                                      CRootSceneNode* root) {
+    video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    if (driver->getProfileMask() == 0) {
+        return createNullMaterialRenderer(*manager);
+    }
+    if (!effect) {
+        return manager->createPinkWireFrameRenderer("Material PinkWireFrame");
+    }
+    const char* name = getMaterialRendererName(database, effectName, fileName != nullptr ? fileName : "");
+    if (name == nullptr) {
+        name = effectName != nullptr ? effectName : effect.get(SEffect::id);
+    }
+    const uint16_t existing = manager->getMaterialRendererID(name);
+    if (existing != video::CMaterialRendererManager::kNoId) {
+        return manager->getMaterialRenderer(existing);
+    }
+    SEffectList list;
+    list.entries.push_back({database, effect});
+    collectEffects(database, effect, list);
+    return createMaterialRendererForDriver(database, driver, name, list, root, *this);
+}
+
+void CColladaFactory::getShaderOptions(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                       TResRef<TEffectTechnique<SEffectPassGLES2>> /*technique*/,
+                                       TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
+                                       const char*& fragmentOptions) {
+    vertexOptions = pass.get(SEffectPassGLES2::vertexOptions);
+    fragmentOptions = pass.get(SEffectPassGLES2::fragmentOptions);
+}
 
 void CColladaFactory::getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& /*database*/,
                                                   TResRef<SMesh> /*mesh*/) {

@@ -2,6 +2,7 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SEffectList.h"
 #include "vantor/collada/TResRef.h"
 
 #include <cstdint>
@@ -48,12 +49,37 @@ public:
 
     // Whether an image's texture is named by the image's id rather than its file (default: false).
     virtual bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image);
+    // The texture of an image record: its file next to the database's file, else its bare file name, through
+    // the driver's texture manager; null when neither loads.
+    virtual Ptr<video::ITexture> getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                            TResRef<SImage> image);
+    // Adds effects that the effect's material renderer is built from as well (default: none).
+    virtual void collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect, SEffectList& list);
     // The name under which an effect's material renderer is made (default: the effect's name).
     virtual const char* getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
                                                 const char* fileName);
     // Adjusts a texture after it was made from the five sampler words of its effect (default: nothing).
     virtual void configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                                   const uint32_t (&samplerWords)[5]);
+    // The variant whose technique row an effect uses (default: the one named "LowEnd", else 0).
+    virtual int32_t selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                           TResRef<SEffectTechniqueVariants> variants);
+    // Fills the technique map of an effect's profile from its variant block (default: the selected variant's row
+    // when the block is in use; the map stays empty otherwise).
+    virtual void getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                 TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map);
+    // The material renderer of an effect for the driver's profile, registered under getMaterialRendererName;
+    // the one registered under that name already is answered as it is. Without an effect the pink wire-frame
+    // renderer "Material PinkWireFrame"; with the null driver the one renderer "NULL".
+    virtual Ptr<video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver, TResRef<SEffect> effect,
+                                                                 const char* effectName, const char* fileName,
+                                                                 CRootSceneNode* root);
+    // The option texts a programmable pass's two sources are compiled with (default: the pass's own).
+    virtual void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                  TResRef<TEffectTechnique<SEffectPassGLES2>> technique,
+                                  TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
+                                  const char*& fragmentOptions);
 
     // GPU buffer settings of a mesh's vertex and index data (default {4, 0, 6}), of the vertex data of skin
     // and morph controllers, modular skins and the two particle-system kinds (default {2, 2, 0}).

@@ -3,7 +3,9 @@
 #include "vantor/collada/IMesh.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/ITexture.h"
 
 namespace vantor::collada {
 
@@ -19,6 +21,42 @@ const char* CDelegatingColladaFactory::getMaterialRendererName(const CColladaDat
 void CDelegatingColladaFactory::configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                                                  const uint32_t (&samplerWords)[5]) {
     m_wrapped->configureTexture(database, texture, samplerWords);
+}
+
+Ptr<video::ITexture> CDelegatingColladaFactory::getTexture(const CColladaDatabase& database,
+                                                           video::IVideoDriver* driver, TResRef<SImage> image) {
+    return m_wrapped->getTexture(database, driver, image);
+}
+
+void CDelegatingColladaFactory::collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                               SEffectList& list) {
+    m_wrapped->collectEffects(database, effect, list);
+}
+
+int32_t CDelegatingColladaFactory::selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                          TResRef<SEffectTechniqueVariants> variants) {
+    return m_wrapped->selectTechniqueVariant(database, effect, variants);
+}
+
+void CDelegatingColladaFactory::getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) {
+    m_wrapped->getTechniqueMap(database, effect, variants, map);
+}
+
+Ptr<video::CMaterialRenderer> CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& database,
+                                                                                video::IVideoDriver* driver,
+                                                                                TResRef<SEffect> effect,
+                                                                                const char* effectName,
+                                                                                const char* fileName,
+                                                                                CRootSceneNode* root) {
+    return m_wrapped->createMaterialRenderer(database, driver, effect, effectName, fileName, root);
+}
+
+void CDelegatingColladaFactory::getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                 TResRef<TEffectTechnique<SEffectPassGLES2>> technique,
+                                                 TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
+                                                 const char*& fragmentOptions) {
+    m_wrapped->getShaderOptions(database, effect, technique, pass, vertexOptions, fragmentOptions);
 }
 
 void CDelegatingColladaFactory::getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,

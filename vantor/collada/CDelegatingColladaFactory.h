@@ -14,10 +14,23 @@ public:
     CColladaFactory* getWrappedFactory() const { return m_wrapped; }
 
     bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) override;
+    Ptr<video::ITexture> getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                    TResRef<SImage> image) override;
+    void collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect, SEffectList& list) override;
     const char* getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
                                         const char* fileName) override;
     void configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                           const uint32_t (&samplerWords)[5]) override;
+    int32_t selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                   TResRef<SEffectTechniqueVariants> variants) override;
+    void getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                         TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) override;
+    Ptr<video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                         TResRef<SEffect> effect, const char* effectName,
+                                                         const char* fileName, CRootSceneNode* root) override;
+    void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                          TResRef<TEffectTechnique<SEffectPassGLES2>> technique, TResRef<SEffectPassGLES2> pass,
+                          const char*& vertexOptions, const char*& fragmentOptions) override;
     void getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
                                      TResRef<SMesh> mesh) override;
     void getMeshIndexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,

@@ -8,6 +8,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CPrimitiveStream.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/detail/FixedGLNames.h"
@@ -290,13 +291,18 @@ void CFixedGLDriver<Driver>::commitParameter(const SShaderParameterDef& definiti
     const auto color = [&] { return detail::fixedParameterColor(definition.valueType, value); };
     switch (definition.semantic) {
     case ESPS_TEXTURE: {
-        const auto* texture = detail::fixedParameterValue<ITexture*>(value);
         const uint32_t type =
             definition.valueType >= ESPVT_SAMPLER1D ? uint32_t(definition.valueType - ESPVT_SAMPLER1D) : ETT_2D;
-        if (texture != nullptr && texture->hasFlag(ITexture::EF_FAILED)) {
+        // A missing or failed texture draws as the manager's default; one still loading may draw as its
+        // placeholder for this binding.
+        Ptr<ITexture> texture(const_cast<ITexture*>(detail::fixedParameterValue<ITexture*>(value)));
+        if (CTextureManager* textures = this->getTextureManager()) {
+            texture = textures->getTextureOrDefault(texture.get(), type);
+            textures->prepareTextureForBinding(texture);
+        } else if (texture != nullptr && texture->hasFlag(ITexture::EF_FAILED)) {
             texture = nullptr;
         }
-        if (this->setTexture(sub, const_cast<ITexture*>(texture), type) && texture != nullptr &&
+        if (this->setTexture(sub, texture.get(), type) && texture != nullptr &&
             this->hasExtension(::vantor::video::detail::EGLE_EXT_texture_lod_bias)) {
             m_fixed.setTextureLodBias(sub, texture->getLODBias());
         }

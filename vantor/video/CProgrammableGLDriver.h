@@ -52,9 +52,6 @@ public:
     // Makes pass 0 of the current material's technique current: its program and its material values.
     void commitCurrentPass() override;
     void onShaderDeleted(IShader* shader) override { IVideoDriver::onShaderDeleted(shader); }
-    void draw2DRectangle(const core::rect<int>& /*destination*/, const core::rect<int>& /*source*/,
-                         const SColor* /*colors*/, const core::rect<int>* /*clip*/) override {}
-    using IVideoDriver::draw2DRectangle;
 
     // The matrix of a matrix semantic (model, view, projection and the 21 derived ones), recomputed when
     // stale; the identity for any other semantic.
@@ -82,8 +79,10 @@ public:
 
     // What the shader handler asks of the driver.
     detail::SGLFunctions& glFunctions() const { return Base::gl(); }
-    // The texture a sampler binds for the stored one: its parent when it has one.
+    // The texture a sampler binds for the stored one: the texture manager's default of the type for a missing
+    // or failed texture.
     ITexture* getBindableTexture(ITexture* texture, uint32_t type) const;
+    // Binds through the texture manager's preparation (pending loads, placeholders).
     void bindTextureForShader(uint32_t unit, ITexture* texture);
     // A shader parameter named by a binding's 16-bit reference (bit 15: stage 1); null when out of range.
     static const SShaderParameterDef* findShaderParameter(const IShader& shader, uint16_t reference);

@@ -7,6 +7,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CProgrammableGLDriver.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IShader.h"
 #include "vantor/video/SRenderPass.h"
 
@@ -447,12 +448,18 @@ template <class H, class S> void CProgrammableGLDriver<H, S>::useShader(IShader*
 }
 
 template <class H, class S>
-ITexture* CProgrammableGLDriver<H, S>::getBindableTexture(ITexture* texture, uint32_t /*type*/) const {
-    return texture;
+ITexture* CProgrammableGLDriver<H, S>::getBindableTexture(ITexture* texture, uint32_t type) const {
+    CTextureManager* textures = this->getTextureManager();
+    return textures != nullptr ? textures->getTextureOrDefault(texture, type) : texture;
 }
 
 template <class H, class S> void CProgrammableGLDriver<H, S>::bindTextureForShader(uint32_t unit, ITexture* texture) {
-    this->setTexture(unit, texture, texture != nullptr ? static_cast<uint32_t>(texture->getType()) : ETT_2D);
+    // A texture still loading may start its load here and draw as its placeholder for this binding.
+    Ptr<ITexture> bound(texture);
+    if (CTextureManager* textures = this->getTextureManager()) {
+        textures->prepareTextureForBinding(bound);
+    }
+    this->setTexture(unit, bound.get(), bound != nullptr ? static_cast<uint32_t>(bound->getType()) : ETT_2D);
 }
 
 template <class H, class S>

@@ -140,6 +140,21 @@ public:
                                  const SColor* colors, const core::rect<int>* clip);
     virtual void draw2DRectangleByPoints(const core::vector2d<float> (&corners)[4], const core::rect<int>& source,
                                          const SColor* colors, const core::rect<int>* clip);
+    // 2D images and fills in the shared 2D materials of the device's 2D driver (nothing without one): the whole
+    // texture at a position; a part of it at a position, tinted; a part stretched over a destination with corner
+    // colours (null: white); a fill with four corner colours (a top-left, b bottom-left, c top-right,
+    // d bottom-right) or one. Clips may be null.
+    void draw2DImage(ITexture* texture, const core::vector2d<int>& position);
+    void draw2DImagePart(ITexture* texture, const core::vector2d<int>& position, const core::rect<int>& source,
+                         const core::rect<int>* clip, SColor color, bool alpha);
+    void draw2DImageRect(ITexture* texture, const core::rect<int>& destination, const core::rect<int>& source,
+                         const core::rect<int>* clip, const SColor* colors, bool alpha);
+    void draw2DRectangle(const core::rect<int>& destination, SColor a, SColor b, SColor c, SColor d,
+                         const core::rect<int>* clip);
+    void draw2DRectangle(SColor color, const core::rect<int>& destination, const core::rect<int>* clip);
+    // The 2D material of the texture made current (for sprites that draw their own geometry); null without a
+    // 2D driver.
+    Ptr<CMaterial> set2DTextureMaterial(ITexture* texture, bool alpha, bool premultiplied);
     // Slot 17.
     virtual void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
     // Slot 18: the E_DRIVER_PROFILE the driver runs.
@@ -403,6 +418,16 @@ protected:
     // Makes the scratch buffers and stream sets of the immediate draws and the process-buffer pool; the final
     // driver's initialisation calls it.
     void createScratchObjects();
+    // The 2D rectangle operations of the OpenGL ES drivers: a quad of the textured scratch set in the current
+    // material, its texture coordinates from the source rectangle in the pixels of the current material's
+    // first texture (none without one), clipped; the float form and the points form insert half a texel for
+    // a linearly minified texture.
+    void draw2DRectangleInCurrentMaterial(const core::rect<int>& destination, const core::rect<int>& source,
+                                          const SColor* colors, const core::rect<int>* clip);
+    void draw2DRectangleInCurrentMaterial(const core::rect<float>& destination, const core::rect<int>& source,
+                                          const SColor* colors, const core::rect<int>* clip);
+    void draw2DRectangleByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
+                                                  const core::rect<int>& source, const SColor* colors);
     // Counters of the current frame, read by endScene.
     void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
     void countDrawCall3D() { ++m_drawCalls3D; }
