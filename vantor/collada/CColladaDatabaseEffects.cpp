@@ -8,8 +8,7 @@
 
 namespace vantor::collada {
 
-Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDriver* driver,
-                                                                const char* effectName,
+Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDriver* driver, const char* effectName,
                                                                 CRootSceneNode* root) const {
     video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
     if (manager == nullptr || effectName == nullptr) {

@@ -17,12 +17,12 @@
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
 #include "vantor/collada/createMaterialRendererForProfile.h"
-#include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CTextureManager.h"
@@ -172,9 +172,8 @@ void CColladaFactory::getTechniqueMap(const CColladaDatabase& database, TResRef<
 
 Ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(const CColladaDatabase& database,
                                                                       video::IVideoDriver* driver,
-                                                                      TResRef<SEffect> effect,
-                                                                      const char* effectName, const char* fileName,
-                                                                      CRootSceneNode* root) {
+                                                                      TResRef<SEffect> effect, const char* effectName,
+                                                                      const char* fileName, CRootSceneNode* root) {
     video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
     if (manager == nullptr) {
         return nullptr;
@@ -365,10 +364,24 @@ CColladaFactory::getMaterialVertexAttributeMap(const CColladaDatabase& database,
     return map;
 }
 
-Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& /*database*/,
-                                                      video::IVideoDriver* /*driver*/,
-                                                      const TResRef<SMaterial>& /*record*/, CRootSceneNode* /*root*/) {
-    return nullptr;
+Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                      const TResRef<SMaterial>& record, CRootSceneNode* root) {
+    if (!record) {
+        return nullptr;
+    }
+    const char* effectName = skipReferenceMark(record.get(SMaterial::effectReference));
+    const Ptr<video::CMaterialRenderer> renderer =
+        createMaterialRenderer(database, driver, database.getMaterialEffect(record), effectName,
+                               record.get(SMaterial::externalEffectFile), root);
+    return renderer != nullptr ? createMaterialFromRenderer(database, renderer, record, root) : nullptr;
+}
+
+Ptr<video::CMaterial> CColladaFactory::createMaterialFromRenderer(const CColladaDatabase& database,
+                                                                  const Ptr<video::CMaterialRenderer>& renderer,
+                                                                  const TResRef<SMaterial>& record,
+                                                                  CRootSceneNode* /*root*/) {
+    return applyMaterialRecord(database, renderer != nullptr ? renderer->getDriver() : nullptr, *this, renderer,
+                               record);
 }
 
 Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDatabase& /*database*/,

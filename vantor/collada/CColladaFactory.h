@@ -77,9 +77,8 @@ public:
                                                                  CRootSceneNode* root);
     // The option texts a programmable pass's two sources are compiled with (default: the pass's own).
     virtual void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
-                                  TResRef<TEffectTechnique<SEffectPassGLES2>> technique,
-                                  TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
-                                  const char*& fragmentOptions);
+                                  TResRef<TEffectTechnique<SEffectPassGLES2>> technique, TResRef<SEffectPassGLES2> pass,
+                                  const char*& vertexOptions, const char*& fragmentOptions);
 
     // GPU buffer settings of a mesh's vertex and index data (default {4, 0, 6}), of the vertex data of skin
     // and morph controllers, modular skins and the two particle-system kinds (default {2, 2, 0}).
@@ -151,10 +150,14 @@ public:
                                   const TResRef<SMaterialBinding>& binding, IMesh* mesh, video::CMaterial* material,
                                   uint32_t bufferIndex, bool rebuild);
 
-    // The instance of a material record that a scene's meshes share. The engine's factory builds none until
-    // effects are built from databases.
+    // The instance of a material record that a scene's meshes share: a material of its effect's renderer
+    // (createMaterialRenderer) with the record's values (createMaterialFromRenderer).
     virtual Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                  const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // A new material of the renderer with the values, textures and technique of the material record.
+    virtual Ptr<video::CMaterial> createMaterialFromRenderer(const CColladaDatabase& database,
+                                                             const Ptr<video::CMaterialRenderer>& renderer,
+                                                             const TResRef<SMaterial>& record, CRootSceneNode* root);
     // The level-of-detail selector of a controller of kind 3: distance ranges (selector kind 0) or projected
     // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
     virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,

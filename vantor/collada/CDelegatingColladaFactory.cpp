@@ -3,6 +3,7 @@
 #include "vantor/collada/IMesh.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/ITexture.h"
@@ -43,13 +44,23 @@ void CDelegatingColladaFactory::getTechniqueMap(const CColladaDatabase& database
     m_wrapped->getTechniqueMap(database, effect, variants, map);
 }
 
-Ptr<video::CMaterialRenderer> CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& database,
-                                                                                video::IVideoDriver* driver,
-                                                                                TResRef<SEffect> effect,
-                                                                                const char* effectName,
-                                                                                const char* fileName,
-                                                                                CRootSceneNode* root) {
+Ptr<video::CMaterialRenderer>
+CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                  TResRef<SEffect> effect, const char* effectName, const char* fileName,
+                                                  CRootSceneNode* root) {
     return m_wrapped->createMaterialRenderer(database, driver, effect, effectName, fileName, root);
+}
+
+Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterial(const CColladaDatabase& database,
+                                                                video::IVideoDriver* driver,
+                                                                const TResRef<SMaterial>& record, CRootSceneNode* root) {
+    return m_wrapped->createMaterial(database, driver, record, root);
+}
+
+Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterialFromRenderer(
+    const CColladaDatabase& database, const Ptr<video::CMaterialRenderer>& renderer, const TResRef<SMaterial>& record,
+    CRootSceneNode* root) {
+    return m_wrapped->createMaterialFromRenderer(database, renderer, record, root);
 }
 
 void CDelegatingColladaFactory::getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,

@@ -28,6 +28,11 @@ public:
     Ptr<video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                          TResRef<SEffect> effect, const char* effectName,
                                                          const char* fileName, CRootSceneNode* root) override;
+    Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                         const TResRef<SMaterial>& record, CRootSceneNode* root) override;
+    Ptr<video::CMaterial> createMaterialFromRenderer(const CColladaDatabase& database,
+                                                     const Ptr<video::CMaterialRenderer>& renderer,
+                                                     const TResRef<SMaterial>& record, CRootSceneNode* root) override;
     void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
                           TResRef<TEffectTechnique<SEffectPassGLES2>> technique, TResRef<SEffectPassGLES2> pass,
                           const char*& vertexOptions, const char*& fragmentOptions) override;

@@ -8,6 +8,7 @@
 #include "vantor/video/CFixedGLShaderManager.h"
 #include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
@@ -88,25 +89,20 @@ bool isIdentity(const float (&m)[16]) {
     return true;
 }
 
-// Sets the default of renderer parameter `index` from an effect parameter's stored values.
-void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driver, CColladaFactory& factory,
-                     video::CMaterialRenderer& renderer, uint16_t index, const TResRef<SEffectParameter>& record) {
-    const video::SShaderParameterDef& parameter = renderer.getParameter(index);
-    const int32_t recordType = record.get(SEffectParameter::valueType);
-    const TResRef<SInt32Value> values = record.get(SEffectParameter::values);
-    if (!values || !isEffectParameterTypeAccepted(parameter.valueType, recordType)) {
-        return;
-    }
-    const uint16_t stored = elementCount(record);
-    const uint32_t elements = stored == 0xFFFF ? 1 : stored;
-    if (parameter.arraySize > elements) {
+// Sets parameter `index` of a renderer's defaults or of a material from stored values of a record type that the
+// parameter accepts, holding at least its array size of elements.
+template <class Target>
+void setParameterValues(const CColladaDatabase& database, video::IVideoDriver* driver, CColladaFactory& factory,
+                        Target& target, const video::SShaderParameterDef& parameter, uint16_t index, int32_t recordType,
+                        const TResRef<SInt32Value>& values) {
+    if (!values) {
         return;
     }
     switch (parameter.valueType) {
     case video::ESPVT_FLOAT2X2:
     case video::ESPVT_FLOAT3X3:
     case video::ESPVT_LIGHT:
-        // Lights are bound through the scene's root node, which built-in and shared renderers do not have.
+        // Lights are bound to the scene's nodes by the scene (through its root node), not from stored values.
         return;
     case video::ESPVT_FLOAT4X4: {
         const uint32_t elementSize = recordType == EEPT_MATRIX_TEXTURE ? 20 : 64;
@@ -135,7 +131,7 @@ void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driv
             }
             core::matrix4 value;
             std::memcpy(value.M, matrix, sizeof matrix);
-            renderer.setParameterMatrix(index, element, value);
+            target.setParameterMatrix(index, element, value);
         }
         return;
     }
@@ -156,7 +152,7 @@ void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driv
                 continue;
             }
             const Ptr<video::ITexture> texture = factory.getTexture(database, driver, image);
-            renderer.setParameterTexture(index, element, texture.get());
+            target.setParameterTexture(index, element, texture.get());
             if (texture == nullptr) {
                 continue;
             }
@@ -183,10 +179,24 @@ void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driv
             values.bytesLeft() < uint64_t{stride} * parameter.arraySize) {
             return;
         }
-        renderer.setParameterArrayCvt(index, sourceType, values.bytes(), stride);
+        target.setParameterArrayCvt(index, sourceType, values.bytes(), stride);
         return;
     }
     }
+}
+
+// Sets the default of renderer parameter `index` from an effect parameter's stored values.
+void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driver, CColladaFactory& factory,
+                     video::CMaterialRenderer& renderer, uint16_t index, const TResRef<SEffectParameter>& record) {
+    const video::SShaderParameterDef& parameter = renderer.getParameter(index);
+    const int32_t recordType = record.get(SEffectParameter::valueType);
+    const uint16_t stored = elementCount(record);
+    if (!isEffectParameterTypeAccepted(parameter.valueType, recordType) ||
+        parameter.arraySize > (stored == 0xFFFF ? 1 : stored)) {
+        return;
+    }
+    setParameterValues(database, driver, factory, renderer, parameter, index, recordType,
+                       record.get(SEffectParameter::values));
 }
 
 // Walks the renderer's parameters in order, taking each one's default from the first entry's effect parameter of
@@ -218,6 +228,54 @@ void setDefaultValues(video::IVideoDriver* driver, CColladaFactory& factory, con
 }
 
 } // namespace
+
+Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                          CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
+                                          const TResRef<SMaterial>& record) {
+    if (renderer == nullptr) {
+        return nullptr;
+    }
+    Ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, nullptr);
+    if (material == nullptr) {
+        return nullptr;
+    }
+    const char* materialName = orEmpty(record.get(SMaterial::id));
+    const TResTableRef<SMaterialParameter> parameters = record.get(SMaterial::parameters);
+    for (int32_t i = 0; i < parameters.size(); ++i) {
+        const TResRef<SMaterialParameter> value = parameters[i];
+        const char* name = value.get(SMaterialParameter::name);
+        const int32_t recordType = value.get(SMaterialParameter::valueType);
+        const TResRef<SInt32Value> values = value.get(SMaterialParameter::values);
+        const uint16_t index = name != nullptr ? renderer->getParameterID(name) : CMaterialRendererManager::kNoId;
+        if (index == CMaterialRendererManager::kNoId || index >= renderer->getParameterCount()) {
+            if (recordType == EEPT_TECHNIQUE) {
+                const uint8_t technique = renderer->getTechniqueID(values.followString(4));
+                if (technique < renderer->getTechniqueCount()) {
+                    material->setTechnique(technique);
+                }
+            }
+            continue;
+        }
+        const video::SShaderParameterDef& parameter = renderer->getParameter(index);
+        const TResRef<SInt32Value> dimensions = value.get(SMaterialParameter::dimensions);
+        const int32_t stored = dimensions ? dimensions.get(SInt32Value::value) : 1;
+        if (stored < 0 || parameter.arraySize > static_cast<uint32_t>(stored)) {
+            os::Printer::logf(ELL_ERROR, "Not enough elements in parameter array \"%s/%s\"", materialName, name);
+            continue;
+        }
+        if (!isEffectParameterTypeAccepted(parameter.valueType, recordType)) {
+            os::Printer::logf(ELL_ERROR, "parameter type mismatch when setting \"%s/%s\": want %s, got %s",
+                              materialName, name,
+                              parameter.valueType < video::ESPVT_COUNT
+                                  ? video::getShaderParameterValueTypeNames()[parameter.valueType]
+                                  : "unknown",
+                              getEffectParameterTypeName(recordType));
+            continue;
+        }
+        setParameterValues(database, driver, factory, *material, parameter, index, recordType, values);
+    }
+    return material;
+}
 
 RenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block) {
     uint32_t description[SRenderStatesGLES::kDescriptionWords] = {};

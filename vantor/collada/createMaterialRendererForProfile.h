@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace vantor::video {
+class CMaterial;
 class CMaterialRenderer;
 class IShader;
 class IVideoDriver;
@@ -78,6 +79,13 @@ Ptr<video::CMaterialRenderer> createMaterialRendererForDriver(const CColladaData
                                                               video::IVideoDriver* driver, const char* name,
                                                               const SEffectList& list, CRootSceneNode* root,
                                                               CColladaFactory& factory);
+
+// A new material of the renderer with the values, textures and technique of a material record. Parameters the
+// renderer lacks are ignored; a record with too few elements or of a type the parameter does not take is logged
+// and skipped. Light values are left to the scene.
+Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                          CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
+                                          const TResRef<SMaterial>& record);
 
 // The engine's render state of an effect pass's render-state block.
 video::detail::renderpass::SRenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block);

@@ -5,6 +5,8 @@
 #include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/EffectParameterTypes.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
@@ -21,6 +23,7 @@ using namespace vantor;
 using namespace vantor::video;
 using vantor::testing::GLDrawTest;
 using vantor::testing::rgb;
+using W = tools::CBdaeWriter;
 
 // A full-screen quad as a triangle strip, front-facing: positions and texture coordinates.
 const GLDrawTest::Vertices kScreenQuad = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
@@ -170,6 +173,46 @@ TEST_P(DefaultEffectsTest, AnEffectWhoseProgramIsMissingGetsThePinkPass) {
     EXPECT_TRUE(logged("Could not find shader, using pink wireframe..."));
     EXPECT_STREQ(renderer->getName(), "broken");
     EXPECT_EQ(renderer->getPass(0, 0)->shader, manager->getPinkShader());
+}
+
+// A material record of a built-in effect (kept in the effects file): its colour reaches the draw, a value of the
+// wrong type or with too few elements is logged and skipped, and a technique value picks the technique.
+TEST_P(DefaultEffectsTest, AMaterialRecordSetsItsValuesOnAMaterialOfItsEffect) {
+    using namespace vantor::collada;
+    tools::CBdaeWriter writer;
+    const auto materials = writer.addTable<SMaterial>(1);
+    writer.set(materials[0], SMaterial::id, "paint");
+    writer.set(materials[0], SMaterial::externalEffectFile, "DefaultEffects.bdae");
+    writer.set(materials[0], SMaterial::effectReference, "#Unlit Non Textured Blend Material Color");
+    writer.set(materials[0], SMaterial::effectIndex, -1);
+    const auto parameters = writer.addTable<SMaterialParameter>(3);
+    const auto one = writer.addBytes(std::string("\x01\0\0\0", 4));
+    const auto addParameter = [&](int32_t i, const char* name, int32_t type, const std::string& values,
+                                  W::SPlace dimensions) {
+        writer.set(parameters[i], SMaterialParameter::name, name);
+        writer.set(parameters[i], SMaterialParameter::valueType, type);
+        writer.set(parameters[i], SMaterialParameter::dimensions, dimensions);
+        writer.set(parameters[i], SMaterialParameter::values, writer.addBytes(values));
+    };
+    const float red[4] = {1, 0, 0, 1};
+    addParameter(0, "DiffuseColor", EEPT_SAMPLER2D, std::string(20, '\xFF'), one);
+    addParameter(1, "DiffuseColor", EEPT_FLOAT4, std::string(reinterpret_cast<const char*>(red), 16), one);
+    addParameter(2, "DiffuseColor", EEPT_FLOAT4, std::string(16, '\0'), writer.addBytes(std::string(4, '\0')));
+    writer.set(materials[0], SMaterial::parameters, parameters);
+    writer.set(writer.root(), SResRoot::materials, materials);
+    write("paint.bdae", writer.write());
+
+    const CColladaDatabase database("paint.bdae");
+    const Ptr<CMaterial> material =
+        database.getFactory()->createMaterial(database, driver, database.findMaterial("paint"), nullptr);
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->getMaterialRenderer()->getName(), "Unlit Non Textured Blend Material Color");
+    EXPECT_TRUE(sink->contains(std::string("parameter type mismatch when setting \"paint/DiffuseColor\": want ") +
+                               (fixedFunction() ? "color" : "float4") + ", got sampler2D"));
+    EXPECT_TRUE(sink->contains("Not enough elements in parameter array \"paint/DiffuseColor\""));
+    clear();
+    drawQuad(*material);
+    EXPECT_EQ(pixelAt(32, 32), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DefaultEffectsTest,

@@ -403,7 +403,8 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 
-TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsThePinkFallback) {
+// The null driver draws nothing: every effect, found or not, yields its one renderer "NULL".
+TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsTheNullDriversRenderer) {
     ASSERT_TRUE(core::startup());
     {
         vantor::testing::ScopedCapturingLogSink sink;
@@ -413,7 +414,7 @@ TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsThePi
         ASSERT_NE(id, 0xFFFF);
         EXPECT_TRUE(sink->contains(
             "Effect \"Unlit Non Textured No Depth\" not found in databease \"\", using pink wireframe."));
-        EXPECT_STREQ(manager.getMaterialRenderer(id)->getName(), "Material PinkWireFrame");
+        EXPECT_STREQ(manager.getMaterialRenderer(id)->getName(), "NULL");
         // All 18 were asked for by the first call.
         EXPECT_TRUE(
             sink->contains("Effect \"Force Commit Texture\" not found in databease \"\", using pink wireframe."));
