@@ -9,6 +9,7 @@
 #include "vantor/collada/CModularSkinnedMesh.h"
 #include "vantor/collada/CModularSkinnedMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CRectangleSceneNode.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
@@ -219,6 +220,23 @@ Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& /*
                                                       video::IVideoDriver* /*driver*/,
                                                       const TResRef<SMaterial>& /*record*/, CRootSceneNode* /*root*/) {
     return nullptr;
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver,
+                                                                 const TResRef<SRectangle>& record, int32_t /*index*/,
+                                                                 CRootSceneNode* /*root*/) {
+    if (!record) {
+        return nullptr;
+    }
+    CRectangleSceneNode::SCreation creation;
+    const char* name = record.get(SRectangle::name);
+    creation.name = name != nullptr ? name : "";
+    creation.width = record.get(SRectangle::width);
+    creation.height = record.get(SRectangle::height);
+    creation.rotationSpeed = record.get(SRectangle::rotationSpeed);
+    creation.rotationOffset = record.get(SRectangle::rotationOffset);
+    return Ptr<scene::ISceneNode>(new CRectangleSceneNode(driver, creation, database));
 }
 
 Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDatabase& /*database*/,
