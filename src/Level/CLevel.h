@@ -9,6 +9,7 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CDataStream;
@@ -127,6 +128,16 @@ public:
     virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
     const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
 
+    // The level's name: the stem of its container file, which also names the files that lie beside it.
+    const std::string& GetLevelName() const { return m_levelName; }
+    void SetLevelName(std::string name) { m_levelName = std::move(name); }
+
+    // The body of an irradiance-volume record (type 4113): the placement, the mesh and the volume settings.
+    // Only the placement's id is used: the volume's lighting is in "<level name>_<id>.irr", which the scene's
+    // irradiance manager loads when the file exists. A missing file is not an error. Answers whether a file
+    // was loaded.
+    bool LoadIrradianceVolume(CDataStream& stream);
+
     // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
     // while their node is loaded.
     void SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
@@ -151,6 +162,7 @@ private:
     int32_t m_checkpointNumber = 0;
     bool m_keepPlayerState = false;
     std::vector<uint8_t> m_hudLayoutRecords;
+    std::string m_levelName;
 };
 
 CLevel* GetLevel();

@@ -166,10 +166,21 @@ private:
                         CRootSceneNode* root) const;
     Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
                                          CRootSceneNode* root) const;
+    // The mesh of a geometry instance (local or in its external file) with its materials bound.
+    Ptr<IMesh> constructGeometryMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
+                                     CRootSceneNode* root) const;
     // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;
+    // The rectangle record of that name made by the factory, with the material of its binding; null when
+    // there is none.
+    Ptr<scene::ISceneNode> constructRectangle(video::IVideoDriver* driver, const char* name,
+                                              CRootSceneNode* root) const;
+    // A level-of-detail mesh node of the instance's controller, holding the meshes of each level; null
+    // without a selector.
+    Ptr<scene::ISceneNode> constructLODMeshes(video::IVideoDriver* driver, const TResRef<SLODMeshes>& instance,
+                                              const TResRef<SNode>& record, CRootSceneNode* root) const;
     // A level-of-detail tree node over the instance's tree of nodes; null without a selector.
     Ptr<scene::ISceneNode> constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
                                             CRootSceneNode* root) const;

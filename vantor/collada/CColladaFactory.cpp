@@ -11,6 +11,7 @@
 #include "vantor/collada/CModularSkinnedMesh.h"
 #include "vantor/collada/CModularSkinnedMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CRectangleSceneNode.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
@@ -382,6 +383,23 @@ Ptr<video::CMaterial> CColladaFactory::createMaterialFromRenderer(const CCollada
                                                                   CRootSceneNode* /*root*/) {
     return applyMaterialRecord(database, renderer != nullptr ? renderer->getDriver() : nullptr, *this, renderer,
                                record);
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver,
+                                                                 const TResRef<SRectangle>& record, int32_t /*index*/,
+                                                                 CRootSceneNode* /*root*/) {
+    if (!record) {
+        return nullptr;
+    }
+    CRectangleSceneNode::SCreation creation;
+    const char* name = record.get(SRectangle::name);
+    creation.name = name != nullptr ? name : "";
+    creation.width = record.get(SRectangle::width);
+    creation.height = record.get(SRectangle::height);
+    creation.rotationSpeed = record.get(SRectangle::rotationSpeed);
+    creation.rotationOffset = record.get(SRectangle::rotationOffset);
+    return Ptr<scene::ISceneNode>(new CRectangleSceneNode(driver, creation, database));
 }
 
 Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDatabase& /*database*/,

@@ -158,6 +158,12 @@ public:
     virtual Ptr<video::CMaterial> createMaterialFromRenderer(const CColladaDatabase& database,
                                                              const Ptr<video::CMaterialRenderer>& renderer,
                                                              const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // The screen-aligned rectangle of a rectangle record (the index-th of the database's rectangles), with the
+    // attributes "Width", "Height" and "VColor"; the database gives it its material.
+    virtual Ptr<scene::ISceneNode> createRectangleSceneNode(const CColladaDatabase& database,
+                                                            video::IVideoDriver* driver,
+                                                            const TResRef<SRectangle>& record, int32_t index,
+                                                            CRootSceneNode* root);
     // The level-of-detail selector of a controller of kind 3: distance ranges (selector kind 0) or projected
     // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
     virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,

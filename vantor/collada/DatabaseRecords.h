@@ -199,11 +199,6 @@ struct SForceField : TResFields<SForceField> {
     static constexpr Value<8, int32_t> kind{};
 };
 
-// A screen-aligned rectangle of a scene (instance kind 11); read by the factory.
-struct SRectangle {
-    static constexpr uint32_t kSize = 36;
-};
-
 // --- Images, effects and materials --------------------------------------------------------------
 
 struct SImage : TResFields<SImage> {
@@ -588,12 +583,44 @@ struct SModularSkin : TResFields<SModularSkin> {
     static constexpr Value<16, int32_t> renderingLayer{};
 };
 
+// One mesh of a level-of-detail mesh instance: the detail level it shows at, and a geometry (kind 3) or
+// controller (kind 2) instance with its material bindings.
+struct SLODMeshEntry : TResFields<SLODMeshEntry> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> level{};
+    static constexpr Value<4, int32_t> kind{};
+    static constexpr Pointer<8, SGeometryInstance> instance{};
+};
+
+// The instance data of a level-of-detail mesh instance (instance kind 14): the controller that holds the
+// selector ("#" and its name) and the meshes of every level.
+struct SLODMeshes : TResFields<SLODMeshes> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> controller{};
+    static constexpr Table<4, SLODMeshEntry> meshes{};
+};
+
+// A screen-aligned rectangle of a scene (instance kind 11, whose object instance names it): its size, the
+// spin about the line of sight (radians: offset plus speed for every 50 units of distance, times pi) and the
+// binding of its material. Bytes 28 to 35 are not read.
+struct SRectangle : TResFields<SRectangle> {
+    static constexpr uint32_t kSize = 36;
+    static constexpr String<0> name{};
+    static constexpr Value<4, float> width{};
+    static constexpr Value<8, float> height{};
+    static constexpr Value<12, float> rotationSpeed{};
+    static constexpr Value<16, float> rotationOffset{};
+    static constexpr Table<20, SMaterialBinding> materialBindings{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kModularSkinInstance = 13;
+constexpr int32_t kLODMeshesInstance = 14;
 constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {

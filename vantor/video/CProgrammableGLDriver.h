@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-namespace vantor::irradiance {
-class IIrradianceSource;
+namespace vantor::scene {
+class ISceneNode;
 }
 
 namespace vantor::video {
@@ -61,7 +61,9 @@ public:
     // Uploads the engine-computed values of the shader's automatic parameters [begin, end).
     void commitCurrentMaterialAutomaticParameters(const IShader& shader, const uint16_t* begin, const uint16_t* end,
                                                   const CVertexStreams* streams, const uint8_t* attributeMap);
-    // Refreshes the irradiance coefficients for the scene's current irradiance source.
+    // Refreshes the irradiance coefficients for the scene's current irradiance source: the irradiance at the
+    // centre of its world box. Nothing changes while the source is the one of the last refresh, nor when the
+    // scene has none (the last coefficients stay).
     void updateIrradiance();
     const float* getIrradianceCoefficients() const { return m_irradiance; }
 
@@ -106,7 +108,8 @@ protected:
     int getLightLimit() const { return static_cast<int>(m_shaderHandler.getDynamicLightCount()); }
     void postInitialise();
     uint32_t getCurrentPassCount() const;
-    void endPass() {}
+    // The next pass computes its irradiance afresh: the node drawn may have moved.
+    void endPass() { m_irradianceSource = nullptr; }
 
     // The program of the shader becomes current (glUseProgram only on a change).
     void useShader(IShader* shader);
@@ -127,7 +130,7 @@ protected:
     core::matrix4 m_derivedMatrices[kDerivedMatrixCount];
     uint32_t m_dirtyMatrices = 0xFFFFFFFF;
     float m_irradiance[33] = {};
-    const void* m_irradianceSource = nullptr;
+    Ptr<scene::ISceneNode> m_irradianceSource;
 };
 
 // The OpenGL ES 2.0 driver the factory makes.

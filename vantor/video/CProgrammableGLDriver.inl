@@ -2,7 +2,10 @@
 // driver over another entry-point set.
 #pragma once
 
+#include "vantor/CDevice.h"
+#include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Timer.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vantor::video {
 
@@ -319,7 +323,18 @@ void CProgrammableGLDriver<H, S>::commitCurrentMaterialAutomaticParameters(const
 }
 
 template <class H, class S> void CProgrammableGLDriver<H, S>::updateIrradiance() {
-    // The scene reports no irradiance source yet: the coefficients keep their last values (zero at start).
+    const scene::CSceneManager* scene = this->getDevice() != nullptr ? this->getDevice()->getSceneManager() : nullptr;
+    scene::ISceneNode* source = scene != nullptr ? scene->getIrradianceSource() : nullptr;
+    if (source == nullptr || source == m_irradianceSource.get()) {
+        return;
+    }
+    m_irradianceSource = Ptr<scene::ISceneNode>(source);
+    const core::aabbox3df& box = source->getTransformedBoundingBox();
+    const core::vector3df centre = (box.MinEdge + box.MaxEdge) * 0.5f;
+    const irradiance::SIrradianceShaderConstants constants =
+        this->getIrradianceManager()->getIrradianceConstants(centre);
+    static_assert(sizeof constants == sizeof m_irradiance);
+    std::memcpy(m_irradiance, &constants, sizeof m_irradiance);
 }
 
 template <class H, class S> const float* CProgrammableGLDriver<H, S>::getDefaultAttributeValue(uint32_t attribute) {

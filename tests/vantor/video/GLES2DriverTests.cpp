@@ -17,6 +17,7 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 using vantor::testing::GLDrawTest;
+using vantor::testing::memorySource;
 
 // The OpenGL ES 2.0 driver itself.
 class GLES2DriverTest : public GLDrawTest {
@@ -130,12 +131,6 @@ TEST_P(GLES2DriverTest, AFullScreenQuadCoversTheTarget) {
     driver->drawFullScreenQuad(colors);
     EXPECT_EQ(pixelAt(0, 0), kBlue);
     EXPECT_EQ(pixelAt(63, 63), kBlue);
-}
-
-Ptr<io::IReadFile> memorySource(const char* name, const std::string& text) {
-    auto copy = std::make_shared<std::string>(text);
-    return Ptr<io::IReadFile>(new io::CMemoryReadFile(copy->data(), static_cast<int32_t>(copy->size()), name,
-                                                      std::shared_ptr<const void>(copy)));
 }
 
 Ptr<CMaterialRenderer> GLES2DriverTest::makeOnePassRenderer(const char* name, const std::string& vertex,
