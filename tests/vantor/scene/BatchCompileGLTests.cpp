@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,7 +17,7 @@ namespace {
 using vantor::Ptr;
 using namespace vantor::video;
 
-constexpr int kSize = 64;
+constexpr int kTargetSize = 64;
 
 // Draws every finished batch at once with identity transforms.
 struct BatchDrawer : vantor::scene::IEndOfBatchCallback {
@@ -32,21 +31,21 @@ struct BatchDrawer : vantor::scene::IEndOfBatchCallback {
 };
 
 std::vector<uint8_t> readFramebuffer(const detail::SGLFunctions& gl) {
-    std::vector<uint8_t> pixels(kSize * kSize * 4);
-    gl.readPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint8_t> pixels(kTargetSize * kTargetSize * 4);
+    gl.readPixels(0, 0, kTargetSize, kTargetSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
 }
 
 TEST(BatchCompileGL, BatchesDrawTheSamePixelsAsTheirDraws) {
     const vantor::testing::EngineStartup engine;
     const std::unique_ptr<tests::GLTestContext> context =
-        tests::GLTestContext::create(platform::gl::EAGLRenderingAPI::OpenGLES2, kSize, kSize);
+        tests::GLTestContext::create(platform::gl::EAGLRenderingAPI::OpenGLES2, kTargetSize, kTargetSize);
     if (context == nullptr) {
         GTEST_SKIP() << "no EGL display on this machine";
     }
     const detail::SGLFunctions& gl = detail::CProgrammableGLFunctionPointerSet::functions();
-    gl.viewport(0, 0, kSize, kSize);
-    const Ptr<vesk::test::GLSceneTestDriver> driver(new vesk::test::GLSceneTestDriver(gl, kSize));
+    gl.viewport(0, 0, kTargetSize, kTargetSize);
+    const Ptr<vesk::test::GLSceneTestDriver> driver(new vesk::test::GLSceneTestDriver(gl, kTargetSize));
     const Ptr<IShader> shader(new vantor::testing::BatchTestShader(driver.get()));
     const Ptr<CMaterial> material =
         CMaterial::allocate(vantor::testing::makeBatchTestRenderer(*driver, shader.get(), "source"), "m");
@@ -86,7 +85,11 @@ TEST(BatchCompileGL, BatchesDrawTheSamePixelsAsTheirDraws) {
     ASSERT_EQ(gl.getError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(unbatchedDraws, 40);
     EXPECT_EQ(driver->draws, 3);
-    EXPECT_NE(std::count(unbatched.begin(), unbatched.end(), 255), 0);
+    int covered = 0;
+    for (std::size_t i = 0; i < unbatched.size(); i += 4) {
+        covered += unbatched[i] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(covered, 40 * 4);
     EXPECT_TRUE(batched == unbatched);
 }
 
