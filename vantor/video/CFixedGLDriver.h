@@ -79,6 +79,9 @@ public:
     // matrix mode GL_TEXTURE until endParameterCommit.
     void commitParameter(const SShaderParameterDef& definition, const void* value,
                          const SShaderParameterDef& shaderParameter);
+    // The texture a sampler binds: the manager's default for a missing or failed one, and for a texture still
+    // loading whatever the manager prepares in its place (its placeholder).
+    ITexture* bindableTexture(ITexture* texture, uint32_t type) const;
     void endParameterCommit() { m_fixed.endParameterCommit(); }
     // The bindings of the current shader, valued from the material (its renderer's definitions and value block)
     // or, without a material, from the global parameters.
