@@ -80,23 +80,27 @@ template <class Driver> void CFixedGLDriver<Driver>::resetRenderStates() {
     m_fixed.resend();
 }
 
+// The technique is the driver's current one, which setMaterialImpl may choose apart from the material's own
+// (a batch copy draws with the technique of its source).
 template <class Driver> const SRenderPass* CFixedGLDriver<Driver>::getCurrentPass(uint32_t pass) const {
     const CMaterial* material = this->getCurrentMaterial();
     const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
-    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount() ||
-        pass >= renderer->getTechnique(material->getTechnique()).passCount) {
+    const uint8_t technique = this->getCurrentTechnique();
+    if (renderer == nullptr || technique >= renderer->getTechniqueCount() ||
+        pass >= renderer->getTechnique(technique).passCount) {
         return nullptr;
     }
-    return renderer->getPass(material->getTechnique(), static_cast<uint8_t>(pass));
+    return renderer->getPass(technique, static_cast<uint8_t>(pass));
 }
 
 template <class Driver> uint32_t CFixedGLDriver<Driver>::getCurrentPassCount() const {
     const CMaterial* material = this->getCurrentMaterial();
     const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
-    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount()) {
+    const uint8_t technique = this->getCurrentTechnique();
+    if (renderer == nullptr || technique >= renderer->getTechniqueCount()) {
         return 1;
     }
-    return renderer->getTechnique(material->getTechnique()).passCount;
+    return renderer->getTechnique(technique).passCount;
 }
 
 template <class Driver> void CFixedGLDriver<Driver>::switchShader(const SRenderPass& pass) {

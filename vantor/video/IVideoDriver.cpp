@@ -7,6 +7,7 @@
 #include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
+#include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/C2DDriver.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"

@@ -40,6 +40,10 @@
 namespace vantor {
 class CDevice;
 }
+namespace vantor::scene {
+class CAppendMeshBuffer;
+}
+
 namespace vantor::irradiance {
 class CIrradianceManager;
 }
@@ -396,6 +400,11 @@ public:
     CVertexStreams* getScratchStreams(E_SCRATCH_STREAMS kind) const { return m_scratchStreams[kind].get(); }
     // Buffer 0 (A) and 1 (B) hold vertices, buffer 2 16-bit indices.
     IBuffer* getScratchBuffer(int index) const { return m_scratchBuffers[index].get(); }
+    // The two batch buffers small draws are gathered into; the current one fills while the other is drawn.
+    static constexpr uint32_t kBatchBufferCount = 2;
+    scene::CAppendMeshBuffer* getBatchBuffer(uint32_t index) const { return m_batchBuffers[index].get(); }
+    scene::CAppendMeshBuffer* getCurrentBatchBuffer() const { return m_batchBuffers[m_batchBufferIndex].get(); }
+    uint32_t getBatchBufferIndex() const { return m_batchBufferIndex; }
 
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
@@ -415,8 +424,8 @@ protected:
     // global parameter manager.
     void registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
                                   uint16_t framebufferParameters);
-    // Makes the scratch buffers and stream sets of the immediate draws and the process-buffer pool; the final
-    // driver's initialisation calls it.
+    // Makes the scratch buffers and stream sets of the immediate draws, the process-buffer pool and the batch
+    // buffers (of the device's batch-buffer sizes); the final driver's initialisation calls it.
     void createScratchObjects();
     // The 2D rectangle operations of the OpenGL ES drivers: a quad of the textured scratch set in the current
     // material, its texture coordinates from the source rectangle in the pixels of the current material's
@@ -494,6 +503,8 @@ protected:
     Ptr<CVertexStreams> m_scratchStreams[3];
     // Idle process buffers, lent to stream sets and taken back.
     std::vector<Ptr<IBuffer>> m_processBufferPool;
+    Ptr<scene::CAppendMeshBuffer> m_batchBuffers[kBatchBufferCount];
+    uint32_t m_batchBufferIndex = 0;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;
