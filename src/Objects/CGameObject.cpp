@@ -259,7 +259,13 @@ void CGameObject::Update(int elapsedMs) {
             component->Update(elapsedMs);
         }
     }
+    UpdateAnimatedMaterials(elapsedMs);
+    if (m_lightmapBlendTimeMs > 0) {
+        m_lightmapBlendTimeMs -= elapsedMs;
+        StepLightmapBlend(static_cast<float>(m_lightmapBlendTimeMs) * m_lightmapBlendInverseDuration);
+    }
     UpdateTouchingObjects();
+    UpdateBlendFactor(elapsedMs);
 }
 
 void CGameObject::PostUpdate() {
@@ -449,6 +455,7 @@ void CGameObject::UnloadSceneNode() {
     for (IComponent* component : m_components) {
         component->OnSceneNodeUnloaded();
     }
+    ClearMaterialPacks();
     if (m_nodePoolIndex < 0 || !m_sceneNode) {
         return;
     }

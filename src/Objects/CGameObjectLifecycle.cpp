@@ -110,6 +110,7 @@ void CGameObject::Init(CZone* zone) {
     for (IComponent* component : m_components) {
         component->Init();
     }
+    InitRender();
     if (m_baseRecord != nullptr) {
         SetActive(m_visible);
     }
@@ -150,6 +151,7 @@ void CGameObject::Reset() {
     m_fadeNear = 1.0f;
     m_fadeFar = 10.0f;
     m_spareInt1 = -1;
+    m_switchedMaterialPack = -1;
 }
 
 // --- Pools -----------------------------------------------------------------------------------------
