@@ -250,6 +250,9 @@ void CGameObject::Update(int elapsedMs) {
     }
     if (m_parent != nullptr && m_sceneNode) {
         UpdatePositionZone(m_sceneNode->getAbsolutePosition());
+        // The object takes the node's world rotation; the node itself is left as it is.
+        m_rotation = m_sceneNode->getAbsoluteTransformation().getRotationDegrees();
+        SetAxesFromMatrix(RotationMatrix(m_rotation));
     }
     m_frameStartPosition = m_position;
     EventManager::Update();
@@ -437,6 +440,8 @@ void CGameObject::LoadSceneNode() {
                 AttachSceneNode(node);
                 if (m_zone != nullptr && m_zone->GetSceneNode()) {
                     m_zone->GetSceneNode()->addChild(node);
+                } else {
+                    AddToSceneRoot(node);
                 }
                 node->setVisible(m_visible);
             }

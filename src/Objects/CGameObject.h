@@ -415,8 +415,12 @@ private:
     void PlainZoneStep(const vantor::core::vector3df& oldPosition);
     void DropZoneActiveRef();
     void SetNodeVisibility(bool on);
-    // The one-time render set-up and the per-Init render steps of Init.
-    void InitRender();
+    // Init's render set-up, once per object (coronas, light links, animated materials, fade distances, screen
+    // copy), and its render steps of every Init (fog reset, detail levels, lightmaps, ground layers).
+    void InitRenderSetup();
+    void InitRenderState();
+    // Puts the node under the game scene manager's root (nothing without one).
+    static void AddToSceneRoot(const vantor::Ptr<vantor::scene::ISceneNode>& node);
     // Per-frame render steps of Update: animated materials, the lightmap blend, shadow-volume lights.
     void UpdateAnimatedMaterials(int elapsedMs);
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;

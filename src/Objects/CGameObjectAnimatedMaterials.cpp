@@ -57,8 +57,9 @@ void CGameObject::CollectAnimatedMaterials(ISceneNode* root) {
                 continue;
             }
             if (HasFade(m_renderFlags) && HasMaterialParameter(*material, "FadeFactor")) {
-                const auto shared = std::find_if(m_animatedMaterials.begin(), m_animatedMaterials.end(),
-                                                 [&material](const TMaterial& entry) { return entry.material == material; });
+                const auto shared =
+                    std::find_if(m_animatedMaterials.begin(), m_animatedMaterials.end(),
+                                 [&material](const TMaterial& entry) { return entry.material == material; });
                 if (shared == m_animatedMaterials.end()) {
                     m_animatedMaterials.push_back({material, nodeRef, nullptr, -1, std::nullopt});
                     continue;
@@ -119,10 +120,9 @@ void CGameObject::ChangeFog(uint32_t color, const vector3df& fogZ, bool keepFogZ
     if ((m_renderFlags & RF_HEIGHT_FOG) == 0) {
         return;
     }
-    const std::array<float, 4> target{static_cast<float>(color & 0xFF) * kByteToUnit,
-                                      static_cast<float>((color >> 8) & 0xFF) * kByteToUnit,
-                                      static_cast<float>((color >> 16) & 0xFF) * kByteToUnit,
-                                      static_cast<float>((color >> 24) & 0xFF) * kByteToUnit};
+    const std::array<float, 4> target{
+        static_cast<float>(color & 0xFF) * kByteToUnit, static_cast<float>((color >> 8) & 0xFF) * kByteToUnit,
+        static_cast<float>((color >> 16) & 0xFF) * kByteToUnit, static_cast<float>((color >> 24) & 0xFF) * kByteToUnit};
     for (TMaterial& entry : m_animatedMaterials) {
         CMaterial& material = *entry.material;
         const uint16_t fogZId = FindMaterialParameter(material, "FogZ");
@@ -195,8 +195,8 @@ void CGameObject::UpdateAnimatedMaterials(int elapsedMs) {
                 material.setParameterFloat(id, 0, scroll);
             }
         }
-        const uint16_t fadeId = HasFade(m_renderFlags) ? FindMaterialParameter(material, "FadeFactor")
-                                                       : CMaterialRenderer::kNoParameter;
+        const uint16_t fadeId =
+            HasFade(m_renderFlags) ? FindMaterialParameter(material, "FadeFactor") : CMaterialRenderer::kNoParameter;
         if (fadeId != CMaterialRenderer::kNoParameter) {
             const vantor::core::matrix4& absolute = entry.node->getAbsoluteTransformation();
             const vector3df axis = absolute.rotateVect(vector3df(0.0f, 1.0f, 0.0f));

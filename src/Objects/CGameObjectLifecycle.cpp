@@ -98,25 +98,31 @@ void CGameObject::Init(CZone* zone) {
         vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(-1));
         node->setName("Player");
         m_sceneNode = node;
+        AddToSceneRoot(node);
     }
     if (m_homeZone == nullptr && m_owningPool == nullptr) {
         m_homeZone = zone;
     }
     DropZoneActiveRef();
     SetZone(zone);
+    if (m_zone == nullptr) {
+        m_batchedIntoZone = false;
+        m_batchableKind2 = false;
+    }
     if (m_baseRecord != nullptr) {
         ApplyBaseRecord(m_baseRecord, m_ownsBaseRecord);
     }
+    InitRenderSetup();
     for (IComponent* component : m_components) {
         component->Init();
     }
-    InitRender();
     if (m_baseRecord != nullptr) {
         SetActive(m_visible);
     }
     m_previousPosition = m_position;
     m_frameStartPosition = m_position;
     m_invisible = false;
+    InitRenderState();
 }
 
 void CGameObject::Reset() {
@@ -135,6 +141,7 @@ void CGameObject::Reset() {
     m_previousPosition = m_position;
     if (m_parent != nullptr && m_sceneNode) {
         m_sceneNode->remove();
+        AddToSceneRoot(m_sceneNode);
     }
     m_parent = nullptr;
     DropZoneActiveRef();

@@ -6,6 +6,7 @@
 #include "Level/CLevel.h"
 #include "Objects/MaterialParameters.h"
 #include "Objects/TGameData.h"
+#include "Render/CCoronaSceneNode.h"
 #include "Scene/NodePriority.h"
 
 #include "vantor/scene/CMeshBuffer.h"
@@ -128,6 +129,37 @@ void CGameObject::StepLightmapBlend(float fraction) {
     if (fraction < 0.0f) {
         m_secondLightmap = nullptr;
     }
+}
+
+// --- Coronas --------------------------------------------------------------------------------------
+
+void CGameObject::ReadCoronaSettings(ISceneNode* root) {
+    if (root == nullptr) {
+        return;
+    }
+    root->walkSubtree([](ISceneNode& node) {
+        ISceneNode* parent = node.getParent();
+        const char* text = node.getUserProperties();
+        if (node.getType() == kNodeTypeCorona || parent == nullptr || parent->getType() != kNodeTypeCorona ||
+            !IsPivotName(node.getName()) || text == nullptr) {
+            return vantor::scene::EWalk::Continue;
+        }
+        auto* corona = dynamic_cast<CCoronaSceneNode*>(parent);
+        if (corona == nullptr) {
+            return vantor::scene::EWalk::Continue;
+        }
+        float value = 0.0f;
+        if (ReadKeyFloat(text, "coronasMin=", value)) {
+            corona->setMinDistance(value);
+        }
+        if (ReadKeyFloat(text, "coronasMax=", value)) {
+            corona->setMaxDistance(value);
+        }
+        if (ReadKeyFloat(text, "coronasMinScale=", value)) {
+            corona->setMinScale(value);
+        }
+        return vantor::scene::EWalk::Continue;
+    });
 }
 
 // --- Light links -----------------------------------------------------------------------------------

@@ -93,7 +93,8 @@ int CGameObject::AddMaterialPack(const Ptr<CMaterial>& material, const std::vect
         for (uint32_t i = 0; i < node.packs.size(); ++i) {
             const Ptr<vantor::scene::CMeshBuffer> buffer = node.mesh->getMeshBuffer(i);
             const vantor::video::CVertexStreams* streams = buffer ? buffer->getVertexStreams().get() : nullptr;
-            node.packs[i].push_back({used, CMaterialVertexAttributeMap::allocate(used->getMaterialRenderer(), streams)});
+            node.packs[i].push_back(
+                {used, CMaterialVertexAttributeMap::allocate(used->getMaterialRenderer(), streams)});
         }
     }
     return index;

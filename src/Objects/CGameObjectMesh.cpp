@@ -3,6 +3,7 @@
 #include "Objects/CGameObject.h"
 
 #include "Device/DeviceOptions.h"
+#include "GameThread/GameThreadState.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/TGameData.h"
 #include "Render/ColladaScene.h"
@@ -89,25 +90,40 @@ void CGameObject::SetMesh(const CComponentMesh* record, const vantor::Ptr<vantor
     }
 }
 
-void CGameObject::InitRender() {
+void CGameObject::AddToSceneRoot(const vantor::Ptr<vantor::scene::ISceneNode>& node) {
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    if (node && scene != nullptr) {
+        scene->getRootSceneNode()->addChild(node);
+    }
+}
+
+void CGameObject::InitRenderSetup() {
+    if (!m_sceneNode || (m_renderFlags & RF_RENDER_SETUP_DONE) != 0) {
+        return;
+    }
+    vantor::scene::ISceneNode* root = m_sceneNode.get();
+    ReadCoronaSettings(root);
+    AttachLightLinks(root);
+    if (m_renderFlags != 0) {
+        CollectAnimatedMaterials(root);
+    }
+    if ((m_renderFlags & (RF_FADE_IN | RF_FADE_OUT)) != 0) {
+        ReadFadeDistances(root);
+    }
+    if ((m_renderFlags & RF_SCREEN_COPY) != 0) {
+        MarkScreenTextureNodes(root);
+    }
+    m_renderFlags |= RF_RENDER_SETUP_DONE;
+}
+
+void CGameObject::InitRenderState() {
     m_lightmapMaterials.clear();
     if (!m_sceneNode) {
         return;
     }
     vantor::scene::ISceneNode* root = m_sceneNode.get();
-    if ((m_renderFlags & RF_RENDER_SETUP_DONE) == 0) {
-        AttachLightLinks(root);
-        if (m_renderFlags != 0) {
-            CollectAnimatedMaterials(root);
-        }
-        if ((m_renderFlags & (RF_FADE_IN | RF_FADE_OUT)) != 0) {
-            ReadFadeDistances(root);
-        }
-        if ((m_renderFlags & RF_SCREEN_COPY) != 0) {
-            MarkScreenTextureNodes(root);
-        }
-        m_renderFlags |= RF_RENDER_SETUP_DONE;
-    }
+    // Animated once at time 0, so that the tree's absolute matrices are in place.
+    root->animateSubtree(0.0f);
     ResetFog();
     ApplyDetailLevelVisibility(root);
     CollectLightmapMaterials(root);

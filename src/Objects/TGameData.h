@@ -38,9 +38,7 @@ struct TGameDataLightMat : TGameData {
     TGameDataLightMat() { reserved = 1; }
     TGameDataLightMat(const TGameDataLightMat&) = default;
     TGameDataLightMat& operator=(const TGameDataLightMat&) = default;
-    bool operator==(const TGameDataLightMat& other) const {
-        return flags == other.flags && lights == other.lights;
-    }
+    bool operator==(const TGameDataLightMat& other) const { return flags == other.flags && lights == other.lights; }
 
     // Not counted: the level's light list holds the nodes.
     std::vector<vantor::scene::ISceneNode*> lights;

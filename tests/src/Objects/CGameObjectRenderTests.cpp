@@ -6,6 +6,7 @@
 #include "Level/CLevel.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/TGameData.h"
+#include "Render/CCoronaSceneNode.h"
 #include "RenderTestScene.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
@@ -44,13 +45,14 @@ CComponentMesh MeshRecord(int32_t value, std::initializer_list<size_t> flags) {
 class GameObjectRenderTest : public ::testing::Test {
 protected:
     // An object whose tree is the root with the given children, set up from the record like a level object.
-    void SetUp(const CComponentMesh& record) {
+    void Prepare(const CComponentMesh& record) {
         object.SetMesh(&record, root, 0);
         root->updateAbsolutePositionTree(true);
         object.Init(nullptr);
         object.SetActive(true);
     }
 
+    ScopedEngineCore core;
     GlobalEventManager global;
     CLevel level;
     Ptr<ISceneNode> root{new CEmptySceneNode(0)};
@@ -150,7 +152,7 @@ TEST_F(GameObjectRenderTest, SharedFadeMaterialIsClonedAndScrollsWithItsSource) 
     const Ptr<CMaterial> shared = makeAnimatedMaterial(kWhite);
     const Ptr<TypedMeshNode> nearNode = addMeshNode(*root, kNodeTypeMesh, "a", makeMesh({shared}), {0, 5.5f, 0});
     const Ptr<TypedMeshNode> farNode = addMeshNode(*root, kNodeTypeMesh, "b", makeMesh({shared}), {0, 20, 0});
-    SetUp(MeshRecord(0x4, {1}));
+    Prepare(MeshRecord(0x4, {1}));
 
     ASSERT_EQ(object.GetAnimatedMaterials().size(), 2u);
     const Ptr<CMaterial> clone = farNode->getMesh()->getMaterial(0);
@@ -208,7 +210,7 @@ TEST_F(GameObjectRenderTest, FogMovesFromTheReadValuesToTheTargetAndResetsWithAl
     const float color[4] = {0.2f, 0.4f, 0.6f, 0.9f};
     material->setParameterVector4(AP_FOG_COLOR, 0, color);
     addMeshNode(*root, kNodeTypeMesh, "m", makeMesh({material}));
-    SetUp(MeshRecord(0x80, {}));
+    Prepare(MeshRecord(0x80, {}));
 
     const auto fogColor = [&material] {
         float value[4] = {};
@@ -251,13 +253,12 @@ TEST_F(GameObjectRenderTest, LightLinksShareOneRecordPerLightListAndCloneWhereLi
     const Ptr<TypedMeshNode> first = addMeshNode(*root, kNodeTypeMesh, "first", makeMesh({shared}));
     first->setUserText("prio=high\nlight=lamp\r\nlight=lamp\nlight=nothing");
     // A mesh node without a text takes its pivot parent's.
-    const Ptr<TypedMeshNode> pivot =
-        addMeshNode(*root, vantor::collada::ESNT_COLLADA_NODE, "wall_PIVOT", makeMesh({}));
+    const Ptr<TypedMeshNode> pivot = addMeshNode(*root, vantor::collada::ESNT_COLLADA_NODE, "wall_PIVOT", makeMesh({}));
     pivot->setUserText("light=lamp");
     const Ptr<TypedMeshNode> second = addMeshNode(*pivot, kNodeTypeMesh, "second", makeMesh({shared}));
     const Ptr<TypedMeshNode> third = addMeshNode(*root, kNodeTypeMesh, "third", makeMesh({shared}));
     third->setUserText("light=torch");
-    SetUp(MeshRecord(0, {5}));
+    Prepare(MeshRecord(0, {5}));
 
     ASSERT_EQ(level.GetLightNodes().size(), 2u);
     EXPECT_EQ(NodeFlags(*level.GetLightNodes()[0]), TGameData::LEVEL_LIGHT);
@@ -273,6 +274,27 @@ TEST_F(GameObjectRenderTest, LightLinksShareOneRecordPerLightListAndCloneWhereLi
     ASSERT_NE(torchRecord, nullptr);
     ASSERT_EQ(torchRecord->lights.size(), 1u);
     EXPECT_EQ(torchRecord->lights[0], level.GetLightNodes()[1].get());
+}
+
+TEST_F(GameObjectRenderTest, CoronasTakeTheKeysTheirPivotTextNames) {
+    struct Case {
+        const char* text;
+        float minDistance;
+        float maxDistance;
+        float minScale;
+    };
+    const Case cases[] = {{"coronasMax=80", 25.0f, 80.0f, 0.5f},
+                          {"coronasMinScale=0.2\ncoronasMin=5", 5.0f, 50.0f, 0.2f}};
+    for (const Case& c : cases) {
+        const Ptr<CCoronaSceneNode> corona(new CCoronaSceneNode(0));
+        root->addChild(corona);
+        addMeshNode(*corona, vantor::collada::ESNT_COLLADA_NODE, "glow_PIVOT", makeMesh({}))->setUserText(c.text);
+        object.ReadCoronaSettings(root.get());
+        EXPECT_FLOAT_EQ(corona->getMinDistance(), c.minDistance) << c.text;
+        EXPECT_FLOAT_EQ(corona->getMaxDistance(), c.maxDistance) << c.text;
+        EXPECT_FLOAT_EQ(corona->getMinScale(), c.minScale) << c.text;
+        corona->remove();
+    }
 }
 
 TEST_F(GameObjectRenderTest, WorldBoxIsTheNodeBoxMovedNotRotated) {

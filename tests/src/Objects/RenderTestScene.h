@@ -4,6 +4,7 @@
 // animates, and mesh nodes of the database kinds built by hand.
 #include "Objects/MeshNodeTypes.h"
 
+#include "vantor/core/startup.h"
 #include "vantor/scene/CMesh.h"
 #include "vantor/scene/CMeshSceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -14,6 +15,15 @@
 #include <string>
 
 namespace vesk::test {
+
+// Keeps the engine running (material parameter names live in its shared-string pool) for the holder's life;
+// declared first, it outlives every material of the holder.
+struct ScopedEngineCore {
+    ScopedEngineCore() { vantor::core::startup(); }
+    ~ScopedEngineCore() { vantor::core::shutdown(); }
+    ScopedEngineCore(const ScopedEngineCore&) = delete;
+    ScopedEngineCore& operator=(const ScopedEngineCore&) = delete;
+};
 
 // Parameter ids of AnimatedRenderer, in declaration order.
 enum EAnimatedParameter : uint16_t {
@@ -46,8 +56,8 @@ inline vantor::Ptr<vantor::video::CMaterialRenderer> makeAnimatedRenderer() {
 }
 
 inline vantor::Ptr<vantor::video::CMaterial> makeAnimatedMaterial(const float (&color)[4]) {
-    static const vantor::Ptr<vantor::video::CMaterialRenderer> renderer = makeAnimatedRenderer();
-    vantor::Ptr<vantor::video::CMaterial> material = vantor::video::CMaterial::allocate(renderer, "animated");
+    vantor::Ptr<vantor::video::CMaterial> material =
+        vantor::video::CMaterial::allocate(makeAnimatedRenderer(), "animated");
     material->setParameterRaw(AP_COLOR, vantor::video::ESPVT_FLOAT4, color, 0);
     return material;
 }
