@@ -29,24 +29,33 @@ bool IsExcluded(const char* name, const std::vector<std::string>& excludedNodes)
     return false;
 }
 
-// Runs set(material, id) on the pack of every buffer of every node whose material has the parameter.
-template <class Set>
-void ForEachPackParameter(std::vector<CGameObject::TMaterialNode>& nodes, int index, const char* name, Set&& set) {
-    if (name == nullptr || index < 0) {
+// Runs visit(material, node) on the material of pack index of every buffer of every node.
+template <class Visit>
+void ForEachPackMaterial(std::vector<CGameObject::TMaterialNode>& nodes, int index, Visit&& visit) {
+    if (index < 0) {
         return;
     }
     for (CGameObject::TMaterialNode& node : nodes) {
         for (std::vector<CGameObject::TMaterialPack>& packs : node.packs) {
-            if (static_cast<size_t>(index) >= packs.size() || !packs[index].material) {
-                continue;
-            }
-            CMaterial& material = *packs[index].material;
-            const uint16_t id = FindMaterialParameter(material, name);
-            if (id != vantor::video::CMaterialRenderer::kNoParameter) {
-                set(material, id);
+            if (static_cast<size_t>(index) < packs.size() && packs[index].material) {
+                visit(*packs[index].material, node);
             }
         }
     }
+}
+
+// Runs set(material, id) on the pack of every buffer of every node whose material has the parameter.
+template <class Set>
+void ForEachPackParameter(std::vector<CGameObject::TMaterialNode>& nodes, int index, const char* name, Set&& set) {
+    if (name == nullptr) {
+        return;
+    }
+    ForEachPackMaterial(nodes, index, [name, &set](CMaterial& material, CGameObject::TMaterialNode&) {
+        const uint16_t id = FindMaterialParameter(material, name);
+        if (id != vantor::video::CMaterialRenderer::kNoParameter) {
+            set(material, id);
+        }
+    });
 }
 
 } // namespace
@@ -232,41 +241,26 @@ void CGameObject::SetMaterialColor(int index, const char* name, const vantor::vi
 }
 
 void CGameObject::SetMaterialColorBySemantic(int index, uint8_t semantic, const vantor::video::SColorf& color) {
-    if (index < 0) {
-        return;
-    }
-    for (TMaterialNode& node : m_materialNodes) {
-        for (std::vector<TMaterialPack>& packs : node.packs) {
-            if (static_cast<size_t>(index) >= packs.size() || !packs[index].material) {
-                continue;
-            }
-            CMaterial& material = *packs[index].material;
-            const uint16_t id = material.getMaterialRenderer()->getParameterIDBySemantic(semantic);
-            if (id != vantor::video::CMaterialRenderer::kNoParameter) {
-                material.setParameterCvtColorf(id, 0, color);
-            }
+    ForEachPackMaterial(m_materialNodes, index, [semantic, &color](CMaterial& material, TMaterialNode&) {
+        const uint16_t id = material.getMaterialRenderer()->getParameterIDBySemantic(semantic);
+        if (id != vantor::video::CMaterialRenderer::kNoParameter) {
+            material.setParameterCvtColorf(id, 0, color);
         }
-    }
+    });
 }
 
 void CGameObject::SetMaterialTechnique(int index, const char* techniqueName) {
-    if (index < 0 || techniqueName == nullptr) {
+    if (techniqueName == nullptr) {
         return;
     }
-    for (TMaterialNode& node : m_materialNodes) {
-        for (std::vector<TMaterialPack>& packs : node.packs) {
-            if (static_cast<size_t>(index) >= packs.size() || !packs[index].material) {
-                continue;
-            }
-            CMaterial& material = *packs[index].material;
-            const uint8_t technique = material.getMaterialRenderer()->getTechniqueID(techniqueName);
-            if (technique == vantor::video::CMaterialRenderer::kNoTechnique) {
-                continue;
-            }
-            material.setTechnique(technique);
-            if (m_skinningTechniques && node.node->getType() == kNodeTypeSkinnedMesh) {
-                SelectSkinningTechnique(material);
-            }
+    ForEachPackMaterial(m_materialNodes, index, [this, techniqueName](CMaterial& material, TMaterialNode& node) {
+        const uint8_t technique = material.getMaterialRenderer()->getTechniqueID(techniqueName);
+        if (technique == vantor::video::CMaterialRenderer::kNoTechnique) {
+            return;
         }
-    }
+        material.setTechnique(technique);
+        if (m_skinningTechniques && node.node->getType() == kNodeTypeSkinnedMesh) {
+            SelectSkinningTechnique(material);
+        }
+    });
 }
