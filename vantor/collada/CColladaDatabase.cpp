@@ -579,6 +579,7 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver
         }
     }
     root->bindSkinnedMeshes();
+    root->resolveLightParameters();
     return root;
 }
 
@@ -646,8 +647,9 @@ bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTab
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
                                                        CRootSceneNode* root) const {
-    // Billboards are built as plain nodes until the billboard node exists.
-    const Ptr<scene::ISceneNode> node = m_factory->createNode(*this, record, root);
+    const Ptr<scene::ISceneNode> node = record.get(SNode::billboard) != 0
+                                            ? m_factory->createBillboardSceneNode(*this, record, root)
+                                            : m_factory->createNode(*this, record, root);
     if (node == nullptr) {
         return nullptr;
     }

@@ -149,7 +149,7 @@ public:
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
-    // with their cameras and lights and their child nodes; then the root's post-build step runs. Null without a
+    // with their cameras and lights and their child nodes; then the root's post-build steps run. Null without a
     // file.
     Ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, uint32_t flags = 0);
     // A camera or light node of the record through the factory, entered in the root's camera or light list;

@@ -1,6 +1,8 @@
 #include "vantor/collada/CColladaFactory.h"
 
 #include "bkf/SpinLock.h"
+#include "vantor/CDevice.h"
+#include "vantor/collada/CColladaBillboardSceneNode.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
 #include "vantor/collada/CColladaLookCameraSceneNode.h"
@@ -10,14 +12,18 @@
 #include "vantor/collada/CModularSkinnedMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CResFile.h"
+#include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/IVideoDriver.h"
+
+#include <cstring>
 
 namespace vantor::collada {
 
@@ -28,6 +34,22 @@ constexpr SBufferSettings kDynamicBufferSettings{2, 2, 0};
 
 // Guards the attribute maps cached in material bindings.
 bkf::SpinLock g_attributeMapLock;
+
+// The light node of the device's scene that a light reference names.
+Ptr<scene::CLightSceneNode> findLightByReference(const char* reference) {
+    const CResFileManager* files = CResFileManager::getInstance();
+    const CDevice* device = files != nullptr ? files->getDevice() : nullptr;
+    const scene::CSceneManager* sceneManager = device != nullptr ? device->getSceneManager() : nullptr;
+    if (reference == nullptr || sceneManager == nullptr) {
+        return nullptr;
+    }
+    const char* mark = std::strchr(reference, '#');
+    const Ptr<scene::ISceneNode> node = sceneManager->getSceneNodeFromName(mark != nullptr ? mark + 1 : reference);
+    if (node == nullptr || node->getType() != scene::ESNT_LIGHT) {
+        return nullptr;
+    }
+    return boost::dynamic_pointer_cast<scene::CLightSceneNode>(node);
+}
 
 // The attribute table of a binding that serves a driver of the profile mask, or null.
 TResTableRef<SAttributeTable> attributeTableFor(const TResRef<SMaterialBinding>& binding, uint32_t profileMask) {
@@ -141,6 +163,12 @@ Ptr<CRootSceneNode> CColladaFactory::createRootSceneNode(const CColladaDatabase&
 Ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
                                                    CRootSceneNode* /*root*/) {
     return Ptr<scene::ISceneNode>(new CColladaSceneNode(database, record));
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaDatabase& database,
+                                                                 const TResRef<SNode>& record,
+                                                                 CRootSceneNode* /*root*/) {
+    return Ptr<scene::ISceneNode>(new CColladaBillboardSceneNode(database, record));
 }
 
 Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabase& database,
@@ -262,6 +290,19 @@ Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDataba
         return Ptr<scene::ILODSelector>(new scene::CDistanceRangeLODSelector(thresholds.data(), margins.data(), count));
     }
     return Ptr<scene::ILODSelector>(new scene::CProjectedAreaLODSelector(thresholds.data(), margins.data(), count));
+}
+
+Ptr<scene::CLightSceneNode> CColladaFactory::findLightSceneNode(const CColladaDatabase& /*database*/,
+                                                                video::CMaterial* /*material*/, uint16_t /*parameter*/,
+                                                                uint32_t /*element*/, const char* reference) {
+    return findLightByReference(reference);
+}
+
+Ptr<scene::CLightSceneNode> CColladaFactory::findLightSceneNode2(const CColladaDatabase& /*database*/,
+                                                                 video::CMaterialRenderer* /*renderer*/,
+                                                                 uint16_t /*parameter*/, uint32_t /*element*/,
+                                                                 const char* reference) {
+    return findLightByReference(reference);
 }
 
 } // namespace vantor::collada

@@ -8,6 +8,7 @@
 
 namespace vantor::video {
 class CMaterial;
+class CMaterialRenderer;
 class CMaterialVertexAttributeMap;
 class ITexture;
 class IVideoDriver;
@@ -91,6 +92,9 @@ public:
     // A plain collada node for a node record.
     virtual Ptr<scene::ISceneNode> createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
                                               CRootSceneNode* root);
+    // The node of a node record flagged as a billboard.
+    virtual Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database,
+                                                            const TResRef<SNode>& record, CRootSceneNode* root);
     virtual Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
                                                       CRootSceneNode* root);
     virtual Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,
@@ -132,6 +136,16 @@ public:
     // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
     virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
                                                        const TResRef<SController>& record);
+
+    // The light node a material's light parameter names ("#" and a node name, or the name alone), looked up by
+    // name in the device's scene manager; null when there is none or the node named is not a light. A scene
+    // resolves the references its own lights do not answer through these, one for material parameters and one
+    // for material renderer parameters.
+    virtual Ptr<scene::CLightSceneNode> findLightSceneNode(const CColladaDatabase& database, video::CMaterial* material,
+                                                           uint16_t parameter, uint32_t element, const char* reference);
+    virtual Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
+                                                            video::CMaterialRenderer* renderer, uint16_t parameter,
+                                                            uint32_t element, const char* reference);
 };
 
 } // namespace vantor::collada

@@ -1,6 +1,7 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
 #include "vantor/collada/IMesh.h"
+#include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 
@@ -122,6 +123,20 @@ Ptr<video::CMaterialVertexAttributeMap> CDelegatingColladaFactory::getMaterialVe
     const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SMaterialBinding>& binding,
     IMesh* mesh, video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {
     return m_wrapped->getMaterialVertexAttributeMap(database, driver, binding, mesh, material, bufferIndex, rebuild);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode(const CColladaDatabase& database,
+                                                                          video::CMaterial* material,
+                                                                          uint16_t parameter, uint32_t element,
+                                                                          const char* reference) {
+    return m_wrapped->findLightSceneNode(database, material, parameter, element, reference);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const CColladaDatabase& database,
+                                                                           video::CMaterialRenderer* renderer,
+                                                                           uint16_t parameter, uint32_t element,
+                                                                           const char* reference) {
+    return m_wrapped->findLightSceneNode2(database, renderer, parameter, element, reference);
 }
 
 } // namespace vantor::collada

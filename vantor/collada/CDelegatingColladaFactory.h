@@ -57,6 +57,12 @@ public:
                                                                           const TResRef<SMaterialBinding>& binding,
                                                                           IMesh* mesh, video::CMaterial* material,
                                                                           uint32_t bufferIndex, bool rebuild) override;
+    Ptr<scene::CLightSceneNode> findLightSceneNode(const CColladaDatabase& database, video::CMaterial* material,
+                                                   uint16_t parameter, uint32_t element,
+                                                   const char* reference) override;
+    Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
+                                                    video::CMaterialRenderer* renderer, uint16_t parameter,
+                                                    uint32_t element, const char* reference) override;
 
 private:
     CColladaFactory* m_wrapped;

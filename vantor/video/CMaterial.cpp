@@ -547,6 +547,23 @@ bool CMaterial::copyParameter(CMaterial& target, uint16_t targetId, const CMater
     return true;
 }
 
+void CMaterial::copyPassParameters(CMaterial& target, const CMaterial& source) {
+    const SRenderPass* to = target.m_renderer->getPass(target.m_technique, 0);
+    const SRenderPass* from = source.m_renderer->getPass(source.m_technique, 0);
+    if (to == nullptr || from == nullptr || to->bindingTable == nullptr || from->bindingTable == nullptr) {
+        return;
+    }
+    // Counts come from the target's shader: vertex stage first, then fragment stage, as the tables keep them.
+    const uint32_t count = std::min<uint32_t>(to->getBindableCount(), from->getBindableCount());
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t targetId = to->bindingTable[i];
+        const uint16_t sourceId = from->bindingTable[i];
+        if (targetId < target.m_renderer->getParameterCount() && sourceId < source.m_renderer->getParameterCount()) {
+            copyParameter(target, targetId, source, sourceId);
+        }
+    }
+}
+
 bool CMaterial::isParameterEqual(const CMaterial& first, uint16_t firstId, const CMaterial& second, uint16_t secondId) {
     if (firstId >= first.m_renderer->getParameterCount() || secondId >= second.m_renderer->getParameterCount()) {
         return false;

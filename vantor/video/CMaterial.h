@@ -166,6 +166,10 @@ public:
     // when both have the same value type; the materials may be of different renderers. True, also when nothing
     // was to be copied; false for an index that is no parameter.
     static bool copyParameter(CMaterial& target, uint16_t targetId, const CMaterial& source, uint16_t sourceId);
+    // Copies every value the first pass of the target's current technique feeds its shader from the parameter
+    // the source's first pass binds to the same shader parameter. Both passes are taken to use shaders with the
+    // same parameter layout; shader parameters either side leaves unbound or binds to a global are skipped.
+    static void copyPassParameters(CMaterial& target, const CMaterial& source);
     // True when both parameters have the same value type and array size and equal elements.
     static bool isParameterEqual(const CMaterial& first, uint16_t firstId, const CMaterial& second, uint16_t secondId);
 
