@@ -14,11 +14,14 @@
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
+#include "vantor/scene/ISceneNode.h"
 #include "vantor/io/IWriteFile.h"
 #include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <string>
+
+#include <cstring>
 
 namespace {
 CLevel* s_level = nullptr;
@@ -52,6 +55,47 @@ CLevel::~CLevel() {
     if (s_level == this) {
         s_level = nullptr;
     }
+    // The records go with the level: the lights it still holds must not point at them.
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
+        light->setGameData(nullptr);
+    }
+}
+
+TGameData* CLevel::GetGameDataBuffer() {
+    return &m_gameData.emplace_back();
+}
+
+void CLevel::AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag) {
+    if (!light) {
+        return;
+    }
+    m_lightNodes.push_back(light);
+    if (flag) {
+        SetNodeGameDataFlags(light.get(), TGameData::LEVEL_LIGHT, true);
+    }
+}
+
+vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
+        const vantor::scene::ISceneNode* parent = light->getParent();
+        if (std::strcmp(light->getName(), name) == 0 || (parent != nullptr && std::strcmp(parent->getName(), name) == 0)) {
+            return light;
+        }
+    }
+    return nullptr;
+}
+
+TGameDataLightMat* CLevel::InternLightMaterialData(const TGameDataLightMat& key) {
+    for (const std::unique_ptr<TGameDataLightMat>& record : m_lightMaterialData) {
+        if (*record == key) {
+            return record.get();
+        }
+    }
+    m_lightMaterialData.push_back(std::make_unique<TGameDataLightMat>(key));
+    return m_lightMaterialData.back().get();
 }
 
 bool CLevel::LoadIrradianceVolume(CDataStream& stream) {

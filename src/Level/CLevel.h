@@ -3,12 +3,15 @@
 #include "Level/CCollisionZoneSet.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Objects/TGameData.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,8 +149,21 @@ public:
     vantor::Ptr<vantor::scene::ISceneNode> AcquirePooledSceneNode(int32_t index);
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
+    // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
+    TGameData* GetGameDataBuffer();
+    // Appends the light node to the level's light list; with the flag it also gets TGameData bit 0x4.
+    void AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag);
+    // The first listed light whose own or parent's name equals the name, or null.
+    vantor::Ptr<vantor::scene::ISceneNode> FindLightNode(const char* name) const;
+    const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetLightNodes() const { return m_lightNodes; }
+    // The level's light-link record equal to the key, made from a copy of the key on first need.
+    TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
+
 private:
     CZoneManager m_zoneManager;
+    std::deque<TGameData> m_gameData;
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
+    std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
     CCollisionZoneSet m_collisionZoneSet;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
     CGameObject* m_player = nullptr;

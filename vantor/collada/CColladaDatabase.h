@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace vantor::video {
+class CMaterial;
 class CMaterialRenderer;
 class IVideoDriver;
 } // namespace vantor::video
@@ -107,6 +108,9 @@ public:
     Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName,
                                                   CRootSceneNode* root = nullptr) const;
 
+    // A new instance of the material of that name, built by the factory for the driver outside any scene;
+    // null when the file, the material or the factory's material is missing.
+    Ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, const char* name) const;
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.
     TResRef<SEffect> getMaterialEffect(const TResRef<SMaterial>& material) const;

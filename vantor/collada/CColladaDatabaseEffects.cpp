@@ -3,6 +3,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/os/Printer.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/IVideoDriver.h"
 
@@ -23,6 +24,18 @@ Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDri
         return factory->createMaterialRenderer(*this, driver, effect, "", fileName, root);
     }
     return factory->createMaterialRenderer(*this, driver, effect, effectName, fileName, root);
+}
+
+} // namespace vantor::collada
+
+namespace vantor::collada {
+
+Ptr<video::CMaterial> CColladaDatabase::constructMaterial(video::IVideoDriver* driver, const char* name) const {
+    if (!m_file || m_factory == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    const TResRef<SMaterial> record = findMaterial(name);
+    return record ? m_factory->createMaterial(*this, driver, record, nullptr) : nullptr;
 }
 
 } // namespace vantor::collada

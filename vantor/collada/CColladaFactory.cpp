@@ -265,9 +265,17 @@ bool CColladaFactory::shouldLoadNodeAnimations() {
     return true;
 }
 
+namespace {
+CColladaFactory* s_installedFactory = nullptr;
+}
+
 CColladaFactory* CColladaFactory::getDefault() {
     static CColladaFactory s_factory;
-    return &s_factory;
+    return s_installedFactory != nullptr ? s_installedFactory : &s_factory;
+}
+
+void CColladaFactory::setDefault(CColladaFactory* factory) {
+    s_installedFactory = factory;
 }
 
 Ptr<CRootSceneNode> CColladaFactory::createRootSceneNode(const CColladaDatabase& database) {

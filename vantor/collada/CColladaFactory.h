@@ -109,6 +109,9 @@ public:
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();
+    // Makes the factory (kept by the caller until replaced) the one databases without a factory of their own
+    // use; null puts the engine's own back.
+    static void setDefault(CColladaFactory* factory);
 
     virtual Ptr<CRootSceneNode> createRootSceneNode(const CColladaDatabase& database);
     // A plain collada node for a node record.

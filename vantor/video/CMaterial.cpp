@@ -85,6 +85,7 @@ Ptr<CMaterial> CMaterial::clone(const CMaterial& source, const char* name) {
     material->m_hashStale = source.m_hashStale;
     std::copy(source.m_techniqueHashes, source.m_techniqueHashes + source.m_renderer->getTechniqueCount(),
               material->m_techniqueHashes);
+    material->m_gameData = source.m_gameData;
     material->copyValuesFrom(source.m_values);
     return material;
 }

@@ -84,6 +84,10 @@ public:
     const Ptr<IReferenceCounted>& getAttachedObject() const { return m_attached; }
     void setAttachedObject(const Ptr<IReferenceCounted>& object) { m_attached = object; }
 
+    // One pointer the engine leaves to the game (null when new; clones start with the source's). The
+    // material does not own what it points at.
+    void* getGameData() const { return m_gameData; }
+    void setGameData(void* data) { m_gameData = data; }
     IMaterialOwner* getOwner() const { return m_owner; }
     void setOwner(IMaterialOwner* owner) { m_owner = owner; }
     // Asks the owner (if any) to unlink the material and drop its reference; the owner is forgotten first.
@@ -197,6 +201,7 @@ private:
     core::SSharedString m_name;
     Ptr<IReferenceCounted> m_attached;
     IMaterialOwner* m_owner = nullptr;
+    void* m_gameData = nullptr;
     uint8_t* m_values;
 };
 
