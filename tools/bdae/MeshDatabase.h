@@ -52,8 +52,8 @@ struct SNodeSource {
     int32_t camera = -1;
     // A level-of-detail mesh instance in place of the mesh: the level-of-detail controller's name and, per mesh,
     // {level, mesh index}; the node's materials bind every one of them.
-    std::string lodController;
-    std::vector<std::array<int32_t, 2>> lodMeshes;
+    std::string lodController{};
+    std::vector<std::array<int32_t, 2>> lodMeshes{};
     // A screen-aligned rectangle (by index; -1 none) in place of the mesh.
     int32_t rectangle = -1;
 };
