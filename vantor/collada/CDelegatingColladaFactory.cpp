@@ -1,7 +1,10 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
@@ -131,6 +134,45 @@ bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
 Ptr<IMesh> CDelegatingColladaFactory::createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                  const TResRef<SGeometry>& record) {
     return m_wrapped->createMesh(database, driver, record);
+}
+
+Ptr<CRootSceneNode> CDelegatingColladaFactory::createRootSceneNode(const CColladaDatabase& database) {
+    return m_wrapped->createRootSceneNode(database);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createNode(const CColladaDatabase& database,
+                                                             const TResRef<SNode>& record, CRootSceneNode* root) {
+    return m_wrapped->createNode(database, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createBillboardSceneNode(const CColladaDatabase& database,
+                                                                           const TResRef<SNode>& record,
+                                                                           CRootSceneNode* root) {
+    return m_wrapped->createBillboardSceneNode(database, record, root);
+}
+
+Ptr<CColladaCameraSceneNode> CDelegatingColladaFactory::createCamera(const CColladaDatabase& database,
+                                                                     const TResRef<SCamera>& record,
+                                                                     CRootSceneNode* root) {
+    return m_wrapped->createCamera(database, record, root);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::createLight(const CColladaDatabase& database,
+                                                                   const TResRef<SLight>& record,
+                                                                   CRootSceneNode* root) {
+    return m_wrapped->createLight(database, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,
+                                                                           video::IVideoDriver* driver,
+                                                                           const TResRef<SRectangle>& record,
+                                                                           int32_t index, CRootSceneNode* root) {
+    return m_wrapped->createRectangleSceneNode(database, driver, record, index, root);
+}
+
+Ptr<scene::ILODSelector> CDelegatingColladaFactory::createLODSelector(const CColladaDatabase& database,
+                                                                      const TResRef<SController>& record) {
+    return m_wrapped->createLODSelector(database, record);
 }
 
 Ptr<scene::ISceneNode> CDelegatingColladaFactory::createMeshSceneNode(const CColladaDatabase& database,

@@ -70,6 +70,20 @@ public:
                                         const TResRef<SModularSkin>& record, CRootSceneNode* root) override;
     Ptr<scene::ISceneNode> createModularSkinnedMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
                                                              const TResRef<SNode>& record) override;
+    Ptr<CRootSceneNode> createRootSceneNode(const CColladaDatabase& database) override;
+    Ptr<scene::ISceneNode> createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
+                                      CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database, const TResRef<SNode>& record,
+                                                    CRootSceneNode* root) override;
+    Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
+                                              CRootSceneNode* root) override;
+    Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,
+                                            CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createRectangleSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                    const TResRef<SRectangle>& record, int32_t index,
+                                                    CRootSceneNode* root) override;
+    Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
+                                               const TResRef<SController>& record) override;
     Ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(const CColladaDatabase& database,
                                                                           video::IVideoDriver* driver,
                                                                           const TResRef<SMaterialBinding>& binding,
