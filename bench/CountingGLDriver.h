@@ -1,5 +1,5 @@
 // A driver over the OpenGL ES 2.0 template whose entry points only count their calls, for benchmarks that
-// measure the GL calls a piece of the engine issues and the CPU time it spends itself.
+// measure the GL calls an engine module issues and the CPU time it spends itself.
 #pragma once
 
 #include "vantor/video/CGLDriverStandIn.h"

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kAllAttributes = 0xFFFFFFFF;
 constexpr uint32_t kMaxShortIndexedVertices = 65535;
 
-// The stream positions of the piece's own attributes, for draws without a material attribute map.
+// The stream positions of the chunk's own attributes, for draws without a material attribute map.
 void fillAttributeTable(const CVertexStreams& streams, uint8_t (&table)[CVertexAttributeMap::kAttributeCount]) {
     std::fill(std::begin(table), std::end(table), CVertexAttributeMap::kNoStream);
     for (uint32_t position = 0; position < streams.getStreamCount(); ++position) {
@@ -118,17 +118,17 @@ void CBatchCompilingDriver::compileDraw(const CVertexStreams& streams, const CPr
         m_compileInfo.appended = 0;
         cut = m_segmentFilter->acceptSegment(m_compileInfo);
     }
-    makePieces(streams, primitives, cut);
+    makeChunks(streams, primitives, cut);
     m_buffer->mapForWriting();
-    for (const SBatchPiece& piece : m_pieces) {
-        appendPiece(piece, *material, technique, binding, node, nodeData);
+    for (const SBatchChunk& chunk : m_chunks) {
+        appendChunk(chunk, *material, technique, binding, node, nodeData);
     }
-    m_pieces.clear();
+    m_chunks.clear();
     m_clusters.clear();
 }
 
-void CBatchCompilingDriver::makePieces(const CVertexStreams& streams, const CPrimitiveStream& primitives, bool cut) {
-    m_pieces.clear();
+void CBatchCompilingDriver::makeChunks(const CVertexStreams& streams, const CPrimitiveStream& primitives, bool cut) {
+    m_chunks.clear();
     m_clusters.clear();
     const bool gridMode = !m_kdTreeMode && m_cellSize != core::vector3df();
     const bool kdMode = m_kdTreeMode && m_clusterBudget != 0;
@@ -148,15 +148,15 @@ void CBatchCompilingDriver::makePieces(const CVertexStreams& streams, const CPri
         }
     }
     if (m_clusters.size() < 2) {
-        m_pieces.emplace_back(const_cast<CVertexStreams*>(&streams), primitives);
+        m_chunks.emplace_back(const_cast<CVertexStreams*>(&streams), primitives);
         return;
     }
-    makeClusterPieces(*this, streams, primitives, m_clusters, m_pieces);
+    makeClusterChunks(*this, streams, primitives, m_clusters, m_chunks);
 }
 
-void CBatchCompilingDriver::appendPiece(const SBatchPiece& piece, CMaterial& material, uint8_t technique,
+void CBatchCompilingDriver::appendChunk(const SBatchChunk& chunk, CMaterial& material, uint8_t technique,
                                         CDriverBinding** binding, scene::ISceneNode* node, void* nodeData) {
-    const CPrimitiveStream& primitives = piece.second;
+    const CPrimitiveStream& primitives = chunk.second;
     if (primitives.primitiveType <= EPT_LINES) {
         return;
     }
@@ -195,13 +195,13 @@ void CBatchCompilingDriver::appendPiece(const SBatchPiece& piece, CMaterial& mat
     if (passMap != nullptr) {
         sourceMap = passMap->getStreamIndices();
     } else {
-        fillAttributeTable(*piece.first, fallback);
+        fillAttributeTable(*chunk.first, fallback);
         sourceMap = fallback;
     }
 
     const uint32_t usedVertices = buffer.getUsedVertexCount();
     const uint32_t usedIndices = buffer.getUsedIndexCount();
-    m_policy->appendToBatch(*piece.first, primitives, material, technique, sourceMap, *buffer.getVertexStreams(),
+    m_policy->appendToBatch(*chunk.first, primitives, material, technique, sourceMap, *buffer.getVertexStreams(),
                             buffer.getPrimitiveStream(), m_policy->getVertexAttributeMap()->getStreamIndices(), *this,
                             primitives.firstVertex, primitives.endVertex, 0, primitiveCount, usedVertices,
                             usedIndices / 3, kAllAttributes);
@@ -211,7 +211,7 @@ void CBatchCompilingDriver::appendPiece(const SBatchPiece& piece, CMaterial& mat
     if (m_segmentCompiled != nullptr) {
         m_compileInfo.node = node;
         m_compileInfo.nodeData = nodeData;
-        m_compileInfo.streams = piece.first;
+        m_compileInfo.streams = chunk.first;
         m_compileInfo.primitives = &primitives;
         m_compileInfo.binding = binding;
         m_compileInfo.appended = 1;

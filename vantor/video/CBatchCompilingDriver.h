@@ -4,7 +4,7 @@
 #include "vantor/scene/SCompileInfo.h"
 #include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/IBatchDriver.h"
-#include "vantor/video/makeBatchPieces.h"
+#include "vantor/video/makeBatchChunks.h"
 
 #include <cstdint>
 #include <map>
@@ -19,8 +19,8 @@ namespace vantor::video {
 
 // Merges static scenery into large batch meshes: the scene is rendered once through this driver, which draws
 // nothing. Every draw is optionally cut into spatially compact clusters of triangles (by a grid or a k-d tree),
-// and each piece is appended to the current append buffer through the batching policy of the material's
-// shader. When the buffer cannot take the next piece, or the next draw cannot share the batch material, the
+// and each chunk is appended to the current append buffer through the batching policy of the material's
+// shader. When the buffer cannot take the next chunk, or the next draw cannot share the batch material, the
 // filled buffer goes to the end-of-batch callback and is emptied for the next batch.
 class CBatchCompilingDriver : public IBatchDriver {
 public:
@@ -63,9 +63,9 @@ private:
     // Makes the current material's batch the open one, flushing the open batch when the material cannot join
     // it. False without a current material that has a shader.
     bool selectBatchFor(CMaterial& material, uint8_t technique);
-    // The source streams' clusters as pieces; the draw itself when it makes fewer than two clusters.
-    void makePieces(const CVertexStreams& streams, const CPrimitiveStream& primitives, bool cut);
-    void appendPiece(const SBatchPiece& piece, CMaterial& material, uint8_t technique, CDriverBinding** binding,
+    // The source streams' clusters as chunks; the draw itself when it makes fewer than two clusters.
+    void makeChunks(const CVertexStreams& streams, const CPrimitiveStream& primitives, bool cut);
+    void appendChunk(const SBatchChunk& chunk, CMaterial& material, uint8_t technique, CDriverBinding** binding,
                      scene::ISceneNode* node, void* nodeData);
 
     uint32_t m_vertexCapacity;
@@ -90,7 +90,7 @@ private:
     // Working storage of one draw, kept to reuse its memory.
     std::vector<core::SKdBoxElement> m_elements;
     SClusterTable m_clusters;
-    std::vector<SBatchPiece> m_pieces;
+    std::vector<SBatchChunk> m_chunks;
 };
 
 } // namespace vantor::video

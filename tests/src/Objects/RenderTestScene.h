@@ -1,6 +1,6 @@
 #pragma once
 
-// Scene pieces for the game object's render tests: a material renderer with the parameters the object
+// Scene set-up for the game object's render tests: a material renderer with the parameters the object
 // animates, and mesh nodes of the database kinds built by hand.
 #include "Objects/MeshNodeTypes.h"
 

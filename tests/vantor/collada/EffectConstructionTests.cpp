@@ -19,14 +19,14 @@ using vantor::Ptr;
 using W = tools::CBdaeWriter;
 using Profile = TEffectProfile<SEffectPassGLES>;
 
-struct STechniqueSpec {
+struct STechniqueDescription {
     const char* name;
     int32_t passes;
 };
 
 // An effect whose fixed-function section holds the techniques; with variant rows, a map of one renderer
 // technique "main" whose rows pick the effect technique per variant.
-void addEffect(W& writer, W::TRecord<SEffect> effect, const char* id, const std::vector<STechniqueSpec>& techniques,
+void addEffect(W& writer, W::TRecord<SEffect> effect, const char* id, const std::vector<STechniqueDescription>& techniques,
                const std::vector<const char*>& variants = {}, const std::string& rows = {}) {
     writer.set(effect, SEffect::id, id);
     writer.set(effect, SEffect::name, id);
