@@ -37,18 +37,20 @@ CBatchCompilingDriver::CBatchCompilingDriver(uint32_t vertexCapacity, uint32_t i
     enableFeatures(EDF_BATCHING, true);
     m_buffer = Ptr<scene::CAppendMeshBuffer>(new scene::CAppendMeshBuffer(
         vertexCapacity, indexCapacity, this, EBU_CLIENT_MEMORY, kAllAttributes, indexType));
+    // The append buffer replaces the batch buffers the driver made: material changes hand it to the policies.
+    releaseBatchingObjects();
+    m_batchBuffers[0] = m_buffer;
+    for (uint32_t i = 1; i < kBatchBufferCount; ++i) {
+        m_batchBuffers[i] = nullptr;
+    }
+    m_batchBufferIndex = 0;
 }
 
 CBatchCompilingDriver::~CBatchCompilingDriver() {
     m_compileInfo = {};
+    releaseBatchingObjects();
+    m_batchBuffers[0] = nullptr;
     m_buffer = nullptr;
-    m_batchMaterial = nullptr;
-    m_policy = nullptr;
-    m_policies.clear();
-}
-
-Ptr<CBatchingPolicy> CBatchCompilingDriver::createBatchingPolicy(IShader& shader) {
-    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
 }
 
 void CBatchCompilingDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives,
@@ -77,37 +79,13 @@ bool CBatchCompilingDriver::flushBatch() {
     return true;
 }
 
-bool CBatchCompilingDriver::selectBatchFor(CMaterial& material, uint8_t technique) {
-    const CMaterialRenderer* renderer = material.getMaterialRenderer().get();
-    const SRenderPass* pass = renderer != nullptr ? renderer->getPass(technique, 0) : nullptr;
-    if (pass == nullptr || !pass->shader) {
-        return false;
-    }
-    Ptr<CBatchingPolicy>& policy = m_policies[pass->shader.get()];
-    if (!policy) {
-        policy = createBatchingPolicy(*pass->shader);
-    }
-    if (policy == m_policy && m_batchMaterial && policy->isBatchable(&material, technique)) {
-        return true;
-    }
-    flushBatch();
-    Ptr<CMaterial> batchMaterial = policy->getBatchMaterial(material, technique);
-    if (!batchMaterial) {
-        return false;
-    }
-    if (policy != m_policy) {
-        policy->prepareAppendMeshBuffer(*m_buffer);
-        m_policy = policy;
-    }
-    m_batchMaterial = batchMaterial;
-    return true;
-}
-
 void CBatchCompilingDriver::compileDraw(const CVertexStreams& streams, const CPrimitiveStream& primitives,
                                         CDriverBinding** binding, scene::ISceneNode* node, void* nodeData) {
-    CMaterial* material = getCurrentMaterial();
-    const uint8_t technique = getCurrentTechnique();
-    if (material == nullptr || !selectBatchFor(*material, technique)) {
+    // setMaterial made the open batch's policy and material current and kept a copy of the source material,
+    // whose values (texture matrices, colours) the appended vertices take.
+    CMaterial* material = getBatchSourceCopy();
+    const uint8_t technique = getBatchSourceTechnique();
+    if (material == nullptr || !m_batchInfo || !m_batchMaterial) {
         return;
     }
     bool cut = true;
@@ -201,10 +179,10 @@ void CBatchCompilingDriver::appendChunk(const SBatchChunk& chunk, CMaterial& mat
 
     const uint32_t usedVertices = buffer.getUsedVertexCount();
     const uint32_t usedIndices = buffer.getUsedIndexCount();
-    m_policy->appendToBatch(*chunk.first, primitives, material, technique, sourceMap, *buffer.getVertexStreams(),
-                            buffer.getPrimitiveStream(), m_policy->getVertexAttributeMap()->getStreamIndices(), *this,
-                            primitives.firstVertex, primitives.endVertex, 0, primitiveCount, usedVertices,
-                            usedIndices / 3, kAllAttributes);
+    m_batchInfo->appendToBatch(*chunk.first, primitives, material, technique, sourceMap, *buffer.getVertexStreams(),
+                               buffer.getPrimitiveStream(), m_batchInfo->getVertexAttributeMap()->getStreamIndices(),
+                               *this, primitives.firstVertex, primitives.endVertex, 0, primitiveCount, usedVertices,
+                               usedIndices / 3, kAllAttributes);
     buffer.setUsed(std::max(buffer.getVertexBytesUsed(), stride * (usedVertices + vertexCount)),
                    std::max(buffer.getIndexBytesUsed(), indexSize * (usedIndices + triangleIndices)));
 

@@ -20,8 +20,9 @@ namespace vantor::video {
 // Merges static scenery into large batch meshes: the scene is rendered once through this driver, which draws
 // nothing. Every draw is optionally cut into spatially compact clusters of triangles (by a grid or a k-d tree),
 // and each chunk is appended to the current append buffer through the batching policy of the material's
-// shader. When the buffer cannot take the next chunk, or the next draw cannot share the batch material, the
-// filled buffer goes to the end-of-batch callback and is emptied for the next batch.
+// shader, which the shader manager keeps. setMaterial works as on every batching driver: a material that cannot
+// share the open batch's material ends the batch. When the buffer cannot take the next chunk, or the material
+// changes so, the filled buffer goes to the end-of-batch callback and is emptied for the next batch.
 class CBatchCompilingDriver : public IBatchDriver {
 public:
     // Capacities in bytes per append buffer; the scene manager names the node of each draw. The batch mesh
@@ -52,17 +53,8 @@ public:
                      scene::ISceneNode* node, void* nodeData);
 
     scene::CAppendMeshBuffer& getAppendMeshBuffer() const { return *m_buffer; }
-    const Ptr<CBatchingPolicy>& getBatchingPolicy() const { return m_policy; }
-    const Ptr<CMaterial>& getBatchMaterial() const { return m_batchMaterial; }
-
-protected:
-    // The batching policy of a shader, made once per shader.
-    virtual Ptr<CBatchingPolicy> createBatchingPolicy(IShader& shader);
 
 private:
-    // Makes the current material's batch the open one, flushing the open batch when the material cannot join
-    // it. False without a current material that has a shader.
-    bool selectBatchFor(CMaterial& material, uint8_t technique);
     // The source streams' clusters as chunks; the draw itself when it makes fewer than two clusters.
     void makeChunks(const CVertexStreams& streams, const CPrimitiveStream& primitives, bool cut);
     void appendChunk(const SBatchChunk& chunk, CMaterial& material, uint8_t technique, CDriverBinding** binding,
@@ -81,11 +73,8 @@ private:
     bool m_startOfBatchPending = true;
     scene::CSceneManager* m_sceneManager;
 
-    // The batching state: the append buffer, the open batch's policy and material, and one policy per shader.
+    // The one append buffer, the driver's only batch buffer.
     Ptr<scene::CAppendMeshBuffer> m_buffer;
-    Ptr<CBatchingPolicy> m_policy;
-    Ptr<CMaterial> m_batchMaterial;
-    std::map<const IShader*, Ptr<CBatchingPolicy>> m_policies;
 
     // Working storage of one draw, kept to reuse its memory.
     std::vector<core::SKdBoxElement> m_elements;

@@ -1,6 +1,8 @@
 #include "vantor/video/IShader.h"
 
 #include "vantor/io/IAttributes.h"
+#include "vantor/video/CBatchingPolicy.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -207,6 +209,15 @@ void IShader::deserializeAttributes(io::IAttributes* in) {
     }
     m_vertexAttributeMask = static_cast<uint32_t>(in->getInt("VertexAttributeMask"));
     m_hasDiscard = in->getBool("HasDiscard");
+}
+
+Ptr<CBatchingPolicy> IShader::getBatchInfo() const {
+    IShaderManager* manager = m_driver != nullptr ? m_driver->getShaderManager() : nullptr;
+    // Another shader may hold the id this one was given: only the registered shader has the cached object.
+    if (manager == nullptr || manager->getShader(m_id).get() != this) {
+        return nullptr;
+    }
+    return manager->getBatchInfo(m_id);
 }
 
 } // namespace vantor::video

@@ -15,6 +15,7 @@ class IAttributes;
 
 namespace vantor::video {
 
+class CBatchingPolicy;
 class IVideoDriver;
 
 // What a render pass runs: a named, counted shader listing the vertex attributes it consumes and, for each of
@@ -40,6 +41,10 @@ public:
     // none has it. A name that is not interned anywhere matches nothing.
     uint16_t getParameterIndexBySemantic(uint8_t semantic, uint32_t stage, uint16_t first = 0) const;
     uint16_t getParameterIndex(const char* name, uint32_t stage, uint16_t first = 0) const;
+
+    // The batching object the driver's shader manager keeps for this shader; null for a shader the manager
+    // does not hold under its id.
+    Ptr<CBatchingPolicy> getBatchInfo() const;
 
     IVideoDriver* getDriver() const { return m_driver; }
     const core::stringc& getName() const { return m_name; }

@@ -2,12 +2,22 @@
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
+#include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CNullShader.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 
 namespace vantor::video {
+
+namespace detail::shadermanager {
+
+SShaderProperties::SShaderProperties() = default;
+SShaderProperties::SShaderProperties(const SShaderProperties& other) = default;
+SShaderProperties& SShaderProperties::operator=(const SShaderProperties& other) = default;
+SShaderProperties::~SShaderProperties() = default;
+
+} // namespace detail::shadermanager
 
 IShaderManager::~IShaderManager() {
     m_shaders.removeAll(true);
@@ -94,6 +104,57 @@ Ptr<IShader> IShaderManager::getOrCreateShader(const char* name) {
     Ptr<IShader> shader(new CNullShader(m_shaders.getNextFreeId(), name, m_driver));
     addShader(shader);
     return shader;
+}
+
+Ptr<CBatchingPolicy> IShaderManager::createBatchInfo(IShader& shader) {
+    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
+}
+
+Ptr<CBatchingPolicy> IShaderManager::getBatchInfo(uint16_t id) {
+    using Entry = Collection::SEntry;
+    Ptr<IShader> shader;
+    Ptr<CBatchingPolicy> cached = m_shaders.visit(id, [&shader](const Entry& entry) -> Ptr<CBatchingPolicy> {
+        if (!entry.occupied) {
+            return nullptr;
+        }
+        shader = entry.value;
+        return entry.node->second.properties.batchInfo;
+    });
+    if (cached || !shader) {
+        return cached;
+    }
+    // Made outside the lock: a policy's construction may reach the driver and its managers.
+    Ptr<CBatchingPolicy> made = createBatchInfo(*shader);
+    Ptr<CBatchingPolicy> replaced;
+    m_shaders.visit(id, [&](const Entry& entry) {
+        if (entry.occupied && entry.value == shader) {
+            replaced = std::move(entry.node->second.properties.batchInfo);
+            entry.node->second.properties.batchInfo = made;
+        }
+    });
+    return made;
+}
+
+uint32_t IShaderManager::dropUnusedBatchInfos() {
+    if (m_driver != nullptr) {
+        m_driver->releaseBatchingObjects();
+    }
+    uint32_t dropped = 0;
+    for (const auto& [name, node] : m_shaders.byName()) {
+        Ptr<CBatchingPolicy> unused = m_shaders.visit(node.id, [](const Collection::SEntry& entry) {
+            Ptr<CBatchingPolicy> policy;
+            if (entry.occupied) {
+                Ptr<CBatchingPolicy>& cached = entry.node->second.properties.batchInfo;
+                if (cached && cached->getReferenceCount() == 1) {
+                    policy = std::move(cached);
+                }
+            }
+            return policy;
+        });
+        // Released after the lock: the policy's batch material tells the driver it goes.
+        dropped += unused ? 1 : 0;
+    }
+    return dropped;
 }
 
 } // namespace vantor::video

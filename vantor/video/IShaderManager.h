@@ -10,12 +10,20 @@
 namespace vantor::video {
 
 class IVideoDriver;
+class CBatchingPolicy;
 
 namespace detail::shadermanager {
 
-// What the registry keeps beside each shader's name. The batching object a shader caches joins here with the
-// batching code.
-struct SShaderProperties {};
+// What the registry keeps beside each shader's name: the shader's batching object, made on first request.
+// The special members live with the manager, where the policy's type is complete.
+struct SShaderProperties {
+    SShaderProperties();
+    SShaderProperties(const SShaderProperties& other);
+    SShaderProperties& operator=(const SShaderProperties& other);
+    ~SShaderProperties();
+
+    Ptr<CBatchingPolicy> batchInfo;
+};
 
 } // namespace detail::shadermanager
 
@@ -38,6 +46,15 @@ public:
     virtual void invalidateShaders();
     // A new, unregistered, empty shader of the manager's kind with the next free id, for readers to fill.
     virtual Ptr<IShader> createShader(const char* name) = 0;
+    // A new batching object for the shader; the base makes the general kind.
+    virtual Ptr<CBatchingPolicy> createBatchInfo(IShader& shader);
+
+    // The batching object cached for the shader of the id, made with createBatchInfo on first request; null
+    // for an id without a shader.
+    Ptr<CBatchingPolicy> getBatchInfo(uint16_t id);
+    // Lets the driver drop its batching objects, then drops every cached batching object that only the cache
+    // holds, in name order; answers how many went.
+    uint32_t dropUnusedBatchInfos();
 
     // Does nothing for a path already in the list.
     void addSearchPath(const char* path, bool atFront);

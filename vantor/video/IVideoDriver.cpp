@@ -9,12 +9,14 @@
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/C2DDriver.h"
+#include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/IShader.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <cstring>
@@ -43,6 +45,7 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
 }
 
 IVideoDriver::~IVideoDriver() {
+    releaseBatchingObjects();
     // Materials and renderers that outlive the manager no longer reach the driver.
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
@@ -82,6 +85,12 @@ void IVideoDriver::releaseInternalObjects() {
     }
     // The collection's references to its tables go too; tables still used elsewhere stay with their users.
     m_lookupTables.reset();
+    // The batching objects and buffers go before the renderers their materials use.
+    releaseBatchingObjects();
+    for (Ptr<scene::CAppendMeshBuffer>& buffer : m_batchBuffers) {
+        buffer = nullptr;
+    }
+    m_batchBufferIndex = 0;
     // Renderers release their shaders while the concrete driver can still delete their programs.
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
@@ -242,6 +251,9 @@ void IVideoDriver::releaseResources() {
     if (C2DDriver* driver2D = m_device != nullptr ? m_device->get2DDriver() : nullptr) {
         driver2D->releaseResources();
     }
+    if (m_shaderManager != nullptr) {
+        m_shaderManager->dropUnusedBatchInfos();
+    }
     if (m_materialRendererManager != nullptr) {
         m_materialRendererManager->releaseUnusedInstances();
         m_materialRendererManager->removeAllMaterialRenderers(false);
@@ -258,10 +270,6 @@ void IVideoDriver::updateDriverBinding() {}
 
 std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
     return std::make_unique<CDriverBinding>(this);
-}
-
-bool IVideoDriver::flushBatch() {
-    return false;
 }
 
 void IVideoDriver::onShaderDeleted(IShader* shader) {

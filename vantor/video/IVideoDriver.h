@@ -53,12 +53,14 @@ template <class T> class triangle3d;
 
 namespace vantor::video {
 
+class CBatchingPolicy;
 class CGlobalMaterialParameterManager;
 class CMaterial;
 class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
 class CTextureManager;
+class CVertexAttributeMap;
 class CVertexStreams;
 class IShader;
 class IShaderManager;
@@ -232,6 +234,24 @@ public:
     void setMaterialImpl(CMaterial* material, uint8_t technique, CMaterialVertexAttributeMap* attributeMap);
     // After a commit: clears the technique's changed bit and refreshes the material's batching hash when stale.
     void updateMaterialBatchHash(CMaterial* material, uint8_t technique);
+
+    // Batching (EDF_BATCHING): setMaterial makes a batching material current that stands in for every material
+    // that may join its batch, and draw appends small triangle draws to the current batch buffer, drawn in one
+    // call by flushBatch. Makes the batching object of the technique's shader and its batching material the
+    // ones in use and hands them the current batch buffer; without a material both are released.
+    void beginBatchMaterial(CMaterial* material, uint8_t technique);
+    // Releases the batching object and material and destroys the copy of the batched source material. The
+    // shader manager calls it before it drops its cached batching objects.
+    void releaseBatchingObjects();
+    const Ptr<CBatchingPolicy>& getBatchInfo() const { return m_batchInfo; }
+    const Ptr<CMaterial>& getBatchMaterial() const { return m_batchMaterial; }
+    // The copy of the source material whose draws the open batch takes, and the source it was made from (not
+    // counted; only compared); null while there is none.
+    CMaterial* getBatchSourceCopy() const { return m_batchSourceCopy; }
+    const CMaterial* getBatchSource() const { return m_batchSource; }
+    uint8_t getBatchSourceTechnique() const { return m_batchSourceTechnique; }
+    // The most vertices a draw may have to be batched.
+    uint32_t getBatchVertexLimit() const { return m_batchVertexLimit; }
     // The semantics the batching hash skips ("Bone Matrices" and "Weight Mask").
     static constexpr uint64_t kDefaultBatchSkipMask = 0x22000;
     // First ids of the driver's global parameter groups; 0xFFFF before registration.
@@ -437,6 +457,15 @@ protected:
                                           const SColor* colors, const core::rect<int>* clip);
     void draw2DRectangleByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
                                                   const core::rect<int>& source, const SColor* colors);
+    // The batch path of draw: appends a small triangle draw to the current batch buffer, or draws at once what
+    // cannot be batched (flushing the open batch first unless EDF_BATCH_KEEP_OPEN is on).
+    void appendToBatch(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
+    // The batch path of setMaterial.
+    void setBatchingMaterial(CMaterial* material, uint8_t technique, CMaterialVertexAttributeMap* attributeMap);
+    // Hands the current batch buffer to the batching object when it changed since the last hand-over.
+    void handOverChangedBatchBuffer();
+    // Destroys the copy of the batched source material.
+    void destroyBatchSourceCopy();
     // Counters of the current frame, read by endScene.
     void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
     void countDrawCall3D() { ++m_drawCalls3D; }
@@ -494,7 +523,8 @@ protected:
     // The material binding; none of these pointers is counted (the material tells the driver when it goes).
     CMaterial* m_currentMaterial = nullptr;
     CMaterialVertexAttributeMap* m_currentAttributeMap = nullptr;
-    const void* m_currentPassAttributeEntry = nullptr;
+    // The attribute map of the current technique's first pass (the batching object's own while a batch draws).
+    const CVertexAttributeMap* m_currentPassAttributeEntry = nullptr;
     CMaterial* m_lastCommittedMaterial = nullptr;
     uint8_t m_currentTechnique = 255;
     uint8_t m_lastCommittedTechnique = 255;
@@ -505,6 +535,13 @@ protected:
     std::vector<Ptr<IBuffer>> m_processBufferPool;
     Ptr<scene::CAppendMeshBuffer> m_batchBuffers[kBatchBufferCount];
     uint32_t m_batchBufferIndex = 0;
+    // Batching: the batching object and material in use; a copy of the batched source material (a block of
+    // the process-buffer heap) with the source it copies and its technique.
+    Ptr<CBatchingPolicy> m_batchInfo;
+    Ptr<CMaterial> m_batchMaterial;
+    CMaterial* m_batchSourceCopy = nullptr;
+    const CMaterial* m_batchSource = nullptr;
+    uint8_t m_batchSourceTechnique = 255;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;

@@ -172,6 +172,10 @@ void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& p
     if (primitives.count == 0) {
         return;
     }
+    if ((m_enabledFeatures & EDF_BATCHING) != 0) {
+        appendToBatch(streams, primitives, binding);
+        return;
+    }
     drawImpl(streams, primitives, binding);
 }
 

@@ -5,9 +5,12 @@
 
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
+#include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/IShader.h"
 #include "vantor/video/SRenderPass.h"
 
 #include <algorithm>
@@ -106,14 +109,17 @@ const Ptr<CLight>& IVideoDriver::getDynamicLight(uint16_t index) const {
 }
 
 void IVideoDriver::setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap) {
-    if (material == nullptr) {
-        m_currentMaterial = nullptr;
-        m_currentTechnique = 255;
-        m_currentPassAttributeEntry = nullptr;
-        m_currentAttributeMap = nullptr;
+    const uint8_t technique = material != nullptr ? material->getTechnique() : 255;
+    if ((m_enabledFeatures & EDF_BATCHING) == 0) {
+        m_batchInfo = nullptr;
+        if (material != nullptr) {
+            setMaterialImpl(material, technique, attributeMap);
+        } else {
+            setMaterialImpl(nullptr, 255, nullptr);
+        }
         return;
     }
-    setMaterialImpl(material, material->getTechnique(), attributeMap);
+    setBatchingMaterial(material, technique, attributeMap);
 }
 
 void IVideoDriver::setMaterialImpl(CMaterial* material, uint8_t technique, CMaterialVertexAttributeMap* attributeMap) {
@@ -123,6 +129,9 @@ void IVideoDriver::setMaterialImpl(CMaterial* material, uint8_t technique, CMate
     m_currentPassAttributeEntry = nullptr;
     if (material == nullptr) {
         return;
+    }
+    if (attributeMap != nullptr) {
+        m_currentPassAttributeEntry = attributeMap->getAttributeMap(technique, 0);
     }
     const CMaterialRenderer& renderer = *material->getMaterialRenderer();
     if (technique >= renderer.getTechniqueCount() || renderer.getTechnique(technique).passCount == 0) {
@@ -167,8 +176,10 @@ void IVideoDriver::updateMaterialBatchHash(CMaterial* material, uint8_t techniqu
     const CMaterialRenderer& renderer = *material->getMaterialRenderer();
     const uint8_t effective = material->getTechnique();
     if (effective < renderer.getTechniqueCount() && renderer.getTechnique(effective).passCount == 1) {
-        // No batching object exists for the shader yet: the skip mask of the general kind.
-        material->setTechniqueHash(technique, material->computeTechniqueHash(technique, kDefaultBatchSkipMask));
+        const SRenderPass* pass = renderer.getPass(technique, 0);
+        const Ptr<CBatchingPolicy> batchInfo = pass != nullptr && pass->shader ? pass->shader->getBatchInfo() : nullptr;
+        const uint64_t skipMask = batchInfo ? batchInfo->getBatchingSemanticMask() : kDefaultBatchSkipMask;
+        material->setTechniqueHash(technique, material->computeTechniqueHash(technique, skipMask));
     }
 }
 
@@ -182,6 +193,10 @@ void IVideoDriver::onMaterialDeleted(CMaterial* material) {
     if (material == m_lastCommittedMaterial) {
         m_lastCommittedMaterial = nullptr;
         m_lastCommittedTechnique = 255;
+    }
+    // A new material at the same address must not continue the open batch.
+    if (material == m_batchSource) {
+        m_batchSource = nullptr;
     }
 }
 

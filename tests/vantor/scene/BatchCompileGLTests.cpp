@@ -46,7 +46,7 @@ TEST(BatchCompileGL, BatchesDrawTheSamePixelsAsTheirDraws) {
     const detail::SGLFunctions& gl = detail::CProgrammableGLFunctionPointerSet::functions();
     gl.viewport(0, 0, kTargetSize, kTargetSize);
     const Ptr<vesk::test::GLSceneTestDriver> driver(new vesk::test::GLSceneTestDriver(gl, kTargetSize));
-    const Ptr<IShader> shader(new vantor::testing::BatchTestShader(driver.get()));
+    const Ptr<IShader> shader = vantor::testing::makeRegisteredBatchTestShader(*driver);
     const Ptr<CMaterial> material =
         CMaterial::allocate(vantor::testing::makeBatchTestRenderer(*driver, shader.get(), "source"), "m");
     // A quad two pixels wide, placed in clip space by the world transform of each draw. Every coordinate is a

@@ -6,6 +6,7 @@
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/IShader.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <cstring>
@@ -42,6 +43,13 @@ public:
     }
     void invalidate() override {}
 };
+
+// A test shader registered with its driver's shader manager, which keeps its batching object.
+inline Ptr<video::IShader> makeRegisteredBatchTestShader(video::IVideoDriver& driver, const char* name = "batch test") {
+    Ptr<video::IShader> shader(new BatchTestShader(&driver, name));
+    driver.getShaderManager()->addShader(shader);
+    return shader;
+}
 
 // A renderer of one technique drawing the shader with the render state, its parameters bound automatically.
 inline Ptr<video::CMaterialRenderer> makeBatchTestRenderer(video::IVideoDriver& driver, video::IShader* shader,

@@ -30,6 +30,12 @@ protected:
         ASSERT_NE(driver2D, nullptr);
     }
 
+    // Between beginScene2D and endScene2D the driver batches: what was drawn is on the target after a flush.
+    uint32_t pixelAt(int x, int y) {
+        driver->flushBatch();
+        return GLDrawTest::pixelAt(x, y);
+    }
+
     // A 4 x 4 texture of four 2 x 2 quadrants: red, green (top), blue, white (bottom); sampled nearest.
     Ptr<ITexture> quadrants(const char* name) {
         STextureDesc description;

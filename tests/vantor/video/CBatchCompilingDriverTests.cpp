@@ -79,7 +79,7 @@ struct BatchCompilingDriverTest : ::testing::Test {
 
     vantor::testing::EngineStartup engine;
     Ptr<IVideoDriver> parent{new CNullDriver(nullptr, {64, 64})};
-    Ptr<IShader> shader{new vantor::testing::BatchTestShader(parent.get())};
+    Ptr<IShader> shader{vantor::testing::makeRegisteredBatchTestShader(*parent)};
     Ptr<CMaterial> material{
         CMaterial::allocate(vantor::testing::makeBatchTestRenderer(*parent, shader.get(), "source"), "m")};
     BatchRecorder recorder;

@@ -148,6 +148,12 @@ public:
         bkf::ScopedLock<bkf::SpinLock> lock(m_lock);
         return id < m_entries.size() ? m_entries[id] : emptyEntry();
     }
+    // Runs visitor(entry) under the lock and answers its result; a free id gives the empty entry. The visitor
+    // may change the properties of the entry's name node, and must not reach the collection again.
+    template <class Visitor> decltype(auto) visit(Id id, Visitor&& visitor) const {
+        bkf::ScopedLock<bkf::SpinLock> lock(m_lock);
+        return visitor(id < m_entries.size() ? m_entries[id] : emptyEntry());
+    }
     // A copy of the id's value (a counted value with its own reference); the empty value when free.
     Value getValue(Id id) const {
         bkf::ScopedLock<bkf::SpinLock> lock(m_lock);
