@@ -9,6 +9,7 @@
 #include "vantor/video/CBatchCompilingDriver.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/IShaderManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,8 @@ struct SScene {
             mesh.world.setTranslation({place(generator), place(generator), place(generator)});
             meshes.push_back(mesh);
         }
+        // Registered: the shader manager keeps the shader's batching policy.
+        compileParent->getShaderManager()->addShader(shader);
         CMaterialRendererManager& manager = *compileParent->getMaterialRendererManager();
         manager.beginMaterialRenderer("boxes", true);
         manager.beginTechnique("t", true);

@@ -35,6 +35,23 @@ struct SCountingInstaller {
     template <auto Member> void entry(const char*, const char*) { functions.*Member = &SCountingEntry<Member>::call; }
 };
 
+// While it lives, the driver's entry points only count.
+class CCountingEntryPoints {
+public:
+    explicit CCountingEntryPoints(detail::SGLFunctions& functions) : m_functions(functions), m_saved(functions) {
+        SCountingInstaller installer{functions};
+        detail::SGLFunctions::visitEntryPoints(installer);
+        SCallCounter::calls = 0;
+    }
+    ~CCountingEntryPoints() { m_functions = m_saved; }
+    CCountingEntryPoints(const CCountingEntryPoints&) = delete;
+    CCountingEntryPoints& operator=(const CCountingEntryPoints&) = delete;
+
+private:
+    detail::SGLFunctions& m_functions;
+    detail::SGLFunctions m_saved;
+};
+
 class CCountingGLFunctionPointerSet {
 public:
     static constexpr bool kFixedFunction = false;

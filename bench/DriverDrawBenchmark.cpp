@@ -2,6 +2,7 @@
 // draw) against the same draws issued straight to OpenGL with no state tracking. The programs, buffers and
 // materials are made on a real Mesa context; the timed frames then run on a counting entry-point set whose
 // calls only count, so the figures are the CPU time per draw spent before the device and the GL calls per draw.
+#include "CountingGLDriver.h"
 #include "bkf/App.h"
 #include "bkf/Globals.h"
 #include "tests/support/GLTestContext.h"
@@ -19,13 +20,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
 
 using namespace vantor;
 using namespace vantor::video;
+using vesk::bench::CCountingEntryPoints;
+using vesk::bench::SCallCounter;
 
 constexpr int kDraws = 1000;
 constexpr int kMaterials = 20;
@@ -38,45 +40,6 @@ const char* const kFragmentSource = "precision mediump float;\n"
                                     "uniform vec4 tint;\n"
                                     "uniform float strength;\n"
                                     "void main() { gl_FragColor = tint * strength; }\n";
-
-struct SCallCounter {
-    static inline uint64_t calls = 0;
-};
-
-template <auto Member, class = decltype(Member)> struct SCountingEntry;
-
-template <auto Member, class Result, class... Arguments>
-struct SCountingEntry<Member, Result (*detail::SGLFunctions::*)(Arguments...)> {
-    static Result call(Arguments...) {
-        ++SCallCounter::calls;
-        if constexpr (!std::is_void_v<Result>) {
-            return Result{};
-        }
-    }
-};
-
-struct SCountingInstaller {
-    detail::SGLFunctions& functions;
-
-    template <auto Member> void entry(const char*, const char*) { functions.*Member = &SCountingEntry<Member>::call; }
-};
-
-// While it lives, the driver's entry points only count.
-class CCountingEntryPoints {
-public:
-    explicit CCountingEntryPoints(detail::SGLFunctions& functions) : m_functions(functions), m_saved(functions) {
-        SCountingInstaller installer{functions};
-        detail::SGLFunctions::visitEntryPoints(installer);
-        SCallCounter::calls = 0;
-    }
-    ~CCountingEntryPoints() { m_functions = m_saved; }
-    CCountingEntryPoints(const CCountingEntryPoints&) = delete;
-    CCountingEntryPoints& operator=(const CCountingEntryPoints&) = delete;
-
-private:
-    detail::SGLFunctions& m_functions;
-    detail::SGLFunctions m_saved;
-};
 
 class BenchApp : public bkf::App {
 public:
