@@ -13,17 +13,6 @@ namespace {
 constexpr uint32_t kAllAttributes = 0xFFFFFFFF;
 constexpr uint32_t kMaxShortIndexedVertices = 65535;
 
-// The stream positions of the chunk's own attributes, for draws without a material attribute map.
-void fillAttributeTable(const CVertexStreams& streams, uint8_t (&table)[CVertexAttributeMap::kAttributeCount]) {
-    std::fill(std::begin(table), std::end(table), CVertexAttributeMap::kNoStream);
-    for (uint32_t position = 0; position < streams.getStreamCount(); ++position) {
-        const uint32_t attribute = streams[position].attribute;
-        if (attribute < CVertexAttributeMap::kAttributeCount) {
-            table[attribute] = static_cast<uint8_t>(position);
-        }
-    }
-}
-
 } // namespace
 
 CBatchCompilingDriver::CBatchCompilingDriver(uint32_t vertexCapacity, uint32_t indexCapacity, IVideoDriver& source,
@@ -173,7 +162,7 @@ void CBatchCompilingDriver::appendChunk(const SBatchChunk& chunk, CMaterial& mat
     if (passMap != nullptr) {
         sourceMap = passMap->getStreamIndices();
     } else {
-        fillAttributeTable(*chunk.first, fallback);
+        CVertexAttributeMap::fillFromStreams(chunk.first.get(), fallback);
         sourceMap = fallback;
     }
 

@@ -7,14 +7,18 @@
 namespace vantor::video {
 
 CVertexAttributeMap::CVertexAttributeMap(const CVertexStreams* streams) {
-    std::fill(std::begin(m_streams), std::end(m_streams), kNoStream);
+    fillFromStreams(streams, m_streams);
+}
+
+void CVertexAttributeMap::fillFromStreams(const CVertexStreams* streams, uint8_t (&table)[kAttributeCount]) {
+    std::fill(std::begin(table), std::end(table), kNoStream);
     if (streams == nullptr) {
         return;
     }
     for (uint32_t index = 0; index < streams->getStreamCount(); ++index) {
         const uint32_t attribute = (*streams)[index].attribute;
         if (attribute < kAttributeCount) {
-            m_streams[attribute] = static_cast<uint8_t>(index);
+            table[attribute] = static_cast<uint8_t>(index);
         }
     }
 }

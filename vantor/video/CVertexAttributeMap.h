@@ -19,6 +19,8 @@ public:
     // Each stream's attribute kind maps to the stream's index (a later stream of the same kind wins); null streams
     // leave every entry empty.
     explicit CVertexAttributeMap(const CVertexStreams* streams);
+    // The same entries into a table of the caller's (a draw that has no map of its own).
+    static void fillFromStreams(const CVertexStreams* streams, uint8_t (&table)[kAttributeCount]);
     // For each (target kind, source kind) pair, the target maps to the stream carrying the source kind. With
     // continueSearch the search for a pair starts at the stream the previous pair found (inclusive). Targets of
     // 30 and above are ignored.

@@ -54,6 +54,10 @@ void IShaderManager::invalidateShaders() {
     }
 }
 
+Ptr<CBatchingPolicy> IShaderManager::createBatchInfo(IShader& shader) {
+    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
+}
+
 void IShaderManager::addSearchPath(const char* path, bool atFront) {
     if (path == nullptr) {
         return;
@@ -104,10 +108,6 @@ Ptr<IShader> IShaderManager::getOrCreateShader(const char* name) {
     Ptr<IShader> shader(new CNullShader(m_shaders.getNextFreeId(), name, m_driver));
     addShader(shader);
     return shader;
-}
-
-Ptr<CBatchingPolicy> IShaderManager::createBatchInfo(IShader& shader) {
-    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
 }
 
 Ptr<CBatchingPolicy> IShaderManager::getBatchInfo(uint16_t id) {

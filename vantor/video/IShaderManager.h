@@ -9,8 +9,8 @@
 
 namespace vantor::video {
 
-class IVideoDriver;
 class CBatchingPolicy;
+class IVideoDriver;
 
 namespace detail::shadermanager {
 

@@ -40,17 +40,6 @@ bool haveSameLayout(const scene::CAppendMeshBuffer& a, const scene::CAppendMeshB
     return true;
 }
 
-// For draws without a pass attribute map: each attribute of the streams reads its own stream.
-void fillAttributeTable(const CVertexStreams& streams, uint8_t (&table)[CVertexAttributeMap::kAttributeCount]) {
-    std::fill(std::begin(table), std::end(table), CVertexAttributeMap::kNoStream);
-    for (uint32_t position = 0; position < streams.getStreamCount(); ++position) {
-        const uint32_t attribute = streams[position].attribute;
-        if (attribute < CVertexAttributeMap::kAttributeCount) {
-            table[attribute] = static_cast<uint8_t>(position);
-        }
-    }
-}
-
 } // namespace
 
 void IVideoDriver::setBatchingMaterial(CMaterial* material, uint8_t technique,
@@ -195,7 +184,7 @@ void IVideoDriver::appendToBatch(const CVertexStreams* streams, const CPrimitive
     if (m_currentPassAttributeEntry != nullptr) {
         sourceMap = m_currentPassAttributeEntry->getStreamIndices();
     } else {
-        fillAttributeTable(*streams, fallback);
+        CVertexAttributeMap::fillFromStreams(streams, fallback);
         sourceMap = fallback;
     }
     const uint32_t stride = buffer.getVertexStride();
