@@ -52,12 +52,12 @@ void CObjectFactory::createReservedObject(Ptr<IReferenceCounted>& object) {
     object = nullptr;
 }
 
-collada::detail::CSoftwareSkinTechnique* CObjectFactory::createSoftwareSkinTechnique(const collada::SSkin* skin,
+collada::detail::CSoftwareSkinTechnique* CObjectFactory::createSoftwareSkinTechnique(collada::CSkinData* skin,
                                                                                      collada::SSkinState* state) {
     return new collada::detail::CSoftwareSkinTechnique(skin, state);
 }
 
-collada::detail::CHardwareMatrixSkinTechnique* CObjectFactory::createHardwareSkinTechnique(const collada::SSkin* skin,
+collada::detail::CHardwareMatrixSkinTechnique* CObjectFactory::createHardwareSkinTechnique(collada::CSkinData* skin,
                                                                                            collada::SSkinState* state) {
     return new collada::detail::CHardwareMatrixSkinTechnique(skin, state);
 }

@@ -25,7 +25,7 @@ class CGUIEnvironment;
 
 namespace vantor::collada {
 class CTimelineController;
-struct SSkin;
+class CSkinData;
 struct SSkinState;
 namespace detail {
 class CSoftwareSkinTechnique;
@@ -59,9 +59,9 @@ public:
     // A further product that this engine does not make: always null.
     virtual void createReservedObject(Ptr<IReferenceCounted>& object);
     // Skinning techniques belong to the mesh that asked for them.
-    virtual collada::detail::CSoftwareSkinTechnique* createSoftwareSkinTechnique(const collada::SSkin* skin,
+    virtual collada::detail::CSoftwareSkinTechnique* createSoftwareSkinTechnique(collada::CSkinData* skin,
                                                                                  collada::SSkinState* state);
-    virtual collada::detail::CHardwareMatrixSkinTechnique* createHardwareSkinTechnique(const collada::SSkin* skin,
+    virtual collada::detail::CHardwareMatrixSkinTechnique* createHardwareSkinTechnique(collada::CSkinData* skin,
                                                                                        collada::SSkinState* state);
     // Speed 1, looping.
     virtual void createTimelineController(Ptr<collada::CTimelineController>& controller);

@@ -23,14 +23,17 @@ public:
     void grab() const { m_referenceCount.fetch_add(1, std::memory_order_relaxed); }
 
     // Answers true when this release destroyed the object.
-    bool drop() const {
-        if (m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    bool drop() const { return release() == 0; }
+
+    // Releases one reference and answers the count left; at 0 the object is gone.
+    int32_t release() const {
+        const int32_t left = m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (left == 0) {
             IReferenceCounted* self = const_cast<IReferenceCounted*>(this);
             self->onLastReference();
             delete self;
-            return true;
         }
-        return false;
+        return left;
     }
 
     int32_t getReferenceCount() const { return m_referenceCount.load(std::memory_order_acquire); }

@@ -275,4 +275,8 @@ bool IsRenderThread() {
     return GetGlobals()->threadRegistry.IsRenderThread();
 }
 
+bool HasRenderThread() {
+    return GetGlobals()->threadRegistry.HasRenderThread();
+}
+
 } // namespace bkf

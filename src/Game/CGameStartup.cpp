@@ -36,6 +36,7 @@
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
+#include "Render/CTextureMipPolicy.h"
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
@@ -55,6 +56,7 @@
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/memory/ProcessBuffer.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <unistd.h>
@@ -204,6 +206,10 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_tiltProcessor = std::make_unique<CTiltProcessor>();
     m_motionProcessor = std::make_unique<CMotionProcessor>();
     m_irradianceGlue = new CIrradianceGlue(&device);
+    if (vantor::video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr) {
+        textures->setPolicyHolder(std::make_unique<CTextureMipPolicy>(CTextureMipPolicy::kStartupBudget,
+                                                                      vantor::video::getTextureResidency()));
+    }
 
     m_stateStack.SetChangeStamp(-1);
     for (std::unique_ptr<CStringTable>& table : m_stringTables) {

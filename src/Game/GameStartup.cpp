@@ -3,19 +3,48 @@
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
 #include "Game/GameDelegate.h"
-#include "GameThread/GameThreadState.h"
 #include "Game/GameView.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/motion/CMMotionManager.h"
 #include "vantor/CBkfDevice.h"
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFileManager.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/io/IFileSystem.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 namespace {
 
 constexpr uint32_t kFeatureBit1 = 1;
+// A scene database the sample bundle carries: built into the engine's scene once start-up is done.
+constexpr const char* kSampleScene = "sample_meshes.bdae";
+
+void LoadSampleScene(vantor::CDevice& device) {
+    vantor::io::IFileSystem* files = device.getFileSystem();
+    vantor::scene::CSceneManager* scene = device.getSceneManager();
+    if (files == nullptr || scene == nullptr || !files->fileExists(kSampleScene)) {
+        return;
+    }
+    vantor::collada::CColladaDatabase database(kSampleScene);
+    const vantor::Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(device.getVideoDriver());
+    if (root == nullptr) {
+        bkf::Printf("[scene] %s could not be built", kSampleScene);
+        return;
+    }
+    scene->getRootSceneNode()->addChild(root);
+    uint32_t meshes = 0;
+    root->walkSubtree([&meshes](vantor::scene::ISceneNode& node) {
+        meshes += node.getType() == vantor::collada::ESNT_COLLADA_MESH ? 1 : 0;
+        return vantor::scene::EWalk::Continue;
+    });
+    bkf::Printf("[scene] %s: %u meshes, %zu lights, %zu cameras", kSampleScene, meshes, root->getLights().size(),
+                root->getCameras().size());
+}
 
 } // namespace
 
@@ -58,5 +87,6 @@ void GameStartup() {
     SetSceneManager(device->getSceneManager());
     SetViewTouchZone(CRootTouchZone::Get());
     game->SetOrientationFlipped(GameDelegate::GetInterfaceOrientation() == 3);
+    LoadSampleScene(*device);
     SetStartupDone(true);
 }

@@ -11,7 +11,7 @@ template <class Entries> auto FindEntry(Entries& entries, const vantor::video::I
 
 } // namespace
 
-CLockedTextureList::CLockedTextureList(int32_t budget, ITextureResidency& residency)
+CLockedTextureList::CLockedTextureList(int32_t budget, vantor::video::ITextureResidency& residency)
     : m_budget(budget), m_residency(residency) {
     m_lock.Init();
 }
@@ -33,7 +33,7 @@ bool CLockedTextureList::MakeRoomLocked(int64_t bytes, int32_t newRank,
     const uint32_t now = m_residency.GetCurrentFrame();
     while (excess > 0 && !m_textures.empty()) {
         std::vector<SCandidate> candidates;
-        std::vector<ITextureResidency::SFacts> facts;
+        std::vector<vantor::video::ITextureResidency::SFacts> facts;
         candidates.reserve(m_textures.size());
         facts.reserve(m_textures.size());
         for (const SEntry& entry : m_textures) {
@@ -65,7 +65,7 @@ bool CLockedTextureList::Add(vantor::video::ITexture* texture) {
     {
         bkf::ScopedWriteLock lock(m_lock);
         if (FindEntry(m_textures, texture) == m_textures.end()) {
-            const ITextureResidency::SFacts facts = m_residency.GetFacts(*texture);
+            const vantor::video::ITextureResidency::SFacts facts = m_residency.GetFacts(*texture);
             const int64_t size = std::max<int64_t>(facts.memorySize, 0);
             if (MakeRoomLocked(size, facts.evictionRank, dropped) && m_budget - m_bytesInUse >= size) {
                 m_residency.SetLastUseFrame(*texture, m_residency.GetCurrentFrame());

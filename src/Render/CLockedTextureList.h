@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Render/ITextureResidency.h"
+#include "vantor/video/ITextureResidency.h"
 
 #include "bkf/ReadWriteLock.h"
 
@@ -24,7 +24,7 @@ public:
     // A texture used within this many frames is never evicted.
     static constexpr uint32_t kRecentFrames = 3;
 
-    CLockedTextureList(int32_t budget, ITextureResidency& residency);
+    CLockedTextureList(int32_t budget, vantor::video::ITextureResidency& residency);
     CLockedTextureList(const CLockedTextureList&) = delete;
     CLockedTextureList& operator=(const CLockedTextureList&) = delete;
 
@@ -62,6 +62,6 @@ private:
     std::vector<SEntry> m_textures;
     int32_t m_budget;
     int64_t m_bytesInUse = 0;
-    ITextureResidency& m_residency;
+    vantor::video::ITextureResidency& m_residency;
     mutable bkf::ReadWriteLock m_lock;
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-CTextureBudgetPolicy::CTextureBudgetPolicy(int32_t budget, ITextureResidency& residency)
+CTextureBudgetPolicy::CTextureBudgetPolicy(int32_t budget, vantor::video::ITextureResidency& residency)
     : m_budget(budget), m_residency(residency), m_list(budget, residency) {}
 
 int CTextureBudgetPolicy::ComputeMipLevelsToSkip(const SMipProfile& profile, uint32_t width, uint32_t height,
@@ -47,7 +47,7 @@ int CTextureBudgetPolicy::GetMipLevelsToSkip(const vantor::video::ITexture* text
     if (texture == nullptr) {
         return 0;
     }
-    const ITextureResidency::SFacts facts = m_residency.GetFacts(*texture);
+    const vantor::video::ITextureResidency::SFacts facts = m_residency.GetFacts(*texture);
     return ComputeMipLevelsToSkip(CurrentProfile(), facts.width, facts.height, facts.mipLevels);
 }
 

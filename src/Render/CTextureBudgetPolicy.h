@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Render/CLockedTextureList.h"
-#include "Render/ITextureResidency.h"
+#include "vantor/video/ITextureResidency.h"
 
 #include "vantor/video/ITextureStreamingPolicy.h"
 
@@ -22,7 +22,7 @@ public:
         int maxTextureSize = 0;
     };
 
-    CTextureBudgetPolicy(int32_t budget, ITextureResidency& residency);
+    CTextureBudgetPolicy(int32_t budget, vantor::video::ITextureResidency& residency);
 
     // The profile's skip count (one less with texture compression), then one more level while the
     // larger side is at least the limit (1,024 for "Max texture size" 1, else 512; no limit below 1).
@@ -52,6 +52,6 @@ public:
 
 private:
     int32_t m_budget;
-    ITextureResidency& m_residency;
+    vantor::video::ITextureResidency& m_residency;
     CLockedTextureList m_list;
 };

@@ -14,7 +14,7 @@ public:
     // 196 MiB.
     static constexpr int32_t kStartupBudget = 0xC400000;
 
-    CTextureMipPolicy(int32_t budget, ITextureResidency& textureManager)
+    CTextureMipPolicy(int32_t budget, vantor::video::ITextureResidency& textureManager)
         : m_policy(std::make_unique<CTextureBudgetPolicy>(budget, textureManager)) {}
 
     vantor::video::ITextureStreamingPolicy* GetPolicy(const vantor::video::ITexture* /*texture*/) override {

@@ -218,4 +218,20 @@ std::string CBdaeWriter::write() const {
     return file;
 }
 
+void AddVisualScene(CBdaeWriter& writer, const CBdaeWriter::TTable<vantor::collada::SNode>& nodes,
+                    const std::string& id, const std::string& name) {
+    using namespace vantor::collada;
+    const auto scenes = writer.addTable<SVisualScene>(1);
+    writer.set(scenes[0], SVisualScene::id, id);
+    writer.set(scenes[0], SVisualScene::name, name);
+    writer.set(scenes[0], SVisualScene::nodes, nodes);
+    writer.set(writer.root(), SResRoot::visualScenes, scenes);
+    const auto sceneInstances = writer.addTable<SSceneInstance>(1);
+    const auto instanceData = writer.add<SSceneInstanceData>();
+    writer.set(instanceData, SSceneInstanceData::visualScene, "#" + id);
+    writer.set(sceneInstances[0], SSceneInstance::kind, kVisualSceneInstance);
+    writer.set(sceneInstances[0], SSceneInstance::instance, instanceData);
+    writer.set(writer.root(), SResRoot::sceneInstances, sceneInstances);
+}
+
 } // namespace tools

@@ -177,6 +177,10 @@ private:
     std::string m_trailing;
 };
 
+// One visual scene of the top-level nodes and the scene instance (kind 6) that names it.
+void AddVisualScene(CBdaeWriter& writer, const CBdaeWriter::TTable<vantor::collada::SNode>& nodes,
+                    const std::string& id, const std::string& name);
+
 // Overwrites a little-endian word of written file bytes (tests damage files with it).
 void PatchWord(std::string& bytes, uint32_t position, uint32_t value);
 uint32_t ReadWord(const std::string& bytes, uint32_t position);

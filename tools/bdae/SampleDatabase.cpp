@@ -312,18 +312,7 @@ void addScene(W& writer) {
     writer.set(nodes[2], SNode::id, "hud");
     writer.set(nodes[2], SNode::billboard, 1);
 
-    const auto scenes = writer.addTable<SVisualScene>(1);
-    writer.set(scenes[0], SVisualScene::id, "scene");
-    writer.set(scenes[0], SVisualScene::name, "Scene");
-    writer.set(scenes[0], SVisualScene::nodes, nodes);
-    writer.set(root, SResRoot::visualScenes, scenes);
-
-    const auto sceneInstances = writer.addTable<SSceneInstance>(1);
-    const auto instanceData = writer.add<SSceneInstanceData>();
-    writer.set(instanceData, SSceneInstanceData::visualScene, "#scene");
-    writer.set(sceneInstances[0], SSceneInstance::kind, kVisualSceneInstance);
-    writer.set(sceneInstances[0], SSceneInstance::instance, instanceData);
-    writer.set(root, SResRoot::sceneInstances, sceneInstances);
+    AddVisualScene(writer, nodes, "scene", "Scene");
 
     const auto systems = writer.addTable<SParticleSystem>(1);
     const auto reference = writer.add<SParticleNodeReference>();

@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/CComponentMPLevels.h"
+#include "tools/bdae/MeshDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -287,6 +288,22 @@ bool WriteMemoryProfiles(SampleBundle& bundle) {
 )");
 }
 
+// Three lit panels of texture-mapped grids in red, green and blue in front of a camera at the origin looking
+// down +z, two point lights between them and the camera.
+bool WriteSampleMeshes(SampleBundle& bundle) {
+    SMeshDatabaseSource source;
+    source.meshes = {MakeGridMesh("wall", 8, 4.0f), MakeGridMesh("tile", 4, 1.5f)};
+    source.materials = {
+        {"red", {0.9f, 0.2f, 0.2f, 1}}, {"green", {0.2f, 0.8f, 0.3f, 1}}, {"blue", {0.2f, 0.3f, 0.9f, 1}}};
+    source.lights = {{"key", 1, 0xFFFFF0E0u, 1.0f, {1, 0.05f, 0}}, {"fill", 1, 0xFFFFC080u, 0.5f, {1, 0.1f, 0}}};
+    source.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    source.nodes = {
+        {"backdrop", {0, 0, 8}, {0, 0, 0, 1}, 0, {2}},       {"left", {-1.2f, -0.5f, 5}, {0, 0, 0, 1}, 1, {0}},
+        {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},    {"key-light", {-1, 1, 2}, {0, 0, 0, 1}, -1, {}, 0},
+        {"fill-light", {2, -1, 3}, {0, 0, 0, 1}, -1, {}, 1}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    return bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));
+}
+
 bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
@@ -304,6 +321,7 @@ constexpr struct {
     {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
+    {"sample meshes", WriteSampleMeshes},
 };
 
 } // namespace

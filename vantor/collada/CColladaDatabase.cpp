@@ -5,11 +5,16 @@
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/CSkinnedMesh.h"
+#include "vantor/collada/IMesh.h"
 #include "vantor/os/Printer.h"
+#include "vantor/scene/CLODSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
 
 #include <strings.h>
 
@@ -388,9 +393,165 @@ void CColladaDatabase::registerCreatedObject(const CResRef& record, Ptr<IReferen
     }
 }
 
+// --- Geometry ---
+
+Ptr<IMesh> CColladaDatabase::constructGeometry(video::IVideoDriver* driver, const char* name) const {
+    return constructGeometryFromRecord(driver, findGeometry(name));
+}
+
+Ptr<IMesh> CColladaDatabase::constructGeometryFromRecord(video::IVideoDriver* driver,
+                                                         const TResRef<SGeometry>& record) const {
+    if (!record || record.get(SGeometry::neverConstructed) != 0 || m_factory == nullptr) {
+        return nullptr;
+    }
+    return m_factory->createMesh(*this, driver, record);
+}
+
+Ptr<IMesh> CColladaDatabase::constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
+                                                       const char* geometryName) const {
+    const CColladaDatabase external(*this, fileName, m_factory);
+    if (external.getFile() == nullptr) {
+        os::Printer::logf(ELL_ERROR, "database %s: geometry file not found: %s", getFileName(),
+                          fileName != nullptr ? fileName : "");
+        return nullptr;
+    }
+    Ptr<IMesh> mesh = external.constructGeometry(driver, geometryName);
+    if (mesh == nullptr) {
+        os::Printer::logf(ELL_ERROR, "Geometry not found");
+        os::Printer::logf(ELL_ERROR, "%s", fileName);
+        os::Printer::logf(ELL_ERROR, "%s", geometryName != nullptr ? geometryName : "");
+    }
+    return mesh;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructGeometryInstance(video::IVideoDriver* driver,
+                                                                   const TResRef<SGeometryInstance>& instance,
+                                                                   const TResRef<SNode>& record,
+                                                                   CRootSceneNode* root) const {
+    if (!instance || m_factory == nullptr) {
+        return nullptr;
+    }
+    const char* geometryName = skipReferenceMark(instance.get(SGeometryInstance::reference));
+    const char* externalFile = instance.get(SGeometryInstance::externalFile);
+    const Ptr<IMesh> mesh = externalFile != nullptr && externalFile[0] != '\0'
+                                ? constructExternalGeometry(driver, externalFile, geometryName)
+                                : constructGeometry(driver, geometryName);
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    bindMaterials(driver, instance.get(SGeometryInstance::materialBindings), *mesh, root);
+    Ptr<scene::ISceneNode> node = m_factory->createMeshSceneNode(*this, mesh, record);
+    if (node != nullptr) {
+        node->setRenderingLayer(instance.get(SGeometryInstance::renderingLayer));
+    }
+    return node;
+}
+
+void CColladaDatabase::bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings,
+                                     IMesh& mesh, CRootSceneNode* root) const {
+    const TResTableRef<SMaterial> materials = getRoot().get(SResRoot::materials);
+    for (int32_t i = 0; i < bindings.size() && static_cast<uint32_t>(i) < mesh.getMeshBufferCount(); ++i) {
+        const TResRef<SMaterialBinding> binding = bindings[i];
+        const char* externalFile = binding.get(SMaterialBinding::externalFile);
+        TResRef<SMaterial> material;
+        if (externalFile != nullptr && externalFile[0] != '\0') {
+            const CColladaDatabase external(*this, externalFile, m_factory);
+            material = external.findMaterial(skipReferenceMark(binding.get(SMaterialBinding::material)));
+            if (material && root != nullptr) {
+                root->keepDatabase(external);
+            }
+        } else {
+            material = materials[binding.get(SMaterialBinding::materialIndex)];
+        }
+        const Ptr<video::CMaterial> instance =
+            material && root != nullptr ? root->getMaterialInstance(material, driver) : nullptr;
+        const Ptr<video::CMaterialVertexAttributeMap> map = m_factory->getMaterialVertexAttributeMap(
+            *this, driver, binding, &mesh, instance.get(), static_cast<uint32_t>(i), false);
+        mesh.setMaterial(static_cast<uint32_t>(i), instance, map);
+    }
+}
+
+// --- Controllers ---
+
+Ptr<IMesh> CColladaDatabase::constructController(video::IVideoDriver* driver, const char* name,
+                                                 CRootSceneNode* root) const {
+    const TResRef<SController> controller = findController(name);
+    if (!controller || m_factory == nullptr) {
+        return nullptr;
+    }
+    // A controller deforms the mesh of another one; a file decides how long that chain is, so it is cut short.
+    constexpr int kLongestChain = 8;
+    thread_local int depth = 0;
+    if (depth >= kLongestChain) {
+        os::Printer::logf(ELL_ERROR, "database %s: controller \"%s\" builds on more than %d controllers", getFileName(),
+                          name, kLongestChain);
+        return nullptr;
+    }
+    ++depth;
+    Ptr<IMesh> mesh;
+    switch (controller.get(SController::kind)) {
+    case kSkinController:
+        mesh = m_factory->createSkinnedMesh(*this, driver, controller, root);
+        if (auto* skinned = dynamic_cast<CSkinnedMesh*>(mesh.get()); skinned != nullptr && root != nullptr) {
+            root->addSkinnedMesh(Ptr<CSkinnedMesh>(skinned));
+        }
+        break;
+    case kMorphController:
+        mesh = m_factory->createMorphingMesh(*this, driver, controller, root);
+        break;
+    default:
+        break;
+    }
+    --depth;
+    return mesh;
+}
+
+Ptr<IMesh> CColladaDatabase::constructControllerMesh(video::IVideoDriver* driver,
+                                                     const TResRef<SGeometryInstance>& instance,
+                                                     CRootSceneNode* root) const {
+    if (!instance || m_factory == nullptr) {
+        return nullptr;
+    }
+    const char* name = skipReferenceMark(instance.get(SGeometryInstance::reference));
+    const Ptr<IMesh> mesh = constructController(driver, name, root);
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    bindMaterials(driver, instance.get(SGeometryInstance::materialBindings), *mesh, root);
+    const TResRef<SController> controller = findController(name);
+    SBufferSettings settings;
+    m_factory->getControllerBufferSettings(settings, *this, controller);
+    const bool keepOff = m_factory->getControllerBufferFlag(*this, controller) != 0;
+    if (auto* skinned = dynamic_cast<CSkinnedMesh*>(mesh.get())) {
+        skinned->setupBuffers(driver, keepOff, settings);
+    } else if (auto* morph = dynamic_cast<CMorphingMesh*>(mesh.get())) {
+        morph->setupBuffers(driver, keepOff, settings);
+    }
+    return mesh;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructControllerInstance(video::IVideoDriver* driver,
+                                                                     const TResRef<SGeometryInstance>& instance,
+                                                                     const TResRef<SNode>& record,
+                                                                     CRootSceneNode* root) const {
+    const Ptr<IMesh> mesh = constructControllerMesh(driver, instance, root);
+    if (mesh == nullptr) {
+        return nullptr;
+    }
+    const uint32_t type = mesh->getMeshType();
+    Ptr<scene::ISceneNode> node = type == IMesh::EMT_SKINNED || type == IMesh::EMT_MODULAR_SKINNED
+                                      ? m_factory->createSkinnedMeshSceneNode(*this, mesh, record)
+                                      : m_factory->createMeshSceneNode(*this, mesh, record);
+    if (node != nullptr) {
+        node->setRenderingLayer(instance.get(SGeometryInstance::renderingLayer));
+        node->setAutomaticCullingType(scene::EAC_FRUSTUM_BOX);
+    }
+    return node;
+}
+
 // --- Scenes ---
 
-Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* /*driver*/, uint32_t /*flags*/) {
+Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver, uint32_t /*flags*/) {
     if (m_file == nullptr || m_factory == nullptr) {
         return nullptr;
     }
@@ -411,7 +572,7 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* /*driv
             continue;
         }
         root->setName(scene.get(SVisualScene::name));
-        if (!constructNodes(scene.get(SVisualScene::nodes), root.get(), root.get())) {
+        if (!constructNodes(driver, scene.get(SVisualScene::nodes), root.get(), root.get())) {
             os::Printer::logf(ELL_ERROR, "database %s: the node tree of scene \"%s\" does not end", getFileName(),
                               sceneId);
             break;
@@ -445,8 +606,8 @@ Ptr<scene::CLightSceneNode> CColladaDatabase::constructLight(const TResRef<SLigh
     return light;
 }
 
-bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
-                                      CRootSceneNode* root) const {
+bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes,
+                                      scene::ISceneNode* parent, CRootSceneNode* root) const {
     // A walk with its own stack: a file decides how deep its trees are. No tree holds more nodes than the
     // files it reads could.
     uint64_t budget = 0;
@@ -469,7 +630,7 @@ bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::I
         if (budget-- == 0) {
             return false;
         }
-        const Ptr<scene::ISceneNode> node = constructNode(record, root);
+        const Ptr<scene::ISceneNode> node = constructNode(driver, record, root);
         if (node == nullptr) {
             continue;
         }
@@ -483,7 +644,8 @@ bool CColladaDatabase::constructNodes(const TResTableRef<SNode>& nodes, scene::I
     return true;
 }
 
-Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const {
+Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
+                                                       CRootSceneNode* root) const {
     // Billboards are built as plain nodes until the billboard node exists.
     const Ptr<scene::ISceneNode> node = m_factory->createNode(*this, record, root);
     if (node == nullptr) {
@@ -499,6 +661,36 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& rec
                 node->addChild(camera);
             }
             break;
+        case kGeometryInstance:
+            if (const Ptr<scene::ISceneNode> mesh = constructGeometryInstance(
+                    driver, instances[i].get(SInstance::data).as<SGeometryInstance>(), record, root)) {
+                node->addChild(mesh);
+            }
+            break;
+        case kLODTreeInstance:
+            if (const Ptr<scene::ISceneNode> lod =
+                    constructLODTree(driver, instances[i].get(SInstance::data).as<SLODTree>(), root)) {
+                node->addChild(lod);
+            }
+            break;
+        case kControllerInstance:
+            if (const Ptr<scene::ISceneNode> mesh = constructControllerInstance(
+                    driver, instances[i].get(SInstance::data).as<SGeometryInstance>(), record, root)) {
+                node->addChild(mesh);
+            }
+            break;
+        case kModularSkinInstance: {
+            const TResRef<SModularSkin> definition = instances[i].get(SInstance::data).as<SModularSkin>();
+            const Ptr<IMesh> mesh =
+                definition ? m_factory->createModularSkinnedMesh(*this, driver, definition, root) : nullptr;
+            if (const Ptr<scene::ISceneNode> modular =
+                    mesh != nullptr ? m_factory->createModularSkinnedMeshSceneNode(*this, mesh, record) : nullptr) {
+                modular->setRenderingLayer(definition.get(SModularSkin::renderingLayer));
+                modular->setAutomaticCullingType(scene::EAC_FRUSTUM_BOX);
+                node->addChild(modular);
+            }
+            break;
+        }
         case kLightInstance:
             if (const Ptr<scene::CLightSceneNode> light = constructLight(findLight(name), root)) {
                 light->setRenderingLayer(data.get(SObjectInstance::renderingLayer));
@@ -518,6 +710,60 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(const TResRef<SNode>& rec
     node->setScale(core::vector3df(scale[0], scale[1], scale[2]));
     node->setVisible(record.get(SNode::visible) != 0);
     return node;
+}
+
+Ptr<scene::ILODSelector> CColladaDatabase::constructLODSelector(const char* controllerName,
+                                                                CRootSceneNode* root) const {
+    const TResRef<SController> controller = findController(controllerName);
+    if (!controller || controller.get(SController::kind) != kLODController) {
+        return nullptr;
+    }
+    if (root != nullptr) {
+        if (Ptr<scene::ILODSelector> kept = root->findLODSelector(controller.bytes())) {
+            return kept;
+        }
+    }
+    Ptr<scene::ILODSelector> selector = m_factory->createLODSelector(*this, controller);
+    if (selector && root != nullptr) {
+        root->addLODSelector(controller.bytes(), selector);
+    }
+    return selector;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
+                                                          CRootSceneNode* root) const {
+    if (!tree) {
+        return nullptr;
+    }
+    const Ptr<scene::ILODSelector> selector =
+        constructLODSelector(skipReferenceMark(tree.get(SLODTree::controller)), root);
+    if (!selector) {
+        return nullptr;
+    }
+    const Ptr<scene::CLODSceneNode> lod(new scene::CLODSceneNode(selector, -1));
+    // A walk with its own stack, bounded like the node walk: a file decides how deep its trees are.
+    uint64_t budget = m_file->getImage().totalSize / SLODTree::kSize;
+    std::vector<std::pair<TResRef<SLODTree>, scene::SLodNode*>> pending{{tree, &lod->getTree()}};
+    while (!pending.empty()) {
+        const auto [record, entry] = pending.back();
+        pending.pop_back();
+        if (budget-- == 0) {
+            return nullptr;
+        }
+        entry->representative = constructNode(driver, record.get(SLODTree::node), root);
+        const TResTableRef<SNode> kept = record.get(SLODTree::keptNodes);
+        for (int32_t k = 0; k < kept.size(); ++k) {
+            if (Ptr<scene::ISceneNode> node = constructNode(driver, kept[k], root)) {
+                entry->keptNodes.push_back(node);
+            }
+        }
+        const TResTableRef<SLODTree> children = record.get(SLODTree::children);
+        for (int32_t c = 0; c < children.size(); ++c) {
+            pending.emplace_back(children[c], &entry->addChild());
+        }
+    }
+    lod->rebuildChildren();
+    return lod;
 }
 
 } // namespace vantor::collada

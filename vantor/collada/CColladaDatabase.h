@@ -7,10 +7,12 @@
 #include <vector>
 
 namespace vantor::video {
+class CMaterialRenderer;
 class IVideoDriver;
-}
+} // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
+class ILODSelector;
 class ISceneNode;
 } // namespace vantor::scene
 
@@ -20,6 +22,7 @@ class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
+class IMesh;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -96,6 +99,12 @@ public:
     // Item of entry of an IK record; null unless both indices are in range.
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
 
+    // --- Effects ---
+    // The material renderer of the named effect, built through the driver's renderer manager under the name
+    // the factory gives it (the renderer already registered under that name is answered as it is). A missing
+    // effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame".
+    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName) const;
+
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.
     TResRef<SEffect> getMaterialEffect(const TResRef<SMaterial>& material) const;
@@ -109,6 +118,30 @@ public:
     // Records the object the factory made from a record; the file keeps it until it goes.
     void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object) const;
 
+    // --- Geometry ---
+    // The mesh of the geometry of that name through the factory; null when there is none or it is never built.
+    Ptr<IMesh> constructGeometry(video::IVideoDriver* driver, const char* name) const;
+    Ptr<IMesh> constructGeometryFromRecord(video::IVideoDriver* driver, const TResRef<SGeometry>& record) const;
+    // The geometry of that name in another file (named relative to this one); missing files and geometries are
+    // logged.
+    Ptr<IMesh> constructExternalGeometry(video::IVideoDriver* driver, const char* fileName,
+                                         const char* geometryName) const;
+
+    // --- Controllers ---
+    // The mesh of the controller of that name through the factory: a skinned mesh (handed to the root, which
+    // binds it to its bones once the scene is complete) or a morphing mesh (entered in the root's morphing-mesh
+    // list); null for other kinds, a missing controller, or controllers that name each other in a loop.
+    Ptr<IMesh> constructController(video::IVideoDriver* driver, const char* name, CRootSceneNode* root) const;
+    // The mesh of a controller instance: the controller's mesh with its materials bound and its buffers set up
+    // with the factory's controller settings; null when the controller cannot be built.
+    Ptr<IMesh> constructControllerMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
+                                       CRootSceneNode* root) const;
+    // The node of a controller instance: its mesh drawn by the factory's skinned-mesh node (or mesh node for
+    // meshes that are not skinned), with the instance's rendering layer; null without a mesh.
+    Ptr<scene::ISceneNode> constructControllerInstance(video::IVideoDriver* driver,
+                                                       const TResRef<SGeometryInstance>& instance,
+                                                       const TResRef<SNode>& record, CRootSceneNode* root) const;
+
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
@@ -119,13 +152,27 @@ public:
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
     Ptr<scene::CLightSceneNode> constructLight(const TResRef<SLight>& record, CRootSceneNode* root) const;
+    // The selector of a level-of-detail controller (kind 3), built by the factory on first use and kept in the
+    // root, so that every node of the scene using the controller shares it; null for another controller.
+    Ptr<scene::ILODSelector> constructLODSelector(const char* controllerName, CRootSceneNode* root) const;
 
 private:
     void release();
     // Builds the node records of the table and their subtrees as children of the parent; false when the tree
     // holds more nodes than the files could (child tables that point back up).
-    bool constructNodes(const TResTableRef<SNode>& nodes, scene::ISceneNode* parent, CRootSceneNode* root) const;
-    Ptr<scene::ISceneNode> constructNode(const TResRef<SNode>& record, CRootSceneNode* root) const;
+    bool constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,
+                        CRootSceneNode* root) const;
+    Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
+                                         CRootSceneNode* root) const;
+    // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
+    Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
+                                                     const TResRef<SGeometryInstance>& instance,
+                                                     const TResRef<SNode>& record, CRootSceneNode* root) const;
+    // A level-of-detail tree node over the instance's tree of nodes; null without a selector.
+    Ptr<scene::ISceneNode> constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
+                                            CRootSceneNode* root) const;
+    void bindMaterials(video::IVideoDriver* driver, const TResTableRef<SMaterialBinding>& bindings, IMesh& mesh,
+                       CRootSceneNode* root) const;
 
     Ptr<CResFile> m_file;
     CColladaFactory* m_factory;

@@ -8,12 +8,14 @@
 
 namespace vantor::video {
 class CMaterial;
+class CMaterialVertexAttributeMap;
 class ITexture;
 class IVideoDriver;
 } // namespace vantor::video
 
 namespace vantor::scene {
 class CLightSceneNode;
+class ILODSelector;
 class ISceneNode;
 } // namespace vantor::scene
 
@@ -22,6 +24,7 @@ namespace vantor::collada {
 class CColladaCameraSceneNode;
 class CColladaDatabase;
 class CRootSceneNode;
+class IMesh;
 
 // How the GPU buffers of a mesh, controller or particle system are made: the usage hint stored on the buffer
 // and, when apply is set, a value handed to the buffer as well.
@@ -89,10 +92,43 @@ public:
                                                       CRootSceneNode* root);
     virtual Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,
                                                     CRootSceneNode* root);
+    // The static mesh of a geometry record, built with the mesh buffer settings and sharing choice above.
+    virtual Ptr<IMesh> createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                  const TResRef<SGeometry>& record);
+    // The node that draws a mesh of a node record (a collada mesh node).
+    virtual Ptr<scene::ISceneNode> createMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
+                                                       const TResRef<SNode>& record);
+    // The mesh of a skin controller (keepDefault: software skinning reuses its result within a frame), of a
+    // morph controller, and the node that draws a skinned mesh.
+    virtual Ptr<IMesh> createSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                         const TResRef<SController>& record, CRootSceneNode* root);
+    virtual Ptr<IMesh> createMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                          const TResRef<SController>& record, CRootSceneNode* root);
+    virtual Ptr<scene::ISceneNode> createSkinnedMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
+                                                              const TResRef<SNode>& record);
+    // A modular character of its definition record, bound to the root's skeleton, and its node.
+    virtual Ptr<IMesh> createModularSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                const TResRef<SModularSkin>& record, CRootSceneNode* root);
+    virtual Ptr<scene::ISceneNode> createModularSkinnedMeshSceneNode(const CColladaDatabase& database,
+                                                                     const Ptr<IMesh>& mesh,
+                                                                     const TResRef<SNode>& record);
+    // Which streams of mesh buffer `bufferIndex` feed the passes of the material's renderer, from the binding's
+    // attribute table for the driver's profile; cached in the binding (the database keeps it) unless rebuild
+    // asks for a new one, which is then returned without replacing the cache. Null when the binding has no table
+    // for the driver's profile or the material has no renderer.
+    virtual Ptr<video::CMaterialVertexAttributeMap>
+    getMaterialVertexAttributeMap(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                  const TResRef<SMaterialBinding>& binding, IMesh* mesh, video::CMaterial* material,
+                                  uint32_t bufferIndex, bool rebuild);
+
     // The instance of a material record that a scene's meshes share. The engine's factory builds none until
     // effects are built from databases.
     virtual Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                  const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // The level-of-detail selector of a controller of kind 3: distance ranges (selector kind 0) or projected
+    // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
+    virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
+                                                       const TResRef<SController>& record);
 };
 
 } // namespace vantor::collada

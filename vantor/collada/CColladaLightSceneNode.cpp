@@ -59,6 +59,9 @@ CColladaLightSceneNode::CColladaLightSceneNode(const CColladaDatabase& database,
         break;
     }
     updateLightVolume();
+    light.setRecordValues({m_record.get(SLight::value20), m_record.get(SLight::word24), m_record.get(SLight::byte22),
+                           m_record.get(SLight::word28), m_record.get(SLight::word32), m_record.get(SLight::byte23),
+                           m_record.get(SLight::word36), m_record.get(SLight::word40)});
 }
 
 } // namespace vantor::collada

@@ -12,6 +12,7 @@ constexpr uint32_t ESNT_COLLADA_NODE = scene::makeTypeCode('d', 'a', 'e', 'n');
 constexpr uint32_t ESNT_COLLADA_ROOT = scene::makeTypeCode('d', 'a', 'e', 'r');
 constexpr uint32_t ESNT_COLLADA_BILLBOARD = scene::makeTypeCode('d', 'a', 'e', 'b');
 constexpr uint32_t ESNT_COLLADA_CAMERA = scene::makeTypeCode('d', 'a', 'e', 'c');
+constexpr uint32_t ESNT_COLLADA_LOOK_CAMERA = scene::makeTypeCode('d', 'a', 'e', 'C');
 constexpr uint32_t ESNT_COLLADA_MESH = scene::makeTypeCode('d', 'a', 'e', 'm');
 constexpr uint32_t ESNT_COLLADA_SKINNED_MESH = scene::makeTypeCode('d', 'a', 'e', 's');
 constexpr uint32_t ESNT_COLLADA_MODULAR_SKINNED_MESH = scene::makeTypeCode('d', 'a', 'e', 'M');

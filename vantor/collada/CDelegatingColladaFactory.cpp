@@ -1,5 +1,9 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/IMesh.h"
+#include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
+
 namespace vantor::collada {
 
 bool CDelegatingColladaFactory::useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) {
@@ -72,6 +76,52 @@ uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag2(const CColladaD
 
 bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
     return m_wrapped->shouldLoadNodeAnimations();
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                 const TResRef<SGeometry>& record) {
+    return m_wrapped->createMesh(database, driver, record);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createMeshSceneNode(const CColladaDatabase& database,
+                                                                      const Ptr<IMesh>& mesh,
+                                                                      const TResRef<SNode>& record) {
+    return m_wrapped->createMeshSceneNode(database, mesh, record);
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                        const TResRef<SController>& record, CRootSceneNode* root) {
+    return m_wrapped->createSkinnedMesh(database, driver, record, root);
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                         const TResRef<SController>& record, CRootSceneNode* root) {
+    return m_wrapped->createMorphingMesh(database, driver, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createSkinnedMeshSceneNode(const CColladaDatabase& database,
+                                                                             const Ptr<IMesh>& mesh,
+                                                                             const TResRef<SNode>& record) {
+    return m_wrapped->createSkinnedMeshSceneNode(database, mesh, record);
+}
+
+Ptr<IMesh> CDelegatingColladaFactory::createModularSkinnedMesh(const CColladaDatabase& database,
+                                                               video::IVideoDriver* driver,
+                                                               const TResRef<SModularSkin>& record,
+                                                               CRootSceneNode* root) {
+    return m_wrapped->createModularSkinnedMesh(database, driver, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createModularSkinnedMeshSceneNode(const CColladaDatabase& database,
+                                                                                    const Ptr<IMesh>& mesh,
+                                                                                    const TResRef<SNode>& record) {
+    return m_wrapped->createModularSkinnedMeshSceneNode(database, mesh, record);
+}
+
+Ptr<video::CMaterialVertexAttributeMap> CDelegatingColladaFactory::getMaterialVertexAttributeMap(
+    const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SMaterialBinding>& binding,
+    IMesh* mesh, video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {
+    return m_wrapped->getMaterialVertexAttributeMap(database, driver, binding, mesh, material, bufferIndex, rebuild);
 }
 
 } // namespace vantor::collada

@@ -38,6 +38,25 @@ public:
     uint32_t getParticleSystemBufferFlag2(const CColladaDatabase& database,
                                           TResRef<SParticleSystem2> particleSystem) override;
     bool shouldLoadNodeAnimations() override;
+    Ptr<IMesh> createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                          const TResRef<SGeometry>& record) override;
+    Ptr<scene::ISceneNode> createMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
+                                               const TResRef<SNode>& record) override;
+    Ptr<IMesh> createSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                 const TResRef<SController>& record, CRootSceneNode* root) override;
+    Ptr<IMesh> createMorphingMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                  const TResRef<SController>& record, CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createSkinnedMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
+                                                      const TResRef<SNode>& record) override;
+    Ptr<IMesh> createModularSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                        const TResRef<SModularSkin>& record, CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createModularSkinnedMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
+                                                             const TResRef<SNode>& record) override;
+    Ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(const CColladaDatabase& database,
+                                                                          video::IVideoDriver* driver,
+                                                                          const TResRef<SMaterialBinding>& binding,
+                                                                          IMesh* mesh, video::CMaterial* material,
+                                                                          uint32_t bufferIndex, bool rebuild) override;
 
 private:
     CColladaFactory* m_wrapped;

@@ -2,6 +2,7 @@
 
 #include "bkf/ReadWriteLock.h"
 #include "vantor/collada/CResFileManager.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
 
 namespace vantor::collada {
@@ -119,6 +120,36 @@ IReferenceCounted* CResFile::getCreatedObject(const CResRef& record) const {
         }
     }
     return nullptr;
+}
+
+Ptr<io::IReadFile> CResFile::openForStreaming() const {
+    if (m_mappedFile != nullptr) {
+        return m_mappedFile;
+    }
+    CResFileManager* manager = CResFileManager::getInstance();
+    io::IFileSystem* fileSystem = manager != nullptr ? manager->getFileSystem() : nullptr;
+    const Ptr<io::IReadFile> file = fileSystem != nullptr ? fileSystem->createAndOpenFile(m_name.c_str()) : nullptr;
+    return file != nullptr ? manager->openDatabaseFile(file.get()) : nullptr;
+}
+
+SMeshDataSlots* CResFile::getMeshDataSlots(const CResRef& meshData) {
+    if (meshData.image() != &m_image) {
+        return nullptr;
+    }
+    return &m_meshDataSlots[placeKey(meshData, 0)];
+}
+
+CMeshDataStream* CResFile::findLoadedStream(const CResRef& descriptor) const {
+    const auto found = m_loadedStreams.find(placeKey(descriptor, 0));
+    return found != m_loadedStreams.end() ? found->second : nullptr;
+}
+
+void CResFile::addLoadedStream(const CResRef& descriptor, CMeshDataStream* stream) {
+    m_loadedStreams[placeKey(descriptor, 0)] = stream;
+}
+
+void CResFile::removeLoadedStream(const CResRef& descriptor) {
+    m_loadedStreams.erase(placeKey(descriptor, 0));
 }
 
 } // namespace vantor::collada

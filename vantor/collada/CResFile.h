@@ -2,6 +2,7 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SMeshDataSlots.h"
 #include "vantor/collada/SResFileImage.h"
 #include "vantor/collada/TResRef.h"
 #include "vantor/core/stringc.h"
@@ -65,6 +66,20 @@ public:
     void registerCreatedObject(const CResRef& record, Ptr<IReferenceCounted> object);
     IReferenceCounted* getCreatedObject(const CResRef& record) const;
 
+    // The run-time slots of a mesh data record of this image, made empty on first use; they live until the
+    // file goes or destroyMeshDataSlots clears them. Null for a record of another image.
+    SMeshDataSlots* getMeshDataSlots(const CResRef& meshData);
+
+    // The file opened again for reading streamed data: the memory it was mapped from, or the named file through
+    // the cache's file system (its database member for an archive). Null when neither can be had.
+    Ptr<io::IReadFile> openForStreaming() const;
+
+    // Streamed mesh data loaded from this file, by its stream descriptor (not counted: a stream leaves the
+    // list when it goes).
+    class CMeshDataStream* findLoadedStream(const CResRef& descriptor) const;
+    void addLoadedStream(const CResRef& descriptor, class CMeshDataStream* stream);
+    void removeLoadedStream(const CResRef& descriptor);
+
 private:
     friend class CResFileManager;
 
@@ -84,6 +99,8 @@ private:
     std::vector<const CAnimationTrackEx*> m_trackAppliers;
     std::unordered_map<uint64_t, CResRef> m_resolved;
     std::vector<std::pair<uint64_t, Ptr<IReferenceCounted>>> m_createdObjects;
+    std::unordered_map<uint64_t, SMeshDataSlots> m_meshDataSlots;
+    std::unordered_map<uint64_t, class CMeshDataStream*> m_loadedStreams;
 };
 
 } // namespace vantor::collada

@@ -97,11 +97,12 @@ public:
     bkf::ReadWriteLock& getLock() { return m_lock; }
     // The name as the cache keys it.
     core::stringc normalizeName(const char* name) const;
+    // The engine device's file system, or null without a device.
+    io::IFileSystem* getFileSystem() const;
 
 private:
     using FileMap = std::map<FileMapKey, Ptr<CResFile>>;
 
-    io::IFileSystem* getFileSystem() const;
     FileMap::iterator findEntry(const core::stringc& name, int32_t variant);
     int32_t removeEntry(FileMap::iterator entry, bool force);
 

@@ -2,6 +2,8 @@
 
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/io/IAttributes.h"
 #include "vantor/scene/ICullingDataConsumer.h"
 
@@ -23,7 +25,31 @@ bool equalsIgnoringCase(const char* text, const char* name) {
 CRootSceneNode::CRootSceneNode(const CColladaDatabase& database) : CColladaSceneNode(database, TResRef<SNode>()) {}
 
 CRootSceneNode::~CRootSceneNode() {
+    for (CMorphingMesh* mesh : m_morphingMeshes) {
+        mesh->detachRoot();
+    }
     removeAll();
+}
+
+void CRootSceneNode::addSkinnedMesh(const Ptr<CSkinnedMesh>& mesh) {
+    if (m_built) {
+        mesh->setRootNode(this);
+    } else {
+        m_waitingSkinnedMeshes.push_back(mesh);
+    }
+}
+
+void CRootSceneNode::removeMorphingMesh(const CMorphingMesh* mesh) {
+    std::erase(m_morphingMeshes, mesh);
+}
+
+CMorphingMesh* CRootSceneNode::findMorphingMesh(const char* id) const {
+    for (CMorphingMesh* mesh : m_morphingMeshes) {
+        if (id != nullptr && std::strcmp(mesh->getId(), id) == 0) {
+            return mesh;
+        }
+    }
+    return nullptr;
 }
 
 Ptr<IRootAttachment> CRootSceneNode::findAttached(const char* name) const {
@@ -99,6 +125,10 @@ void CRootSceneNode::bindSkinnedMeshes() {
         object->onAttachToRoot(this);
     }
     updateAbsolutePositionTree(true);
+    for (const Ptr<CSkinnedMesh>& mesh : m_waitingSkinnedMeshes) {
+        mesh->setRootNode(this);
+    }
+    m_waitingSkinnedMeshes.clear();
     updateBoundingBoxFromChildren();
     setFlags(getFlags() | scene::ESNF_BOX_STALE);
     m_built = true;

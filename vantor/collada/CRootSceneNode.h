@@ -2,8 +2,10 @@
 
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ILODSelector.h"
 #include "vantor/video/CMaterial.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -14,7 +16,9 @@ class IVideoDriver;
 namespace vantor::collada {
 
 class CColladaCameraSceneNode;
+class CMorphingMesh;
 class CRootSceneNode;
+class CSkinnedMesh;
 
 // An object the factory hands to a root while it builds a scene, told about the root once the scene is built.
 class IRootAttachment : public virtual IReferenceCounted {
@@ -39,6 +43,14 @@ public:
     void addAttachedObject(const Ptr<IRootAttachment>& object) { m_attachedObjects.push_back(object); }
     void addCamera(const Ptr<CColladaCameraSceneNode>& camera) { m_cameras.push_back(camera); }
     void addLight(const Ptr<scene::CLightSceneNode>& light) { m_lights.push_back(light); }
+    // The level-of-detail selectors of the scene, one per controller record, shared by the nodes that use it.
+    void addLODSelector(const void* controller, const Ptr<scene::ILODSelector>& selector) {
+        m_lodSelectors[controller] = selector;
+    }
+    Ptr<scene::ILODSelector> findLODSelector(const void* controller) const {
+        const auto found = m_lodSelectors.find(controller);
+        return found != m_lodSelectors.end() ? found->second : nullptr;
+    }
 
     // The first attached object or camera whose UID equals the name ignoring case; null when none does.
     Ptr<IRootAttachment> findAttached(const char* name) const;
@@ -54,10 +66,23 @@ public:
     Ptr<video::CMaterial> getMaterialInstance(const TResRef<SMaterial>& record, video::IVideoDriver* driver);
     Ptr<video::CMaterial> getMaterialInstanceByName(const char* name, video::IVideoDriver* driver);
     void removeMaterialInstance(const video::CMaterial* material);
+    // Keeps another database loaded as long as the scene (one whose records the scene uses, such as an external
+    // material file).
+    void keepDatabase(const CColladaDatabase& database) { m_keptDatabases.push_back(database); }
+
+    // Skinned meshes of the scene find their bones under this root: a mesh added before the scene is complete
+    // waits (held) until bindSkinnedMeshes binds it.
+    void addSkinnedMesh(const Ptr<CSkinnedMesh>& mesh);
+    // The scene's morphing meshes, where animation finds them by id; the meshes are not held, and forget the root
+    // when it goes first.
+    void addMorphingMesh(CMorphingMesh* mesh) { m_morphingMeshes.push_back(mesh); }
+    void removeMorphingMesh(const CMorphingMesh* mesh);
+    CMorphingMesh* findMorphingMesh(const char* id) const;
 
     // First post-build step: each camera follows the node its record names (case-insensitive UID under this
     // root; none when no node has it), the attached objects are told about the root, the subtree's
-    // transformations are brought up to date and the root's box becomes the union of its children's.
+    // transformations are brought up to date, the waiting skinned meshes are bound to the root and the root's
+    // box becomes the union of its children's.
     void bindSkinnedMeshes();
     bool isBuilt() const { return m_built; }
 
@@ -88,10 +113,15 @@ private:
         Ptr<video::CMaterial> material;
     };
 
+    // Declared first, so that it goes last.
+    std::vector<CColladaDatabase> m_keptDatabases;
     std::vector<Ptr<IRootAttachment>> m_attachedObjects;
     std::vector<Ptr<CColladaCameraSceneNode>> m_cameras;
     std::vector<SMaterialInstance> m_materials;
     std::vector<Ptr<scene::CLightSceneNode>> m_lights;
+    std::map<const void*, Ptr<scene::ILODSelector>> m_lodSelectors;
+    std::vector<Ptr<CSkinnedMesh>> m_waitingSkinnedMeshes;
+    std::vector<CMorphingMesh*> m_morphingMeshes;
     bool m_built = false;
     int32_t m_animationMode = kAnimateAlways;
     scene::E_CULLING_TYPE m_automaticCulling = scene::EAC_OFF;

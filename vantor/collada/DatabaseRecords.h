@@ -149,6 +149,9 @@ struct SCamera : TResFields<SCamera> {
     static constexpr Value<12, float> aspectRatio{};
     static constexpr Value<16, float> zNear{};
     static constexpr Value<20, float> zFar{};
+    // The up and look vectors in the camera node's space.
+    static constexpr Floats<24, 3> up{};
+    static constexpr Floats<36, 3> look{};
     // "#" and the UID of the node the camera follows, or null.
     static constexpr String<48> target{};
 };
@@ -160,6 +163,15 @@ struct SLight : TResFields<SLight> {
     static constexpr Value<8, int32_t> kind{};
     static constexpr Value<12, uint32_t> color{}; // bytes red, green, blue, alpha
     static constexpr Value<16, float> intensity{};
+    // Further light values the light data keeps as they stand (CLight::SRecordValues).
+    static constexpr Value<20, uint16_t> value20{};
+    static constexpr Value<22, uint8_t> byte22{};
+    static constexpr Value<23, uint8_t> byte23{};
+    static constexpr Value<24, uint32_t> word24{};
+    static constexpr Value<28, uint32_t> word28{};
+    static constexpr Value<32, uint32_t> word32{};
+    static constexpr Value<36, uint32_t> word36{};
+    static constexpr Value<40, uint32_t> word40{};
     // Floats: point and spot lights three attenuation factors, spot lights then inner and outer cone angle
     // and falloff.
     static constexpr Pointer<44, SRawData> parameters{};
@@ -283,30 +295,86 @@ struct SMesh : TResFields<SMesh> {
     static constexpr Floats<64, 6> boundingBox{};
 };
 
+// Where the mesh data of a geometry lies in the file when the database streams its geometry (root word 128):
+// the block at the file offset is n 32-bit relocation words, then the data (block size bytes, a multiple of 4).
+// Relocation word i holds the distance in bytes from itself to a pointer field of the data; such a field holds
+// the distance from itself to its target. Words 0 (use count) and 16 (loaded data) are zero in the file; the
+// engine keeps them beside the image.
+struct SMeshStream : TResFields<SMeshStream> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Value<4, uint32_t> relocationCount{};
+    static constexpr Value<8, uint32_t> fileOffset{};
+    static constexpr Value<12, uint32_t> blockSize{};
+};
+
 struct SGeometry : TResFields<SGeometry> {
     static constexpr uint32_t kSize = 16;
     static constexpr String<0> name{};
     // Non-zero: never built, and its buffers are left alone.
     static constexpr Value<8, int32_t> neverConstructed{};
+    // The mesh data, or its stream descriptor when the database streams its geometry.
     static constexpr Pointer<12, SMesh> mesh{};
+    static constexpr Pointer<12, SMeshStream> meshStream{};
 };
 
-// Controller data of a morph: the target geometries and their weights.
+// Controller data of a morph: the base geometry (or controller) and the target geometries with their weights.
 struct SMorph : TResFields<SMorph> {
     static constexpr uint32_t kSize = 32;
-    static constexpr Value<0, int32_t> sourceGeometry{};
+    // "#" and the name of the base geometry or of another controller.
+    static constexpr String<0> baseReference{};
+    // 0 normalised (the base weighs 1 minus the targets' weights); any other value relative (the base weighs 1).
+    static constexpr Value<4, int32_t> method{};
     static constexpr Table<16, SInt32Value> targets{}; // geometry indices
     static constexpr Pointer<28, SFloatValue> weights{};
 };
 
-// Controller data of a skin; byte 108 holds its GPU buffer at run time.
-struct SSkin {
-    static constexpr uint32_t kSize = 112;
+// One vertex a bone moves: its weight and its index relative to the first vertex of the mesh buffer.
+struct SSkinInfluence : TResFields<SSkinInfluence> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, float> weight{};
+    static constexpr Value<4, uint16_t> vertex{};
+};
+
+// The vertices one bone moves in one mesh buffer.
+struct SSkinBoneInfluences : TResFields<SSkinBoneInfluences> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SSkinInfluence> influences{};
+};
+
+// The influence lists of one mesh buffer, one per bone in bone order.
+struct SSkinBufferInfluences : TResFields<SSkinBufferInfluences> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SSkinBoneInfluences> bones{};
+};
+
+// Controller data of a skin. Matrices are column-major 4x4 with the translation in elements 12 to 14. The
+// per-vertex data holds 4 byte bone indices then weightsPerVertex float weights per skin vertex. Byte 108
+// holds its GPU buffer at run time (beside the image here).
+struct SSkin : TResFields<SSkin> {
+    static constexpr uint32_t kSize = 116;
+    // Bone count x 16 floats, in bone order.
+    static constexpr Pointer<4, SRawData> inverseBindMatrices{};
+    static constexpr Floats<8, 16> bindShapeMatrix{};
+    // "#" and the name of the skinned geometry (or of another controller).
+    static constexpr String<72> geometryReference{};
+    static constexpr Value<76, uint32_t> boneCount{};
+    // The names of the nodes that drive the bones; the table shares the bone count.
+    static constexpr Table<76, SStringEntry> boneNames{};
+    static constexpr Value<84, uint32_t> vertexCount{};
+    static constexpr Pointer<88, SRawData> vertexData{};
+    // One entry per mesh buffer of the skinned geometry.
+    static constexpr Pointer<96, SSkinBufferInfluences> influenceLists{};
+    static constexpr Value<100, int32_t> boneBoxesPresent{};
+    // Bone count x 6 floats: each bone's minimum and maximum corner in the bone's space.
+    static constexpr Pointer<104, SRawData> boneBoxes{};
+    static constexpr Value<112, uint8_t> weightsPerVertex{};
 };
 
 // Controller kinds.
 constexpr int32_t kSkinController = 0;
 constexpr int32_t kMorphController = 1;
+// Built once per scene and shared: a level-of-detail selector.
+constexpr int32_t kLODController = 3;
 constexpr int32_t kSharedController = 3;
 
 struct SController : TResFields<SController> {
@@ -314,6 +382,21 @@ struct SController : TResFields<SController> {
     static constexpr Value<0, int32_t> kind{};
     static constexpr String<4> name{};
     static constexpr Pointer<8, SRawData> data{};
+};
+
+// The level-of-detail data of a controller of kind 3: the selector kind (0 distance ranges, 1 projected
+// areas), the level count L and the block naming L - 1 thresholds and L - 1 margins (floats).
+struct SLODValues : TResFields<SLODValues> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Pointer<4, SRawData> thresholds{};
+    static constexpr Pointer<12, SRawData> margins{};
+};
+
+struct SLODData : TResFields<SLODData> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> selectorKind{};
+    static constexpr Value<4, int32_t> levelCount{};
+    static constexpr Pointer<8, SLODValues> values{};
 };
 
 // --- Particle systems ---------------------------------------------------------------------------
@@ -361,9 +444,79 @@ struct SObjectInstance : TResFields<SObjectInstance> {
     static constexpr Value<8, int32_t> renderingLayer{};
 };
 
+// The attribute bindings of one pass: byte pairs {attribute the pass's shader reads, attribute whose stream
+// feeds it}.
+struct SAttributePass : TResFields<SAttributePass> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<4, int32_t> bindingCount{};
+    static constexpr Pointer<8, SRawData> bindings{};
+};
+
+// An entry of a vertex-attribute table of a material binding: a technique of the material's renderer and its
+// passes.
+struct SAttributeTable : TResFields<SAttributeTable> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> technique{};
+    static constexpr Table<4, SAttributePass> passes{};
+};
+
+// Which material a mesh buffer of a geometry instance draws with: a material record of this database (its
+// index) or, with an external file, the material of that name in that file; then one vertex-attribute table per
+// group of driver profiles.
+struct SMaterialBinding : TResFields<SMaterialBinding> {
+    static constexpr uint32_t kSize = 68;
+    static constexpr String<0> externalFile{};
+    // "#" and the material's id.
+    static constexpr String<4> material{};
+    static constexpr Value<8, int32_t> materialIndex{};
+    static constexpr Table<20, SAttributeTable> attributesProfileGroup0{}; // profiles 5, 6 and 10
+    static constexpr Table<28, SAttributeTable> attributesFixedFunction{}; // profiles 0 to 2
+    static constexpr Table<36, SAttributeTable> attributesProgrammable{};  // profiles 3 and 4
+    static constexpr Table<44, SAttributeTable> attributesProfileGroup3{}; // profiles 8 and 9
+    static constexpr Table<52, SAttributeTable> attributesProfileGroup4{}; // profile 7
+};
+
+// The instance data of a geometry (kind 3): an external file holding the geometry or null, "#" and the
+// geometry's name, one material binding per mesh buffer and the node's rendering layer.
+struct SGeometryInstance : TResFields<SGeometryInstance> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+    static constexpr Table<12, SMaterialBinding> materialBindings{};
+    static constexpr Value<20, int32_t> renderingLayer{};
+};
+
+// A module of a modular character: an instance of a skin controller of the same database with its material
+// bindings (laid out as a geometry instance's data).
+struct SModularModule : TResFields<SModularModule> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Pointer<4, SGeometryInstance> instance{};
+};
+
+// A category of a modular character: its name, the name of the module chosen at first, and its modules.
+struct SModularCategory : TResFields<SModularCategory> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr String<0> name{};
+    static constexpr String<4> defaultModule{};
+    static constexpr Table<8, SModularModule> modules{};
+};
+
+// A modular character (node instance kind 13): A categories shown as attributes, followed in the same table by
+// B further ones, and the node's rendering layer.
+struct SModularSkin : TResFields<SModularSkin> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Table<0, SModularCategory> categories{};
+    static constexpr Value<8, int32_t> extraCount{};
+    static constexpr Value<16, int32_t> renderingLayer{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
+constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
+constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kModularSkinInstance = 13;
+constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;
@@ -377,6 +530,17 @@ struct SNode : TResFields<SNode> {
     static constexpr Table<64, SInstance> instances{};
     static constexpr Pointer<72, SRawData> extra{};
     static constexpr Value<76, int32_t> billboard{};
+};
+
+// The instance data of a level-of-detail tree (instance kind 15): the controller that holds the selector, the
+// node showing this branch at its level, the nodes kept while a finer level shows, and the finer branches.
+struct SLODTree : TResFields<SLODTree> {
+    static constexpr uint32_t kSize = 100;
+    // "#" and the controller's name.
+    static constexpr String<0> controller{};
+    static constexpr Inline<4, SNode> node{};
+    static constexpr Table<84, SNode> keptNodes{};
+    static constexpr Table<92, SLODTree> children{};
 };
 
 struct SVisualScene : TResFields<SVisualScene> {

@@ -16,6 +16,8 @@ public:
 
     const Ptr<video::CVertexStreams>& getVertexStreams() const { return m_vertexStreams; }
     const video::CPrimitiveStream& getPrimitiveStream() const { return m_primitiveStream; }
+    // Buffers whose index list is rewritten in place (terrain) change their draw range through this.
+    void setPrimitiveStream(const video::CPrimitiveStream& primitiveStream) { m_primitiveStream = primitiveStream; }
 
 private:
     Ptr<video::CVertexStreams> m_vertexStreams;

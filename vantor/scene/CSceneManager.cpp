@@ -8,6 +8,7 @@
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CCollisionService.h"
+#include "vantor/scene/CDefaultSceneNodeFactory.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/task/CTask.h"
 #include "vantor/task/SFunction.h"
@@ -40,6 +41,7 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
     m_root->setName("Scene Manager Root");
     m_root->setSceneManager(this);
     m_collisionService = new CCollisionService(this, driver);
+    registerSceneNodeFactory(Ptr<ISceneNodeFactory>(new CDefaultSceneNodeFactory(this, fileSystem)));
     for (video::SColor& color : m_shadowColors) {
         color = video::SColor(kShadowColor);
     }

@@ -74,11 +74,21 @@ private:
 
 uint32_t writeShadowVolumes(io::IWriteFile& file, std::span<const SShadowVolumeEntry> entries, bool depthFail,
                             const core::aabbox3df& box, const core::matrix4& transformation, bool bigEndian) {
+    std::vector<const SShadowVolumeEntry*> pointers;
+    pointers.reserve(entries.size());
+    for (const SShadowVolumeEntry& entry : entries) {
+        pointers.push_back(&entry);
+    }
+    return writeShadowVolumes(file, pointers, depthFail, box, transformation, bigEndian);
+}
+
+uint32_t writeShadowVolumes(io::IWriteFile& file, std::span<const SShadowVolumeEntry* const> entries, bool depthFail,
+                            const core::aabbox3df& box, const core::matrix4& transformation, bool bigEndian) {
     std::size_t slotCount = 0;
     std::size_t indexCount = 0;
-    for (const SShadowVolumeEntry& entry : entries) {
-        slotCount += entry.vertexCapacity;
-        indexCount += entry.indexCount;
+    for (const SShadowVolumeEntry* entry : entries) {
+        slotCount += entry->vertexCapacity;
+        indexCount += entry->indexCount;
     }
     if (indexCount > 0xFFFFFFFFu) {
         os::Printer::log("Shadow volumes: too many indices for a shadow-volume chunk; nothing written.", ELL_ERROR);
@@ -94,7 +104,8 @@ uint32_t writeShadowVolumes(io::IWriteFile& file, std::span<const SShadowVolumeE
     std::vector<core::vector3df> vertices;
     std::size_t base = 0;
     std::size_t written = 0;
-    for (const SShadowVolumeEntry& entry : entries) {
+    for (const SShadowVolumeEntry* volume : entries) {
+        const SShadowVolumeEntry& entry = *volume;
         for (uint32_t n = 0; n < entry.indexCount; ++n) {
             const uint32_t slot = entry.getIndex(n);
             if (slot >= entry.vertexCapacity) {

@@ -20,6 +20,8 @@ namespace vantor::scene {
 // the transformation, the first time it is used. The chunk holds 16-bit indices, so volumes that use more
 // than 65,535 slots do not fit: that is logged and nothing is written. The result is the byte count the file
 // reported.
+uint32_t writeShadowVolumes(io::IWriteFile& file, std::span<const SShadowVolumeEntry* const> entries, bool depthFail,
+                            const core::aabbox3df& box, const core::matrix4& transformation, bool bigEndian);
 uint32_t writeShadowVolumes(io::IWriteFile& file, std::span<const SShadowVolumeEntry> entries, bool depthFail,
                             const core::aabbox3df& box, const core::matrix4& transformation, bool bigEndian);
 

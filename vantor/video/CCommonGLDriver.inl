@@ -86,6 +86,7 @@ bool CCommonGLDriver<Driver, Set>::genericDriverInit(const core::dimension2d<int
     registerGlobalParameters(static_cast<uint16_t>(lightLimit), static_cast<uint16_t>(std::min(lightLimit, 8)),
                              static_cast<uint8_t>(m_stencilBits),
                              static_cast<uint16_t>(hasCapability(18) ? m_textureUnits : 0));
+    createScratchObjects();
 
     const Ptr<IFramebuffer> screen = createFramebuffer(screenSize, 0);
     pushRenderTarget(screen);

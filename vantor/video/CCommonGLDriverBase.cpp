@@ -1,7 +1,5 @@
 #include "vantor/video/CCommonGLDriverBase.h"
 
-#include "vantor/video/CGLDriverStandIn.h"
-
 #include "bkf/App.h"
 #include "platform/gl/EAGLContext.h"
 #include "vantor/CBkfDevice.h"
@@ -137,17 +135,6 @@ bool CCommonGLDriverBase::swapBuffers(int screen) {
         application->SwapBuffers(bkf::GetFrameBufferAtScreenIndex(screen));
     }
     return true;
-}
-
-template class CCommonGLDriver<CGLES2Driver, detail::CProgrammableGLFunctionPointerSet>;
-template class CCommonGLDriver<CGLES1Driver, detail::CFixedGLFunctionPointerSet>;
-
-void createProgrammableGLDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
-    createGLDriver<CGLES2Driver>(driver, device);
-}
-
-void createOpenGLESDriver(Ptr<IVideoDriver>& driver, CBkfDevice* device) {
-    createGLDriver<CGLES1Driver>(driver, device);
 }
 
 } // namespace vantor::video

@@ -177,6 +177,10 @@ void CCommonGLDriver<Driver, Set>::issueBlendEquations(const detail::renderpass:
                                 detail::kBlendEquations[state.get(State::kAlphaEquation)]);
     } else if (hasCapability(25)) {
         f.blendEquation(detail::kBlendEquations[state.get(State::kColorEquation)]);
+    } else if (state.get(State::kColorEquation) != state.get(State::kAlphaEquation) ||
+               state.get(State::kColorEquation) != 0) {
+        // Without the blend equation extensions only adding is possible.
+        os::Printer::logHint("Blend equation not supported", "ignoring", ELL_ERROR);
     }
 }
 
@@ -309,6 +313,12 @@ void CCommonGLDriver<Driver, Set>::applyRenderStateNonGrouped(const detail::rend
     if (requested.values[State::EV_LINE_WIDTH] != applied.values[State::EV_LINE_WIDTH]) {
         f.lineWidth(requested.values[State::EV_LINE_WIDTH]);
     }
+    if constexpr (Set::kFixedFunction) {
+        // Only OpenGL ES 1.1 has a point size state (OpenGL ES 2.0 programs write gl_PointSize).
+        if (requested.values[State::EV_POINT_SIZE] != applied.values[State::EV_POINT_SIZE]) {
+            f.pointSize(requested.values[State::EV_POINT_SIZE]);
+        }
+    }
     if (requested.get(State::kAlphaToCoverage) != applied.get(State::kAlphaToCoverage)) {
         detail::setEnabled(f, GL_SAMPLE_ALPHA_TO_COVERAGE, requested.is(State::kAlphaToCoverage));
     }
@@ -342,6 +352,9 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::restoreRen
 
     detail::setEnabled(f, GL_DITHER, state.hasFlag(DriverState::kDitherEnable));
     f.lineWidth(pass.values[Pass::EV_LINE_WIDTH]);
+    if constexpr (Set::kFixedFunction) {
+        f.pointSize(pass.values[Pass::EV_POINT_SIZE]);
+    }
 
     detail::setEnabled(f, GL_POLYGON_OFFSET_FILL, pass.is(Pass::kPolygonOffsetFill));
     f.polygonOffset(pass.values[Pass::EV_POLYGON_OFFSET_FACTOR], pass.values[Pass::EV_POLYGON_OFFSET_UNITS]);

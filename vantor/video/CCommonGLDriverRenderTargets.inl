@@ -306,8 +306,14 @@ template <class Driver, class Set> void CCommonGLDriver<Driver, Set>::CRenderTar
             const auto lastUnit = static_cast<uint32_t>(driver.m_textureUnits - 1);
             driver.setTexture(lastUnit, texture, texture->getType());
             driver.activateTextureUnit(lastUnit);
-            f.copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(texture->getWidth()),
-                                static_cast<GLsizei>(texture->getHeight()));
+            if constexpr (Set::kFixedFunction) {
+                // OpenGL ES 1.1 re-specifies the level from the back buffer.
+                f.copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, static_cast<GLsizei>(texture->getWidth()),
+                                 static_cast<GLsizei>(texture->getHeight()), 0);
+            } else {
+                f.copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(texture->getWidth()),
+                                    static_cast<GLsizei>(texture->getHeight()));
+            }
             break;
         }
         return;

@@ -74,6 +74,12 @@ void CFixedGLStates::setEnabled(uint32_t capability, uint8_t& cached, bool enabl
 }
 
 void CFixedGLStates::setActiveUnit(uint32_t unit) {
+    if (m_activeUnit != nullptr) {
+        if (*m_activeUnit == unit) {
+            return;
+        }
+        *m_activeUnit = unit;
+    }
     m_gl.activeTexture(gl1::kTexture0 + unit);
 }
 

@@ -40,11 +40,12 @@ struct SFixedGLDrawContext {
     uint32_t pushMask = 0;
 };
 
-// What the pass's vertex arrays need of the driver: the world matrix and the colour generation light's
-// transform (null when the pass set none), the constant vertex colour used when a colour array cannot be
-// supplied, and the binding of a stream's buffer to GL_ARRAY_BUFFER (uploading it first), which answers the
+// What the pass's vertex arrays need of the driver: the view and world matrices (null: identity) and the colour
+// generation light's transform (null when the pass set none), the constant vertex colour used when a colour array
+// cannot be supplied, and the binding of a stream's buffer to GL_ARRAY_BUFFER (uploading it first), which answers the
 // address the stream's offset is relative to (the client data of client memory, null for device storage).
 struct SFixedGLArraySources {
+    const core::matrix4* view = nullptr;
     const core::matrix4* world = nullptr;
     const core::matrix4* colorGenLight = nullptr;
     SColor fallbackColor;
@@ -75,6 +76,10 @@ public:
     static constexpr uint32_t kCombineOperands[4] = {0x0300, 0x0301, 0x0302, 0x0303};
 
     explicit CFixedGLStates(detail::SGLFunctions& gl) : m_gl(gl) {}
+
+    // The driver's record of the active texture unit, which glActiveTexture then goes through, so that the
+    // driver's texture bindings and these states agree on the unit. Without it every unit switch is sent.
+    void shareActiveUnit(uint32_t* activeUnit) { m_activeUnit = activeUnit; }
 
     // Transform dirty bits: the view, the projection, the world (or an overwritten model-view).
     static constexpr uint16_t kViewChanged = 0x1;
@@ -207,6 +212,7 @@ private:
     void sendMaterialColor(uint32_t face, uint32_t parameter, SColor color);
 
     detail::SGLFunctions& m_gl;
+    uint32_t* m_activeUnit = nullptr;
     SFixedGLStateCache m_cache;
     uint32_t m_textureUnits = 1;
     uint32_t m_clipPlanes = 0;

@@ -98,13 +98,28 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
         m_gl.texCoordPointer(stream->componentCount, toGLType(stream->componentType), stream->stride, data);
     }
 
-    // Coordinates generated in software. Nothing generates them yet but the sphere map, which needs the
-    // position and normal streams; without it the unit falls back like a missing attribute.
+    // Coordinates generated in software (the sphere map, from the position and normal streams); a unit whose
+    // generation fails falls back like a missing attribute.
+    const core::matrix4 identity;
+    const core::matrix4& view = sources.view != nullptr ? *sources.view : identity;
+    const core::matrix4& world = sources.world != nullptr ? *sources.world : identity;
     for (uint32_t i = 0; i < shader.generatedUnitCount; ++i) {
         const uint32_t unit = shader.generatedUnits[i];
-        if (unit < SFixedGLStateCache::kUnitCount) {
-            missingTexCoords(unit);
+        if (unit >= SFixedGLStateCache::kUnitCount) {
+            continue;
         }
+        sources.unbindArrayBuffer();
+        void*& buffer = context.texCoordBuffers[unit];
+        if (!softTexGen(m_cache.units[unit].texGenMode, streams, attributeMap, primitives,
+                        core::matrix4::affineProduct(view, world), buffer)) {
+            missingTexCoords(unit);
+            continue;
+        }
+        setClientActiveUnit(unit);
+        switchArray(gl1::kTextureCoordArrayState, texCoordArray(unit), true);
+        // Biased so that the primitive stream's first vertex reads the first generated pair.
+        m_gl.texCoordPointer(2, GL_FLOAT, 0,
+                             static_cast<const float*>(buffer) - 2 * std::size_t(primitives.firstVertex));
     }
 
     // Normal.
@@ -131,8 +146,6 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
     };
     const uint32_t colorGen = m_cache.colorGenMode;
     if ((mask & kColorArray) != 0) {
-        const core::matrix4 identity;
-        const core::matrix4& world = sources.world != nullptr ? *sources.world : identity;
         if (colorGen == SFixedGLShaderVertexState::ECGM_OBJECT_SPACE_DIRECTIONAL_LIGHT) {
             if (sources.colorGenLight != nullptr) {
                 const SColorf color = encodeObjectSpaceLightDirection(world, *sources.colorGenLight);

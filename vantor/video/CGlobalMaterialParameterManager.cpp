@@ -81,6 +81,11 @@ CGlobalMaterialParameterManager::SAddResult CGlobalMaterialParameterManager::add
         m_values.resize(capacity, 0);
     }
     const SShaderParameterDef definition(name, semantic, valueType, arraySize, static_cast<uint32_t>(m_used), subId);
+    if (definition.name.isNull()) {
+        // The name pool exists only while the engine runs: without it no entry could be found by name again.
+        os::Printer::logHint(name, "parameter name not pooled", ELL_ERROR);
+        return {};
+    }
     m_used += size;
     // The map keys on the definition's interned name, which lives as long as the entry.
     const uint16_t id = m_parameters.insert(name, definition, true);
@@ -89,6 +94,16 @@ CGlobalMaterialParameterManager::SAddResult CGlobalMaterialParameterManager::add
 
 SShaderParameterDef CGlobalMaterialParameterManager::getParameterDefinition(uint16_t id) const {
     return m_parameters.getValue(id);
+}
+
+const uint8_t* CGlobalMaterialParameterManager::getParameterValues(uint16_t id,
+                                                                   E_SHADER_PARAMETER_VALUE_TYPE& type) const {
+    const Collection::SEntry& entry = m_parameters.get(id);
+    if (!entry.occupied || entry.value.offset == 0xFFFFFFFF) {
+        return nullptr;
+    }
+    type = entry.value.valueType;
+    return m_values.data() + entry.value.offset;
 }
 
 const uint8_t* CGlobalMaterialParameterManager::element(uint16_t id, uint32_t index,

@@ -63,7 +63,15 @@ public:
     uint16_t getParameterID(const char* name) const { return m_parameters.getId(name); }
     // A copy of the parameter's definition; the empty definition for an id without a parameter.
     SShaderParameterDef getParameterDefinition(uint16_t id) const;
+    // The registered definition itself; null for an id without a parameter. Valid until the next registration.
+    const SShaderParameterDef* findParameterDefinition(uint16_t id) const {
+        const Collection::SEntry& entry = m_parameters.get(id);
+        return entry.occupied ? &entry.value : nullptr;
+    }
     uint16_t getParameterCount() const { return m_parameters.getCount(); }
+    // The stored elements of the parameter and its value type, for uploading at once; null for an id without
+    // a parameter. The address is valid only until the next parameter is added.
+    const uint8_t* getParameterValues(uint16_t id, E_SHADER_PARAMETER_VALUE_TYPE& type) const;
 
     // Setters and getters: false (nothing changed) for an id without a parameter, another value type, or an
     // element beyond the array.
@@ -105,6 +113,9 @@ public:
     void serializeContent(io::IAttributes* out) const;
 
     IVideoDriver* getDriver() const { return m_driver; }
+    // The value block the definitions' offsets point into (pointers for matrices, textures and lights);
+    // valid until the next registration.
+    const uint8_t* getValueBlock() const { return m_values.data(); }
     // Bytes of the value block in use.
     std::size_t getValueBlockSize() const { return m_used; }
 

@@ -65,6 +65,21 @@ public:
     void setCastsShadows(bool casts);
     uint8_t getFlags() const { return m_flags; }
 
+    // Values a scene database's light record carries beyond colour, intensity and shape, kept as they stand for
+    // the shaders and game code that read them.
+    struct SRecordValues {
+        uint16_t value16 = 0;
+        uint32_t word0 = 0;
+        uint8_t byte0 = 0;
+        uint32_t word1 = 0;
+        uint32_t word2 = 0;
+        uint8_t byte1 = 0;
+        uint32_t word3 = 0;
+        uint32_t word4 = 0;
+    };
+    const SRecordValues& getRecordValues() const { return m_recordValues; }
+    void setRecordValues(const SRecordValues& values) { m_recordValues = values; }
+
     // Null until a caller that asked for the slot installs its matrix.
     const core::matrix4* getTransform() const { return m_transform; }
     core::matrix4* getTransform() { return m_transform; }
@@ -76,6 +91,8 @@ public:
     const Ptr<ITexture>& getSpotlightTable() const { return m_spotlightTable; }
     void setSpotlightTable(const Ptr<ITexture>& table) { m_spotlightTable = table; }
     const Ptr<ITexture>& getAttenuationTable() const { return m_attenuationTable; }
+    // The spotlight table no longer matches the light (a shader read its spot exponent).
+    void markSpotlightTableStale() { m_flags |= ELF_SPOTLIGHT_TABLE_STALE; }
     // Drops a spotlight table that only the light holds, and clears the stale flag; no new table is built.
     void updateSpotlightTable();
 
@@ -113,6 +130,7 @@ private:
     bool m_externalTransform = false;
     Ptr<ITexture> m_spotlightTable;
     Ptr<ITexture> m_attenuationTable;
+    SRecordValues m_recordValues;
     uint16_t m_type = ELT_POINT;
     uint8_t m_flags = ELF_CASTS_SHADOWS | ELF_ATTENUATION_TABLE_STALE | ELF_SPOTLIGHT_TABLE_STALE;
 };

@@ -1,14 +1,13 @@
 #include "vantor/video/CTextureMemoryBudget.h"
 
-#include "vantor/os/Timer.h"
 #include "vantor/video/ITexture.h"
 
 #include <algorithm>
 
 namespace vantor::video {
 
-CTextureMemoryBudget::CTextureMemoryBudget(uint32_t capacity, CTextureManager* owner, const STextureAccess& access)
-    : m_capacity(capacity), m_owner(owner), m_access(access) {
+CTextureMemoryBudget::CTextureMemoryBudget(uint32_t capacity, CTextureManager* owner, ITextureResidency& residency)
+    : m_capacity(capacity), m_owner(owner), m_residency(residency) {
     m_lock.Init();
 }
 
@@ -21,12 +20,12 @@ bool CTextureMemoryBudget::add(ITexture* texture) {
     if (texture == nullptr) {
         return false;
     }
-    const uint32_t size = m_access.getSize(*texture);
+    const uint32_t size = m_residency.GetFacts(*texture).clientDataSize;
     const bkf::ScopedWriteLock lock(m_lock);
     if (find(texture) != m_tracked.end() || m_capacity - m_used < size) {
         return false;
     }
-    m_access.setLastUsedFrame(*texture, os::Timer::getFrameCounter());
+    m_residency.SetLastUseFrame(*texture, m_residency.GetCurrentFrame());
     m_tracked.push_back({texture, size});
     m_used += size;
     return true;
@@ -40,7 +39,7 @@ bool CTextureMemoryBudget::remove(ITexture* texture) {
         if (tracked == m_tracked.end()) {
             return false;
         }
-        if (m_access.keepsClientCopy(*texture)) {
+        if (keepsClientCopy(*texture)) {
             toDrop.emplace_back(texture);
         }
         m_used -= tracked->size;
@@ -52,7 +51,7 @@ bool CTextureMemoryBudget::remove(ITexture* texture) {
 
 void CTextureMemoryBudget::touch(ITexture* texture) {
     if (texture != nullptr) {
-        m_access.setLastUsedFrame(*texture, os::Timer::getFrameCounter());
+        m_residency.SetLastUseFrame(*texture, m_residency.GetCurrentFrame());
     }
 }
 
@@ -61,18 +60,19 @@ bool CTextureMemoryBudget::makeRoom(uint32_t bytes) {
     bool fits = true;
     {
         const bkf::ScopedWriteLock lock(m_lock);
-        const uint32_t now = os::Timer::getFrameCounter();
+        const uint32_t now = m_residency.GetCurrentFrame();
         int64_t need = static_cast<int64_t>(m_used) + bytes - m_capacity;
         while (need > 0) {
             const auto smallest =
                 std::min_element(m_tracked.begin(), m_tracked.end(),
                                  [](const STracked& a, const STracked& b) { return a.size < b.size; });
             // Frame numbers wrap; the difference of two of them does not.
-            if (smallest == m_tracked.end() || now - m_access.getLastUsedFrame(*smallest->texture) < kRecentFrames) {
+            if (smallest == m_tracked.end() ||
+                now - m_residency.GetFacts(*smallest->texture).lastUseFrame < kRecentFrames) {
                 fits = false;
                 break;
             }
-            if (m_access.keepsClientCopy(*smallest->texture)) {
+            if (keepsClientCopy(*smallest->texture)) {
                 toDrop.emplace_back(smallest->texture);
             }
             m_used -= smallest->size;
@@ -99,9 +99,15 @@ std::vector<ITexture*> CTextureMemoryBudget::getTrackedTextures() const {
     return textures;
 }
 
+bool CTextureMemoryBudget::keepsClientCopy(const ITexture& texture) const {
+    const ITextureResidency::SFacts facts = m_residency.GetFacts(texture);
+    return facts.clientCopy && facts.deviceCopy;
+}
+
 void CTextureMemoryBudget::dropClientCopies(std::vector<Ptr<ITexture>>& textures) const {
+    // The references held here keep each texture alive through its call.
     for (Ptr<ITexture>& texture : textures) {
-        m_access.dropClientCopy(texture);
+        m_residency.DropClientData(*texture);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "bkf/ReadWriteLock.h"
 #include "vantor/IReferenceCounted.h"
+#include "vantor/video/ITextureResidency.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,29 +15,16 @@ class ITexture;
 // Keeps the memory of a texture manager's client-side pixel copies within a capacity. It tracks the textures
 // that count against it, admits a texture only when it fits, and makes room by dropping tracked textures
 // (and their client-side copies) smallest first, as long as the one to drop was not used in the last three
-// frames. Textures are loaded on other threads than the one that draws: every operation runs under the
-// budget's read/write lock, each change in one write-locked section, so that the list and the byte count
-// always agree. Client copies are dropped after the lock is released, because dropping one reaches the device
-// layer, which may wait for the drawing thread.
+// frames. It sees textures through a residency (their client-data size, copies and stamps). Textures are loaded on
+// other threads than the one that draws: every operation runs under the budget's read/write lock, each change in one
+// write-locked section, so that the list and the byte count always agree. Client copies are dropped after the lock is
+// released, because dropping one reaches the device layer, which may wait for the drawing thread.
 class CTextureMemoryBudget {
 public:
-    // What the budget reads and changes of a texture; the texture manager supplies it.
-    struct STextureAccess {
-        // Bytes the texture counts against the budget (cube maps count their six faces).
-        uint32_t (*getSize)(const ITexture& texture);
-        // The frame in which the texture was last used, and its stamp.
-        uint32_t (*getLastUsedFrame)(const ITexture& texture);
-        void (*setLastUsedFrame)(ITexture& texture, uint32_t frame);
-        // Whether the texture keeps a client-side copy of its pixels that can be dropped.
-        bool (*keepsClientCopy)(const ITexture& texture);
-        // Drops that copy; the budget holds a counted reference for the call.
-        void (*dropClientCopy)(Ptr<ITexture>& texture);
-    };
-
     // A frame count under which a texture is never dropped to make room.
     static constexpr uint32_t kRecentFrames = 3;
 
-    CTextureMemoryBudget(uint32_t capacity, CTextureManager* owner, const STextureAccess& access);
+    CTextureMemoryBudget(uint32_t capacity, CTextureManager* owner, ITextureResidency& residency);
     CTextureMemoryBudget(const CTextureMemoryBudget&) = delete;
     CTextureMemoryBudget& operator=(const CTextureMemoryBudget&) = delete;
 
@@ -66,13 +54,15 @@ private:
 
     // The texture's entry in m_tracked, or its end; the caller holds the lock.
     std::vector<STracked>::iterator find(const ITexture* texture);
+    // A copy whose data is also on the device can go; any other copy is the only one.
+    bool keepsClientCopy(const ITexture& texture) const;
     void dropClientCopies(std::vector<Ptr<ITexture>>& textures) const;
 
     std::vector<STracked> m_tracked;
     uint32_t m_capacity;
     uint64_t m_used = 0;
     CTextureManager* m_owner;
-    STextureAccess m_access;
+    ITextureResidency& m_residency;
     mutable bkf::ReadWriteLock m_lock;
 };
 

@@ -70,13 +70,14 @@ public:
 protected:
     ICodeShaderManager() = default;
 
+    // The driver's file system, or null.
+    Ptr<io::IReadFile> openFile(const char* fileName) const;
+
 private:
     struct SKeyLess {
         bool operator()(const SShaderInfo& a, const SShaderInfo& b) const { return std::strcmp(a.key, b.key) < 0; }
     };
 
-    // The driver's file system, or null.
-    Ptr<io::IReadFile> openFile(const char* fileName) const;
     void parseShaderPak(std::size_t size);
 
     core::detail::SIDedCollection<Ptr<IShaderCode>, uint16_t> m_codes;

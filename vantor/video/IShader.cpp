@@ -3,6 +3,7 @@
 #include "vantor/io/IAttributes.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vantor::video {
@@ -98,12 +99,14 @@ void IShader::releaseTables() {
     m_tables.reset();
 }
 
-void IShader::allocateTables(uint8_t attributeCount, uint16_t stage0Count, uint16_t stage1Count) {
+void IShader::allocateTables(uint8_t attributeCount, uint16_t stage0Count, uint16_t stage1Count,
+                             uint32_t dependencyWords) {
     releaseTables();
+    dependencyWords = std::max<uint32_t>(dependencyWords, attributeCount);
     const std::size_t attributes =
         alignUp(sizeof(SShaderVertexAttributeDef) * attributeCount, alignof(SShaderParameterDef));
     const std::size_t parameters = sizeof(SShaderParameterDef) * (std::size_t{stage0Count} + stage1Count);
-    const std::size_t dependencies = sizeof(uint16_t) * attributeCount;
+    const std::size_t dependencies = sizeof(uint16_t) * dependencyWords;
     m_tables.reset(new std::byte[attributes + parameters + dependencies]);
     std::byte* cursor = m_tables.get();
     m_attributes = reinterpret_cast<SShaderVertexAttributeDef*>(cursor);
@@ -122,7 +125,7 @@ void IShader::allocateTables(uint8_t attributeCount, uint16_t stage0Count, uint1
         cursor += sizeof(SShaderParameterDef) * counts[stage];
     }
     m_dependencies = reinterpret_cast<uint16_t*>(cursor);
-    for (uint8_t i = 0; i < attributeCount; ++i) {
+    for (uint32_t i = 0; i < dependencyWords; ++i) {
         m_dependencies[i] = 0;
     }
 }

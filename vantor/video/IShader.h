@@ -68,8 +68,10 @@ protected:
     // The driver is not counted.
     IShader(IVideoDriver* driver, const char* name, uint16_t id);
 
-    // Makes the tables (every record default) in one block, replacing any the shader had.
-    void allocateTables(uint8_t attributeCount, uint16_t stage0Count, uint16_t stage1Count);
+    // Makes the tables (every record default, the dependency table zeroed) in one block, replacing any the
+    // shader had. The dependency table has one word per attribute unless a larger size is given.
+    void allocateTables(uint8_t attributeCount, uint16_t stage0Count, uint16_t stage1Count,
+                        uint32_t dependencyWords = 0);
 
 private:
     struct SStage {

@@ -5,6 +5,8 @@
 #include "vantor/io/IReadFile.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/ITextureStreamingPolicy.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
@@ -49,6 +51,7 @@ ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& d
 
 ITexture::~ITexture() {
     setClientData(nullptr, true, false);
+    leavePolicy();
     // The alpha and placeholder textures and the source file go with the state record.
 }
 
@@ -320,8 +323,11 @@ void* ITexture::lock(uint32_t access, uint32_t face, uint32_t level) {
     if (hasFlag(EF_BOUND) && (access < kLockClientOnly || state.clientData == nullptr)) {
         return mapImpl((access & 1) | 2, face, level);
     }
-    if (state.clientData == nullptr && !allocateClientData()) {
-        return nullptr;
+    if (state.clientData == nullptr) {
+        if (!allocateClientData()) {
+            return nullptr;
+        }
+        reloadClientData();
     }
     state.lockState = static_cast<uint8_t>(access * 32 + 1);
     state.lockedLevel = lockedLevel;
@@ -346,8 +352,28 @@ void ITexture::unlock() {
     clearFlags(EF_LEVEL0_LOCKED);
 }
 
+void ITexture::reloadClientData() {
+    CTextureManager* manager = m_state->driver != nullptr ? m_state->driver->getTextureManager() : nullptr;
+    if (manager == nullptr || m_state->sourceFile == nullptr ||
+        (manager->getFlags() & CTextureManager::ETMF_RELOAD_ON_LOCK) == 0) {
+        return;
+    }
+    // The copy exists already, so the reader's own locks fill it; the upload it starts keeps it.
+    const uint32_t flags = manager->getFlags();
+    manager->setFlags(flags | CTextureManager::ETMF_KEEP_CLIENT_DATA);
+    manager->reloadTexture(this);
+    manager->setFlags(flags);
+}
+
 void ITexture::bind(uint32_t flags, uint32_t timeoutMs) {
-    // The texture manager's deferred load (EDB_LOAD_AT_BIND) and the warm-up draw join here with them.
+    // A texture whose data waits for its first bind has it read now; the reference keeps it through the step.
+    Ptr<ITexture> self;
+    if (hasDirtyBits(EDB_LOAD_AT_BIND)) {
+        if (CTextureManager* manager = m_state->driver != nullptr ? m_state->driver->getTextureManager() : nullptr) {
+            self = this;
+            manager->loadTextureData(this);
+        }
+    }
     if (hasFlag(EF_BOUND) && !hasDirtyBits(EDB_DATA)) {
         return;
     }
@@ -533,10 +559,37 @@ void ITexture::deserializeAttributes(io::IAttributes* in) {
     in->closeGroup();
 }
 
+void ITexture::setSourceFile(io::IReadFile* file, uint32_t dataPosition) {
+    m_state->sourceFile = file;
+    m_state->dataPosition = dataPosition;
+}
+
+void ITexture::markComplete() {
+    m_state->lastUseStamp = os::Timer::getFrameCounter();
+    setFlags(EF_COMPLETE);
+}
+
+void ITexture::leavePolicy() {
+    if (ITextureStreamingPolicy* policy = m_state->policy) {
+        policy->RemoveTexture(this);
+    }
+}
+
+void ITexture::dropReference() const {
+    if (release() != 1 || m_id == kNoId || m_state->driver == nullptr) {
+        return;
+    }
+    // One reference is left: when it is the manager's, the texture leaves the manager and goes.
+    if (CTextureManager* manager = m_state->driver->getTextureManager()) {
+        manager->removeTexture(const_cast<ITexture*>(this));
+    }
+}
+
 void ITexture::reinitialise(const STextureDesc& description) {
     const Ptr<io::CAttributes> dump(new io::CAttributes(m_state->driver));
     serializeAttributes(dump.get());
     setClientData(nullptr, true, false);
+    leavePolicy();
     const uint16_t id = m_id;
     initialise(description);
     m_id = id;

@@ -19,6 +19,8 @@ class IReadFile;
 
 namespace vantor::video {
 
+class CTextureManager;
+class ITextureStreamingPolicy;
 class IVideoDriver;
 
 // The engine's counted texture: a named description (kind, pixel format, size, mip levels), an optional client
@@ -179,9 +181,32 @@ public:
     uint32_t getDrawFrame() const { return m_state->drawFrame; }
     void setDrawFrame(uint32_t frame) { m_state->drawFrame = frame; }
     uint32_t getLastUseStamp() const { return m_state->lastUseStamp; }
+    void setLastUseStamp(uint32_t frame) { m_state->lastUseStamp = frame; }
+
+    // Where the texture's data is read from (the texture manager's loading): the file and the position
+    // of the data in it; null for a texture made from an image or by hand.
+    io::IReadFile* getSourceFile() const { return m_state->sourceFile.get(); }
+    uint32_t getDataPosition() const { return m_state->dataPosition; }
+    void setSourceFile(io::IReadFile* file, uint32_t dataPosition);
+    // The streaming policy the texture's data was loaded under; told when the data goes. Not owned.
+    ITextureStreamingPolicy* getStreamingPolicy() const { return m_state->policy; }
+    void setStreamingPolicy(ITextureStreamingPolicy* policy) { m_state->policy = policy; }
+    // A small texture bound in this one's place while its data is missing.
+    const Ptr<ITexture>& getPlaceholder() const { return m_state->placeholder; }
+    void setPlaceholder(const Ptr<ITexture>& placeholder) { m_state->placeholder = placeholder; }
+    // The data is whole: stamped with the current frame and flagged complete.
+    void markComplete();
+
+    // A counted release (intrusive_ptr_release): when only one reference is left and that is the texture
+    // manager's, the texture leaves its manager, which destroys it.
+    void dropReference() const;
 
 protected:
     ITexture(const char* name, IVideoDriver* driver, const STextureDesc& description);
+
+    // The manager sets and clears the loading bits and drops client copies.
+    friend class CTextureManager;
+    friend void dropTextureClientData(Ptr<ITexture>& texture);
 
     // For the device layer.
     void setDirtyBits(uint16_t bits) { m_state->dirty = static_cast<uint16_t>(m_state->dirty | bits); }
@@ -212,6 +237,7 @@ private:
         IVideoDriver* driver = nullptr;
         Ptr<ITexture> placeholder;
         Ptr<ITexture> alphaTexture;
+        ITextureStreamingPolicy* policy = nullptr;
         uint8_t type = ETT_2D;
         uint8_t layout = ETL_LINEAR;
         uint8_t format = EPF_UNKNOWN;
@@ -237,6 +263,10 @@ private:
 
     void initialise(const STextureDesc& description);
     void rebuildLevelTable();
+    // Tells the streaming policy that the texture's data goes.
+    void leavePolicy();
+    // A new client copy is read from the source file when the texture manager allows it.
+    void reloadClientData();
     bool acceptsMinFilter(uint32_t filter) const;
 
     core::stringc m_name;
@@ -246,5 +276,10 @@ private:
     uint32_t m_depth = 1;
     uint16_t m_id = kNoId;
 };
+
+// Counted pointers to textures release through the manager rule of ITexture::dropReference.
+inline void intrusive_ptr_release(const ITexture* texture) {
+    texture->dropReference();
+}
 
 } // namespace vantor::video

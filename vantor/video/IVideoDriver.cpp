@@ -8,9 +8,13 @@
 #include "vantor/os/Timer.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/IShader.h"
 #include "vantor/video/SPixelFormatDesc.h"
 
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -28,11 +32,18 @@ IVideoDriver::IVideoDriver(CDevice* device, IShaderManager* shaderManager)
     : m_device(device), m_shaderManager(shaderManager),
       m_ownGlobalParameters(std::make_unique<CGlobalMaterialParameterManager>(this)),
       m_defaultLight(CLight::allocate()) {
+    m_textureManager = std::make_unique<CTextureManager>(this);
     m_globalParameters = m_ownGlobalParameters.get();
     m_ownershipFlags |= kOwnsGlobalParameterManager;
+    m_materialRendererManager = std::make_unique<CMaterialRendererManager>(this);
+    m_ownershipFlags |= kOwnsMaterialRendererManager;
 }
 
 IVideoDriver::~IVideoDriver() {
+    // Materials and renderers that outlive the manager no longer reach the driver.
+    m_currentMaterial = nullptr;
+    m_currentAttributeMap = nullptr;
+    m_materialRendererManager.reset();
     // The manager does not release the lights, textures and matrices it holds by itself.
     if (m_ownGlobalParameters != nullptr) {
         m_ownGlobalParameters->releaseAllParameterValues();
@@ -46,6 +57,20 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
     return m_irradianceManager.get();
 }
 
+void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
+    m_ownGlobalParameters.reset();
+    m_globalParameters = parent.m_globalParameters;
+    m_ownershipFlags &= ~kOwnsGlobalParameterManager;
+    m_defaultLight = parent.m_defaultLight;
+    m_deviceLightLimit = parent.m_deviceLightLimit;
+    m_dynamicLightSlots = parent.m_dynamicLightSlots;
+    m_firstDynamicLightId = parent.m_firstDynamicLightId;
+    m_sceneAmbientId = parent.m_sceneAmbientId;
+    m_firstFogId = parent.m_firstFogId;
+    m_framebufferParameterCount = parent.m_framebufferParameterCount;
+    m_firstFramebufferParameterId = parent.m_firstFramebufferParameterId;
+}
+
 void IVideoDriver::releaseInternalObjects() {
     // Targets may call back into the concrete driver when they go, so they go while it still exists.
     m_renderTargets.clear();
@@ -54,6 +79,16 @@ void IVideoDriver::releaseInternalObjects() {
     }
     // The collection's references to its tables go too; tables still used elsewhere stay with their users.
     m_lookupTables.reset();
+    // Renderers release their shaders while the concrete driver can still delete their programs.
+    m_currentMaterial = nullptr;
+    m_currentAttributeMap = nullptr;
+    m_materialRendererManager.reset();
+    // The textures release their device storage while the concrete driver can still delete it; those only the
+    // manager holds go with it.
+    if (m_textureManager != nullptr) {
+        m_textureManager->unbindAllTextures();
+        m_textureManager.reset();
+    }
 }
 
 void IVideoDriver::serializeAttributes(io::IAttributes* out, io::SAttributeReadWriteOptions* options) const {
@@ -134,34 +169,12 @@ bool IVideoDriver::endScene() {
     return true;
 }
 
-void IVideoDriver::draw3DLine(const core::vector3d<float>& /*start*/, const core::vector3d<float>& /*end*/,
-                              SColor /*startColor*/, SColor /*endColor*/) {}
-
-void IVideoDriver::draw3DVertexPrimitiveList(const float* /*positions*/, const uint16_t* /*indices*/,
-                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
-                                             uint32_t /*lineCount*/) {}
-
-void IVideoDriver::draw3DTriangle(const core::triangle3d<float>& /*triangle*/, SColor /*color*/, bool /*filled*/) {}
-
-void IVideoDriver::draw3DBox(const core::aabbox3d<float>& /*box*/, SColor /*color*/) {}
-
-void IVideoDriver::draw2DLine(const core::vector2d<int>& /*start*/, const core::vector2d<int>& /*end*/,
-                              SColor /*color*/) {}
-
-void IVideoDriver::draw2DVertexPrimitiveList(const int32_t* /*positions*/, const uint16_t* /*indices*/,
-                                             const SColor* /*colors*/, uint32_t /*vertexCount*/,
-                                             uint32_t /*lineCount*/) {}
-
 void IVideoDriver::draw2DRectangle(const core::rect<float>& /*destination*/, const core::rect<int>& /*source*/,
                                    const SColor* /*colors*/, const core::rect<int>* /*clip*/) {}
 
 void IVideoDriver::draw2DRectangleByPoints(const core::vector2d<float> (&/*corners*/)[4],
                                            const core::rect<int>& /*source*/, const SColor* /*colors*/,
                                            const core::rect<int>* /*clip*/) {}
-
-void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) {
-    drawImpl(streams, primitives, binding);
-}
 
 Ptr<IFramebuffer> IVideoDriver::createFramebuffer(const core::dimension2d<int>& /*size*/, int /*nativeFramebuffer*/) {
     return nullptr;
@@ -223,16 +236,19 @@ uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
 void IVideoDriver::releaseResources() {
     // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
     // drops here what only it still holds, in that order, as it joins the driver.
+    if (m_materialRendererManager != nullptr) {
+        m_materialRendererManager->releaseUnusedInstances();
+        m_materialRendererManager->removeAllMaterialRenderers(false);
+    }
+    if (m_textureManager != nullptr) {
+        m_textureManager->removeAllTextures(false);
+    }
     if (m_lookupTables != nullptr) {
         m_lookupTables->removeUnreferenced(false);
     }
 }
 
 void IVideoDriver::updateDriverBinding() {}
-
-void IVideoDriver::allocateProcessBuffers() {}
-
-void IVideoDriver::releaseProcessBuffers() {}
 
 std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
     return std::make_unique<CDriverBinding>(this);
@@ -242,17 +258,49 @@ bool IVideoDriver::flushBatch() {
     return false;
 }
 
-void IVideoDriver::onMaterialDeleted(CMaterial* /*material*/) {}
-
 void IVideoDriver::onShaderDeleted(IShader* shader) {
     if (m_currentShader == shader) {
         m_currentShader = nullptr;
     }
 }
 
-void IVideoDriver::setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap) {
-    m_currentMaterial = material;
-    m_currentAttributeMap = attributeMap;
+uint16_t IVideoDriver::resolveGlobalParameter(const IShader* shader, uint16_t index, uint32_t stage,
+                                              uint8_t materialLightCount) {
+    if (shader == nullptr || index >= shader->getParameterCount(stage) || m_globalParameters == nullptr) {
+        return 0xFFFF;
+    }
+    const SShaderParameterDef& parameter = shader->getParameters(stage)[index];
+    const uint8_t semantic = parameter.semantic;
+    const uint8_t subId = parameter.subId;
+    const auto offset = [](uint16_t first, uint32_t step) {
+        return first != 0xFFFF ? static_cast<uint16_t>(first + step) : static_cast<uint16_t>(0xFFFF);
+    };
+    if (semantic >= ESPS_LIGHT && semantic <= ESPS_LIGHT_SPOTLIGHT_LOOKUPTABLE) {
+        const auto light = static_cast<uint8_t>(subId - shader->getLowestLightIndex());
+        if (light >= materialLightCount) {
+            const auto slot = static_cast<uint8_t>(light - materialLightCount);
+            return slot < m_dynamicLightIds.size() ? m_dynamicLightIds[slot] : offset(m_firstDynamicLightId, slot);
+        }
+        os::Printer::logHint("binding dynamic light with ID value less than IDs of lights in material instance",
+                             parameter.getName(), ELL_WARNING);
+        return m_firstDynamicLightId;
+    }
+    if (semantic >= ESPS_FOG_COLOR && semantic <= ESPS_FOG_START_END) {
+        return offset(m_firstFogId, 3u * subId + (semantic - ESPS_FOG_COLOR));
+    }
+    if (semantic == ESPS_SCENE_AMBIENT_LIGHT) {
+        return m_sceneAmbientId;
+    }
+    if (semantic == ESPS_FRAMEBUFFER_COLOR || semantic == ESPS_FRAMEBUFFER_DEPTH) {
+        return offset(m_firstFramebufferParameterId, 2u * subId + (semantic - ESPS_FRAMEBUFFER_COLOR));
+    }
+    const char* name = parameter.getName();
+    if (name != nullptr && std::strncmp(name, "global_", 7) == 0) {
+        return m_globalParameters
+            ->addParameter(name + 7, semantic, parameter.valueType, parameter.arraySize, parameter.subId)
+            .id;
+    }
+    return 0xFFFF;
 }
 
 void IVideoDriver::setTransform(E_TRANSFORMATION_STATE kind, const core::matrix4& matrix, int flag) {
@@ -430,35 +478,6 @@ void IVideoDriver::setRequestedPassState(const detail::renderpass::SRenderState&
         m_requestedPassState = state;
         m_passStateChanged = true;
     }
-}
-
-void IVideoDriver::registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
-                                            uint16_t framebufferParameters) {
-    m_deviceLightLimit = deviceLightLimit;
-    m_dynamicLightSlots = dynamicLightSlots;
-    m_stencilBits = stencilBits;
-    m_framebufferParameterCount = framebufferParameters;
-}
-
-uint16_t IVideoDriver::addDynamicLight(const Ptr<CLight>& light) {
-    if (m_boundDynamicLights >= m_dynamicLightSlots) {
-        return m_boundDynamicLights;
-    }
-    m_dynamicLights.resize(m_dynamicLightSlots);
-    m_dynamicLights[m_boundDynamicLights] = light;
-    return ++m_boundDynamicLights;
-}
-
-void IVideoDriver::clearDynamicLights() {
-    for (uint16_t i = 0; i < m_boundDynamicLights; ++i) {
-        m_dynamicLights[i] = nullptr;
-    }
-    m_boundDynamicLights = 0;
-}
-
-const Ptr<CLight>& IVideoDriver::getDynamicLight(uint16_t index) const {
-    static const Ptr<CLight> empty;
-    return index < m_boundDynamicLights ? m_dynamicLights[index] : empty;
 }
 
 void IVideoDriver::setClearColor(SColor color) {

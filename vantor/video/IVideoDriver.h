@@ -13,11 +13,13 @@
 #include "vantor/video/CImage.h"
 #include "vantor/video/CLight.h"
 #include "vantor/video/CLookupTableManager.h"
+#include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_ANTIALIASING_SETTING.h"
 #include "vantor/video/E_BUFFER_TYPE.h"
 #include "vantor/video/E_BUFFER_USAGE.h"
 #include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/E_PIXEL_FORMAT.h"
+#include "vantor/video/E_PRIMITIVE_TYPE.h"
 #include "vantor/video/E_TRANSFORMATION_STATE.h"
 #include "vantor/video/IBuffer.h"
 #include "vantor/video/IFramebuffer.h"
@@ -49,8 +51,10 @@ namespace vantor::video {
 
 class CGlobalMaterialParameterManager;
 class CMaterial;
+class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
 class CPrimitiveStream;
+class CTextureManager;
 class CVertexStreams;
 class IShader;
 class IShaderManager;
@@ -88,6 +92,8 @@ public:
     static constexpr int kCapabilityTextureType = 9;
     static constexpr int kCapabilityNonSquareTextures = 5;
     static constexpr int kCapabilityNonPowerOfTwoTextures = 6;
+    static constexpr int kCapabilityTextureWarmUp = 31;
+    static constexpr int kCapabilityBufferMapping = 32;
 
     // Which managers the driver made itself and so deletes (ownership flags).
     static constexpr uint32_t kOwnsMaterialRendererManager = 0x10;
@@ -174,8 +180,14 @@ public:
     // Slot 40: the number of user clip planes the device offers.
     virtual int getDriverStatus() const = 0;
     virtual void updateDriverBinding();
-    virtual void allocateProcessBuffers();
-    virtual void releaseProcessBuffers();
+    // Process buffers: temporary vertex storage for vertex processing. Kind 0 lends a buffer of the driver's
+    // pool (or a heap-backed one) to the streams of the mask, kind 1 goes through the draw site's binding.
+    // Answers 4 done, 5 the binding's own streams were copied, 8 no buffer could be made, 9 or 16 from the
+    // binding.
+    virtual int allocateProcessBuffers(int kind, uint32_t firstVertex, uint32_t endVertex, uint32_t attributeMask,
+                                       CVertexStreams* streams, std::unique_ptr<CDriverBinding>* binding);
+    virtual void releaseProcessBuffers(int kind, CVertexStreams* streams, uint32_t attributeMask,
+                                       std::unique_ptr<CDriverBinding>* binding);
     virtual void* getAuxiliaryProcessor() const { return nullptr; }
     virtual std::unique_ptr<CDriverBinding> createDriverBinding();
     virtual bool flushBatch();
@@ -190,17 +202,60 @@ public:
     // What the scene's drawing asks of a driver. The material (null: none) is current for the next draws, the
     // map naming the streams its passes read; the driver keeps a reference on both.
     virtual void setMaterial(CMaterial* material, CMaterialVertexAttributeMap* attributeMap);
-    CMaterial* getCurrentMaterial() const { return m_currentMaterial.get(); }
-    CMaterialVertexAttributeMap* getCurrentAttributeMap() const { return m_currentAttributeMap.get(); }
+    CMaterial* getCurrentMaterial() const { return m_currentMaterial; }
+    CMaterialVertexAttributeMap* getCurrentAttributeMap() const { return m_currentAttributeMap; }
+    // The technique of the current material in use; 255 without a current material.
+    uint8_t getCurrentTechnique() const { return m_currentTechnique; }
+    // The material and technique whose pass was last sent to the device.
+    CMaterial* getLastCommittedMaterial() const { return m_lastCommittedMaterial; }
+    uint8_t getLastCommittedTechnique() const { return m_lastCommittedTechnique; }
+    // The commit step of setMaterial: makes (material, technique) current and sends what changed.
+    void setMaterialImpl(CMaterial* material, uint8_t technique, CMaterialVertexAttributeMap* attributeMap);
+    // After a commit: clears the technique's changed bit and refreshes the material's batching hash when stale.
+    void updateMaterialBatchHash(CMaterial* material, uint8_t technique);
+    // The semantics the batching hash skips ("Bone Matrices" and "Weight Mask").
+    static constexpr uint64_t kDefaultBatchSkipMask = 0x22000;
+    // First ids of the driver's global parameter groups; 0xFFFF before registration.
+    uint16_t getFirstDynamicLightId() const { return m_firstDynamicLightId; }
+    // The global parameter of a dynamic-light slot; 0xFFFF beyond the slots.
+    uint16_t getDynamicLightParameterId(uint16_t slot) const {
+        return slot < m_dynamicLightIds.size() ? m_dynamicLightIds[slot] : 0xFFFF;
+    }
+    uint16_t getSceneAmbientLightId() const { return m_sceneAmbientId; }
+    uint16_t getFirstFogId() const { return m_firstFogId; }
+    uint16_t getFirstFramebufferParameterId() const { return m_firstFramebufferParameterId; }
+    uint16_t getFramebufferParameterCount() const { return m_framebufferParameterCount; }
+    // The size of drawn points.
+    float getPointSize() const { return m_pointSize; }
+    void setPointSize(float size) { m_pointSize = size; }
+
+    // The number of primitives count indices (or vertices) of the type make.
+    static uint32_t getPrimitiveCount(uint32_t type, uint32_t count) { return video::getPrimitiveCount(type, count); }
+    // Clips a 2D rectangle to the clip rectangle, moving the texture coordinates (u0, v0, u1, v1) and the
+    // corner colours (upper left, lower left, lower right, upper right; may be null) with its sides; false when
+    // nothing of it lies inside.
+    static bool clipRectangle(core::rect<int>& destination, float (&texture)[4], const core::rect<int>& clip,
+                              SColor* colors);
+    static bool clipRectangle(core::rect<float>& destination, float (&texture)[4], const core::rect<int>& clip,
+                              SColor* colors);
     // The number of dynamic lights the driver uses at once; the scene cuts its light list to it.
     virtual uint32_t getMaximalDynamicLightAmount() const { return m_dynamicLightSlots; }
     // Switches writes to the four colour channels on or off (stencil shadow volumes draw without them).
     virtual void setColorWrites(bool /*on*/) {}
-    // A quad over the whole target in the current material, its corners in the four colours.
-    virtual void drawFullScreenQuad(const SColor (&/*colors*/)[4]) {}
+    // A quad over the whole target in the current material, its corners in the four colours (lower left,
+    // upper left, lower right, upper right); the three transforms are left as they were.
+    virtual void drawFullScreenQuad(const SColor (&colors)[4]);
 
     // Slot 53: forgets the shader when it is the current one.
     virtual void onShaderDeleted(IShader* shader);
+
+    // The global parameter that feeds a shader parameter no material supplies (its dynamic lights, scene
+    // ambient light, fog and frame-buffer samplers, and "global_" names registered on demand); 0xFFFF when
+    // none does. The material's own lights take the first materialLightCount light indices.
+    virtual uint16_t resolveGlobalParameter(const IShader* shader, uint16_t index, uint32_t stage,
+                                            uint8_t materialLightCount);
+    // The registry that builds and keeps the driver's material renderers.
+    CMaterialRendererManager* getMaterialRendererManager() const { return m_materialRendererManager.get(); }
 
     // The frame's dynamic lights, filled by the light scene nodes while the light pass draws. A light takes the
     // next slot while fewer lights than the driver's slots are bound, and the answer is the new count; beyond
@@ -209,6 +264,8 @@ public:
     void clearDynamicLights();
     uint16_t getDynamicLightCount() const { return m_boundDynamicLights; }
     uint16_t getDynamicLightSlotCount() const { return m_dynamicLightSlots; }
+    // The lights the device offers (GL_MAX_LIGHTS on OpenGL ES 1.1).
+    uint16_t getDeviceLightLimit() const { return m_deviceLightLimit; }
     // The light of a bound slot; an empty light beyond the bound count.
     const Ptr<CLight>& getDynamicLight(uint16_t index) const;
 
@@ -302,6 +359,28 @@ public:
     // The shared lookup-table textures (light attenuation tables); null once the driver has released its
     // internal objects.
     CLookupTableManager* getLookupTableManager() const { return m_lookupTables.get(); }
+    // The registry of the driver's textures by name; null once the driver has released its internal objects.
+    CTextureManager* getTextureManager() const { return m_textureManager.get(); }
+
+    // Where allocateProcessBuffer takes the memory: a block of the thread's process-buffer heap (HEAP), or a
+    // pooled device buffer, with a heap block as its client copy (STREAM_CLIENT) or none (STREAM).
+    enum EProcessBufferPolicy { EPBP_HEAP, EPBP_STREAM_CLIENT, EPBP_STREAM };
+    // Lays the streams of the mask out one after another in the buffer (a stride of their summed sizes) with
+    // count vertices of room; null, changing nothing, for a count or mask of 0.
+    static Ptr<IBuffer> allocateProcessBuffer(uint32_t count, uint32_t attributeMask, CVertexStreams& streams,
+                                              const Ptr<IBuffer>& buffer, EProcessBufferPolicy policy,
+                                              uint32_t& stride);
+    // Takes the buffer back from the streams of the mask, returns a heap block it borrowed and empties it.
+    static Ptr<IBuffer> releaseProcessBuffer(uint32_t attributeMask, CVertexStreams& streams);
+    // Gives the streams of the mask consecutive offsets; answers the stride.
+    static uint32_t layoutProcessStreams(CVertexStreams& streams, uint32_t attributeMask);
+    std::size_t getProcessBufferPoolSize() const { return m_processBufferPool.size(); }
+
+    // The scratch sets: coloured 16-byte vertices, split positions and colours, textured 24-byte vertices.
+    enum E_SCRATCH_STREAMS { ESS_COLORED = 0, ESS_SPLIT = 1, ESS_TEXTURED = 2 };
+    CVertexStreams* getScratchStreams(E_SCRATCH_STREAMS kind) const { return m_scratchStreams[kind].get(); }
+    // Buffer 0 (A) and 1 (B) hold vertices, buffer 2 16-bit indices.
+    IBuffer* getScratchBuffer(int index) const { return m_scratchBuffers[index].get(); }
 
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
@@ -310,6 +389,9 @@ protected:
     // The first step of every final driver's destructor: releases the screen framebuffers and what the
     // driver made for drawing, while the concrete driver can still delete its device objects.
     void releaseInternalObjects();
+    // For a driver that works on behalf of another (a batch driver): it uses the parent's global parameters
+    // and default light, owning neither, and takes the ids of the parent's driver parameters.
+    void shareParentResources(const IVideoDriver& parent);
     // Puts a screen framebuffer at the bottom of an empty stack; the concrete driver's initialisation
     // calls it for screen 0.
     void setScreenFramebuffer(int screen, const Ptr<IFramebuffer>& framebuffer);
@@ -318,6 +400,9 @@ protected:
     // global parameter manager.
     void registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
                                   uint16_t framebufferParameters);
+    // Makes the scratch buffers and stream sets of the immediate draws and the process-buffer pool; the final
+    // driver's initialisation calls it.
+    void createScratchObjects();
     // Counters of the current frame, read by endScene.
     void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
     void countDrawCall3D() { ++m_drawCalls3D; }
@@ -336,6 +421,8 @@ protected:
     uint16_t m_dynamicLightSlots = 0;
     uint16_t m_deviceLightLimit = 0;
     std::vector<Ptr<CLight>> m_dynamicLights;
+    // The global parameter of each dynamic-light slot.
+    std::vector<uint16_t> m_dynamicLightIds;
 
     core::dimension2d<int> m_auxiliarySize;
     // Texture units usable per pass; the OpenGL ES drivers lower it to the device limit.
@@ -370,8 +457,18 @@ protected:
     IShader* m_currentShader = nullptr;
 
     core::matrix4 m_transforms[ETS_COUNT];
-    Ptr<CMaterial> m_currentMaterial;
-    Ptr<CMaterialVertexAttributeMap> m_currentAttributeMap;
+    // The material binding; none of these pointers is counted (the material tells the driver when it goes).
+    CMaterial* m_currentMaterial = nullptr;
+    CMaterialVertexAttributeMap* m_currentAttributeMap = nullptr;
+    const void* m_currentPassAttributeEntry = nullptr;
+    CMaterial* m_lastCommittedMaterial = nullptr;
+    uint8_t m_currentTechnique = 255;
+    uint8_t m_lastCommittedTechnique = 255;
+    float m_pointSize = 1.0f;
+    Ptr<IBuffer> m_scratchBuffers[3];
+    Ptr<CVertexStreams> m_scratchStreams[3];
+    // Idle process buffers, lent to stream sets and taken back.
+    std::vector<Ptr<IBuffer>> m_processBufferPool;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;
@@ -384,11 +481,14 @@ protected:
     uint16_t m_firstFogId = 0xFFFF;
     uint8_t m_stencilBits = 0;
     uint32_t m_batchVertexLimit = 64;
-    uint32_t m_ownershipFlags = kOwnsLookupTableManager;
+    uint32_t m_ownershipFlags = kOwnsLookupTableManager | kOwnsTextureManager;
     uint32_t m_frameFlags = 0;
     int m_orientation = 0;
     bool m_shaderLevelFlag = false;
     std::unique_ptr<CLookupTableManager> m_lookupTables = std::make_unique<CLookupTableManager>(this);
+    std::unique_ptr<CTextureManager> m_textureManager;
+    // Destroyed before the members above: renderers detach from the driver first.
+    std::unique_ptr<CMaterialRendererManager> m_materialRendererManager;
 };
 
 } // namespace vantor::video

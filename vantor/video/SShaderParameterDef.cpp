@@ -30,7 +30,7 @@ void SShaderParameterDef::deserializeAttributes(io::IAttributes* in) {
     in->openGroup(name.c_str());
     if (in->contains("Type")) {
         const int32_t read = in->getEnumIndex("Type", getShaderParameterSemanticNames());
-        semantic = read >= 0 ? static_cast<uint8_t>(read) : ESPS_NONE;
+        semantic = read >= 0 ? static_cast<uint8_t>(read) : static_cast<uint8_t>(ESPS_NONE);
     }
     if (in->contains("SubID")) {
         subId = static_cast<uint8_t>(in->getInt("SubID"));

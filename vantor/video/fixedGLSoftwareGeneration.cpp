@@ -8,6 +8,7 @@
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/SFixedGLShaderVertexState.h"
+#include "vantor/video/generateSphereMapTexCoords.h"
 
 #include <cstring>
 
@@ -76,6 +77,19 @@ const char* findFloat3Stream(const SStreamRequirement& requirement, const CVerte
     return nullptr;
 }
 
+// Releases the slot's previous buffer and allocates one of bytesPerVertex for each vertex of the primitive
+// stream's range (none for an empty range); answers the vertex count.
+uint32_t replaceGeneratedBuffer(void*& buffer, const CPrimitiveStream& primitives, std::size_t bytesPerVertex) {
+    core::releaseProcessBuffer(buffer);
+    buffer = nullptr;
+    const uint32_t count =
+        primitives.endVertex > primitives.firstVertex ? primitives.endVertex - primitives.firstVertex : 0;
+    if (count != 0) {
+        buffer = core::allocProcessBuffer(count * bytesPerVertex);
+    }
+    return count;
+}
+
 core::matrix4 inverseOrSelf(const core::matrix4& world) {
     core::matrix4 inverse;
     return world.getInverse(inverse) ? inverse : world;
@@ -110,13 +124,7 @@ bool softColorGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* a
         os::Printer::logHint("softColorGen", text, ELL_ERROR);
         return false;
     };
-    core::releaseProcessBuffer(buffer);
-    buffer = nullptr;
-    const uint32_t count =
-        primitives.endVertex > primitives.firstVertex ? primitives.endVertex - primitives.firstVertex : 0;
-    if (count != 0) {
-        buffer = core::allocProcessBuffer(std::size_t(count) * 16);
-    }
+    const uint32_t count = replaceGeneratedBuffer(buffer, primitives, 16);
     if (buffer == nullptr) {
         return fail("failed to allocate process buffer for color gen");
     }
@@ -155,6 +163,31 @@ bool softColorGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* a
         }
         writeEncoded(out, l);
     }
+    return true;
+}
+
+bool softTexGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* attributeMap,
+                const CPrimitiveStream& primitives, const core::matrix4& modelView, void*& buffer) {
+    const auto fail = [](const char* text) {
+        os::Printer::logHint("softTexGen", text, ELL_ERROR);
+        return false;
+    };
+    const uint32_t count = replaceGeneratedBuffer(buffer, primitives, 8);
+    if (buffer == nullptr) {
+        return fail("failed to allocate process buffer for tex gen");
+    }
+    if (mode != SFixedGLShaderVertexState::ETGM_SPHERE_MAP) {
+        return true;
+    }
+    SFloat3Reader positions, normals;
+    if (const char* failure = findFloat3Stream(kPosition, streams, attributeMap, primitives, positions)) {
+        return fail(failure);
+    }
+    if (const char* failure = findFloat3Stream(kNormal, streams, attributeMap, primitives, normals)) {
+        return fail(failure);
+    }
+    generateSphereMapTexCoords(modelView, nullptr, count, positions.data, positions.stride, normals.data,
+                               normals.stride, buffer, 8);
     return true;
 }
 

@@ -32,4 +32,10 @@ bool softColorGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* a
                   const CPrimitiveStream& primitives, const core::matrix4& world, const core::matrix4& lightTransform,
                   void*& buffer);
 
+// Texture-coordinate generation of one unit, two floats per vertex: mode 2 (sphere map) maps the eye-space
+// reflection of each vertex through generateSphereMapTexCoords with modelView (the affine view x world); it
+// needs float position and normal streams with client copies. Other modes write nothing and succeed.
+bool softTexGen(uint32_t mode, const CVertexStreams& streams, const uint8_t* attributeMap,
+                const CPrimitiveStream& primitives, const core::matrix4& modelView, void*& buffer);
+
 } // namespace vantor::video

@@ -52,6 +52,7 @@ public:
     void SetRenderThread(pthread_t thread) { m_renderThread.store(thread, std::memory_order_release); }
     void ClearRenderThread() { m_renderThread.store(pthread_t{}, std::memory_order_release); }
     bool IsRenderThread() const;
+    bool HasRenderThread() const { return m_renderThread.load(std::memory_order_acquire) != pthread_t{}; }
 
     int GetThreadCount();
     Thread& GetMainRecord() { return m_mainRecord; }
@@ -91,5 +92,7 @@ private:
 
 // True when the calling thread is the recorded render thread.
 bool IsRenderThread();
+// True when a render thread is recorded.
+bool HasRenderThread();
 
 } // namespace bkf

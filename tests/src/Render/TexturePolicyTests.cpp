@@ -32,14 +32,19 @@ std::unique_ptr<ITexture> makeTexture() {
 }
 
 // Textures whose facts the test sets, a frame counter the test steps, and the client copies dropped.
-class FakeTextureManager : public ITextureResidency {
+class FakeTextureManager : public vantor::video::ITextureResidency {
 public:
     ITexture* Make(int32_t memorySize, int32_t rank = 0, bool clientCopy = true, uint32_t side = 256,
                    uint32_t levels = 9) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_textures.push_back(makeTexture());
         SFacts& facts = m_facts[m_textures.back().get()];
-        facts = {side, side, levels, memorySize, clientCopy, rank, 0};
+        facts = SFacts{};
+        facts.width = facts.height = side;
+        facts.mipLevels = levels;
+        facts.memorySize = memorySize;
+        facts.clientCopy = clientCopy;
+        facts.evictionRank = rank;
         return m_textures.back().get();
     }
     SFacts GetFacts(const ITexture& texture) const override {

@@ -21,21 +21,6 @@ using vantor::Ptr;
 using vantor::core::vector3df;
 using vantor::scene::ISceneNode;
 
-// One visual scene of the top-level nodes and the scene instance that names it.
-void addVisualScene(CBdaeWriter& writer, const CBdaeWriter::TTable<SNode>& nodes, const char* id, const char* name) {
-    const auto scenes = writer.addTable<SVisualScene>(1);
-    writer.set(scenes[0], SVisualScene::id, id);
-    writer.set(scenes[0], SVisualScene::name, name);
-    writer.set(scenes[0], SVisualScene::nodes, nodes);
-    writer.set(writer.root(), SResRoot::visualScenes, scenes);
-    const auto sceneInstances = writer.addTable<SSceneInstance>(1);
-    const auto instanceData = writer.add<SSceneInstanceData>();
-    writer.set(instanceData, SSceneInstanceData::visualScene, "#" + std::string(id));
-    writer.set(sceneInstances[0], SSceneInstance::kind, kVisualSceneInstance);
-    writer.set(sceneInstances[0], SSceneInstance::instance, instanceData);
-    writer.set(writer.root(), SResRoot::sceneInstances, sceneInstances);
-}
-
 // A scene "Main": node "ship" (name "Ship", at (1, 2, 3), user properties "props") with a child "mast" at
 // (0, 5, 0); node "rig" holding the camera "eye", which follows "#ship", and the light "lamp" on rendering layer
 // 7. Up axis Z. Also an ambient light "sky" and a material "hull".
@@ -106,7 +91,7 @@ std::string WriteSceneDatabase() {
     writer.set(instances[1], SInstance::data, lightInstance.place);
     writer.set(nodes[1], SNode::instances, instances);
 
-    addVisualScene(writer, nodes, "main", "Main");
+    tools::AddVisualScene(writer, nodes, "main", "Main");
     return writer.write();
 }
 
@@ -257,7 +242,7 @@ TEST_F(CRootSceneNodeTest, NodeTreeThatLoopsEndsTheBuild) {
     writer.set(nodes[0], SNode::id, "a");
     writer.set(nodes[1], SNode::id, "b");
     writer.set(nodes[1], SNode::children, nodes); // b holds a and b again
-    addVisualScene(writer, nodes, "loop", "Loop");
+    tools::AddVisualScene(writer, nodes, "loop", "Loop");
     WriteData("loop.bdae", writer.write());
 
     const Ptr<CRootSceneNode> root = CColladaDatabase("loop.bdae").constructScene(nullptr);

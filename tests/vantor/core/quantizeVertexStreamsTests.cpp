@@ -1,4 +1,6 @@
+#include "vantor/core/quantizeMeshBufferComponents.h"
 #include "vantor/core/quantizeVertexStreams.h"
+#include "vantor/scene/CMeshBuffer.h"
 
 #include "vantor/core/quantizeScaleOffset.h"
 #include "vantor/video/CNullBuffer.h"
@@ -235,6 +237,29 @@ TEST(quantizeVertexStreams, DeviceBuffersAreUploadedOnlyWhenAsked) {
             }
         }
     }
+}
+
+TEST(quantizeMeshBufferComponents, ANewMeshBufferKeepsThePrimitivesOverQuantisedStreams) {
+    CCountingDriver driver;
+    SMesh mesh(driver, EBU_STATIC, kVertices);
+    CPrimitiveStream primitives;
+    primitives.primitiveType = EPT_TRIANGLES;
+    primitives.count = 3;
+    primitives.endVertex = 3;
+    const scene::CMeshBuffer source(mesh.streams, primitives);
+    SQuantizeInfo info;
+    info.positionType = EVAVT_SHORT;
+    Ptr<scene::CMeshBuffer> quantized = core::quantizeMeshBufferComponents(source, info, driver);
+    ASSERT_NE(quantized, nullptr);
+    EXPECT_TRUE(quantized->getVertexStreams()->isQuantized(EVA_POSITION));
+    EXPECT_EQ((*quantized->getVertexStreams())[0].componentType, EVAVT_SHORT);
+    EXPECT_EQ(quantized->getPrimitiveStream().count, 3u);
+    EXPECT_EQ(quantized->getPrimitiveStream().primitiveType, EPT_TRIANGLES);
+    EXPECT_EQ(source.getVertexStreams(), mesh.streams);
+    EXPECT_FALSE(mesh.streams->isQuantized(EVA_POSITION));
+
+    const scene::CMeshBuffer empty(nullptr, primitives);
+    EXPECT_EQ(core::quantizeMeshBufferComponents(empty, info, driver), nullptr);
 }
 
 TEST(quantizeVertexStreams, StreamsOutsideTheirBufferAreRefused) {

@@ -1,6 +1,5 @@
 // A scene of mesh nodes and a camera, animated, culled and drawn by the scene manager onto a Mesa context, read
-// back. The draws reach OpenGL ES through a small driver of this test: the null driver with drawImpl drawing
-// the positions of the streams in the current material's "Color".
+// back, through the scene tests' small GL driver.
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CMeshSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
@@ -9,6 +8,7 @@
 #include "vantor/video/detail/CProgrammableGLFunctionPointerSet.h"
 
 #include "tests/support/GLTestContext.h"
+#include "tests/vantor/scene/GLSceneTestDriver.h"
 #include "tests/vantor/scene/SceneTestMeshes.h"
 
 #include <gtest/gtest.h>
@@ -26,69 +26,6 @@ using namespace vantor::video;
 
 constexpr int kSize = 64;
 
-GLuint compile(const detail::SGLFunctions& gl, GLenum kind, const char* source) {
-    const GLuint shader = gl.createShader(kind);
-    gl.shaderSource(shader, 1, &source, nullptr);
-    gl.compileShader(shader);
-    return shader;
-}
-
-// Draws indexed triangles of float positions with the three transforms and the material's colour.
-class GLSceneTestDriver : public CNullDriver {
-public:
-    explicit GLSceneTestDriver(const detail::SGLFunctions& gl) : CNullDriver(nullptr, {kSize, kSize}), m_gl(gl) {
-        const GLuint vertex =
-            compile(gl, GL_VERTEX_SHADER,
-                    "attribute vec3 position;\n"
-                    "uniform mat4 world;\nuniform mat4 view;\nuniform mat4 projection;\n"
-                    "void main() { gl_Position = projection * view * world * vec4(position, 1.0); }\n");
-        const GLuint fragment = compile(gl, GL_FRAGMENT_SHADER,
-                                        "precision mediump float;\nuniform vec4 color;\n"
-                                        "void main() { gl_FragColor = color; }\n");
-        m_program = gl.createProgram();
-        gl.attachShader(m_program, vertex);
-        gl.attachShader(m_program, fragment);
-        gl.bindAttribLocation(m_program, 0, "position");
-        gl.linkProgram(m_program);
-        gl.deleteShader(vertex);
-        gl.deleteShader(fragment);
-    }
-    ~GLSceneTestDriver() override { m_gl.deleteProgram(m_program); }
-
-    void clearBuffers(uint32_t /*buffers*/) override {
-        m_gl.clearColor(0, 0, 0, 1);
-        m_gl.clear(GL_COLOR_BUFFER_BIT);
-    }
-    void drawImpl(const CVertexStreams* streams, const CPrimitiveStream& primitives,
-                  CDriverBinding** /*binding*/) override {
-        float color[4] = {1, 0, 1, 1};
-        if (getCurrentMaterial() != nullptr) {
-            getCurrentMaterial()->getParameterVector4(0, 0, color);
-        }
-        m_gl.useProgram(m_program);
-        const auto uniformMatrix = [this](const char* name, E_TRANSFORMATION_STATE kind) {
-            m_gl.uniformMatrix4fv(m_gl.getUniformLocation(m_program, name), 1, GL_FALSE, &getTransform(kind)[0]);
-        };
-        uniformMatrix("world", ETS_WORLD);
-        uniformMatrix("view", ETS_VIEW);
-        uniformMatrix("projection", ETS_PROJECTION);
-        m_gl.uniform4fv(m_gl.getUniformLocation(m_program, "color"), 1, color);
-        const SVertexStream& positions = *streams->begin();
-        m_gl.enableVertexAttribArray(0);
-        m_gl.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, positions.stride,
-                                 positions.buffer->getClientData() + positions.offset);
-        m_gl.drawElements(GL_TRIANGLES, static_cast<GLsizei>(primitives.count), GL_UNSIGNED_SHORT,
-                          primitives.indexBuffer->getClientData() + primitives.indexOffset);
-        ++draws;
-    }
-
-    int draws = 0;
-
-private:
-    const detail::SGLFunctions& m_gl;
-    GLuint m_program = 0;
-};
-
 // A mesh node at position holding one quad around its origin in the colour.
 Ptr<vantor::scene::CMeshSceneNode> addQuad(vantor::scene::CSceneManager& manager, const float (&color)[4],
                                            bool transparent, float x0, float y0, float x1, float y1,
@@ -103,12 +40,6 @@ Ptr<vantor::scene::CMeshSceneNode> addQuad(vantor::scene::CSceneManager& manager
     return node;
 }
 
-std::array<uint8_t, 3> pixelAt(const detail::SGLFunctions& gl, int x, int y) {
-    uint8_t rgba[4] = {};
-    gl.readPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2]};
-}
-
 TEST(SceneDrawGL, MeshesDrawSolidThenTransparentBackToFront) {
     const std::unique_ptr<tests::GLTestContext> context =
         tests::GLTestContext::create(platform::gl::EAGLRenderingAPI::OpenGLES2, kSize, kSize);
@@ -117,7 +48,7 @@ TEST(SceneDrawGL, MeshesDrawSolidThenTransparentBackToFront) {
     }
     const detail::SGLFunctions& gl = detail::CProgrammableGLFunctionPointerSet::functions();
     gl.viewport(0, 0, kSize, kSize);
-    const Ptr<GLSceneTestDriver> driver(new GLSceneTestDriver(gl));
+    const Ptr<vesk::test::GLSceneTestDriver> driver(new vesk::test::GLSceneTestDriver(gl, kSize));
     const Ptr<vantor::scene::CSceneManager> manager(
         new vantor::scene::CSceneManager(driver.get(), nullptr, new vantor::scene::CSceneGraphCuller));
 
@@ -161,7 +92,7 @@ TEST(SceneDrawGL, MeshesDrawSolidThenTransparentBackToFront) {
         {36, 36, {0, 255, 0}, "green near its corner"},
     };
     for (const auto& probe : probes) {
-        EXPECT_EQ(pixelAt(gl, probe.x, probe.y), probe.expected) << probe.what;
+        EXPECT_EQ(vesk::test::readPixelRGB(gl, probe.x, probe.y), probe.expected) << probe.what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICullingDataConsumer.h"
+#include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <string>
@@ -85,6 +86,22 @@ public:
     }
 
     std::vector<Registration> registrations;
+};
+
+// A selector of three levels that answers the level it is told and counts its calls.
+class FixedLODSelector : public vantor::scene::ILODSelector {
+public:
+    uint32_t selectLevel(vantor::scene::ICameraSceneNode*, const vantor::core::aabbox3df&, uint32_t,
+                         float) const override {
+        ++calls;
+        return level;
+    }
+    uint32_t getLevelCount() const override { return 3; }
+    uint32_t getType() const override { return 0; }
+    void write(vantor::io::IWriteFile&) const override {}
+
+    uint32_t level = 0;
+    mutable int calls = 0;
 };
 
 } // namespace vesk::test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 
 namespace {
@@ -19,10 +21,13 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(core::startup());
         driver = new CNullDriver(nullptr, {4, 4});
-        parameters = driver->getGlobalMaterialParameterManager();
-        ASSERT_NE(parameters, nullptr);
+        // A manager of its own: the driver's holds the driver's parameters already.
+        manager = std::make_unique<CGlobalMaterialParameterManager>(driver.get());
+        parameters = manager.get();
     }
     void TearDown() override {
+        manager->releaseAllParameterValues();
+        manager.reset();
         driver = nullptr;
         EXPECT_TRUE(core::shutdown());
     }
@@ -36,6 +41,7 @@ protected:
 
     vantor::testing::ScopedCapturingLogSink sink;
     Ptr<CNullDriver> driver;
+    std::unique_ptr<CGlobalMaterialParameterManager> manager;
     CGlobalMaterialParameterManager* parameters = nullptr;
 };
 

@@ -76,7 +76,7 @@ TEST_F(MaterialTest, RefusesOtherTypesIndicesAndHeldObjects) {
     const float values[16] = {};
     EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT3, values, 0));
     EXPECT_FALSE(material->setParameterRaw(9, vantor::video::ESPVT_FLOAT4, values, 0));
-    EXPECT_FALSE(material->setParameterRaw(2, vantor::video::ESPVT_FLOAT4X4, values, 0));
+    EXPECT_FALSE(material->setParameterRaw(2, vantor::video::ESPVT_FLOAT4, values, 0));
     EXPECT_FALSE(material->setParameterRaw(1, vantor::video::ESPVT_FLOAT4, nullptr, 0));
     float value[4] = {};
     EXPECT_FALSE(material->getParameterVector4(1, 2, value));
@@ -163,7 +163,31 @@ TEST_F(MaterialTest, RendererFindsTechniquesByTheirPooledName) {
 
     std::vector<STechnique> many(300, STechnique(solid, 1, nullptr));
     const Ptr<CMaterialRenderer> full(new CMaterialRenderer("full", {}, std::move(many)));
-    EXPECT_EQ(full->getTechniqueCount(), 255);
+    EXPECT_EQ(full->getTechniqueCount(), CMaterialRenderer::kMaxTechniques);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MaterialTest, RendererLookupsNeverAddNamesToThePool) {
+    const Ptr<CMaterialRenderer> renderer = makeRenderer();
+    const std::size_t pooled = vantor::core::SSharedString::getPoolSize();
+    EXPECT_EQ(renderer->getParameterID("NeverSeenBefore"), 0xFFFF);
+    EXPECT_EQ(renderer->getTechniqueID("NeverSeenEither"), CMaterialRenderer::kNoTechnique);
+    EXPECT_EQ(vantor::core::SSharedString::getPoolSize(), pooled);
+}
+
+TEST_F(MaterialTest, RendererFindsTextureFamilyParametersBySemantic) {
+    using namespace vantor::video;
+    const Ptr<CMaterialRenderer> renderer(
+        new CMaterialRenderer("textures", {SShaderParameterDef("gloss", ESPS_SHININESS, ESPVT_FLOAT, 1, 0),
+                                           SShaderParameterDef("depth", ESPS_FRAMEBUFFER_DEPTH, ESPVT_SAMPLER2D, 1, 0),
+                                           SShaderParameterDef("map", ESPS_TEXTURE, ESPVT_SAMPLER2D, 1, 0)}));
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 0, true), 1);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 0, false), 2);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_TEXTURE, 3, true), 0xFFFF);
+    EXPECT_EQ(renderer->getParameterIDBySemantic(ESPS_SHININESS, 0, true), 0);
 }
 
 } // namespace

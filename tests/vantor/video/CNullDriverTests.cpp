@@ -1,7 +1,9 @@
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/CapturingLogSink.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CNullBuffer.h"
+#include "vantor/video/IBatchDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,35 @@ TEST(CNullDriver, ItNamesItselfInTheLog) {
     };
     EXPECT_TRUE(logged("    Driver : Null"));
     EXPECT_TRUE(logged("    Renderer : NullDriver"));
+}
+
+// The least batch driver: the batch operations do nothing.
+class CTestBatchDriver final : public IBatchDriver {
+public:
+    explicit CTestBatchDriver(IVideoDriver& parent) : IBatchDriver(parent) {}
+    void setStartOfBatchCallback(scene::IStartOfBatchCallback* /*callback*/) override {}
+    void setEndOfBatchCallback(scene::IEndOfBatchCallback* /*callback*/) override {}
+    void setSegmentCompileCallback(scene::ISegmentCompileCallback* /*callback*/) override {}
+    void setSegmentFilter(scene::ISegmentFilter* /*filter*/) override {}
+    void compileSegment(const scene::SCompileInfo& /*record*/) override {}
+};
+
+TEST(CNullDriver, ABatchDriverSharesItsParentsParametersAndHasItsOwnShaders) {
+    Ptr<CNullDriver> parent(new CNullDriver(nullptr, {960, 640}));
+    {
+        Ptr<CTestBatchDriver> batch(new CTestBatchDriver(*parent));
+        EXPECT_EQ(&batch->getParent(), parent.get());
+        EXPECT_EQ(batch->getGlobalMaterialParameterManager(), parent->getGlobalMaterialParameterManager());
+        EXPECT_EQ(batch->getDefaultLight(), parent->getDefaultLight());
+        EXPECT_NE(batch->getShaderManager(), parent->getShaderManager());
+        EXPECT_EQ(batch->getDynamicLightSlotCount(), parent->getDynamicLightSlotCount());
+        ASSERT_NE(batch->getScreenFramebuffer(0), nullptr);
+        EXPECT_EQ(batch->getScreenFramebuffer(0)->getSize(), (core::dimension2d<int>(960, 640)));
+        EXPECT_TRUE(batch->swapBuffers(0));
+    }
+    // The parent's shared objects outlive the batch driver.
+    ASSERT_NE(parent->getGlobalMaterialParameterManager(), nullptr);
+    EXPECT_EQ(parent->getGlobalMaterialParameterManager()->getDriver(), parent.get());
 }
 
 } // namespace

@@ -58,18 +58,42 @@ private:
     std::map<const ITexture*, SBudgetTestState> m_states;
 };
 
-const CTextureMemoryBudget::STextureAccess kBudgetTestAccess = {
-    [](const ITexture& texture) { return BudgetTestTextures::of(texture).size; },
-    [](const ITexture& texture) { return BudgetTestTextures::of(texture).lastUsedFrame.load(); },
-    [](ITexture& texture, uint32_t frame) { BudgetTestTextures::of(texture).lastUsedFrame = frame; },
-    [](const ITexture& texture) { return BudgetTestTextures::of(texture).hasClientCopy.load(); },
-    [](Ptr<ITexture>& texture) {
+// The test textures as the budget sees them. With ageAtOnce stamps are never written, so that every texture
+// counts as old at once.
+class BudgetTestResidency : public vantor::video::ITextureResidency {
+public:
+    explicit BudgetTestResidency(bool ageAtOnce = false) : m_ageAtOnce(ageAtOnce) {}
+
+    SFacts GetFacts(const ITexture& texture) const override {
+        const SBudgetTestState& state = BudgetTestTextures::of(texture);
+        SFacts facts;
+        facts.clientDataSize = state.size;
+        facts.clientCopy = state.hasClientCopy.load();
+        facts.deviceCopy = true;
+        facts.lastUseFrame = state.lastUsedFrame.load();
+        return facts;
+    }
+    void SetLastUseFrame(ITexture& texture, uint32_t frame) override {
+        if (!m_ageAtOnce) {
+            BudgetTestTextures::of(texture).lastUsedFrame = frame;
+        }
+    }
+    uint32_t GetCurrentFrame() const override { return vantor::os::Timer::getFrameCounter(); }
+    void DropClientData(ITexture& texture) override {
         // The budget holds a reference of its own for the call.
-        EXPECT_GE(texture->getReferenceCount(), 2);
-        BudgetTestTextures::of(*texture).hasClientCopy = false;
-        ++BudgetTestTextures::of(*texture).drops;
-    },
+        EXPECT_GE(texture.getReferenceCount(), 2);
+        BudgetTestTextures::of(texture).hasClientCopy = false;
+        ++BudgetTestTextures::of(texture).drops;
+    }
+
+private:
+    bool m_ageAtOnce;
 };
+
+BudgetTestResidency& budgetTestResidency() {
+    static BudgetTestResidency residency;
+    return residency;
+}
 
 constexpr uint32_t kKiB = 1024;
 
@@ -85,7 +109,7 @@ void tickFrames(int frames) {
 
 TEST(CTextureMemoryBudget, AdmitsOnlyUntrackedTexturesThatFit) {
     BudgetTestTextures textures;
-    CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
+    CTextureMemoryBudget budget(7 * kKiB, nullptr, budgetTestResidency());
     const Ptr<ITexture> big = textures.make(4 * kKiB);
     const Ptr<ITexture> huge = textures.make(4 * kKiB);
     tickFrames(1);
@@ -107,7 +131,7 @@ TEST(CTextureMemoryBudget, AdmitsOnlyUntrackedTexturesThatFit) {
 
 TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
     BudgetTestTextures textures;
-    CTextureMemoryBudget budget(7 * kKiB, nullptr, kBudgetTestAccess);
+    CTextureMemoryBudget budget(7 * kKiB, nullptr, budgetTestResidency());
     const Ptr<ITexture> four = textures.make(4 * kKiB);
     const Ptr<ITexture> one = textures.make(1 * kKiB);
     const Ptr<ITexture> two = textures.make(2 * kKiB, false);
@@ -144,10 +168,9 @@ TEST(CTextureMemoryBudget, MakingRoomDropsTheSmallestTexturesNotUsedLately) {
 TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
     BudgetTestTextures textures;
     // Stamps age at once here, so that making room evicts while other threads add and remove.
-    CTextureMemoryBudget::STextureAccess access = kBudgetTestAccess;
-    access.setLastUsedFrame = [](ITexture&, uint32_t) {};
+    BudgetTestResidency aging(true);
     const uint32_t capacity = 64 * kKiB;
-    CTextureMemoryPolicy policy(std::make_unique<CTextureMemoryBudget>(capacity, nullptr, access));
+    CTextureMemoryPolicy policy(std::make_unique<CTextureMemoryBudget>(capacity, nullptr, aging));
     constexpr int kThreads = 4;
     constexpr int kTexturesPerThread = 24;
     std::vector<Ptr<ITexture>> pool;
@@ -192,7 +215,7 @@ TEST(CTextureMemoryBudget, StaysConsistentWithSeveralThreadsAddingAndRemoving) {
 TEST(CTextureMemoryPolicy, AnswersTheDefaultsAndForwardsToItsBudget) {
     BudgetTestTextures textures;
     CTextureMemoryPolicy policy(
-        std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, nullptr, kBudgetTestAccess));
+        std::make_unique<CTextureMemoryBudget>(CTextureMemoryPolicy::kDefaultCapacity, nullptr, budgetTestResidency()));
     EXPECT_EQ(policy.getBudget().getCapacity(), 67108864u);
     EXPECT_EQ(policy.GetMipLevelsToSkip(nullptr), 0);
     EXPECT_FALSE(policy.UsesPlaceholder(nullptr));

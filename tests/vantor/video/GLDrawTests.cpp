@@ -67,6 +67,12 @@ void setPolygonMode(IVideoDriver& driver, uint32_t mode) {
 
 TEST_P(GLDrawSubmissionTest, PointsLinesAndTrianglesCoverThePixelsTheyShould) {
     withDriver(device.get(), [&](auto& driver) {
+        if (fixedFunction()) {
+            // The OpenGL ES 1.1 driver attenuates points with their distance to the eye, and these lie at it:
+            // without attenuation they are one pixel as on OpenGL ES 2.0.
+            const GLfloat constant[3] = {1.0f, 0.0f, 0.0f};
+            functions().pointParameterfv(0x8129 /* GL_POINT_DISTANCE_ATTENUATION */, constant);
+        }
         Drawing points(*this, {centre(10), centre(53), centre(40), centre(20)});
         points.draw(driver, EPT_POINTS, 2);
         EXPECT_EQ(pixelAt(10, 10), kWhite);

@@ -4,7 +4,8 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/vantor/CapturingLogSink.h"
 #include "vantor/CBkfDevice.h"
-#include "vantor/video/CGLDriverStandIn.h"
+#include "vantor/video/COpenGLES1Driver.h"
+#include "vantor/video/CProgrammableGLDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         video::IVideoDriver* driver = device->getVideoDriver();
         if (auto* es2 = dynamic_cast<video::CGLES2Driver*>(driver)) {
             check(*es2);
-        } else if (auto* es1 = dynamic_cast<video::CGLES1Driver*>(driver)) {
+        } else if (auto* es1 = dynamic_cast<video::COpenGLES1Driver*>(driver)) {
             check(*es1);
         } else {
             FAIL() << "the device has no OpenGL ES driver";

@@ -28,8 +28,9 @@ TEST_P(GLDriverTest, TheDeviceCreatesTheDriverOfTheContextsAPI) {
     } else {
         EXPECT_EQ(driver->getDriverStatus(), 6);
     }
-    // The texts came through the driver's entry points: version, extensions, renderer and vendor.
-    EXPECT_EQ(calls->count("glGetString"), 4);
+    // The texts came through the driver's entry points: version, extensions, renderer and vendor, and on
+    // OpenGL ES 2.0 the shading language's version.
+    EXPECT_EQ(calls->count("glGetString"), fixedFunction() ? 4 : 5);
 
     video::IFramebuffer* screen = driver->getScreenFramebuffer(0);
     ASSERT_NE(screen, nullptr);

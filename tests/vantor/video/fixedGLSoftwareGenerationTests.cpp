@@ -7,6 +7,7 @@
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/SFixedGLShaderVertexState.h"
+#include "vantor/video/generateSphereMapTexCoords.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,51 @@ TEST(fixedGLSoftwareGeneration, MissingOrUnreadableStreamsFailWithTheirText) {
         EXPECT_EQ(sink->messages[0].level, ELL_ERROR);
         EXPECT_EQ(buffer == nullptr, c.first == c.end);
         core::releaseProcessBuffer(buffer);
+    }
+}
+
+TEST(fixedGLSoftwareGeneration, SphereMapCoordinatesFollowTheModelViewFromTheFirstVertexOn) {
+    Ptr<CNullDriver> driver(new CNullDriver(nullptr, {320, 240}));
+    SFrameMesh mesh(*driver, kVertices);
+    core::matrix4 modelView;
+    modelView.setTranslation({0, 0, -4});
+    modelView[0] = 0, modelView[1] = 1, modelView[4] = -1, modelView[5] = 0; // a quarter turn about z
+    void* buffer = nullptr;
+    ASSERT_TRUE(
+        softTexGen(VertexState::ETGM_SPHERE_MAP, *mesh.streams, mesh.attributeMap, range(1, 3), modelView, buffer));
+    float generated[4];
+    std::memcpy(generated, buffer, sizeof generated);
+    core::releaseProcessBuffer(buffer);
+    // The same formula over vertices 1 and 2 alone: element 0 is vertex 1.
+    float expected[4];
+    generateSphereMapTexCoords(modelView, nullptr, 2, mesh.floats.data() + 12, 48, mesh.floats.data() + 12 + 9, 48,
+                               expected, 8);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(generated[i], expected[i]) << i;
+    }
+    // Vertex 1 (at the eye's z axis after the turn, normal +z): the reflection runs straight back, (0.5, 0.5).
+    EXPECT_NEAR(generated[0], 0.5f, 1e-6f);
+    EXPECT_NEAR(generated[1], 0.5f, 1e-6f);
+
+    // Other modes write nothing and succeed; a missing normal or an empty range fails with its text.
+    ASSERT_TRUE(softTexGen(VertexState::ETGM_NONE, *mesh.streams, mesh.attributeMap, range(1, 3), modelView, buffer));
+    core::releaseProcessBuffer(buffer);
+    buffer = nullptr;
+    const struct {
+        uint32_t end;
+        const char* expected;
+    } failures[] = {{3, "sphere map tex gen with no normal stream!"},
+                    {1, "failed to allocate process buffer for tex gen"}};
+    mesh.attributeMap[EVA_NORMAL] = 255;
+    for (const auto& failure : failures) {
+        vantor::testing::ScopedCapturingLogSink sink;
+        EXPECT_FALSE(softTexGen(VertexState::ETGM_SPHERE_MAP, *mesh.streams, mesh.attributeMap, range(1, failure.end),
+                                modelView, buffer));
+        ASSERT_EQ(sink->messages.size(), 1u);
+        EXPECT_EQ(sink->messages[0].text, "softTexGen");
+        EXPECT_EQ(sink->messages[0].hint, failure.expected);
+        core::releaseProcessBuffer(buffer);
+        buffer = nullptr;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vantor::core::detail {
@@ -105,8 +106,9 @@ public:
     }
 
     // False, changing nothing, for an id without a value and for a value someone else still holds unless
-    // force is set.
-    bool remove(Id id, bool force) {
+    // force is set. With removedValue the value is moved there, so that a counted value is released after
+    // the lock (its release may reach the collection again).
+    bool remove(Id id, bool force, Value* removedValue = nullptr) {
         bkf::ScopedLock<bkf::SpinLock> lock(m_lock);
         if (id >= m_entries.size() || !m_entries[id].occupied) {
             return false;
@@ -116,6 +118,9 @@ public:
             return false;
         }
         releaseNode(id);
+        if (removedValue != nullptr) {
+            *removedValue = std::move(entry.value);
+        }
         entry = SEntry{};
         --m_count;
         if (id < m_nextFreeId) {

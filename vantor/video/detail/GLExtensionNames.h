@@ -21,6 +21,7 @@ enum E_GL_EXTENSION : uint16_t {
     EGLE_ARB_framebuffer_object = 37,
     EGLE_EXT_texture3D = 108,
     EGLE_EXT_blend_minmax = 135,
+    EGLE_EXT_texture_lod_bias = 217,
     EGLE_EXT_texture_filter_anisotropic = 218,
     EGLE_EXT_texture_compression_s3tc = 229,
     EGLE_NV_packed_depth_stencil = 249,

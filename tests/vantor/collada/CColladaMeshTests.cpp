@@ -1,0 +1,282 @@
+// Meshes built from geometry records: shared and streamed mesh buffers, the buffers' streams and indices, damaged
+// mesh data, and mesh nodes built from geometry instances with their materials.
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CColladaLightSceneNode.h"
+#include "vantor/collada/CMesh.h"
+#include "vantor/collada/CMeshSceneNode.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CNullDriver.h"
+
+#include "tests/vantor/collada/DatabaseFixture.h"
+#include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/MeshDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vantor::collada;
+using vantor::Ptr;
+using vantor::video::CNullDriver;
+
+// A triangle and a quad of the same vertices, in two buffers, with normals and texture coordinates.
+tools::SMeshSource TwoBufferMesh(const std::string& name) {
+    tools::SMeshSource mesh;
+    mesh.name = name;
+    mesh.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 2};
+    mesh.normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    mesh.texCoords = {0, 0, 1, 0, 1, 1, 0, 1};
+    mesh.buffers = {{0, 1, 2}, {0, 1, 2, 0, 2, 3}};
+    return mesh;
+}
+
+tools::SMeshDatabaseSource MeshDatabase(bool streamed) {
+    tools::SMeshDatabaseSource source;
+    source.meshes = {TwoBufferMesh("panel"), tools::MakeGridMesh("grid", 2, 4.0f)};
+    source.materials = {{"red", {1, 0, 0, 1}}, {"blue", {0, 0, 1, 1}}};
+    source.lights = {{"lamp", 1, 0xFF2040FFu, 3.0f, {1, 0.5f, 0.25f}}};
+    source.nodes = {{"front", {0, 0, 5}, {0, 0, 0, 1}, 0, {0, 1}}, {"light", {0, 0, 2}, {0, 0, 0, 1}, -1, {}, 0}};
+    source.streamed = streamed;
+    return source;
+}
+
+// Builds materials with the record's "diffuseColor" as their renderer's only parameter.
+class ColorMaterialFactory : public CColladaFactory {
+public:
+    Ptr<vantor::video::CMaterial> createMaterial(const CColladaDatabase& /*database*/,
+                                                 vantor::video::IVideoDriver* /*driver*/,
+                                                 const TResRef<SMaterial>& record, CRootSceneNode* /*root*/) override {
+        using namespace vantor::video;
+        const SShaderParameterDef color("Color", ESPS_NONE, ESPVT_FLOAT4, 1, 0xFFFFFFFF);
+        const Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+            "color", {color}, {CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
+        Ptr<CMaterial> material = CMaterial::allocate(renderer, record.get(SMaterial::id));
+        const TResRef<SMaterialParameter> parameter = record.get(SMaterial::parameters)[0];
+        float values[4] = {};
+        for (uint32_t i = 0; i < 4; ++i) {
+            values[i] =
+                parameter.get(SMaterialParameter::values).advanced(4 * i).as<SFloatValue>().get(SFloatValue::value);
+        }
+        material->setParameterRaw(0, ESPVT_FLOAT4, values, 0);
+        ++materialsMade;
+        return material;
+    }
+    int materialsMade = 0;
+};
+
+class CColladaMeshTest : public tests::DatabaseTest {
+protected:
+    CColladaDatabase Open(const char* name, const std::string& bytes, CColladaFactory* factory = nullptr) {
+        WriteData(name, bytes);
+        return CColladaDatabase(name, factory);
+    }
+    Ptr<CMesh> Mesh(const CColladaDatabase& database, const char* geometry) {
+        return Ptr<CMesh>(dynamic_cast<CMesh*>(database.constructGeometry(driver.get(), geometry).get()));
+    }
+
+    Ptr<CNullDriver> driver{new CNullDriver(nullptr, {64, 64})};
+};
+
+TEST_F(CColladaMeshTest, BuffersDescribeTheRecordsStreamsAndIndices) {
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "in the image");
+        const CColladaDatabase database = Open("mesh.bdae", tools::WriteMeshDatabase(MeshDatabase(streamed)));
+        const Ptr<CMesh> mesh = Mesh(database, "panel");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_STREQ(mesh->getId(), "panel");
+        ASSERT_EQ(mesh->getMeshBufferCount(), 2u);
+        EXPECT_EQ(mesh->getBoundingBox(),
+                  vantor::core::aabbox3df(vantor::core::vector3df(0, 0, 0), vantor::core::vector3df(1, 1, 2)));
+        const Ptr<vantor::scene::CMeshBuffer> quad = mesh->getMeshBuffer(1);
+        ASSERT_NE(quad, nullptr);
+        const vantor::video::CVertexStreams& streams = *quad->getVertexStreams();
+        EXPECT_EQ(streams.getVertexCount(), 4u);
+        ASSERT_EQ(streams.getStreamCount(), 3u);
+        // Position, TexCoord0, Normal over one interleaved buffer of stride 32.
+        const struct { uint32_t attribute, offset, components; } expected[] = {{0, 0, 3}, {1, 24, 2}, {16, 12, 3}};
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(streams[i].attribute, expected[i].attribute);
+            EXPECT_EQ(streams[i].offset, expected[i].offset);
+            EXPECT_EQ(streams[i].componentCount, expected[i].components);
+            EXPECT_EQ(streams[i].stride, 32u);
+            EXPECT_EQ(streams[i].buffer, streams[0].buffer);
+        }
+        const float* vertex3 = reinterpret_cast<const float*>(streams[0].buffer->getClientData() + 3 * 32);
+        EXPECT_EQ(vertex3[2], 2.0f);
+        const vantor::video::CPrimitiveStream& primitives = quad->getPrimitiveStream();
+        EXPECT_EQ(primitives.count, 6u);
+        EXPECT_EQ(primitives.indexType, vantor::video::EIT_16BIT);
+        const auto* indices = reinterpret_cast<const uint16_t*>(primitives.indexBuffer->getClientData());
+        EXPECT_EQ(indices[5], 3);
+        EXPECT_EQ(mesh->getMaterial(2), nullptr);
+        EXPECT_EQ(mesh->getMeshBuffer(2), nullptr);
+        ASSERT_TRUE(mesh->getMeshData());
+        EXPECT_EQ(mesh->getMeshData().get(SMesh::vertexCount), 4);
+    }
+}
+
+TEST_F(CColladaMeshTest, MeshesOfOneGeometryShareBuffersOnlyWhenTheFactorySaysSo) {
+    class NotSharing : public CColladaFactory {
+        bool shareMeshBuffers(const CColladaDatabase&, TResRef<SMesh>) override { return false; }
+    } notSharing;
+    for (CColladaFactory* factory : {CColladaFactory::getDefault(), static_cast<CColladaFactory*>(&notSharing)}) {
+        const bool shared = factory == CColladaFactory::getDefault();
+        SCOPED_TRACE(shared ? "sharing" : "not sharing");
+        const CColladaDatabase database = Open("mesh.bdae", tools::WriteMeshDatabase(MeshDatabase(false)), factory);
+        const Ptr<CMesh> first = Mesh(database, "panel");
+        const Ptr<CMesh> second = Mesh(database, "panel");
+        for (uint32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(first->getMeshBuffer(i) == second->getMeshBuffer(i), shared);
+            // The GPU buffers of the data are made once either way.
+            EXPECT_EQ(first->getMeshBuffer(i)->getPrimitiveStream().indexBuffer,
+                      second->getMeshBuffer(i)->getPrimitiveStream().indexBuffer);
+        }
+        const Ptr<vantor::scene::IMesh> clone = first->clone();
+        EXPECT_EQ(clone->getMeshBuffer(1), first->getMeshBuffer(1));
+        cache->unloadByRoot(database.getRoot(), true);
+    }
+}
+
+TEST_F(CColladaMeshTest, StreamedDataIsReadWhenAskedAndFreedWithTheLastMesh) {
+    const CColladaDatabase database = Open("stream.bdae", tools::WriteMeshDatabase(MeshDatabase(true)));
+    ASSERT_NE(database.getFile(), nullptr);
+    const TResRef<SMeshStream> descriptor = database.findGeometry("panel").get(SGeometry::meshStream);
+    EXPECT_EQ(database.getFile()->findLoadedStream(descriptor), nullptr);
+
+    Ptr<CMesh> first = Mesh(database, "panel");
+    Ptr<CMesh> second = Mesh(database, "panel");
+    EXPECT_NE(database.getFile()->findLoadedStream(descriptor), nullptr);
+    EXPECT_EQ(first->getMeshBuffer(0), second->getMeshBuffer(0));
+    EXPECT_EQ(first->getMeshData(), second->getMeshData());
+
+    // A mesh buffer kept past the last mesh keeps working on data of its own; each buffer still in use says so.
+    const Ptr<vantor::scene::CMeshBuffer> kept = first->getMeshBuffer(1);
+    first = nullptr;
+    EXPECT_NE(database.getFile()->findLoadedStream(descriptor), nullptr);
+    second = nullptr;
+    EXPECT_EQ(database.getFile()->findLoadedStream(descriptor), nullptr);
+    EXPECT_EQ(CountLogged("Dynamic Index Data is used somewhere else, clone the data"), 1);
+    EXPECT_EQ(CountLogged("Dyanmic Source Data is used somewhere else, clone the data"), 1);
+    const vantor::video::IBuffer& indices = *kept->getPrimitiveStream().indexBuffer;
+    EXPECT_TRUE(indices.hasStateFlag(vantor::video::IBuffer::EBSF_OWNS_DATA));
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(indices.getClientData())[5], 3);
+
+    // The next mesh reads the block again.
+    const Ptr<CMesh> again = Mesh(database, "panel");
+    ASSERT_NE(again->getMeshBuffer(1), nullptr);
+    EXPECT_NE(again->getMeshBuffer(1), kept);
+}
+
+TEST_F(CColladaMeshTest, StreamBlockLayoutIsRelocationWordsThenSelfRelativePointers) {
+    tools::SMeshSource triangle;
+    triangle.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    triangle.buffers = {{0, 1, 2}};
+    uint32_t count = 0;
+    const std::string block = tools::BuildStreamedMeshBlock(triangle, count);
+    // Four pointer fields: the mesh's streams (12), vertex data (20) and buffers (60), the buffer's index data
+    // (88 + 16 + 44 = 148); each relocation word is the distance from itself to its field past the 16 bytes of
+    // words. The streams follow the mesh record, so their field holds 88 - 12 = 76.
+    ASSERT_EQ(count, 4u);
+    const uint32_t expected[] = {28, 32, 68, 152};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(tools::ReadWord(block, 4 * i), expected[i]) << i;
+    }
+    EXPECT_EQ(tools::ReadWord(block, 16 + 12), 76u);
+    EXPECT_EQ(tools::ReadWord(block, 16 + 60), 104u - 60u); // the buffer record after one 16-byte stream
+}
+
+TEST_F(CColladaMeshTest, DamagedMeshDataGivesNoBufferAndALogLine) {
+    const struct {
+        const char* what;
+        bool streamed;
+        uint32_t wordFromEnd; // of the whole file (streamed: of its last block, the index data)
+        uint32_t value;
+        const char* logged;
+    } cases[] = {
+        {"index past the vertices", false, 0, 0x00090009, "an index names a vertex past the vertex data"},
+        {"relocation outside the block", true, 0, 0, "streamed geometry block"},
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        log->messages.clear();
+        tools::SMeshDatabaseSource source = MeshDatabase(damage.streamed);
+        source.meshes.resize(1);
+        source.nodes.resize(1);
+        std::string bytes = tools::WriteMeshDatabase(source);
+        if (damage.streamed) {
+            // The block's first relocation word names a field far past the block.
+            uint32_t count = 0;
+            const std::string block = tools::BuildStreamedMeshBlock(source.meshes[0], count);
+            tools::PatchWord(bytes, static_cast<uint32_t>(bytes.size() - block.size()), 0x00100000);
+        } else {
+            // The last index data chunk: the quad's indices, padded to a word; the first pair becomes 9, 9.
+            tools::PatchWord(bytes, static_cast<uint32_t>(bytes.size() - 12), damage.value);
+        }
+        const CColladaDatabase database = Open(damage.streamed ? "bad-stream.bdae" : "bad.bdae", bytes);
+        const Ptr<CMesh> mesh = Mesh(database, "panel");
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->getMeshBuffer(1), nullptr);
+        EXPECT_EQ(CountLogged(damage.logged), 1);
+    }
+}
+
+TEST_F(CColladaMeshTest, SceneGetsMeshNodesWithTheirMaterialsAndLights) {
+    ColorMaterialFactory factory;
+    CColladaDatabase database = Open("scene.bdae", tools::WriteMeshDatabase(MeshDatabase(false)), &factory);
+    const Ptr<CRootSceneNode> root = database.constructScene(driver.get());
+    ASSERT_NE(root, nullptr);
+    const vantor::scene::ISceneNode* front = root->getFirstChild();
+    ASSERT_NE(front, nullptr);
+    auto* node = dynamic_cast<CMeshSceneNode*>(front->getFirstChild());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getType(), ESNT_COLLADA_MESH);
+    EXPECT_STREQ(node->getUID(), "front");
+    EXPECT_EQ(node->clone(), nullptr);
+    ASSERT_EQ(node->getMaterialCount(), 2u);
+    float color[4] = {};
+    node->getMaterial(1)->getParameterVector4(0, 0, color);
+    EXPECT_EQ(color[2], 1.0f);
+    EXPECT_EQ(root->getMaterialInstanceByName("blue", nullptr), node->getMaterial(1));
+    EXPECT_EQ(factory.materialsMade, 2);
+
+    // A mesh node without a record answers its mesh's id.
+    const CMeshSceneNode bare(node->getColladaMesh(), TResRef<SNode>());
+    EXPECT_STREQ(bare.getUID(), "panel");
+    EXPECT_EQ(bare.getExtraData(), nullptr);
+
+    ASSERT_EQ(root->getLights().size(), 1u);
+    const vantor::video::CLight& light = *root->getLights()[0]->getLight();
+    EXPECT_EQ(light.getAttenuation(), vantor::core::vector3df(1, 0.5f, 0.25f));
+    EXPECT_FLOAT_EQ(light.getDiffuseColor().b, 0x20 / 255.0f);
+}
+
+TEST_F(CColladaMeshTest, LightKeepsTheRecordsFurtherValuesInOrder) {
+    tools::CBdaeWriter writer;
+    const auto lights = writer.addTable<SLight>(1);
+    writer.set(lights[0], SLight::name, "lamp");
+    writer.set(lights[0], SLight::value20, static_cast<uint16_t>(0xBEEF));
+    writer.set(lights[0], SLight::byte22, static_cast<uint8_t>(7));
+    writer.set(lights[0], SLight::byte23, static_cast<uint8_t>(9));
+    writer.set(lights[0], SLight::word24, 24u);
+    writer.set(lights[0], SLight::word28, 28u);
+    writer.set(lights[0], SLight::word32, 32u);
+    writer.set(lights[0], SLight::word36, 36u);
+    writer.set(lights[0], SLight::word40, 40u);
+    writer.set(writer.root(), SResRoot::lights, lights);
+    const CColladaDatabase database = Open("light.bdae", writer.write());
+    const Ptr<vantor::scene::CLightSceneNode> node = database.constructLight(database.findLight("lamp"), nullptr);
+    ASSERT_NE(node, nullptr);
+    const vantor::video::CLight::SRecordValues& values = node->getLight()->getRecordValues();
+    EXPECT_EQ(values.value16, 0xBEEF);
+    EXPECT_EQ(values.word0, 24u);
+    EXPECT_EQ(values.byte0, 7);
+    EXPECT_EQ(values.word1, 28u);
+    EXPECT_EQ(values.word2, 32u);
+    EXPECT_EQ(values.byte1, 9);
+    EXPECT_EQ(values.word3, 36u);
+    EXPECT_EQ(values.word4, 40u);
+}
+
+} // namespace

@@ -1,0 +1,439 @@
+// Skinned and morphing meshes built from databases: a scene's controller instances skin on the processor by
+// their bone nodes (checked against a per-vertex GLM loop), morphs blend by their weights and blend again for
+// new weights, and a skin can deform a morph.
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CModularSkinnedMesh.h"
+#include "vantor/collada/CModularSkinnedMeshSceneNode.h"
+#include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/CSkinnedMesh.h"
+#include "vantor/collada/CSkinnedMeshSceneNode.h"
+#include "vantor/collada/detail/ISkinTechnique.h"
+#include "vantor/io/CAttributes.h"
+#include "vantor/os/Timer.h"
+#include "vantor/video/CNullDriver.h"
+
+#include "tests/vantor/collada/DatabaseFixture.h"
+#include "tools/bdae/SkinDatabase.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::collada;
+using tools::SModularDescription;
+using tools::SMorphDescription;
+using tools::SSkinDescription;
+
+// A character of three buffers over 60 vertices, 5 bones placed by its scene's bone nodes, 1 to 3 weights
+// per vertex.
+SSkinDescription character(uint32_t seed) {
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    SSkinDescription skin;
+    for (int bone = 0; bone < 5; ++bone) {
+        const std::string id = "joint" + std::to_string(bone);
+        skin.boneNames.push_back(id);
+        glm::quat rotation = glm::normalize(glm::quat(unit(engine), unit(engine), unit(engine), unit(engine)));
+        skin.boneNodes.push_back(
+            {id, {unit(engine), unit(engine), unit(engine)}, {rotation.x, rotation.y, rotation.z, rotation.w}});
+        std::array<float, 16> inverse{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        inverse[13] = -0.5f * static_cast<float>(bone);
+        skin.inverseBindMatrices.push_back(inverse);
+    }
+    for (int v = 0; v < 60; ++v) {
+        SSkinDescription::SVertex vertex;
+        vertex.position = {unit(engine), unit(engine) * 2, unit(engine)};
+        vertex.normal = {unit(engine), unit(engine), unit(engine)};
+        const int used = 1 + static_cast<int>(engine() % 3);
+        for (int slot = 0; slot < used; ++slot) {
+            vertex.bones[slot] = static_cast<uint8_t>(engine() % 5);
+            vertex.weights[slot] = 1.0f / static_cast<float>(used);
+        }
+        skin.vertices.push_back(vertex);
+    }
+    skin.bufferStarts = {20, 45};
+    return skin;
+}
+
+glm::vec3 ReadStream(const scene::CMeshBuffer& buffer, uint32_t attribute, uint32_t vertex) {
+    const video::SVertexStream& stream = *buffer.getVertexStreams()->findStream(attribute);
+    glm::vec3 value;
+    std::memcpy(&value, stream.buffer->getClientData() + stream.offset + vertex * stream.stride, 12);
+    return value;
+}
+
+class SkinnedMeshTest : public tests::DatabaseTest {
+protected:
+    Ptr<CRootSceneNode> Build(const std::string& bytes) {
+        WriteData("character.bdae", bytes);
+        database.emplace("character.bdae");
+        Ptr<CRootSceneNode> root = database->constructScene(&driver);
+        if (root != nullptr) {
+            root->bindSkinnedMeshes();
+        }
+        return root;
+    }
+
+    // The palette as GLM computes it from the scene's bone nodes.
+    std::vector<glm::mat4> Palette(CRootSceneNode& root, const SSkinDescription& skin) {
+        std::vector<glm::mat4> palette;
+        for (std::size_t bone = 0; bone < skin.boneNames.size(); ++bone) {
+            const Ptr<scene::ISceneNode> node = root.getSceneNodeFromName(skin.boneNames[bone].c_str());
+            palette.push_back(glm::make_mat4(node->getAbsoluteTransformation().M) *
+                              glm::make_mat4(skin.inverseBindMatrices[bone].data()));
+        }
+        return palette;
+    }
+
+    void ExpectSkinned(const CSkinnedMesh& mesh, const SSkinDescription& skin, const std::vector<glm::mat4>& palette,
+                       const std::vector<glm::vec3>& sourcePositions) {
+        const uint32_t starts[] = {0, 20, 45, 60};
+        for (uint32_t b = 0; b < 3; ++b) {
+            const scene::CMeshBuffer& buffer = *mesh.getMeshBuffer(b);
+            for (uint32_t v = starts[b]; v < starts[b + 1]; ++v) {
+                glm::vec3 expected(0);
+                for (int slot = 0; slot < 4; ++slot) {
+                    expected += skin.vertices[v].weights[slot] *
+                                glm::vec3(palette[skin.vertices[v].bones[slot]] * glm::vec4(sourcePositions[v], 1));
+                }
+                const glm::vec3 got = ReadStream(buffer, video::EVA_POSITION, v);
+                for (int axis = 0; axis < 3; ++axis) {
+                    ASSERT_NEAR(got[axis], expected[axis], 1e-4f) << "buffer " << b << " vertex " << v;
+                }
+            }
+        }
+    }
+
+    video::CNullDriver driver{nullptr, {64, 64}};
+    std::optional<CColladaDatabase> database;
+};
+
+TEST_F(SkinnedMeshTest, AControllerInstanceSkinsItsBuffersByTheScenesBones) {
+    const SSkinDescription skin = character(1);
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    ASSERT_NE(root, nullptr);
+    const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
+    ASSERT_NE(node, nullptr);
+    auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), IMesh::EMT_SKINNED);
+    EXPECT_EQ(mesh->clone(), nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 3u);
+    EXPECT_TRUE(mesh->usesSoftwareSkinning());
+    EXPECT_EQ(dynamic_cast<CMeshSceneNode&>(*node).getBatchAttributeMask(), ~0x10001u);
+
+    for (uint32_t b = 0; b < 3; ++b) {
+        EXPECT_EQ(mesh->onPrepareBuffer(0, &driver, b), kBufferUnprocessed);
+    }
+    std::vector<glm::vec3> positions;
+    for (const auto& vertex : skin.vertices) {
+        positions.push_back(glm::make_vec3(vertex.position.data()));
+    }
+    ExpectSkinned(*mesh, skin, Palette(*root, skin), positions);
+
+    // Output is in world space: the node answers the identity and the mesh's box, which holds the bones.
+    EXPECT_TRUE(node->getAbsoluteTransformation().isIdentity());
+    const core::aabbox3df& box = node->getTransformedBoundingBox();
+    for (const auto& bone : skin.boneNodes) {
+        EXPECT_TRUE(box.isPointInside({bone.position[0], bone.position[1], bone.position[2]}));
+    }
+
+    // The bones move: the next animation step and frame skin again.
+    root->getSceneNodeFromName("joint2")->setPosition({0, 9, 0});
+    root->updateAbsolutePositionTree(true);
+    mesh->onAnimate(16);
+    os::Timer::tick();
+    for (uint32_t b = 0; b < 3; ++b) {
+        mesh->onPrepareBuffer(0, &driver, b);
+    }
+    ExpectSkinned(*mesh, skin, Palette(*root, skin), positions);
+    EXPECT_GT(mesh->getBoundingBox().MaxEdge.Y, 8.9f);
+}
+
+TEST_F(SkinnedMeshTest, WithSkinningOffTheSourceIsDrawnByTheNodeAndTheBindShape) {
+    SSkinDescription skin = character(2);
+    skin.bindShapeMatrix[12] = 3; // a translation by (3, 0, 0)
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
+    auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
+    ASSERT_NE(mesh, nullptr);
+    node->setPosition({0, 0, 5});
+    node->updateAbsolutePositionTree(false);
+
+    mesh->setSkinningEnabled(false);
+    const video::SVertexStream& drawn = *mesh->getMeshBuffer(1)->getVertexStreams()->findStream(video::EVA_POSITION);
+    const video::SVertexStream& source =
+        *mesh->getSourceMesh()->getMeshBuffer(1)->getVertexStreams()->findStream(video::EVA_POSITION);
+    EXPECT_EQ(drawn.buffer, source.buffer);
+    EXPECT_EQ(drawn.stride, source.stride);
+    EXPECT_EQ(node->getAbsoluteTransformation().getTranslation(), core::vector3df(3, 0, 5));
+
+    // Back on: the skinned storage again, and the palette is stale.
+    mesh->getSkinState().clear(SSkinState::kAll);
+    mesh->setSkinningEnabled(true);
+    EXPECT_TRUE(mesh->getSkinState().isStale(SSkinState::kPaletteStale));
+    EXPECT_NE(mesh->getMeshBuffer(1)->getVertexStreams()->findStream(video::EVA_POSITION)->buffer, source.buffer);
+    EXPECT_TRUE(node->getAbsoluteTransformation().isIdentity());
+}
+
+TEST_F(SkinnedMeshTest, AChangedMaterialTechniqueChoosesAndPreparesAgain) {
+    const SSkinDescription skin = character(3);
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
+    auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
+    const core::SSharedString name("technique", true);
+    const Ptr<video::CMaterialRenderer> renderer(
+        new video::CMaterialRenderer("skinned", {}, {{name, 0, nullptr}, {name, 0, nullptr}, {name, 0, nullptr}}));
+    const Ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, "skin");
+    mesh->setMaterial(0, material, nullptr);
+    EXPECT_EQ(mesh->getSkinBuffer(0).preparedTechnique, SSkinBuffer::kNone);
+    mesh->onPrepareBuffer(0, &driver, 0);
+    EXPECT_EQ(mesh->getSkinBuffer(0).preparedTechnique, 0);
+    material->setTechnique(2);
+    mesh->prepareBuffer(0);
+    EXPECT_EQ(mesh->getSkinBuffer(0).materialTechnique, 2);
+    EXPECT_EQ(mesh->getSkinBuffer(0).preparedTechnique, 2);
+    EXPECT_TRUE(mesh->getSkinBuffer(0).technique->isSoftware());
+}
+
+TEST_F(SkinnedMeshTest, ControllersThatBuildOnEachOtherInALoopAreCutShort) {
+    SSkinDescription skin = character(4);
+    skin.sourceReference = skin.controllerName; // the skin deforms itself
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(CountLogged("builds on more than"), 1);
+}
+
+SMorphDescription face(uint32_t seed, int32_t method, std::vector<float> weights) {
+    std::mt19937 engine(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto vectors = [&](int count) {
+        std::vector<std::array<float, 3>> out;
+        for (int i = 0; i < count; ++i) {
+            out.push_back({unit(engine), unit(engine), unit(engine)});
+        }
+        return out;
+    };
+    SMorphDescription morph;
+    morph.method = method;
+    morph.basePositions = vectors(60);
+    morph.baseNormals = vectors(60);
+    for (std::size_t t = 0; t < weights.size(); ++t) {
+        morph.targetPositions.push_back(vectors(60));
+        morph.targetNormals.push_back(vectors(60));
+    }
+    morph.weights = std::move(weights);
+    return morph;
+}
+
+glm::vec3 Blend(const SMorphDescription& morph, const std::vector<float>& weights, uint32_t vertex, bool normals) {
+    const auto& base = normals ? morph.baseNormals : morph.basePositions;
+    glm::vec3 sum = weights[0] * glm::make_vec3(base[vertex].data());
+    for (std::size_t t = 0; t < morph.targetPositions.size(); ++t) {
+        const auto& target = normals ? morph.targetNormals[t] : morph.targetPositions[t];
+        sum += weights[t + 1] * glm::make_vec3(target[vertex].data());
+    }
+    return sum;
+}
+
+TEST_F(SkinnedMeshTest, AMorphBlendsByItsWeightsAndAgainForNewWeights) {
+    const SMorphDescription morph = face(5, 0, {0.25f, 0.75f});
+    const Ptr<CRootSceneNode> root = Build(tools::WriteMorphDatabase(morph));
+    ASSERT_NE(root, nullptr);
+    CMorphingMesh* mesh = root->findMorphingMesh("face-morph");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), IMesh::EMT_MORPHING);
+    ASSERT_EQ(mesh->getTargets().size(), 3u);
+    EXPECT_EQ(mesh->getBoundingBox(), mesh->getTargets()[0].mesh->getBoundingBox());
+
+    mesh->onPrepareBuffer(0, &driver, 0);
+    const scene::CMeshBuffer& buffer = *mesh->getMeshBuffer(0);
+    for (uint32_t v = 0; v < 60; ++v) {
+        const glm::vec3 expected = Blend(morph, {0.0f, 0.25f, 0.75f}, v, false);
+        const glm::vec3 expectedNormal = Blend(morph, {0.0f, 0.25f, 0.75f}, v, true);
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_NEAR(ReadStream(buffer, video::EVA_POSITION, v)[axis], expected[axis], 1e-5f);
+            ASSERT_NEAR(ReadStream(buffer, video::EVA_NORMAL, v)[axis], expectedNormal[axis], 1e-5f);
+        }
+    }
+    // The same weights blend nothing again: storage written since stays.
+    const video::SVertexStream& positions = *buffer.getVertexStreams()->findStream(video::EVA_POSITION);
+    std::memset(positions.buffer->getClientData(), 0, 12);
+    mesh->onPrepareBuffer(0, &driver, 0);
+    EXPECT_EQ(ReadStream(buffer, video::EVA_POSITION, 0), glm::vec3(0));
+    // New weights are blended at the next registration.
+    mesh->setTargetWeight(1, 0.5f);
+    mesh->setTargetWeight(2, 0.25f);
+    mesh->onPrepareBuffer(0, &driver, 0);
+    const glm::vec3 expected = Blend(morph, {0.25f, 0.5f, 0.25f}, 7, false);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(ReadStream(buffer, video::EVA_POSITION, 7)[axis], expected[axis], 1e-5f);
+    }
+}
+
+TEST_F(SkinnedMeshTest, ASkinDeformsTheOutputOfAMorph) {
+    SSkinDescription skin = character(6);
+    skin.bufferStarts.clear();
+    skin.sourceReference = "face-morph";
+    const SMorphDescription morph = face(7, 1, {0.5f});
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin, &morph));
+    ASSERT_NE(root, nullptr);
+    const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
+    auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(dynamic_cast<CMorphingMesh*>(mesh->getSourceMesh().get()), nullptr);
+    mesh->onPrepareBuffer(0, &driver, 0);
+    const std::vector<glm::mat4> palette = Palette(*root, skin);
+    for (uint32_t v = 0; v < 60; ++v) {
+        const glm::vec3 blended = Blend(morph, {1.0f, 0.5f}, v, false);
+        glm::vec3 expected(0);
+        for (int slot = 0; slot < 4; ++slot) {
+            expected += skin.vertices[v].weights[slot] *
+                        glm::vec3(palette[skin.vertices[v].bones[slot]] * glm::vec4(blended, 1));
+        }
+        const glm::vec3 got = ReadStream(*mesh->getMeshBuffer(0), video::EVA_POSITION, v);
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_NEAR(got[axis], expected[axis], 1e-4f) << v;
+        }
+    }
+}
+
+// A module over the character's bones: its own geometry of `vertices` vertices cut into buffers.
+SSkinDescription module(const std::string& name, uint32_t vertices, std::vector<uint32_t> starts, uint32_t seed) {
+    SSkinDescription skin = character(seed);
+    skin.geometryName = name + "-mesh";
+    skin.controllerName = name;
+    skin.vertices.resize(vertices);
+    skin.bufferStarts = std::move(starts);
+    return skin;
+}
+
+SModularDescription hero() {
+    SModularDescription modular;
+    modular.modules = {module("helmet", 12, {}, 11), module("cap", 8, {}, 12), module("armor", 20, {5}, 13)};
+    modular.modules[1].boneNodes.clear();
+    modular.modules[2].boneNodes.clear();
+    modular.categories = {{"head", "helmet", {"helmet", "cap"}}, {"body", "armor", {"armor"}}};
+    modular.extraCategories = {{"spare", "nothing", {}}};
+    return modular;
+}
+
+class ModularSkinnedMeshTest : public SkinnedMeshTest {
+protected:
+    CModularSkinnedMesh* Hero(const SModularDescription& modular) {
+        root = Build(tools::WriteModularDatabase(modular));
+        if (root == nullptr) {
+            return nullptr;
+        }
+        node = root->getSceneNodeFromType(ESNT_COLLADA_MODULAR_SKINNED_MESH);
+        return node != nullptr ? dynamic_cast<CModularSkinnedMeshSceneNode&>(*node).getModularMesh() : nullptr;
+    }
+
+    // Indices of a merged buffer.
+    static std::vector<uint16_t> Indices(const scene::CMeshBuffer& buffer) {
+        const video::CPrimitiveStream& primitives = buffer.getPrimitiveStream();
+        std::vector<uint16_t> indices(primitives.count);
+        std::memcpy(indices.data(), primitives.indexBuffer->getClientData(), 2 * indices.size());
+        return indices;
+    }
+
+    Ptr<CRootSceneNode> root;
+    Ptr<scene::ISceneNode> node;
+};
+
+TEST_F(ModularSkinnedMeshTest, ProcessorSkinnedModulesMergeIntoOneDrawableBuffer) {
+    const SModularDescription modular = hero();
+    CModularSkinnedMesh* mesh = Hero(modular);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getMeshType(), IMesh::EMT_MODULAR_SKINNED);
+    EXPECT_EQ(mesh->getCategoryCount(), 3u);
+    EXPECT_EQ(mesh->getNamedCategoryCount(), 2u);
+    EXPECT_EQ(mesh->getCategory(0).selectedModule, 0);
+    EXPECT_EQ(mesh->getCategory(1).selectedModule, 0);
+    EXPECT_EQ(mesh->getCategory(2).selectedModule, -1);
+    EXPECT_TRUE(mesh->usesSoftwareSkinning());
+
+    // Helmet (12 vertices) and the armor's two buffers (5 and 15) draw as one buffer of three segments; each
+    // segment's indices follow the vertices before it.
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    const CModularSkinnedMesh::SModularBuffer& merged = mesh->getDrawableBuffer(0);
+    EXPECT_TRUE(merged.merged);
+    ASSERT_EQ(merged.segments.size(), 3u);
+    const std::vector<uint16_t> indices = Indices(*mesh->getMeshBuffer(0));
+    ASSERT_EQ(indices.size(), 32u);
+    for (uint16_t i = 0; i < 32; ++i) {
+        EXPECT_EQ(indices[i], i);
+    }
+    EXPECT_EQ(mesh->getMeshBuffer(0)->getPrimitiveStream().endVertex, 32u);
+
+    // Drawing skins every module into the merged storage, in segment order.
+    mesh->onPrepareBuffer(0, &driver, 0);
+    const std::vector<glm::mat4> palette = Palette(*root, modular.modules[0]);
+    const scene::CMeshBuffer& drawn = *mesh->getMeshBuffer(0);
+    uint32_t at = 0;
+    for (const SSkinDescription* skin : {&modular.modules[0], &modular.modules[2]}) {
+        for (const auto& vertex : skin->vertices) {
+            glm::vec3 expected(0);
+            for (int slot = 0; slot < 4; ++slot) {
+                expected += vertex.weights[slot] * glm::vec3(palette[vertex.bones[slot]] *
+                                                             glm::vec4(glm::make_vec3(vertex.position.data()), 1));
+            }
+            const glm::vec3 got = ReadStream(drawn, video::EVA_POSITION, at++);
+            for (int axis = 0; axis < 3; ++axis) {
+                ASSERT_NEAR(got[axis], expected[axis], 1e-4f) << "merged vertex " << at - 1;
+            }
+        }
+    }
+    EXPECT_FALSE(mesh->getBoundingBox().isEmpty());
+    EXPECT_EQ(mesh->clone(), nullptr);
+}
+
+TEST_F(ModularSkinnedMeshTest, CategoriesAreAttributesAndModulesSwapThroughThem) {
+    CModularSkinnedMesh* mesh = Hero(hero());
+    ASSERT_NE(mesh, nullptr);
+    const Ptr<io::CAttributes> attributes(new io::CAttributes);
+    node->serializeAttributes(attributes.get(), nullptr);
+    EXPECT_STREQ(attributes->getEnum("head"), "helmet");
+    EXPECT_STREQ(attributes->getEnum("body"), "armor");
+    EXPECT_EQ(attributes->getEnum("spare"), nullptr);
+
+    // Swapping modules back and forth builds and drops their meshes (the sanitizer run checks for leaks).
+    for (int round = 0; round < 3; ++round) {
+        attributes->setEnum("head", "cap", nullptr);
+        node->deserializeAttributes(attributes.get(), nullptr);
+        EXPECT_EQ(mesh->getCategory(0).selectedModule, 1);
+        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 28u);
+        attributes->setEnum("head", "helmet", nullptr);
+        node->deserializeAttributes(attributes.get(), nullptr);
+        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 32u);
+    }
+    attributes->setEnum("head", CModularSkinnedMeshSceneNode::kNotUsed, nullptr);
+    node->deserializeAttributes(attributes.get(), nullptr);
+    EXPECT_EQ(mesh->getCategory(0).selectedModule, -1);
+    EXPECT_EQ(mesh->getCategory(0).moduleMesh, nullptr);
+    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+    EXPECT_EQ(mesh->getDrawableBuffer(0).segments.size(), 2u);
+    node->serializeAttributes(attributes.get(), nullptr);
+    EXPECT_STREQ(attributes->getEnum("head"), CModularSkinnedMeshSceneNode::kNotUsed);
+}
+
+TEST_F(ModularSkinnedMeshTest, FixedStorageThatIsTooSmallStopsTheRebuild) {
+    CModularSkinnedMesh* mesh = Hero(hero());
+    ASSERT_NE(mesh, nullptr);
+    mesh->setAllocationMode(CModularSkinnedMesh::EA_FIXED);
+    log->messages.clear();
+    EXPECT_EQ(mesh->updateBuffer(false), 2);
+    EXPECT_EQ(CountLogged("failed to allocate buffer of size"), 1);
+    EXPECT_EQ(mesh->getDrawableBuffer(0).meshBuffer, nullptr);
+}
+
+} // namespace

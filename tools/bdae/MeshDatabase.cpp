@@ -1,0 +1,367 @@
+#include "tools/bdae/MeshDatabase.h"
+
+#include "tools/bdae/CBdaeWriter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace tools {
+
+namespace {
+
+using W = CBdaeWriter;
+using namespace vantor::collada;
+
+constexpr int32_t kFloat = 6;
+constexpr int32_t kTriangles = 6;
+constexpr int32_t k16BitIndices = 1;
+constexpr int32_t kNormal = 16;
+constexpr int32_t kTexCoord0 = 1;
+
+template <class T> void append(std::string& bytes, T value) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T)); // the machines we build on are little-endian, as the format
+    bytes.append(raw, sizeof(T));
+}
+
+template <class T> void put(std::string& bytes, uint32_t position, T value) {
+    std::memcpy(bytes.data() + position, &value, sizeof(T));
+}
+
+struct SLayout {
+    uint32_t stride = 12;
+    uint32_t normalOffset = 0;
+    uint32_t texCoordOffset = 0;
+    uint32_t mask = 1;
+    int32_t streamCount = 1;
+};
+
+SLayout layoutOf(const SMeshSource& mesh) {
+    SLayout layout;
+    if (!mesh.normals.empty()) {
+        layout.normalOffset = layout.stride;
+        layout.stride += 12;
+        layout.mask |= 1u << kNormal;
+        ++layout.streamCount;
+    }
+    if (!mesh.texCoords.empty()) {
+        layout.texCoordOffset = layout.stride;
+        layout.stride += 8;
+        layout.mask |= 1u << kTexCoord0;
+        ++layout.streamCount;
+    }
+    return layout;
+}
+
+std::string vertexBytes(const SMeshSource& mesh) {
+    std::string bytes;
+    const std::size_t count = mesh.positions.size() / 3;
+    bytes.reserve(count * layoutOf(mesh).stride);
+    for (std::size_t v = 0; v < count; ++v) {
+        for (int c = 0; c < 3; ++c) {
+            append(bytes, mesh.positions[3 * v + c]);
+        }
+        for (int c = 0; !mesh.normals.empty() && c < 3; ++c) {
+            append(bytes, mesh.normals[3 * v + c]);
+        }
+        for (int c = 0; !mesh.texCoords.empty() && c < 2; ++c) {
+            append(bytes, mesh.texCoords[2 * v + c]);
+        }
+    }
+    return bytes;
+}
+
+std::string indexBytes(const std::vector<uint16_t>& indices) {
+    std::string bytes;
+    for (const uint16_t index : indices) {
+        append(bytes, index);
+    }
+    bytes.resize((bytes.size() + 3) & ~std::size_t{3}, '\0');
+    return bytes;
+}
+
+std::array<float, 6> boxOf(const SMeshSource& mesh) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    std::array<float, 6> box{kMax, kMax, kMax, -kMax, -kMax, -kMax};
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+        box[i % 3] = std::min(box[i % 3], mesh.positions[i]);
+        box[3 + i % 3] = std::max(box[3 + i % 3], mesh.positions[i]);
+    }
+    return box;
+}
+
+// The stream records (attribute, value type, component count, offset, stride) of the layout.
+struct SStreamRecord {
+    int32_t attribute;
+    int32_t components;
+    uint16_t offset;
+};
+
+std::vector<SStreamRecord> streamsOf(const SMeshSource& mesh) {
+    const SLayout layout = layoutOf(mesh);
+    std::vector<SStreamRecord> streams{{0, 3, 0}};
+    if (!mesh.texCoords.empty()) {
+        streams.push_back({kTexCoord0, 2, static_cast<uint16_t>(layout.texCoordOffset)});
+    }
+    if (!mesh.normals.empty()) {
+        streams.push_back({kNormal, 3, static_cast<uint16_t>(layout.normalOffset)});
+    }
+    return streams;
+}
+
+// Mesh data in the main data, its vertex and index data in geometry chunks.
+W::TRecord<SMesh> addMeshData(W& writer, const SMeshSource& source) {
+    const SLayout layout = layoutOf(source);
+    const std::string vertices = vertexBytes(source);
+    const int32_t vertexChunk = writer.addChunk(kGeometryChunk);
+    writer.addBytes(vertices, vertexChunk);
+    const auto mesh = writer.add<SMesh>();
+    writer.set(mesh, SMesh::vertexCount, static_cast<int32_t>(source.positions.size() / 3));
+    writer.set(mesh, SMesh::attributeMask, layout.mask);
+    const std::vector<SStreamRecord> records = streamsOf(source);
+    const auto streams = writer.addTable<SVertexStream>(static_cast<int32_t>(records.size()));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto stream = streams[static_cast<int32_t>(i)];
+        writer.set(stream, SVertexStream::attribute, records[i].attribute);
+        writer.set(stream, SVertexStream::valueType, kFloat);
+        writer.set(stream, SVertexStream::componentCount, records[i].components);
+        writer.set(stream, SVertexStream::offset, records[i].offset);
+        writer.set(stream, SVertexStream::stride, static_cast<uint16_t>(layout.stride));
+    }
+    writer.set(mesh, SMesh::streams, streams);
+    writer.set(mesh, SMesh::vertexDataSize, static_cast<uint32_t>(vertices.size()));
+    writer.set(mesh, SMesh::vertexData, W::chunkData(vertexChunk));
+    const auto buffers = writer.addTable<SMeshBuffer>(static_cast<int32_t>(source.buffers.size()));
+    for (std::size_t b = 0; b < source.buffers.size(); ++b) {
+        const auto buffer = buffers[static_cast<int32_t>(b)];
+        const std::string indices = indexBytes(source.buffers[b]);
+        const int32_t indexChunk = writer.addChunk(kGeometryChunk);
+        writer.addBytes(indices, indexChunk);
+        writer.set(buffer, SMeshBuffer::primitiveType, kTriangles);
+        writer.set(buffer, SMeshBuffer::indexType, k16BitIndices);
+        writer.set(buffer, SMeshBuffer::indexCount, static_cast<int32_t>(source.buffers[b].size()));
+        writer.set(buffer, SMeshBuffer::vertexEnd, static_cast<int32_t>(source.positions.size() / 3));
+        writer.set(buffer, SMeshBuffer::indexDataSize, static_cast<uint32_t>(source.buffers[b].size() * 2));
+        writer.set(buffer, SMeshBuffer::indexData, W::chunkData(indexChunk));
+    }
+    writer.set(mesh, SMesh::buffers, buffers);
+    const std::array<float, 6> box = boxOf(source);
+    writer.set(mesh, SMesh::boundingBox, {box[0], box[1], box[2], box[3], box[4], box[5]});
+    return mesh;
+}
+
+} // namespace
+
+std::string BuildStreamedMeshBlock(const SMeshSource& source, uint32_t& relocationCount) {
+    const SLayout layout = layoutOf(source);
+    const std::vector<SStreamRecord> records = streamsOf(source);
+    const std::string vertices = vertexBytes(source);
+    const auto bufferCount = static_cast<uint32_t>(source.buffers.size());
+    const uint32_t streamsAt = SMesh::kSize;
+    const uint32_t buffersAt = streamsAt + SVertexStream::kSize * static_cast<uint32_t>(records.size());
+    const uint32_t verticesAt = buffersAt + SMeshBuffer::kSize * bufferCount;
+    std::string data(verticesAt, '\0');
+    data += vertices;
+    std::vector<uint32_t> indicesAt;
+    for (const std::vector<uint16_t>& indices : source.buffers) {
+        indicesAt.push_back(static_cast<uint32_t>(data.size()));
+        data += indexBytes(indices);
+    }
+    std::vector<uint32_t> fields;
+    const auto pointer = [&](uint32_t field, uint32_t target) {
+        put<int32_t>(data, field, static_cast<int32_t>(target) - static_cast<int32_t>(field));
+        fields.push_back(field);
+    };
+    put<int32_t>(data, 0, static_cast<int32_t>(source.positions.size() / 3));
+    put<uint32_t>(data, 4, layout.mask);
+    put<int32_t>(data, 8, static_cast<int32_t>(records.size()));
+    pointer(12, streamsAt);
+    put<uint32_t>(data, 16, static_cast<uint32_t>(vertices.size()));
+    pointer(20, verticesAt);
+    put<int32_t>(data, 56, static_cast<int32_t>(bufferCount));
+    pointer(60, buffersAt);
+    const std::array<float, 6> box = boxOf(source);
+    for (uint32_t i = 0; i < 6; ++i) {
+        put<float>(data, 64 + 4 * i, box[i]);
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto at = static_cast<uint32_t>(streamsAt + SVertexStream::kSize * i);
+        put<int32_t>(data, at, records[i].attribute);
+        put<int32_t>(data, at + 4, kFloat);
+        put<int32_t>(data, at + 8, records[i].components);
+        put<uint16_t>(data, at + 12, records[i].offset);
+        put<uint16_t>(data, at + 14, static_cast<uint16_t>(layout.stride));
+    }
+    for (uint32_t b = 0; b < bufferCount; ++b) {
+        const uint32_t at = buffersAt + SMeshBuffer::kSize * b;
+        put<int32_t>(data, at, kTriangles);
+        put<int32_t>(data, at + 4, k16BitIndices);
+        put<int32_t>(data, at + 8, static_cast<int32_t>(source.buffers[b].size()));
+        put<int32_t>(data, at + 36, static_cast<int32_t>(source.positions.size() / 3));
+        put<uint32_t>(data, at + 40, static_cast<uint32_t>(source.buffers[b].size() * 2));
+        pointer(at + 44, indicesAt[b]);
+    }
+    // Relocation word i lies at 4i and names its field by the distance to it.
+    relocationCount = static_cast<uint32_t>(fields.size());
+    std::string block;
+    for (uint32_t i = 0; i < relocationCount; ++i) {
+        append<uint32_t>(block, 4 * relocationCount + fields[i] - 4 * i);
+    }
+    return block + data;
+}
+
+std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
+    W writer;
+    const auto root = writer.root();
+
+    const auto effects = writer.addTable<SEffect>(1);
+    writer.set(effects[0], SEffect::id, "lit");
+    writer.set(effects[0], SEffect::name, "lit");
+    writer.set(root, SResRoot::effects, effects);
+    const auto materials = writer.addTable<SMaterial>(static_cast<int32_t>(source.materials.size()));
+    for (std::size_t i = 0; i < source.materials.size(); ++i) {
+        const auto material = materials[static_cast<int32_t>(i)];
+        writer.set(material, SMaterial::id, source.materials[i].id);
+        writer.set(material, SMaterial::effectReference, "#lit");
+        const auto parameters = writer.addTable<SMaterialParameter>(1);
+        writer.set(parameters[0], SMaterialParameter::name, "diffuseColor");
+        writer.set(parameters[0], SMaterialParameter::valueType, 7);
+        std::string color;
+        for (const float value : source.materials[i].diffuseColor) {
+            append(color, value);
+        }
+        writer.set(parameters[0], SMaterialParameter::values, writer.addBytes(color));
+        writer.set(material, SMaterial::parameters, parameters);
+    }
+    writer.set(root, SResRoot::materials, materials);
+
+    // Geometries; streamed ones get their descriptors now and their file offsets once the layout is known.
+    const auto geometries = writer.addTable<SGeometry>(static_cast<int32_t>(source.meshes.size()));
+    std::vector<W::TRecord<SMeshStream>> descriptors;
+    std::vector<uint32_t> blockStarts;
+    std::string trailing;
+    for (std::size_t i = 0; i < source.meshes.size(); ++i) {
+        const auto geometry = geometries[static_cast<int32_t>(i)];
+        writer.set(geometry, SGeometry::name, source.meshes[i].name);
+        if (!source.streamed) {
+            writer.set(geometry, SGeometry::mesh, addMeshData(writer, source.meshes[i]));
+            continue;
+        }
+        uint32_t relocations = 0;
+        const std::string block = BuildStreamedMeshBlock(source.meshes[i], relocations);
+        const auto descriptor = writer.add<SMeshStream>();
+        writer.set(descriptor, SMeshStream::relocationCount, relocations);
+        writer.set(descriptor, SMeshStream::blockSize, static_cast<uint32_t>(block.size() - 4 * relocations));
+        writer.set(geometry, SGeometry::meshStream, descriptor);
+        descriptors.push_back(descriptor);
+        blockStarts.push_back(static_cast<uint32_t>(trailing.size()));
+        trailing += block;
+    }
+    writer.set(root, SResRoot::geometries, geometries);
+    writer.set(root, SResRoot::geometryStreamed, source.streamed ? 1 : 0);
+
+    const auto lights = writer.addTable<SLight>(static_cast<int32_t>(source.lights.size()));
+    for (std::size_t i = 0; i < source.lights.size(); ++i) {
+        const SLightSource& light = source.lights[i];
+        const auto record = lights[static_cast<int32_t>(i)];
+        writer.set(record, SLight::name, light.name);
+        writer.set(record, SLight::kind, light.kind);
+        writer.set(record, SLight::color, light.color);
+        writer.set(record, SLight::intensity, light.intensity);
+        std::string parameters;
+        for (const float value : light.attenuation) {
+            append(parameters, value);
+        }
+        writer.set(record, SLight::parameters, writer.addBytes(parameters));
+    }
+    writer.set(root, SResRoot::lights, lights);
+    const auto cameras = writer.addTable<SCamera>(static_cast<int32_t>(source.cameras.size()));
+    for (std::size_t i = 0; i < source.cameras.size(); ++i) {
+        const auto record = cameras[static_cast<int32_t>(i)];
+        writer.set(record, SCamera::name, source.cameras[i].name);
+        writer.set(record, SCamera::yFov, source.cameras[i].yFov);
+        writer.set(record, SCamera::aspectRatio, source.cameras[i].aspect);
+        writer.set(record, SCamera::zNear, source.cameras[i].zNear);
+        writer.set(record, SCamera::zFar, source.cameras[i].zFar);
+    }
+    writer.set(root, SResRoot::cameras, cameras);
+
+    const auto nodes = writer.addTable<SNode>(static_cast<int32_t>(source.nodes.size()));
+    for (std::size_t i = 0; i < source.nodes.size(); ++i) {
+        const SNodeSource& node = source.nodes[i];
+        const auto record = nodes[static_cast<int32_t>(i)];
+        writer.set(record, SNode::id, node.id);
+        writer.set(record, SNode::name, node.id);
+        writer.set(record, SNode::position, {node.position[0], node.position[1], node.position[2]});
+        writer.set(record, SNode::rotation, {node.rotation[0], node.rotation[1], node.rotation[2], node.rotation[3]});
+        writer.set(record, SNode::scale, {1, 1, 1});
+        writer.set(record, SNode::visible, 1);
+        const auto instances = writer.addTable<SInstance>(1);
+        if (node.mesh >= 0) {
+            const auto data = writer.add<SGeometryInstance>();
+            writer.set(data, SGeometryInstance::reference,
+                       "#" + source.meshes[static_cast<std::size_t>(node.mesh)].name);
+            const auto bindings = writer.addTable<SMaterialBinding>(static_cast<int32_t>(node.materials.size()));
+            for (std::size_t b = 0; b < node.materials.size(); ++b) {
+                const auto binding = bindings[static_cast<int32_t>(b)];
+                const int32_t material = node.materials[b];
+                writer.set(binding, SMaterialBinding::material,
+                           "#" + source.materials[static_cast<std::size_t>(material)].id);
+                writer.set(binding, SMaterialBinding::materialIndex, material);
+            }
+            writer.set(data, SGeometryInstance::materialBindings, bindings);
+            writer.set(instances[0], SInstance::kind, kGeometryInstance);
+            writer.set(instances[0], SInstance::data, data);
+        } else if (node.light >= 0 || node.camera >= 0) {
+            const auto data = writer.add<SObjectInstance>();
+            writer.set(data, SObjectInstance::reference,
+                       "#" + (node.light >= 0 ? source.lights[static_cast<std::size_t>(node.light)].name
+                                              : source.cameras[static_cast<std::size_t>(node.camera)].name));
+            writer.set(instances[0], SInstance::kind, node.light >= 0 ? kLightInstance : kCameraInstance);
+            writer.set(instances[0], SInstance::data, data);
+        }
+        writer.set(record, SNode::instances, instances);
+    }
+    AddVisualScene(writer, nodes, "scene", "Scene");
+
+    if (!source.streamed) {
+        return writer.write();
+    }
+    // The blocks follow everything loading reads; their offsets are known once the file's size is.
+    writer.setTrailingSection(trailing);
+    const std::size_t trailingStart = writer.write().size() - trailing.size();
+    for (std::size_t i = 0; i < descriptors.size(); ++i) {
+        writer.set(descriptors[i], SMeshStream::fileOffset, static_cast<uint32_t>(trailingStart + blockStarts[i]));
+    }
+    return writer.write();
+}
+
+SMeshSource MakeGridMesh(const std::string& name, uint32_t cells, float size) {
+    SMeshSource mesh;
+    mesh.name = name;
+    const uint32_t side = cells + 1;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(cells);
+            const float v = static_cast<float>(y) / static_cast<float>(cells);
+            mesh.positions.insert(mesh.positions.end(), {(u - 0.5f) * size, (v - 0.5f) * size, 0.0f});
+            mesh.normals.insert(mesh.normals.end(), {0.0f, 0.0f, -1.0f});
+            mesh.texCoords.insert(mesh.texCoords.end(), {u, v});
+        }
+    }
+    std::vector<uint16_t> indices;
+    for (uint32_t y = 0; y < cells; ++y) {
+        for (uint32_t x = 0; x < cells; ++x) {
+            const auto a = static_cast<uint16_t>(y * side + x);
+            const auto b = static_cast<uint16_t>(a + 1);
+            const auto c = static_cast<uint16_t>(a + side);
+            const auto d = static_cast<uint16_t>(c + 1);
+            indices.insert(indices.end(), {a, b, d, a, d, c});
+        }
+    }
+    mesh.buffers.push_back(std::move(indices));
+    return mesh;
+}
+
+} // namespace tools

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// A mesh of a written database: interleaved vertices (position, then the normal and the texture coordinates
+// when given) and one list of triangle indices per mesh buffer.
+struct SMeshSource {
+    std::string name;
+    std::vector<float> positions; // x, y, z per vertex
+    std::vector<float> normals;   // x, y, z per vertex, or empty
+    std::vector<float> texCoords; // u, v per vertex, or empty
+    std::vector<std::vector<uint16_t>> buffers;
+};
+
+// A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect "lit".
+struct SMaterialSource {
+    std::string id;
+    std::array<float, 4> diffuseColor{1, 1, 1, 1};
+};
+
+// A light record: kind 0 ambient, 1 point, 2 spot, 3 directional; colour bytes red, green, blue, alpha.
+struct SLightSource {
+    std::string name;
+    int32_t kind = 1;
+    uint32_t color = 0xFFFFFFFF;
+    float intensity = 1.0f;
+    std::array<float, 3> attenuation{1, 0, 0};
+};
+
+struct SCameraSource {
+    std::string name;
+    float yFov = 1.0f;
+    float aspect = 1.0f;
+    float zNear = 0.1f;
+    float zFar = 100.0f;
+};
+
+// A top-level node of the scene: at a position, holding a mesh (by index, with one material index per mesh
+// buffer), a light or a camera (by index; -1 none).
+struct SNodeSource {
+    std::string id;
+    std::array<float, 3> position{0, 0, 0};
+    std::array<float, 4> rotation{0, 0, 0, 1};
+    int32_t mesh = -1;
+    std::vector<int32_t> materials;
+    int32_t light = -1;
+    int32_t camera = -1;
+};
+
+struct SMeshDatabaseSource {
+    std::vector<SMeshSource> meshes;
+    std::vector<SMaterialSource> materials;
+    std::vector<SLightSource> lights;
+    std::vector<SCameraSource> cameras;
+    std::vector<SNodeSource> nodes;
+    // The mesh data is left in the file, each mesh's in one block after the data that loading reads, named by
+    // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
+    bool streamed = false;
+};
+
+// A scene database of the source: its geometries, an effect "lit", its materials, lights, cameras and one visual
+// scene "scene" of the nodes.
+std::string WriteMeshDatabase(const SMeshDatabaseSource& source);
+
+// The block a stream descriptor names: n relocation words, then the mesh data (mesh record, vertex streams,
+// buffer records, vertex data, index data) with self-relative pointers.
+std::string BuildStreamedMeshBlock(const SMeshSource& mesh, uint32_t& relocationCount);
+
+// A grid of quads in the plane z = 0, (cells + 1)^2 vertices with normals (0, 0, -1) and texture coordinates,
+// spanning [-size / 2, size / 2] in x and y, in one mesh buffer.
+SMeshSource MakeGridMesh(const std::string& name, uint32_t cells, float size);
+
+} // namespace tools
