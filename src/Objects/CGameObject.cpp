@@ -37,7 +37,7 @@ void CGameObject::AddComponent(IComponent* component) {
     m_components.push_back(component);
     switch (component->GetTypeId()) {
     case COMPONENT_ANIMATED:
-        m_animation = static_cast<CAnimationComponent*>(component);
+        m_animation = dynamic_cast<CAnimationComponent*>(component);
         break;
     case COMPONENT_ACTORS_COLLISION:
         m_actorsCollision = component;
@@ -46,7 +46,7 @@ void CGameObject::AddComponent(IComponent* component) {
         m_stateSet = component;
         break;
     case COMPONENT_HEALTH:
-        m_health = static_cast<CHealthComponent*>(component);
+        m_health = dynamic_cast<CHealthComponent*>(component);
         break;
     case COMPONENT_BREAKABLE:
         m_breakable = component;
@@ -55,7 +55,7 @@ void CGameObject::AddComponent(IComponent* component) {
         m_motion = component;
         break;
     case COMPONENT_COLLISION:
-        m_collision = static_cast<CCollisionComponent*>(component);
+        m_collision = dynamic_cast<CCollisionComponent*>(component);
         break;
     case COMPONENT_AIR_NAVIGATION:
         m_airNavigation = component;
@@ -76,7 +76,7 @@ void CGameObject::AddComponent(IComponent* component) {
         m_hfsm = component;
         break;
     case COMPONENT_TARGETABLE:
-        m_targetable = static_cast<CTargetableComponent*>(component);
+        m_targetable = dynamic_cast<CTargetableComponent*>(component);
         break;
     case COMPONENT_PHYSICS_OBJECT:
         m_physicsObject = component;
