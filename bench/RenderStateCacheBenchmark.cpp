@@ -2,7 +2,7 @@
 // counting entry-point set whose calls only count, so the figures are the GL calls issued per requested state
 // change and the CPU time the driver itself spends per change. The request stream is a frame's pass states:
 // a few materials, drawn in runs, with the driver-level state changing now and then.
-#include "vantor/video/CGLDriverStandIn.h"
+#include "CountingGLDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,62 +12,11 @@
 
 namespace {
 
+using namespace vesk::bench;
 using namespace vantor;
 using namespace vantor::video;
 using Pass = detail::renderpass::SRenderState;
 using DriverState = detail::driver::SRenderState;
-
-// Every entry point adds one to the call counter and answers zero.
-struct SCallCounter {
-    static inline uint64_t calls = 0;
-};
-
-template <auto Member, class = decltype(Member)> struct SCountingEntry;
-
-template <auto Member, class Result, class... Arguments>
-struct SCountingEntry<Member, Result (*detail::SGLFunctions::*)(Arguments...)> {
-    static Result call(Arguments...) {
-        ++SCallCounter::calls;
-        if constexpr (!std::is_void_v<Result>) {
-            return Result{};
-        }
-    }
-};
-
-struct SCountingInstaller {
-    detail::SGLFunctions& functions;
-
-    template <auto Member> void entry(const char*, const char*) { functions.*Member = &SCountingEntry<Member>::call; }
-};
-
-class CCountingGLFunctionPointerSet {
-public:
-    static constexpr bool kFixedFunction = false;
-
-    static detail::SGLFunctions& functions() {
-        static detail::SGLFunctions table = [] {
-            detail::SGLFunctions counting;
-            SCountingInstaller installer{counting};
-            detail::SGLFunctions::visitEntryPoints(installer);
-            return counting;
-        }();
-        return table;
-    }
-};
-
-// The template over the counting set, with the capabilities of an OpenGL ES 2.0 device.
-class CCountingDriver final : public CGLDriverStandIn<CCountingDriver, CCountingGLFunctionPointerSet> {
-public:
-    CCountingDriver() : CGLDriverStandIn(nullptr) {
-        for (const int bit : {0, 1, 2, 4, 5, 6, 8, 12, 18, 19, 25, 26, 28, 31}) {
-            m_capabilities.set(static_cast<std::size_t>(bit));
-        }
-    }
-    bool initialiseVersion(uint32_t) { return true; }
-    int getLightLimit() const { return 8; }
-    void postInitialise() {}
-    void bindVertexAttributes(const CVertexStreams* /*streams*/, const uint8_t* /*map*/) {}
-};
 
 // What a driver without a cache does for every request: every enable and every value.
 void issueEverything(const Pass& pass, const DriverState& state) {

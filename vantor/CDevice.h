@@ -89,6 +89,14 @@ public:
     collada::CAnimationStreamingManager* getAnimationStreamingManager() const { return m_streamingManager.get(); }
     const SDeviceCreationParameters& getCreationParameters() const { return m_creationParameters; }
     uint32_t getStepCount() const { return m_stepCount; }
+    // The byte sizes of each of a video driver's two batch buffers: vertices, then 16-bit indices. Read when the
+    // driver makes its batch buffers.
+    uint32_t getBatchVertexBytes() const { return m_batchVertexBytes; }
+    uint32_t getBatchIndexBytes() const { return m_batchIndexBytes; }
+    void setBatchBufferSizes(uint32_t vertexBytes, uint32_t indexBytes) {
+        m_batchVertexBytes = vertexBytes;
+        m_batchIndexBytes = indexBytes;
+    }
 
 protected:
     explicit CDevice(const SDeviceCreationParameters& parameters);
@@ -110,6 +118,8 @@ protected:
     SDeviceCreationParameters m_creationParameters;
     std::unique_ptr<task::CTaskRunner> m_taskHandler;
     uint32_t m_stepCount = 0;
+    uint32_t m_batchVertexBytes = 128 * 1024;
+    uint32_t m_batchIndexBytes = 48 * 1024;
 };
 
 } // namespace vantor

@@ -143,6 +143,8 @@ public:
     void RenderFrame();
     // Draws the top state on the device's own screen with the given clear flags.
     void RenderMainDisplay(uint32_t clearFlags);
+    // Draws the engine scene through the driver when it has an active camera.
+    void DrawEngineScene();
 
     // --- Start-up ------------------------------------------------------------------------------------
     // Run once by the game thread after the engine device exists: the working directory becomes the

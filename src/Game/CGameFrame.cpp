@@ -25,6 +25,7 @@
 #include "bkot/TrackingManager.h"
 
 #include "vantor/CDevice.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
@@ -409,6 +410,7 @@ void CGame::RenderMainDisplay(uint32_t clearFlags) {
     if (driver != nullptr) {
         driver->beginScene(0);
         driver->clearBuffers(clearFlags);
+        DrawEngineScene();
     }
     if (gxGameState* top = m_stateStack.GetTop()) {
         top->Paint();
@@ -417,4 +419,15 @@ void CGame::RenderMainDisplay(uint32_t clearFlags) {
         driver->endScene();
         driver->swapBuffers(0);
     }
+}
+
+void CGame::DrawEngineScene() {
+    // Outside a level the engine's scene (the bundle's sample scene) is drawn under the screen's own painting;
+    // in a level the in-game state draws the world itself. Without an active camera nothing is looked at.
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    if (scene == nullptr || scene->getActiveCamera() == nullptr || IsOfKind(m_stateStack.GetTop(), STATE_IN_GAME)) {
+        return;
+    }
+    scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+    scene->drawAll(nullptr, false, true);
 }

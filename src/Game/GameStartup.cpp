@@ -37,6 +37,10 @@ void LoadSampleScene(vantor::CDevice& device) {
         return;
     }
     scene->getRootSceneNode()->addChild(root);
+    // The database's first camera looks at it, unless the scene has a camera already.
+    if (scene->getActiveCamera() == nullptr && !root->getCameras().empty()) {
+        scene->setActiveCamera(root->getCameras().front());
+    }
     uint32_t meshes = 0;
     root->walkSubtree([&meshes](vantor::scene::ISceneNode& node) {
         meshes += node.getType() == vantor::collada::ESNT_COLLADA_MESH ? 1 : 0;

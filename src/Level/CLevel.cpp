@@ -1,18 +1,38 @@
 #include "Level/CLevel.h"
 
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentIrradianceVolume.h"
+#include "Objects/Records/CComponentMesh.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/PlayerComponent.h"
 
+#include "vantor/CDevice.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
+#include "vantor/scene/ISceneNode.h"
 #include "vantor/io/IWriteFile.h"
+#include "vantor/irradiance/CIrradianceManager.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <string>
+
+#include <cstring>
 
 namespace {
 CLevel* s_level = nullptr;
+
+// The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
+vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    return driver != nullptr ? driver->getIrradianceManager() : nullptr;
 }
+} // namespace
 
 CLevel* GetLevel() {
     return s_level;
@@ -28,9 +48,73 @@ CLevel::~CLevel() {
         global->ApplyQueuedRemovals();
         global->Clear();
     }
+    // The level's irradiance volumes go with it.
+    if (vantor::irradiance::CIrradianceManager* irradiance = GetSceneIrradiance()) {
+        irradiance->clear();
+    }
     if (s_level == this) {
         s_level = nullptr;
     }
+    // The records go with the level: the lights it still holds must not point at them.
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
+        light->setGameData(nullptr);
+    }
+}
+
+TGameData* CLevel::GetGameDataBuffer() {
+    return &m_gameData.emplace_back();
+}
+
+void CLevel::AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag) {
+    if (!light) {
+        return;
+    }
+    m_lightNodes.push_back(light);
+    if (flag) {
+        SetNodeGameDataFlags(light.get(), TGameData::LEVEL_LIGHT, true);
+    }
+}
+
+vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
+        const vantor::scene::ISceneNode* parent = light->getParent();
+        if (std::strcmp(light->getName(), name) == 0 || (parent != nullptr && std::strcmp(parent->getName(), name) == 0)) {
+            return light;
+        }
+    }
+    return nullptr;
+}
+
+TGameDataLightMat* CLevel::InternLightMaterialData(const TGameDataLightMat& key) {
+    for (const std::unique_ptr<TGameDataLightMat>& record : m_lightMaterialData) {
+        if (*record == key) {
+            return record.get();
+        }
+    }
+    m_lightMaterialData.push_back(std::make_unique<TGameDataLightMat>(key));
+    return m_lightMaterialData.back().get();
+}
+
+bool CLevel::LoadIrradianceVolume(CDataStream& stream) {
+    CComponentBase placement;
+    CComponentMesh mesh;
+    CComponentIrradianceVolume volume;
+    CComponentBase::Load(placement, stream);
+    CComponentMesh::Load(mesh, stream);
+    CComponentIrradianceVolume::Load(volume, stream);
+
+    const std::string fileName = m_levelName + "_" + std::to_string(placement.id) + ".irr";
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::io::IFileSystem* fileSystem = device != nullptr ? device->getFileSystem() : nullptr;
+    vantor::irradiance::CIrradianceManager* irradiance = GetSceneIrradiance();
+    if (fileSystem == nullptr || irradiance == nullptr || !fileSystem->fileExists(fileName.c_str())) {
+        return false;
+    }
+    irradiance->load(fileName.c_str());
+    return true;
 }
 
 void CLevel::SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node) {

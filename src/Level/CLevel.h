@@ -3,12 +3,16 @@
 #include "Level/CCollisionZoneSet.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Objects/TGameData.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CDataStream;
@@ -127,6 +131,16 @@ public:
     virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
     const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
 
+    // The level's name: the stem of its container file, which also names the files that lie beside it.
+    const std::string& GetLevelName() const { return m_levelName; }
+    void SetLevelName(std::string name) { m_levelName = std::move(name); }
+
+    // The body of an irradiance-volume record (type 4113): the placement, the mesh and the volume settings.
+    // Only the placement's id is used: the volume's lighting is in "<level name>_<id>.irr", which the scene's
+    // irradiance manager loads when the file exists. A missing file is not an error. Answers whether a file
+    // was loaded.
+    bool LoadIrradianceVolume(CDataStream& stream);
+
     // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
     // while their node is loaded.
     void SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
@@ -135,8 +149,21 @@ public:
     vantor::Ptr<vantor::scene::ISceneNode> AcquirePooledSceneNode(int32_t index);
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
+    // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
+    TGameData* GetGameDataBuffer();
+    // Appends the light node to the level's light list; with the flag it also gets TGameData bit 0x4.
+    void AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag);
+    // The first listed light whose own or parent's name equals the name, or null.
+    vantor::Ptr<vantor::scene::ISceneNode> FindLightNode(const char* name) const;
+    const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetLightNodes() const { return m_lightNodes; }
+    // The level's light-link record equal to the key, made from a copy of the key on first need.
+    TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
+
 private:
     CZoneManager m_zoneManager;
+    std::deque<TGameData> m_gameData;
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
+    std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
     CCollisionZoneSet m_collisionZoneSet;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
     CGameObject* m_player = nullptr;
@@ -151,6 +178,7 @@ private:
     int32_t m_checkpointNumber = 0;
     bool m_keepPlayerState = false;
     std::vector<uint8_t> m_hudLayoutRecords;
+    std::string m_levelName;
 };
 
 CLevel* GetLevel();

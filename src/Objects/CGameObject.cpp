@@ -35,6 +35,8 @@ void CGameObject::AddComponent(IComponent* component) {
         return;
     }
     m_components.push_back(component);
+    // A type id does not promise the class: a library record can give a type the factory builds as a plain
+    // component, so the typed shortcuts are set only when the component really is of that class.
     switch (component->GetTypeId()) {
     case COMPONENT_ANIMATED:
         m_animation = dynamic_cast<CAnimationComponent*>(component);
@@ -250,6 +252,9 @@ void CGameObject::Update(int elapsedMs) {
     }
     if (m_parent != nullptr && m_sceneNode) {
         UpdatePositionZone(m_sceneNode->getAbsolutePosition());
+        // The object takes the node's world rotation; the node itself is left as it is.
+        m_rotation = m_sceneNode->getAbsoluteTransformation().getRotationDegrees();
+        SetAxesFromMatrix(RotationMatrix(m_rotation));
     }
     m_frameStartPosition = m_position;
     EventManager::Update();
@@ -259,7 +264,13 @@ void CGameObject::Update(int elapsedMs) {
             component->Update(elapsedMs);
         }
     }
+    UpdateAnimatedMaterials(elapsedMs);
+    if (m_lightmapBlendTimeMs > 0) {
+        m_lightmapBlendTimeMs -= elapsedMs;
+        StepLightmapBlend(static_cast<float>(m_lightmapBlendTimeMs) * m_lightmapBlendInverseDuration);
+    }
     UpdateTouchingObjects();
+    UpdateBlendFactor(elapsedMs);
 }
 
 void CGameObject::PostUpdate() {
@@ -431,6 +442,8 @@ void CGameObject::LoadSceneNode() {
                 AttachSceneNode(node);
                 if (m_zone != nullptr && m_zone->GetSceneNode()) {
                     m_zone->GetSceneNode()->addChild(node);
+                } else {
+                    AddToSceneRoot(node);
                 }
                 node->setVisible(m_visible);
             }
@@ -449,6 +462,7 @@ void CGameObject::UnloadSceneNode() {
     for (IComponent* component : m_components) {
         component->OnSceneNodeUnloaded();
     }
+    ClearMaterialPacks();
     if (m_nodePoolIndex < 0 || !m_sceneNode) {
         return;
     }

@@ -7,13 +7,23 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/CMatrix4.h"
+#include "vantor/core/aabbox3d.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/IMesh.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/ITexture.h"
+#include "vantor/video/SColorf.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
+
 
 class CAnimationComponent;
 class CCollisionComponent;
@@ -162,6 +172,120 @@ public:
     void CreateCoverPoints(const CComponentBuiltinCover* record);
     const std::vector<CContainerCoverPoint>& GetCoverPoints() const { return m_coverPoints; }
 
+    // The object's box in the world: the node's own box moved by the object's position (rotation and scale
+    // are not applied); without a node, the position alone.
+    vantor::core::aabbox3df GetWorldBoundingBox() const;
+    // Appends the nodes of those names found below the object's node (missing names are skipped).
+    void CollectNamedNodes(const std::vector<std::string>& names);
+    const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetNamedNodes() const { return m_namedNodes; }
+
+    // --- Render flags and material packs ---------------------------------------------------------------
+
+    // Which materials are animated and how; written by SetMesh from the mesh record.
+    enum ERenderFlag : uint32_t {
+        RF_SCREEN_COPY = 0x1,
+        RF_TEXTURE_SCROLL = 0x2,
+        RF_FADE_IN = 0x4,
+        RF_FADE_OUT = 0x8,
+        RF_LIGHT_LINK_KEY = 0x20,
+        RF_HEIGHT_FOG = 0x80,
+        RF_RENDER_SETUP_DONE = 0x100,
+    };
+    uint32_t GetRenderFlags() const { return m_renderFlags; }
+    bool UsesSkinningTechniques() const { return m_skinningTechniques; }
+    bool IsBatchedIntoZone() const { return m_batchedIntoZone; }
+    bool IsBatchableKind2() const { return m_batchableKind2; }
+
+    // A material with its vertex-attribute map: what a mesh buffer's material slot takes.
+    struct TMaterialPack {
+        vantor::Ptr<vantor::video::CMaterial> material;
+        vantor::Ptr<vantor::video::CMaterialVertexAttributeMap> attributeMap;
+    };
+    // A mesh node of the object with, per mesh buffer, its material of every pack.
+    struct TMaterialNode {
+        vantor::Ptr<vantor::scene::ISceneNode> node;
+        vantor::Ptr<vantor::scene::IMesh> mesh;
+        std::vector<std::vector<TMaterialPack>> packs;
+    };
+
+    // Collects the mesh nodes and their materials as pack 0, once; nodes of the excluded names (any case)
+    // are skipped with their subtrees.
+    void InitMaterials(const std::vector<std::string>& excludedNodes);
+    // A new pack of the material for every buffer; its index, or -1 for a null material.
+    int AddMaterialPack(const vantor::Ptr<vantor::video::CMaterial>& material,
+                        const std::vector<std::string>& excludedNodes);
+    // AddMaterialPack with the named material of the scene file; -1 when a name, the file or the material is
+    // missing.
+    int LoadMaterialPack(const char* fileName, const char* materialName, const std::vector<std::string>& excludedNodes);
+    // Puts the pack into every buffer and sets or clears the nodes' screen-copy bit; nothing for the current
+    // pack.
+    void SelectMaterialPack(int index, bool screenCopy);
+    void RestoreMaterialPack();
+    void ClearMaterialPacks();
+    // Loads the pack once per object, then selects it with the screen copy.
+    void SwitchToMaterialPack(const char* fileName, const char* materialName);
+    void MarkMaterialPackNodes(int index);
+    void SetBlendFactorTarget(int slot, float target, float durationMs);
+    void UpdateBlendFactor(int elapsedMs);
+    void SetMaterialFloat(int index, const char* name, float value);
+    void SetMaterialVector2(int index, const char* name, float x, float y);
+    void SetMaterialVector(int index, const char* name, float x, float y, float z);
+    void SetMaterialColor(int index, const char* name, const vantor::video::SColorf& color);
+    void SetMaterialColorBySemantic(int index, uint8_t semantic, const vantor::video::SColorf& color);
+    void SetMaterialTechnique(int index, const char* techniqueName);
+    const std::vector<TMaterialNode>& GetMaterialNodes() const { return m_materialNodes; }
+    int GetMaterialPackCount() const { return m_materialPackCount; }
+    int GetCurrentMaterialPack() const { return m_currentMaterialPack; }
+    int GetSwitchedMaterialPack() const { return m_switchedMaterialPack; }
+    float GetBlendFactor() const { return m_blendFactor; }
+    // Binds the level's screen copy to the pack's "ScreenTexture"; false when nothing was bound.
+    bool BindScreenTexture(const TMaterialPack& pack);
+    void MarkScreenTextureNodes(vantor::scene::ISceneNode* node);
+
+    // --- Lightmaps, coronas, light links, detail levels --------------------------------------------------
+
+    struct TLightmapMaterial {
+        vantor::Ptr<vantor::video::CMaterial> material;
+        vantor::Ptr<vantor::video::ITexture> lightmap;
+        uint8_t technique = 0;
+    };
+    void CollectLightmapMaterials(vantor::scene::ISceneNode* node);
+    void AddLightmapMaterial(const vantor::Ptr<vantor::video::CMaterial>& material);
+    // Starts blending every lightmap material towards the texture of the file over the duration.
+    void StartLightmapBlend(const char* fileName, float durationMs);
+    void StepLightmapBlend(float fraction);
+    const std::vector<TLightmapMaterial>& GetLightmapMaterials() const { return m_lightmapMaterials; }
+    void ReadCoronaSettings(vantor::scene::ISceneNode* node);
+    void AttachLightLinks(vantor::scene::ISceneNode* node);
+    void RegisterLightNodes(vantor::scene::ISceneNode* node, bool flag);
+    void MarkLightNodes(vantor::scene::ISceneNode* node);
+    void ApplyDetailLevelVisibility(vantor::scene::ISceneNode* node);
+
+    // --- Animated materials (fade, scroll, fog) -----------------------------------------------------------
+
+    // Current FogZ and colour, then the values read at registration.
+    struct SFogRecord {
+        vantor::core::vector3df currentFogZ;
+        std::array<float, 4> currentColor{0.0f, 0.0f, 0.0f, 1.0f};
+        vantor::core::vector3df initialFogZ;
+        std::array<float, 4> initialColor{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    struct TMaterial {
+        vantor::Ptr<vantor::video::CMaterial> material;
+        vantor::Ptr<vantor::scene::ISceneNode> node;
+        vantor::Ptr<vantor::video::CMaterialVertexAttributeMap> attributeMap;
+        int source = -1;
+        std::optional<SFogRecord> fog;
+    };
+    void CollectAnimatedMaterials(vantor::scene::ISceneNode* node);
+    void ReadFadeDistances(vantor::scene::ISceneNode* node);
+    // colour: packed RGBA, red in the lowest byte.
+    void ChangeFog(uint32_t color, const vantor::core::vector3df& fogZ, bool keepFogZ, int durationMs);
+    void ResetFog();
+    const std::vector<TMaterial>& GetAnimatedMaterials() const { return m_animatedMaterials; }
+    float GetFadeNear() const { return m_fadeNear; }
+    float GetFadeFar() const { return m_fadeFar; }
+
     // --- Transform (position, rotation in degrees, scale, axes) ------------------------------------
 
     void SetPosition(const vantor::core::vector3df& position);
@@ -291,6 +415,15 @@ private:
     void PlainZoneStep(const vantor::core::vector3df& oldPosition);
     void DropZoneActiveRef();
     void SetNodeVisibility(bool on);
+    // Init's render set-up, once per object (coronas, light links, animated materials, fade distances, screen
+    // copy), and its render steps of every Init (fog reset, detail levels, lightmaps, ground layers).
+    void InitRenderSetup();
+    void InitRenderState();
+    // Puts the node under the game scene manager's root (nothing without one).
+    static void AddToSceneRoot(const vantor::Ptr<vantor::scene::ISceneNode>& node);
+    // Per-frame render steps of Update: animated materials, the lightmap blend, shadow-volume lights.
+    void UpdateAnimatedMaterials(int elapsedMs);
+    vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
     CGameObject* m_parent = nullptr;
     CObjectPool* m_owningPool = nullptr;
@@ -361,4 +494,33 @@ private:
     uint32_t m_placementFlags = 0;
     int32_t m_batchingMode = 0;
     std::vector<CContainerCoverPoint> m_coverPoints;
+
+    // Render side.
+    uint32_t m_renderFlags = 0;
+    bool m_skinningTechniques = false;
+    bool m_batchedIntoZone = false;
+    bool m_batchableKind2 = false;
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_namedNodes;
+
+    std::vector<TMaterialNode> m_materialNodes;
+    bool m_materialsCollected = false;
+    int m_materialPackCount = 0;
+    int m_currentMaterialPack = 0;
+    int m_switchedMaterialPack = -1;
+    int m_savedMaterialPack = 0;
+    float m_blendFactor = 0.0f;
+    float m_blendTarget = 0.0f;
+    float m_blendTimeMs = 0.0f;
+
+    std::vector<TLightmapMaterial> m_lightmapMaterials;
+    vantor::Ptr<vantor::video::ITexture> m_secondLightmap;
+    int m_lightmapBlendTimeMs = 0;
+    float m_lightmapBlendInverseDuration = 0.0f;
+
+    std::vector<TMaterial> m_animatedMaterials;
+    int m_fogTimeLeftMs = -1;
+    int m_fogDurationMs = 0;
+    bool m_keepFogZ = false;
+    vantor::core::vector3df m_targetFogZ;
+    std::array<float, 4> m_targetFogColor{0.0f, 0.0f, 0.0f, 0.0f};
 };

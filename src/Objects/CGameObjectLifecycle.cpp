@@ -98,15 +98,21 @@ void CGameObject::Init(CZone* zone) {
         vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(-1));
         node->setName("Player");
         m_sceneNode = node;
+        AddToSceneRoot(node);
     }
     if (m_homeZone == nullptr && m_owningPool == nullptr) {
         m_homeZone = zone;
     }
     DropZoneActiveRef();
     SetZone(zone);
+    if (m_zone == nullptr) {
+        m_batchedIntoZone = false;
+        m_batchableKind2 = false;
+    }
     if (m_baseRecord != nullptr) {
         ApplyBaseRecord(m_baseRecord, m_ownsBaseRecord);
     }
+    InitRenderSetup();
     for (IComponent* component : m_components) {
         component->Init();
     }
@@ -116,6 +122,7 @@ void CGameObject::Init(CZone* zone) {
     m_previousPosition = m_position;
     m_frameStartPosition = m_position;
     m_invisible = false;
+    InitRenderState();
 }
 
 void CGameObject::Reset() {
@@ -134,6 +141,7 @@ void CGameObject::Reset() {
     m_previousPosition = m_position;
     if (m_parent != nullptr && m_sceneNode) {
         m_sceneNode->remove();
+        AddToSceneRoot(m_sceneNode);
     }
     m_parent = nullptr;
     DropZoneActiveRef();
@@ -150,6 +158,7 @@ void CGameObject::Reset() {
     m_fadeNear = 1.0f;
     m_fadeFar = 10.0f;
     m_spareInt1 = -1;
+    m_switchedMaterialPack = -1;
 }
 
 // --- Pools -----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "bkf/Fs.h"
 #include "vantor/io/CFileSystem.h"
 #include "vantor/io/CMemoryReadFile.h"
+#include "vantor/video/CNullDriver.h"
 
 #include "tests/support/QuietDevice.h"
 
@@ -42,6 +43,12 @@ public:
     MemoryFileDevice() : files(new MemoryFileSystem) { m_fileSystem = files; }
 
     vantor::Ptr<MemoryFileSystem> files;
+};
+
+// The null driver over files in memory.
+class NullDriverDevice : public MemoryFileDevice {
+public:
+    NullDriverDevice() { m_videoDriver = new vantor::video::CNullDriver(this, {64, 64}); }
 };
 
 } // namespace tests

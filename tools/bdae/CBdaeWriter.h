@@ -108,6 +108,14 @@ public:
         return {at(record, O)};
     }
 
+    // Bytes stored verbatim at an offset of a record (blocks the engine keeps in its own layout).
+    template <class R> void setRaw(TRecord<R> record, uint32_t offset, std::string_view bytes) {
+        if (offset + bytes.size() <= R::kSize) {
+            writeBytes(at(record, offset), reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<uint32_t>(bytes.size()));
+        }
+    }
+
     // A pointer field listed in the relocation table whose stored value the caller gives: an offset
     // into the parent file (CBdaeWriter::storedOffset of the parent's writer).
     template <class R, class Field> void setForeign(TRecord<R> record, Field, uint32_t storedValue) {

@@ -287,6 +287,70 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     }
     writer.set(root, SResRoot::cameras, cameras);
 
+    if (!source.lodControllers.empty()) {
+        const auto controllers = writer.addTable<SController>(static_cast<int32_t>(source.lodControllers.size()));
+        for (std::size_t c = 0; c < source.lodControllers.size(); ++c) {
+            const SLODControllerSource& lod = source.lodControllers[c];
+            const auto floatsOf = [&](const std::vector<float>& values) {
+                const auto table =
+                    writer.addTable<SFloatValue>(static_cast<int32_t>(std::max<size_t>(values.size(), 1)));
+                for (std::size_t v = 0; v < values.size(); ++v) {
+                    writer.set(table[static_cast<int32_t>(v)], SFloatValue::value, values[v]);
+                }
+                return table[0].place;
+            };
+            const auto block = writer.add<SLODValues>();
+            writer.set(block, SLODValues::thresholds, floatsOf(lod.thresholds));
+            writer.set(block, SLODValues::margins, floatsOf(lod.margins));
+            const auto data = writer.add<SLODData>();
+            writer.set(data, SLODData::selectorKind, lod.selectorKind);
+            writer.set(data, SLODData::levelCount, static_cast<int32_t>(lod.thresholds.size() + 1));
+            writer.set(data, SLODData::values, block.place);
+            const auto record = controllers[static_cast<int32_t>(c)];
+            writer.set(record, SController::kind, 3);
+            writer.set(record, SController::name, lod.name);
+            writer.set(record, SController::data, data.place);
+        }
+        writer.set(root, SResRoot::controllers, controllers);
+    }
+
+    if (!source.rectangles.empty()) {
+        const auto rectangles = writer.addTable<SRectangle>(static_cast<int32_t>(source.rectangles.size()));
+        for (std::size_t r = 0; r < source.rectangles.size(); ++r) {
+            const SRectangleSource& rectangle = source.rectangles[r];
+            const auto record = rectangles[static_cast<int32_t>(r)];
+            writer.set(record, SRectangle::name, rectangle.name);
+            writer.set(record, SRectangle::width, rectangle.width);
+            writer.set(record, SRectangle::height, rectangle.height);
+            writer.set(record, SRectangle::rotationSpeed, rectangle.rotationSpeed);
+            writer.set(record, SRectangle::rotationOffset, rectangle.rotationOffset);
+            if (rectangle.material >= 0) {
+                const auto bindings = writer.addTable<SMaterialBinding>(1);
+                writer.set(bindings[0], SMaterialBinding::material,
+                           "#" + source.materials[static_cast<std::size_t>(rectangle.material)].id);
+                writer.set(bindings[0], SMaterialBinding::materialIndex, rectangle.material);
+                writer.set(record, SRectangle::materialBindings, bindings);
+            }
+        }
+        writer.set(root, SResRoot::rectangles, rectangles);
+    }
+
+    // The geometry instance of a mesh bound to the node's materials.
+    const auto geometryInstance = [&](const SNodeSource& node, int32_t mesh) {
+        const auto data = writer.add<SGeometryInstance>();
+        writer.set(data, SGeometryInstance::reference, "#" + source.meshes[static_cast<std::size_t>(mesh)].name);
+        const auto bindings = writer.addTable<SMaterialBinding>(static_cast<int32_t>(node.materials.size()));
+        for (std::size_t b = 0; b < node.materials.size(); ++b) {
+            const auto binding = bindings[static_cast<int32_t>(b)];
+            const int32_t material = node.materials[b];
+            writer.set(binding, SMaterialBinding::material,
+                       "#" + source.materials[static_cast<std::size_t>(material)].id);
+            writer.set(binding, SMaterialBinding::materialIndex, material);
+        }
+        writer.set(data, SGeometryInstance::materialBindings, bindings);
+        return data;
+    };
+
     const auto nodes = writer.addTable<SNode>(static_cast<int32_t>(source.nodes.size()));
     for (std::size_t i = 0; i < source.nodes.size(); ++i) {
         const SNodeSource& node = source.nodes[i];
@@ -298,19 +362,27 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SNode::scale, {1, 1, 1});
         writer.set(record, SNode::visible, 1);
         const auto instances = writer.addTable<SInstance>(1);
-        if (node.mesh >= 0) {
-            const auto data = writer.add<SGeometryInstance>();
-            writer.set(data, SGeometryInstance::reference,
-                       "#" + source.meshes[static_cast<std::size_t>(node.mesh)].name);
-            const auto bindings = writer.addTable<SMaterialBinding>(static_cast<int32_t>(node.materials.size()));
-            for (std::size_t b = 0; b < node.materials.size(); ++b) {
-                const auto binding = bindings[static_cast<int32_t>(b)];
-                const int32_t material = node.materials[b];
-                writer.set(binding, SMaterialBinding::material,
-                           "#" + source.materials[static_cast<std::size_t>(material)].id);
-                writer.set(binding, SMaterialBinding::materialIndex, material);
+        if (!node.lodController.empty()) {
+            const auto data = writer.add<SLODMeshes>();
+            writer.set(data, SLODMeshes::controller, "#" + node.lodController);
+            const auto meshes = writer.addTable<SLODMeshEntry>(static_cast<int32_t>(node.lodMeshes.size()));
+            for (std::size_t m = 0; m < node.lodMeshes.size(); ++m) {
+                const auto entry = meshes[static_cast<int32_t>(m)];
+                writer.set(entry, SLODMeshEntry::level, node.lodMeshes[m][0]);
+                writer.set(entry, SLODMeshEntry::kind, kGeometryInstance);
+                writer.set(entry, SLODMeshEntry::instance, geometryInstance(node, node.lodMeshes[m][1]).place);
             }
-            writer.set(data, SGeometryInstance::materialBindings, bindings);
+            writer.set(data, SLODMeshes::meshes, meshes);
+            writer.set(instances[0], SInstance::kind, kLODMeshesInstance);
+            writer.set(instances[0], SInstance::data, data);
+        } else if (node.rectangle >= 0) {
+            const auto data = writer.add<SObjectInstance>();
+            writer.set(data, SObjectInstance::reference,
+                       "#" + source.rectangles[static_cast<std::size_t>(node.rectangle)].name);
+            writer.set(instances[0], SInstance::kind, kRectangleInstance);
+            writer.set(instances[0], SInstance::data, data);
+        } else if (node.mesh >= 0) {
+            const auto data = geometryInstance(node, node.mesh);
             writer.set(instances[0], SInstance::kind, kGeometryInstance);
             writer.set(instances[0], SInstance::data, data);
         } else if (node.light >= 0 || node.camera >= 0) {

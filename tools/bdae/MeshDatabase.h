@@ -50,6 +50,31 @@ struct SNodeSource {
     std::vector<int32_t> materials;
     int32_t light = -1;
     int32_t camera = -1;
+    // A level-of-detail mesh instance in place of the mesh: the level-of-detail controller's name and, per mesh,
+    // {level, mesh index}; the node's materials bind every one of them.
+    std::string lodController{};
+    std::vector<std::array<int32_t, 2>> lodMeshes{};
+    // A screen-aligned rectangle (by index; -1 none) in place of the mesh.
+    int32_t rectangle = -1;
+};
+
+// A screen-aligned rectangle: its size, spin and material (by index; -1 none).
+struct SRectangleSource {
+    std::string name;
+    float width = 1.0f;
+    float height = 1.0f;
+    float rotationSpeed = 0.0f;
+    float rotationOffset = 0.0f;
+    int32_t material = -1;
+};
+
+// A level-of-detail controller: selector kind 0 (distance ranges) or 1 (projected areas), with one threshold
+// and one margin per level boundary.
+struct SLODControllerSource {
+    std::string name;
+    int32_t selectorKind = 0;
+    std::vector<float> thresholds;
+    std::vector<float> margins;
 };
 
 struct SMeshDatabaseSource {
@@ -58,6 +83,8 @@ struct SMeshDatabaseSource {
     std::vector<SLightSource> lights;
     std::vector<SCameraSource> cameras;
     std::vector<SNodeSource> nodes;
+    std::vector<SLODControllerSource> lodControllers;
+    std::vector<SRectangleSource> rectangles;
     // The mesh data is left in the file, each mesh's in one block after the data that loading reads, named by
     // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
     bool streamed = false;

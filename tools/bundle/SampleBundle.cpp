@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/CComponentMPLevels.h"
+#include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -308,6 +309,15 @@ bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
 
+// The engine's built-in effects and the GLSL sources their programmable passes compile.
+bool WriteDefaultEffectFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("DefaultEffects.bdae", WriteDefaultEffects());
+    for (const auto& [name, text] : DefaultEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    return written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -321,7 +331,7 @@ constexpr struct {
     {"object library", WriteObjectLibrary},     {"GPU table", WriteGpuTable},
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
-    {"sample meshes", WriteSampleMeshes},
+    {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CColladaLODMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CRectangleSceneNode.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
@@ -424,10 +426,9 @@ Ptr<IMesh> CColladaDatabase::constructExternalGeometry(video::IVideoDriver* driv
     return mesh;
 }
 
-Ptr<scene::ISceneNode> CColladaDatabase::constructGeometryInstance(video::IVideoDriver* driver,
-                                                                   const TResRef<SGeometryInstance>& instance,
-                                                                   const TResRef<SNode>& record,
-                                                                   CRootSceneNode* root) const {
+Ptr<IMesh> CColladaDatabase::constructGeometryMesh(video::IVideoDriver* driver,
+                                                   const TResRef<SGeometryInstance>& instance,
+                                                   CRootSceneNode* root) const {
     if (!instance || m_factory == nullptr) {
         return nullptr;
     }
@@ -436,10 +437,20 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructGeometryInstance(video::IVideo
     const Ptr<IMesh> mesh = externalFile != nullptr && externalFile[0] != '\0'
                                 ? constructExternalGeometry(driver, externalFile, geometryName)
                                 : constructGeometry(driver, geometryName);
+    if (mesh != nullptr) {
+        bindMaterials(driver, instance.get(SGeometryInstance::materialBindings), *mesh, root);
+    }
+    return mesh;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructGeometryInstance(video::IVideoDriver* driver,
+                                                                   const TResRef<SGeometryInstance>& instance,
+                                                                   const TResRef<SNode>& record,
+                                                                   CRootSceneNode* root) const {
+    const Ptr<IMesh> mesh = constructGeometryMesh(driver, instance, root);
     if (mesh == nullptr) {
         return nullptr;
     }
-    bindMaterials(driver, instance.get(SGeometryInstance::materialBindings), *mesh, root);
     Ptr<scene::ISceneNode> node = m_factory->createMeshSceneNode(*this, mesh, record);
     if (node != nullptr) {
         node->setRenderingLayer(instance.get(SGeometryInstance::renderingLayer));
@@ -579,6 +590,7 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver
         }
     }
     root->bindSkinnedMeshes();
+    root->resolveLightParameters();
     return root;
 }
 
@@ -646,8 +658,9 @@ bool CColladaDatabase::constructNodes(video::IVideoDriver* driver, const TResTab
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
                                                        CRootSceneNode* root) const {
-    // Billboards are built as plain nodes until the billboard node exists.
-    const Ptr<scene::ISceneNode> node = m_factory->createNode(*this, record, root);
+    const Ptr<scene::ISceneNode> node = record.get(SNode::billboard) != 0
+                                            ? m_factory->createBillboardSceneNode(*this, record, root)
+                                            : m_factory->createNode(*this, record, root);
     if (node == nullptr) {
         return nullptr;
     }
@@ -665,6 +678,17 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             if (const Ptr<scene::ISceneNode> mesh = constructGeometryInstance(
                     driver, instances[i].get(SInstance::data).as<SGeometryInstance>(), record, root)) {
                 node->addChild(mesh);
+            }
+            break;
+        case kRectangleInstance:
+            if (const Ptr<scene::ISceneNode> rectangle = constructRectangle(driver, name, root)) {
+                node->addChild(rectangle);
+            }
+            break;
+        case kLODMeshesInstance:
+            if (const Ptr<scene::ISceneNode> lod =
+                    constructLODMeshes(driver, instances[i].get(SInstance::data).as<SLODMeshes>(), record, root)) {
+                node->addChild(lod);
             }
             break;
         case kLODTreeInstance:
@@ -728,6 +752,66 @@ Ptr<scene::ILODSelector> CColladaDatabase::constructLODSelector(const char* cont
         root->addLODSelector(controller.bytes(), selector);
     }
     return selector;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructRectangle(video::IVideoDriver* driver, const char* name,
+                                                            CRootSceneNode* root) const {
+    const TResTableRef<SRectangle> rectangles = getRoot().get(SResRoot::rectangles);
+    const TResRef<SRectangle> record = rectangles.findByName(SRectangle::name, name);
+    if (!record || m_factory == nullptr) {
+        return nullptr;
+    }
+    int32_t index = 0;
+    while (index < rectangles.size() && rectangles[index].bytes() != record.bytes()) {
+        ++index;
+    }
+    const Ptr<scene::ISceneNode> node = m_factory->createRectangleSceneNode(*this, driver, record, index, root);
+    // Its material: the one of its first binding, from the scene's material instances.
+    auto* rectangle = dynamic_cast<CRectangleSceneNode*>(node.get());
+    const TResTableRef<SMaterialBinding> bindings = record.get(SRectangle::materialBindings);
+    if (rectangle != nullptr && !bindings.empty() && root != nullptr) {
+        const TResRef<SMaterial> material =
+            getRoot().get(SResRoot::materials)[bindings[0].get(SMaterialBinding::materialIndex)];
+        if (material) {
+            rectangle->setMaterial(root->getMaterialInstance(material, driver));
+        }
+    }
+    return node;
+}
+
+Ptr<scene::ISceneNode> CColladaDatabase::constructLODMeshes(video::IVideoDriver* driver,
+                                                            const TResRef<SLODMeshes>& instance,
+                                                            const TResRef<SNode>& record, CRootSceneNode* root) const {
+    if (!instance) {
+        return nullptr;
+    }
+    const Ptr<scene::ILODSelector> selector =
+        constructLODSelector(skipReferenceMark(instance.get(SLODMeshes::controller)), root);
+    if (!selector) {
+        return nullptr;
+    }
+    const Ptr<CColladaLODMeshSceneNode> node(new CColladaLODMeshSceneNode(selector, record));
+    const TResTableRef<SLODMeshEntry> meshes = instance.get(SLODMeshes::meshes);
+    for (int32_t i = 0; i < meshes.size(); ++i) {
+        const int32_t level = meshes[i].get(SLODMeshEntry::level);
+        const TResRef<SGeometryInstance> data = meshes[i].get(SLODMeshEntry::instance);
+        Ptr<IMesh> mesh;
+        switch (meshes[i].get(SLODMeshEntry::kind)) {
+        case kGeometryInstance:
+            mesh = constructGeometryMesh(driver, data, root);
+            break;
+        case kControllerInstance:
+            mesh = constructControllerMesh(driver, data, root);
+            break;
+        default:
+            break;
+        }
+        // addMesh ignores a level the selector does not have.
+        if (mesh != nullptr && level >= 0) {
+            node->addMesh(static_cast<uint32_t>(level), mesh);
+        }
+    }
+    return node;
 }
 
 Ptr<scene::ISceneNode> CColladaDatabase::constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace vantor::video {
+class CMaterial;
 class CMaterialRenderer;
 class IVideoDriver;
 } // namespace vantor::video
@@ -100,11 +101,16 @@ public:
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
 
     // --- Effects ---
-    // The material renderer of the named effect, built through the driver's renderer manager under the name
-    // the factory gives it (the renderer already registered under that name is answered as it is). A missing
-    // effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame".
-    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName) const;
+    // The material renderer of the named effect, built by the factory through the driver's renderer manager
+    // under the name the factory gives it (the renderer already registered under that name is answered as it
+    // is). A missing effect is logged and answered with the pink wire-frame renderer "Material PinkWireFrame"
+    // (with the null driver, its one renderer "NULL").
+    Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName,
+                                                  CRootSceneNode* root = nullptr) const;
 
+    // A new instance of the material of that name, built by the factory for the driver outside any scene;
+    // null when the file, the material or the factory's material is missing.
+    Ptr<video::CMaterial> constructMaterial(video::IVideoDriver* driver, const char* name) const;
     // --- What loading resolved ---
     // The effect a material uses (in this file or its external effect file), or null.
     TResRef<SEffect> getMaterialEffect(const TResRef<SMaterial>& material) const;
@@ -145,7 +151,7 @@ public:
     // --- Scenes ---
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
-    // with their cameras and lights and their child nodes; then the root's post-build step runs. Null without a
+    // with their cameras and lights and their child nodes; then the root's post-build steps run. Null without a
     // file.
     Ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, uint32_t flags = 0);
     // A camera or light node of the record through the factory, entered in the root's camera or light list;
@@ -164,10 +170,21 @@ private:
                         CRootSceneNode* root) const;
     Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
                                          CRootSceneNode* root) const;
+    // The mesh of a geometry instance (local or in its external file) with its materials bound.
+    Ptr<IMesh> constructGeometryMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
+                                     CRootSceneNode* root) const;
     // The mesh node of a geometry instance with its materials bound; null when the geometry cannot be built.
     Ptr<scene::ISceneNode> constructGeometryInstance(video::IVideoDriver* driver,
                                                      const TResRef<SGeometryInstance>& instance,
                                                      const TResRef<SNode>& record, CRootSceneNode* root) const;
+    // The rectangle record of that name made by the factory, with the material of its binding; null when
+    // there is none.
+    Ptr<scene::ISceneNode> constructRectangle(video::IVideoDriver* driver, const char* name,
+                                              CRootSceneNode* root) const;
+    // A level-of-detail mesh node of the instance's controller, holding the meshes of each level; null
+    // without a selector.
+    Ptr<scene::ISceneNode> constructLODMeshes(video::IVideoDriver* driver, const TResRef<SLODMeshes>& instance,
+                                              const TResRef<SNode>& record, CRootSceneNode* root) const;
     // A level-of-detail tree node over the instance's tree of nodes; null without a selector.
     Ptr<scene::ISceneNode> constructLODTree(video::IVideoDriver* driver, const TResRef<SLODTree>& tree,
                                             CRootSceneNode* root) const;

@@ -3,31 +3,39 @@
 #include "vantor/ILogSink.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/os/Printer.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 namespace vantor::collada {
 
-Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDriver* driver,
-                                                                const char* effectName) const {
+Ptr<video::CMaterialRenderer> CColladaDatabase::constructEffect(video::IVideoDriver* driver, const char* effectName,
+                                                                CRootSceneNode* root) const {
     video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
     if (manager == nullptr || effectName == nullptr) {
         return nullptr;
     }
     const char* fileName = getFileName() != nullptr ? getFileName() : "";
-    const char* rendererName =
-        m_factory != nullptr ? m_factory->getMaterialRendererName(*this, effectName, fileName) : effectName;
-    const uint16_t existing = manager->getMaterialRendererID(rendererName != nullptr ? rendererName : effectName);
-    if (existing != video::CMaterialRendererManager::kNoId) {
-        return manager->getMaterialRenderer(existing);
-    }
-    // Building a renderer from the effect's records belongs to the effect loader; an effect this database does
-    // not hold gets the pink fallback.
-    if (m_file == nullptr || !findEffect(effectName)) {
+    CColladaFactory* factory = m_factory != nullptr ? m_factory : CColladaFactory::getDefault();
+    const TResRef<SEffect> effect = m_file != nullptr ? findEffect(effectName) : TResRef<SEffect>();
+    if (!effect) {
         os::Printer::logf(ELL_ERROR, "Effect \"%s\" not found in databease \"%s\", using pink wireframe.", effectName,
                           fileName);
+        return factory->createMaterialRenderer(*this, driver, effect, "", fileName, root);
     }
-    return manager->createPinkWireFrameRenderer("Material PinkWireFrame");
+    return factory->createMaterialRenderer(*this, driver, effect, effectName, fileName, root);
+}
+
+} // namespace vantor::collada
+
+namespace vantor::collada {
+
+Ptr<video::CMaterial> CColladaDatabase::constructMaterial(video::IVideoDriver* driver, const char* name) const {
+    if (!m_file || m_factory == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    const TResRef<SMaterial> record = findMaterial(name);
+    return record ? m_factory->createMaterial(*this, driver, record, nullptr) : nullptr;
 }
 
 } // namespace vantor::collada

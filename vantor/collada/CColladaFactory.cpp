@@ -1,6 +1,8 @@
 #include "vantor/collada/CColladaFactory.h"
 
 #include "bkf/SpinLock.h"
+#include "vantor/CDevice.h"
+#include "vantor/collada/CColladaBillboardSceneNode.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
 #include "vantor/collada/CColladaLookCameraSceneNode.h"
@@ -9,17 +11,51 @@
 #include "vantor/collada/CModularSkinnedMesh.h"
 #include "vantor/collada/CModularSkinnedMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CRectangleSceneNode.h"
 #include "vantor/collada/CResFile.h"
+#include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
+#include "vantor/collada/createMaterialRendererForProfile.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <cstring>
+
 namespace vantor::collada {
+
+namespace {
+
+// The null driver draws nothing, so every effect shares one renderer of one pass with an empty shader.
+Ptr<video::CMaterialRenderer> createNullMaterialRenderer(video::CMaterialRendererManager& manager) {
+    constexpr const char* kName = "NULL";
+    if (manager.beginMaterialRenderer(kName, true)) {
+        if (manager.beginTechnique(kName, true)) {
+            video::IVideoDriver* driver = manager.getDriver();
+            video::IShaderManager* shaders = driver != nullptr ? driver->getShaderManager() : nullptr;
+            const Ptr<video::IShader> shader = shaders != nullptr ? shaders->getOrCreateShader(kName) : nullptr;
+            // The render state of a new driver.
+            manager.addRenderPass(shader.get(), video::detail::renderpass::SRenderState());
+            manager.endTechnique(false, 0);
+        }
+    } else if (manager.getMaterialRendererID(kName) == video::CMaterialRendererManager::kNoId) {
+        // Another renderer is being built on this thread; finishing here would finish that one.
+        return nullptr;
+    }
+    return manager.getMaterialRenderer(manager.endMaterialRenderer());
+}
+
+} // namespace
 
 namespace {
 
@@ -28,6 +64,22 @@ constexpr SBufferSettings kDynamicBufferSettings{2, 2, 0};
 
 // Guards the attribute maps cached in material bindings.
 bkf::SpinLock g_attributeMapLock;
+
+// The light node of the device's scene that a light reference names.
+Ptr<scene::CLightSceneNode> findLightByReference(const char* reference) {
+    const CResFileManager* files = CResFileManager::getInstance();
+    const CDevice* device = files != nullptr ? files->getDevice() : nullptr;
+    const scene::CSceneManager* sceneManager = device != nullptr ? device->getSceneManager() : nullptr;
+    if (reference == nullptr || sceneManager == nullptr) {
+        return nullptr;
+    }
+    const char* mark = std::strchr(reference, '#');
+    const Ptr<scene::ISceneNode> node = sceneManager->getSceneNodeFromName(mark != nullptr ? mark + 1 : reference);
+    if (node == nullptr || node->getType() != scene::ESNT_LIGHT) {
+        return nullptr;
+    }
+    return boost::dynamic_pointer_cast<scene::CLightSceneNode>(node);
+}
 
 // The attribute table of a binding that serves a driver of the profile mask, or null.
 TResTableRef<SAttributeTable> attributeTableFor(const TResRef<SMaterialBinding>& binding, uint32_t profileMask) {
@@ -55,6 +107,32 @@ bool CColladaFactory::useImageIdAsTextureName(const CColladaDatabase& /*database
     return false;
 }
 
+Ptr<video::ITexture> CColladaFactory::getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                 TResRef<SImage> image) {
+    const char* fileName = image.get(SImage::fileName);
+    video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr;
+    if (fileName == nullptr || textures == nullptr) {
+        return nullptr;
+    }
+    const char* name = useImageIdAsTextureName(database, image) ? image.get(SImage::id) : nullptr;
+    const CDevice* device = driver->getDevice();
+    io::IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    if (files != nullptr && database.getFileName() != nullptr) {
+        core::stringc path = files->getDirectoryPart(database.getFileName());
+        if (!path.empty()) {
+            path += "/";
+        }
+        path += fileName;
+        if (Ptr<video::ITexture> texture = textures->getTexture(path.c_str(), name)) {
+            return texture;
+        }
+    }
+    return textures->getTexture(fileName, name);
+}
+
+void CColladaFactory::collectEffects(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                     SEffectList& /*list*/) {}
+
 const char* CColladaFactory::getMaterialRendererName(const CColladaDatabase& /*database*/, const char* effectName,
                                                      const char* /*fileName*/) {
     return effectName;
@@ -62,6 +140,72 @@ const char* CColladaFactory::getMaterialRendererName(const CColladaDatabase& /*d
 
 void CColladaFactory::configureTexture(const CColladaDatabase& /*database*/, video::ITexture* /*texture*/,
                                        const uint32_t (&/*samplerWords*/)[5]) {}
+
+int32_t CColladaFactory::selectTechniqueVariant(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                                TResRef<SEffectTechniqueVariants> variants) {
+    const TResTableRef<SStringEntry> names = variants.get(SEffectTechniqueVariants::variantNames);
+    const TResRef<SStringEntry> lowEnd = names.findByName(SStringEntry::text, "LowEnd");
+    return lowEnd ? names.indexOf(lowEnd) : 0;
+}
+
+void CColladaFactory::getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                      TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) {
+    map = STechniqueMap();
+    if (variants.get(SEffectTechniqueVariants::mapPresent) == 0) {
+        return;
+    }
+    const TResTableRef<SStringEntry> names = variants.get(SEffectTechniqueVariants::techniqueNames);
+    const int32_t variantCount = variants.get(SEffectTechniqueVariants::variantNames).size();
+    const TResRef<SRawData> rows = variants.get(SEffectTechniqueVariants::rows);
+    const int32_t variant = selectTechniqueVariant(database, effect, variants);
+    // The selected row must lie inside the file; a map that does not is treated as absent.
+    const uint64_t rowEnd = (static_cast<uint64_t>(variant) + 1) * static_cast<uint64_t>(names.size());
+    if (names.empty() || !rows || variant < 0 || variant >= std::max(variantCount, 1) || rowEnd > rows.bytesLeft()) {
+        return;
+    }
+    map.names.reserve(static_cast<std::size_t>(names.size()));
+    for (int32_t i = 0; i < names.size(); ++i) {
+        map.names.push_back(names[i].get(SStringEntry::text));
+    }
+    map.row = rows.bytes() + static_cast<std::size_t>(variant) * static_cast<std::size_t>(names.size());
+    map.count = static_cast<uint32_t>(names.size());
+}
+
+Ptr<video::CMaterialRenderer> CColladaFactory::createMaterialRenderer(const CColladaDatabase& database,
+                                                                      video::IVideoDriver* driver,
+                                                                      TResRef<SEffect> effect, const char* effectName,
+                                                                      const char* fileName, CRootSceneNode* root) {
+    video::CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    if (driver->getProfileMask() == 0) {
+        return createNullMaterialRenderer(*manager);
+    }
+    if (!effect) {
+        return manager->createPinkWireFrameRenderer("Material PinkWireFrame");
+    }
+    const char* name = getMaterialRendererName(database, effectName, fileName != nullptr ? fileName : "");
+    if (name == nullptr) {
+        name = effectName != nullptr ? effectName : effect.get(SEffect::id);
+    }
+    const uint16_t existing = manager->getMaterialRendererID(name);
+    if (existing != video::CMaterialRendererManager::kNoId) {
+        return manager->getMaterialRenderer(existing);
+    }
+    SEffectList list;
+    list.entries.push_back({database, effect});
+    collectEffects(database, effect, list);
+    return createMaterialRendererForDriver(database, driver, name, list, root, *this);
+}
+
+void CColladaFactory::getShaderOptions(const CColladaDatabase& /*database*/, TResRef<SEffect> /*effect*/,
+                                       TResRef<TEffectTechnique<SEffectPassGLES2>> /*technique*/,
+                                       TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
+                                       const char*& fragmentOptions) {
+    vertexOptions = pass.get(SEffectPassGLES2::vertexOptions);
+    fragmentOptions = pass.get(SEffectPassGLES2::fragmentOptions);
+}
 
 void CColladaFactory::getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& /*database*/,
                                                   TResRef<SMesh> /*mesh*/) {
@@ -121,9 +265,17 @@ bool CColladaFactory::shouldLoadNodeAnimations() {
     return true;
 }
 
+namespace {
+CColladaFactory* s_installedFactory = nullptr;
+}
+
 CColladaFactory* CColladaFactory::getDefault() {
     static CColladaFactory s_factory;
-    return &s_factory;
+    return s_installedFactory != nullptr ? s_installedFactory : &s_factory;
+}
+
+void CColladaFactory::setDefault(CColladaFactory* factory) {
+    s_installedFactory = factory;
 }
 
 Ptr<CRootSceneNode> CColladaFactory::createRootSceneNode(const CColladaDatabase& database) {
@@ -133,6 +285,12 @@ Ptr<CRootSceneNode> CColladaFactory::createRootSceneNode(const CColladaDatabase&
 Ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
                                                    CRootSceneNode* /*root*/) {
     return Ptr<scene::ISceneNode>(new CColladaSceneNode(database, record));
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaDatabase& database,
+                                                                 const TResRef<SNode>& record,
+                                                                 CRootSceneNode* /*root*/) {
+    return Ptr<scene::ISceneNode>(new CColladaBillboardSceneNode(database, record));
 }
 
 Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabase& database,
@@ -215,10 +373,41 @@ CColladaFactory::getMaterialVertexAttributeMap(const CColladaDatabase& database,
     return map;
 }
 
-Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& /*database*/,
-                                                      video::IVideoDriver* /*driver*/,
-                                                      const TResRef<SMaterial>& /*record*/, CRootSceneNode* /*root*/) {
-    return nullptr;
+Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                      const TResRef<SMaterial>& record, CRootSceneNode* root) {
+    if (!record) {
+        return nullptr;
+    }
+    const char* effectName = skipReferenceMark(record.get(SMaterial::effectReference));
+    const Ptr<video::CMaterialRenderer> renderer =
+        createMaterialRenderer(database, driver, database.getMaterialEffect(record), effectName,
+                               record.get(SMaterial::externalEffectFile), root);
+    return renderer != nullptr ? createMaterialFromRenderer(database, renderer, record, root) : nullptr;
+}
+
+Ptr<video::CMaterial> CColladaFactory::createMaterialFromRenderer(const CColladaDatabase& database,
+                                                                  const Ptr<video::CMaterialRenderer>& renderer,
+                                                                  const TResRef<SMaterial>& record,
+                                                                  CRootSceneNode* /*root*/) {
+    return applyMaterialRecord(database, renderer != nullptr ? renderer->getDriver() : nullptr, *this, renderer,
+                               record);
+}
+
+Ptr<scene::ISceneNode> CColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver,
+                                                                 const TResRef<SRectangle>& record, int32_t /*index*/,
+                                                                 CRootSceneNode* /*root*/) {
+    if (!record) {
+        return nullptr;
+    }
+    CRectangleSceneNode::SCreation creation;
+    const char* name = record.get(SRectangle::name);
+    creation.name = name != nullptr ? name : "";
+    creation.width = record.get(SRectangle::width);
+    creation.height = record.get(SRectangle::height);
+    creation.rotationSpeed = record.get(SRectangle::rotationSpeed);
+    creation.rotationOffset = record.get(SRectangle::rotationOffset);
+    return Ptr<scene::ISceneNode>(new CRectangleSceneNode(driver, creation, database));
 }
 
 Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDatabase& /*database*/,
@@ -254,6 +443,19 @@ Ptr<scene::ILODSelector> CColladaFactory::createLODSelector(const CColladaDataba
         return Ptr<scene::ILODSelector>(new scene::CDistanceRangeLODSelector(thresholds.data(), margins.data(), count));
     }
     return Ptr<scene::ILODSelector>(new scene::CProjectedAreaLODSelector(thresholds.data(), margins.data(), count));
+}
+
+Ptr<scene::CLightSceneNode> CColladaFactory::findLightSceneNode(const CColladaDatabase& /*database*/,
+                                                                video::CMaterial* /*material*/, uint16_t /*parameter*/,
+                                                                uint32_t /*element*/, const char* reference) {
+    return findLightByReference(reference);
+}
+
+Ptr<scene::CLightSceneNode> CColladaFactory::findLightSceneNode2(const CColladaDatabase& /*database*/,
+                                                                 video::CMaterialRenderer* /*renderer*/,
+                                                                 uint16_t /*parameter*/, uint32_t /*element*/,
+                                                                 const char* reference) {
+    return findLightByReference(reference);
 }
 
 } // namespace vantor::collada

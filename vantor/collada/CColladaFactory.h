@@ -2,12 +2,14 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SEffectList.h"
 #include "vantor/collada/TResRef.h"
 
 #include <cstdint>
 
 namespace vantor::video {
 class CMaterial;
+class CMaterialRenderer;
 class CMaterialVertexAttributeMap;
 class ITexture;
 class IVideoDriver;
@@ -47,12 +49,36 @@ public:
 
     // Whether an image's texture is named by the image's id rather than its file (default: false).
     virtual bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image);
+    // The texture of an image record: its file next to the database's file, else its bare file name, through
+    // the driver's texture manager; null when neither loads.
+    virtual Ptr<video::ITexture> getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                            TResRef<SImage> image);
+    // Adds effects that the effect's material renderer is built from as well (default: none).
+    virtual void collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect, SEffectList& list);
     // The name under which an effect's material renderer is made (default: the effect's name).
     virtual const char* getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
                                                 const char* fileName);
     // Adjusts a texture after it was made from the five sampler words of its effect (default: nothing).
     virtual void configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                                   const uint32_t (&samplerWords)[5]);
+    // The variant whose technique row an effect uses (default: the one named "LowEnd", else 0).
+    virtual int32_t selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                           TResRef<SEffectTechniqueVariants> variants);
+    // Fills the technique map of an effect's profile from its variant block (default: the selected variant's row
+    // when the block is in use; the map stays empty otherwise).
+    virtual void getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                 TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map);
+    // The material renderer of an effect for the driver's profile, registered under getMaterialRendererName;
+    // the one registered under that name already is answered as it is. Without an effect the pink wire-frame
+    // renderer "Material PinkWireFrame"; with the null driver the one renderer "NULL".
+    virtual Ptr<video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase& database,
+                                                                 video::IVideoDriver* driver, TResRef<SEffect> effect,
+                                                                 const char* effectName, const char* fileName,
+                                                                 CRootSceneNode* root);
+    // The option texts a programmable pass's two sources are compiled with (default: the pass's own).
+    virtual void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                  TResRef<TEffectTechnique<SEffectPassGLES2>> technique, TResRef<SEffectPassGLES2> pass,
+                                  const char*& vertexOptions, const char*& fragmentOptions);
 
     // GPU buffer settings of a mesh's vertex and index data (default {4, 0, 6}), of the vertex data of skin
     // and morph controllers, modular skins and the two particle-system kinds (default {2, 2, 0}).
@@ -83,11 +109,17 @@ public:
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();
+    // Makes the factory (kept by the caller until replaced) the one databases without a factory of their own
+    // use; null puts the engine's own back.
+    static void setDefault(CColladaFactory* factory);
 
     virtual Ptr<CRootSceneNode> createRootSceneNode(const CColladaDatabase& database);
     // A plain collada node for a node record.
     virtual Ptr<scene::ISceneNode> createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
                                               CRootSceneNode* root);
+    // The node of a node record flagged as a billboard.
+    virtual Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database,
+                                                            const TResRef<SNode>& record, CRootSceneNode* root);
     virtual Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
                                                       CRootSceneNode* root);
     virtual Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,
@@ -121,14 +153,34 @@ public:
                                   const TResRef<SMaterialBinding>& binding, IMesh* mesh, video::CMaterial* material,
                                   uint32_t bufferIndex, bool rebuild);
 
-    // The instance of a material record that a scene's meshes share. The engine's factory builds none until
-    // effects are built from databases.
+    // The instance of a material record that a scene's meshes share: a material of its effect's renderer
+    // (createMaterialRenderer) with the record's values (createMaterialFromRenderer).
     virtual Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                  const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // A new material of the renderer with the values, textures and technique of the material record.
+    virtual Ptr<video::CMaterial> createMaterialFromRenderer(const CColladaDatabase& database,
+                                                             const Ptr<video::CMaterialRenderer>& renderer,
+                                                             const TResRef<SMaterial>& record, CRootSceneNode* root);
+    // The screen-aligned rectangle of a rectangle record (the index-th of the database's rectangles), with the
+    // attributes "Width", "Height" and "VColor"; the database gives it its material.
+    virtual Ptr<scene::ISceneNode> createRectangleSceneNode(const CColladaDatabase& database,
+                                                            video::IVideoDriver* driver,
+                                                            const TResRef<SRectangle>& record, int32_t index,
+                                                            CRootSceneNode* root);
     // The level-of-detail selector of a controller of kind 3: distance ranges (selector kind 0) or projected
     // areas (1) over its L - 1 thresholds and margins; null for another kind or data that does not hold them.
     virtual Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
                                                        const TResRef<SController>& record);
+
+    // The light node a material's light parameter names ("#" and a node name, or the name alone), looked up by
+    // name in the device's scene manager; null when there is none or the node named is not a light. A scene
+    // resolves the references its own lights do not answer through these, one for material parameters and one
+    // for material renderer parameters.
+    virtual Ptr<scene::CLightSceneNode> findLightSceneNode(const CColladaDatabase& database, video::CMaterial* material,
+                                                           uint16_t parameter, uint32_t element, const char* reference);
+    virtual Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
+                                                            video::CMaterialRenderer* renderer, uint16_t parameter,
+                                                            uint32_t element, const char* reference);
 };
 
 } // namespace vantor::collada

@@ -1,8 +1,15 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
+#include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/ITexture.h"
 
 namespace vantor::collada {
 
@@ -18,6 +25,52 @@ const char* CDelegatingColladaFactory::getMaterialRendererName(const CColladaDat
 void CDelegatingColladaFactory::configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                                                  const uint32_t (&samplerWords)[5]) {
     m_wrapped->configureTexture(database, texture, samplerWords);
+}
+
+Ptr<video::ITexture> CDelegatingColladaFactory::getTexture(const CColladaDatabase& database,
+                                                           video::IVideoDriver* driver, TResRef<SImage> image) {
+    return m_wrapped->getTexture(database, driver, image);
+}
+
+void CDelegatingColladaFactory::collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                               SEffectList& list) {
+    m_wrapped->collectEffects(database, effect, list);
+}
+
+int32_t CDelegatingColladaFactory::selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                          TResRef<SEffectTechniqueVariants> variants) {
+    return m_wrapped->selectTechniqueVariant(database, effect, variants);
+}
+
+void CDelegatingColladaFactory::getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) {
+    m_wrapped->getTechniqueMap(database, effect, variants, map);
+}
+
+Ptr<video::CMaterialRenderer>
+CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                  TResRef<SEffect> effect, const char* effectName, const char* fileName,
+                                                  CRootSceneNode* root) {
+    return m_wrapped->createMaterialRenderer(database, driver, effect, effectName, fileName, root);
+}
+
+Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterial(const CColladaDatabase& database,
+                                                                video::IVideoDriver* driver,
+                                                                const TResRef<SMaterial>& record, CRootSceneNode* root) {
+    return m_wrapped->createMaterial(database, driver, record, root);
+}
+
+Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterialFromRenderer(
+    const CColladaDatabase& database, const Ptr<video::CMaterialRenderer>& renderer, const TResRef<SMaterial>& record,
+    CRootSceneNode* root) {
+    return m_wrapped->createMaterialFromRenderer(database, renderer, record, root);
+}
+
+void CDelegatingColladaFactory::getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                                 TResRef<TEffectTechnique<SEffectPassGLES2>> technique,
+                                                 TResRef<SEffectPassGLES2> pass, const char*& vertexOptions,
+                                                 const char*& fragmentOptions) {
+    m_wrapped->getShaderOptions(database, effect, technique, pass, vertexOptions, fragmentOptions);
 }
 
 void CDelegatingColladaFactory::getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
@@ -83,6 +136,45 @@ Ptr<IMesh> CDelegatingColladaFactory::createMesh(const CColladaDatabase& databas
     return m_wrapped->createMesh(database, driver, record);
 }
 
+Ptr<CRootSceneNode> CDelegatingColladaFactory::createRootSceneNode(const CColladaDatabase& database) {
+    return m_wrapped->createRootSceneNode(database);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createNode(const CColladaDatabase& database,
+                                                             const TResRef<SNode>& record, CRootSceneNode* root) {
+    return m_wrapped->createNode(database, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createBillboardSceneNode(const CColladaDatabase& database,
+                                                                           const TResRef<SNode>& record,
+                                                                           CRootSceneNode* root) {
+    return m_wrapped->createBillboardSceneNode(database, record, root);
+}
+
+Ptr<CColladaCameraSceneNode> CDelegatingColladaFactory::createCamera(const CColladaDatabase& database,
+                                                                     const TResRef<SCamera>& record,
+                                                                     CRootSceneNode* root) {
+    return m_wrapped->createCamera(database, record, root);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::createLight(const CColladaDatabase& database,
+                                                                   const TResRef<SLight>& record,
+                                                                   CRootSceneNode* root) {
+    return m_wrapped->createLight(database, record, root);
+}
+
+Ptr<scene::ISceneNode> CDelegatingColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,
+                                                                           video::IVideoDriver* driver,
+                                                                           const TResRef<SRectangle>& record,
+                                                                           int32_t index, CRootSceneNode* root) {
+    return m_wrapped->createRectangleSceneNode(database, driver, record, index, root);
+}
+
+Ptr<scene::ILODSelector> CDelegatingColladaFactory::createLODSelector(const CColladaDatabase& database,
+                                                                      const TResRef<SController>& record) {
+    return m_wrapped->createLODSelector(database, record);
+}
+
 Ptr<scene::ISceneNode> CDelegatingColladaFactory::createMeshSceneNode(const CColladaDatabase& database,
                                                                       const Ptr<IMesh>& mesh,
                                                                       const TResRef<SNode>& record) {
@@ -122,6 +214,20 @@ Ptr<video::CMaterialVertexAttributeMap> CDelegatingColladaFactory::getMaterialVe
     const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SMaterialBinding>& binding,
     IMesh* mesh, video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {
     return m_wrapped->getMaterialVertexAttributeMap(database, driver, binding, mesh, material, bufferIndex, rebuild);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode(const CColladaDatabase& database,
+                                                                          video::CMaterial* material,
+                                                                          uint16_t parameter, uint32_t element,
+                                                                          const char* reference) {
+    return m_wrapped->findLightSceneNode(database, material, parameter, element, reference);
+}
+
+Ptr<scene::CLightSceneNode> CDelegatingColladaFactory::findLightSceneNode2(const CColladaDatabase& database,
+                                                                           video::CMaterialRenderer* renderer,
+                                                                           uint16_t parameter, uint32_t element,
+                                                                           const char* reference) {
+    return m_wrapped->findLightSceneNode2(database, renderer, parameter, element, reference);
 }
 
 } // namespace vantor::collada

@@ -14,10 +14,28 @@ public:
     CColladaFactory* getWrappedFactory() const { return m_wrapped; }
 
     bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) override;
+    Ptr<video::ITexture> getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                    TResRef<SImage> image) override;
+    void collectEffects(const CColladaDatabase& database, TResRef<SEffect> effect, SEffectList& list) override;
     const char* getMaterialRendererName(const CColladaDatabase& database, const char* effectName,
                                         const char* fileName) override;
     void configureTexture(const CColladaDatabase& database, video::ITexture* texture,
                           const uint32_t (&samplerWords)[5]) override;
+    int32_t selectTechniqueVariant(const CColladaDatabase& database, TResRef<SEffect> effect,
+                                   TResRef<SEffectTechniqueVariants> variants) override;
+    void getTechniqueMap(const CColladaDatabase& database, TResRef<SEffect> effect,
+                         TResRef<SEffectTechniqueVariants> variants, STechniqueMap& map) override;
+    Ptr<video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                         TResRef<SEffect> effect, const char* effectName,
+                                                         const char* fileName, CRootSceneNode* root) override;
+    Ptr<video::CMaterial> createMaterial(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                         const TResRef<SMaterial>& record, CRootSceneNode* root) override;
+    Ptr<video::CMaterial> createMaterialFromRenderer(const CColladaDatabase& database,
+                                                     const Ptr<video::CMaterialRenderer>& renderer,
+                                                     const TResRef<SMaterial>& record, CRootSceneNode* root) override;
+    void getShaderOptions(const CColladaDatabase& database, TResRef<SEffect> effect,
+                          TResRef<TEffectTechnique<SEffectPassGLES2>> technique, TResRef<SEffectPassGLES2> pass,
+                          const char*& vertexOptions, const char*& fragmentOptions) override;
     void getMeshVertexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
                                      TResRef<SMesh> mesh) override;
     void getMeshIndexBufferSettings(SBufferSettings& out, const CColladaDatabase& database,
@@ -52,11 +70,31 @@ public:
                                         const TResRef<SModularSkin>& record, CRootSceneNode* root) override;
     Ptr<scene::ISceneNode> createModularSkinnedMeshSceneNode(const CColladaDatabase& database, const Ptr<IMesh>& mesh,
                                                              const TResRef<SNode>& record) override;
+    Ptr<CRootSceneNode> createRootSceneNode(const CColladaDatabase& database) override;
+    Ptr<scene::ISceneNode> createNode(const CColladaDatabase& database, const TResRef<SNode>& record,
+                                      CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database, const TResRef<SNode>& record,
+                                                    CRootSceneNode* root) override;
+    Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
+                                              CRootSceneNode* root) override;
+    Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,
+                                            CRootSceneNode* root) override;
+    Ptr<scene::ISceneNode> createRectangleSceneNode(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                                    const TResRef<SRectangle>& record, int32_t index,
+                                                    CRootSceneNode* root) override;
+    Ptr<scene::ILODSelector> createLODSelector(const CColladaDatabase& database,
+                                               const TResRef<SController>& record) override;
     Ptr<video::CMaterialVertexAttributeMap> getMaterialVertexAttributeMap(const CColladaDatabase& database,
                                                                           video::IVideoDriver* driver,
                                                                           const TResRef<SMaterialBinding>& binding,
                                                                           IMesh* mesh, video::CMaterial* material,
                                                                           uint32_t bufferIndex, bool rebuild) override;
+    Ptr<scene::CLightSceneNode> findLightSceneNode(const CColladaDatabase& database, video::CMaterial* material,
+                                                   uint16_t parameter, uint32_t element,
+                                                   const char* reference) override;
+    Ptr<scene::CLightSceneNode> findLightSceneNode2(const CColladaDatabase& database,
+                                                    video::CMaterialRenderer* renderer, uint16_t parameter,
+                                                    uint32_t element, const char* reference) override;
 
 private:
     CColladaFactory* m_wrapped;

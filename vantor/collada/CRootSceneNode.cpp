@@ -5,7 +5,11 @@
 #include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/io/IAttributes.h"
+#include "vantor/os/Printer.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICullingDataConsumer.h"
+#include "vantor/scene/ISceneNodeAnimator.h"
+#include "vantor/video/CMaterialRenderer.h"
 
 #include <strings.h>
 
@@ -29,6 +33,16 @@ CRootSceneNode::~CRootSceneNode() {
         mesh->detachRoot();
     }
     removeAll();
+    if (m_ikAnimator) {
+        m_ikAnimator->onDetach(this);
+        m_ikAnimator = nullptr;
+    }
+    // Materials that outlive the scene must not call back into it.
+    for (const SMaterialInstance& instance : m_materials) {
+        if (instance.material->getOwner() == this) {
+            instance.material->setOwner(nullptr);
+        }
+    }
 }
 
 void CRootSceneNode::addSkinnedMesh(const Ptr<CSkinnedMesh>& mesh) {
@@ -134,6 +148,61 @@ void CRootSceneNode::bindSkinnedMeshes() {
     m_built = true;
 }
 
+void CRootSceneNode::addLightParameter(const Ptr<video::CMaterial>& material, uint16_t parameter, uint32_t element,
+                                       const char* reference) {
+    if (material && reference != nullptr) {
+        m_pendingLightParameters.push_back({material, nullptr, parameter, element, reference});
+    }
+}
+
+void CRootSceneNode::addLightParameter(const Ptr<video::CMaterialRenderer>& renderer, uint16_t parameter,
+                                       uint32_t element, const char* reference) {
+    if (renderer && reference != nullptr) {
+        m_pendingLightParameters.push_back({nullptr, renderer, parameter, element, reference});
+    }
+}
+
+Ptr<scene::CLightSceneNode> CRootSceneNode::findLightFor(const SPendingLightParameter& entry) const {
+    if (entry.reference.starts_with('#')) {
+        if (Ptr<scene::CLightSceneNode> light = findLight(entry.reference.c_str() + 1)) {
+            return light;
+        }
+    }
+    CColladaFactory* factory = m_database.getFactory();
+    if (factory == nullptr) {
+        return nullptr;
+    }
+    return entry.renderer ? factory->findLightSceneNode2(m_database, entry.renderer.get(), entry.parameter,
+                                                         entry.element, entry.reference.c_str())
+                          : factory->findLightSceneNode(m_database, entry.material.get(), entry.parameter,
+                                                        entry.element, entry.reference.c_str());
+}
+
+void CRootSceneNode::resolveLightParameters() {
+    std::vector<SPendingLightParameter> pending;
+    pending.swap(m_pendingLightParameters);
+    for (const SPendingLightParameter& entry : pending) {
+        const Ptr<scene::CLightSceneNode> light = findLightFor(entry);
+        if (!light) {
+            os::Printer::log("failed to resolve light parameter", ELL_ERROR);
+            continue;
+        }
+        if (light->getParent() == nullptr) {
+            addChild(light);
+            addLight(light);
+        }
+        if (entry.renderer) {
+            entry.renderer->setParameterLight(entry.parameter, entry.element, light->getLight().get());
+        } else {
+            entry.material->setParameterLight(entry.parameter, entry.element, light->getLight().get());
+        }
+    }
+}
+
+void CRootSceneNode::setIKAnimator(const Ptr<scene::ISceneNodeAnimator>& animator) {
+    m_ikAnimator = animator;
+}
+
 const char* CRootSceneNode::getUID() const {
     return m_database.getFileName();
 }
@@ -169,6 +238,9 @@ bool CRootSceneNode::onRegisterSceneNodeInternal(const void* /*context*/) {
 void CRootSceneNode::onAnimate(float elapsedMs) {
     if (m_animationMode == kAnimateAlways) {
         CColladaSceneNode::onAnimate(elapsedMs);
+        if (m_ikAnimator && getSceneManager() != nullptr) {
+            getSceneManager()->queueIKAnimator(m_ikAnimator);
+        }
     }
     m_lastAnimationTime = elapsedMs;
 }

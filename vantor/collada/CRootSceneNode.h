@@ -6,11 +6,17 @@
 #include "vantor/video/CMaterial.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace vantor::video {
+class CMaterialRenderer;
 class IVideoDriver;
+} // namespace vantor::video
+
+namespace vantor::scene {
+class ISceneNodeAnimator;
 }
 
 namespace vantor::collada {
@@ -28,9 +34,10 @@ public:
 };
 
 // The node that owns a scene built from a scene database: the registries the scene's nodes are entered in
-// while it is built (cameras, lights, attached objects, the material instances its meshes share) and the
-// post-build step that ties them together.
-class CRootSceneNode : public CColladaSceneNode {
+// while it is built (cameras, lights, attached objects, the material instances its meshes share, the light
+// parameters waiting for their lights) and the two post-build steps that tie them together. It is the owner of
+// the material instances it caches: one whose last other holder lets go is dropped from the cache.
+class CRootSceneNode : public CColladaSceneNode, public video::IMaterialOwner {
 public:
     // Animation modes: animate in the scene's animation pass, or only while the root is drawn.
     static constexpr int32_t kAnimateWhenDrawn = 0;
@@ -66,6 +73,8 @@ public:
     Ptr<video::CMaterial> getMaterialInstance(const TResRef<SMaterial>& record, video::IVideoDriver* driver);
     Ptr<video::CMaterial> getMaterialInstanceByName(const char* name, video::IVideoDriver* driver);
     void removeMaterialInstance(const video::CMaterial* material);
+    // Called by a cached material whose last holder besides this root lets go: the root drops it.
+    void releaseMaterial(video::CMaterial* material) override { removeMaterialInstance(material); }
     // Keeps another database loaded as long as the scene (one whose records the scene uses, such as an external
     // material file).
     void keepDatabase(const CColladaDatabase& database) { m_keptDatabases.push_back(database); }
@@ -85,6 +94,26 @@ public:
     // box becomes the union of its children's.
     void bindSkinnedMeshes();
     bool isBuilt() const { return m_built; }
+
+    // A light parameter element of a material or material renderer that names a light node ("#" and the light's
+    // UID, or a reference the factory resolves); bound once the scene is built.
+    void addLightParameter(const Ptr<video::CMaterial>& material, uint16_t parameter, uint32_t element,
+                           const char* reference);
+    void addLightParameter(const Ptr<video::CMaterialRenderer>& renderer, uint16_t parameter, uint32_t element,
+                           const char* reference);
+    // Second post-build step: binds each waiting light parameter to its light, the scene's own light of that UID
+    // when the reference is "#" and a UID, else the light node the factory finds. A light node that is in no
+    // tree yet becomes a child of this root and one of its lights. References that name no light are logged and
+    // skipped; the waiting list is emptied.
+    void resolveLightParameters();
+
+    // The scene's inverse-kinematics animator, queued with the scene manager after each animation of the root.
+    void setIKAnimator(const Ptr<scene::ISceneNodeAnimator>& animator);
+    const Ptr<scene::ISceneNodeAnimator>& getIKAnimator() const { return m_ikAnimator; }
+    // An object the scene keeps alive with one of its nodes, for the factory's own use.
+    void keepObject(scene::ISceneNode* node, const Ptr<IReferenceCounted>& object) {
+        m_keptObjects.push_back({node, object});
+    }
 
     // --- Scene node ---
     uint32_t getType() const override { return ESNT_COLLADA_ROOT; }
@@ -112,6 +141,21 @@ private:
         TResRef<SMaterial> record;
         Ptr<video::CMaterial> material;
     };
+    // A light parameter waiting for the scene to be built; exactly one of the targets is set.
+    struct SPendingLightParameter {
+        Ptr<video::CMaterial> material;
+        Ptr<video::CMaterialRenderer> renderer;
+        uint16_t parameter = 0;
+        uint32_t element = 0;
+        std::string reference;
+    };
+    struct SKeptObject {
+        scene::ISceneNode* node = nullptr;
+        Ptr<IReferenceCounted> object;
+    };
+
+    // The light node a waiting parameter names, or null.
+    Ptr<scene::CLightSceneNode> findLightFor(const SPendingLightParameter& entry) const;
 
     // Declared first, so that it goes last.
     std::vector<CColladaDatabase> m_keptDatabases;
@@ -122,6 +166,9 @@ private:
     std::map<const void*, Ptr<scene::ILODSelector>> m_lodSelectors;
     std::vector<Ptr<CSkinnedMesh>> m_waitingSkinnedMeshes;
     std::vector<CMorphingMesh*> m_morphingMeshes;
+    std::vector<SPendingLightParameter> m_pendingLightParameters;
+    std::vector<SKeptObject> m_keptObjects;
+    Ptr<scene::ISceneNodeAnimator> m_ikAnimator;
     bool m_built = false;
     int32_t m_animationMode = kAnimateAlways;
     scene::E_CULLING_TYPE m_automaticCulling = scene::EAC_OFF;

@@ -199,11 +199,6 @@ struct SForceField : TResFields<SForceField> {
     static constexpr Value<8, int32_t> kind{};
 };
 
-// A screen-aligned rectangle of a scene (instance kind 11); read by the factory.
-struct SRectangle {
-    static constexpr uint32_t kSize = 36;
-};
-
 // --- Images, effects and materials --------------------------------------------------------------
 
 struct SImage : TResFields<SImage> {
@@ -227,11 +222,89 @@ struct SEffectParameter : TResFields<SEffectParameter> {
     static constexpr Pointer<20, SInt32Value> values{};
 };
 
+// Where a pass takes one shader parameter's value from: a global parameter (kind 1, named at 12) or an
+// effect parameter (its index at 12). The fixed-function and null profiles find the shader parameter by
+// semantic (the occurrence-th of it, 0 the first), the programmable profile by its symbol name.
+struct SEffectBinding : TResFields<SEffectBinding> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr uint8_t kGlobalKind = 1;
+    static constexpr Value<0, uint16_t> semantic{};
+    static constexpr String<4> symbol{};
+    static constexpr Value<8, uint8_t> kind{};
+    static constexpr Value<9, uint8_t> stage{};
+    static constexpr Value<10, uint16_t> occurrence{};
+    static constexpr String<12> globalName{};
+    static constexpr Value<12, int32_t> parameterIndex{};
+};
+
+// A pass's render state as effect files describe it; the engine's render state is made from these words
+// (CMaterialRendererManager::makeRenderState reads words 0, 2, 3, 4, 5 and 10 to 14).
+struct SRenderStatesGLES : TResFields<SRenderStatesGLES> {
+    static constexpr uint32_t kSize = 76;
+    static constexpr uint32_t kDescriptionWords = 15;
+    static constexpr Value<0, uint32_t> blendAndStencil{};
+    static constexpr Value<8, uint32_t> stencilFunctionAndCull{};
+    static constexpr Value<12, uint32_t> depthAndModes{};
+    static constexpr Value<16, uint32_t> stencilTest{};
+    static constexpr Value<20, uint32_t> blendColor{};
+    static constexpr Floats<40, 5> values{};
+};
+
+// A fixed-function pass: the shader's vertex-state word and 132-byte fragment-state block, stored verbatim.
+struct SEffectPassGLES : TResFields<SEffectPassGLES> {
+    static constexpr uint32_t kSize = 224;
+    static constexpr uint32_t kFragmentStateSize = 132;
+    static constexpr Value<4, uint32_t> vertexState{};
+    static constexpr Value<8, uint32_t> fragmentState{}; // the first word of the block
+    static constexpr Inline<140, SRenderStatesGLES> renderStates{};
+    static constexpr Table<216, SEffectBinding> bindings{};
+};
+
+// A programmable pass: the two program files and their option texts.
+struct SEffectPassGLES2 : TResFields<SEffectPassGLES2> {
+    static constexpr uint32_t kSize = 116;
+    static constexpr String<4> vertexProgram{};
+    static constexpr String<12> vertexOptions{};
+    static constexpr String<16> fragmentProgram{};
+    static constexpr String<24> fragmentOptions{};
+    static constexpr Inline<28, SRenderStatesGLES> renderStates{};
+    static constexpr Table<108, SEffectBinding> bindings{};
+};
+
+template <class Pass> struct TEffectTechnique : TResFields<TEffectTechnique<Pass>> {
+    using Base = TResFields<TEffectTechnique<Pass>>;
+    static constexpr uint32_t kSize = 12;
+    static constexpr typename Base::template String<0> name{};
+    static constexpr typename Base::template Table<4, Pass, 8> passes{};
+};
+
+// Which effect technique stands behind each of n renderer technique names, one row of n technique indices
+// (bytes) per variant (for instance "LowEnd").
+struct SEffectTechniqueVariants : TResFields<SEffectTechniqueVariants> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr Table<0, SStringEntry, 4> variantNames{};
+    static constexpr Table<8, SStringEntry, 12> techniqueNames{};
+    static constexpr Value<16, int32_t> mapPresent{};
+    static constexpr Pointer<20, SRawData> rows{};
+};
+
+// One driver profile's section of an effect.
+template <class Pass> struct TEffectProfile : TResFields<TEffectProfile<Pass>> {
+    using Base = TResFields<TEffectProfile<Pass>>;
+    using Technique = TEffectTechnique<Pass>;
+    static constexpr uint32_t kSize = 48;
+    static constexpr typename Base::template Table<0, Technique, 4> techniques{};
+    static constexpr typename Base::template Table<8, SEffectParameter, 12> parameters{};
+    static constexpr typename Base::template Inline<24, SEffectTechniqueVariants> variants{};
+};
+
 // An effect: one section per driver profile, each with its own parameter list.
 struct SEffect : TResFields<SEffect> {
     static constexpr uint32_t kSize = 260;
     static constexpr String<0> id{};
     static constexpr String<4> name{};
+    static constexpr Inline<8, TEffectProfile<SEffectPassGLES>> fixedFunctionProfile{};
+    static constexpr Inline<56, TEffectProfile<SEffectPassGLES2>> programmableProfile{};
     static constexpr Table<16, SEffectParameter> fixedFunctionParameters{};
     static constexpr Table<64, SEffectParameter> programmableParameters{};
     static constexpr Table<116, SEffectParameter> thirdProfileParameters{};
@@ -510,12 +583,44 @@ struct SModularSkin : TResFields<SModularSkin> {
     static constexpr Value<16, int32_t> renderingLayer{};
 };
 
+// One mesh of a level-of-detail mesh instance: the detail level it shows at, and a geometry (kind 3) or
+// controller (kind 2) instance with its material bindings.
+struct SLODMeshEntry : TResFields<SLODMeshEntry> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> level{};
+    static constexpr Value<4, int32_t> kind{};
+    static constexpr Pointer<8, SGeometryInstance> instance{};
+};
+
+// The instance data of a level-of-detail mesh instance (instance kind 14): the controller that holds the
+// selector ("#" and its name) and the meshes of every level.
+struct SLODMeshes : TResFields<SLODMeshes> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<0> controller{};
+    static constexpr Table<4, SLODMeshEntry> meshes{};
+};
+
+// A screen-aligned rectangle of a scene (instance kind 11, whose object instance names it): its size, the
+// spin about the line of sight (radians: offset plus speed for every 50 units of distance, times pi) and the
+// binding of its material. Bytes 28 to 35 are not read.
+struct SRectangle : TResFields<SRectangle> {
+    static constexpr uint32_t kSize = 36;
+    static constexpr String<0> name{};
+    static constexpr Value<4, float> width{};
+    static constexpr Value<8, float> height{};
+    static constexpr Value<12, float> rotationSpeed{};
+    static constexpr Value<16, float> rotationOffset{};
+    static constexpr Table<20, SMaterialBinding> materialBindings{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kModularSkinInstance = 13;
+constexpr int32_t kLODMeshesInstance = 14;
 constexpr int32_t kLODTreeInstance = 15;
 
 struct SNode : TResFields<SNode> {

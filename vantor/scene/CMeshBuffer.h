@@ -6,7 +6,7 @@
 
 namespace vantor::scene {
 
-// One drawable piece of a mesh: where its vertices live (the stream set) and which primitives its indices make
+// One drawable section of a mesh: where its vertices live (the stream set) and which primitives its indices make
 // (the primitive stream). Holds one reference on the stream set and, through the primitive stream, on the index
 // buffer.
 class CMeshBuffer : public virtual IReferenceCounted {

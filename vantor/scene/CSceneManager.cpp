@@ -12,6 +12,7 @@
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/task/CTask.h"
 #include "vantor/task/SFunction.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -302,6 +303,9 @@ void CSceneManager::renderLists(video::IVideoDriver* driver, bool clearLists, bo
     renderList(ESNRP_CAMERA, m_cameraList, clearLists);
     // The light pass hands this frame's lights to the driver; last frame's must not stay in its slots.
     driver->clearDynamicLights();
+    if (video::CGlobalMaterialParameterManager* globals = driver->getGlobalMaterialParameterManager()) {
+        globals->setParameterColorf(driver->getSceneAmbientLightId(), 0, m_ambientLight);
+    }
     if (withLights) {
         renderLightList(driver, clearLists);
     }

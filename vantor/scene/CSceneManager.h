@@ -148,6 +148,9 @@ public:
     ISceneNode* getNextRenderEntry(void** renderData = nullptr, int32_t* sortKey = nullptr) const;
     // The pass being drawn; ESNRP_NONE between draws.
     int32_t getCurrentPass() const { return m_currentPass; }
+    // The node whose world box places the irradiance the driver hands to materials: the entry being drawn;
+    // null between draws.
+    ISceneNode* getIrradianceSource() const { return m_currentPass != ESNRP_NONE ? m_currentEntry.node : nullptr; }
 
     CSceneManagerRootNode* getRootSceneNode() const { return m_root.get(); }
     // The first node of the subtree of start (the root when null), in walk order, whose id is the given one,

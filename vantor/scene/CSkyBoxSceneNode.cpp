@@ -3,6 +3,7 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/scene/ICullingDataConsumer.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
@@ -68,6 +69,40 @@ CSkyBoxSceneNode::CSkyBoxSceneNode(video::IVideoDriver* driver, const Ptr<video:
     if (buffer->getUsage() != video::EBU_CLIENT_MEMORY && !buffer->hasStateFlag(video::IBuffer::EBSF_HAS_STORAGE)) {
         buffer->bindImpl(0, 0);
     }
+    createFaceMaterials(*driver);
+}
+
+void CSkyBoxSceneNode::createFaceMaterials(video::IVideoDriver& driver) {
+    video::CMaterialRendererManager* renderers = driver.getMaterialRendererManager();
+    const Ptr<video::CMaterialRenderer> effect =
+        renderers != nullptr
+            ? renderers->getMaterialRenderer(renderers->getDefaultRendererID(kUnlitTexturedOnFar, nullptr))
+            : nullptr;
+    if (!effect) {
+        return;
+    }
+    m_textureParameter = effect->getParameterIDBySemantic(video::ESPS_TEXTURE);
+    const uint16_t diffuse = effect->getParameterIDBySemantic(video::ESPS_DIFFUSE_COLOR);
+    for (uint32_t face = 0; face < kFaceCount; ++face) {
+        m_materials[face] = video::CMaterial::allocate(effect, "");
+        if (m_textures[face] && m_textureParameter != video::CMaterialRenderer::kNoParameter) {
+            m_materials[face]->setParameterTexture(m_textureParameter, 0, m_textures[face].get());
+            if (diffuse != video::CMaterialRenderer::kNoParameter) {
+                m_materials[face]->setParameterCvtColor(diffuse, 0, video::SColor(0xFFFFFFFF));
+            }
+        }
+    }
+    m_attributeMap = video::CMaterialVertexAttributeMap::allocate(effect, m_vertexStreams.get());
+}
+
+bool CSkyBoxSceneNode::isFaceTextured(uint32_t face) const {
+    // With the built-in effect the face material's texture decides, so that a texture set through
+    // getMaterial shows; without it, the texture the node was made with.
+    if (m_materials[face] && m_textureParameter != video::CMaterialRenderer::kNoParameter) {
+        Ptr<video::ITexture> texture;
+        return m_materials[face]->getParameterTexture(m_textureParameter, 0, texture) && texture;
+    }
+    return m_textures[face] != nullptr;
 }
 
 CSkyBoxSceneNode::~CSkyBoxSceneNode() = default;
@@ -112,7 +147,7 @@ void CSkyBoxSceneNode::renderInternal(void* /*renderData*/) {
     world.setTranslation(camera->getAbsolutePosition());
     driver->setTransform(video::ETS_WORLD, world);
     for (uint32_t face = 0; face < kFaceCount; ++face) {
-        if (!m_textures[face]) {
+        if (!isFaceTextured(face)) {
             continue;
         }
         driver->setMaterial(m_materials[face].get(), m_attributeMap.get());
@@ -143,6 +178,7 @@ Ptr<ISceneNode> CSkyBoxSceneNode::clone() {
         copy->m_textures[face] = m_textures[face];
     }
     copy->m_attributeMap = m_attributeMap;
+    copy->m_textureParameter = m_textureParameter;
     return copy;
 }
 

@@ -49,10 +49,20 @@ public:
     static uint32_t getFaceForDirection(const core::vector3df& direction);
 
 private:
+    // The driver's built-in effect "Unlit Textured On Far", which draws each face unlit on the far plane.
+    static constexpr uint16_t kUnlitTexturedOnFar = 12;
+
+    // One material of the built-in effect per face, textured where the node was given a texture; none when
+    // the driver has no such effect.
+    void createFaceMaterials(video::IVideoDriver& driver);
+    bool isFaceTextured(uint32_t face) const;
+
     core::aabbox3df m_box{core::vector3df(0.0f), core::vector3df(0.0f)};
     Ptr<video::CVertexStreams> m_vertexStreams;
     Ptr<video::CMaterial> m_materials[kFaceCount];
     Ptr<video::CMaterialVertexAttributeMap> m_attributeMap;
+    // The effect's "Texture" parameter; 0xFFFF without one.
+    uint16_t m_textureParameter = 0xFFFF;
     // The textures the faces draw with; the face materials take them once materials hold textures.
     Ptr<video::ITexture> m_textures[kFaceCount];
     video::IVideoDriver* m_driver; // the driver outlives the scene

@@ -199,6 +199,10 @@ public:
     // Gives the node and its subtree the manager and tells the manager's culler.
     virtual void setSceneManager(CSceneManager* manager);
     CSceneManager* getSceneManager() const { return m_sceneManager; }
+    // One pointer the engine leaves to the game (null when new, also in clones); the node does not own what
+    // it points at.
+    void* getGameData() const { return m_gameData; }
+    void setGameData(void* data) { m_gameData = data; }
 
     virtual void onVisibilityChanged(bool /*visible*/) {}
     virtual void onSceneManagerChanged() {}
@@ -301,6 +305,7 @@ private:
     Ptr<IReferenceCounted> m_auxiliaryObject;
     float m_cameraOffset = 0.0f;
     int32_t m_renderingLayer = 0;
+    void* m_gameData = nullptr;
 };
 
 template <class Visit, class Leave> uint32_t ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {

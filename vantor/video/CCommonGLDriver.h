@@ -63,6 +63,23 @@ public:
     // 2D drawing: batching on, identity view and world, a pixel projection of the current target.
     bool beginScene2D() override;
     bool endScene2D() override;
+    // 2D rectangles in the current material: a quad of the textured scratch set, its texture coordinates from
+    // the source rectangle in the pixels of the material's texture, clipped. Colours: top-left, bottom-left,
+    // bottom-right, top-right (null: white).
+    void draw2DRectangle(const core::rect<int>& destination, const core::rect<int>& source, const SColor* colors,
+                         const core::rect<int>* clip) override {
+        draw2DRectangleInCurrentMaterial(destination, source, colors, clip);
+    }
+    void draw2DRectangle(const core::rect<float>& destination, const core::rect<int>& source, const SColor* colors,
+                         const core::rect<int>* clip) override {
+        draw2DRectangleInCurrentMaterial(destination, source, colors, clip);
+    }
+    // The clip is not used.
+    void draw2DRectangleByPoints(const core::vector2d<float> (&corners)[4], const core::rect<int>& source,
+                                 const SColor* colors, const core::rect<int>* /*clip*/) override {
+        draw2DRectangleByPointsInCurrentMaterial(corners, source, colors);
+    }
+    using IVideoDriver::draw2DRectangle;
     uint32_t getMaximalPrimitiveCount() const override { return 0xFFFFFFFF; }
     int getDriverLimit() const override { return m_driverLimit; }
     // Clears the E_CLEAR_BUFFER buffers with the requested clear values.

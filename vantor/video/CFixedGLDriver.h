@@ -42,10 +42,6 @@ public:
     void commitCurrentPass() override;
     // The template's draw, remembering the primitives for the arrays generated per pass.
     void drawImpl(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) override;
-    // 2D images are drawn by the 2D driver.
-    void draw2DRectangle(const core::rect<int>& /*destination*/, const core::rect<int>& /*source*/,
-                         const SColor* /*colors*/, const core::rect<int>* /*clip*/) override {}
-    using IVideoDriver::draw2DRectangle;
 
     // Forgets the shader when it is the current one.
     void onShaderDeleted(IShader* shader) override {

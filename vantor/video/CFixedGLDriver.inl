@@ -8,6 +8,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CPrimitiveStream.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/CVertexStreams.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/detail/FixedGLNames.h"
@@ -79,23 +80,27 @@ template <class Driver> void CFixedGLDriver<Driver>::resetRenderStates() {
     m_fixed.resend();
 }
 
+// The technique is the driver's current one, which setMaterialImpl may choose apart from the material's own
+// (a batch copy draws with the technique of its source).
 template <class Driver> const SRenderPass* CFixedGLDriver<Driver>::getCurrentPass(uint32_t pass) const {
     const CMaterial* material = this->getCurrentMaterial();
     const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
-    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount() ||
-        pass >= renderer->getTechnique(material->getTechnique()).passCount) {
+    const uint8_t technique = this->getCurrentTechnique();
+    if (renderer == nullptr || technique >= renderer->getTechniqueCount() ||
+        pass >= renderer->getTechnique(technique).passCount) {
         return nullptr;
     }
-    return renderer->getPass(material->getTechnique(), static_cast<uint8_t>(pass));
+    return renderer->getPass(technique, static_cast<uint8_t>(pass));
 }
 
 template <class Driver> uint32_t CFixedGLDriver<Driver>::getCurrentPassCount() const {
     const CMaterial* material = this->getCurrentMaterial();
     const CMaterialRenderer* renderer = material != nullptr ? material->getMaterialRenderer().get() : nullptr;
-    if (renderer == nullptr || material->getTechnique() >= renderer->getTechniqueCount()) {
+    const uint8_t technique = this->getCurrentTechnique();
+    if (renderer == nullptr || technique >= renderer->getTechniqueCount()) {
         return 1;
     }
-    return renderer->getTechnique(material->getTechnique()).passCount;
+    return renderer->getTechnique(technique).passCount;
 }
 
 template <class Driver> void CFixedGLDriver<Driver>::switchShader(const SRenderPass& pass) {
@@ -290,13 +295,18 @@ void CFixedGLDriver<Driver>::commitParameter(const SShaderParameterDef& definiti
     const auto color = [&] { return detail::fixedParameterColor(definition.valueType, value); };
     switch (definition.semantic) {
     case ESPS_TEXTURE: {
-        const auto* texture = detail::fixedParameterValue<ITexture*>(value);
         const uint32_t type =
             definition.valueType >= ESPVT_SAMPLER1D ? uint32_t(definition.valueType - ESPVT_SAMPLER1D) : ETT_2D;
-        if (texture != nullptr && texture->hasFlag(ITexture::EF_FAILED)) {
+        // A missing or failed texture draws as the manager's default; one still loading may draw as its
+        // placeholder for this binding.
+        Ptr<ITexture> texture(const_cast<ITexture*>(detail::fixedParameterValue<ITexture*>(value)));
+        if (CTextureManager* textures = this->getTextureManager()) {
+            texture = textures->getTextureOrDefault(texture.get(), type);
+            textures->prepareTextureForBinding(texture);
+        } else if (texture != nullptr && texture->hasFlag(ITexture::EF_FAILED)) {
             texture = nullptr;
         }
-        if (this->setTexture(sub, const_cast<ITexture*>(texture), type) && texture != nullptr &&
+        if (this->setTexture(sub, texture.get(), type) && texture != nullptr &&
             this->hasExtension(::vantor::video::detail::EGLE_EXT_texture_lod_bias)) {
             m_fixed.setTextureLodBias(sub, texture->getLODBias());
         }

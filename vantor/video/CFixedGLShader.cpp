@@ -20,7 +20,7 @@ constexpr uint32_t bit(uint32_t attribute) {
 }
 
 // One stage 0 parameter before its name is interned.
-struct SParameterSpec {
+struct SParameterEntry {
     char name[64];
     uint8_t semantic;
     E_SHADER_PARAMETER_VALUE_TYPE type;
@@ -34,22 +34,22 @@ public:
     // The semantic's own name, or with the format and the number ("%s [%u]", "%s%u").
     void add(uint8_t semantic, E_SHADER_PARAMETER_VALUE_TYPE type, const char* format = nullptr, uint32_t number = 0,
              uint8_t subId = 255) {
-        SParameterSpec& spec = m_specs[m_count++];
+        SParameterEntry& entry = m_entries[m_count++];
         const char* semanticName = getShaderParameterSemanticNames()[semantic];
         if (format != nullptr) {
-            std::snprintf(spec.name, sizeof spec.name, format, semanticName, number);
+            std::snprintf(entry.name, sizeof entry.name, format, semanticName, number);
         } else {
-            std::snprintf(spec.name, sizeof spec.name, "%s", semanticName);
+            std::snprintf(entry.name, sizeof entry.name, "%s", semanticName);
         }
-        spec.semantic = semantic;
-        spec.type = type;
-        spec.subId = subId;
+        entry.semantic = semantic;
+        entry.type = type;
+        entry.subId = subId;
     }
     uint32_t getCount() const { return m_count; }
-    const SParameterSpec& operator[](uint32_t index) const { return m_specs[index]; }
+    const SParameterEntry& operator[](uint32_t index) const { return m_entries[index]; }
 
 private:
-    SParameterSpec m_specs[kCapacity];
+    SParameterEntry m_entries[kCapacity];
     uint32_t m_count = 0;
 };
 
@@ -219,8 +219,8 @@ void CFixedGLShader::build() {
     }
     SShaderParameterDef* definitions = getParameters(0);
     for (uint32_t i = 0; i < parameters.getCount(); ++i) {
-        const SParameterSpec& spec = parameters[i];
-        definitions[i] = SShaderParameterDef(spec.name, spec.semantic, spec.type, 1, 0xFFFFFFFF, spec.subId);
+        const SParameterEntry& entry = parameters[i];
+        definitions[i] = SShaderParameterDef(entry.name, entry.semantic, entry.type, 1, 0xFFFFFFFF, entry.subId);
     }
 }
 

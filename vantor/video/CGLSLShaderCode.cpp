@@ -22,7 +22,7 @@ GLenum stageOf(uint32_t profile) {
 
 } // namespace
 
-CGLSLShaderCode::CGLSLShaderCode(const char* name, const char* const* pieces, uint32_t pieceCount, uint32_t profile,
+CGLSLShaderCode::CGLSLShaderCode(const char* name, const char* const* chunks, uint32_t chunkCount, uint32_t profile,
                                  IVideoDriver* driver, bool hasDiscard, bool compileNow)
     : IShaderCode(name), m_driver(driver), m_profile(profile), m_hasDiscard(hasDiscard) {
     detail::SGLFunctions* gl = functions();
@@ -31,9 +31,9 @@ CGLSLShaderCode::CGLSLShaderCode(const char* name, const char* const* pieces, ui
     }
     m_glName = gl->createShader(stageOf(profile));
     std::vector<const char*> present;
-    for (uint32_t i = 0; i < pieceCount; ++i) {
-        if (pieces[i] != nullptr) {
-            present.push_back(pieces[i]);
+    for (uint32_t i = 0; i < chunkCount; ++i) {
+        if (chunks[i] != nullptr) {
+            present.push_back(chunks[i]);
         }
     }
     gl->shaderSource(m_glName, static_cast<GLsizei>(present.size()), present.data(), nullptr);
@@ -133,8 +133,8 @@ void CGLSLShaderCode::deserializeAttributes(io::IAttributes* in) {
     if (m_glName == 0) {
         m_glName = gl->createShader(stageOf(m_profile));
     }
-    const char* pieces[2] = {options.c_str(), code.c_str()};
-    gl->shaderSource(m_glName, 2, pieces, nullptr);
+    const char* chunks[2] = {options.c_str(), code.c_str()};
+    gl->shaderSource(m_glName, 2, chunks, nullptr);
     m_compiled = false;
 }
 

@@ -19,8 +19,8 @@ class IVideoDriver;
 // it once. Profiles below 7 are vertex stages.
 class CGLSLShaderCode : public IShaderCode {
 public:
-    // Creates the OpenGL shader of the profile's stage and hands it the non-null pieces as its source.
-    CGLSLShaderCode(const char* name, const char* const* pieces, uint32_t pieceCount, uint32_t profile,
+    // Creates the OpenGL shader of the profile's stage and hands it the non-null chunks as its source.
+    CGLSLShaderCode(const char* name, const char* const* chunks, uint32_t chunkCount, uint32_t profile,
                     IVideoDriver* driver, bool hasDiscard, bool compileNow);
     // Without an OpenGL shader; deserializeAttributes creates it.
     explicit CGLSLShaderCode(IVideoDriver* driver);

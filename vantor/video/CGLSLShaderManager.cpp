@@ -102,7 +102,7 @@ Ptr<CGLSLShaderCode> CGLSLShaderManager::loadShaderCode(const char* fileName, ui
     text.resize(std::strlen(text.c_str()));
 
     const uint32_t features = m_driver != nullptr ? m_driver->getFeatures() : 0;
-    std::vector<std::string> pieces = {
+    std::vector<std::string> chunks = {
         (features & EDF_SHADER_HIGHP) != 0 ? "#define VANTOR_USE_HIGHP\n" : "",
         (features & EDF_SHADER_BIAS) != 0 ? "#define VANTOR_USE_BIAS\n" : "",
         (features & EDF_SHADER_FORCE_BIAS) != 0 ? "#define VANTOR_FORCE_USE_BIAS\n" : "",
@@ -120,16 +120,16 @@ Ptr<CGLSLShaderCode> CGLSLShaderManager::loadShaderCode(const char* fileName, ui
     }
     const char* resume = text.c_str();
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        pieces.emplace_back(resume, segments[i].start);
-        pieces.emplace_back(segments[i].replacement);
+        chunks.emplace_back(resume, segments[i].start);
+        chunks.emplace_back(segments[i].replacement);
         resume = segments[i].end;
     }
-    pieces.emplace_back(resume);
+    chunks.emplace_back(resume);
 
     std::vector<const char*> texts;
-    texts.reserve(pieces.size());
-    for (const std::string& piece : pieces) {
-        texts.push_back(piece.c_str());
+    texts.reserve(chunks.size());
+    for (const std::string& chunk : chunks) {
+        texts.push_back(chunk.c_str());
     }
     Ptr<CGLSLShaderCode> code(new CGLSLShaderCode(name.c_str(), texts.data(), static_cast<uint32_t>(texts.size()),
                                                   profile, m_driver, hasDiscard, true));

@@ -85,6 +85,7 @@ Ptr<CMaterial> CMaterial::clone(const CMaterial& source, const char* name) {
     material->m_hashStale = source.m_hashStale;
     std::copy(source.m_techniqueHashes, source.m_techniqueHashes + source.m_renderer->getTechniqueCount(),
               material->m_techniqueHashes);
+    material->m_gameData = source.m_gameData;
     material->copyValuesFrom(source.m_values);
     return material;
 }
@@ -544,6 +545,23 @@ bool CMaterial::copyParameter(CMaterial& target, uint16_t targetId, const CMater
     }
     target.markChanged();
     return true;
+}
+
+void CMaterial::copyPassParameters(CMaterial& target, const CMaterial& source) {
+    const SRenderPass* to = target.m_renderer->getPass(target.m_technique, 0);
+    const SRenderPass* from = source.m_renderer->getPass(source.m_technique, 0);
+    if (to == nullptr || from == nullptr || to->bindingTable == nullptr || from->bindingTable == nullptr) {
+        return;
+    }
+    // Counts come from the target's shader: vertex stage first, then fragment stage, as the tables keep them.
+    const uint32_t count = std::min<uint32_t>(to->getBindableCount(), from->getBindableCount());
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t targetId = to->bindingTable[i];
+        const uint16_t sourceId = from->bindingTable[i];
+        if (targetId < target.m_renderer->getParameterCount() && sourceId < source.m_renderer->getParameterCount()) {
+            copyParameter(target, targetId, source, sourceId);
+        }
+    }
 }
 
 bool CMaterial::isParameterEqual(const CMaterial& first, uint16_t firstId, const CMaterial& second, uint16_t secondId) {

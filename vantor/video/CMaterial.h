@@ -84,6 +84,10 @@ public:
     const Ptr<IReferenceCounted>& getAttachedObject() const { return m_attached; }
     void setAttachedObject(const Ptr<IReferenceCounted>& object) { m_attached = object; }
 
+    // One pointer the engine leaves to the game (null when new; clones start with the source's). The
+    // material does not own what it points at.
+    void* getGameData() const { return m_gameData; }
+    void setGameData(void* data) { m_gameData = data; }
     IMaterialOwner* getOwner() const { return m_owner; }
     void setOwner(IMaterialOwner* owner) { m_owner = owner; }
     // Asks the owner (if any) to unlink the material and drop its reference; the owner is forgotten first.
@@ -162,6 +166,10 @@ public:
     // when both have the same value type; the materials may be of different renderers. True, also when nothing
     // was to be copied; false for an index that is no parameter.
     static bool copyParameter(CMaterial& target, uint16_t targetId, const CMaterial& source, uint16_t sourceId);
+    // Copies every value the first pass of the target's current technique feeds its shader from the parameter
+    // the source's first pass binds to the same shader parameter. Both passes are taken to use shaders with the
+    // same parameter layout; shader parameters either side leaves unbound or binds to a global are skipped.
+    static void copyPassParameters(CMaterial& target, const CMaterial& source);
     // True when both parameters have the same value type and array size and equal elements.
     static bool isParameterEqual(const CMaterial& first, uint16_t firstId, const CMaterial& second, uint16_t secondId);
 
@@ -193,6 +201,7 @@ private:
     core::SSharedString m_name;
     Ptr<IReferenceCounted> m_attached;
     IMaterialOwner* m_owner = nullptr;
+    void* m_gameData = nullptr;
     uint8_t* m_values;
 };
 

@@ -26,7 +26,10 @@ class IVideoDriver;
 // bindable shader parameter to a renderer parameter, a global parameter or the driver. Renderers are built by
 // the renderer manager's building interface; afterwards only the defaults, the passes' render states and two
 // small caches change. All tables live in one block.
-class CMaterialRenderer final : public virtual IReferenceCounted {
+//
+// The class reaches its counted base along one path only, so the base is not virtual: the count then sits at the
+// start of the object and releasing the last reference frees the object's own address.
+class CMaterialRenderer final : public IReferenceCounted {
 public:
     // One way of drawing with the effect: a name and the passes that draw it.
     struct STechnique {

@@ -649,6 +649,26 @@ CMaterialRendererManager::checkTechnique(STechniqueHandle* technique) const {
     return getCreationState() != nullptr ? technique : nullptr;
 }
 
+CMaterialRendererManager::SParameterHandle* CMaterialRendererManager::findParameter(const char* name) const {
+    SCreationState* state = getCreationState();
+    if (state == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    const auto found = state->parametersByName.find(std::string_view(name));
+    return found != state->parametersByName.end() ? found->second : nullptr;
+}
+
+CMaterialRendererManager::STechniqueHandle* CMaterialRendererManager::findTechnique(const char* name) const {
+    SCreationState* state = getCreationState();
+    const core::SSharedString pooled(name, false);
+    if (state == nullptr || pooled.isNull()) {
+        return nullptr;
+    }
+    const auto found = std::find_if(state->techniques.begin(), state->techniques.end(),
+                                    [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
+    return found != state->techniques.end() ? &*found : nullptr;
+}
+
 uint16_t CMaterialRendererManager::endMaterialRenderer() {
     const uint16_t existing = std::exchange(existingIdSlot(), kNoId);
     if (existing != kNoId && getMaterialRenderer(existing) != nullptr) {

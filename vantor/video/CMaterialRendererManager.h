@@ -161,6 +161,10 @@ public:
     // The handle while a creation state is open on the thread, else null.
     SParameterHandle* checkParameter(SParameterHandle* parameter) const;
     STechniqueHandle* checkTechnique(STechniqueHandle* technique) const;
+    // The declared parameter or finished technique of that name in the calling thread's renderer under
+    // construction; null when there is none.
+    SParameterHandle* findParameter(const char* name) const;
+    STechniqueHandle* findTechnique(const char* name) const;
     // Finishes the renderer and answers its id (the existing renderer's after a begin refused a taken name).
     uint16_t endMaterialRenderer();
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-namespace vantor::irradiance {
-class IIrradianceSource;
+namespace vantor::scene {
+class ISceneNode;
 }
 
 namespace vantor::video {
@@ -52,9 +52,6 @@ public:
     // Makes pass 0 of the current material's technique current: its program and its material values.
     void commitCurrentPass() override;
     void onShaderDeleted(IShader* shader) override { IVideoDriver::onShaderDeleted(shader); }
-    void draw2DRectangle(const core::rect<int>& /*destination*/, const core::rect<int>& /*source*/,
-                         const SColor* /*colors*/, const core::rect<int>* /*clip*/) override {}
-    using IVideoDriver::draw2DRectangle;
 
     // The matrix of a matrix semantic (model, view, projection and the 21 derived ones), recomputed when
     // stale; the identity for any other semantic.
@@ -64,7 +61,9 @@ public:
     // Uploads the engine-computed values of the shader's automatic parameters [begin, end).
     void commitCurrentMaterialAutomaticParameters(const IShader& shader, const uint16_t* begin, const uint16_t* end,
                                                   const CVertexStreams* streams, const uint8_t* attributeMap);
-    // Refreshes the irradiance coefficients for the scene's current irradiance source.
+    // Refreshes the irradiance coefficients for the scene's current irradiance source: the irradiance at the
+    // centre of its world box. Nothing changes while the source is the one of the last refresh, nor when the
+    // scene has none (the last coefficients stay).
     void updateIrradiance();
     const float* getIrradianceCoefficients() const { return m_irradiance; }
 
@@ -82,8 +81,10 @@ public:
 
     // What the shader handler asks of the driver.
     detail::SGLFunctions& glFunctions() const { return Base::gl(); }
-    // The texture a sampler binds for the stored one: its parent when it has one.
+    // The texture a sampler binds for the stored one: the texture manager's default of the type for a missing
+    // or failed texture.
     ITexture* getBindableTexture(ITexture* texture, uint32_t type) const;
+    // Binds through the texture manager's preparation (pending loads, placeholders).
     void bindTextureForShader(uint32_t unit, ITexture* texture);
     // A shader parameter named by a binding's 16-bit reference (bit 15: stage 1); null when out of range.
     static const SShaderParameterDef* findShaderParameter(const IShader& shader, uint16_t reference);
@@ -107,7 +108,8 @@ protected:
     int getLightLimit() const { return static_cast<int>(m_shaderHandler.getDynamicLightCount()); }
     void postInitialise();
     uint32_t getCurrentPassCount() const;
-    void endPass() {}
+    // The next pass computes its irradiance afresh: the node drawn may have moved.
+    void endPass() { m_irradianceSource = nullptr; }
 
     // The program of the shader becomes current (glUseProgram only on a change).
     void useShader(IShader* shader);
@@ -128,7 +130,7 @@ protected:
     core::matrix4 m_derivedMatrices[kDerivedMatrixCount];
     uint32_t m_dirtyMatrices = 0xFFFFFFFF;
     float m_irradiance[33] = {};
-    const void* m_irradianceSource = nullptr;
+    Ptr<scene::ISceneNode> m_irradianceSource;
 };
 
 // The OpenGL ES 2.0 driver the factory makes.

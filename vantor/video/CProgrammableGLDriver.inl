@@ -2,16 +2,21 @@
 // driver over another entry-point set.
 #pragma once
 
+#include "vantor/CDevice.h"
+#include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Timer.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CProgrammableGLDriver.h"
+#include "vantor/video/CTextureManager.h"
 #include "vantor/video/IShader.h"
 #include "vantor/video/SRenderPass.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vantor::video {
 
@@ -318,7 +323,18 @@ void CProgrammableGLDriver<H, S>::commitCurrentMaterialAutomaticParameters(const
 }
 
 template <class H, class S> void CProgrammableGLDriver<H, S>::updateIrradiance() {
-    // The scene reports no irradiance source yet: the coefficients keep their last values (zero at start).
+    const scene::CSceneManager* scene = this->getDevice() != nullptr ? this->getDevice()->getSceneManager() : nullptr;
+    scene::ISceneNode* source = scene != nullptr ? scene->getIrradianceSource() : nullptr;
+    if (source == nullptr || source == m_irradianceSource.get()) {
+        return;
+    }
+    m_irradianceSource = Ptr<scene::ISceneNode>(source);
+    const core::aabbox3df& box = source->getTransformedBoundingBox();
+    const core::vector3df centre = (box.MinEdge + box.MaxEdge) * 0.5f;
+    const irradiance::SIrradianceShaderConstants constants =
+        this->getIrradianceManager()->getIrradianceConstants(centre);
+    static_assert(sizeof constants == sizeof m_irradiance);
+    std::memcpy(m_irradiance, &constants, sizeof m_irradiance);
 }
 
 template <class H, class S> const float* CProgrammableGLDriver<H, S>::getDefaultAttributeValue(uint32_t attribute) {
@@ -447,12 +463,18 @@ template <class H, class S> void CProgrammableGLDriver<H, S>::useShader(IShader*
 }
 
 template <class H, class S>
-ITexture* CProgrammableGLDriver<H, S>::getBindableTexture(ITexture* texture, uint32_t /*type*/) const {
-    return texture;
+ITexture* CProgrammableGLDriver<H, S>::getBindableTexture(ITexture* texture, uint32_t type) const {
+    CTextureManager* textures = this->getTextureManager();
+    return textures != nullptr ? textures->getTextureOrDefault(texture, type) : texture;
 }
 
 template <class H, class S> void CProgrammableGLDriver<H, S>::bindTextureForShader(uint32_t unit, ITexture* texture) {
-    this->setTexture(unit, texture, texture != nullptr ? static_cast<uint32_t>(texture->getType()) : ETT_2D);
+    // A texture still loading may start its load here and draw as its placeholder for this binding.
+    Ptr<ITexture> bound(texture);
+    if (CTextureManager* textures = this->getTextureManager()) {
+        textures->prepareTextureForBinding(bound);
+    }
+    this->setTexture(unit, bound.get(), bound != nullptr ? static_cast<uint32_t>(bound->getType()) : ETT_2D);
 }
 
 template <class H, class S>

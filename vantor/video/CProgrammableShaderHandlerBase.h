@@ -272,8 +272,8 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadTextureParameter(Driver&
                                                                          const uint8_t* value, uint16_t unit) const {
     detail::SGLFunctions& f = driver.glFunctions();
     const auto location = static_cast<GLint>(parameter.offset);
-    ITexture* texture = driver.getBindableTexture(detail::readStoredPointer<ITexture>(value),
-                                                  static_cast<uint32_t>(sourceType - ESPVT_SAMPLER1D));
+    const auto type = static_cast<uint32_t>(sourceType - ESPVT_SAMPLER1D);
+    ITexture* texture = detail::readStoredPointer<ITexture>(value);
     const uint8_t semantic = parameter.semantic;
     if (semantic < ESPS_TEXTURE_BIAS || semantic > ESPS_TEXTURE_SCALE_OFFSET) {
         if (parameter.arraySize > 1) {
@@ -282,8 +282,7 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadTextureParameter(Driver&
             const uint16_t elements = std::min<uint16_t>(parameter.arraySize, 16);
             for (uint16_t i = 0; i < elements; ++i) {
                 ITexture* element =
-                    driver.getBindableTexture(detail::readStoredPointer<ITexture>(value + i * sizeof(void*)),
-                                              static_cast<uint32_t>(sourceType - ESPVT_SAMPLER1D));
+                    driver.getBindableTexture(detail::readStoredPointer<ITexture>(value + i * sizeof(void*)), type);
                 units[i] = static_cast<GLint>(unit);
                 driver.bindTextureForShader(unit, element);
                 ++unit;
@@ -291,7 +290,7 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadTextureParameter(Driver&
             f.uniform1iv(location, elements, units);
             return unit;
         }
-        return setTextureUniform(driver, parameter, texture, unit);
+        return setTextureUniform(driver, parameter, driver.getBindableTexture(texture, type), unit);
     }
     float width = 1.0f;
     float height = 1.0f;

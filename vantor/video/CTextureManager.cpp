@@ -708,6 +708,13 @@ void CTextureManager::makeColorKeyTexture(ITexture* texture, const core::vector2
 
 // ---- Default textures ----------------------------------------------------------------------------------------
 
+ITexture* CTextureManager::getTextureOrDefault(ITexture* texture, uint32_t type) {
+    if (texture == nullptr) {
+        return getDefaultTexture(EDT_NOT_FOUND, type);
+    }
+    return texture->hasFlag(ITexture::EF_FAILED) ? getDefaultTexture(EDT_BIND_FAILED, type) : texture;
+}
+
 ITexture* CTextureManager::getDefaultTexture(uint32_t kind, uint32_t type) {
     if (kind >= EDT_COUNT || type >= kTextureTypeCount) {
         return nullptr;

@@ -120,6 +120,9 @@ public:
     // request; the manager keeps the reference. Null for a kind or type out of range or a type the driver
     // cannot make.
     ITexture* getDefaultTexture(uint32_t kind, uint32_t type);
+    // What a sampler binds for the texture: the texture itself, or the default texture of the type when it is
+    // null (EDT_NOT_FOUND) or its last device update failed (EDT_BIND_FAILED).
+    ITexture* getTextureOrDefault(ITexture* texture, uint32_t type);
 
     SAddResult addTexture(const char* name, const STextureDesc& description, bool returnExisting);
     // A 2D texture of the size and format, its usage from the flags and a mip chain when the driver's

@@ -29,6 +29,12 @@ public:
         return attribute < kAttributeCount ? m_streams[attribute] : kNoStream;
     }
     const uint8_t* getStreamIndices() const { return m_streams; }
+    // Attributes of 30 and above are ignored.
+    void setStreamIndex(uint32_t attribute, uint8_t stream) {
+        if (attribute < kAttributeCount) {
+            m_streams[attribute] = stream;
+        }
+    }
 
 private:
     uint8_t m_streams[kAttributeCount];

@@ -14,6 +14,8 @@ core::dimension2d<int> screenSizeOf(const IVideoDriver& driver) {
 IBatchDriver::IBatchDriver(IVideoDriver& parent)
     : CNullDriver(parent.getDevice(), screenSizeOf(parent)), m_parent(parent) {
     shareParentResources(parent);
+    // Unlike the null driver, a batch driver draws immediate geometry and gathers batches of its own.
+    createScratchObjects();
 }
 
 IBatchDriver::~IBatchDriver() = default;

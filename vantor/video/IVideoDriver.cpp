@@ -1,11 +1,14 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include "bkf/App.h"
+#include "vantor/CDevice.h"
 #include "vantor/ILogSink.h"
 #include "vantor/io/IAttributes.h"
 #include "vantor/irradiance/CIrradianceManager.h"
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
+#include "vantor/scene/CAppendMeshBuffer.h"
+#include "vantor/video/C2DDriver.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
@@ -236,6 +239,9 @@ uint32_t IVideoDriver::enableFeatures(uint32_t features, bool on) {
 void IVideoDriver::releaseResources() {
     // Each cache of the driver (2D driver, shader, material renderer, texture and lookup-table managers)
     // drops here what only it still holds, in that order, as it joins the driver.
+    if (C2DDriver* driver2D = m_device != nullptr ? m_device->get2DDriver() : nullptr) {
+        driver2D->releaseResources();
+    }
     if (m_materialRendererManager != nullptr) {
         m_materialRendererManager->releaseUnusedInstances();
         m_materialRendererManager->removeAllMaterialRenderers(false);

@@ -40,6 +40,10 @@
 namespace vantor {
 class CDevice;
 }
+namespace vantor::scene {
+class CAppendMeshBuffer;
+}
+
 namespace vantor::irradiance {
 class CIrradianceManager;
 }
@@ -140,6 +144,21 @@ public:
                                  const SColor* colors, const core::rect<int>* clip);
     virtual void draw2DRectangleByPoints(const core::vector2d<float> (&corners)[4], const core::rect<int>& source,
                                          const SColor* colors, const core::rect<int>* clip);
+    // 2D images and fills in the shared 2D materials of the device's 2D driver (nothing without one): the whole
+    // texture at a position; a part of it at a position, tinted; a part stretched over a destination with corner
+    // colours (null: white); a fill with four corner colours (a top-left, b bottom-left, c top-right,
+    // d bottom-right) or one. Clips may be null.
+    void draw2DImage(ITexture* texture, const core::vector2d<int>& position);
+    void draw2DImagePart(ITexture* texture, const core::vector2d<int>& position, const core::rect<int>& source,
+                         const core::rect<int>* clip, SColor color, bool alpha);
+    void draw2DImageRect(ITexture* texture, const core::rect<int>& destination, const core::rect<int>& source,
+                         const core::rect<int>* clip, const SColor* colors, bool alpha);
+    void draw2DRectangle(const core::rect<int>& destination, SColor a, SColor b, SColor c, SColor d,
+                         const core::rect<int>* clip);
+    void draw2DRectangle(SColor color, const core::rect<int>& destination, const core::rect<int>* clip);
+    // The 2D material of the texture made current (for sprites that draw their own geometry); null without a
+    // 2D driver.
+    Ptr<CMaterial> set2DTextureMaterial(ITexture* texture, bool alpha, bool premultiplied);
     // Slot 17.
     virtual void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
     // Slot 18: the E_DRIVER_PROFILE the driver runs.
@@ -381,6 +400,11 @@ public:
     CVertexStreams* getScratchStreams(E_SCRATCH_STREAMS kind) const { return m_scratchStreams[kind].get(); }
     // Buffer 0 (A) and 1 (B) hold vertices, buffer 2 16-bit indices.
     IBuffer* getScratchBuffer(int index) const { return m_scratchBuffers[index].get(); }
+    // The two batch buffers small draws are gathered into; the current one fills while the other is drawn.
+    static constexpr uint32_t kBatchBufferCount = 2;
+    scene::CAppendMeshBuffer* getBatchBuffer(uint32_t index) const { return m_batchBuffers[index].get(); }
+    scene::CAppendMeshBuffer* getCurrentBatchBuffer() const { return m_batchBuffers[m_batchBufferIndex].get(); }
+    uint32_t getBatchBufferIndex() const { return m_batchBufferIndex; }
 
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
@@ -400,9 +424,19 @@ protected:
     // global parameter manager.
     void registerGlobalParameters(uint16_t deviceLightLimit, uint16_t dynamicLightSlots, uint8_t stencilBits,
                                   uint16_t framebufferParameters);
-    // Makes the scratch buffers and stream sets of the immediate draws and the process-buffer pool; the final
-    // driver's initialisation calls it.
+    // Makes the scratch buffers and stream sets of the immediate draws, the process-buffer pool and the batch
+    // buffers (of the device's batch-buffer sizes); the final driver's initialisation calls it.
     void createScratchObjects();
+    // The 2D rectangle operations of the OpenGL ES drivers: a quad of the textured scratch set in the current
+    // material, its texture coordinates from the source rectangle in the pixels of the current material's
+    // first texture (none without one), clipped; the float form and the points form insert half a texel for
+    // a linearly minified texture.
+    void draw2DRectangleInCurrentMaterial(const core::rect<int>& destination, const core::rect<int>& source,
+                                          const SColor* colors, const core::rect<int>* clip);
+    void draw2DRectangleInCurrentMaterial(const core::rect<float>& destination, const core::rect<int>& source,
+                                          const SColor* colors, const core::rect<int>* clip);
+    void draw2DRectangleByPointsInCurrentMaterial(const core::vector2d<float> (&corners)[4],
+                                                  const core::rect<int>& source, const SColor* colors);
     // Counters of the current frame, read by endScene.
     void countPrimitives(uint32_t count) { m_primitivesDrawn += count; }
     void countDrawCall3D() { ++m_drawCalls3D; }
@@ -469,6 +503,8 @@ protected:
     Ptr<CVertexStreams> m_scratchStreams[3];
     // Idle process buffers, lent to stream sets and taken back.
     std::vector<Ptr<IBuffer>> m_processBufferPool;
+    Ptr<scene::CAppendMeshBuffer> m_batchBuffers[kBatchBufferCount];
+    uint32_t m_batchBufferIndex = 0;
     detail::driver::SRenderState m_appliedDriverState;
     detail::renderpass::SRenderState m_appliedPassState;
     bool m_driverStateChanged = false;

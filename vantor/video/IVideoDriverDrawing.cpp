@@ -2,8 +2,10 @@
 // clipping and process buffers.
 #include "vantor/video/IVideoDriver.h"
 
+#include "vantor/CDevice.h"
 #include "vantor/core/triangle3d.h"
 #include "vantor/memory/ProcessBuffer.h"
+#include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 
@@ -156,6 +158,14 @@ void IVideoDriver::createScratchObjects() {
     if (Ptr<IBuffer> pooled = createBuffer(EBT_VERTEX, usage, 0, nullptr, true)) {
         m_processBufferPool.push_back(pooled);
     }
+
+    if (m_device != nullptr) {
+        for (Ptr<scene::CAppendMeshBuffer>& batch : m_batchBuffers) {
+            batch = new scene::CAppendMeshBuffer(m_device->getBatchVertexBytes(), m_device->getBatchIndexBytes(), this,
+                                                 EBU_CLIENT_MEMORY, (1u << EVA_COUNT) - 1, EIT_16BIT);
+        }
+    }
+    m_batchBufferIndex = 0;
 }
 
 void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) {

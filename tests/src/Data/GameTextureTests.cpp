@@ -14,11 +14,7 @@ namespace {
 
 using namespace vantor::video;
 
-// The null driver over files in memory.
-class NullDriverDevice : public tests::MemoryFileDevice {
-public:
-    NullDriverDevice() { m_videoDriver = new CNullDriver(this, {64, 64}); }
-};
+using tests::NullDriverDevice;
 
 class GameTextureTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -163,6 +164,29 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
         EXPECT_TRUE(DocumentExists("a5.dat")) << "the statistics were read after the logo, so the end wrote them";
     }
+}
+
+// The first screen is cleared and presented through the driver: an opaque frame in the clear colour, with the
+// bundle's sample scene loaded and its camera looking at it.
+TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path picture = sandbox.Temp() / "first.png";
+    const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 2 lights, 1 cameras"), std::string::npos)
+        << run.output;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, picture.c_str()), 0) << run.output;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+    std::size_t transparent = 0;
+    for (std::size_t i = 3; i < pixels.size(); i += 4) {
+        transparent += pixels[i] != 255 ? 1 : 0;
+    }
+    EXPECT_EQ(transparent, 0u) << "of " << pixels.size() / 4 << " pixels";
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {

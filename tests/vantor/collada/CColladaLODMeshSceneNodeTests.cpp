@@ -14,6 +14,7 @@
 #include "tests/vantor/scene/SceneTestMeshes.h"
 #include "tests/vantor/scene/SceneTestNodes.h"
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/MeshDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,46 @@ TEST_F(LODSelectorFactoryTest, SceneBuildsLODTreesSharingTheirControllersSelecto
     const auto* second = static_cast<vantor::scene::CLODSceneNode*>(lods[1].get());
     EXPECT_EQ(first->getSelector(), second->getSelector());
     EXPECT_EQ(first->getSelector()->getLevelCount(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// A node "tower" of level-of-detail meshes of the controller "steps" (two levels): the large quad at level 0,
+// the small one at level 1, and a mesh for a level the controller does not have.
+std::string writeLODMeshDatabase() {
+    tools::SMeshDatabaseSource source;
+    source.meshes = {tools::MakeGridMesh("large", 1, 4.0f), tools::MakeGridMesh("small", 1, 2.0f)};
+    source.materials = {{"grey", {0.5f, 0.5f, 0.5f, 1}}};
+    source.lodControllers = {{"steps", 0, {10.0f}, {-1.0f}}};
+    tools::SNodeSource tower;
+    tower.id = "tower";
+    tower.materials = {0};
+    tower.lodController = "steps";
+    tower.lodMeshes = {{0, 0}, {1, 1}, {5, 1}};
+    source.nodes = {tower};
+    return tools::WriteMeshDatabase(source);
+}
+
+// Scenes build the meshes of each level into a level-of-detail mesh node whose box is known from the start.
+TEST_F(LODSelectorFactoryTest, SceneBuildsLODMeshNodesWithTheMeshesOfEachLevel) {
+    WriteData("tower.bdae", writeLODMeshDatabase());
+    vantor::collada::CColladaDatabase database("tower.bdae");
+    const Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
+    const Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(driver.get());
+    ASSERT_NE(root, nullptr);
+    std::vector<Ptr<vantor::scene::ISceneNode>> found;
+    root->collectSceneNodes(vantor::collada::ESNT_COLLADA_LOD_MESH, found);
+    ASSERT_EQ(found.size(), 1u);
+    const auto& lod = static_cast<const CColladaLODMeshSceneNode&>(*found[0]);
+    EXPECT_STREQ(lod.getParent()->getName(), "tower");
+    ASSERT_EQ(lod.getLevelCount(), 2u);
+    ASSERT_EQ(lod.getLevelMeshes(0).size(), 1u);
+    ASSERT_EQ(lod.getLevelMeshes(1).size(), 1u);
+    EXPECT_STREQ(lod.getLevelMeshes(0)[0]->getId(), "large");
+    EXPECT_STREQ(lod.getLevelMeshes(1)[0]->getId(), "small");
+    EXPECT_EQ(lod.getBoundingBox(), aabbox3df(vector3df(-2, -2, 0), vector3df(2, 2, 0)));
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ILODSelector.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +173,55 @@ TEST(CDelegatingColladaFactory, DerivedFactoryReplacesOnlyWhatItOverrides) {
     EXPECT_EQ(askEveryOperation(derived, database), expected);
     EXPECT_EQ(wrapped.calls.size(), 14u);
     EXPECT_EQ(std::count(wrapped.calls.begin(), wrapped.calls.end(), "shareMeshBuffers"), 0);
+}
+
+TEST(CDelegatingColladaFactory, ForwardsTheNodeCreations) {
+    // Notes each node creation it is asked for and makes nothing.
+    class NodeRecordingFactory : public CColladaFactory {
+    public:
+        vantor::Ptr<CRootSceneNode> createRootSceneNode(const CColladaDatabase&) override {
+            return calls.emplace_back("root"), nullptr;
+        }
+        vantor::Ptr<vantor::scene::ISceneNode> createNode(const CColladaDatabase&, const TResRef<SNode>&,
+                                                          CRootSceneNode*) override {
+            return calls.emplace_back("node"), nullptr;
+        }
+        vantor::Ptr<vantor::scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase&, const TResRef<SNode>&,
+                                                                        CRootSceneNode*) override {
+            return calls.emplace_back("billboard"), nullptr;
+        }
+        vantor::Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase&, const TResRef<SCamera>&,
+                                                          CRootSceneNode*) override {
+            return calls.emplace_back("camera"), nullptr;
+        }
+        vantor::Ptr<vantor::scene::CLightSceneNode> createLight(const CColladaDatabase&, const TResRef<SLight>&,
+                                                                CRootSceneNode*) override {
+            return calls.emplace_back("light"), nullptr;
+        }
+        vantor::Ptr<vantor::scene::ISceneNode> createRectangleSceneNode(const CColladaDatabase&,
+                                                                        vantor::video::IVideoDriver*,
+                                                                        const TResRef<SRectangle>&, int32_t index,
+                                                                        CRootSceneNode*) override {
+            return calls.emplace_back("rectangle " + std::to_string(index)), nullptr;
+        }
+        vantor::Ptr<vantor::scene::ILODSelector> createLODSelector(const CColladaDatabase&,
+                                                                   const TResRef<SController>&) override {
+            return calls.emplace_back("selector"), nullptr;
+        }
+        std::vector<std::string> calls;
+    };
+    NodeRecordingFactory wrapped;
+    CDelegatingColladaFactory delegating(&wrapped);
+    const CColladaDatabase database(vantor::Ptr<CResFile>(nullptr));
+    delegating.createRootSceneNode(database);
+    delegating.createNode(database, {}, nullptr);
+    delegating.createBillboardSceneNode(database, {}, nullptr);
+    delegating.createCamera(database, {}, nullptr);
+    delegating.createLight(database, {}, nullptr);
+    delegating.createRectangleSceneNode(database, nullptr, {}, 3, nullptr);
+    delegating.createLODSelector(database, {});
+    EXPECT_EQ(wrapped.calls, (std::vector<std::string>{"root", "node", "billboard", "camera", "light", "rectangle 3",
+                                                       "selector"}));
 }
 
 } // namespace

@@ -2,13 +2,18 @@
 // force while drawing.
 #include "vantor/collada/CRectangleSceneNode.h"
 
+#include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/support/MathExpectations.h"
+#include "tests/vantor/collada/DatabaseFixture.h"
+#include "tools/bdae/MeshDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +144,59 @@ TEST_F(RectangleTest, RegistrationFilterSizeAttributesAndClone) {
     EXPECT_EQ(node->clone(), nullptr);
     EXPECT_TRUE(node->getBoundingBox().isEmpty());
     EXPECT_EQ(node->getType(), 0x736E7263u);
+}
+
+} // namespace
+
+namespace {
+
+// Scenes make their rectangle instances through the factory, from the rectangle record the instance names.
+class RectangleDatabaseTest : public tests::DatabaseTest {};
+
+// Makes a material of an empty renderer for each material record, named by its id.
+class NamedMaterialFactory : public vantor::collada::CColladaFactory {
+public:
+    vantor::Ptr<vantor::video::CMaterial>
+    createMaterial(const vantor::collada::CColladaDatabase& /*database*/, vantor::video::IVideoDriver* /*driver*/,
+                   const vantor::collada::TResRef<vantor::collada::SMaterial>& record,
+                   vantor::collada::CRootSceneNode* /*root*/) override {
+        using namespace vantor::video;
+        const vantor::Ptr<CMaterialRenderer> renderer(new CMaterialRenderer(
+            "plain", {}, {CMaterialRenderer::STechnique(vantor::core::SSharedString("main"), 0, nullptr)}));
+        return CMaterial::allocate(renderer, record.get(vantor::collada::SMaterial::id));
+    }
+};
+
+TEST_F(RectangleDatabaseTest, SceneBuildsTheRectanglesItsNodesName) {
+    tools::SMeshDatabaseSource source;
+    source.materials = {{"glow", {1, 1, 0, 1}}};
+    source.rectangles = {{"other", 1, 1, 0, 0, -1}, {"flare", 2.0f, 0.5f, 1.5f, 0.25f, 0}};
+    tools::SNodeSource lamp;
+    lamp.id = "lamp";
+    lamp.rectangle = 1;
+    tools::SNodeSource missing;
+    missing.id = "missing";
+    source.nodes = {lamp, missing};
+    WriteData("flare.bdae", tools::WriteMeshDatabase(source));
+
+    NamedMaterialFactory factory;
+    vantor::collada::CColladaDatabase database("flare.bdae", &factory);
+    const vantor::Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
+    const vantor::Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(driver.get());
+    ASSERT_NE(root, nullptr);
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> found;
+    root->collectSceneNodes(vantor::collada::ESNT_RECTANGLE, found);
+    ASSERT_EQ(found.size(), 1u);
+    const auto& rectangle = static_cast<const vantor::collada::CRectangleSceneNode&>(*found[0]);
+    EXPECT_STREQ(rectangle.getName(), "flare");
+    EXPECT_STREQ(rectangle.getParent()->getName(), "lamp");
+    EXPECT_EQ(rectangle.getWidth(), 2.0f);
+    EXPECT_EQ(rectangle.getHeight(), 0.5f);
+    EXPECT_NE(rectangle.getVertexStreams(), nullptr);
+    const vantor::collada::TResRef<vantor::collada::SMaterial> glow =
+        database.getRoot().get(vantor::collada::SResRoot::materials)[0];
+    ASSERT_NE(rectangle.getRectangleMaterial(), nullptr);
+    EXPECT_EQ(rectangle.getRectangleMaterial(), root->getMaterialInstance(glow, driver.get()));
 }
 
 } // namespace

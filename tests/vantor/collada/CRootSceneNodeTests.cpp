@@ -4,7 +4,12 @@
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
+#include "vantor/scene/CSceneGraphCuller.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/CSceneManagerRootNode.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
+#include "vantor/video/CLight.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CNullDriver.h"
 
@@ -19,11 +24,15 @@ using namespace vantor::collada;
 using tools::CBdaeWriter;
 using vantor::Ptr;
 using vantor::core::vector3df;
+using vantor::scene::CLightSceneNode;
 using vantor::scene::ISceneNode;
+using vantor::video::CLight;
+using vantor::video::CMaterial;
+using vantor::video::CMaterialRenderer;
 
 // A scene "Main": node "ship" (name "Ship", at (1, 2, 3), user properties "props") with a child "mast" at
-// (0, 5, 0); node "rig" holding the camera "eye", which follows "#ship", and the light "lamp" on rendering layer
-// 7. Up axis Z. Also an ambient light "sky" and a material "hull".
+// (0, 5, 0), a billboard; node "rig" holding the camera "eye", which follows "#ship", and the light "lamp" on
+// rendering layer 7. Up axis Z. Also an ambient light "sky" and a material "hull".
 std::string WriteSceneDatabase() {
     CBdaeWriter writer;
     const auto root = writer.root();
@@ -74,6 +83,7 @@ std::string WriteSceneDatabase() {
     writer.set(children[0], SNode::rotation, {0, 0, 0, 1});
     writer.set(children[0], SNode::scale, {1, 1, 1});
     writer.set(children[0], SNode::visible, 1);
+    writer.set(children[0], SNode::billboard, 1);
 
     writer.set(nodes[1], SNode::id, "rig");
     writer.set(nodes[1], SNode::rotation, {0, 0, 0, 1});
@@ -106,6 +116,38 @@ public:
     Ptr<vantor::video::CMaterialRenderer> renderer{new vantor::video::CMaterialRenderer("plain", {})};
     int made = 0;
 };
+
+// A factory whose light lookups know one light node, "outside", which is in no tree; it counts the lookups.
+class LightFactory : public CColladaFactory {
+public:
+    LightFactory() { outside->setName("outside"); }
+    Ptr<CLightSceneNode> findLightSceneNode(const CColladaDatabase&, CMaterial*, uint16_t, uint32_t,
+                                            const char* reference) override {
+        ++materialLookups;
+        return std::string(reference) == "outside" ? outside : nullptr;
+    }
+    Ptr<CLightSceneNode> findLightSceneNode2(const CColladaDatabase&, CMaterialRenderer*, uint16_t, uint32_t,
+                                             const char* reference) override {
+        ++rendererLookups;
+        return std::string(reference) == "outside" ? outside : nullptr;
+    }
+    Ptr<CLightSceneNode> outside{new CLightSceneNode};
+    int materialLookups = 0;
+    int rendererLookups = 0;
+};
+
+// A material with two light elements.
+Ptr<CMaterialRenderer> LightRenderer() {
+    return Ptr<CMaterialRenderer>(
+        new CMaterialRenderer("lit", {vantor::video::SShaderParameterDef("lights", vantor::video::ESPS_LIGHT,
+                                                                         vantor::video::ESPVT_LIGHT, 2, 0xFFFFFFFF)}));
+}
+
+CLight* LightOf(const CMaterial& material, uint32_t element) {
+    Ptr<CLight> light;
+    material.getParameterLight(0, element, light);
+    return light.get();
+}
 
 class CountingAnimator : public vantor::scene::ISceneNodeAnimator {
 public:
@@ -141,6 +183,7 @@ TEST_F(CRootSceneNodeTest, SceneBuildsItsNodesCamerasAndLightsUnderTheRoot) {
     EXPECT_STREQ(ship->getScopeID(), "");
     EXPECT_EQ(ship->getAbsolutePosition(), vector3df(1, 2, 3));
     EXPECT_EQ(root->getSceneNodeFromUID("mast")->getAbsolutePosition(), vector3df(1, 7, 3));
+    EXPECT_EQ(root->getSceneNodeFromUID("mast")->getType(), ESNT_COLLADA_BILLBOARD);
 
     const Ptr<CColladaCameraSceneNode> camera = root->findCamera("EYE");
     ASSERT_NE(camera, nullptr);
@@ -234,6 +277,108 @@ TEST_F(CRootSceneNodeTest, RootThatAnimatesWhenDrawnRunsItsAnimatorsOnlyAtRegist
     root->onRegisterSceneNodeInternal(nullptr);
     EXPECT_EQ(animator->times, (std::vector<float>{10.0f, 20.0f}));
     root->removeAnimators();
+}
+
+TEST_F(CRootSceneNodeTest, LightParametersBindToTheScenesLightsOrToThoseTheFactoryFinds) {
+    LightFactory factory;
+    const Ptr<CRootSceneNode> root = BuildScene(&factory);
+    const Ptr<CLightSceneNode> lamp = root->findLight("lamp");
+    const Ptr<CMaterialRenderer> renderer = LightRenderer();
+    const Ptr<CMaterial> material = CMaterial::allocate(renderer, "m");
+
+    root->addLightParameter(material, 0, 0, "#lamp");    // the scene's own light, no lookup
+    root->addLightParameter(material, 0, 1, "outside");  // found by the factory, joins the scene
+    root->addLightParameter(renderer, 0, 1, "#lamp");    // a renderer default
+    root->addLightParameter(renderer, 0, 0, "#nowhere"); // neither the scene nor the factory knows it
+    root->resolveLightParameters();
+
+    EXPECT_EQ(LightOf(*material, 0), lamp->getLight().get());
+    EXPECT_EQ(LightOf(*material, 1), factory.outside->getLight().get());
+    EXPECT_EQ(factory.outside->getParent(), root.get());
+    EXPECT_EQ(root->getLights().back(), factory.outside);
+    const Ptr<CMaterial> fromDefaults = CMaterial::allocate(renderer, "n");
+    EXPECT_EQ(LightOf(*fromDefaults, 1), lamp->getLight().get());
+    EXPECT_EQ(LightOf(*fromDefaults, 0), nullptr);
+    EXPECT_EQ(factory.materialLookups, 1);
+    EXPECT_EQ(factory.rendererLookups, 1);
+    EXPECT_TRUE(Logged("failed to resolve light parameter", 3));
+
+    // The waiting list is emptied.
+    root->resolveLightParameters();
+    EXPECT_EQ(factory.materialLookups + factory.rendererLookups, 2);
+}
+
+// A database device whose scene manager holds the nodes the engine's factory looks light references up in.
+class SceneDatabaseDevice : public tests::DatabaseDevice {
+public:
+    explicit SceneDatabaseDevice(bkf::Fs& fs) : DatabaseDevice(fs) {
+        m_sceneManager = new vantor::scene::CSceneManager(nullptr, nullptr, new vantor::scene::CSceneGraphCuller);
+    }
+};
+
+TEST_F(CRootSceneNodeTest, EngineFactoryFindsLightsByNameInTheDevicesScene) {
+    device = nullptr;
+    device = new SceneDatabaseDevice(fs);
+    ISceneNode* sceneRoot = device->getSceneManager()->getRootSceneNode();
+    const Ptr<CLightSceneNode> light(new CLightSceneNode);
+    light->setName("sun");
+    sceneRoot->addChild(light);
+    const Ptr<ISceneNode> plain(new vantor::scene::CEmptySceneNode(-1));
+    plain->setName("box");
+    sceneRoot->addChild(plain);
+
+    CColladaFactory factory;
+    const CColladaDatabase database("scene.bdae");
+    EXPECT_EQ(factory.findLightSceneNode(database, nullptr, 0, 0, "#sun"), light);
+    EXPECT_EQ(factory.findLightSceneNode2(database, nullptr, 0, 0, "sun"), light);
+    EXPECT_EQ(factory.findLightSceneNode(database, nullptr, 0, 0, "#box"), nullptr);
+    EXPECT_EQ(factory.findLightSceneNode(database, nullptr, 0, 0, "#moon"), nullptr);
+    sceneRoot->removeAll();
+}
+
+// A factory whose materials name the root as their owner, as the database's material builder does.
+class OwnedMaterialFactory : public MaterialFactory {
+public:
+    Ptr<CMaterial> createMaterial(const CColladaDatabase& database, vantor::video::IVideoDriver* driver,
+                                  const TResRef<SMaterial>& record, CRootSceneNode* root) override {
+        Ptr<CMaterial> material = MaterialFactory::createMaterial(database, driver, record, root);
+        material->setOwner(root);
+        return material;
+    }
+};
+
+TEST_F(CRootSceneNodeTest, OwnedMaterialsLeaveTheCacheWithTheirLastHolderAndOutliveTheRoot) {
+    OwnedMaterialFactory factory;
+    const Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {4, 4}));
+    Ptr<CRootSceneNode> root = BuildScene(&factory);
+    Ptr<CMaterial> hull = root->getMaterialInstanceByName("hull", driver.get());
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->getOwner(), root.get());
+    hull = nullptr;
+    EXPECT_EQ(root->getMaterialCount(), 0u);
+
+    // A material still held when the root goes no longer points at it.
+    hull = root->getMaterialInstanceByName("hull", driver.get());
+    root = nullptr;
+    EXPECT_EQ(hull->getOwner(), nullptr);
+    EXPECT_EQ(hull->getReferenceCount(), 1);
+}
+
+TEST_F(CRootSceneNodeTest, InverseKinematicsAnimatorIsSolvedAfterEachAnimationOfTheRoot) {
+    const Ptr<vantor::scene::CSceneManager> scene(
+        new vantor::scene::CSceneManager(nullptr, nullptr, new vantor::scene::CSceneGraphCuller));
+    const Ptr<CRootSceneNode> root = BuildScene();
+    scene->getRootSceneNode()->addChild(root);
+    const Ptr<CountingAnimator> solver(new CountingAnimator);
+    root->setIKAnimator(solver);
+
+    scene->onAnimate(16.0f, false);
+    scene->onAnimate(16.0f, false);
+    EXPECT_EQ(solver->times.size(), 2u);
+    root->setAnimationMode(CRootSceneNode::kAnimateWhenDrawn);
+    scene->onAnimate(16.0f, false);
+    EXPECT_EQ(solver->times.size(), 2u);
+    scene->getRootSceneNode()->removeAll();
 }
 
 TEST_F(CRootSceneNodeTest, NodeTreeThatLoopsEndsTheBuild) {

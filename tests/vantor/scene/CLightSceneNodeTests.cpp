@@ -1,10 +1,12 @@
 #include "vantor/scene/CLightSceneNode.h"
 
 #include "vantor/core/SMatrixBlockPool.h"
+#include "vantor/core/startup.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/scene/SceneTestNodes.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 
 using vantor::Ptr;
 using vantor::core::aabbox3df;
@@ -27,6 +30,16 @@ class LightSlotDriver : public vantor::video::CNullDriver {
 public:
     LightSlotDriver() : CNullDriver(nullptr, {64, 64}) { registerGlobalParameters(4, 4, 0, 0); }
 };
+
+// A scene manager over the driver whose active camera stands at the origin looking down -z.
+Ptr<CSceneManager> makeSceneWithCamera(vantor::video::IVideoDriver* driver) {
+    const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
+    const Ptr<CSceneManager> manager(new CSceneManager(driver, nullptr, culler.get()));
+    const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
+    manager->getRootSceneNode()->addChild(camera);
+    manager->setActiveCamera(camera);
+    return manager;
+}
 
 void expectBox(const aabbox3df& box, float low, float high) {
     EXPECT_EQ(box.MinEdge, vector3df(low, low, low));
@@ -188,11 +201,7 @@ TEST(CLightSceneNode, OnlyLightsWithinTheViewAreHandedToTheDriver) {
 // Each draw hands the driver the lights of that frame only: the light pass starts from empty slots.
 TEST(CLightSceneNode, EachDrawStartsFromEmptyLightSlots) {
     const Ptr<LightSlotDriver> driver(new LightSlotDriver);
-    const Ptr<CSceneGraphCuller> culler(new CSceneGraphCuller);
-    const Ptr<CSceneManager> manager(new CSceneManager(driver.get(), nullptr, culler.get()));
-    const Ptr<CCameraSceneNode> camera(new CCameraSceneNode(-1, {0, 0, 0}, {0, 0, -1}));
-    manager->getRootSceneNode()->addChild(camera);
-    manager->setActiveCamera(camera);
+    const Ptr<CSceneManager> manager = makeSceneWithCamera(driver.get());
     const Ptr<CLightSceneNode> light(new CLightSceneNode(1, {0, 0, -20}, SColorf(1, 0, 0, 1), 2.0f));
     manager->getRootSceneNode()->addChild(light);
 
@@ -202,6 +211,31 @@ TEST(CLightSceneNode, EachDrawStartsFromEmptyLightSlots) {
         EXPECT_EQ(driver->getDynamicLight(0), light->getLight());
     }
     manager->getRootSceneNode()->removeAll();
+}
+
+// The light pass also hands the driver the scene's ambient colour, as its global parameter, every draw.
+TEST(CLightSceneNode, TheAmbientColourReachesTheDriverOnEachDraw) {
+    ASSERT_TRUE(vantor::core::startup());
+    {
+        const Ptr<LightSlotDriver> driver(new LightSlotDriver);
+        const Ptr<CSceneManager> manager = makeSceneWithCamera(driver.get());
+        for (const float level : {0.25f, 0.75f}) {
+            manager->setAmbientLight(SColorf(level, 0.5f, 1.0f, 1.0f));
+            manager->drawAll(nullptr, false, true);
+            vantor::video::E_SHADER_PARAMETER_VALUE_TYPE type{};
+            const uint8_t* value =
+                driver->getGlobalMaterialParameterManager()->getParameterValues(driver->getSceneAmbientLightId(), type);
+            ASSERT_NE(value, nullptr);
+            ASSERT_EQ(type, vantor::video::ESPVT_COLORF);
+            float ambient[4] = {};
+            std::memcpy(ambient, value, sizeof ambient);
+            EXPECT_FLOAT_EQ(ambient[0], level);
+            EXPECT_FLOAT_EQ(ambient[1], 0.5f);
+            EXPECT_FLOAT_EQ(ambient[2], 1.0f);
+        }
+        manager->getRootSceneNode()->removeAll();
+    }
+    EXPECT_TRUE(vantor::core::shutdown());
 }
 
 } // namespace

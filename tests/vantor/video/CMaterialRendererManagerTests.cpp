@@ -317,6 +317,39 @@ TEST_F(MaterialRendererManagerTest, SingleTechniqueCopyRebindsTheFirstPass) {
     }
 }
 
+// Two renderers on one shader declare their parameters in opposite orders; the pass copy follows the shader
+// parameters, not the parameter ids.
+TEST_F(MaterialRendererManagerTest, PassParametersCopyThroughTheShaderBindings) {
+    const Ptr<IShader> shader = litShader();
+    const auto build = [&](const char* name, bool glossFirst) {
+        EXPECT_TRUE(manager->beginMaterialRenderer(name, true));
+        EXPECT_TRUE(manager->beginTechnique("main", true));
+        manager->addRenderPass(shader.get(), RenderState());
+        auto* technique = manager->endTechnique(false, 0);
+        auto* gloss = glossFirst ? manager->addParameter("gloss", ESPS_SHININESS, ESPVT_FLOAT, 1, true) : nullptr;
+        auto* color = manager->addParameter("color", ESPS_DIFFUSE_COLOR, ESPVT_COLORF, 1, true);
+        if (!glossFirst) {
+            gloss = manager->addParameter("gloss", ESPS_SHININESS, ESPVT_FLOAT, 1, true);
+        }
+        EXPECT_TRUE(manager->bindParameter(color, ESPS_DIFFUSE_COLOR, technique, 0, 1, 0));
+        EXPECT_TRUE(manager->bindParameter(gloss, ESPS_SHININESS, technique, 0, 0, 1));
+        return CMaterial::allocate(manager->getMaterialRenderer(manager->endMaterialRenderer()), name);
+    };
+    const Ptr<CMaterial> source = build("source", false);
+    const Ptr<CMaterial> target = build("target", true);
+    ASSERT_TRUE(source && target);
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    const float gloss = 12.0f;
+    ASSERT_TRUE(source->setParameterRaw(0, ESPVT_COLORF, color, 0));
+    ASSERT_TRUE(source->setParameterRaw(1, ESPVT_FLOAT, &gloss, 0));
+
+    CMaterial::copyPassParameters(*target, *source);
+    float copiedGloss = 0.0f;
+    ASSERT_TRUE(target->getParameterFloat(0, 0, copiedGloss));
+    EXPECT_EQ(copiedGloss, 12.0f);
+    EXPECT_TRUE(CMaterial::isParameterEqual(*target, 1, *source, 0));
+}
+
 TEST_F(MaterialRendererManagerTest, InstancesAndRemovalFollowTheHolders) {
     const Ptr<IShader> shader = litShader();
     ASSERT_TRUE(manager->beginMaterialRenderer("pink", true));
@@ -370,7 +403,8 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 
-TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsThePinkFallback) {
+// The null driver draws nothing: every effect, found or not, yields its one renderer "NULL".
+TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsTheNullDriversRenderer) {
     ASSERT_TRUE(core::startup());
     {
         vantor::testing::ScopedCapturingLogSink sink;
@@ -380,7 +414,7 @@ TEST(MaterialRendererManagerBuiltIns, MissingEffectsFileLoadsEveryBuiltInAsThePi
         ASSERT_NE(id, 0xFFFF);
         EXPECT_TRUE(sink->contains(
             "Effect \"Unlit Non Textured No Depth\" not found in databease \"\", using pink wireframe."));
-        EXPECT_STREQ(manager.getMaterialRenderer(id)->getName(), "Material PinkWireFrame");
+        EXPECT_STREQ(manager.getMaterialRenderer(id)->getName(), "NULL");
         // All 18 were asked for by the first call.
         EXPECT_TRUE(
             sink->contains("Effect \"Force Commit Texture\" not found in databease \"\", using pink wireframe."));

@@ -1,6 +1,8 @@
 #include "vantor/video/CNullDriver.h"
 
+#include "tests/support/QuietDevice.h"
 #include "tests/vantor/CapturingLogSink.h"
+#include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/CNullBuffer.h"
 #include "vantor/video/IBatchDriver.h"
@@ -97,6 +99,32 @@ TEST(CNullDriver, ABatchDriverSharesItsParentsParametersAndHasItsOwnShaders) {
     // The parent's shared objects outlive the batch driver.
     ASSERT_NE(parent->getGlobalMaterialParameterManager(), nullptr);
     EXPECT_EQ(parent->getGlobalMaterialParameterManager()->getDriver(), parent.get());
+}
+
+// The batch driver gathers geometry of its own: it has the immediate draws' scratch set and two batch buffers
+// of the device's sizes, the first current. The null driver has neither.
+TEST(CNullDriver, ABatchDriverHasScratchBuffersAndTwoBatchBuffersOfTheDevicesSizes) {
+    Ptr<tests::QuietDevice> device(new tests::QuietDevice);
+    device->setBatchBufferSizes(4096, 1536);
+    Ptr<CNullDriver> parent(new CNullDriver(device.get(), {64, 64}));
+    EXPECT_EQ(parent->getScratchBuffer(0), nullptr);
+    EXPECT_EQ(parent->getCurrentBatchBuffer(), nullptr);
+    Ptr<CTestBatchDriver> batch(new CTestBatchDriver(*parent));
+    EXPECT_NE(batch->getScratchBuffer(0), nullptr);
+    ASSERT_NE(batch->getBatchBuffer(0), nullptr);
+    ASSERT_NE(batch->getBatchBuffer(1), nullptr);
+    EXPECT_NE(batch->getBatchBuffer(0), batch->getBatchBuffer(1));
+    EXPECT_EQ(batch->getCurrentBatchBuffer(), batch->getBatchBuffer(0));
+    for (uint32_t index = 0; index < IVideoDriver::kBatchBufferCount; ++index) {
+        const scene::CAppendMeshBuffer& buffer = *batch->getBatchBuffer(index);
+        EXPECT_EQ(buffer.getVertexCapacity(), 4096u);
+        EXPECT_EQ(buffer.getIndexCapacity(), 1536u);
+        EXPECT_EQ(buffer.getIndexSize(), 2u);
+        EXPECT_EQ(buffer.getVertexBuffer()->getUsage(), EBU_CLIENT_MEMORY);
+        EXPECT_EQ(buffer.getVertexStreams()->getAttributeMask(), (1u << EVA_COUNT) - 1);
+    }
+    batch = nullptr;
+    parent = nullptr;
 }
 
 } // namespace

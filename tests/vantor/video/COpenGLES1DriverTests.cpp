@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 // Named, so that its helpers do not meet those of the other OpenGL ES 1.1 tests in a unity build.
@@ -271,6 +273,77 @@ TEST_P(COpenGLES1DriverTest, TexturesBindToTheirUnitAfterAShaderSwitchedUnits) {
     }
     EXPECT_NE(bound[0], 0);
     EXPECT_EQ(bound[1], 0) << "the shader's last unit took the texture";
+}
+
+// A renderer of one technique per shader, each of one pass.
+Ptr<CMaterialRenderer> makeRenderer(COpenGLES1Driver& es1, const char* name,
+                                    const std::vector<std::pair<Vertex, Fragment>>& techniques) {
+    CMaterialRendererManager& renderers = *es1.getMaterialRendererManager();
+    EXPECT_TRUE(renderers.beginMaterialRenderer(name, true));
+    for (std::size_t index = 0; index < techniques.size(); ++index) {
+        Ptr<IShader> shader =
+            es1.getFixedShaderManager()->getShader("", techniques[index].first, techniques[index].second);
+        EXPECT_TRUE(renderers.beginTechnique(("t" + std::to_string(index)).c_str(), true));
+        EXPECT_TRUE(renderers.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
+        EXPECT_NE(renderers.endTechnique(true, 1), nullptr);
+    }
+    return renderers.getMaterialRenderer(renderers.endMaterialRenderer());
+}
+
+// A sampler without a texture shows the manager's pink "not found" texture, one whose texture failed to reach
+// the device its green "bind failed" texture.
+TEST_P(COpenGLES1DriverTest, SamplersWithoutAUsableTextureShowTheManagersDefaults) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    Fragment replace;
+    replace.setActiveUnitCount(1);
+    replace.units[0].setEnvMode(1 /* Replace */);
+    const Ptr<CMaterialRenderer> renderer = makeRenderer(es1, "sampled", {{Vertex{}, replace}});
+    ASSERT_NE(renderer, nullptr);
+    Ptr<CMaterial> material = CMaterial::allocate(renderer, "sampled");
+    const uint16_t sampler = renderer->getParameterIDBySemantic(ESPS_TEXTURE);
+    ASSERT_NE(sampler, 0xFFFF);
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 1;
+    description.height = 1;
+    Ptr<ITexture> failed = es1.createTexture("failed", description);
+    {
+        const auto calls = layer();
+        calls->failCall("glTexImage2D");
+        es1.setTexture(0, failed.get(), ETT_2D);
+    }
+    ASSERT_TRUE(failed->hasFlag(ITexture::EF_FAILED));
+
+    const Ptr<IBuffer> quad = makeVertexBuffer({-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0});
+    const Ptr<CVertexStreams> streams = makeStreams(quad, true);
+    const struct {
+        ITexture* texture;
+        uint32_t expected;
+    } cases[] = {{nullptr, vantor::testing::rgb(255, 0, 128)}, {failed.get(), vantor::testing::rgb(55, 215, 55)}};
+    for (const auto& entry : cases) {
+        material->setParameterTexture(sampler, 0, entry.texture);
+        es1.setMaterial(material.get(), nullptr);
+        es1.drawImpl(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+        EXPECT_EQ(pixelAt(32, 32), entry.expected) << (entry.texture != nullptr ? "failed" : "missing");
+        es1.setMaterial(nullptr, nullptr);
+    }
+}
+
+// The pass comes from the technique the driver was given, which need not be the material's own.
+TEST_P(COpenGLES1DriverTest, ThePassFollowsTheTechniqueTheDriverWasGiven) {
+    auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
+    Vertex lit;
+    lit.setLightCount(1);
+    const Ptr<CMaterialRenderer> renderer = makeRenderer(es1, "two", {{Vertex{}, Fragment{}}, {lit, Fragment{}}});
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->getTechniqueCount(), 2u);
+    Ptr<CMaterial> material = CMaterial::allocate(renderer, "two");
+    ASSERT_EQ(material->getTechnique(), 0);
+    es1.setMaterialImpl(material.get(), 1, nullptr);
+    EXPECT_EQ(es1.getCurrentFixedShader(), renderer->getPass(1, 0)->shader.get());
+    es1.setMaterialImpl(material.get(), 0, nullptr);
+    EXPECT_EQ(es1.getCurrentFixedShader(), renderer->getPass(0, 0)->shader.get());
+    es1.setMaterial(nullptr, nullptr);
 }
 
 TEST_P(COpenGLES1DriverTest, ThePassesPointSizeReachesOpenGL) {

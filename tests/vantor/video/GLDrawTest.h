@@ -2,14 +2,24 @@
 
 #include "bkf/Globals.h"
 #include "tests/vantor/video/GLDriverTest.h"
+#include "vantor/io/CMemoryReadFile.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexStreams.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace vantor::testing {
+
+// A shader source file in memory.
+inline Ptr<io::IReadFile> memorySource(const char* name, const std::string& text) {
+    auto copy = std::make_shared<std::string>(text);
+    return Ptr<io::IReadFile>(new io::CMemoryReadFile(copy->data(), static_cast<int32_t>(copy->size()), name,
+                                                      std::shared_ptr<const void>(copy)));
+}
 
 // A pixel as glReadPixels gives it (RGBA bytes read as one little-endian word), opaque.
 constexpr uint32_t rgb(uint8_t red, uint8_t green, uint8_t blue) {

@@ -2,6 +2,7 @@
 #include "vantor/io/CMemoryReadFile.h"
 #include "vantor/video/CGLSLShaderManager.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/CLight.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CProgrammableGLDriver.h"
@@ -16,11 +17,16 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 using vantor::testing::GLDrawTest;
+using vantor::testing::memorySource;
 
 // The OpenGL ES 2.0 driver itself.
 class GLES2DriverTest : public GLDrawTest {
 protected:
     CGLES2Driver& es2() { return dynamic_cast<CGLES2Driver&>(*driver); }
+
+    // A renderer of one technique with one pass drawn by the program of the two sources; null on failure.
+    Ptr<CMaterialRenderer> makeOnePassRenderer(const char* name, const std::string& vertex,
+                                               const std::string& fragment);
 
     // The clip-space coordinate of the centre of pixel column (or row from the bottom) i of 64.
     static float pixelCentre(int i) { return (2.0f * (static_cast<float>(i) + 0.5f)) / 64.0f - 1.0f; }
@@ -127,29 +133,30 @@ TEST_P(GLES2DriverTest, AFullScreenQuadCoversTheTarget) {
     EXPECT_EQ(pixelAt(63, 63), kBlue);
 }
 
-Ptr<io::IReadFile> memorySource(const char* name, const std::string& text) {
-    auto copy = std::make_shared<std::string>(text);
-    return Ptr<io::IReadFile>(new io::CMemoryReadFile(copy->data(), static_cast<int32_t>(copy->size()), name,
-                                                      std::shared_ptr<const void>(copy)));
+Ptr<CMaterialRenderer> GLES2DriverTest::makeOnePassRenderer(const char* name, const std::string& vertex,
+                                                            const std::string& fragment) {
+    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
+    const Ptr<IShader> shader = shaders != nullptr
+                                    ? shaders->loadShader(name, "one.vert", "", "one.frag", "",
+                                                          memorySource("v", vertex), memorySource("f", fragment))
+                                    : nullptr;
+    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+    const bool built = shader != nullptr && manager.beginMaterialRenderer(name, true) &&
+                       manager.beginTechnique("main", true) &&
+                       manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()) &&
+                       manager.endTechnique(true, 0) != nullptr;
+    EXPECT_TRUE(built) << name;
+    return built ? manager.getMaterialRenderer(manager.endMaterialRenderer()) : nullptr;
 }
 
 TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
-    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
-    ASSERT_NE(shaders, nullptr);
-    const Ptr<IShader> shader =
-        shaders->loadShader("es2tint", "es2tint.vert", "", "es2tint.frag", "",
-                            memorySource("v", "attribute vec2 position;\n"
-                                              "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n"),
-                            memorySource("f", "precision mediump float;\n"
-                                              "uniform vec4 tint;\n"
-                                              "void main() { gl_FragColor = tint; }\n"));
-    ASSERT_NE(shader, nullptr);
-    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-    ASSERT_TRUE(manager.beginMaterialRenderer("es2tint", true));
-    ASSERT_TRUE(manager.beginTechnique("main", true));
-    ASSERT_TRUE(manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()));
-    ASSERT_NE(manager.endTechnique(true, 0), nullptr);
-    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
+    const Ptr<CMaterialRenderer> renderer =
+        makeOnePassRenderer("es2tint",
+                            "attribute vec2 position;\n"
+                            "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n",
+                            "precision mediump float;\n"
+                            "uniform vec4 tint;\n"
+                            "void main() { gl_FragColor = tint; }\n");
     ASSERT_NE(renderer, nullptr);
     const Ptr<CMaterial> red = CMaterial::allocate(renderer, "red");
     const Ptr<CMaterial> blue = CMaterial::allocate(renderer, "blue");
@@ -180,6 +187,76 @@ TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
     EXPECT_EQ(layer->count("glUseProgram"), 0);
     driver->setMaterial(nullptr, nullptr);
     EXPECT_EQ(driver->getCurrentTechnique(), 255);
+}
+
+// A lit material takes the driver's dynamic lights: slot 0 a red directional light shining straight at the
+// quad, slot 1 a green point light above the point (0.5, 0) of it. A unit normal facing the viewer then gets
+// full red everywhere and green by the cosine toward the point light.
+TEST_P(GLES2DriverTest, ALitMaterialTakesTheDynamicLights) {
+    const Ptr<CMaterialRenderer> renderer =
+        makeOnePassRenderer("es2lit",
+                            "attribute vec3 position;\n"
+                            "attribute vec3 normal;\n"
+                            "varying vec3 place;\n"
+                            "varying vec3 facing;\n"
+                            "void main() { place = position; facing = normal; gl_Position = vec4(position, 1.0); }\n",
+                            "precision highp float;\n"
+                            "uniform vec4 light0Position;\n"
+                            "uniform vec4 light0DiffuseColor;\n"
+                            "uniform vec4 light1Position;\n"
+                            "uniform vec4 light1DiffuseColor;\n"
+                            "varying vec3 place;\n"
+                            "varying vec3 facing;\n"
+                            "vec3 lit(vec4 light, vec4 color) {\n"
+                            "    vec3 toLight = light.w == 0.0 ? light.xyz : light.xyz - place;\n"
+                            "    return color.rgb * max(dot(normalize(facing), normalize(toLight)), 0.0);\n"
+                            "}\n"
+                            "void main() {\n"
+                            "    gl_FragColor = vec4(lit(light0Position, light0DiffuseColor) +\n"
+                            "                        lit(light1Position, light1DiffuseColor), 1.0);\n"
+                            "}\n");
+    ASSERT_NE(renderer, nullptr);
+    const Ptr<CMaterial> material = CMaterial::allocate(renderer, "lit");
+
+    const Ptr<CLight> sun = CLight::allocate();
+    sun->setType(ELT_DIRECTIONAL);
+    sun->setDiffuseColor(SColorf(1, 0, 0, 1));
+    (*sun->getTransform())[10] = 1.0f; // shines along the view axis, toward the viewer's side of the quad
+    const Ptr<CLight> lamp = CLight::allocate();
+    lamp->setDiffuseColor(SColorf(0, 1, 0, 1));
+    lamp->getTransform()->setTranslation(core::vector3df(0.5f, 0.0f, 0.5f));
+    driver->clearDynamicLights();
+    driver->addDynamicLight(sun);
+    driver->addDynamicLight(lamp);
+
+    // A quad over the whole target, every normal (0, 0, 1).
+    const Ptr<IBuffer> buffer =
+        makeVertexBuffer({-1, -1, 0, 0, 0, 1, 1, -1, 0, 0, 0, 1, -1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1});
+    const Ptr<CVertexStreams> streams = CVertexStreams::allocate((1u << EVA_POSITION) | (1u << EVA_NORMAL));
+    (*streams)[0] = {buffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, 24};
+    (*streams)[1] = {buffer, 12, EVA_NORMAL, EVAVT_FLOAT, 3, 24};
+    streams->setVertexCount(4);
+    driver->setMaterial(material.get(), nullptr);
+    driver->draw(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+
+    // Under the lamp (pixel 48, row 32 from the top is x 0.5, y about 0) green is full; at the left edge the
+    // lamp is seen at cos = 0.5 / |(1.5, 0, 0.5)| = 0.316.
+    const uint32_t underLamp = pixelAt(48, 31);
+    EXPECT_EQ(channel(underLamp, 0), 255);
+    EXPECT_NEAR(channel(underLamp, 1), 255, 2);
+    EXPECT_EQ(channel(underLamp, 2), 0);
+    const uint32_t leftEdge = pixelAt(0, 31);
+    EXPECT_EQ(channel(leftEdge, 0), 255);
+    EXPECT_NEAR(channel(leftEdge, 1), 81, 3);
+
+    // A slot no light fills falls back to the driver's default light (at the origin, in the quad's plane, so
+    // it adds nothing): the next frame draws without the green lamp.
+    driver->clearDynamicLights();
+    driver->addDynamicLight(sun);
+    clear();
+    driver->draw(streams.get(), primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    EXPECT_EQ(pixelAt(48, 31), kRed);
+    driver->setMaterial(nullptr, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES2, GLES2DriverTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2),

@@ -4,11 +4,14 @@
 #include "tests/vantor/video/GLDrawTest.h"
 #include "tests/vantor/video/ImageTestFiles.h"
 #include "tests/vantor/video/TaskLoadingPolicy.h"
+#include "tests/vantor/video/TexturedTestRenderer.h"
 #include "vantor/task/CTaskQueue.h"
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CCommonGLDriver.h"
+#include "vantor/video/CMaterial.h"
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -20,16 +23,38 @@ using vantor::testing::GLDrawTest;
 
 using GLTextureManagerTest = GLDrawTest;
 
-// Draws the texture over the whole viewport with nearest sampling, as the material binding would pass it.
-template <class Driver> void drawThroughManager(GLDrawTest& test, Driver& driver, Ptr<ITexture> texture) {
-    driver.getTextureManager()->prepareTextureForBinding(texture);
-    texture->setMinFilter(ETFT_NEAREST);
-    texture->setMagFilter(ETFT_NEAREST);
-    test.useTexture();
-    ASSERT_TRUE(driver.setTexture(0, texture.get(), ETT_2D));
-    const GLDrawTest::Vertices quad = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
-    Ptr<CVertexStreams> streams = test.makeStreams(test.makeVertexBuffer(quad), true);
-    driver.drawImpl(streams.get(), GLDrawTest::primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+// Draws the texture over the whole viewport with nearest sampling through a material: the driver's commit
+// passes the texture to the manager, which may bind its placeholder or a default texture in its place.
+void drawThroughMaterial(GLDrawTest& test, const Ptr<ITexture>& texture) {
+    IVideoDriver& driver = *test.driver;
+    if (texture != nullptr) {
+        texture->setMinFilter(ETFT_NEAREST);
+        texture->setMagFilter(ETFT_NEAREST);
+    }
+    CMaterialRendererManager& renderers = *driver.getMaterialRendererManager();
+    uint16_t id = renderers.getMaterialRendererID("managed texture");
+    Ptr<CMaterialRenderer> renderer =
+        id != CMaterialRendererManager::kNoId
+            ? renderers.getMaterialRenderer(id)
+            : vantor::testing::makeTexturedTestRenderer(driver, "managed texture", true, false);
+    ASSERT_NE(renderer, nullptr);
+    const Ptr<CMaterial> material = CMaterial::allocate(renderer, "");
+    ASSERT_TRUE(material->setParameterTexture(renderer->getParameterIDBySemantic(ESPS_TEXTURE), 0, texture.get()));
+    const vantor::testing::STexturedVertex quad[4] = {
+        {-1, 1, 0, 0, 0xFFFFFFFF}, {-1, -1, 0, 1, 0xFFFFFFFF}, {1, 1, 1, 0, 0xFFFFFFFF}, {1, -1, 1, 1, 0xFFFFFFFF}};
+    auto* bytes = new uint8_t[sizeof quad];
+    std::memcpy(bytes, quad, sizeof quad);
+    const Ptr<IBuffer> buffer = driver.createBuffer(EBT_VERTEX, EBU_STATIC, sizeof quad, bytes, true);
+    Ptr<CVertexStreams> streams = CVertexStreams::allocateWithTexCoords(1, 1u << EVA_COLOR0);
+    constexpr uint16_t kStride = sizeof(vantor::testing::STexturedVertex);
+    (*streams)[0] = {buffer, 0, EVA_POSITION, EVAVT_FLOAT, 2, kStride};
+    (*streams)[1] = {buffer, 8, EVA_TEXCOORD0, EVAVT_FLOAT, 2, kStride};
+    (*streams)[2] = {buffer, 16, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, kStride};
+    streams->setVertexCount(4);
+    streams->updateFlags(false);
+    driver.setMaterial(material.get(), nullptr);
+    driver.draw(streams.get(), GLDrawTest::primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    driver.setMaterial(nullptr, nullptr);
 }
 
 // A loading thread reads the file, its placeholder and, in the task body, the data; the uploads it asks for
@@ -59,7 +84,7 @@ TEST_P(GLTextureManagerTest, ATaskLoadedTextureDrawsOnTheRenderingThread) {
         EXPECT_TRUE(texture->hasFlag(ITexture::EF_COMPLETE));
         EXPECT_TRUE(texture->hasFlag(ITexture::EF_BOUND)) << "uploaded by the rendering thread";
 
-        drawThroughManager(*this, driver, texture);
+        drawThroughMaterial(*this, texture);
         EXPECT_EQ(pixelAt(32, 32), kRed);
     });
 }
@@ -74,7 +99,7 @@ TEST_P(GLTextureManagerTest, UntilItsTaskRunsATextureDrawsAsItsPlaceholder) {
             vantor::testing::imageFile(vantor::testing::mipmappedPvrFile(kRed, kGreen, kBlue), "crate.pvr"));
         setTextureStreamingLevel(0);
         ASSERT_NE(texture, nullptr);
-        drawThroughManager(*this, driver, texture);
+        drawThroughMaterial(*this, texture);
         EXPECT_EQ(pixelAt(32, 32), kGreen) << "the placeholder starts at the file's second level";
 
         task::CTaskRunner runner;
@@ -82,9 +107,30 @@ TEST_P(GLTextureManagerTest, UntilItsTaskRunsATextureDrawsAsItsPlaceholder) {
             runner.run(false);
         }
         clear();
-        drawThroughManager(*this, driver, texture);
+        drawThroughMaterial(*this, texture);
         EXPECT_EQ(pixelAt(32, 32), kRed);
     });
+}
+
+// A sampler is never left unbound: no texture draws the pink default, a texture whose upload failed the green one.
+TEST_P(GLTextureManagerTest, AMissingOrFailedTextureDrawsTheDefaultOfItsKind) {
+    drawThroughMaterial(*this, nullptr);
+    EXPECT_EQ(pixelAt(32, 32), vantor::testing::rgb(255, 0, 128));
+
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 1;
+    description.height = 1;
+    Ptr<ITexture> broken = driver->createTexture("broken", description);
+    ASSERT_NE(broken, nullptr);
+    {
+        const std::unique_ptr<tests::GLCallLayer> calls = layer();
+        calls->failCall("glTexImage2D");
+        withDriver(device.get(), [&](auto& concrete) { concrete.setTexture(0, broken.get(), ETT_2D); });
+    }
+    ASSERT_TRUE(broken->hasFlag(ITexture::EF_FAILED));
+    drawThroughMaterial(*this, broken);
+    EXPECT_EQ(pixelAt(32, 32), vantor::testing::rgb(55, 215, 55));
 }
 
 TEST_P(GLTextureManagerTest, TheCubeMapFallbackHasSixPinkFaces) {

@@ -1,6 +1,6 @@
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
-#include "vantor/video/makeBatchPieces.h"
+#include "vantor/video/makeBatchChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ using vantor::Ptr;
 using vantor::core::vector3df;
 using namespace vantor::video;
 
-constexpr uint32_t kPieceMask = 1u << EVA_POSITION | 1u << EVA_COLOR0;
+constexpr uint32_t kChunkMask = 1u << EVA_POSITION | 1u << EVA_COLOR0;
 
 // A side x side grid of quads in the plane y = 0 (two triangles each) with a colour per vertex, its positions
 // and colours interleaved in one buffer (stride 16) or kept in two.
-struct PieceTestGrid {
-    PieceTestGrid(IVideoDriver& driver, int side, bool interleaved) {
+struct ChunkTestGrid {
+    ChunkTestGrid(IVideoDriver& driver, int side, bool interleaved) {
         const int perRow = side + 1;
         std::vector<float> positions;
         std::vector<uint32_t> colors;
@@ -37,7 +37,7 @@ struct PieceTestGrid {
             }
         }
         const auto vertexCount = uint32_t(perRow * perRow);
-        streams = CVertexStreams::allocate(kPieceMask);
+        streams = CVertexStreams::allocate(kChunkMask);
         SVertexStreamData data[2];
         data[0].componentType = EVAVT_FLOAT;
         data[0].componentCount = 3;
@@ -58,7 +58,7 @@ struct PieceTestGrid {
             data[1].buffer = buffer(driver, EBT_VERTEX, colors.data(), vertexCount * 4);
             data[1].stride = 4;
         }
-        streams->setStreams(data, kPieceMask, false);
+        streams->setStreams(data, kChunkMask, false);
         streams->setVertexCount(vertexCount);
         primitives.indexBuffer = buffer(driver, EBT_INDEX, indices.data(), uint32_t(indices.size() * 2));
         primitives.count = uint32_t(indices.size());
@@ -79,7 +79,7 @@ struct PieceTestGrid {
 };
 
 // Position and colour of vertex v of a stream set.
-std::pair<vector3df, uint32_t> pieceVertex(const CVertexStreams& streams, uint32_t vertex) {
+std::pair<vector3df, uint32_t> chunkVertex(const CVertexStreams& streams, uint32_t vertex) {
     const SVertexStream& position = *streams.findStream(EVA_POSITION);
     const SVertexStream& color = *streams.findStream(EVA_COLOR0);
     vector3df p;
@@ -89,16 +89,16 @@ std::pair<vector3df, uint32_t> pieceVertex(const CVertexStreams& streams, uint32
     return {p, c};
 }
 
-uint16_t pieceIndex(const CPrimitiveStream& primitives, uint32_t i) {
+uint16_t chunkIndex(const CPrimitiveStream& primitives, uint32_t i) {
     uint16_t index;
     std::memcpy(&index, primitives.indexBuffer->getClientData() + primitives.indexOffset + 2 * i, 2);
     return index;
 }
 
-TEST(MakeBatchPieces, PiecesKeepEachTrianglesVerticesAndOnlyThoseTheyUse) {
+TEST(MakeBatchChunks, ChunksKeepEachTrianglesVerticesAndOnlyThoseTheyUse) {
     const Ptr<IVideoDriver> driver(new CNullDriver(nullptr, {64, 64}));
     for (const bool interleaved : {true, false}) {
-        const PieceTestGrid grid(*driver, 4, interleaved);
+        const ChunkTestGrid grid(*driver, 4, interleaved);
         uint32_t smallest = 0;
         EXPECT_EQ(isInterleavedLayout(*grid.streams, smallest), interleaved);
 
@@ -112,12 +112,12 @@ TEST(MakeBatchPieces, PiecesKeepEachTrianglesVerticesAndOnlyThoseTheyUse) {
         SClusterTable clusters;
         clusterByGrid(elements, vector3df(2.0f), clusters);
         ASSERT_EQ(clusters.size(), 4u);
-        std::vector<SBatchPiece> pieces;
-        makeClusterPieces(*driver, *grid.streams, grid.primitives, clusters, pieces);
-        ASSERT_EQ(pieces.size(), 4u);
+        std::vector<SBatchChunk> chunks;
+        makeClusterChunks(*driver, *grid.streams, grid.primitives, clusters, chunks);
+        ASSERT_EQ(chunks.size(), 4u);
 
         auto cluster = clusters.begin();
-        for (const auto& [streams, primitives] : pieces) {
+        for (const auto& [streams, primitives] : chunks) {
             const std::vector<unsigned int>& triangles = (cluster++)->second;
             ASSERT_EQ(primitives.count, 3 * triangles.size());
             EXPECT_EQ(primitives.indexType, EIT_16BIT);
@@ -128,9 +128,9 @@ TEST(MakeBatchPieces, PiecesKeepEachTrianglesVerticesAndOnlyThoseTheyUse) {
             EXPECT_EQ(primitives.endVertex, 9u);
             for (uint32_t t = 0; t < triangles.size(); ++t) {
                 for (uint32_t corner = 0; corner < 3; ++corner) {
-                    const uint16_t source = pieceIndex(grid.primitives, 3 * triangles[t] + corner);
-                    EXPECT_EQ(pieceVertex(*streams, pieceIndex(primitives, 3 * t + corner)),
-                              pieceVertex(*grid.streams, source))
+                    const uint16_t source = chunkIndex(grid.primitives, 3 * triangles[t] + corner);
+                    EXPECT_EQ(chunkVertex(*streams, chunkIndex(primitives, 3 * t + corner)),
+                              chunkVertex(*grid.streams, source))
                         << "triangle " << triangles[t] << " corner " << corner;
                 }
             }
@@ -138,9 +138,9 @@ TEST(MakeBatchPieces, PiecesKeepEachTrianglesVerticesAndOnlyThoseTheyUse) {
     }
 }
 
-TEST(MakeBatchPieces, UnreadableDrawsGiveNoBoxes) {
+TEST(MakeBatchChunks, UnreadableDrawsGiveNoBoxes) {
     const Ptr<IVideoDriver> driver(new CNullDriver(nullptr, {64, 64}));
-    PieceTestGrid grid(*driver, 2, true);
+    ChunkTestGrid grid(*driver, 2, true);
     std::vector<vantor::core::SKdBoxElement> elements;
     vantor::core::aabbox3df bounds = vantor::core::aabbox3df::empty();
     // More indices than the index buffer holds.

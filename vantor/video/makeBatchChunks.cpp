@@ -1,4 +1,4 @@
-#include "vantor/video/makeBatchPieces.h"
+#include "vantor/video/makeBatchChunks.h"
 
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
@@ -93,8 +93,8 @@ bool isInterleavedLayout(const CVertexStreams& streams, uint32_t& smallestOffset
     return greatest->offset + getElementSize(*greatest) - smallestOffset <= first->stride;
 }
 
-void makeClusterPieces(IVideoDriver& driver, const CVertexStreams& streams, const CPrimitiveStream& primitives,
-                       const SClusterTable& clusters, std::vector<SBatchPiece>& pieces) {
+void makeClusterChunks(IVideoDriver& driver, const CVertexStreams& streams, const CPrimitiveStream& primitives,
+                       const SClusterTable& clusters, std::vector<SBatchChunk>& chunks) {
     uint32_t smallestOffset = 0;
     const bool interleaved = isInterleavedLayout(streams, smallestOffset);
     uint32_t packedSize = 0;
@@ -123,9 +123,9 @@ void makeClusterPieces(IVideoDriver& driver, const CVertexStreams& streams, cons
         const auto triangleCount = static_cast<uint32_t>(triangles.size());
         const Ptr<IBuffer> vertexBuffer = makeClientBuffer(driver, EBT_VERTEX, 3 * triangleCount * vertexSize);
         const Ptr<IBuffer> indexBuffer = makeClientBuffer(driver, EBT_INDEX, 6 * triangleCount);
-        Ptr<CVertexStreams> pieceStreams = CVertexStreams::clone(streams);
+        Ptr<CVertexStreams> chunkStreams = CVertexStreams::clone(streams);
         uint32_t running = 0;
-        for (SVertexStream& stream : *pieceStreams) {
+        for (SVertexStream& stream : *chunkStreams) {
             if (stream.buffer == nullptr) {
                 continue;
             }
@@ -138,11 +138,11 @@ void makeClusterPieces(IVideoDriver& driver, const CVertexStreams& streams, cons
             }
         }
         if (!interleaved) {
-            for (SVertexStream& stream : *pieceStreams) {
+            for (SVertexStream& stream : *chunkStreams) {
                 stream.stride = static_cast<uint16_t>(running);
             }
         }
-        pieceStreams->updateSingleBufferFlag(false);
+        chunkStreams->updateSingleBufferFlag(false);
 
         uint8_t* vertices = vertexBuffer->getClientData();
         auto* indices = reinterpret_cast<uint16_t*>(indexBuffer->getClientData());
@@ -173,14 +173,14 @@ void makeClusterPieces(IVideoDriver& driver, const CVertexStreams& streams, cons
                 *indices++ = found->second;
             }
         }
-        pieceStreams->setVertexCount(next);
-        CPrimitiveStream piece;
-        piece.indexBuffer = indexBuffer;
-        piece.count = 3 * triangleCount;
-        piece.endVertex = next;
-        piece.indexType = EIT_16BIT;
-        piece.primitiveType = EPT_TRIANGLES;
-        pieces.emplace_back(pieceStreams, piece);
+        chunkStreams->setVertexCount(next);
+        CPrimitiveStream chunk;
+        chunk.indexBuffer = indexBuffer;
+        chunk.count = 3 * triangleCount;
+        chunk.endVertex = next;
+        chunk.indexType = EIT_16BIT;
+        chunk.primitiveType = EPT_TRIANGLES;
+        chunks.emplace_back(chunkStreams, chunk);
         remap.clear();
     }
 }

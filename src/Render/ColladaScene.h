@@ -1,0 +1,19 @@
+#pragma once
+
+#include "vantor/IReferenceCounted.h"
+
+namespace vantor::scene {
+class ISceneNode;
+}
+namespace vantor::video {
+class CMaterial;
+}
+
+// The scene-node tree of a scene file built for the engine device's driver, or null when the file does not
+// build or there is no device. The unbatched flag tells that the tree will not be handed to a zone's batch;
+// with the skinning flag the skinned meshes are meant for hardware-skinning techniques.
+vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool unbatched, bool skinning);
+
+// Sets the material's technique to the first of its current technique and the next one that draws with
+// hardware matrix skinning; leaves it unchanged when neither does.
+void SelectSkinningTechnique(vantor::video::CMaterial& material);

@@ -1,0 +1,174 @@
+// The 2D driver's shared materials and its images and fills drawn by each OpenGL ES driver, read back.
+#include "vantor/video/C2DDriver.h"
+
+#include "tests/support/TempSandbox.h"
+#include "tests/vantor/video/DefaultEffectsBundle.h"
+#include "tests/vantor/video/GLDrawTest.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRendererManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::video;
+using vantor::testing::GLDrawTest;
+
+class C2DDriverGLTest : public GLDrawTest {
+protected:
+    void SetUp() override {
+        GLDrawTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        // The built-in effects the 2D materials come from, in the device's bundle.
+        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
+        app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
+        startDevice();
+        driver2D = device->get2DDriver();
+        ASSERT_NE(driver2D, nullptr);
+    }
+
+    // A 4 x 4 texture of four 2 x 2 quadrants: red, green (top), blue, white (bottom); sampled nearest.
+    Ptr<ITexture> quadrants(const char* name) {
+        STextureDesc description;
+        description.format = EPF_R8G8B8A8;
+        description.width = 4;
+        description.height = 4;
+        Ptr<ITexture> texture = driver->createTexture(name, description);
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        auto* texels = static_cast<uint32_t*>(texture->lock(ITexture::kLockClientOnly, 0, 0));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const uint32_t quadrant[4] = {kRed, kGreen, kBlue, kWhite};
+                texels[y * 4 + x] = quadrant[(y / 2) * 2 + x / 2];
+            }
+        }
+        texture->unlock();
+        texture->setMinFilter(ETFT_NEAREST);
+        texture->setMagFilter(ETFT_NEAREST);
+        return texture;
+    }
+
+    static Ptr<ITexture> textureOf(const CMaterial& material) {
+        Ptr<ITexture> texture;
+        material.getParameterTexture(material.getMaterialRenderer()->getParameterIDBySemantic(ESPS_TEXTURE), 0,
+                                     texture);
+        return texture;
+    }
+
+    tests::TempSandbox sandbox;
+    C2DDriver* driver2D = nullptr;
+};
+
+TEST_P(C2DDriverGLTest, OneSharedMaterialPerKindHoldsTheLastTexture) {
+    const Ptr<ITexture> first = quadrants("first");
+    const Ptr<ITexture> second = quadrants("second");
+    const Ptr<CMaterial> untextured = driver2D->getMaterial(nullptr, true, true);
+    ASSERT_NE(untextured, nullptr);
+    EXPECT_STREQ(untextured->getMaterialRenderer()->getName(),
+                 CMaterialRendererManager::getBuiltInNames()[C2DDriver::kUntexturedRenderer]);
+    EXPECT_EQ(driver2D->getMaterial(nullptr, false, false), untextured) << "whatever the flags";
+
+    const Ptr<CMaterial> opaque = driver2D->getMaterial(first.get(), false, false);
+    EXPECT_EQ(driver2D->getMaterial(second.get(), false, false), opaque);
+    EXPECT_EQ(textureOf(*opaque), second);
+    const Ptr<CMaterial> alpha = driver2D->getMaterial(first.get(), true, false);
+    EXPECT_NE(alpha, opaque);
+    EXPECT_EQ(textureOf(*alpha), first);
+    const Ptr<CMaterial> premultiplied = driver2D->getMaterial(first.get(), true, true);
+    ASSERT_NE(premultiplied, nullptr);
+    EXPECT_NE(premultiplied, alpha);
+    EXPECT_NE(premultiplied, opaque);
+
+    // A split texture samples its alpha in technique 1.
+    ASSERT_TRUE(first->setLinkedTexture(second, 0));
+    EXPECT_EQ(driver->set2DTextureMaterial(first.get(), true, false)->getTechnique(), 1);
+    EXPECT_EQ(driver->getCurrentMaterial(), alpha.get());
+    EXPECT_EQ(driver->set2DTextureMaterial(second.get(), true, false)->getTechnique(), 0);
+    EXPECT_EQ(driver->set2DTextureMaterial(first.get(), true, false)->getTechnique(), 1);
+
+    // Between levels the alpha and opaque materials let their textures go.
+    driver->setMaterial(nullptr, nullptr);
+    driver->releaseResources();
+    EXPECT_EQ(textureOf(*alpha), nullptr);
+    EXPECT_EQ(textureOf(*opaque), nullptr);
+    EXPECT_EQ(alpha->getTechnique(), 0);
+}
+
+TEST_P(C2DDriverGLTest, FillsImagesAndPartsLandOnTheirPixels) {
+    const Ptr<ITexture> texture = quadrants("quadrants");
+    ASSERT_NE(texture, nullptr);
+    driver->beginScene2D();
+
+    driver->draw2DRectangle(SColor(255, 0, 0, 255), core::rect<int>(8, 8, 24, 24), nullptr);
+    EXPECT_EQ(pixelAt(8, 8), kRed);
+    EXPECT_EQ(pixelAt(23, 23), kRed);
+    EXPECT_EQ(pixelAt(24, 23), kBlack);
+    EXPECT_EQ(pixelAt(7, 8), kBlack);
+
+    // The whole texture stretched over the lower right quarter: each quadrant 16 pixels wide.
+    driver->draw2DImageRect(texture.get(), core::rect<int>(32, 32, 64, 64), core::rect<int>(0, 0, 4, 4), nullptr,
+                            nullptr, false);
+    EXPECT_EQ(pixelAt(33, 33), kRed);
+    EXPECT_EQ(pixelAt(62, 33), kGreen);
+    EXPECT_EQ(pixelAt(33, 62), kBlue);
+    EXPECT_EQ(pixelAt(62, 62), kWhite);
+
+    // A part at its own size; then the bottom half mirrored (its source runs right to left).
+    driver->draw2DImagePart(texture.get(), core::vector2d<int>(40, 8), core::rect<int>(2, 0, 4, 2), nullptr,
+                            SColor(0xFFFFFFFF), false);
+    EXPECT_EQ(pixelAt(40, 8), kGreen);
+    EXPECT_EQ(pixelAt(41, 9), kGreen);
+    EXPECT_EQ(pixelAt(42, 8), kBlack);
+    driver->draw2DImagePart(texture.get(), core::vector2d<int>(48, 8), core::rect<int>(4, 2, 0, 4), nullptr,
+                            SColor(0xFFFFFFFF), false);
+    EXPECT_EQ(pixelAt(48, 8), kWhite) << "the white quadrant first";
+    EXPECT_EQ(pixelAt(51, 9), kBlue) << "the blue quadrant last";
+    EXPECT_EQ(pixelAt(52, 8), kBlack) << "four pixels wide";
+    EXPECT_EQ(pixelAt(48, 10), kBlack) << "two pixels high";
+
+    // Clipped to its left half, the texture coordinates cut with it.
+    const core::rect<int> clip(0, 32, 8, 64);
+    driver->draw2DImageRect(texture.get(), core::rect<int>(0, 32, 16, 48), core::rect<int>(0, 0, 4, 4), &clip, nullptr,
+                            false);
+    EXPECT_EQ(pixelAt(1, 33), kRed);
+    EXPECT_EQ(pixelAt(7, 46), kBlue);
+    EXPECT_EQ(pixelAt(9, 33), kBlack);
+    driver->endScene2D();
+}
+
+TEST_P(C2DDriverGLTest, CornerColoursMeetInTheMiddleAndAClipCutsAFill) {
+    driver->beginScene2D();
+    // Top-left and bottom-left red, top-right and bottom-right blue.
+    const SColor red(255, 0, 0, 255);
+    const SColor blue(0, 0, 255, 255);
+    driver->draw2DRectangle(core::rect<int>(0, 0, 64, 32), red, red, blue, blue, nullptr);
+    EXPECT_GT(channel(pixelAt(1, 16), 0), 240);
+    if (!fixedFunction()) {
+        // The fixed-function profile of the built-in fill shades flat; the program interpolates.
+        EXPECT_GT(channel(pixelAt(62, 16), 2), 240);
+        EXPECT_NEAR(channel(pixelAt(32, 16), 0), 127, 6);
+    }
+
+    const core::rect<int> disjoint(0, 48, 4, 52);
+    driver->draw2DRectangle(SColor(0, 255, 0, 255), core::rect<int>(16, 36, 32, 44), &disjoint);
+    for (const auto& [x, y] : {std::pair{16, 36}, std::pair{2, 50}, std::pair{31, 43}}) {
+        EXPECT_EQ(pixelAt(x, y), kBlack) << x << ", " << y;
+    }
+    const core::rect<int> half(16, 36, 24, 44);
+    driver->draw2DRectangle(SColor(0, 255, 0, 255), core::rect<int>(16, 36, 32, 44), &half);
+    EXPECT_EQ(pixelAt(16, 36), kGreen);
+    EXPECT_EQ(pixelAt(24, 36), kBlack);
+    driver->endScene2D();
+}
+
+INSTANTIATE_TEST_SUITE_P(APIs, C2DDriverGLTest,
+                         ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES2,
+                                           platform::gl::EAGLRenderingAPI::OpenGLES1),
+                         vantor::testing::apiName);
+
+} // namespace

@@ -1,0 +1,424 @@
+// The built-in effects, by index (the order the renderer manager loads them in):
+//    0 "Unlit Non Textured"                                 vertex colour
+//    1 "Unlit Non Textured Blend"                           vertex colour, alpha blend
+//    2 "Unlit Non Textured Blend Material Color"            DiffuseColor, alpha blend
+//    3 "Unlit Non Textured No Depth"                        vertex colour, no depth test or write
+//    4 "Unlit Non Textured Blend No Depth"
+//    5 "Unlit Textured"                                     Texture0 x DiffuseColor
+//    6 "Unlit Textured Blend"
+//    7 "Unlit Textured Blend No Depth"
+//    8 "Unlit Textured Additive Blend No Depth No Culling"  source alpha, one
+//    9 "Unlit Textured Blend Texture Alpha No Culling"
+//   10 "Unlit Textured Blend Texture Alpha No Culling No Depth"
+//   11 "Unlit Textured No Depth"
+//   12 "Unlit Textured On Far"                              drawn on the far plane, no depth write
+//   13 "Unlit Cube Map On Far"                              cube Texture0 along the vertex direction
+//   14 "Unlit Textured Blend Color Filter"
+//   15 "Unlit Multi Textured Blend"                         Texture0 x Texture1 (second coordinates)
+//   16 "Unlit Two Texture Lerp No Matrices"                 mix(Texture0, Texture1, LerpFactor), clip space
+//   17 "Force Commit Texture"                               Texture0, no depth
+// Effects cull back faces unless their name says otherwise; those drawn on the far plane never cull (a sky box is
+// seen from inside).
+#include "tools/bdae/DefaultEffectsDatabase.h"
+
+#include "tools/bdae/CBdaeWriter.h"
+#include "vantor/collada/EffectParameterTypes.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
+#include "vantor/video/SFixedGLShaderFragmentState.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+namespace tools {
+
+namespace {
+
+using namespace vantor::collada;
+using vantor::video::SFixedGLShaderFragmentState;
+using RenderState = vantor::video::detail::renderpass::SRenderState;
+using W = CBdaeWriter;
+
+enum EffectFlags : uint32_t {
+    kVertexColor = 1u << 0,
+    kMaterialColor = 1u << 1,
+    kTextured = 1u << 2,
+    kCubeMap = 1u << 3,
+    kMultiTexture = 1u << 4,
+    kLerp = 1u << 5,
+    kNoMatrices = 1u << 6,
+    kBlend = 1u << 7,
+    kAdditive = 1u << 8,
+    kNoDepth = 1u << 9,
+    kNoCulling = 1u << 10,
+    kOnFar = 1u << 11,
+};
+
+struct SDefaultEffect {
+    const char* name;
+    uint32_t flags;
+};
+
+constexpr uint32_t kTexturedColor = kTextured | kMaterialColor;
+
+constexpr SDefaultEffect kEffects[] = {
+    {"Unlit Non Textured", kVertexColor},
+    {"Unlit Non Textured Blend", kVertexColor | kBlend},
+    {"Unlit Non Textured Blend Material Color", kMaterialColor | kBlend},
+    {"Unlit Non Textured No Depth", kVertexColor | kNoDepth},
+    {"Unlit Non Textured Blend No Depth", kVertexColor | kBlend | kNoDepth},
+    {"Unlit Textured", kTexturedColor},
+    {"Unlit Textured Blend", kTexturedColor | kBlend},
+    {"Unlit Textured Blend No Depth", kTexturedColor | kBlend | kNoDepth},
+    {"Unlit Textured Additive Blend No Depth No Culling", kTexturedColor | kAdditive | kNoDepth | kNoCulling},
+    {"Unlit Textured Blend Texture Alpha No Culling", kTexturedColor | kBlend | kNoCulling},
+    {"Unlit Textured Blend Texture Alpha No Culling No Depth", kTexturedColor | kBlend | kNoCulling | kNoDepth},
+    {"Unlit Textured No Depth", kTexturedColor | kNoDepth},
+    {"Unlit Textured On Far", kTexturedColor | kOnFar},
+    {"Unlit Cube Map On Far", kCubeMap | kMaterialColor | kOnFar},
+    {"Unlit Textured Blend Color Filter", kTexturedColor | kBlend},
+    {"Unlit Multi Textured Blend", kTexturedColor | kMultiTexture | kBlend},
+    {"Unlit Two Texture Lerp No Matrices", kLerp | kNoMatrices | kNoCulling},
+    {"Force Commit Texture", kTexturedColor | kNoDepth},
+};
+
+constexpr const char* kVertexSourceName = "DefaultEffect.vert";
+constexpr const char* kFragmentSourceName = "DefaultEffect.frag";
+
+constexpr const char* kVertexSource = R"(attribute highp vec4 Vertex;
+#ifndef NO_MATRICES
+uniform highp mat4 WorldViewProjectionMatrix;
+#endif
+#ifdef VERTEX_COLOR
+attribute lowp vec4 Color;
+varying lowp vec4 vColor;
+#endif
+#if defined(TEXTURED) || defined(LERP)
+attribute mediump vec2 TexCoord0;
+varying mediump vec2 vTexCoord0;
+#endif
+#ifdef MULTI_TEXTURE
+attribute mediump vec2 TexCoord1;
+varying mediump vec2 vTexCoord1;
+#endif
+#ifdef CUBE_MAP
+varying mediump vec3 vDirection;
+#endif
+void main(void)
+{
+#ifdef NO_MATRICES
+    gl_Position = Vertex;
+#else
+    gl_Position = WorldViewProjectionMatrix * Vertex;
+#endif
+#ifdef ON_FAR
+    gl_Position.z = gl_Position.w;
+#endif
+#ifdef VERTEX_COLOR
+    vColor = Color;
+#endif
+#if defined(TEXTURED) || defined(LERP)
+    vTexCoord0 = TexCoord0;
+#endif
+#ifdef MULTI_TEXTURE
+    vTexCoord1 = TexCoord1;
+#endif
+#ifdef CUBE_MAP
+    vDirection = Vertex.xyz;
+#endif
+}
+)";
+
+constexpr const char* kFragmentSource = R"(precision mediump float;
+#ifdef VERTEX_COLOR
+varying lowp vec4 vColor;
+#endif
+#ifdef MATERIAL_COLOR
+uniform lowp vec4 DiffuseColor;
+#endif
+#if defined(TEXTURED) || defined(LERP)
+varying mediump vec2 vTexCoord0;
+#endif
+#ifdef TEXTURED
+uniform sampler2D Texture0;
+#endif
+#ifdef MULTI_TEXTURE
+varying mediump vec2 vTexCoord1;
+uniform sampler2D Texture1;
+#endif
+#ifdef CUBE_MAP
+varying mediump vec3 vDirection;
+uniform samplerCube Texture0;
+#endif
+#ifdef LERP
+uniform sampler2D Texture0;
+uniform sampler2D Texture1;
+uniform float LerpFactor;
+#endif
+void main(void)
+{
+    vec4 color = vec4(1.0);
+#ifdef VERTEX_COLOR
+    color *= vColor;
+#endif
+#ifdef TEXTURED
+    color *= texture2D(Texture0, vTexCoord0);
+#endif
+#ifdef MULTI_TEXTURE
+    color *= texture2D(Texture1, vTexCoord1);
+#endif
+#ifdef CUBE_MAP
+    color *= textureCube(Texture0, vDirection);
+#endif
+#ifdef LERP
+    color *= mix(texture2D(Texture0, vTexCoord0), texture2D(Texture1, vTexCoord0), LerpFactor);
+#endif
+#ifdef MATERIAL_COLOR
+    color *= DiffuseColor;
+#endif
+    gl_FragColor = color;
+}
+)";
+
+// The defines a pass compiles its sources with.
+std::string options(uint32_t flags) {
+    std::string text;
+    const std::pair<uint32_t, const char*> defines[] = {
+        {kVertexColor, "VERTEX_COLOR"},   {kMaterialColor, "MATERIAL_COLOR"},
+        {kTextured, "TEXTURED"},          {kCubeMap, "CUBE_MAP"},
+        {kMultiTexture, "MULTI_TEXTURE"}, {kLerp, "LERP"},
+        {kNoMatrices, "NO_MATRICES"},     {kOnFar, "ON_FAR"},
+    };
+    for (const auto& [flag, define] : defines) {
+        if ((flags & flag) != 0) {
+            text += "#define ";
+            text += define;
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+RenderState renderState(uint32_t flags) {
+    RenderState state;
+    if ((flags & (kBlend | kAdditive)) != 0) {
+        constexpr uint32_t kSourceAlpha = 4;
+        constexpr uint32_t kOne = 1;
+        constexpr uint32_t kOneMinusSourceAlpha = 5;
+        const uint32_t destination = (flags & kAdditive) != 0 ? kOne : kOneMinusSourceAlpha;
+        state.set(RenderState::kBlendEnable, 1);
+        state.set(RenderState::kSourceColorFactor, kSourceAlpha);
+        state.set(RenderState::kDestinationColorFactor, destination);
+        state.set(RenderState::kSourceAlphaFactor, kSourceAlpha);
+        state.set(RenderState::kDestinationAlphaFactor, destination);
+    }
+    if ((flags & kNoDepth) != 0) {
+        state.set(RenderState::kDepthTestEnable, 0);
+        state.set(RenderState::kDepthWriteEnable, 0);
+    }
+    if ((flags & kOnFar) != 0) {
+        state.set(RenderState::kDepthWriteEnable, 0);
+    }
+    if ((flags & (kNoCulling | kOnFar)) == 0) {
+        state.set(RenderState::kCullEnable, 1);
+    }
+    return state;
+}
+
+std::string wordBytes(std::initializer_list<uint32_t> words) {
+    std::string bytes;
+    for (const uint32_t word : words) {
+        uint8_t encoded[4];
+        encodeLittleEndian(encoded, word);
+        bytes.append(reinterpret_cast<const char*>(encoded), 4);
+    }
+    return bytes;
+}
+
+uint32_t floatWord(float value) {
+    uint32_t word = 0;
+    std::memcpy(&word, &value, 4);
+    return word;
+}
+
+void setRenderStates(W& writer, W::TRecord<SRenderStatesGLES> block, const RenderState& state) {
+    const std::vector<uint32_t> words = DescribeRenderState(state);
+    writer.set(block, SRenderStatesGLES::blendAndStencil, words[0]);
+    writer.set(block, SRenderStatesGLES::stencilFunctionAndCull, words[2]);
+    writer.set(block, SRenderStatesGLES::depthAndModes, words[3]);
+    writer.set(block, SRenderStatesGLES::stencilTest, words[4]);
+    writer.set(block, SRenderStatesGLES::blendColor, words[5]);
+    writer.set(block, SRenderStatesGLES::values,
+               {state.values[0], state.values[1], state.values[2], state.values[3], state.values[4]});
+}
+
+// One effect parameter and the bindings of the passes to it, by the shader's symbol (programmable) or
+// semantic and occurrence (fixed-function).
+struct SParameter {
+    const char* name;
+    int32_t recordType;
+    int32_t semantic;
+    std::string values;
+    uint16_t occurrence;
+};
+
+// The parameters of one profile. Fixed-function shaders always have a diffuse colour and a texture matrix per
+// texture unit, and no parameter for the lerp factor.
+std::vector<SParameter> parametersOf(uint32_t flags, bool fixedFunction) {
+    std::vector<SParameter> parameters;
+    const std::string noImage2D = wordBytes({0xFFFFFFFFu, 255, 255, 0, 0});
+    const std::string noImageCube = wordBytes({0xFFFFFFFFu, 255, 255, 255, 0, 0});
+    const std::string identity =
+        wordBytes({floatWord(1), 0, 0, 0, 0, floatWord(1), 0, 0, 0, 0, floatWord(1), 0, 0, 0, 0, floatWord(1)});
+    if ((flags & kMaterialColor) != 0 || fixedFunction) {
+        parameters.push_back({"DiffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR,
+                              wordBytes({floatWord(1), floatWord(1), floatWord(1), floatWord(1)}), 0});
+    }
+    if ((flags & (kTextured | kLerp)) != 0) {
+        parameters.push_back({"Texture0", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 0});
+    }
+    if ((flags & kCubeMap) != 0) {
+        parameters.push_back({"Texture0", EEPT_SAMPLERCUBE, vantor::video::ESPS_TEXTURE, noImageCube, 0});
+    }
+    if ((flags & (kMultiTexture | kLerp)) != 0) {
+        parameters.push_back({"Texture1", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 1});
+    }
+    if (fixedFunction) {
+        const uint16_t units =
+            (flags & (kTextured | kCubeMap | kLerp)) != 0 ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1) : 0;
+        const char* names[] = {"Texture0Matrix", "Texture1Matrix"};
+        for (uint16_t unit = 0; unit < units; ++unit) {
+            parameters.push_back({names[unit], EEPT_FLOAT4X4, vantor::video::ESPS_TEXTURE_MATRIX, identity, unit});
+        }
+    } else if ((flags & kLerp) != 0) {
+        parameters.push_back({"LerpFactor", EEPT_FLOAT, vantor::video::ESPS_CONSTANT, wordBytes({floatWord(0.5f)}), 0});
+    }
+    return parameters;
+}
+
+W::TTable<SEffectParameter> addParameters(W& writer, const std::vector<SParameter>& parameters) {
+    const auto table = writer.addTable<SEffectParameter>(static_cast<int32_t>(parameters.size()));
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const SParameter& parameter = parameters[i];
+        const auto record = table[static_cast<int32_t>(i)];
+        writer.set(record, SEffectParameter::name, parameter.name);
+        writer.set(record, SEffectParameter::valueType, parameter.recordType);
+        writer.set(record, SEffectParameter::semantic, parameter.semantic);
+        writer.set(record, SEffectParameter::dimensionCount, 1);
+        writer.set(record, SEffectParameter::dimensions, writer.addBytes(wordBytes({1})));
+        writer.set(record, SEffectParameter::values, writer.addBytes(parameter.values));
+    }
+    return table;
+}
+
+// Bindings of every parameter (stage 0) for a pass of either profile.
+// Bindings of every parameter (stage 0) for a pass of either profile.
+W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& parameters, bool bySymbol) {
+    const auto table = writer.addTable<SEffectBinding>(static_cast<int32_t>(parameters.size()));
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const SParameter& parameter = parameters[i];
+        const auto record = table[static_cast<int32_t>(i)];
+        writer.set(record, SEffectBinding::semantic, static_cast<uint16_t>(parameter.semantic));
+        if (bySymbol) {
+            writer.set(record, SEffectBinding::symbol, parameter.name);
+        }
+        writer.set(record, SEffectBinding::occurrence, parameter.occurrence);
+        writer.set(record, SEffectBinding::parameterIndex, static_cast<int32_t>(i));
+    }
+    return table;
+}
+
+std::string fragmentStateBytes(uint32_t flags) {
+    SFixedGLShaderFragmentState state;
+    uint32_t units = 0;
+    if ((flags & (kTextured | kCubeMap | kLerp)) != 0) {
+        ++units;
+    }
+    if ((flags & (kMultiTexture | kLerp)) != 0) {
+        ++units;
+    }
+    for (uint32_t unit = 0; unit < units; ++unit) {
+        state.units[unit].setEnvMode(vantor::video::SFixedGLTextureEnvironment::EM_MODULATE);
+    }
+    state.setActiveUnitCount(units);
+    // Stored as the engine lays the state out: 33 little-endian words.
+    uint32_t words[sizeof state / 4];
+    std::memcpy(words, &state, sizeof state);
+    std::string bytes;
+    for (const uint32_t word : words) {
+        bytes += wordBytes({word});
+    }
+    return bytes;
+}
+
+void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& description) {
+    writer.set(effect, SEffect::id, description.name);
+    writer.set(effect, SEffect::name, description.name);
+    const std::vector<SParameter> fixedParameters = parametersOf(description.flags, true);
+    const std::vector<SParameter> parameters = parametersOf(description.flags, false);
+    const RenderState state = renderState(description.flags);
+
+    // Fixed-function profile: one technique of one pass.
+    using FixedProfile = TEffectProfile<SEffectPassGLES>;
+    const auto fixedProfile = writer.inlined(effect, SEffect::fixedFunctionProfile);
+    const auto fixedPass = writer.addTable<SEffectPassGLES>(1);
+    writer.set(fixedPass[0], SEffectPassGLES::vertexState, 0u);
+    writer.setRaw(fixedPass[0], SEffectPassGLES::fragmentState.kOffset, fragmentStateBytes(description.flags));
+    setRenderStates(writer, writer.inlined(fixedPass[0], SEffectPassGLES::renderStates), state);
+    writer.set(fixedPass[0], SEffectPassGLES::bindings, addBindings(writer, fixedParameters, false));
+    const auto fixedTechnique = writer.addTable<FixedProfile::Technique>(1);
+    writer.set(fixedTechnique[0], FixedProfile::Technique::name, "default");
+    writer.set(fixedTechnique[0], FixedProfile::Technique::passes, fixedPass);
+    writer.set(fixedProfile, FixedProfile::techniques, fixedTechnique);
+    writer.set(fixedProfile, FixedProfile::parameters, addParameters(writer, fixedParameters));
+
+    // Programmable profile.
+    using Profile = TEffectProfile<SEffectPassGLES2>;
+    const auto profile = writer.inlined(effect, SEffect::programmableProfile);
+    const auto pass = writer.addTable<SEffectPassGLES2>(1);
+    const std::string defines = options(description.flags);
+    writer.set(pass[0], SEffectPassGLES2::vertexProgram, kVertexSourceName);
+    writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
+    writer.set(pass[0], SEffectPassGLES2::fragmentProgram, kFragmentSourceName);
+    writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
+    setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
+    writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
+    const auto technique = writer.addTable<Profile::Technique>(1);
+    writer.set(technique[0], Profile::Technique::name, "default");
+    writer.set(technique[0], Profile::Technique::passes, pass);
+    writer.set(profile, Profile::techniques, technique);
+    writer.set(profile, Profile::parameters, addParameters(writer, parameters));
+}
+
+} // namespace
+
+std::vector<uint32_t> DescribeRenderState(const RenderState& state) {
+    std::vector<uint32_t> words(SRenderStatesGLES::kDescriptionWords, 0);
+    const uint32_t word1 = state.words[1];
+    const uint32_t word2 = state.words[2];
+    words[0] = state.words[0];
+    words[2] = ((word1 >> 9) & 0x3FFF) << 18;
+    words[3] = ((word1 >> 6) & 0x7) << 12 | ((word1 >> 23) & 0x1FF) << 15 | (word2 & 0x3F) << 25;
+    words[4] = (word2 >> 6) & 1;
+    words[5] = state.words[3];
+    for (uint32_t i = 0; i < 5; ++i) {
+        words[10 + i] = floatWord(state.values[i]);
+    }
+    return words;
+}
+
+std::string WriteDefaultEffects() {
+    W writer;
+    const auto effects = writer.addTable<SEffect>(static_cast<int32_t>(std::size(kEffects)));
+    for (std::size_t i = 0; i < std::size(kEffects); ++i) {
+        addEffect(writer, effects[static_cast<int32_t>(i)], kEffects[i]);
+    }
+    writer.set(writer.root(), SResRoot::effects, effects);
+    return writer.write();
+}
+
+std::vector<std::pair<std::string, std::string>> DefaultEffectSources() {
+    return {{kVertexSourceName, kVertexSource}, {kFragmentSourceName, kFragmentSource}};
+}
+
+} // namespace tools

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "vantor/video/detail/renderpass/SRenderState.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tools {
+
+// The engine's built-in effects file "DefaultEffects.bdae": the 18 unlit effects the renderer manager loads by
+// index, each with a fixed-function and a programmable profile. The programmable passes compile the two GLSL
+// sources of DefaultEffectSources with option defines; the effects' parameters are "DiffuseColor" (float4, white),
+// "Texture0" and "Texture1" (samplers without image) and "LerpFactor" (float, 0.5), as each effect needs them.
+std::string WriteDefaultEffects();
+
+// The GLSL sources the programmable passes name, as {file name, text}; they lie next to the effects file.
+std::vector<std::pair<std::string, std::string>> DefaultEffectSources();
+
+// The 15 words of an effect pass's render-state block that the engine turns back into `state`.
+std::vector<uint32_t> DescribeRenderState(const vantor::video::detail::renderpass::SRenderState& state);
+
+} // namespace tools

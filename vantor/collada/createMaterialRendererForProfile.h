@@ -1,0 +1,93 @@
+#pragma once
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SEffectList.h"
+#include "vantor/collada/TResRef.h"
+#include "vantor/video/detail/renderpass/SRenderState.h"
+
+#include <cstdint>
+
+namespace vantor::video {
+class CMaterial;
+class CMaterialRenderer;
+class IShader;
+class IVideoDriver;
+} // namespace vantor::video
+
+namespace vantor::collada {
+
+class CColladaFactory;
+class CRootSceneNode;
+
+// How a driver profile's effect data is read: which section of the effect holds it, how a pass's shader is made
+// and how a binding finds its shader parameter.
+struct SProfileGLESTraits {
+    using Pass = SEffectPassGLES;
+    static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
+    // The fixed-function shader of the pass's vertex-state word and fragment-state block.
+    static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                            const TResRef<SEffect>& effect,
+                                            const TResRef<TEffectTechnique<Pass>>& technique,
+                                            const TResRef<Pass>& pass);
+    // The (occurrence + 1)-th shader parameter of the binding's semantic in the stage.
+    static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
+                                        uint32_t stage);
+    static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
+};
+
+struct SProfileGLES2Traits {
+    using Pass = SEffectPassGLES2;
+    static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
+    // The program of the pass's two sources with the factory's options, keyed by the four texts.
+    static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                            const TResRef<SEffect>& effect,
+                                            const TResRef<TEffectTechnique<Pass>>& technique,
+                                            const TResRef<Pass>& pass);
+    // The shader parameter of the binding's symbol name.
+    static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
+                                        uint32_t stage);
+    static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
+};
+
+// The null driver draws nothing: every pass gets an empty shader of its own, and bindings go to the first shader
+// parameter of their semantic.
+struct SProfileNullTraits {
+    using Pass = SEffectPassGLES;
+    static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
+    static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                            const TResRef<SEffect>& effect,
+                                            const TResRef<TEffectTechnique<Pass>>& technique,
+                                            const TResRef<Pass>& pass);
+    static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
+                                        uint32_t stage);
+    static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
+};
+
+// Builds one material renderer named `name` from the effects of the list through the driver's renderer manager:
+// their techniques (through the factory's technique maps), passes with the profile's shaders and render states,
+// parameters and bindings, then the parameters' defaults from the effects' values. A name that is registered
+// already answers that renderer. Null (logged) when no renderer could be made.
+template <class Traits>
+Ptr<video::CMaterialRenderer>
+createMaterialRendererForProfile(const CColladaDatabase& database, video::IVideoDriver* driver, const char* name,
+                                 const SEffectList& list, CRootSceneNode* root, CColladaFactory& factory);
+
+// The builder of the driver's profile: fixed-function, programmable, or null for the null driver; null for a
+// driver of another kind.
+Ptr<video::CMaterialRenderer> createMaterialRendererForDriver(const CColladaDatabase& database,
+                                                              video::IVideoDriver* driver, const char* name,
+                                                              const SEffectList& list, CRootSceneNode* root,
+                                                              CColladaFactory& factory);
+
+// A new material of the renderer with the values, textures and technique of a material record. Parameters the
+// renderer lacks are ignored; a record with too few elements or of a type the parameter does not take is logged
+// and skipped. Light values are left to the scene.
+Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
+                                          CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
+                                          const TResRef<SMaterial>& record);
+
+// The engine's render state of an effect pass's render-state block.
+video::detail::renderpass::SRenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block);
+
+} // namespace vantor::collada
