@@ -3,11 +3,11 @@
 // matrices, lit draws, and lit draws with colour material of several diffuse colours.
 #include "vantor/video/COpenGLES1Driver.h"
 
+#include "tests/vantor/video/FixedGLTestObjects.h"
 #include "tests/vantor/video/GLDrawTest.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/scene/IBatchCompileCallbacks.h"
 #include "vantor/video/CBatchCompilingDriver.h"
-#include "vantor/video/CLight.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
 
@@ -98,27 +98,9 @@ TEST_P(FixedGLBatchCompileTest, BatchesOfFixedFunctionMaterialsDrawTheSamePixels
         EXPECT_TRUE(assign(id)) << int(semantic);
     };
 
-    STextureDesc description;
-    description.format = EPF_R8G8B8A8;
-    description.width = 2;
-    description.height = 2;
-    Ptr<ITexture> texture = es1.createTexture("quadrants", description);
+    const Ptr<ITexture> texture = vantor::testing::makeQuadrantTexture(es1, "quadrants");
     ASSERT_NE(texture, nullptr);
-    auto* texels = static_cast<uint32_t*>(texture->lock(ITexture::kLockClientOnly, 0, 0));
-    const uint32_t quadrants[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
-    std::copy(std::begin(quadrants), std::end(quadrants), texels);
-    texture->unlock();
-    texture->setMinFilter(ETFT_NEAREST);
-    texture->setMagFilter(ETFT_NEAREST);
-    texture->setWrap(0, ETW_CLAMP_TO_EDGE);
-    texture->setWrap(1, ETW_CLAMP_TO_EDGE);
-
-    Ptr<CLight> light = CLight::allocate();
-    light->setType(ELT_DIRECTIONAL);
-    light->setDiffuseColor(SColorf(1, 1, 1, 1));
-    light->setAmbientColor(SColorf(0, 0, 0, 1));
-    light->setSpecularColor(SColorf(0, 0, 0, 1));
-    light->setIntensity(1.0f);
+    const Ptr<CLight> light = vantor::testing::makeWhiteDirectionalLight();
 
     Vertex lit;
     lit.setLightCount(1);
