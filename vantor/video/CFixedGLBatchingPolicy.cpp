@@ -14,11 +14,11 @@ Ptr<CMaterial> CFixedGLBatchingPolicy::getBatchMaterial(const CMaterial& source,
         return nullptr;
     }
     m_batchMaterial->setTechnique(0);
-    const SRenderPass& to = *m_batchMaterial->getMaterialRenderer()->getPass(0, 0);
+    const SRenderPass* to = m_batchMaterial->getMaterialRenderer()->getPass(0, 0);
     const SRenderPass& from = *source.getMaterialRenderer()->getPass(technique, 0);
-    const uint16_t count = std::min(to.getBindableCount(), from.getBindableCount());
+    const uint16_t count = to != nullptr ? std::min(to->getBindableCount(), from.getBindableCount()) : 0;
     for (uint16_t i = 0; i < count; ++i) {
-        copyFixedGLBatchParameter(*m_batchMaterial, to.bindingTable[i], source, from.bindingTable[i], true);
+        copyFixedGLBatchParameter(*m_batchMaterial, to->bindingTable[i], source, from.bindingTable[i], true);
     }
     return m_batchMaterial;
 }
