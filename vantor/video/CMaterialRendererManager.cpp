@@ -664,9 +664,8 @@ CMaterialRendererManager::STechniqueHandle* CMaterialRendererManager::findTechni
     if (state == nullptr || pooled.isNull()) {
         return nullptr;
     }
-    const auto found =
-        std::find_if(state->techniques.begin(), state->techniques.end(),
-                     [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
+    const auto found = std::find_if(state->techniques.begin(), state->techniques.end(),
+                                    [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
     return found != state->techniques.end() ? &*found : nullptr;
 }
 
