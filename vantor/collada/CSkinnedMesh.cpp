@@ -27,11 +27,17 @@ void describeTechnique(const video::CMaterial& material, uint8_t technique, uint
         return;
     }
     attributeMask = detail::ISkinTechnique::getTechniqueAttributeMask(*renderer, technique);
-    for (uint16_t id = 0; id < renderer->getParameterCount(); ++id) {
-        const video::SShaderParameterDef& parameter = renderer->getParameter(id);
-        if (parameter.semantic == video::ESPS_BONE_MATRICES) {
-            boneArraySize = parameter.arraySize == 0xFFFF ? 1 : parameter.arraySize;
-            break;
+    const video::SRenderPass* first = renderer->getPass(technique, 0);
+    const video::IShader* shader = first != nullptr ? first->shader.get() : nullptr;
+    if (shader == nullptr) {
+        return;
+    }
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        const uint16_t index = shader->getParameterIndexBySemantic(video::ESPS_BONE_MATRICES, stage);
+        if (index != video::IShader::kNone) {
+            const uint16_t size = shader->getParameters(stage)[index].arraySize;
+            boneArraySize = size == 0xFFFF ? 1 : size;
+            return;
         }
     }
 }

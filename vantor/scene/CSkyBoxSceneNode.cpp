@@ -6,6 +6,7 @@
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/IRenderTarget.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <cmath>
@@ -95,14 +96,39 @@ void CSkyBoxSceneNode::createFaceMaterials(video::IVideoDriver& driver) {
     m_attributeMap = video::CMaterialVertexAttributeMap::allocate(effect, m_vertexStreams.get());
 }
 
-bool CSkyBoxSceneNode::isFaceTextured(uint32_t face) const {
+Ptr<video::ITexture> CSkyBoxSceneNode::getDrawnTexture(uint32_t face) const {
     // With the built-in effect the face material's texture decides, so that a texture set through
     // getMaterial shows; without it, the texture the node was made with.
     if (m_materials[face] && m_textureParameter != video::CMaterialRenderer::kNoParameter) {
         Ptr<video::ITexture> texture;
-        return m_materials[face]->getParameterTexture(m_textureParameter, 0, texture) && texture;
+        m_materials[face]->getParameterTexture(m_textureParameter, 0, texture);
+        return texture;
     }
-    return m_textures[face] != nullptr;
+    return m_textures[face];
+}
+
+void CSkyBoxSceneNode::renderOrthogonal(video::IVideoDriver& driver, ICameraSceneNode& camera) {
+    core::vector3df direction = camera.getTarget() - camera.getAbsolutePosition();
+    if (direction.getLength() != 0.0f) {
+        direction.normalize();
+    }
+    const Ptr<video::ITexture> texture = getDrawnTexture(getFaceForDirection(direction));
+    const video::IRenderTarget* target = driver.getCurrentRenderTarget();
+    if (texture == nullptr || target == nullptr) {
+        return;
+    }
+    // The whole face over the whole target, one pixel to the left as the engine has always placed it.
+    const core::dimension2d<int>& size = target->getSize();
+    const core::rect<int> destination(-1, 0, size.Width - 1, size.Height);
+    const core::rect<int> source(0, 0, static_cast<int>(texture->getWidth()), static_cast<int>(texture->getHeight()));
+    const bool in2D = driver.getSceneMode() == 1;
+    if (!in2D) {
+        driver.beginScene2D();
+    }
+    driver.draw2DImageRect(texture.get(), destination, source, nullptr, nullptr, false);
+    if (!in2D) {
+        driver.endScene2D();
+    }
 }
 
 CSkyBoxSceneNode::~CSkyBoxSceneNode() = default;
@@ -138,8 +164,7 @@ void CSkyBoxSceneNode::renderInternal(void* /*renderData*/) {
         return;
     }
     if (camera->isOrthogonal()) {
-        // The face the camera looks at fills the target as a 2D image; that needs the 2D image drawing of the
-        // driver, which this driver interface does not offer yet.
+        renderOrthogonal(*driver, *camera);
         return;
     }
     // The box keeps the node's rotation and scale but sits on the camera.
@@ -147,7 +172,7 @@ void CSkyBoxSceneNode::renderInternal(void* /*renderData*/) {
     world.setTranslation(camera->getAbsolutePosition());
     driver->setTransform(video::ETS_WORLD, world);
     for (uint32_t face = 0; face < kFaceCount; ++face) {
-        if (!isFaceTextured(face)) {
+        if (getDrawnTexture(face) == nullptr) {
             continue;
         }
         driver->setMaterial(m_materials[face].get(), m_attributeMap.get());

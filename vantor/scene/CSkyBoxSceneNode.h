@@ -12,6 +12,8 @@ class IVideoDriver;
 
 namespace vantor::scene {
 
+class ICameraSceneNode;
+
 constexpr uint32_t ESNT_SKY_BOX = makeTypeCode('s', 'k', 'y', '_');
 
 // Six textured squares around the camera: the background follows the camera's rotation but never its
@@ -55,7 +57,10 @@ private:
     // One material of the built-in effect per face, textured where the node was given a texture; none when
     // the driver has no such effect.
     void createFaceMaterials(video::IVideoDriver& driver);
-    bool isFaceTextured(uint32_t face) const;
+    // The texture the face draws with; null for a face that is not drawn.
+    Ptr<video::ITexture> getDrawnTexture(uint32_t face) const;
+    // An orthogonal camera sees the face it looks at as a 2D image over the whole render target.
+    void renderOrthogonal(video::IVideoDriver& driver, ICameraSceneNode& camera);
 
     core::aabbox3df m_box{core::vector3df(0.0f), core::vector3df(0.0f)};
     Ptr<video::CVertexStreams> m_vertexStreams;

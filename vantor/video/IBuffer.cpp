@@ -169,4 +169,18 @@ bool IBuffer::ownClientData() {
     return true;
 }
 
+void IBuffer::switchToStatic() {
+    if (m_usage == EBU_STATIC || hasStateFlag(EBSF_STORAGE_FAILED)) {
+        return;
+    }
+    if (hasStateFlag(EBSF_HAS_STORAGE)) {
+        unbindImpl(0, 0);
+    }
+    m_usage = EBU_STATIC;
+    m_stateFlags |= EBSF_RECREATE;
+    if (m_clientData != nullptr) {
+        m_stateFlags |= EBSF_UPLOAD;
+    }
+}
+
 } // namespace vantor::video

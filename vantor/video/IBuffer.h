@@ -78,6 +78,10 @@ public:
     // Copies borrowed client data into a block the buffer owns; false when it already owns its data, has no
     // data or is empty.
     bool ownClientData();
+    // Moves the buffer to device storage of usage EBU_STATIC: existing storage is dropped first (unbindImpl) and
+    // the next bind makes it anew from the whole client copy. Nothing happens when the buffer is already static
+    // or when the device layer could not give it storage before (it is then drawn from its client copy).
+    void switchToStatic();
 
     uint8_t* getClientData() const { return m_clientData; }
     uint32_t getSize() const { return m_size; }

@@ -245,13 +245,16 @@ TEST_F(CGrenadeComponentTest, AThrowFromAnotherDeviceNamesItsThrowerOnlyWhenTheS
     CGameObject& thrower = MakeObject(42);
     session.GetPlayer(1).active = true;
     session.GetPlayer(1).gameObject = &thrower;
+    // Stamped a second ahead of the session clock, so that no catch-up for the time the test takes moves
+    // the grenade away from where it arrived.
+    const int32_t sent = session.GetSessionTime() + 1000;
     CGrenadeComponent* known = MakeGrenade(Grenade(false), {});
-    known->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 1, 0.0f);
+    known->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, sent, 1, 0.0f);
     EXPECT_EQ(known->GetThrower(), &thrower);
     EXPECT_EQ(known->GetSpeed(), 5.0f);
     EXPECT_EQ(known->GetOwner()->GetPosition(), vantor::core::vector3df(0.0f, 0.0f, 2.0f));
     CGrenadeComponent* unknown = MakeGrenade(Grenade(false), {});
-    unknown->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, session.GetSessionTime(), 9, 3.0f);
+    unknown->ThrowFromNetwork({0.0f, 0.0f, 2.0f}, {1.0f, 0.0f, 0.0f}, {}, 7, sent, 9, 3.0f);
     EXPECT_EQ(unknown->GetThrower(), nullptr);
     EXPECT_EQ(unknown->GetSpeed(), 3.0f);
     EXPECT_EQ(session.GetPlayers().size(), 2u); // no slot was made for the unknown player

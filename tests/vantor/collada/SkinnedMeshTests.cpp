@@ -15,6 +15,7 @@
 #include "vantor/video/CNullDriver.h"
 
 #include "tests/vantor/collada/DatabaseFixture.h"
+#include "tests/vantor/video/MaterialTestShader.h"
 #include "tools/bdae/SkinDatabase.h"
 
 #include <glm/glm.hpp>
@@ -203,6 +204,48 @@ TEST_F(SkinnedMeshTest, AChangedMaterialTechniqueChoosesAndPreparesAgain) {
     EXPECT_EQ(mesh->getSkinBuffer(0).materialTechnique, 2);
     EXPECT_EQ(mesh->getSkinBuffer(0).preparedTechnique, 2);
     EXPECT_TRUE(mesh->getSkinBuffer(0).technique->isSoftware());
+}
+
+TEST_F(SkinnedMeshTest, TheShadersOfTheMaterialTechniqueDecideOnGPUSkinning) {
+    const SSkinDescription skin = character(5);
+    const Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    const Ptr<scene::ISceneNode> node = root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH);
+    auto* mesh = dynamic_cast<CSkinnedMesh*>(dynamic_cast<CMeshSceneNode&>(*node).getColladaMesh().get());
+    ASSERT_NE(mesh, nullptr);
+
+    // One single-pass technique per case: the attributes its shader reads and its "Bone Matrices" array
+    // (the skin has 5 bones).
+    constexpr uint32_t kPair = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
+    const struct {
+        uint32_t attributes;
+        uint16_t bones;
+        bool software;
+    } cases[] = {{1u << video::EVA_POSITION, 8, true}, {kPair | 1u, 5, false}, {kPair | 1u, 4, true}};
+    std::vector<video::SRenderPass> passes(std::size(cases));
+    std::vector<video::CMaterialRenderer::STechnique> techniques;
+    const core::SSharedString name("technique", true);
+    for (std::size_t t = 0; t < std::size(cases); ++t) {
+        Ptr<video::IShader> shader(new vantor::testing::MaterialTestShader(
+            &driver, "skinning",
+            {vantor::testing::shaderParameter("bones", video::ESPS_BONE_MATRICES, video::ESPVT_FLOAT4X4,
+                                              cases[t].bones)}));
+        shader->setVertexAttributeMask(cases[t].attributes);
+        passes[t].shader = shader;
+        techniques.emplace_back(name, 1, &passes[t]);
+    }
+    const Ptr<video::CMaterialRenderer> renderer(new video::CMaterialRenderer("skinned", {}, techniques));
+    const Ptr<video::CMaterial> material = video::CMaterial::allocate(renderer, "skin");
+    mesh->setMaterial(0, material, nullptr);
+    for (uint8_t t = 0; t < std::size(cases); ++t) {
+        material->setTechnique(t);
+        mesh->prepareBuffer(0);
+        EXPECT_EQ(mesh->getSkinBuffer(0).technique->isSoftware(), cases[t].software) << int(t);
+    }
+    // The GPU choice moved the skin's indices and weights to static device storage.
+    const Ptr<video::IBuffer> data =
+        mesh->getMeshBuffer(0)->getVertexStreams()->findStream(video::EVA_SKIN_INDICES)->buffer;
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getUsage(), video::EBU_STATIC);
 }
 
 TEST_F(SkinnedMeshTest, ControllersThatBuildOnEachOtherInALoopAreCutShort) {

@@ -196,19 +196,26 @@ TEST_P(SkinningGLTest, TheProgramSkinsWithThePaletteAndWeightMaskAsTheProcessorD
     ASSERT_NE(skinned, nullptr);
     ASSERT_NE(plain, nullptr);
     const CMaterialRenderer& renderer = *skinned->getMaterialRenderer();
-    ASSERT_TRUE(collada::detail::CHardwareMatrixSkinTechnique::isTechniqueSupported(
-        renderer.getPass(0, 0)->shader->getVertexAttributeMask(),
-        renderer.getParameter(renderer.getParameterIDBySemantic(ESPS_BONE_MATRICES)).arraySize, skin->getBoneCount()));
+    const uint32_t attributes = collada::detail::ISkinTechnique::getTechniqueAttributeMask(renderer, 0);
+    const uint16_t bones = renderer.getParameter(renderer.getParameterIDBySemantic(ESPS_BONE_MATRICES)).arraySize;
 
     SSkinState gpuState;
     gpuState.mark(SSkinState::kAll);
     collada::detail::CHardwareMatrixSkinTechnique hardware(skin.get(), &gpuState);
     hardware.setRootNode(root.get());
+    ASSERT_TRUE(hardware.isSupported(attributes, bones, skin->getBoneCount()));
     SSkinBuffer gpu;
     gpu.material = skinned;
     hardware.prepareBuffer(gpu, *source, driver, false, SBufferSettings{});
+    // The skin's indices and weights go to static device storage, uploaded by the first draw.
+    const Ptr<IBuffer> skinData = skin->peekDataBuffer();
+    ASSERT_NE(skinData, nullptr);
+    EXPECT_EQ(skinData->getUsage(), EBU_STATIC);
+    EXPECT_TRUE(skinData->hasStateFlag(IBuffer::EBSF_UPLOAD));
     hardware.applySkinning(0, gpu, *source);
     const std::vector<uint32_t> onTheGPU = drawBand(gpu);
+    EXPECT_EQ(skinData->getStateFlags() & (IBuffer::EBSF_HAS_STORAGE | IBuffer::EBSF_UPLOAD | IBuffer::EBSF_RECREATE),
+              IBuffer::EBSF_HAS_STORAGE);
 
     SSkinState cpuState;
     cpuState.mark(SSkinState::kAll);

@@ -215,6 +215,18 @@ TEST_F(SkinningTest, TheSkinsDataIsMadeOnceAndKeptByItsFile) {
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->getSize(), 9u * 20u);
     EXPECT_EQ(first->getDataBuffer(driver), buffer);
+    EXPECT_EQ(buffer->getUsage(), video::EBU_CLIENT_MEMORY);
+
+    // A material technique the GPU cannot serve leaves it in client memory; one it can moves it to static
+    // device storage, to be uploaded once.
+    SSkinState state;
+    detail::CHardwareMatrixSkinTechnique technique(first.get(), &state);
+    constexpr uint32_t kPair = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
+    EXPECT_FALSE(technique.isSupported(kPair, 2, 4));
+    EXPECT_EQ(buffer->getUsage(), video::EBU_CLIENT_MEMORY);
+    EXPECT_TRUE(technique.isSupported(kPair, 4, 4));
+    EXPECT_EQ(buffer->getUsage(), video::EBU_STATIC);
+    EXPECT_TRUE(buffer->hasStateFlag(video::IBuffer::EBSF_UPLOAD | video::IBuffer::EBSF_RECREATE));
 }
 
 TEST_F(SkinningTest, BonesAreFoundByNameIgnoringCaseAndMissingOnesKeepTheIdentity) {

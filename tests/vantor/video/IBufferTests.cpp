@@ -40,7 +40,11 @@ public:
         clearStateFlags(EBSF_UPLOAD | EBSF_RECREATE);
         clearDirtyRange();
     }
-    void unbindImpl(uint32_t, uint32_t) override {}
+    void unbindImpl(uint32_t, uint32_t) override {
+        ++unbinds;
+        storage.clear();
+        clearStateFlags(EBSF_HAS_STORAGE | EBSF_STORAGE_FAILED);
+    }
     void* mapImpl(uint32_t access) override {
         ++deviceMaps;
         lastDeviceAccess = access;
@@ -56,9 +60,15 @@ public:
     }
 
     void upload() { bindImpl(0, 0); }
+    // What a device layer does when it cannot make storage.
+    void failStorage() {
+        setStateFlags(EBSF_STORAGE_FAILED);
+        setUsage(EBU_CLIENT_MEMORY);
+    }
 
     std::vector<uint8_t> storage;
     std::vector<std::pair<uint32_t, uint32_t>> uploads;
+    int unbinds = 0;
     int deviceMaps = 0;
     int deviceUnmaps = 0;
     uint32_t lastDeviceAccess = 99;
@@ -238,6 +248,45 @@ TEST(IBuffer, OwnClientDataCopiesBorrowedDataOnce) {
     EXPECT_FALSE(buffer->ownClientData());
     EXPECT_FALSE(makeBuffer(EBU_STATIC, 0, nullptr, false)->ownClientData());
     EXPECT_FALSE(makeBuffer(EBU_STATIC, 16, nullptr, false)->ownClientData());
+}
+
+TEST(IBuffer, SwitchingToStaticDropsTheStorageAndUploadsTheWholeCopyAnew) {
+    struct SCase {
+        const char* name;
+        E_BUFFER_USAGE usage;
+        bool uploaded; // had device storage before the switch
+        E_BUFFER_USAGE usageAfter;
+        int unbinds;
+        uint8_t flagsAfter;
+    };
+    const SCase cases[] = {
+        {"client memory", EBU_CLIENT_MEMORY, false, EBU_STATIC, 0, kOwns | kUpload | kRecreate},
+        {"dynamic with storage", EBU_DYNAMIC, true, EBU_STATIC, 1, kOwns | kUpload | kRecreate},
+        {"stream without storage", EBU_STREAM, false, EBU_STATIC, 0, kOwns | kUpload | kRecreate},
+        {"already static", EBU_STATIC, true, EBU_STATIC, 0, kOwns | kStorage},
+    };
+    for (const SCase& c : cases) {
+        auto* data = new uint8_t[16];
+        std::memset(data, 7, 16);
+        const Ptr<CMemoryBuffer> buffer = makeBuffer(c.usage, 16, data, true);
+        if (c.uploaded) {
+            buffer->upload();
+        }
+        buffer->switchToStatic();
+        EXPECT_EQ(buffer->getUsage(), c.usageAfter) << c.name;
+        EXPECT_EQ(buffer->unbinds, c.unbinds) << c.name;
+        EXPECT_EQ(buffer->getStateFlags(), c.flagsAfter) << c.name;
+        // The next bind fills new storage from the whole client copy.
+        buffer->upload();
+        EXPECT_EQ(buffer->storage, std::vector<uint8_t>(16, 7)) << c.name;
+    }
+
+    // A buffer the device layer could give no storage stays in client memory.
+    const Ptr<CMemoryBuffer> failed = makeBuffer(EBU_STATIC, 16, new uint8_t[16](), true);
+    failed->failStorage();
+    failed->switchToStatic();
+    EXPECT_EQ(failed->getUsage(), EBU_CLIENT_MEMORY);
+    EXPECT_TRUE(failed->hasStateFlag(IBuffer::EBSF_STORAGE_FAILED));
 }
 
 TEST(SMappedVertexStream, MapsOneStreamAtATime) {

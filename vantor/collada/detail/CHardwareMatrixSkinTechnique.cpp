@@ -5,6 +5,7 @@
 #include "vantor/collada/SSkinBuffer.h"
 #include "vantor/collada/SSkinState.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/IBuffer.h"
 
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include <algorithm>
@@ -19,7 +20,20 @@ bool CHardwareMatrixSkinTechnique::isTechniqueSupported(uint32_t attributeMask, 
 }
 
 bool CHardwareMatrixSkinTechnique::isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) {
-    return isTechniqueSupported(attributeMask, boneArraySize, boneCount);
+    if (!isTechniqueSupported(attributeMask, boneArraySize, boneCount)) {
+        return false;
+    }
+    makeDataBufferStatic();
+    return true;
+}
+
+void CHardwareMatrixSkinTechnique::makeDataBufferStatic() {
+    if (m_skin == nullptr) {
+        return;
+    }
+    if (const Ptr<video::IBuffer> data = m_skin->peekDataBuffer()) {
+        data->switchToStatic();
+    }
 }
 
 uint32_t CHardwareMatrixSkinTechnique::prepareBuffer(SSkinBuffer& buffer, const scene::CMeshBuffer& source,
@@ -27,6 +41,7 @@ uint32_t CHardwareMatrixSkinTechnique::prepareBuffer(SSkinBuffer& buffer, const 
                                                      const SBufferSettings& /*settings*/) {
     if (driver != nullptr) {
         attachSkinStreams(buffer, source, *driver);
+        makeDataBufferStatic();
     }
     return 0;
 }

@@ -30,6 +30,8 @@ public:
     // past the bones are identities), with the "Weight Mask" (1 for each weight a vertex has, else 0) when the
     // renderer has one.
     void applySkinning(uint32_t bufferIndex, SSkinBuffer& buffer, const scene::CMeshBuffer& source) override;
+    // The static test; when it passes, the skin's shared data buffer (if made already) moves to static device
+    // storage, uploaded once for every mesh and buffer of the skin.
     bool isSupported(uint32_t attributeMask, uint32_t boneArraySize, uint32_t boneCount) override;
     // Hands the palette to the material when the buffer is drawn (pass 1).
     uint32_t onRender(uint32_t pass, uint32_t bufferIndex, video::IVideoDriver* driver, SSkinBuffer& buffer,
@@ -39,6 +41,8 @@ public:
     const SHardwareData& getHardwareData(const video::CMaterialRenderer& renderer);
 
 private:
+    void makeDataBufferStatic();
+
     std::unordered_map<const video::CMaterialRenderer*, SHardwareData> m_hardwareData;
 };
 

@@ -5,8 +5,8 @@
 #include "vantor/collada/SSkinState.h"
 #include "vantor/core/rowMatrixProduct34.h"
 #include "vantor/scene/ISceneNode.h"
-#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <strings.h>
@@ -15,10 +15,20 @@
 
 namespace vantor::collada::detail {
 
-uint32_t ISkinTechnique::getTechniqueAttributeMask(const video::CMaterialRenderer& /*renderer*/,
-                                                   uint8_t /*technique*/) {
-    // Render passes do not name their shaders yet: no technique reads the skin streams.
-    return 0;
+uint32_t ISkinTechnique::getTechniqueAttributeMask(const video::CMaterialRenderer& renderer, uint8_t technique) {
+    if (technique >= renderer.getTechniqueCount()) {
+        return 0;
+    }
+    // Every pass counts, and the first one even when the technique claims none.
+    const uint32_t passCount = std::max<uint32_t>(renderer.getTechnique(technique).passCount, 1);
+    uint32_t mask = 0;
+    for (uint32_t pass = 0; pass < passCount; ++pass) {
+        const video::SRenderPass* renderPass = renderer.getPass(technique, static_cast<uint8_t>(pass));
+        if (renderPass != nullptr && renderPass->shader != nullptr) {
+            mask |= renderPass->shader->getVertexAttributeMask();
+        }
+    }
+    return mask;
 }
 
 void ISkinTechnique::updateBoneNodes() {
