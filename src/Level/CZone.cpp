@@ -33,6 +33,55 @@ void CZone::ApplyPendingObjects() {
     m_pendingRemovals.clear();
 }
 
+void CZone::PreUpdate(int /*elapsedMs*/) {
+    ApplyPendingObjects();
+    if (m_activeCount > 0) {
+        if (!m_loaded) {
+            for (CGameObject* object : m_objects) {
+                object->SendMessage(CGameObject::MSG_LOAD_SCENE_NODE, nullptr);
+            }
+            m_loaded = true;
+        }
+        EventManager::Update();
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            (*it)->PreUpdate();
+        }
+    } else if (m_loaded) {
+        for (CGameObject* object : m_objects) {
+            object->SendMessage(CGameObject::MSG_UNLOAD_SCENE_NODE, nullptr);
+        }
+        m_loaded = false;
+    }
+}
+
+void CZone::Update(int elapsedMs, int32_t passMask) {
+    if (m_activeCount <= 0) {
+        return;
+    }
+    // By index: an object leaving the zone only queues its departure, but a component may still add one.
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        if (i < m_objects.size() && m_objects[i]->GetUpdatePass() == passMask) {
+            m_objects[i]->Update(elapsedMs);
+        }
+    }
+}
+
+CGameObject* CZone::FindNearestLight(const CGameObject& object) const {
+    CGameObject* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (CGameObject* light : m_lights) {
+        if (!light->IsActive()) {
+            continue;
+        }
+        const float distance = light->GetPosition().getDistanceFromSQ(object.GetPosition());
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = light;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 CWayPointObject* CZone::FindWaypoint(int32_t id) const {
     for (CWayPointObject* waypoint : m_waypoints) {
         if (waypoint->GetId() == id) {
