@@ -5,9 +5,10 @@
 #include "vantor/collada/SSkinState.h"
 #include "vantor/core/rowMatrixProduct34.h"
 #include "vantor/scene/ISceneNode.h"
-#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
+#include "vantor/video/SRenderPass.h"
 
 #include <strings.h>
 
@@ -15,10 +16,19 @@
 
 namespace vantor::collada::detail {
 
-uint32_t ISkinTechnique::getTechniqueAttributeMask(const video::CMaterialRenderer& /*renderer*/,
-                                                   uint8_t /*technique*/) {
-    // Render passes do not name their shaders yet: no technique reads the skin streams.
-    return 0;
+uint32_t ISkinTechnique::getTechniqueAttributeMask(const video::CMaterialRenderer& renderer, uint8_t technique) {
+    uint32_t mask = 0;
+    if (technique >= renderer.getTechniqueCount()) {
+        return mask;
+    }
+    const uint8_t passCount = renderer.getTechnique(technique).passCount;
+    for (uint8_t pass = 0; pass < passCount; ++pass) {
+        const video::SRenderPass* found = renderer.getPass(technique, pass);
+        if (found != nullptr && found->shader != nullptr) {
+            mask |= found->shader->getVertexAttributeMask();
+        }
+    }
+    return mask;
 }
 
 void ISkinTechnique::updateBoneNodes() {
