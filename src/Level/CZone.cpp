@@ -3,9 +3,11 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZonePortal.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 
 #include <algorithm>
+#include <limits>
 
 CZone::~CZone() {
     if (m_sceneNode) {
@@ -62,6 +64,17 @@ void CZone::Update(int elapsedMs, int32_t passMask) {
     for (size_t i = m_objects.size(); i-- > 0;) {
         if (i < m_objects.size() && m_objects[i]->GetUpdatePass() == passMask) {
             m_objects[i]->Update(elapsedMs);
+        }
+    }
+}
+
+void CZone::AddCoverPoints(const std::vector<std::unique_ptr<CCoverPoint>>& points) {
+    for (const std::unique_ptr<CCoverPoint>& point : points) {
+        // A second Init of the object snaps its points again but lists each once.
+        const bool listed = std::any_of(m_coverPoints.begin(), m_coverPoints.end(),
+                                        [&point](const SCoverEntry& entry) { return entry.point == point.get(); });
+        if (point->Snap(m_navMesh) && !listed) {
+            m_coverPoints.push_back({point.get(), std::numeric_limits<float>::max()});
         }
     }
 }

@@ -8,8 +8,10 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CCoverPoint;
 class CGameObject;
 class CNavMesh;
 class CWayPointObject;
@@ -53,7 +55,18 @@ public:
     // One update pass of an active zone: CGameObject::Update of every object of that update pass, last to
     // first, so that an object may leave the zone during its own update.
     void Update(int elapsedMs, int32_t passMask);
+    // The zone's own event update (queued receiver changes, then posted events).
+    using EventManager::Update;
     bool IsLoaded() const { return m_loaded; }
+
+    // Snaps every cover point onto the zone's navigation mesh and lists those that stay valid, each once (not
+    // owned).
+    void AddCoverPoints(const std::vector<std::unique_ptr<CCoverPoint>>& points);
+    struct SCoverEntry {
+        CCoverPoint* point;
+        float distance;
+    };
+    const std::vector<SCoverEntry>& GetCoverPoints() const { return m_coverPoints; }
 
     // Light objects of the zone (not owned), added by their light behaviour.
     void AddLight(CGameObject* light) { m_lights.push_back(light); }
@@ -91,6 +104,7 @@ private:
     int32_t m_activeCount = 0;
     bool m_loaded = false;
     std::vector<CGameObject*> m_lights;
+    std::vector<SCoverEntry> m_coverPoints;
     std::vector<CZonePortal*> m_portals;
     std::vector<CWayPointObject*> m_waypoints;
     const CNavMesh* m_navMesh = nullptr;

@@ -16,7 +16,7 @@
 #include "vantor/core/QuaternionFromMatrix.h"
 
 namespace {
-// The program-wide object-id counter; never reset.
+// The program-wide object-id counter; the game never resets it.
 int32_t s_nextUniqueId = CGameObject::kFirstUniqueId;
 } // namespace
 
@@ -26,6 +26,10 @@ CGameObject::CGameObject(int32_t templateId) : m_templateId(templateId) {
 
 int32_t CGameObject::NewUniqueId() {
     return s_nextUniqueId++;
+}
+
+void CGameObject::ResetUniqueIds() {
+    s_nextUniqueId = kFirstUniqueId;
 }
 
 // --- Components ------------------------------------------------------------------------------------
@@ -388,6 +392,9 @@ void CGameObject::SetActive(bool on) {
     }
     bool visibility = on;
     SendMessage(MSG_VISIBILITY, &visibility);
+    for (const std::unique_ptr<CCoverPoint>& point : m_coverPoints) {
+        point->SetEnabled(on);
+    }
 }
 
 void CGameObject::SetNodeVisible(bool on) {

@@ -2,6 +2,7 @@
 
 #include "Events/EventManager.h"
 #include "Events/IEventRecv.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 
@@ -23,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
 
 class CAnimationComponent;
 class CCollisionComponent;
@@ -78,8 +78,10 @@ public:
 
     // --- Identity --------------------------------------------------------------------------------
 
-    // The next value of the program-wide object-id counter (the first is 1,000,000), never reset.
+    // The next value of the program-wide object-id counter (the first is 1,000,000); the game never resets it.
     static int32_t NewUniqueId();
+    // Starts the counter again at 1,000,000: for tests, which share one process.
+    static void ResetUniqueIds();
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
     int32_t GetTemplateId() const { return m_templateId; }
@@ -168,9 +170,10 @@ public:
     void SetMesh(const CComponentMesh* record, const vantor::Ptr<vantor::scene::ISceneNode>& node,
                  int32_t batchingMode);
     int32_t GetBatchingMode() const { return m_batchingMode; }
-    // Appends one cover point per entry of the built-in cover record (may be null).
+    // Appends one cover point per entry of the built-in cover record (may be null), placed with the object's
+    // transform.
     void CreateCoverPoints(const CComponentBuiltinCover* record);
-    const std::vector<CContainerCoverPoint>& GetCoverPoints() const { return m_coverPoints; }
+    const std::vector<std::unique_ptr<CCoverPoint>>& GetCoverPoints() const { return m_coverPoints; }
 
     // The object's box in the world: the node's own box moved by the object's position (rotation and scale
     // are not applied); without a node, the position alone.
@@ -493,7 +496,7 @@ private:
     int32_t m_spareInt2 = -1;
     uint32_t m_placementFlags = 0;
     int32_t m_batchingMode = 0;
-    std::vector<CContainerCoverPoint> m_coverPoints;
+    std::vector<std::unique_ptr<CCoverPoint>> m_coverPoints;
 
     // Render side.
     uint32_t m_renderFlags = 0;
