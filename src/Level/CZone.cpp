@@ -79,6 +79,12 @@ void CZone::AddCoverPoints(const std::vector<std::unique_ptr<CCoverPoint>>& poin
     }
 }
 
+void CZone::AddLight(CGameObject* light) {
+    if (std::find(m_lights.begin(), m_lights.end(), light) == m_lights.end()) {
+        m_lights.push_back(light);
+    }
+}
+
 CGameObject* CZone::FindNearestLight(const CGameObject& object) const {
     CGameObject* nearest = nullptr;
     float nearestDistance = 0.0f;

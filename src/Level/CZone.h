@@ -68,8 +68,9 @@ public:
     };
     const std::vector<SCoverEntry>& GetCoverPoints() const { return m_coverPoints; }
 
-    // Light objects of the zone (not owned), added by their light behaviour.
-    void AddLight(CGameObject* light) { m_lights.push_back(light); }
+    // Light objects of the zone (not owned), added by their light behaviour, each once.
+    void AddLight(CGameObject* light);
+    const std::vector<CGameObject*>& GetLights() const { return m_lights; }
     // The active light object nearest to the object's position (squared distance; the first of equally near
     // ones), or null.
     CGameObject* FindNearestLight(const CGameObject& object) const;

@@ -11,6 +11,7 @@
 #include "vantor/core/aabbox3d.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/CShadowVolumeSceneNode.h"
 #include "vantor/scene/IMesh.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -162,6 +163,13 @@ public:
     int32_t GetNodePoolIndex() const { return m_nodePoolIndex; }
     void SetParentObject(CGameObject* parent) { m_parent = parent; }
     CGameObject* GetParentObject() const { return m_parent; }
+
+    // The shadow volumes of the node taken from the level's node pool ("shdw" nodes of its tree). Every frame
+    // each visible one is cast by the active light of the object's zone nearest to the object.
+    const std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>>& GetShadowVolumeNodes() const {
+        return m_shadowVolumeNodes;
+    }
+    void UpdateShadowVolumeLights();
 
     // --- Mesh and cover points -------------------------------------------------------------------
 
@@ -418,6 +426,8 @@ private:
     void PlainZoneStep(const vantor::core::vector3df& oldPosition);
     void DropZoneActiveRef();
     void SetNodeVisibility(bool on);
+    // Lists the "shdw" nodes of the tree, shown or hidden by the device's shadow setting.
+    void CollectShadowVolumeNodes(vantor::scene::ISceneNode& root);
     // Init's render set-up, once per object (coronas, light links, animated materials, fade distances, screen
     // copy), and its render steps of every Init (fog reset, detail levels, lightmaps, ground layers).
     void InitRenderSetup();
@@ -504,6 +514,7 @@ private:
     bool m_batchedIntoZone = false;
     bool m_batchableKind2 = false;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_namedNodes;
+    std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>> m_shadowVolumeNodes;
 
     std::vector<TMaterialNode> m_materialNodes;
     bool m_materialsCollected = false;
