@@ -14,9 +14,9 @@
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
-#include "vantor/scene/ISceneNode.h"
 #include "vantor/io/IWriteFile.h"
 #include "vantor/irradiance/CIrradianceManager.h"
+#include "vantor/scene/ISceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <string>
@@ -61,6 +61,14 @@ CLevel::~CLevel() {
     }
 }
 
+void CLevel::Update(int elapsedMs) {
+    m_levelTime += elapsedMs;
+    m_zoneManager.PreUpdate(elapsedMs);
+    m_zoneManager.Update(elapsedMs);
+    StorePreviousPositions();
+    CObjectPoolManager::Update(elapsedMs);
+}
+
 TGameData* CLevel::GetGameDataBuffer() {
     return &m_gameData.emplace_back();
 }
@@ -81,7 +89,8 @@ vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) c
     }
     for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
         const vantor::scene::ISceneNode* parent = light->getParent();
-        if (std::strcmp(light->getName(), name) == 0 || (parent != nullptr && std::strcmp(parent->getName(), name) == 0)) {
+        if (std::strcmp(light->getName(), name) == 0 ||
+            (parent != nullptr && std::strcmp(parent->getName(), name) == 0)) {
             return light;
         }
     }

@@ -41,6 +41,10 @@ public:
 
     // The level's step at the start of each game frame.
     virtual void PreUpdate() {}
+    // One frame of the running level, called by the state that plays it with the frame's game time: the play
+    // time, the zones' pre-update and update passes (every live object's update), then the pooled objects
+    // outside zones.
+    void Update(int elapsedMs);
     // Opens the pause screen over the level (the pause screen comes with the front end).
     virtual void OpenPauseMenu() {}
 

@@ -31,3 +31,25 @@ void CObjectPool::Release(CGameObject* object) {
     object->SetActive(false);
     object->ResetForPool();
 }
+
+void CObjectPool::StorePreviousPositions() {
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        CGameObject* object = m_objects[i];
+        if (object->IsTakenFromPool() && object->GetZone() == nullptr) {
+            object->StorePreviousPosition();
+        }
+    }
+}
+
+void CObjectPool::Update(int elapsedMs) {
+    // By index: an object's update may hand it back, which moves it within the list.
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        if (i >= m_objects.size()) {
+            continue;
+        }
+        CGameObject* object = m_objects[i];
+        if (object->IsTakenFromPool() && object->GetZone() == nullptr) {
+            object->Update(elapsedMs);
+        }
+    }
+}

@@ -18,6 +18,10 @@ public:
     void Release(CGameObject* object);
     const std::vector<CGameObject*>& GetObjects() const { return m_objects; }
 
+    // Per frame, over the handed-out objects that have no zone (a zone updates its own), last to first.
+    void StorePreviousPositions();
+    void Update(int elapsedMs);
+
 private:
     std::vector<CGameObject*> m_objects;
 };

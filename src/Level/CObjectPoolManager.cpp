@@ -64,6 +64,18 @@ void CObjectPoolManager::AddPooledObject(int32_t templateId, std::unique_ptr<CGa
     entry.objects.push_back(std::move(object));
 }
 
+void CObjectPoolManager::StorePreviousPositions() {
+    for (const std::unique_ptr<SObjectPool>& entry : m_objectPools) {
+        entry->pool.StorePreviousPositions();
+    }
+}
+
+void CObjectPoolManager::Update(int elapsedMs) {
+    for (const std::unique_ptr<SObjectPool>& entry : m_objectPools) {
+        entry->pool.Update(elapsedMs);
+    }
+}
+
 CGameObject* CObjectPoolManager::AcquireObject(int32_t templateId) {
     return ObjectPoolEntry(templateId).pool.Acquire();
 }

@@ -33,6 +33,11 @@ public:
     // activates it; null when the pool has none left.
     CGameObject* AcquireObject(int32_t templateId);
 
+    // Per frame, after the zones' passes: the handed-out objects without a zone store their previous
+    // positions, then update.
+    void StorePreviousPositions();
+    void Update(int elapsedMs);
+
     // --- Effects -------------------------------------------------------------------------------------
 
     // Counts one more user of the effect pool of that name, making the pool when it does not exist.

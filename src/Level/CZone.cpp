@@ -3,9 +3,11 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZonePortal.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 
 #include <algorithm>
+#include <limits>
 
 CZone::~CZone() {
     if (m_sceneNode) {
@@ -31,6 +33,72 @@ void CZone::ApplyPendingObjects() {
         }
     }
     m_pendingRemovals.clear();
+}
+
+void CZone::PreUpdate(int /*elapsedMs*/) {
+    ApplyPendingObjects();
+    if (m_activeCount > 0) {
+        if (!m_loaded) {
+            for (CGameObject* object : m_objects) {
+                object->SendMessage(CGameObject::MSG_LOAD_SCENE_NODE, nullptr);
+            }
+            m_loaded = true;
+        }
+        EventManager::Update();
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            (*it)->PreUpdate();
+        }
+    } else if (m_loaded) {
+        for (CGameObject* object : m_objects) {
+            object->SendMessage(CGameObject::MSG_UNLOAD_SCENE_NODE, nullptr);
+        }
+        m_loaded = false;
+    }
+}
+
+void CZone::Update(int elapsedMs, int32_t passMask) {
+    if (m_activeCount <= 0) {
+        return;
+    }
+    // By index: an object leaving the zone only queues its departure, but a component may still add one.
+    for (size_t i = m_objects.size(); i-- > 0;) {
+        if (i < m_objects.size() && m_objects[i]->GetUpdatePass() == passMask) {
+            m_objects[i]->Update(elapsedMs);
+        }
+    }
+}
+
+void CZone::AddCoverPoints(const std::vector<std::unique_ptr<CCoverPoint>>& points) {
+    for (const std::unique_ptr<CCoverPoint>& point : points) {
+        // A second Init of the object snaps its points again but lists each once.
+        const bool listed = std::any_of(m_coverPoints.begin(), m_coverPoints.end(),
+                                        [&point](const SCoverEntry& entry) { return entry.point == point.get(); });
+        if (point->Snap(m_navMesh) && !listed) {
+            m_coverPoints.push_back({point.get(), std::numeric_limits<float>::max()});
+        }
+    }
+}
+
+void CZone::AddLight(CGameObject* light) {
+    if (std::find(m_lights.begin(), m_lights.end(), light) == m_lights.end()) {
+        m_lights.push_back(light);
+    }
+}
+
+CGameObject* CZone::FindNearestLight(const CGameObject& object) const {
+    CGameObject* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (CGameObject* light : m_lights) {
+        if (!light->IsActive()) {
+            continue;
+        }
+        const float distance = light->GetPosition().getDistanceFromSQ(object.GetPosition());
+        if (nearest == nullptr || distance < nearestDistance) {
+            nearest = light;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 CWayPointObject* CZone::FindWaypoint(int32_t id) const {

@@ -8,8 +8,10 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CCoverPoint;
 class CGameObject;
 class CNavMesh;
 class CWayPointObject;
@@ -46,6 +48,33 @@ public:
     void ApplyPendingObjects();
     const std::vector<CGameObject*>& GetObjects() const { return m_objects; }
 
+    // The zone's pre-update pass: applies the arrivals and departures; an active zone loads its objects'
+    // scene nodes once (message 24), runs its own event update and the objects' PreUpdate, last to first;
+    // a zone that went inactive unloads them once (message 25).
+    void PreUpdate(int elapsedMs);
+    // One update pass of an active zone: CGameObject::Update of every object of that update pass, last to
+    // first, so that an object may leave the zone during its own update.
+    void Update(int elapsedMs, int32_t passMask);
+    // The zone's own event update (queued receiver changes, then posted events).
+    using EventManager::Update;
+    bool IsLoaded() const { return m_loaded; }
+
+    // Snaps every cover point onto the zone's navigation mesh and lists those that stay valid, each once (not
+    // owned).
+    void AddCoverPoints(const std::vector<std::unique_ptr<CCoverPoint>>& points);
+    struct SCoverEntry {
+        CCoverPoint* point;
+        float distance;
+    };
+    const std::vector<SCoverEntry>& GetCoverPoints() const { return m_coverPoints; }
+
+    // Light objects of the zone (not owned), added by their light behaviour, each once.
+    void AddLight(CGameObject* light);
+    const std::vector<CGameObject*>& GetLights() const { return m_lights; }
+    // The active light object nearest to the object's position (squared distance; the first of equally near
+    // ones), or null.
+    CGameObject* FindNearestLight(const CGameObject& object) const;
+
     // The navigation mesh of the zone's area (not owned), or null.
     const CNavMesh* GetNavMesh() const { return m_navMesh; }
     void SetNavMesh(const CNavMesh* mesh) { m_navMesh = mesh; }
@@ -74,6 +103,9 @@ private:
     std::vector<CGameObject*> m_pendingAdditions;
     std::vector<CGameObject*> m_pendingRemovals;
     int32_t m_activeCount = 0;
+    bool m_loaded = false;
+    std::vector<CGameObject*> m_lights;
+    std::vector<SCoverEntry> m_coverPoints;
     std::vector<CZonePortal*> m_portals;
     std::vector<CWayPointObject*> m_waypoints;
     const CNavMesh* m_navMesh = nullptr;

@@ -47,6 +47,13 @@ public:
     void AddOutsideObject(CGameObject* object) { m_outsideObjects.push_back(object); }
     const std::vector<CGameObject*>& GetOutsideObjects() const { return m_outsideObjects; }
 
+    // The level's per-frame passes, PreUpdate first. PreUpdate: every zone's pre-update, then PreUpdate of
+    // the objects outside zones and of the running level's player object.
+    void PreUpdate(int elapsedMs);
+    // The update passes 1, 2, 4 and 8 over every zone; pass 4 then updates the running level's player
+    // object and its camera object. Last the objects outside zones are updated.
+    void Update(int elapsedMs);
+
 private:
     std::vector<CZone*> m_zones;
     std::vector<CGameObject*> m_outsideObjects;

@@ -3,8 +3,10 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "Anim/CAnimationComponent.h"
+#include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Level/CLightComponent.h"
 #include "Level/CZone.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/ComponentTypeId.h"
@@ -16,7 +18,7 @@
 #include "vantor/core/QuaternionFromMatrix.h"
 
 namespace {
-// The program-wide object-id counter; never reset.
+// The program-wide object-id counter; the game never resets it.
 int32_t s_nextUniqueId = CGameObject::kFirstUniqueId;
 } // namespace
 
@@ -26,6 +28,10 @@ CGameObject::CGameObject(int32_t templateId) : m_templateId(templateId) {
 
 int32_t CGameObject::NewUniqueId() {
     return s_nextUniqueId++;
+}
+
+void CGameObject::ResetUniqueIds() {
+    s_nextUniqueId = kFirstUniqueId;
 }
 
 // --- Components ------------------------------------------------------------------------------------
@@ -269,6 +275,7 @@ void CGameObject::Update(int elapsedMs) {
         m_lightmapBlendTimeMs -= elapsedMs;
         StepLightmapBlend(static_cast<float>(m_lightmapBlendTimeMs) * m_lightmapBlendInverseDuration);
     }
+    UpdateShadowVolumeLights();
     UpdateTouchingObjects();
     UpdateBlendFactor(elapsedMs);
 }
@@ -388,6 +395,9 @@ void CGameObject::SetActive(bool on) {
     }
     bool visibility = on;
     SendMessage(MSG_VISIBILITY, &visibility);
+    for (const std::unique_ptr<CCoverPoint>& point : m_coverPoints) {
+        point->SetEnabled(on);
+    }
 }
 
 void CGameObject::SetNodeVisible(bool on) {
@@ -439,6 +449,7 @@ void CGameObject::LoadSceneNode() {
         if (CLevel* level = GetLevel()) {
             vantor::Ptr<vantor::scene::ISceneNode> node = level->AcquirePooledSceneNode(m_nodePoolIndex);
             if (node) {
+                CollectShadowVolumeNodes(*node);
                 AttachSceneNode(node);
                 if (m_zone != nullptr && m_zone->GetSceneNode()) {
                     m_zone->GetSceneNode()->addChild(node);
@@ -451,6 +462,39 @@ void CGameObject::LoadSceneNode() {
     }
     for (IComponent* component : m_components) {
         component->OnSceneNodeLoaded();
+    }
+}
+
+void CGameObject::CollectShadowVolumeNodes(vantor::scene::ISceneNode& root) {
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    const bool shadows = options == nullptr || options->shadows;
+    root.walkSubtree([&](vantor::scene::ISceneNode& node) {
+        if (node.getType() == vantor::scene::ESNT_SHADOW_VOLUME) {
+            if (auto* shadow = dynamic_cast<vantor::scene::CShadowVolumeSceneNode*>(&node)) {
+                shadow->setVisible(shadows);
+                m_shadowVolumeNodes.emplace_back(shadow);
+            }
+        }
+        return vantor::scene::EWalk::Continue;
+    });
+}
+
+void CGameObject::UpdateShadowVolumeLights() {
+    constexpr uint32_t kShown = vantor::scene::ESNF_VISIBLE | vantor::scene::ESNF_PARENT_VISIBLE;
+    for (const vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>& shadow : m_shadowVolumeNodes) {
+        if ((shadow->getFlags() & kShown) != kShown) {
+            continue;
+        }
+        std::vector<vantor::Ptr<vantor::video::CLight>>& lights = shadow->getLights();
+        lights.clear();
+        const CGameObject* light = m_zone != nullptr ? m_zone->FindNearestLight(*this) : nullptr;
+        const auto* component = light != nullptr
+                                    ? static_cast<const CLightComponent*>(light->GetComponent(CLightComponent::kTypeId))
+                                    : nullptr;
+        if (component != nullptr && component->GetLightNode()) {
+            lights.push_back(component->GetLightNode()->getLight());
+        }
+        shadow->rebuildVolumes();
     }
 }
 
@@ -470,6 +514,7 @@ void CGameObject::UnloadSceneNode() {
         level->ReleasePooledSceneNode(m_nodePoolIndex, m_sceneNode);
     }
     m_sceneNode = nullptr;
+    m_shadowVolumeNodes.clear();
 }
 
 // --- Forwarding to components ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "Events/EventManager.h"
 #include "Events/IEventRecv.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 
@@ -10,6 +11,7 @@
 #include "vantor/core/aabbox3d.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/CShadowVolumeSceneNode.h"
 #include "vantor/scene/IMesh.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -23,7 +25,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
 
 class CAnimationComponent;
 class CCollisionComponent;
@@ -78,8 +79,10 @@ public:
 
     // --- Identity --------------------------------------------------------------------------------
 
-    // The next value of the program-wide object-id counter (the first is 1,000,000), never reset.
+    // The next value of the program-wide object-id counter (the first is 1,000,000); the game never resets it.
     static int32_t NewUniqueId();
+    // Starts the counter again at 1,000,000: for tests, which share one process.
+    static void ResetUniqueIds();
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
     int32_t GetTemplateId() const { return m_templateId; }
@@ -161,6 +164,13 @@ public:
     void SetParentObject(CGameObject* parent) { m_parent = parent; }
     CGameObject* GetParentObject() const { return m_parent; }
 
+    // The shadow volumes of the node taken from the level's node pool ("shdw" nodes of its tree). Every frame
+    // each visible one is cast by the active light of the object's zone nearest to the object.
+    const std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>>& GetShadowVolumeNodes() const {
+        return m_shadowVolumeNodes;
+    }
+    void UpdateShadowVolumeLights();
+
     // --- Mesh and cover points -------------------------------------------------------------------
 
     // Sets the object up from its mesh record (not kept): takes the given node when there is one and
@@ -168,9 +178,10 @@ public:
     void SetMesh(const CComponentMesh* record, const vantor::Ptr<vantor::scene::ISceneNode>& node,
                  int32_t batchingMode);
     int32_t GetBatchingMode() const { return m_batchingMode; }
-    // Appends one cover point per entry of the built-in cover record (may be null).
+    // Appends one cover point per entry of the built-in cover record (may be null), placed with the object's
+    // transform.
     void CreateCoverPoints(const CComponentBuiltinCover* record);
-    const std::vector<CContainerCoverPoint>& GetCoverPoints() const { return m_coverPoints; }
+    const std::vector<std::unique_ptr<CCoverPoint>>& GetCoverPoints() const { return m_coverPoints; }
 
     // The object's box in the world: the node's own box moved by the object's position (rotation and scale
     // are not applied); without a node, the position alone.
@@ -415,6 +426,8 @@ private:
     void PlainZoneStep(const vantor::core::vector3df& oldPosition);
     void DropZoneActiveRef();
     void SetNodeVisibility(bool on);
+    // Lists the "shdw" nodes of the tree, shown or hidden by the device's shadow setting.
+    void CollectShadowVolumeNodes(vantor::scene::ISceneNode& root);
     // Init's render set-up, once per object (coronas, light links, animated materials, fade distances, screen
     // copy), and its render steps of every Init (fog reset, detail levels, lightmaps, ground layers).
     void InitRenderSetup();
@@ -493,7 +506,7 @@ private:
     int32_t m_spareInt2 = -1;
     uint32_t m_placementFlags = 0;
     int32_t m_batchingMode = 0;
-    std::vector<CContainerCoverPoint> m_coverPoints;
+    std::vector<std::unique_ptr<CCoverPoint>> m_coverPoints;
 
     // Render side.
     uint32_t m_renderFlags = 0;
@@ -501,6 +514,7 @@ private:
     bool m_batchedIntoZone = false;
     bool m_batchableKind2 = false;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_namedNodes;
+    std::vector<vantor::Ptr<vantor::scene::CShadowVolumeSceneNode>> m_shadowVolumeNodes;
 
     std::vector<TMaterialNode> m_materialNodes;
     bool m_materialsCollected = false;

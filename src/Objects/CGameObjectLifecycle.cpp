@@ -113,6 +113,9 @@ void CGameObject::Init(CZone* zone) {
         ApplyBaseRecord(m_baseRecord, m_ownsBaseRecord);
     }
     InitRenderSetup();
+    if (m_zone != nullptr) {
+        m_zone->AddCoverPoints(m_coverPoints);
+    }
     for (IComponent* component : m_components) {
         component->Init();
     }

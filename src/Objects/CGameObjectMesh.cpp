@@ -4,12 +4,14 @@
 
 #include "Device/DeviceOptions.h"
 #include "GameThread/GameThreadState.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/TGameData.h"
 #include "Render/ColladaScene.h"
 
 #include "vantor/scene/CSceneManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -156,8 +158,32 @@ void CGameObject::CollectNamedNodes(const std::vector<std::string>& names) {
 }
 
 void CGameObject::CreateCoverPoints(const CComponentBuiltinCover* record) {
-    if (record == nullptr) {
+    if (record == nullptr || record->coverPoints.empty()) {
         return;
     }
-    m_coverPoints.insert(m_coverPoints.end(), record->coverPoints.begin(), record->coverPoints.end());
+    const std::vector<CContainerCoverPoint>& entries = record->coverPoints;
+    m_coverPoints.reserve(std::max(m_coverPoints.capacity(), entries.size()));
+    vantor::core::vector3df low = entries.front().position;
+    vantor::core::vector3df high = low;
+    for (const CContainerCoverPoint& entry : entries) {
+        low.set(std::min(low.X, entry.position.X), std::min(low.Y, entry.position.Y),
+                std::min(low.Z, entry.position.Z));
+        high.set(std::max(high.X, entry.position.X), std::max(high.Y, entry.position.Y),
+                 std::max(high.Z, entry.position.Z));
+    }
+    const vantor::core::vector3df size = high - low;
+    const vantor::core::vector3df extent(size.X * m_scale.X, size.Y * m_scale.Y, size.Z * m_scale.Z);
+    const vantor::core::matrix4 rotation = RotationMatrix(m_rotation);
+    vantor::core::matrix4 placement = rotation;
+    for (int column = 0; column < 3; ++column) {
+        placement[column] *= m_scale.X;
+        placement[4 + column] *= m_scale.Y;
+        placement[8 + column] *= m_scale.Z;
+    }
+    placement.setTranslation(m_position);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        auto point = std::make_unique<CCoverPoint>(this, static_cast<int32_t>(i));
+        point->Setup(entries[i], placement, rotation, extent);
+        m_coverPoints.push_back(std::move(point));
+    }
 }

@@ -1,5 +1,6 @@
 #include "Objects/RegisterObjectComponents.h"
 
+#include "Level/CLightComponent.h"
 #include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
@@ -28,5 +29,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
+    RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }

@@ -6,8 +6,12 @@
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
+#include "vantor/collada/detail/ISkinTechnique.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
 vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool /*unbatched*/,
                                                              bool /*skinning*/) {
@@ -22,7 +26,35 @@ vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileNam
     return database.constructScene(device->getVideoDriver());
 }
 
-void SelectSkinningTechnique(vantor::video::CMaterial& /*material*/) {
-    // The engine's renderers report no hardware-skinning techniques yet (skinning runs on the CPU), so
-    // neither candidate qualifies and the technique stays as it is.
+namespace {
+
+// Whether the technique of the renderer skins on the GPU: its passes read the skin weights and indices and
+// the renderer has a bone palette to hand them.
+bool IsHardwareSkinningTechnique(const vantor::video::CMaterialRenderer& renderer, uint8_t technique) {
+    const uint16_t palette = renderer.getParameterIDBySemantic(vantor::video::ESPS_BONE_MATRICES);
+    if (palette == vantor::video::CMaterialRenderer::kNoParameter) {
+        return false;
+    }
+    const uint16_t arraySize = renderer.getParameter(palette).arraySize;
+    const uint32_t mask = vantor::collada::detail::ISkinTechnique::getTechniqueAttributeMask(renderer, technique);
+    // Bone count 0: the palette only has to exist; the mesh checks its own bone count when it draws.
+    return vantor::collada::detail::CHardwareMatrixSkinTechnique::isTechniqueSupported(
+        mask, arraySize == 0xFFFF ? 1 : arraySize, 0);
+}
+
+} // namespace
+
+void SelectSkinningTechnique(vantor::video::CMaterial& material) {
+    const vantor::video::CMaterialRenderer* renderer = material.getMaterialRenderer().get();
+    if (renderer == nullptr) {
+        return;
+    }
+    const uint8_t current = material.getTechnique();
+    for (const uint32_t candidate : {uint32_t{current}, uint32_t{current} + 1}) {
+        if (candidate < renderer->getTechniqueCount() &&
+            IsHardwareSkinningTechnique(*renderer, static_cast<uint8_t>(candidate))) {
+            material.setTechnique(static_cast<uint8_t>(candidate));
+            return;
+        }
+    }
 }

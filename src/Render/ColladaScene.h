@@ -15,5 +15,6 @@ class CMaterial;
 vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool unbatched, bool skinning);
 
 // Sets the material's technique to the first of its current technique and the next one that draws with
-// hardware matrix skinning; leaves it unchanged when neither does.
+// hardware matrix skinning (its passes read the skin weights and indices, and the renderer has a bone
+// palette); leaves it unchanged when neither does.
 void SelectSkinningTechnique(vantor::video::CMaterial& material);

@@ -233,7 +233,8 @@ TEST_F(CGameObjectTest, SwitchingTrackingOffFromACollisionCallbackStopsTheWalk) 
 }
 
 TEST_F(CGameObjectTest, UniqueIdsStartAtOneMillionAndCountUp) {
-    // The first call of the run: no other test of this program asks for unique ids.
+    // Other tests of this program (spawned enemies) take ids too: the counter starts again as in a new run.
+    CGameObject::ResetUniqueIds();
     EXPECT_EQ(CGameObject::NewUniqueId(), 1000000);
     EXPECT_EQ(CGameObject::NewUniqueId(), 1000001);
 }

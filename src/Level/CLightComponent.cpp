@@ -1,0 +1,60 @@
+#include "Level/CLightComponent.h"
+
+#include "Level/CZone.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentLight.h"
+
+#include "vantor/scene/CLightSceneNode.h"
+#include "vantor/video/SColorf.h"
+
+namespace {
+
+constexpr float kByteToUnit = 1.0f / 255.0f;
+
+} // namespace
+
+const CComponentLight* CLightComponent::GetLightData() const {
+    return static_cast<const CComponentLight*>(GetData());
+}
+
+void CLightComponent::CreateData(CDataStream* stream) {
+    if (stream != nullptr) {
+        IComponentData* own = CreateComponentData(kTypeId, *stream);
+        if (own != nullptr) {
+            if (m_ownsData) {
+                delete m_data;
+            }
+            SetData(own);
+            m_ownsData = true;
+        }
+    }
+    const CComponentLight* data = GetLightData();
+    if (data == nullptr || m_lightNode) {
+        return;
+    }
+    const vantor::video::SColorf color(data->color[0] * kByteToUnit, data->color[1] * kByteToUnit,
+                                       data->color[2] * kByteToUnit, data->color[3] * kByteToUnit);
+    m_lightNode = vantor::Ptr<vantor::scene::CLightSceneNode>(
+        new vantor::scene::CLightSceneNode(m_owner->GetId(), {}, color, data->radius));
+    // Constant 1, linear 1 / range: the light fades out over its radius.
+    m_lightNode->getLight()->setAttenuation({1.0f, data->radius != 0.0f ? 1.0f / data->radius : 0.0f, 0.0f});
+    if (!data->detached) {
+        if (m_owner->GetSceneNode()) {
+            m_owner->GetSceneNode()->addChild(m_lightNode);
+        } else {
+            m_owner->AttachSceneNode(m_lightNode);
+        }
+    }
+}
+
+void CLightComponent::Init() {
+    const CComponentLight* data = GetLightData();
+    if (data == nullptr || !data->detached || !m_lightNode) {
+        return;
+    }
+    if (CZone* zone = m_owner->GetZone()) {
+        zone->AddLight(m_owner);
+    }
+    m_owner->AttachSceneNode(m_lightNode);
+}

@@ -1,0 +1,68 @@
+// The application frame running a level: the gameplay state on top of the stack updates the level with the
+// frame's game time, and through the zones every live object updates its components and animated materials.
+#include "GameFrameFakes.h"
+
+#include "Level/CZone.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "Screens/CGameplayState.h"
+#include "tests/src/Objects/RenderTestScene.h"
+
+#include "vantor/scene/CEmptySceneNode.h"
+
+namespace gametest {
+namespace {
+
+using namespace vesk::test;
+
+const float kGameplayWhite[4] = {1, 1, 1, 1};
+
+class GameplayFrameTest : public GameFrameTest {
+protected:
+    ScopedEngineCore core;
+    CZone zone;
+    CGameObject object{1};
+};
+
+TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActiveZones) {
+    const vantor::Ptr<vantor::video::CMaterial> material = makeAnimatedMaterial(kGameplayWhite);
+    const vantor::Ptr<vantor::scene::ISceneNode> root(new vantor::scene::CEmptySceneNode(0));
+    // 5.5 units along its own Y axis from the camera (at the origin without a scene): halfway between the
+    // default fade distances 1 and 10.
+    addMeshNode(*root, kNodeTypeMesh, "mesh", makeMesh({material}), {0.0f, 5.5f, 0.0f});
+    CComponentMesh record;
+    record.fileName = "object.bdae";
+    record.meshValue = 0x4; // fade in with distance
+    record.flags[1] = true; // texture scroll
+
+    auto level = std::make_unique<CLevel>();
+    CLevel* running = level.get();
+    running->GetZoneManager()->AddZone(&zone);
+    zone.AddActiveRef();
+    object.SetMesh(&record, root, 0);
+    object.Init(nullptr);
+    object.SetActive(true);
+    object.SetZone(&zone);
+    game->GetStateStack().PushState(new CGameplayState(std::move(level)));
+
+    AdvanceMs(40);
+    game->UpdateFrame();
+    EXPECT_EQ(object.GetTotalTime(), 40);
+    EXPECT_FLOAT_EQ(floatParameter(*material, AP_TEX_Y), 40 * 0.00002f);
+    EXPECT_FLOAT_EQ(floatParameter(*material, AP_FADE), 0.5f);
+
+    AdvanceMs(60);
+    game->UpdateFrame();
+    EXPECT_EQ(object.GetTotalTime(), 100);
+    EXPECT_EQ(running->GetLevelTime(), 100);
+    EXPECT_FLOAT_EQ(floatParameter(*material, AP_TEX_Y), 100 * 0.00002f);
+
+    zone.ReleaseActiveRef(); // a sleeping zone's objects stand still
+    AdvanceMs(40);
+    game->UpdateFrame();
+    EXPECT_EQ(object.GetTotalTime(), 100);
+    EXPECT_EQ(running->GetLevelTime(), 140);
+}
+
+} // namespace
+} // namespace gametest
