@@ -417,6 +417,31 @@ std::string WriteDefaultEffects() {
     return writer.write();
 }
 
+void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,
+                           const char* fragmentSource, const std::string& defines,
+                           const std::vector<SEffectParameterSource>& sources, const RenderState& state) {
+    std::vector<SParameter> parameters;
+    for (const SEffectParameterSource& source : sources) {
+        parameters.push_back({source.name.c_str(), source.recordType, source.semantic, source.values, 0});
+    }
+    writer.set(effect, SEffect::id, name);
+    writer.set(effect, SEffect::name, name);
+    using Profile = TEffectProfile<SEffectPassGLES2>;
+    const auto profile = writer.inlined(effect, SEffect::programmableProfile);
+    const auto pass = writer.addTable<SEffectPassGLES2>(1);
+    writer.set(pass[0], SEffectPassGLES2::vertexProgram, vertexSource);
+    writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
+    writer.set(pass[0], SEffectPassGLES2::fragmentProgram, fragmentSource);
+    writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
+    setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
+    writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
+    const auto technique = writer.addTable<Profile::Technique>(1);
+    writer.set(technique[0], Profile::Technique::name, "default");
+    writer.set(technique[0], Profile::Technique::passes, pass);
+    writer.set(profile, Profile::techniques, technique);
+    writer.set(profile, Profile::parameters, addParameters(writer, parameters));
+}
+
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources() {
     return {{kVertexSourceName, kVertexSource}, {kFragmentSourceName, kFragmentSource}};
 }
