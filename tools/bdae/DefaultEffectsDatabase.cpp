@@ -351,6 +351,26 @@ std::string fragmentStateBytes(uint32_t flags) {
     return bytes;
 }
 
+// The programmable profile: one technique "default" of one pass compiling the two sources with the defines.
+void addProgrammableProfile(W& writer, W::TRecord<SEffect> effect, const char* vertexSource, const char* fragmentSource,
+                            const std::string& defines, const std::vector<SParameter>& parameters,
+                            const RenderState& state) {
+    using Profile = TEffectProfile<SEffectPassGLES2>;
+    const auto profile = writer.inlined(effect, SEffect::programmableProfile);
+    const auto pass = writer.addTable<SEffectPassGLES2>(1);
+    writer.set(pass[0], SEffectPassGLES2::vertexProgram, vertexSource);
+    writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
+    writer.set(pass[0], SEffectPassGLES2::fragmentProgram, fragmentSource);
+    writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
+    setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
+    writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
+    const auto technique = writer.addTable<Profile::Technique>(1);
+    writer.set(technique[0], Profile::Technique::name, "default");
+    writer.set(technique[0], Profile::Technique::passes, pass);
+    writer.set(profile, Profile::techniques, technique);
+    writer.set(profile, Profile::parameters, addParameters(writer, parameters));
+}
+
 void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& description) {
     writer.set(effect, SEffect::id, description.name);
     writer.set(effect, SEffect::name, description.name);
@@ -372,22 +392,8 @@ void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& desc
     writer.set(fixedProfile, FixedProfile::techniques, fixedTechnique);
     writer.set(fixedProfile, FixedProfile::parameters, addParameters(writer, fixedParameters));
 
-    // Programmable profile.
-    using Profile = TEffectProfile<SEffectPassGLES2>;
-    const auto profile = writer.inlined(effect, SEffect::programmableProfile);
-    const auto pass = writer.addTable<SEffectPassGLES2>(1);
-    const std::string defines = options(description.flags);
-    writer.set(pass[0], SEffectPassGLES2::vertexProgram, kVertexSourceName);
-    writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
-    writer.set(pass[0], SEffectPassGLES2::fragmentProgram, kFragmentSourceName);
-    writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
-    setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
-    writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
-    const auto technique = writer.addTable<Profile::Technique>(1);
-    writer.set(technique[0], Profile::Technique::name, "default");
-    writer.set(technique[0], Profile::Technique::passes, pass);
-    writer.set(profile, Profile::techniques, technique);
-    writer.set(profile, Profile::parameters, addParameters(writer, parameters));
+    addProgrammableProfile(writer, effect, kVertexSourceName, kFragmentSourceName, options(description.flags),
+                           parameters, state);
 }
 
 } // namespace
@@ -415,6 +421,18 @@ std::string WriteDefaultEffects() {
     }
     writer.set(writer.root(), SResRoot::effects, effects);
     return writer.write();
+}
+
+void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,
+                           const char* fragmentSource, const std::string& defines,
+                           const std::vector<SEffectParameterSource>& sources, const RenderState& state) {
+    std::vector<SParameter> parameters;
+    for (const SEffectParameterSource& source : sources) {
+        parameters.push_back({source.name.c_str(), source.recordType, source.semantic, source.values, 0});
+    }
+    writer.set(effect, SEffect::id, name);
+    writer.set(effect, SEffect::name, name);
+    addProgrammableProfile(writer, effect, vertexSource, fragmentSource, defines, parameters, state);
 }
 
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources() {

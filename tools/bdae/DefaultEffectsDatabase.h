@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/bdae/CBdaeWriter.h"
 #include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <cstdint>
@@ -20,5 +21,20 @@ std::vector<std::pair<std::string, std::string>> DefaultEffectSources();
 
 // The 15 words of an effect pass's render-state block that the engine turns back into `state`.
 std::vector<uint32_t> DescribeRenderState(const vantor::video::detail::renderpass::SRenderState& state);
+
+// A parameter of an effect written by AddProgrammableEffect: its record value type, semantic and stored values.
+struct SEffectParameterSource {
+    std::string name;
+    int32_t recordType = 0;
+    int32_t semantic = 0;
+    std::string values;
+};
+
+// Makes `effect` an effect of a programmable profile only: one technique "default" of one pass that compiles the
+// two named GLSL sources with the defines, draws with the render state and binds every parameter by its name.
+void AddProgrammableEffect(CBdaeWriter& writer, CBdaeWriter::TRecord<vantor::collada::SEffect> effect,
+                           const std::string& name, const char* vertexSource, const char* fragmentSource,
+                           const std::string& defines, const std::vector<SEffectParameterSource>& parameters,
+                           const vantor::video::detail::renderpass::SRenderState& state);
 
 } // namespace tools

@@ -1,6 +1,9 @@
 #include "tools/bdae/MeshDatabase.h"
 
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/DefaultEffectsDatabase.h"
+#include "vantor/collada/EffectParameterTypes.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +21,57 @@ constexpr int32_t kTriangles = 6;
 constexpr int32_t k16BitIndices = 1;
 constexpr int32_t kNormal = 16;
 constexpr int32_t kTexCoord0 = 1;
+
+constexpr const char* kLitVertexSourceName = "MeshLit.vert";
+constexpr const char* kLitFragmentSourceName = "MeshLit.frag";
+
+// Per-vertex lighting in world space: an ambient term and two dynamic lights (point lights with their
+// attenuation, or directional ones when the position's w is 0).
+constexpr const char* kLitVertexSource = R"(attribute highp vec4 Vertex;
+attribute mediump vec3 Normal;
+attribute mediump vec2 TexCoord0;
+uniform highp mat4 WorldViewProjectionMatrix;
+uniform highp mat4 WorldMatrix;
+uniform highp vec4 light0Position;
+uniform mediump vec4 light0DiffuseColorMultiplied;
+uniform mediump vec3 light0Attenuation;
+uniform highp vec4 light1Position;
+uniform mediump vec4 light1DiffuseColorMultiplied;
+uniform mediump vec3 light1Attenuation;
+varying mediump vec3 vLight;
+varying mediump vec2 vTexCoord0;
+vec3 lightFrom(vec4 light, vec4 color, vec3 attenuation, vec3 place, vec3 normal)
+{
+    vec3 toLight = light.xyz - place * light.w;
+    float distance = length(toLight);
+    float falloff = 1.0;
+    if (light.w != 0.0) {
+        falloff = 1.0 / max(attenuation.x + attenuation.y * distance + attenuation.z * distance * distance, 1e-4);
+    }
+    return color.rgb * max(dot(normal, toLight / max(distance, 1e-4)), 0.0) * falloff;
+}
+void main(void)
+{
+    vec3 place = (WorldMatrix * Vertex).xyz;
+    vec3 normal = normalize(mat3(WorldMatrix[0].xyz, WorldMatrix[1].xyz, WorldMatrix[2].xyz) * Normal);
+    vLight = AMBIENT + lightFrom(light0Position, light0DiffuseColorMultiplied, light0Attenuation, place, normal) +
+             lightFrom(light1Position, light1DiffuseColorMultiplied, light1Attenuation, place, normal);
+    vTexCoord0 = TexCoord0;
+    gl_Position = WorldViewProjectionMatrix * Vertex;
+}
+)";
+
+constexpr const char* kLitFragmentSource = R"(precision mediump float;
+uniform sampler2D DiffuseTexture;
+uniform lowp vec4 diffuseColor;
+varying mediump vec3 vLight;
+varying mediump vec2 vTexCoord0;
+void main(void)
+{
+    vec4 color = texture2D(DiffuseTexture, vTexCoord0) * diffuseColor;
+    gl_FragColor = vec4(min(color.rgb * vLight, vec3(1.0)), color.a);
+}
+)";
 
 template <class T> void append(std::string& bytes, T value) {
     char raw[sizeof(T)];
@@ -211,13 +265,39 @@ std::string BuildStreamedMeshBlock(const SMeshSource& source, uint32_t& relocati
     return block + data;
 }
 
+std::vector<std::pair<std::string, std::string>> LitEffectSources() {
+    return {{kLitVertexSourceName, kLitVertexSource}, {kLitFragmentSourceName, kLitFragmentSource}};
+}
+
 std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     W writer;
     const auto root = writer.root();
 
     const auto effects = writer.addTable<SEffect>(1);
-    writer.set(effects[0], SEffect::id, "lit");
-    writer.set(effects[0], SEffect::name, "lit");
+    if (source.texture.empty()) {
+        writer.set(effects[0], SEffect::id, "lit");
+        writer.set(effects[0], SEffect::name, "lit");
+    } else {
+        const auto images = writer.addTable<SImage>(1);
+        writer.set(images[0], SImage::id, "texture");
+        writer.set(images[0], SImage::fileName, source.texture);
+        writer.set(root, SResRoot::images, images);
+        std::string white;
+        std::string image0;
+        for (int i = 0; i < 4; ++i) {
+            append(white, 1.0f);
+        }
+        for (const int32_t word : {0, 255, 255, 0, 0}) {
+            append(image0, word);
+        }
+        using vantor::video::detail::renderpass::SRenderState;
+        const SRenderState state;
+        AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,
+                              "#define AMBIENT vec3(0.25)\n",
+                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, white},
+                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, image0}},
+                              state);
+    }
     writer.set(root, SResRoot::effects, effects);
     const auto materials = writer.addTable<SMaterial>(static_cast<int32_t>(source.materials.size()));
     for (std::size_t i = 0; i < source.materials.size(); ++i) {
@@ -284,6 +364,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SCamera::aspectRatio, source.cameras[i].aspect);
         writer.set(record, SCamera::zNear, source.cameras[i].zNear);
         writer.set(record, SCamera::zFar, source.cameras[i].zFar);
+        const SCameraSource& camera = source.cameras[i];
+        writer.set(record, SCamera::up, {camera.up[0], camera.up[1], camera.up[2]});
+        writer.set(record, SCamera::look, {camera.look[0], camera.look[1], camera.look[2]});
     }
     writer.set(root, SResRoot::cameras, cameras);
 
@@ -346,6 +429,20 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             writer.set(binding, SMaterialBinding::material,
                        "#" + source.materials[static_cast<std::size_t>(material)].id);
             writer.set(binding, SMaterialBinding::materialIndex, material);
+            if (!node.programmableBindings.empty()) {
+                std::string pairs;
+                for (const std::array<uint8_t, 2>& pair : node.programmableBindings) {
+                    pairs.append({static_cast<char>(pair[0]), static_cast<char>(pair[1])});
+                }
+                const auto passes = writer.addTable<SAttributePass>(1);
+                writer.set(passes[0], SAttributePass::bindingCount,
+                           static_cast<int32_t>(node.programmableBindings.size()));
+                writer.set(passes[0], SAttributePass::bindings, writer.addBytes(pairs));
+                const auto table = writer.addTable<SAttributeTable>(1);
+                writer.set(table[0], SAttributeTable::technique, "default");
+                writer.set(table[0], SAttributeTable::passes, passes);
+                writer.set(binding, SMaterialBinding::attributesProgrammable, table);
+            }
         }
         writer.set(data, SGeometryInstance::materialBindings, bindings);
         return data;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -38,6 +39,9 @@ struct SCameraSource {
     float aspect = 1.0f;
     float zNear = 0.1f;
     float zFar = 100.0f;
+    // In the camera node's space: a camera without rotation looks down +z with +y up.
+    std::array<float, 3> up{0, 1, 0};
+    std::array<float, 3> look{0, 0, 1};
 };
 
 // A top-level node of the scene: at a position, holding a mesh (by index, with one material index per mesh
@@ -56,6 +60,9 @@ struct SNodeSource {
     std::vector<std::array<int32_t, 2>> lodMeshes{};
     // A screen-aligned rectangle (by index; -1 none) in place of the mesh.
     int32_t rectangle = -1;
+    // Attribute bindings {attribute the shader reads, attribute whose stream feeds it} of pass 0 of the
+    // technique "default", in the programmable profiles' attribute table of each material binding.
+    std::vector<std::array<uint8_t, 2>> programmableBindings{};
 };
 
 // A screen-aligned rectangle: its size, spin and material (by index; -1 none).
@@ -88,11 +95,18 @@ struct SMeshDatabaseSource {
     // The mesh data is left in the file, each mesh's in one block after the data that loading reads, named by
     // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
     bool streamed = false;
+    // With a texture file, "lit" is a real effect: its programmable profile draws the texture tinted by the
+    // material's "diffuseColor" and lit by an ambient term and two dynamic lights, compiling LitEffectSources.
+    std::string texture{};
 };
 
-// A scene database of the source: its geometries, an effect "lit", its materials, lights, cameras and one visual
+// A scene database of the source: its geometries, an effect "lit" (without techniques unless the source names a
+// texture), its materials, lights, cameras and one visual
 // scene "scene" of the nodes.
 std::string WriteMeshDatabase(const SMeshDatabaseSource& source);
+
+// The GLSL sources the lit effect names, as {file name, text}; they lie next to the database.
+std::vector<std::pair<std::string, std::string>> LitEffectSources();
 
 // The block a stream descriptor names: n relocation words, then the mesh data (mesh record, vertex streams,
 // buffer records, vertex data, index data) with self-relative pointers.

@@ -11,6 +11,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/vantor/PngFileWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -289,20 +290,45 @@ bool WriteMemoryProfiles(SampleBundle& bundle) {
 )");
 }
 
-// Three lit panels of texture-mapped grids in red, green and blue in front of a camera at the origin looking
-// down +z, two point lights between them and the camera.
+// The panels' texture: 8 x 8 cells of 8 pixels, white and light grey, so that a picture shows the texture as
+// a checker pattern of two brightnesses.
+std::string PanelTexture() {
+    constexpr uint32_t kSide = 64;
+    std::vector<uint16_t> samples;
+    samples.reserve(kSide * kSide * 3);
+    for (uint32_t y = 0; y < kSide; ++y) {
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const uint16_t value = ((x / 8 + y / 8) % 2) == 0 ? 255 : 150;
+            samples.insert(samples.end(), {value, value, value});
+        }
+    }
+    return PngFileWriter(kSide, kSide, 2, 8, std::move(samples)).write();
+}
+
+// Three lit panels of checker-textured grids in red, green and blue in front of a camera at the origin looking
+// down +z, lit by two point lights; the effect's GLSL sources lie next to the database.
 bool WriteSampleMeshes(SampleBundle& bundle) {
     SMeshDatabaseSource source;
     source.meshes = {MakeGridMesh("wall", 8, 4.0f), MakeGridMesh("tile", 4, 1.5f)};
     source.materials = {
         {"red", {0.9f, 0.2f, 0.2f, 1}}, {"green", {0.2f, 0.8f, 0.3f, 1}}, {"blue", {0.2f, 0.3f, 0.9f, 1}}};
-    source.lights = {{"key", 1, 0xFFFFF0E0u, 1.0f, {1, 0.05f, 0}}, {"fill", 1, 0xFFFFC080u, 0.5f, {1, 0.1f, 0}}};
+    // The key light hangs close before the backdrop's upper left corner and falls off fast, so that the backdrop
+    // shows its glow; the fill light lights the tiles from the front.
+    source.lights = {{"key", 1, 0xFFFFF0E0u, 0.7f, {1, 0, 0.15f}}, {"fill", 1, 0xFFFFC080u, 0.4f, {1, 0.1f, 0}}};
     source.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
-    source.nodes = {
-        {"backdrop", {0, 0, 8}, {0, 0, 0, 1}, 0, {2}},       {"left", {-1.2f, -0.5f, 5}, {0, 0, 0, 1}, 1, {0}},
-        {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},    {"key-light", {-1, 1, 2}, {0, 0, 0, 1}, -1, {}, 0},
-        {"fill-light", {2, -1, 3}, {0, 0, 0, 1}, -1, {}, 1}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
-    return bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));
+    source.nodes = {{"backdrop", {0, 0, 8}, {0, 0, 0, 1}, 0, {2}},
+                    {"left", {-1.2f, -0.5f, 5}, {0, 0, 0, 1}, 1, {0}},
+                    {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},
+                    {"key-light", {-1.5f, 1.5f, 6.5f}, {0, 0, 0, 1}, -1, {}, 0},
+                    {"fill-light", {1.5f, -1, 2.5f}, {0, 0, 0, 1}, -1, {}, 1},
+                    {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    source.texture = "panel.png";
+    bool written = bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));
+    written = bundle.Write(source.texture, PanelTexture()) && written;
+    for (const auto& [name, text] : LitEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    return written;
 }
 
 bool WriteMandatoryNormalMaps(SampleBundle& bundle) {

@@ -21,15 +21,18 @@
 #include "vantor/io/IFileSystem.h"
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSelector.h"
+#include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CTextureManager.h"
+#include "vantor/video/CVertexStreams.h"
 #include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vantor::collada {
@@ -351,8 +354,8 @@ Ptr<scene::ISceneNode> CColladaFactory::createMeshSceneNode(const CColladaDataba
 
 Ptr<video::CMaterialVertexAttributeMap>
 CColladaFactory::getMaterialVertexAttributeMap(const CColladaDatabase& database, video::IVideoDriver* driver,
-                                               const TResRef<SMaterialBinding>& binding, IMesh* /*mesh*/,
-                                               video::CMaterial* material, uint32_t /*bufferIndex*/, bool rebuild) {
+                                               const TResRef<SMaterialBinding>& binding, IMesh* mesh,
+                                               video::CMaterial* material, uint32_t bufferIndex, bool rebuild) {
     bkf::ScopedLock hold(g_attributeMapLock);
     CResFile* file = database.getFile();
     auto* cached =
@@ -360,15 +363,63 @@ CColladaFactory::getMaterialVertexAttributeMap(const CColladaDatabase& database,
     if (!rebuild && cached != nullptr) {
         return Ptr<video::CMaterialVertexAttributeMap>(cached);
     }
-    if (driver == nullptr || material == nullptr || material->getMaterialRenderer() == nullptr ||
-        attributeTableFor(binding, driver->getProfileMask()).empty()) {
+    const Ptr<video::CMaterialRenderer> renderer = material != nullptr ? material->getMaterialRenderer() : nullptr;
+    video::IVideoDriver* rendererDriver =
+        renderer != nullptr && renderer->getDriver() != nullptr ? renderer->getDriver() : driver;
+    if (renderer == nullptr || rendererDriver == nullptr) {
         return nullptr;
     }
-    // The renderer's passes read the streams of their own attributes until the pass maps join the renderer.
-    const Ptr<video::CMaterialVertexAttributeMap> map =
-        video::CMaterialVertexAttributeMap::allocateEmpty(material->getMaterialRenderer());
+    const TResTableRef<SAttributeTable> table = attributeTableFor(binding, rendererDriver->getProfileMask());
+    if (table.empty()) {
+        return nullptr;
+    }
+    const Ptr<video::CMaterialVertexAttributeMap> map = video::CMaterialVertexAttributeMap::allocateEmpty(renderer);
     if (cached == nullptr) {
         database.registerCreatedObject(binding, map);
+    }
+    const Ptr<scene::CMeshBuffer> meshBuffer = mesh != nullptr ? mesh->getMeshBuffer(bufferIndex) : nullptr;
+    const video::CVertexStreams* streams = meshBuffer != nullptr ? meshBuffer->getVertexStreams().get() : nullptr;
+
+    // The passes the table names: each attribute of the streams read from its own stream, then the table's
+    // bindings {attribute the shader reads, attribute whose stream feeds it} where the streams have the source.
+    for (int32_t e = 0; e < table.size(); ++e) {
+        const TResRef<SAttributeTable> entry = table[e];
+        const char* techniqueName = entry.get(SAttributeTable::technique);
+        const uint8_t technique = techniqueName != nullptr ? renderer->getTechniqueID(techniqueName) : 255;
+        if (technique >= renderer->getTechniqueCount()) {
+            continue;
+        }
+        const TResTableRef<SAttributePass> passes = entry.get(SAttributeTable::passes);
+        for (int32_t p = 0; p < passes.size() && p < renderer->getTechnique(technique).passCount; ++p) {
+            const Ptr<video::CVertexAttributeMap> passMap(new video::CVertexAttributeMap(streams));
+            const int32_t count = std::max(passes[p].get(SAttributePass::bindingCount), 0);
+            const CResRef pairs = passes[p].get(SAttributePass::bindings);
+            const uint8_t* bytes = pairs.bytes();
+            for (int32_t b = 0; streams != nullptr && bytes != nullptr && b < count &&
+                                uint64_t{2} * static_cast<uint64_t>(b + 1) <= pairs.bytesLeft();
+                 ++b) {
+                const uint8_t target = bytes[2 * b];
+                const uint8_t source = bytes[2 * b + 1];
+                const video::SVertexStream* found = streams->findStream(source);
+                if (found != streams->end()) {
+                    passMap->setStreamIndex(target, static_cast<uint8_t>(found - streams->begin()));
+                }
+            }
+            map->setAttributeMap(technique, static_cast<uint8_t>(p), passMap);
+        }
+    }
+    // Every other pass reads the streams as they are, through one shared map.
+    Ptr<video::CVertexAttributeMap> plain;
+    for (uint8_t t = 0; t < renderer->getTechniqueCount(); ++t) {
+        for (uint8_t p = 0; p < renderer->getTechnique(t).passCount; ++p) {
+            if (map->getAttributeMap(t, p) != nullptr) {
+                continue;
+            }
+            if (plain == nullptr) {
+                plain = new video::CVertexAttributeMap(streams);
+            }
+            map->setAttributeMap(t, p, plain);
+        }
     }
     return map;
 }

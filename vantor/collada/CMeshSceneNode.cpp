@@ -190,4 +190,36 @@ const char* CMeshSceneNode::getUserProperties() const {
     return m_record ? m_record.get(SNode::extra).followString(0) : nullptr;
 }
 
+int32_t CMeshSceneNode::getRenderDataSortKey(void* renderData) const {
+    const auto data = reinterpret_cast<uintptr_t>(renderData);
+    const Ptr<scene::CMeshBuffer> buffer =
+        m_mesh != nullptr && data > 0 ? m_mesh->getMeshBuffer(static_cast<uint32_t>(data - 1)) : nullptr;
+    return buffer != nullptr && buffer->getVertexStreams()
+               ? static_cast<int32_t>(buffer->getVertexStreams()->getVertexCount())
+               : 0;
+}
+
+void CMeshSceneNode::onVisibilityChanged(bool visible) {
+    if (m_mesh == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < m_mesh->getMeshBufferCount(); ++i) {
+        const Ptr<scene::CMeshBuffer> buffer = m_mesh->getMeshBuffer(i);
+        scene::IMeshBufferBatch* batch = buffer != nullptr ? buffer->getBatch() : nullptr;
+        void* segment = buffer != nullptr ? buffer->getBatchSegment() : nullptr;
+        if (batch == nullptr || segment == nullptr) {
+            continue;
+        }
+        if (visible && buffer->getBatchOwner() != this) {
+            const Ptr<video::CMaterial> material = m_mesh->getMaterial(i);
+            const Ptr<video::CMaterialVertexAttributeMap> maps = m_mesh->getMaterialVertexAttributeMap(i);
+            video::CVertexAttributeMap* firstPass =
+                material != nullptr && maps != nullptr ? maps->getAttributeMap(material->getTechnique(), 0) : nullptr;
+            batch->setUpSegment(segment, *buffer, m_batchAttributeMask, 1, material.get(), firstPass);
+            buffer->setBatchOwner(this);
+        }
+        batch->setSegmentVisible(segment, visible);
+    }
+}
+
 } // namespace vantor::collada

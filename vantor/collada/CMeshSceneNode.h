@@ -44,6 +44,13 @@ public:
     void setMesh(const Ptr<scene::IMesh>& /*mesh*/) override {}
     Ptr<scene::IMesh> getMesh() const override { return m_mesh; }
 
+    // For each buffer compiled into a batch segment: a visible node that did not set the segment up last sets it
+    // up with its attribute mask, the buffer's material and the attribute map of that material's first pass, and
+    // becomes its owner; then the batch learns whether the segment is visible.
+    void onVisibilityChanged(bool visible) override;
+    // The vertex count of the streams of the buffer that the render data (buffer index + 1) names; 0 for none.
+    int32_t getRenderDataSortKey(void* renderData) const override;
+
     const Ptr<IMesh>& getColladaMesh() const { return m_mesh; }
     const TResRef<SNode>& getNodeRecord() const { return m_record; }
     // The vertex attributes batching copies (all by default).

@@ -623,6 +623,17 @@ constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
 constexpr int32_t kLODTreeInstance = 15;
 
+// How a billboard node turns toward the camera (the record its node record's word 19 points to).
+struct SBillboard : TResFields<SBillboard> {
+    static constexpr uint32_t kSize = 32;
+    static constexpr int32_t kCylindrical = 2;    // constraint: turn only about the up axis
+    static constexpr int32_t kAlongViewAxis = 2; // facing source: parallel to the screen
+    static constexpr Value<0, int32_t> constraint{};
+    static constexpr Value<4, int32_t> facingSource{};
+    static constexpr Floats<8, 3> facingAxis{};
+    static constexpr Floats<20, 3> upAxis{};
+};
+
 struct SNode : TResFields<SNode> {
     static constexpr uint32_t kSize = 80;
     static constexpr String<0> id{};
@@ -634,7 +645,9 @@ struct SNode : TResFields<SNode> {
     static constexpr Table<56, SNode> children{};
     static constexpr Table<64, SInstance> instances{};
     static constexpr Pointer<72, SRawData> extra{};
+    // Non-zero for a billboard node; as a pointer, its billboard record.
     static constexpr Value<76, int32_t> billboard{};
+    static constexpr Pointer<76, SBillboard> billboardRecord{};
 };
 
 // The instance data of a level-of-detail tree (instance kind 15): the controller that holds the selector, the

@@ -273,6 +273,11 @@ public:
         return walkSubtree(visit, [](ISceneNode&) {});
     }
 
+protected:
+    // For nodes that compute their own absolute transformation or world box (billboards): stored as given.
+    void storeAbsoluteTransformation(const core::matrix4& matrix) { m_absoluteTransformation = matrix; }
+    void storeTransformedBoundingBox(const core::aabbox3df& box) { m_transformedBox = box; }
+
 private:
     void rebuildRelativeTransformation();
     void setComponentIdentity(uint32_t identityBit, bool isIdentity);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -166,8 +167,8 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
     }
 }
 
-// The first screen is cleared and presented through the driver: an opaque frame in the clear colour, with the
-// bundle's sample scene loaded and its camera looking at it.
+// The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
+// loaded, its camera looking at it, and its panels drawn with their lit, textured effect.
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
@@ -187,6 +188,55 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
         transparent += pixels[i] != 255 ? 1 : 0;
     }
     EXPECT_EQ(transparent, 0u) << "of " << pixels.size() / 4 << " pixels";
+
+    // The sample panels, textured and lit, on the portrait screen (the landscape projection turns the scene a
+    // quarter): the backdrop covers x 174-466, y 334-626, the red tile x 174-349, y 532-708 and the green one
+    // x 291-466, y 252-427; around them the clear colour.
+    ASSERT_EQ(image.width, 640u);
+    ASSERT_EQ(image.height, 960u);
+    const auto channel = [&](int x, int y, int c) { return pixels[(static_cast<std::size_t>(y) * 640 + x) * 4 + c]; };
+    const auto sum = [&](int x0, int y0, int c) {
+        int total = 0;
+        for (int y = y0; y < y0 + 40; ++y) {
+            for (int x = x0; x < x0 + 40; ++x) {
+                total += channel(x, y, c);
+            }
+        }
+        return total;
+    };
+    const struct {
+        const char* what;
+        int x, y, channel;
+    } panels[] = {{"red tile", 210, 630, 0}, {"green tile", 400, 280, 1}, {"blue backdrop", 410, 430, 2}};
+    for (const auto& panel : panels) {
+        const int own = sum(panel.x, panel.y, panel.channel);
+        for (int other = 0; other < 3; ++other) {
+            if (other != panel.channel) {
+                EXPECT_GT(own, 2 * sum(panel.x, panel.y, other)) << panel.what << ", channel " << other;
+            }
+        }
+    }
+    EXPECT_EQ(channel(20, 20, 0) + channel(20, 20, 1) + channel(20, 20, 2), 0);
+    // A row across the backdrop's checker cells goes from light to dark cells by the texture's 150 / 255.
+    int darkest = 255;
+    int lightest = 0;
+    for (int x = 360; x < 460; ++x) {
+        darkest = std::min<int>(darkest, channel(x, 450, 2));
+        lightest = std::max<int>(lightest, channel(x, 450, 2));
+    }
+    EXPECT_NEAR(static_cast<double>(darkest) / lightest, 150.0 / 255.0, 0.12) << darkest << " / " << lightest;
+    // The key light hangs close before one corner of the backdrop (bottom right here): its light cells there are
+    // far brighter than those of the opposite corner.
+    const auto lightestIn = [&](int x0, int y0) {
+        int value = 0;
+        for (int y = y0; y < y0 + 60; ++y) {
+            for (int x = x0; x < x0 + 60; ++x) {
+                value = std::max<int>(value, channel(x, y, 2));
+            }
+        }
+        return value;
+    };
+    EXPECT_GT(lightestIn(400, 560), lightestIn(180, 340) * 3 / 2);
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {

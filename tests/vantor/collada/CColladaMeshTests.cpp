@@ -6,8 +6,11 @@
 #include "vantor/collada/CMesh.h"
 #include "vantor/collada/CMeshSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/CNullShader.h"
 
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tools/bdae/CBdaeWriter.h"
@@ -277,6 +280,124 @@ TEST_F(CColladaMeshTest, LightKeepsTheRecordsFurtherValuesInOrder) {
     EXPECT_EQ(values.byte1, 9);
     EXPECT_EQ(values.word3, 36u);
     EXPECT_EQ(values.word4, 40u);
+}
+
+// The programmable profiles' attribute table of a material binding: pass 0 of "default" reads TexCoord1 from the
+// TexCoord0 stream; the pass the table leaves out gets the plain map of the streams; a driver whose profiles have
+// no table gets no map. The map is cached in the binding; a rebuild answers a new one and keeps the cache.
+TEST_F(CColladaMeshTest, AttributeMapsFollowTheBindingsTableForTheDriversProfiles) {
+    using namespace vantor::video;
+    class TwoTechniqueFactory : public CColladaFactory {
+    public:
+        Ptr<CMaterial> createMaterial(const CColladaDatabase&, IVideoDriver*, const TResRef<SMaterial>& record,
+                                      CRootSceneNode*) override {
+            const CMaterialRenderer::SPassSource pass{{}, Ptr<IShader>(new CNullShader(nullptr))};
+            const CMaterialRenderer::STechniqueSource techniques[] = {
+                {vantor::core::SSharedString("default"), &pass, 1}, {vantor::core::SSharedString("other"), &pass, 1}};
+            return CMaterial::allocate(
+                CMaterialRenderer::allocate(nullptr, 1, "two", techniques, 2, nullptr, 0, nullptr),
+                record.get(SMaterial::id));
+        }
+    } factory;
+    class ProgrammableDriver : public CNullDriver {
+    public:
+        ProgrammableDriver() : CNullDriver(nullptr, {64, 64}) {}
+        uint32_t getProfileMask() const override { return EDP_PROGRAMMABLE_FAMILY; }
+    };
+    const Ptr<ProgrammableDriver> programmable(new ProgrammableDriver);
+    constexpr uint8_t kTexCoord1 = 2;
+    tools::SMeshDatabaseSource source = MeshDatabase(false);
+    source.nodes[0].programmableBindings = {{kTexCoord1, EVA_TEXCOORD0}};
+
+    for (IVideoDriver* profiles :
+         {static_cast<IVideoDriver*>(programmable.get()), static_cast<IVideoDriver*>(driver.get())}) {
+        const bool withTable = profiles == programmable.get();
+        SCOPED_TRACE(withTable ? "programmable" : "no profile group");
+        CColladaDatabase database = Open("mesh.bdae", tools::WriteMeshDatabase(source), &factory);
+        const Ptr<CRootSceneNode> root = database.constructScene(profiles);
+        ASSERT_NE(root, nullptr);
+        const auto* node = dynamic_cast<CMeshSceneNode*>(root->getSceneNodeFromUID("front")->getFirstChild());
+        ASSERT_NE(node, nullptr);
+        const Ptr<IMesh> mesh = node->getColladaMesh();
+        const Ptr<CMaterialVertexAttributeMap> map = mesh->getMaterialVertexAttributeMap(0);
+        if (!withTable) {
+            EXPECT_EQ(map, nullptr);
+            cache->unloadByRoot(database.getRoot(), true);
+            continue;
+        }
+        ASSERT_NE(map, nullptr);
+        // Streams: 0 Position, 1 TexCoord0, 2 Normal.
+        const CVertexAttributeMap* bound = map->getAttributeMap(0, 0);
+        const CVertexAttributeMap* plain = map->getAttributeMap(1, 0);
+        ASSERT_NE(bound, nullptr);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(bound->getStreamIndex(kTexCoord1), 1);
+        EXPECT_EQ(bound->getStreamIndex(EVA_POSITION), 0);
+        EXPECT_EQ(bound->getStreamIndex(EVA_NORMAL), 2);
+        EXPECT_EQ(plain->getStreamIndex(kTexCoord1), CVertexAttributeMap::kNoStream);
+        EXPECT_EQ(plain->getStreamIndex(EVA_TEXCOORD0), 1);
+
+        const TResRef<SMaterialBinding> binding = database.findNode("front")
+                                                      .get(SNode::instances)[0]
+                                                      .get(SInstance::data)
+                                                      .as<SGeometryInstance>()
+                                                      .get(SGeometryInstance::materialBindings)[0];
+        const Ptr<CMaterial> material = mesh->getMaterial(0);
+        EXPECT_EQ(
+            factory.getMaterialVertexAttributeMap(database, profiles, binding, mesh.get(), material.get(), 0, false),
+            map);
+        const Ptr<CMaterialVertexAttributeMap> rebuilt =
+            factory.getMaterialVertexAttributeMap(database, profiles, binding, mesh.get(), material.get(), 0, true);
+        EXPECT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt, map);
+        EXPECT_EQ(
+            factory.getMaterialVertexAttributeMap(database, profiles, binding, mesh.get(), material.get(), 0, false),
+            map);
+        cache->unloadByRoot(database.getRoot(), true);
+    }
+}
+
+// Buffer 1 of the shared geometry "panel" lies in a batch segment, buffer 0 in none. A visible node sets the
+// segment up once with its own attribute mask and the buffer's material, until another node takes it over; each
+// change of visibility reaches the batch. The render entries sort by the vertex count of their buffer.
+TEST_F(CColladaMeshTest, VisibleNodesSetUpTheirBatchSegmentsAndSortByVertexCount) {
+    class RecordingBatch : public vantor::scene::IMeshBufferBatch {
+    public:
+        void setUpSegment(void* segment, vantor::scene::CMeshBuffer&, uint32_t mask, uint32_t flag,
+                          vantor::video::CMaterial* material, vantor::video::CVertexAttributeMap*) override {
+            EXPECT_EQ(segment, &segmentData);
+            EXPECT_EQ(flag, 1u);
+            calls.push_back("set up " + std::to_string(mask) + (material != nullptr ? " with material" : ""));
+        }
+        void setSegmentVisible(void*, bool visible) override { calls.push_back(visible ? "shown" : "hidden"); }
+        int segmentData = 0;
+        std::vector<std::string> calls;
+    };
+    ColorMaterialFactory factory;
+    tools::SMeshDatabaseSource source = MeshDatabase(false);
+    source.nodes.push_back({"back", {0, 0, 9}, {0, 0, 0, 1}, 0, {1, 0}});
+    CColladaDatabase database = Open("scene.bdae", tools::WriteMeshDatabase(source), &factory);
+    const Ptr<CRootSceneNode> root = database.constructScene(driver.get());
+    ASSERT_NE(root, nullptr);
+    auto* front = dynamic_cast<CMeshSceneNode*>(root->getSceneNodeFromUID("front")->getFirstChild());
+    auto* back = dynamic_cast<CMeshSceneNode*>(root->getSceneNodeFromUID("back")->getFirstChild());
+    ASSERT_TRUE(front != nullptr && back != nullptr);
+    ASSERT_EQ(front->getColladaMesh()->getMeshBuffer(1), back->getColladaMesh()->getMeshBuffer(1));
+    const Ptr<RecordingBatch> batch(new RecordingBatch);
+    front->getColladaMesh()->getMeshBuffer(1)->setBatchSegment(batch, &batch->segmentData);
+
+    back->setBatchAttributeMask(0x10001);
+    front->onVisibilityChanged(true);
+    front->onVisibilityChanged(true);
+    back->onVisibilityChanged(true);
+    back->onVisibilityChanged(false);
+    front->onVisibilityChanged(false);
+    EXPECT_EQ(batch->calls, (std::vector<std::string>{"set up 4294967295 with material", "shown", "shown",
+                                                      "set up 65537 with material", "shown", "hidden", "hidden"}));
+
+    EXPECT_EQ(front->getRenderDataSortKey(reinterpret_cast<void*>(2)), 4);
+    EXPECT_EQ(front->getRenderDataSortKey(reinterpret_cast<void*>(3)), 0);
+    EXPECT_EQ(front->getRenderDataSortKey(nullptr), 0);
 }
 
 } // namespace
