@@ -80,12 +80,13 @@ Ptr<video::CMaterialRenderer> createMaterialRendererForDriver(const CColladaData
                                                               const SEffectList& list, CRootSceneNode* root,
                                                               CColladaFactory& factory);
 
-// A new material of the renderer with the values, textures and technique of a material record. Parameters the
-// renderer lacks are ignored; a record with too few elements or of a type the parameter does not take is logged
-// and skipped. Light values are left to the scene.
+// A new material of the renderer with the values, textures and technique of a material record, owned by the
+// root. Parameters the renderer lacks are ignored; a record with too few elements or of a type the parameter
+// does not take is logged and skipped. Light values name scene nodes: the root binds them once the scene is
+// built (without a root they are left unset).
 Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
                                           CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
-                                          const TResRef<SMaterial>& record);
+                                          const TResRef<SMaterial>& record, CRootSceneNode* root);
 
 // The engine's render state of an effect pass's render-state block.
 video::detail::renderpass::SRenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block);
