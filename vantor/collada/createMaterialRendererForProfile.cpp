@@ -313,10 +313,11 @@ RenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block) {
 
 // --- Profiles ------------------------------------------------------------------------------------------
 
-TResRef<TEffectProfile<SEffectPassGLES>> SProfileGLESTraits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES>> SProfileGLESTraits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::fixedFunctionProfile);
 }
 
+template <>
 Ptr<IShader> SProfileGLESTraits::createShader(const CColladaDatabase& /*database*/, video::IVideoDriver* driver,
                                               const TResRef<SEffect>& /*effect*/,
                                               const TResRef<TEffectTechnique<Pass>>& /*technique*/,
@@ -338,20 +339,22 @@ Ptr<IShader> SProfileGLESTraits::createShader(const CColladaDatabase& /*database
     return shaders->getShader("", vertexState, fragmentState);
 }
 
+template <>
 uint16_t SProfileGLESTraits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                  uint32_t stage) {
     return findBySemantic(shader, binding.get(SEffectBinding::semantic), stage,
                           binding.get(SEffectBinding::occurrence));
 }
 
-const char* SProfileGLESTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileGLESTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return semanticName(binding.get(SEffectBinding::semantic));
 }
 
-TResRef<TEffectProfile<SEffectPassGLES2>> SProfileGLES2Traits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES2>> SProfileGLES2Traits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::programmableProfile);
 }
 
+template <>
 Ptr<IShader> SProfileGLES2Traits::createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                const TResRef<SEffect>& effect,
                                                const TResRef<TEffectTechnique<Pass>>& technique,
@@ -372,20 +375,22 @@ Ptr<IShader> SProfileGLES2Traits::createShader(const CColladaDatabase& database,
                                orEmpty(fragmentOptions));
 }
 
+template <>
 uint16_t SProfileGLES2Traits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                   uint32_t stage) {
     const char* symbol = binding.get(SEffectBinding::symbol);
     return symbol != nullptr ? shader.getParameterIndex(symbol, stage) : IShader::kNone;
 }
 
-const char* SProfileGLES2Traits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileGLES2Traits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return orEmpty(binding.get(SEffectBinding::symbol));
 }
 
-TResRef<TEffectProfile<SEffectPassGLES>> SProfileNullTraits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES>> SProfileNullTraits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::fixedFunctionProfile);
 }
 
+template <>
 Ptr<IShader> SProfileNullTraits::createShader(const CColladaDatabase& /*database*/, video::IVideoDriver* driver,
                                               const TResRef<SEffect>& /*effect*/,
                                               const TResRef<TEffectTechnique<Pass>>& /*technique*/,
@@ -400,12 +405,13 @@ Ptr<IShader> SProfileNullTraits::createShader(const CColladaDatabase& /*database
     return shaders->getOrCreateShader(name);
 }
 
+template <>
 uint16_t SProfileNullTraits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                  uint32_t stage) {
     return findBySemantic(shader, binding.get(SEffectBinding::semantic), stage, 0);
 }
 
-const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return semanticName(binding.get(SEffectBinding::semantic));
 }
 
