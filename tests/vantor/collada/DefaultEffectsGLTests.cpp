@@ -1,6 +1,7 @@
 // The built-in renderers loaded from the generated "DefaultEffects.bdae" and its GLSL sources on real OpenGL ES
 // 1.1 and 2.0 contexts (Mesa), drawn and read back; and an effect whose program is missing, which draws pink.
 #include "tests/support/TempSandbox.h"
+#include "tests/vantor/video/DefaultEffectsBundle.h"
 #include "tests/vantor/video/GLDrawTest.h"
 #include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
@@ -35,14 +36,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        write("DefaultEffects.bdae", tools::WriteDefaultEffects());
-        for (const auto& [name, text] : tools::DefaultEffectSources()) {
-            write(name, text);
-        }
-        // No configuration and no shader pack: the sources are compiled as they are.
-        write("glsl.config", "\n");
-        std::filesystem::create_directories(sandbox.Bundle() / "GLSL");
-        write("GLSL/file.map", "\n");
+        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
         app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
         startDevice();
         manager = driver->getMaterialRendererManager();
@@ -144,6 +138,23 @@ TEST_P(DefaultEffectsTest, BuiltInsDrawTheirTexturesAndColours) {
                 << renderer->getName() << " channel " << channel;
         }
     }
+}
+
+// Half of each texture by default: a program's mix, the fixed-function pipeline's interpolating second unit.
+TEST_P(DefaultEffectsTest, TheLerpEffectMixesItsTwoTextures) {
+    const Ptr<ITexture> red = texture("red", kRed);
+    const Ptr<ITexture> blue = texture("blue", kBlue);
+    const Ptr<CMaterial> material = manager->createDefaultMaterial(16, nullptr);
+    ASSERT_NE(material, nullptr);
+    const Ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+    ASSERT_TRUE(material->setParameterTexture(renderer->getParameterID("Texture0"), 0, red.get()));
+    ASSERT_TRUE(material->setParameterTexture(renderer->getParameterID("Texture1"), 0, blue.get()));
+    clear();
+    drawQuad(*material);
+    const uint32_t pixel = pixelAt(32, 32);
+    EXPECT_NEAR(channel(pixel, 0), 128, 2);
+    EXPECT_NEAR(channel(pixel, 1), 0, 2);
+    EXPECT_NEAR(channel(pixel, 2), 128, 2);
 }
 
 TEST_P(DefaultEffectsTest, AnEffectWhoseProgramIsMissingGetsThePinkPass) {

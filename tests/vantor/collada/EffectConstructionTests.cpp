@@ -158,7 +158,14 @@ TEST_F(EffectConstructionTest, AMaterialNamingALightIsBoundToItWhenTheSceneIsBui
     // The lone "#" ends the list: the second element stays unbound.
     source.materials = {{"hull", {1, 1, 1, 1}, {"#lamp", "#"}}};
     source.lights = {{"lamp"}};
-    source.nodes = {{.id = "ship", .mesh = 0, .materials = {0}}, {.id = "lamp", .light = 0}};
+    tools::SNodeSource ship;
+    ship.id = "ship";
+    ship.mesh = 0;
+    ship.materials = {0};
+    tools::SNodeSource lamp;
+    lamp.id = "lamp";
+    lamp.light = 0;
+    source.nodes = {ship, lamp};
     WriteData("lit.bdae", tools::WriteMeshDatabase(source));
     LightRendererFactory factory;
     CColladaDatabase database("lit.bdae", &factory);
@@ -166,11 +173,11 @@ TEST_F(EffectConstructionTest, AMaterialNamingALightIsBoundToItWhenTheSceneIsBui
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getMaterialCount(), 1u);
     const Ptr<vantor::video::CMaterial> material = root->getMaterial(0);
-    const Ptr<vantor::scene::CLightSceneNode> lamp = root->findLight("lamp");
-    ASSERT_NE(lamp, nullptr);
+    const Ptr<vantor::scene::CLightSceneNode> light = root->findLight("lamp");
+    ASSERT_NE(light, nullptr);
     Ptr<vantor::video::CLight> bound;
     ASSERT_TRUE(material->getParameterLight(1, 0, bound));
-    EXPECT_EQ(bound, lamp->getLight());
+    EXPECT_EQ(bound, light->getLight());
     ASSERT_TRUE(material->getParameterLight(1, 1, bound));
     EXPECT_EQ(bound, nullptr);
     EXPECT_EQ(material->getOwner(), root.get());
