@@ -16,7 +16,8 @@
 //   14 "Unlit Textured Blend Color Filter"
 //   15 "Unlit Multi Textured Blend"                         Texture0 x Texture1 (second coordinates)
 //   16 "Unlit Two Texture Lerp No Matrices"                 mix(Texture0, Texture1, LerpFactor), clip space
-//   17 "Force Commit Texture"                               Texture0, no depth
+//   17 "Force Commit Texture"                               samples "texture2d" and "textureCube" and leaves the
+//                                                          framebuffer as it was (texture warm-up)
 // Effects cull back faces unless their name says otherwise; those drawn on the far plane never cull (a sky box is
 // seen from inside). Textured effects take the vertex colour as the fixed-function pipeline does (a mesh without
 // colours draws white). "UnlitTexturesPremultiply.bdae" holds the 2D driver's premultiplied-alpha effect
@@ -59,6 +60,8 @@ enum EffectFlags : uint32_t {
     kColorAlpha = 1u << 12,
     // Colours are premultiplied by their alpha: blended with (one, one minus source alpha).
     kPremultiplied = 1u << 13,
+    // Samples the textures a warm-up draw sets, and blends to nothing: (zero, one).
+    kForceCommit = 1u << 14,
 };
 
 struct SDefaultEffect {
@@ -86,7 +89,7 @@ constexpr SDefaultEffect kEffects[] = {
     {"Unlit Textured Blend Color Filter", kTexturedColor | kBlend},
     {"Unlit Multi Textured Blend", kTexturedColor | kMultiTexture | kBlend},
     {"Unlit Two Texture Lerp No Matrices", kLerp | kNoMatrices | kNoCulling},
-    {"Force Commit Texture", kTexturedColor | kNoDepth},
+    {"Force Commit Texture", kForceCommit | kNoDepth | kNoCulling},
 };
 
 constexpr SDefaultEffect kPremultipliedEffect = {"UnlitTexturePremultiply-fx",
@@ -165,6 +168,10 @@ uniform sampler2D Texture0;
 uniform sampler2D Texture1;
 uniform float LerpFactor;
 #endif
+#ifdef FORCE_COMMIT
+uniform sampler2D Texture2D;
+uniform samplerCube TextureCube;
+#endif
 void main(void)
 {
     vec4 color = vec4(1.0);
@@ -188,6 +195,9 @@ void main(void)
 #ifdef MATERIAL_COLOR
     color *= DiffuseColor;
 #endif
+#ifdef FORCE_COMMIT
+    color = texture2D(Texture2D, vec2(0.5)) + textureCube(TextureCube, vec3(1.0, 0.0, 0.0));
+#endif
     gl_FragColor = color;
 }
 )";
@@ -200,7 +210,7 @@ std::string options(uint32_t flags) {
         {kTextured, "TEXTURED"},          {kCubeMap, "CUBE_MAP"},
         {kMultiTexture, "MULTI_TEXTURE"}, {kLerp, "LERP"},
         {kNoMatrices, "NO_MATRICES"},     {kOnFar, "ON_FAR"},
-        {kColorAlpha, "COLOR_ALPHA"},
+        {kColorAlpha, "COLOR_ALPHA"},     {kForceCommit, "FORCE_COMMIT"},
     };
     for (const auto& [flag, define] : defines) {
         if ((flags & flag) != 0) {
@@ -214,7 +224,15 @@ std::string options(uint32_t flags) {
 
 RenderState renderState(uint32_t flags) {
     RenderState state;
-    if ((flags & (kBlend | kAdditive | kPremultiplied)) != 0) {
+    if ((flags & kForceCommit) != 0) {
+        constexpr uint32_t kZero = 0;
+        constexpr uint32_t kOne = 1;
+        state.set(RenderState::kBlendEnable, 1);
+        state.set(RenderState::kSourceColorFactor, kZero);
+        state.set(RenderState::kDestinationColorFactor, kOne);
+        state.set(RenderState::kSourceAlphaFactor, kZero);
+        state.set(RenderState::kDestinationAlphaFactor, kOne);
+    } else if ((flags & (kBlend | kAdditive | kPremultiplied)) != 0) {
         constexpr uint32_t kSourceAlpha = 4;
         constexpr uint32_t kOne = 1;
         constexpr uint32_t kOneMinusSourceAlpha = 5;
@@ -274,6 +292,8 @@ struct SParameter {
     int32_t semantic;
     std::string values;
     uint16_t occurrence;
+    // The program's uniform, when its name is not the parameter's.
+    const char* symbol = nullptr;
 };
 
 // The parameters of one profile. Fixed-function shaders always have a diffuse colour and a texture matrix per
@@ -294,12 +314,21 @@ std::vector<SParameter> parametersOf(uint32_t flags, bool fixedFunction) {
     if ((flags & kCubeMap) != 0) {
         parameters.push_back({"Texture0", EEPT_SAMPLERCUBE, vantor::video::ESPS_TEXTURE, noImageCube, 0});
     }
+    if ((flags & kForceCommit) != 0) {
+        // The fixed-function pipeline has 2D units only; GLSL's own textureCube needs the uniform named otherwise.
+        parameters.push_back({"texture2d", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 0, "Texture2D"});
+        if (!fixedFunction) {
+            parameters.push_back(
+                {"textureCube", EEPT_SAMPLERCUBE, vantor::video::ESPS_TEXTURE, noImageCube, 0, "TextureCube"});
+        }
+    }
     if ((flags & (kMultiTexture | kLerp)) != 0) {
         parameters.push_back({"Texture1", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 1});
     }
     if (fixedFunction) {
-        const uint16_t units =
-            (flags & (kTextured | kCubeMap | kLerp)) != 0 ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1) : 0;
+        const uint16_t units = (flags & (kTextured | kCubeMap | kLerp | kForceCommit)) != 0
+                                   ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1)
+                                   : 0;
         const char* names[] = {"Texture0Matrix", "Texture1Matrix"};
         for (uint16_t unit = 0; unit < units; ++unit) {
             parameters.push_back({names[unit], EEPT_FLOAT4X4, vantor::video::ESPS_TEXTURE_MATRIX, identity, unit});
@@ -339,7 +368,7 @@ W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& 
         const auto record = table[static_cast<int32_t>(i)];
         writer.set(record, SEffectBinding::semantic, static_cast<uint16_t>(parameter.semantic));
         if (bySymbol) {
-            writer.set(record, SEffectBinding::symbol, parameter.name);
+            writer.set(record, SEffectBinding::symbol, parameter.symbol != nullptr ? parameter.symbol : parameter.name);
         }
         writer.set(record, SEffectBinding::occurrence, parameter.occurrence);
         writer.set(record, SEffectBinding::parameterIndex, static_cast<int32_t>(i));
@@ -350,7 +379,7 @@ W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& 
 std::string fragmentStateBytes(uint32_t flags) {
     SFixedGLShaderFragmentState state;
     uint32_t units = 0;
-    if ((flags & (kTextured | kCubeMap | kLerp)) != 0) {
+    if ((flags & (kTextured | kCubeMap | kLerp | kForceCommit)) != 0) {
         ++units;
     }
     if ((flags & (kMultiTexture | kLerp)) != 0) {

@@ -8,15 +8,18 @@
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/EffectParameterTypes.h"
+#include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/ITexture.h"
 #include "vantor/video/STextureDesc.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -155,6 +158,37 @@ TEST_P(DefaultEffectsTest, TheLerpEffectMixesItsTwoTextures) {
     EXPECT_NEAR(channel(pixel, 0), 128, 2);
     EXPECT_NEAR(channel(pixel, 1), 0, 2);
     EXPECT_NEAR(channel(pixel, 2), 128, 2);
+}
+
+// Warm-up draws one point with the texture in built-in 17, leaves the picture and the current material as they
+// were, and from another thread only queues the draw to the render thread.
+TEST_P(DefaultEffectsTest, TextureWarmUpDrawsAPointAndLeavesThePictureAsItWas) {
+    const Ptr<ITexture> green = texture("green", kGreen);
+    const Ptr<CMaterial> current = manager->createDefaultMaterial(5, nullptr);
+    driver->enableFeatures(EDF_TEXTURE_WARMUP, true);
+    driver->setMaterial(current.get(), nullptr);
+    clear();
+    const auto calls = layer();
+    driver->warmUpTexture(green.get(), 0);
+    const char* drawArrays = "glDrawArrays";
+    EXPECT_EQ(calls->count(drawArrays), 1);
+    EXPECT_EQ(pixelAt(32, 32), kBlack);
+    EXPECT_EQ(driver->getCurrentMaterial(), current.get());
+    const Ptr<CMaterial> warmUp = manager->getMaterialInstance(manager->getDefaultRendererID(17, nullptr), false);
+    Ptr<ITexture> held;
+    EXPECT_TRUE(warmUp->getParameterTexture(warmUp->getMaterialRenderer()->getParameterID("texture2d"), 0, held));
+    EXPECT_EQ(held, nullptr) << "the warm-up material lets the texture go";
+
+    calls->resetCounts();
+    std::thread([&] { driver->warmUpTexture(green.get(), 0); }).join();
+    EXPECT_EQ(calls->count(drawArrays), 0);
+    vantor::task::CTaskRunner().run(false);
+    EXPECT_EQ(calls->count(drawArrays), 1);
+
+    driver->enableFeatures(EDF_TEXTURE_WARMUP, false);
+    calls->resetCounts();
+    driver->warmUpTexture(green.get(), 0);
+    EXPECT_EQ(calls->count(drawArrays), 0);
 }
 
 TEST_P(DefaultEffectsTest, AnEffectWhoseProgramIsMissingGetsThePinkPass) {
