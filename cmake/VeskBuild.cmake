@@ -71,10 +71,11 @@ endfunction()
 # string code once <string> comes from a precompiled header (it keeps them quiet as system-header code
 # otherwise), so test code is built without those two. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
 # without the header.
-set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+set(VESK_PCH_WARNING_OPTIONS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND VESK_TEST_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
+    set(VESK_PCH_WARNING_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
+set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og> ${VESK_PCH_WARNING_OPTIONS})
 file(WRITE ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
 add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
 target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
@@ -83,6 +84,27 @@ target_precompile_headers(vesk_test_pch PRIVATE
     <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <filesystem> <functional> <map>
     <memory> <mutex> <set> <string> <string_view> <thread> <unordered_map> <utility> <vector>
     <boost/intrusive_ptr.hpp> <gtest/gtest.h> <gmock/gmock.h>)
+
+# Product libraries: nearly every source of them includes the same standard library and Boost headers,
+# which took three quarters of a typical engine file's compile time. They are compiled once into a
+# precompiled header that the libraries reuse (vesk_use_product_headers); its owner is a small object
+# library built with the libraries' own options. Sources still include what they use: the header only
+# makes those includes cheap. The platform layer compiles with SDL's -D_REENTRANT, with which GCC
+# refuses the header, so it parses its own.
+file(WRITE ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp "// Owns the product libraries' precompiled header.\n")
+add_library(vesk_product_pch OBJECT ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp)
+target_link_libraries(vesk_product_pch PRIVATE Threads::Threads)
+target_precompile_headers(vesk_product_pch PRIVATE
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
+    <string_view> <tuple> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
+
+# vesk_use_product_headers(<target>)
+# Compiles the target's sources with the product libraries' precompiled header.
+# The same two GCC 12 false findings as in test code come with the header (see below).
+function(vesk_use_product_headers target)
+    target_precompile_headers(${target} REUSE_FROM vesk_product_pch)
+    target_compile_options(${target} PRIVATE ${VESK_PCH_WARNING_OPTIONS})
+endfunction()
 
 # Test files compiled together: each suite compiles its files in batches through generated sources
 # that include a few of them, so the headers they share are parsed, and their inline templates

@@ -3,14 +3,14 @@
 // How component data records are declared.
 //
 // A record is a plain struct whose fields are listed once, in stream order, by a static Fields()
-// that returns RecordFields(member pointers...). The reader, the writer, the copy and the byte size
+// that returns RecordFields<member pointers...>(). The reader, the writer, the copy and the byte size
 // all come from that one list, so they cannot drift apart. A data class derives from
 // TComponentData<itself, type id>; an element record of a list (CContainer...) is a plain struct
 // with the same Fields() and no base:
 //
 //   struct CContainerLink {
 //       int32_t link = 0;
-//       static constexpr auto Fields() { return RecordFields(&CContainerLink::link); }
+//       static constexpr auto Fields() { return RecordFields<&CContainerLink::link>(); }
 //   };
 //
 //   class CComponentPatrolPoint : public TComponentData<CComponentPatrolPoint, 9> {
@@ -19,8 +19,8 @@
 //       vantor::core::vector3df position;
 //       std::vector<CContainerLink> links;
 //       static constexpr auto Fields() {
-//           return RecordFields(&CComponentPatrolPoint::id, &CComponentPatrolPoint::position,
-//                               &CComponentPatrolPoint::links);
+//           return RecordFields<&CComponentPatrolPoint::id, &CComponentPatrolPoint::position,
+//                               &CComponentPatrolPoint::links>();
 //       }
 //   };
 //
@@ -37,7 +37,7 @@
 //   std::vector<T>           a 4-byte count, then the elements in index order; T is any of the
 //                            above or an element record. The count is checked against the bytes
 //                            left before anything is allocated.
-// Records with no fields return RecordFields() and read nothing. A record, array or list element
+// Records with no fields return RecordFields<>() and read nothing. A record, array or list element
 // without strings or lists has a fixed size: its bytes are bound-checked once and decoded without
 // further checks, and near the end it is read field by field, which gives the same zeros and overrun.
 // A new data class is registered with RegisterComponentData<T>() (ComponentFactory.h), in
@@ -54,15 +54,22 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
-// The field list of a record: its member pointers in stream order.
-template <class... Members> constexpr std::tuple<Members...> RecordFields(Members... members) {
-    return std::tuple<Members...>(members...);
+// The field list of a record: its member pointers in stream order, carried in the type. A list of
+// template arguments costs the compiler far less than a std::tuple of them, which every record header
+// used to instantiate.
+template <auto... Members> struct SRecordFieldList {};
+template <auto... Members> constexpr SRecordFieldList<Members...> RecordFields() {
+    return {};
 }
 
+// How records are read, written and sized: each field type is described once, at first use, by a
+// layout (its kind, its place in the record, the layout of its elements or fields), and one reader,
+// one writer and one sizer walk those layouts. Only the small layout builder is a template per record,
+// so the 150 and more record classes cost the compiler little; they used to be unrolled into their
+// own reader and writer each, which took minutes to compile.
 namespace record {
 
 // How strings are counted by ByteSize: as dictionary indices or inline.
@@ -85,177 +92,150 @@ template <class P> struct MemberTypeOf;
 template <class C, class M> struct MemberTypeOf<M C::*> { using Type = M; };
 template <class P> using MemberType = typename MemberTypeOf<P>::Type;
 
-// The fewest bytes a value of the type can take in a stream (a string or a list at least its 4-byte
-// index or count). Used to check list counts against the bytes left.
-template <class T> constexpr int MinByteSize() {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t>) {
-        return 1;
-    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                         std::is_same_v<T, vantor::core::stringc> || IsStdVector<T>::value) {
-        return 4;
-    } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
-        return 12;
-    } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-        return 16;
-    } else if constexpr (IsStdArray<T>::value) {
-        return static_cast<int>(std::tuple_size_v<T>) * MinByteSize<typename T::value_type>();
-    } else if constexpr (Record<T>) {
-        return std::apply([](auto... members) { return (0 + ... + MinByteSize<MemberType<decltype(members)>>()); },
-                          T::Fields());
-    } else {
-        static_assert(kUnsupportedField<T>, "this field type has no stream form");
-        return 0;
-    }
-}
-
-// True for a type whose stream form has a fixed size (no string, no list anywhere in it): its bytes
-// can be bound-checked once and decoded without further checks.
-template <class T> constexpr bool IsFixedSize() {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int32_t> ||
-                  std::is_same_v<T, float> || std::is_same_v<T, vantor::core::vector3df> ||
-                  std::is_same_v<T, vantor::core::quaternion>) {
-        return true;
-    } else if constexpr (IsStdArray<T>::value) {
-        return IsFixedSize<typename T::value_type>();
-    } else if constexpr (Record<T>) {
-        return std::apply([](auto... members) { return (true && ... && IsFixedSize<MemberType<decltype(members)>>()); },
-                          T::Fields());
-    } else {
-        return false;
-    }
+template <class R, class Visit, auto... Members>
+void ForEachFieldIn(R& record, Visit& visit, SRecordFieldList<Members...>) {
+    (visit(record.*Members), ...);
 }
 
 // Calls visit(field) for each field of the record, in stream order.
 template <Record R, class Visit> void ForEachField(R& record, Visit&& visit) {
-    std::apply([&](auto... members) { (visit(record.*members), ...); }, std::remove_cv_t<R>::Fields());
+    ForEachFieldIn(record, visit, std::remove_cv_t<R>::Fields());
 }
 
-// Decodes a fixed-size value from bytes taken from the stream at once (CDataStream::TakeFixed).
-template <class T> void Decode(const char*& bytes, T& value) {
-    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, int32_t> ||
-                  std::is_same_v<T, float>) {
-        CDataStream::DecodeField(bytes, value);
+enum class EFieldKind : uint8_t { Bool, Byte, Int, Float, String, Vector3, Quaternion, Array, List, Record };
+
+struct SFieldLayout;
+
+// A record's fields in stream order.
+struct SRecordLayout {
+    std::vector<SFieldLayout> fields;
+};
+
+// The std::vector operations of one element type, through which the reader sizes and walks a list.
+struct SListOperations {
+    std::size_t (*size)(const void* list);
+    void (*resize)(void* list, std::size_t count);
+    void* (*elements)(const void* list);
+};
+
+// One field type and, inside a record, the field's place.
+struct SFieldLayout {
+    EFieldKind kind = EFieldKind::Int;
+    // Bytes from the start of the enclosing record; 0 for a value on its own or a list element.
+    std::size_t offset = 0;
+    // The fewest bytes a value can take in a stream (a string or a list at least its 4-byte index or
+    // count); list counts are checked against the bytes left with it.
+    int minByteSize = 0;
+    // No string and no list anywhere inside: the bytes can be bound-checked once and decoded.
+    bool fixedSize = true;
+    // Array: the element count. Array and List: the bytes from one element to the next.
+    std::size_t count = 0;
+    std::size_t stride = 0;
+    const SFieldLayout* element = nullptr; // Array and List
+    const SListOperations* list = nullptr; // List
+    const SRecordLayout* record = nullptr; // Record
+};
+
+// The walkers over layouts; value points at an object of the layout's type.
+void ReadValue(CDataStream& stream, void* value, const SFieldLayout& layout);
+void WriteValue(CDataStream& stream, const void* value, const SFieldLayout& layout);
+int64_t ValueByteSize(const void* value, const SFieldLayout& layout, EStrings strings);
+
+template <class T> const SFieldLayout& LayoutOf();
+
+template <class E> const SListOperations& ListOperationsOf() {
+    static const SListOperations operations = {
+        [](const void* list) { return static_cast<const std::vector<E>*>(list)->size(); },
+        [](void* list, std::size_t count) { static_cast<std::vector<E>*>(list)->resize(count); },
+        [](const void* list) -> void* { return const_cast<E*>(static_cast<const std::vector<E>*>(list)->data()); }};
+    return operations;
+}
+
+template <class R, class Member> SFieldLayout FieldAt(const R& sample, Member member) {
+    SFieldLayout field = LayoutOf<MemberType<Member>>();
+    field.offset = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&(sample.*member)) -
+                                            reinterpret_cast<const unsigned char*>(&sample));
+    return field;
+}
+
+template <class R, auto... Members> SRecordLayout MakeRecordLayout(SRecordFieldList<Members...>) {
+    // The offsets are measured on a default-made record.
+    const R sample{};
+    return SRecordLayout{{FieldAt<R>(sample, Members)...}};
+}
+
+template <class T> SFieldLayout MakeLayout() {
+    SFieldLayout layout;
+    if constexpr (std::is_same_v<T, bool>) {
+        layout.kind = EFieldKind::Bool;
+        layout.minByteSize = 1;
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        layout.kind = EFieldKind::Byte;
+        layout.minByteSize = 1;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        layout.kind = EFieldKind::Int;
+        layout.minByteSize = 4;
+    } else if constexpr (std::is_same_v<T, float>) {
+        layout.kind = EFieldKind::Float;
+        layout.minByteSize = 4;
+    } else if constexpr (std::is_same_v<T, vantor::core::stringc>) {
+        layout.kind = EFieldKind::String;
+        layout.minByteSize = 4;
+        layout.fixedSize = false;
     } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
-        CDataStream::DecodeField(bytes, value.X);
-        CDataStream::DecodeField(bytes, value.Y);
-        CDataStream::DecodeField(bytes, value.Z);
+        layout.kind = EFieldKind::Vector3;
+        layout.minByteSize = 12;
     } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-        CDataStream::DecodeField(bytes, value.X);
-        CDataStream::DecodeField(bytes, value.Y);
-        CDataStream::DecodeField(bytes, value.Z);
-        CDataStream::DecodeField(bytes, value.W);
+        layout.kind = EFieldKind::Quaternion;
+        layout.minByteSize = 16;
     } else if constexpr (IsStdArray<T>::value) {
-        for (auto& element : value) {
-            Decode(bytes, element);
-        }
+        using Element = typename T::value_type;
+        layout.kind = EFieldKind::Array;
+        layout.element = &LayoutOf<Element>();
+        layout.count = std::tuple_size_v<T>;
+        layout.stride = sizeof(Element);
+        layout.minByteSize = static_cast<int>(layout.count) * layout.element->minByteSize;
+        layout.fixedSize = layout.element->fixedSize;
+    } else if constexpr (IsStdVector<T>::value) {
+        using Element = typename T::value_type;
+        static_assert(!std::is_same_v<Element, bool>, "a list of bools has no element storage to walk");
+        layout.kind = EFieldKind::List;
+        layout.element = &LayoutOf<Element>();
+        layout.list = &ListOperationsOf<Element>();
+        layout.stride = sizeof(Element);
+        layout.minByteSize = 4;
+        layout.fixedSize = false;
     } else if constexpr (Record<T>) {
-        ForEachField(value, [&](auto& field) { Decode(bytes, field); });
+        static const SRecordLayout record = MakeRecordLayout<T>(T::Fields());
+        layout.kind = EFieldKind::Record;
+        layout.record = &record;
+        for (const SFieldLayout& field : record.fields) {
+            layout.minByteSize += field.minByteSize;
+            layout.fixedSize = layout.fixedSize && field.fixedSize;
+        }
     } else {
-        static_assert(kUnsupportedField<T>, "this field type has no fixed-size stream form");
+        static_assert(kUnsupportedField<T>, "this field type has no stream form");
     }
+    return layout;
+}
+
+// The layout of a type, made once (thread-safe) at its first use.
+template <class T> const SFieldLayout& LayoutOf() {
+    static const SFieldLayout layout = MakeLayout<T>();
+    return layout;
 }
 
 template <class T> void Read(CDataStream& stream, T& value) {
-    // A record or group of fixed size is bound-checked once; near the end it is read field by field
-    // below, so zeros and the overrun flag come out as for single reads.
-    if constexpr ((Record<T> || IsStdArray<T>::value) && IsFixedSize<T>()) {
-        if (const char* bytes = stream.TakeFixed(MinByteSize<T>())) {
-            Decode(bytes, value);
-            return;
-        }
-    }
-    if constexpr (std::is_same_v<T, bool>) {
-        stream.ReadBool(&value);
-    } else if constexpr (std::is_same_v<T, uint8_t>) {
-        stream.ReadByte(&value);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-        value = stream.ReadInt();
-    } else if constexpr (std::is_same_v<T, float>) {
-        value = stream.ReadFloat();
-    } else if constexpr (std::is_same_v<T, vantor::core::stringc>) {
-        stream.ReadString(&value);
-    } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
-        stream.ReadVector3(&value.X, &value.Y, &value.Z);
-    } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-        value.X = stream.ReadFloat();
-        value.Y = stream.ReadFloat();
-        value.Z = stream.ReadFloat();
-        value.W = stream.ReadFloat();
-    } else if constexpr (IsStdArray<T>::value) {
-        for (auto& element : value) {
-            Read(stream, element);
-        }
-    } else if constexpr (IsStdVector<T>::value) {
-        // Surplus elements are destroyed, missing ones appended as defaults, then all read in place.
-        using Element = typename T::value_type;
-        value.resize(static_cast<std::size_t>(stream.ReadCount(MinByteSize<Element>())));
-        if constexpr (IsFixedSize<Element>()) {
-            // The count was checked against the bytes left, so elements of fixed size all fit.
-            if (const char* bytes = stream.TakeFixed(static_cast<int>(value.size()) * MinByteSize<Element>())) {
-                for (auto& element : value) {
-                    Decode(bytes, element);
-                }
-                return;
-            }
-        }
-        for (auto& element : value) {
-            Read(stream, element);
-        }
-    } else if constexpr (Record<T>) {
-        ForEachField(value, [&](auto& field) { Read(stream, field); });
-    } else {
-        static_assert(kUnsupportedField<T>, "this field type has no stream form");
-    }
+    ReadValue(stream, &value, LayoutOf<T>());
 }
 
 template <class T> void Write(CDataStream& stream, const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        stream.WriteBool(value);
-    } else if constexpr (std::is_same_v<T, uint8_t>) {
-        stream.WriteUByte(value);
-    } else if constexpr (std::is_same_v<T, int32_t>) {
-        stream.WriteInt(value);
-    } else if constexpr (std::is_same_v<T, float>) {
-        stream.WriteFloat(value);
-    } else if constexpr (std::is_same_v<T, vantor::core::stringc>) {
-        stream.WriteString(std::string_view(value.data(), value.size()));
-    } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
-        stream.WriteVector3(value.X, value.Y, value.Z);
-    } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-        stream.WriteQuaternion(value.X, value.Y, value.Z, value.W);
-    } else if constexpr (IsStdArray<T>::value) {
-        for (const auto& element : value) {
-            Write(stream, element);
-        }
-    } else if constexpr (IsStdVector<T>::value) {
-        stream.WriteCount(static_cast<int>(value.size()));
-        for (const auto& element : value) {
-            Write(stream, element);
-        }
-    } else if constexpr (Record<T>) {
-        ForEachField(value, [&](const auto& field) { Write(stream, field); });
-    } else {
-        static_assert(kUnsupportedField<T>, "this field type has no stream form");
-    }
+    WriteValue(stream, &value, LayoutOf<T>());
 }
 
 // The bytes the value takes in a stream whose strings have the given form.
 template <class T> int64_t ByteSize(const T& value, EStrings strings) {
-    if constexpr (std::is_same_v<T, vantor::core::stringc>) {
-        return strings == EStrings::Dictionary ? 4 : 4 + 4 * static_cast<int64_t>(value.size());
-    } else if constexpr (IsStdArray<T>::value || IsStdVector<T>::value) {
-        int64_t size = IsStdVector<T>::value ? 4 : 0;
-        for (const auto& element : value) {
-            size += ByteSize(element, strings);
-        }
-        return size;
-    } else if constexpr (Record<T>) {
-        int64_t size = 0;
-        ForEachField(value, [&](const auto& field) { size += ByteSize(field, strings); });
-        return size;
-    } else {
-        return MinByteSize<T>();
-    }
+    return ValueByteSize(&value, LayoutOf<T>(), strings);
 }
 
 } // namespace record

@@ -159,57 +159,130 @@
 
 namespace {
 
+using record::EFieldKind;
+using record::SFieldLayout;
+
+unsigned char* At(void* value, std::size_t offset) {
+    return static_cast<unsigned char*>(value) + offset;
+}
+const unsigned char* At(const void* value, std::size_t offset) {
+    return static_cast<const unsigned char*>(value) + offset;
+}
+
 // Gives each field the next value of the counter, in stream order.
 struct SFiller {
     int32_t counter = 1;
     int listSize = 1;
 
-    template <class T> void Fill(T& value) {
-        if constexpr (std::is_same_v<T, bool>) {
-            value = (counter++ % 2) != 0;
-        } else if constexpr (std::is_same_v<T, uint8_t>) {
-            value = static_cast<uint8_t>(counter++ * 37);
-        } else if constexpr (std::is_same_v<T, int32_t>) {
-            value = counter++;
-        } else if constexpr (std::is_same_v<T, float>) {
-            value = static_cast<float>(counter++) + 0.25f;
-        } else if constexpr (std::is_same_v<T, vantor::core::stringc>) {
-            value = ("s" + std::to_string(counter++)).c_str();
-        } else if constexpr (std::is_same_v<T, vantor::core::vector3df>) {
-            Fill(value.X);
-            Fill(value.Y);
-            Fill(value.Z);
-        } else if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-            Fill(value.X);
-            Fill(value.Y);
-            Fill(value.Z);
-            Fill(value.W);
-        } else if constexpr (record::IsStdArray<T>::value) {
-            for (auto& element : value) {
-                Fill(element);
+    void Fill(void* value, const SFieldLayout& layout) {
+        switch (layout.kind) {
+        case EFieldKind::Bool:
+            *static_cast<bool*>(value) = (counter++ % 2) != 0;
+            break;
+        case EFieldKind::Byte:
+            *static_cast<uint8_t*>(value) = static_cast<uint8_t>(counter++ * 37);
+            break;
+        case EFieldKind::Int:
+            *static_cast<int32_t*>(value) = counter++;
+            break;
+        case EFieldKind::Float:
+            FillFloat(*static_cast<float*>(value));
+            break;
+        case EFieldKind::String:
+            *static_cast<vantor::core::stringc*>(value) = ("s" + std::to_string(counter++)).c_str();
+            break;
+        case EFieldKind::Vector3: {
+            auto& vector = *static_cast<vantor::core::vector3df*>(value);
+            FillFloat(vector.X);
+            FillFloat(vector.Y);
+            FillFloat(vector.Z);
+            break;
+        }
+        case EFieldKind::Quaternion: {
+            auto& quaternion = *static_cast<vantor::core::quaternion*>(value);
+            FillFloat(quaternion.X);
+            FillFloat(quaternion.Y);
+            FillFloat(quaternion.Z);
+            FillFloat(quaternion.W);
+            break;
+        }
+        case EFieldKind::Array:
+            for (std::size_t i = 0; i < layout.count; ++i) {
+                Fill(At(value, i * layout.stride), *layout.element);
             }
-        } else if constexpr (record::IsStdVector<T>::value) {
-            value.resize(static_cast<size_t>(listSize));
-            for (auto& element : value) {
-                Fill(element);
+            break;
+        case EFieldKind::List: {
+            layout.list->resize(value, static_cast<std::size_t>(listSize));
+            auto* elements = static_cast<unsigned char*>(layout.list->elements(value));
+            for (int i = 0; i < listSize; ++i) {
+                Fill(elements + static_cast<std::size_t>(i) * layout.stride, *layout.element);
             }
-        } else {
-            record::ForEachField(value, [&](auto& field) { Fill(field); });
+            break;
+        }
+        case EFieldKind::Record:
+            for (const SFieldLayout& field : layout.record->fields) {
+                Fill(At(value, field.offset), field);
+            }
+            break;
         }
     }
+
+    void FillFloat(float& value) { value = static_cast<float>(counter++) + 0.25f; }
 };
 
-template <class T> bool Equal(const T& a, const T& b) {
-    if constexpr (std::is_same_v<T, vantor::core::quaternion>) {
-        return a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.W == b.W;
-    } else if constexpr (record::IsStdArray<T>::value || record::IsStdVector<T>::value) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                          [](const auto& x, const auto& y) { return Equal(x, y); });
-    } else if constexpr (record::Record<T>) {
-        return std::apply([&](auto... members) { return (true && ... && Equal(a.*members, b.*members)); }, T::Fields());
-    } else {
-        return a == b;
+template <class T> bool Same(const void* a, const void* b) {
+    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+}
+
+bool Equal(const void* a, const void* b, const SFieldLayout& layout) {
+    switch (layout.kind) {
+    case EFieldKind::Bool:
+        return Same<bool>(a, b);
+    case EFieldKind::Byte:
+        return Same<uint8_t>(a, b);
+    case EFieldKind::Int:
+        return Same<int32_t>(a, b);
+    case EFieldKind::Float:
+        return Same<float>(a, b);
+    case EFieldKind::String:
+        return Same<vantor::core::stringc>(a, b);
+    case EFieldKind::Vector3:
+        return Same<vantor::core::vector3df>(a, b);
+    case EFieldKind::Quaternion: {
+        const auto& x = *static_cast<const vantor::core::quaternion*>(a);
+        const auto& y = *static_cast<const vantor::core::quaternion*>(b);
+        return x.X == y.X && x.Y == y.Y && x.Z == y.Z && x.W == y.W;
     }
+    case EFieldKind::Array:
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            if (!Equal(At(a, i * layout.stride), At(b, i * layout.stride), *layout.element)) {
+                return false;
+            }
+        }
+        return true;
+    case EFieldKind::List: {
+        const std::size_t count = layout.list->size(a);
+        if (count != layout.list->size(b)) {
+            return false;
+        }
+        const auto* x = static_cast<const unsigned char*>(layout.list->elements(a));
+        const auto* y = static_cast<const unsigned char*>(layout.list->elements(b));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!Equal(x + i * layout.stride, y + i * layout.stride, *layout.element)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case EFieldKind::Record:
+        for (const SFieldLayout& field : layout.record->fields) {
+            if (!Equal(At(a, field.offset), At(b, field.offset), field)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 struct SSample {
@@ -224,11 +297,11 @@ template <class T> constexpr SSample Sample() {
                 auto* data = new T;
                 SFiller filler;
                 filler.listSize = listSize;
-                filler.Fill(*data);
+                filler.Fill(data, record::LayoutOf<T>());
                 return data;
             },
             [](const IComponentData& a, const IComponentData& b) {
-                return Equal(static_cast<const T&>(a), static_cast<const T&>(b));
+                return Equal(&static_cast<const T&>(a), &static_cast<const T&>(b), record::LayoutOf<T>());
             }};
 }
 

@@ -4,6 +4,7 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/IBatchCompileCallbacks.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
+#include "vantor/video/IShaderManager.h"
 #include "vantor/video/convertToTriangleIndices.h"
 
 namespace vantor::video {
@@ -48,7 +49,9 @@ CBatchCompilingDriver::~CBatchCompilingDriver() {
 }
 
 Ptr<CBatchingPolicy> CBatchCompilingDriver::createBatchingPolicy(IShader& shader) {
-    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
+    // The parent's shader manager knows the policies of its own shader kind.
+    IShaderManager* shaders = getParent().getShaderManager();
+    return shaders != nullptr ? shaders->createBatchInfo(shader) : Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
 }
 
 void CBatchCompilingDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& primitives,

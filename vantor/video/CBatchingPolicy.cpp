@@ -39,36 +39,58 @@ bool CBatchingPolicy::appendToBatch(const CVertexStreams& source, const CPrimiti
 }
 
 Ptr<CMaterial> CBatchingPolicy::getBatchMaterial(const CMaterial& source, uint8_t technique) {
-    const Ptr<CMaterialRenderer>& sourceRenderer = source.getMaterialRenderer();
-    const SRenderPass* sourcePass = sourceRenderer ? sourceRenderer->getPass(technique, 0) : nullptr;
-    IVideoDriver* driver = sourceRenderer ? sourceRenderer->getDriver() : nullptr;
-    CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
-    if (sourcePass == nullptr || manager == nullptr) {
+    if (!prepareSingleTechniqueBatchMaterial(source, technique)) {
         return nullptr;
-    }
-    if (m_batchRendererId == kNoRenderer) {
-        const core::stringc name = manager->makeUniqueName(sourceRenderer->getName());
-        m_batchRendererId = manager->createSingleTechniqueRenderer(sourceRenderer, technique, name.c_str());
-        const Ptr<CMaterialRenderer> renderer = manager->getMaterialRenderer(m_batchRendererId);
-        if (!renderer) {
-            m_batchRendererId = kNoRenderer;
-            return nullptr;
-        }
-        renderer->initDefaultParameterValues();
-        std::string materialName = source.getName();
-        materialName += '_';
-        materialName += core::randomString(10).c_str();
-        m_batchMaterial = CMaterial::allocate(renderer, materialName.c_str());
-    } else {
-        CMaterialRenderer& renderer = *m_batchMaterial->getMaterialRenderer();
-        const SRenderPass* batchPass = renderer.getPass(0, 0);
-        if (batchPass != nullptr && !(batchPass->renderState == sourcePass->renderState)) {
-            renderer.setRenderState(0, 0, sourcePass->renderState);
-        }
     }
     m_batchMaterial->setTechnique(0);
     copyBatchMaterialParameters(*m_batchMaterial, source, technique);
+    // The lighting the source's owner attached goes with its draws.
+    m_batchMaterial->setAttachedObject(source.getAttachedObject());
     return m_batchMaterial;
+}
+
+CMaterialRendererManager* CBatchingPolicy::getRendererManager(const CMaterial& source, uint8_t technique) {
+    const Ptr<CMaterialRenderer>& renderer = source.getMaterialRenderer();
+    IVideoDriver* driver = renderer ? renderer->getDriver() : nullptr;
+    if (driver == nullptr || renderer->getPass(technique, 0) == nullptr) {
+        return nullptr;
+    }
+    return driver->getMaterialRendererManager();
+}
+
+void CBatchingPolicy::makeBatchMaterial(CMaterialRendererManager& manager, uint16_t rendererId,
+                                        const CMaterial& source) {
+    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(rendererId);
+    if (!renderer) {
+        return;
+    }
+    m_batchRendererId = rendererId;
+    renderer->initDefaultParameterValues();
+    std::string materialName = source.getName();
+    materialName += '_';
+    materialName += core::randomString(10).c_str();
+    m_batchMaterial = CMaterial::allocate(renderer, materialName.c_str());
+}
+
+bool CBatchingPolicy::prepareSingleTechniqueBatchMaterial(const CMaterial& source, uint8_t technique) {
+    CMaterialRendererManager* manager = getRendererManager(source, technique);
+    if (manager == nullptr) {
+        return false;
+    }
+    const Ptr<CMaterialRenderer>& sourceRenderer = source.getMaterialRenderer();
+    const SRenderPass& sourcePass = *sourceRenderer->getPass(technique, 0);
+    if (m_batchRendererId == kNoRenderer) {
+        const core::stringc name = manager->makeUniqueName(sourceRenderer->getName());
+        makeBatchMaterial(*manager, manager->createSingleTechniqueRenderer(sourceRenderer, technique, name.c_str()),
+                          source);
+        return m_batchMaterial != nullptr;
+    }
+    CMaterialRenderer& renderer = *m_batchMaterial->getMaterialRenderer();
+    const SRenderPass* batchPass = renderer.getPass(0, 0);
+    if (batchPass != nullptr && !(batchPass->renderState == sourcePass.renderState)) {
+        renderer.setRenderState(0, 0, sourcePass.renderState);
+    }
+    return true;
 }
 
 std::pair<Ptr<CVertexStreams>, Ptr<CVertexAttributeMap>> CBatchingPolicy::createVertexLayout() const {

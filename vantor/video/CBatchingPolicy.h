@@ -15,6 +15,7 @@ class CAppendMeshBuffer;
 
 namespace vantor::video {
 
+class CMaterialRendererManager;
 class IShader;
 class IVideoDriver;
 struct CPrimitiveStream;
@@ -62,6 +63,14 @@ public:
     SBatchVertexLayout getLayout() const;
 
 protected:
+    // The source renderer's manager, null when the source has no such technique or no driver.
+    static CMaterialRendererManager* getRendererManager(const CMaterial& source, uint8_t technique);
+    // The batch material of the new renderer, named after the source material; nothing when the id names none.
+    void makeBatchMaterial(CMaterialRendererManager& manager, uint16_t rendererId, const CMaterial& source);
+    // Makes the batch renderer (one technique copying the source technique's first pass) and material on the
+    // first call; later calls bring the batch pass's render state to the source's. False when nothing can be made.
+    bool prepareSingleTechniqueBatchMaterial(const CMaterial& source, uint8_t technique);
+
     IShader* m_shader;
     Ptr<CVertexAttributeMap> m_attributeMap;
     uint16_t m_batchRendererId = kNoRenderer;

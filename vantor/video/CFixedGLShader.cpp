@@ -199,8 +199,17 @@ void CFixedGLShader::build() {
         parameters.add(ESPS_LIGHT_POSITION, ESPVT_FLOAT4, "%s [%u]", 0, 0);
     }
 
-    // The tables: one attribute per mask bit, in bit order.
-    allocateTables(static_cast<uint8_t>(std::popcount(attributes)), static_cast<uint16_t>(parameters.getCount()), 0);
+    // The tables: one attribute per mask bit, in bit order. The dependency table lists each attribute's texture
+    // matrix (n + 1 start indices, then the lists), so that batching can transform the coordinates itself.
+    const auto attributeCount = static_cast<uint32_t>(std::popcount(attributes));
+    uint32_t linkCount = 0;
+    for (uint32_t set = 0; set < kUnitCount; ++set) {
+        linkCount += textureMatrixOfSet[set] >= 0 && (attributes & bit(EVA_TEXCOORD0 + set)) != 0 ? 1 : 0;
+    }
+    allocateTables(static_cast<uint8_t>(attributeCount), static_cast<uint16_t>(parameters.getCount()), 0,
+                   attributeCount + 1 + linkCount);
+    uint16_t* dependencies = getAttributeDependencies();
+    auto nextList = static_cast<uint16_t>(attributeCount + 1);
     setAutomaticParameterCount(0, 0);
     SShaderVertexAttributeDef* attribute = getAttributes();
     for (uint32_t kind = 0; kind < 32; ++kind) {
@@ -214,9 +223,14 @@ void CFixedGLShader::build() {
             textureMatrixOfSet[kind - EVA_TEXCOORD0] >= 0) {
             link = static_cast<uint16_t>(textureMatrixOfSet[kind - EVA_TEXCOORD0]);
         }
+        dependencies[attribute - getAttributes()] = nextList;
+        if (link != 0xFFFF) {
+            dependencies[nextList++] = link;
+        }
         *attribute++ = SShaderVertexAttributeDef(getVertexAttributeNames()[kind], static_cast<uint8_t>(kind), type,
                                                  components, 0xFFFF, link);
     }
+    dependencies[attributeCount] = nextList;
     SShaderParameterDef* definitions = getParameters(0);
     for (uint32_t i = 0; i < parameters.getCount(); ++i) {
         const SParameterEntry& entry = parameters[i];

@@ -1,5 +1,8 @@
 #include "vantor/video/CFixedGLShaderManager.h"
 
+#include "vantor/video/CFixedGLBatchingPolicy.h"
+#include "vantor/video/CFixedGLColorMaterialBatchingPolicy.h"
+
 namespace vantor::video {
 
 CFixedGLShaderManager::~CFixedGLShaderManager() {
@@ -34,6 +37,18 @@ Ptr<IShader> CFixedGLShaderManager::getShader(const char* name, const SFixedGLSh
 
 Ptr<IShader> CFixedGLShaderManager::createShader(const char* name) {
     return Ptr<IShader>(new CFixedGLShader(getNextFreeId(), name, m_driver));
+}
+
+Ptr<CBatchingPolicy> CFixedGLShaderManager::createBatchInfo(IShader& shader) {
+    auto* fixed = dynamic_cast<CFixedGLShader*>(&shader);
+    if (fixed == nullptr) {
+        return IShaderManager::createBatchInfo(shader);
+    }
+    // Bits 4 to 11 of the vertex state: the light count.
+    if ((fixed->getVertexState().bits & 0xFF0) != 0) {
+        return Ptr<CBatchingPolicy>(new CFixedGLColorMaterialBatchingPolicy(fixed, *this));
+    }
+    return Ptr<CBatchingPolicy>(new CFixedGLBatchingPolicy(fixed));
 }
 
 } // namespace vantor::video

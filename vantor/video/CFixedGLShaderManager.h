@@ -23,6 +23,9 @@ public:
 
     // An empty fixed shader with the next free id, for readers.
     Ptr<IShader> createShader(const char* name) override;
+    // Lit fixed shaders (any light) get the colour-material kind, the other fixed shaders the plain kind;
+    // a shader of another kind gets the general one.
+    Ptr<CBatchingPolicy> createBatchInfo(IShader& shader) override;
 
     const SFixedGLShaderStateSets& getStateSets() const { return m_states; }
 

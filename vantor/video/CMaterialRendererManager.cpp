@@ -853,36 +853,50 @@ uint16_t CMaterialRendererManager::createSingleTechniqueRenderer(const Ptr<CMate
     }
     beginTechnique("ZeTechnique", true);
     addRenderPass(pass->shader.get(), pass->renderState);
-    // Every renderer parameter the pass binds is declared again.
+    bindLikePass(*renderer, *pass, endTechnique(false, 0), 0);
+    return endMaterialRenderer();
+}
+
+void CMaterialRendererManager::bindLikePass(const CMaterialRenderer& source, const SRenderPass& sourcePass,
+                                            STechniqueHandle* technique, uint8_t pass) {
+    if (getCreationState() == nullptr || technique == nullptr || pass >= technique->passes.size()) {
+        return;
+    }
+    // Every renderer parameter the source pass binds is declared again.
     std::map<uint16_t, SParameterHandle*> declared;
-    const uint16_t bindable = pass->getBindableCount();
+    const uint16_t bindable = sourcePass.getBindableCount();
     for (uint16_t i = 0; i < bindable; ++i) {
-        const uint16_t entry = pass->bindingTable[i];
+        const uint16_t entry = sourcePass.bindingTable[i];
         if (entry == SRenderPass::kUnbound || (entry & SRenderPass::kGlobalFlag) != 0 || declared.count(entry) != 0) {
             continue;
         }
-        const SShaderParameterDef& parameter = renderer->getParameter(entry);
+        const SShaderParameterDef& parameter = source.getParameter(entry);
         declared[entry] =
-            addParameter(parameter.getName(), parameter.semantic, parameter.valueType, parameter.arraySize, true);
+            addParameter(parameter.getName(), parameter.semantic, parameter.valueType, parameter.arraySize, false);
     }
-    STechniqueHandle* handle = endTechnique(false, 0);
-    const IShader* shader = pass->shader.get();
-    const uint16_t total = pass->getBindingCount();
-    for (uint16_t i = 0; i < total && handle != nullptr; ++i) {
-        const SShaderParameterBinding binding = pass->bindings[i];
+    const IShader* from = sourcePass.shader.get();
+    const IShader* to = technique->passes[pass].shader.get();
+    const uint16_t total = sourcePass.getBindingCount();
+    for (uint16_t i = 0; i < total && to != nullptr; ++i) {
+        const SShaderParameterBinding binding = sourcePass.bindings[i];
         const uint32_t stage = binding.getStage();
         const uint16_t k = binding.getShaderParameterIndex();
-        const uint8_t semantic = shader->getParameters(stage)[k].semantic;
-        if (isTextureDerived(semantic)) {
+        const SShaderParameterDef& shaderParameter = from->getParameters(stage)[k];
+        if (isTextureDerived(shaderParameter.semantic)) {
             continue;
         }
-        if (i < pass->materialBindingCount + pass->resourceBindingCount) {
-            bindParameter(declared[binding.getSource()], semantic, handle, 0, k, stage);
+        // Another shader takes the binding at its parameter of the same name, when it has one.
+        const uint16_t target = to == from ? k : to->getParameterIndex(shaderParameter.getName(), stage);
+        if (target == IShader::kNone) {
+            continue;
+        }
+        const uint8_t semantic = to->getParameters(stage)[target].semantic;
+        if (i < sourcePass.materialBindingCount + sourcePass.resourceBindingCount) {
+            bindParameter(declared[binding.getSource()], semantic, technique, pass, target, stage);
         } else {
-            bindGlobalParameter(binding.getSource(), handle, 0, k, stage);
+            bindGlobalParameter(binding.getSource(), technique, pass, target, stage);
         }
     }
-    return endMaterialRenderer();
 }
 
 detail::renderpass::SRenderState CMaterialRendererManager::makeRenderState(const uint32_t (&description)[15]) {

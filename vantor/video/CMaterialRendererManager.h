@@ -171,6 +171,11 @@ public:
     Ptr<CMaterialRenderer> createPinkWireFrameRenderer(const char* name);
     // A renderer of one technique "ZeTechnique" copying the first pass of the given technique.
     uint16_t createSingleTechniqueRenderer(const Ptr<CMaterialRenderer>& renderer, uint8_t technique, const char* name);
+    // While a renderer is built: declares again every renderer parameter the source pass binds, and binds the
+    // technique's pass like the source pass (a shader of the pass other than the source's is bound by parameter
+    // name; its parameters the source's shader lacks stay open).
+    void bindLikePass(const CMaterialRenderer& source, const SRenderPass& sourcePass, STechniqueHandle* technique,
+                      uint8_t pass);
     // The render state of an effect file's pass description (15 words).
     static detail::renderpass::SRenderState makeRenderState(const uint32_t (&description)[15]);
 

@@ -2,6 +2,7 @@
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
+#include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CNullShader.h"
 #include "vantor/video/IVideoDriver.h"
 
@@ -42,6 +43,10 @@ void IShaderManager::invalidateShaders() {
             shader->invalidate();
         }
     }
+}
+
+Ptr<CBatchingPolicy> IShaderManager::createBatchInfo(IShader& shader) {
+    return Ptr<CBatchingPolicy>(new CBatchingPolicy(&shader));
 }
 
 void IShaderManager::addSearchPath(const char* path, bool atFront) {

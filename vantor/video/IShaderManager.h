@@ -9,6 +9,7 @@
 
 namespace vantor::video {
 
+class CBatchingPolicy;
 class IVideoDriver;
 
 namespace detail::shadermanager {
@@ -38,6 +39,8 @@ public:
     virtual void invalidateShaders();
     // A new, unregistered, empty shader of the manager's kind with the next free id, for readers to fill.
     virtual Ptr<IShader> createShader(const char* name) = 0;
+    // A new batching object for the shader; the base makes the general kind.
+    virtual Ptr<CBatchingPolicy> createBatchInfo(IShader& shader);
 
     // Does nothing for a path already in the list.
     void addSearchPath(const char* path, bool atFront);

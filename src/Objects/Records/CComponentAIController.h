@@ -10,5 +10,5 @@ class CComponentAIController : public TComponentData<CComponentAIController, 32>
 public:
     std::array<int32_t, 6> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentAIController::values); }
+    static constexpr auto Fields() { return RecordFields<&CComponentAIController::values>(); }
 };

@@ -9,5 +9,5 @@ class CComponentAI_Config : public TComponentData<CComponentAI_Config, 79> {
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentAI_Config::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentAI_Config::value>(); }
 };

@@ -16,7 +16,7 @@ struct CContainerAchievements {
 
     static constexpr auto Fields() {
         using C = CContainerAchievements;
-        return RecordFields(&C::id, &C::values, &C::texts, &C::value);
+        return RecordFields<&C::id, &C::values, &C::texts, &C::value>();
     }
 };
 
@@ -25,5 +25,5 @@ class CComponentAchievementData : public TComponentData<CComponentAchievementDat
 public:
     std::vector<CContainerAchievements> achievements;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentAchievementData::achievements); }
+    static constexpr auto Fields() { return RecordFields<&CComponentAchievementData::achievements>(); }
 };

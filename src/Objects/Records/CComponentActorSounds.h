@@ -9,49 +9,49 @@
 struct CContainerWalk {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerWalk::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerWalk::sound>(); }
 };
 
 // A sound name for running.
 struct CContainerRun {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerRun::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerRun::sound>(); }
 };
 
 // A sound name for jumping.
 struct CContainerJump_ {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerJump_::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerJump_::sound>(); }
 };
 
 // A sound name for landing.
 struct CContainerLand {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerLand::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerLand::sound>(); }
 };
 
 // A sound name for rolling.
 struct CContainerRoll {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerRoll::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerRoll::sound>(); }
 };
 
 // A sound name for falling.
 struct CContainerFall {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFall::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFall::sound>(); }
 };
 
 // A sound name for rushing.
 struct CContainerRush {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerRush::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerRush::sound>(); }
 };
 
 // One footstep sound set of an actor.
@@ -67,7 +67,7 @@ struct CContainerStepsSounds {
 
     static constexpr auto Fields() {
         using C = CContainerStepsSounds;
-        return RecordFields(&C::key, &C::walk, &C::run, &C::jump, &C::land, &C::roll, &C::fall, &C::rush);
+        return RecordFields<&C::key, &C::walk, &C::run, &C::jump, &C::land, &C::roll, &C::fall, &C::rush>();
     }
 };
 
@@ -76,5 +76,5 @@ class CComponentActorSounds : public TComponentData<CComponentActorSounds, 90> {
 public:
     std::vector<CContainerStepsSounds> soundSets;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentActorSounds::soundSets); }
+    static constexpr auto Fields() { return RecordFields<&CComponentActorSounds::soundSets>(); }
 };

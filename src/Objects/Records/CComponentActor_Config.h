@@ -9,5 +9,5 @@ class CComponentActor_Config : public TComponentData<CComponentActor_Config, 81>
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentActor_Config::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentActor_Config::value>(); }
 };

@@ -18,8 +18,8 @@ public:
     float extraHeight = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentActorsCollision::radius, &CComponentActorsCollision::height,
+        return RecordFields<&CComponentActorsCollision::radius, &CComponentActorsCollision::height,
                             &CComponentActorsCollision::value1, &CComponentActorsCollision::value2,
-                            &CComponentActorsCollision::value3, &CComponentActorsCollision::extraHeight);
+                            &CComponentActorsCollision::value3, &CComponentActorsCollision::extraHeight>();
     }
 };

@@ -11,6 +11,6 @@ public:
     bool flag2 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentAlienCommanderAI_Config::flag1, &CComponentAlienCommanderAI_Config::flag2);
+        return RecordFields<&CComponentAlienCommanderAI_Config::flag1, &CComponentAlienCommanderAI_Config::flag2>();
     }
 };

@@ -10,5 +10,5 @@ public:
     int32_t value1 = 0;
     int32_t value2 = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentAlign::value1, &CComponentAlign::value2); }
+    static constexpr auto Fields() { return RecordFields<&CComponentAlign::value1, &CComponentAlign::value2>(); }
 };

@@ -18,7 +18,7 @@ public:
     bool savesTransform = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBase::id, &CComponentBase::position, &CComponentBase::rotation,
-                            &CComponentBase::scale, &CComponentBase::visible, &CComponentBase::savesTransform);
+        return RecordFields<&CComponentBase::id, &CComponentBase::position, &CComponentBase::rotation,
+                            &CComponentBase::scale, &CComponentBase::visible, &CComponentBase::savesTransform>();
     }
 };

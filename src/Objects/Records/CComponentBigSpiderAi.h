@@ -10,7 +10,7 @@
 struct CContainerSound_________ {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSound_________::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSound_________::sound>(); }
 };
 
 // Type id 85: the big spider AI.
@@ -23,6 +23,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentBigSpiderAi;
-        return RecordFields(&C::values1, &C::flag, &C::values2, &C::sounds);
+        return RecordFields<&C::values1, &C::flag, &C::values2, &C::sounds>();
     }
 };

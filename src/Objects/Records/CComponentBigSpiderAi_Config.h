@@ -9,5 +9,5 @@ class CComponentBigSpiderAi_Config : public TComponentData<CComponentBigSpiderAi
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentBigSpiderAi_Config::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentBigSpiderAi_Config::value>(); }
 };

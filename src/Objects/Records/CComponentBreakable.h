@@ -14,8 +14,8 @@ struct CContainerDamageState {
     bool disableCollision = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerDamageState::threshold, &CContainerDamageState::state,
-                            &CContainerDamageState::disableCollision);
+        return RecordFields<&CContainerDamageState::threshold, &CContainerDamageState::state,
+                            &CContainerDamageState::disableCollision>();
     }
 };
 
@@ -35,7 +35,7 @@ struct CContainerCapsule {
 
     static constexpr auto Fields() {
         using C = CContainerCapsule;
-        return RecordFields(&C::hitPoints, &C::state, &C::length, &C::radius, &C::offset, &C::rotation, &C::nodeName);
+        return RecordFields<&C::hitPoints, &C::state, &C::length, &C::radius, &C::offset, &C::rotation, &C::nodeName>();
     }
 };
 
@@ -47,7 +47,7 @@ public:
     std::vector<CContainerCapsule> capsules;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBreakable::health, &CComponentBreakable::damageStates,
-                            &CComponentBreakable::capsules);
+        return RecordFields<&CComponentBreakable::health, &CComponentBreakable::damageStates,
+                            &CComponentBreakable::capsules>();
     }
 };

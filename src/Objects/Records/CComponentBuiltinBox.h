@@ -11,7 +11,7 @@ struct CContainerBuiltinEntry {
     std::array<uint8_t, 4> bytes{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerBuiltinEntry::value, &CContainerBuiltinEntry::bytes);
+        return RecordFields<&CContainerBuiltinEntry::value, &CContainerBuiltinEntry::bytes>();
     }
 };
 
@@ -28,7 +28,7 @@ public:
     std::array<CContainerBuiltinEntry, 6> faces{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinBox::sizeX, &CComponentBuiltinBox::sizeY, &CComponentBuiltinBox::height,
-                            &CComponentBuiltinBox::faces);
+        return RecordFields<&CComponentBuiltinBox::sizeX, &CComponentBuiltinBox::sizeY, &CComponentBuiltinBox::height,
+                            &CComponentBuiltinBox::faces>();
     }
 };

@@ -14,7 +14,7 @@ public:
     std::array<int32_t, 7> values{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinCollisionBox::sizeX, &CComponentBuiltinCollisionBox::sizeY,
-                            &CComponentBuiltinCollisionBox::sizeZ, &CComponentBuiltinCollisionBox::values);
+        return RecordFields<&CComponentBuiltinCollisionBox::sizeX, &CComponentBuiltinCollisionBox::sizeY,
+                            &CComponentBuiltinCollisionBox::sizeZ, &CComponentBuiltinCollisionBox::values>();
     }
 };

@@ -13,7 +13,7 @@ public:
     int32_t value2 = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinCollisionPlane::sizeX, &CComponentBuiltinCollisionPlane::sizeY,
-                            &CComponentBuiltinCollisionPlane::value1, &CComponentBuiltinCollisionPlane::value2);
+        return RecordFields<&CComponentBuiltinCollisionPlane::sizeX, &CComponentBuiltinCollisionPlane::sizeY,
+                            &CComponentBuiltinCollisionPlane::value1, &CComponentBuiltinCollisionPlane::value2>();
     }
 };

@@ -17,8 +17,9 @@ struct CContainerCoverPoint {
     std::array<bool, 4> flags{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerCoverPoint::position, &CContainerCoverPoint::angle,
-                            &CContainerCoverPoint::value1, &CContainerCoverPoint::value2, &CContainerCoverPoint::flags);
+        return RecordFields<&CContainerCoverPoint::position, &CContainerCoverPoint::angle,
+                            &CContainerCoverPoint::value1, &CContainerCoverPoint::value2,
+                            &CContainerCoverPoint::flags>();
     }
 };
 
@@ -27,5 +28,5 @@ class CComponentBuiltinCover : public TComponentData<CComponentBuiltinCover, 179
 public:
     std::vector<CContainerCoverPoint> coverPoints;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentBuiltinCover::coverPoints); }
+    static constexpr auto Fields() { return RecordFields<&CComponentBuiltinCover::coverPoints>(); }
 };

@@ -20,9 +20,9 @@ public:
     std::array<uint8_t, 8> bytes{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinCylinder::radius, &CComponentBuiltinCylinder::height,
+        return RecordFields<&CComponentBuiltinCylinder::radius, &CComponentBuiltinCylinder::height,
                             &CComponentBuiltinCylinder::flag, &CComponentBuiltinCylinder::firstEntry,
                             &CComponentBuiltinCylinder::secondEntry, &CComponentBuiltinCylinder::values,
-                            &CComponentBuiltinCylinder::bytes);
+                            &CComponentBuiltinCylinder::bytes>();
     }
 };

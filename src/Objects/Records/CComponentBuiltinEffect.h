@@ -14,8 +14,8 @@ public:
     bool flag2 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinEffect::effect, &CComponentBuiltinEffect::value,
+        return RecordFields<&CComponentBuiltinEffect::effect, &CComponentBuiltinEffect::value,
                             &CComponentBuiltinEffect::node, &CComponentBuiltinEffect::flag1,
-                            &CComponentBuiltinEffect::flag2);
+                            &CComponentBuiltinEffect::flag2>();
     }
 };

@@ -11,6 +11,6 @@ public:
     bool flag2 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinGroup::flag1, &CComponentBuiltinGroup::flag2);
+        return RecordFields<&CComponentBuiltinGroup::flag1, &CComponentBuiltinGroup::flag2>();
     }
 };

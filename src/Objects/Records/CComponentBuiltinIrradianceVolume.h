@@ -12,7 +12,7 @@ public:
     float value3 = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinIrradianceVolume::value1, &CComponentBuiltinIrradianceVolume::value2,
-                            &CComponentBuiltinIrradianceVolume::value3);
+        return RecordFields<&CComponentBuiltinIrradianceVolume::value1, &CComponentBuiltinIrradianceVolume::value2,
+                            &CComponentBuiltinIrradianceVolume::value3>();
     }
 };

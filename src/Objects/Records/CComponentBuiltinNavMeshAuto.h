@@ -7,5 +7,5 @@
 // Type id 171: an editor marker with an empty record.
 class CComponentBuiltinNavMeshAuto : public TComponentData<CComponentBuiltinNavMeshAuto, 171> {
 public:
-    static constexpr auto Fields() { return RecordFields(); }
+    static constexpr auto Fields() { return RecordFields<>(); }
 };

@@ -14,7 +14,7 @@ public:
     std::array<uint8_t, 4> bytes{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinPlane::sizeX, &CComponentBuiltinPlane::sizeY,
-                            &CComponentBuiltinPlane::value, &CComponentBuiltinPlane::bytes);
+        return RecordFields<&CComponentBuiltinPlane::sizeX, &CComponentBuiltinPlane::sizeY,
+                            &CComponentBuiltinPlane::value, &CComponentBuiltinPlane::bytes>();
     }
 };

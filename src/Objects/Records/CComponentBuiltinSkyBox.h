@@ -10,5 +10,5 @@ public:
     // The scene file of the sky box
     vantor::core::stringc fileName;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentBuiltinSkyBox::fileName); }
+    static constexpr auto Fields() { return RecordFields<&CComponentBuiltinSkyBox::fileName>(); }
 };

@@ -15,8 +15,8 @@ public:
     vantor::core::stringc name;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentBuiltinTerrain::value1, &CComponentBuiltinTerrain::value2,
+        return RecordFields<&CComponentBuiltinTerrain::value1, &CComponentBuiltinTerrain::value2,
                             &CComponentBuiltinTerrain::value3, &CComponentBuiltinTerrain::value4,
-                            &CComponentBuiltinTerrain::value5, &CComponentBuiltinTerrain::name);
+                            &CComponentBuiltinTerrain::value5, &CComponentBuiltinTerrain::name>();
     }
 };

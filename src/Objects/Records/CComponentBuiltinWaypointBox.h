@@ -7,5 +7,5 @@
 // Type id 178: an editor marker with an empty record.
 class CComponentBuiltinWaypointBox : public TComponentData<CComponentBuiltinWaypointBox, 178> {
 public:
-    static constexpr auto Fields() { return RecordFields(); }
+    static constexpr auto Fields() { return RecordFields<>(); }
 };

@@ -18,6 +18,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentCapturePoint;
-        return RecordFields(&C::value1, &C::value2, &C::captureRate, &C::ownershipThreshold, &C::letter);
+        return RecordFields<&C::value1, &C::value2, &C::captureRate, &C::ownershipThreshold, &C::letter>();
     }
 };

@@ -15,6 +15,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentCarAI;
-        return RecordFields(&C::templateId1, &C::templateId2, &C::name1, &C::name2);
+        return RecordFields<&C::templateId1, &C::templateId2, &C::name1, &C::name2>();
     }
 };

@@ -11,6 +11,6 @@ public:
     bool flag = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentCarAI_Config::value, &CComponentCarAI_Config::flag);
+        return RecordFields<&CComponentCarAI_Config::value, &CComponentCarAI_Config::flag>();
     }
 };

@@ -10,7 +10,7 @@
 struct CContainerLinks {
     vantor::core::stringc name;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerLinks::name); }
+    static constexpr auto Fields() { return RecordFields<&CContainerLinks::name>(); }
 };
 
 // Type id 163: the character shadow plane.
@@ -23,6 +23,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentCharacterShadowPlane;
-        return RecordFields(&C::name, &C::values, &C::flags, &C::links);
+        return RecordFields<&C::name, &C::values, &C::flags, &C::links>();
     }
 };

@@ -11,7 +11,7 @@ struct CContainerCollisionLink {
     int32_t value = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerCollisionLink::nodeName, &CContainerCollisionLink::value);
+        return RecordFields<&CContainerCollisionLink::nodeName, &CContainerCollisionLink::value>();
     }
 };
 
@@ -30,8 +30,8 @@ public:
     int32_t value = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentCollision::flag1, &CComponentCollision::isStatic, &CComponentCollision::flag2,
+        return RecordFields<&CComponentCollision::flag1, &CComponentCollision::isStatic, &CComponentCollision::flag2,
                             &CComponentCollision::flag3, &CComponentCollision::flag4, &CComponentCollision::modelFile,
-                            &CComponentCollision::links, &CComponentCollision::value);
+                            &CComponentCollision::links, &CComponentCollision::value>();
     }
 };

@@ -14,8 +14,8 @@ struct CContainerTypeInfo {
     float restitution = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTypeInfo::type, &CContainerTypeInfo::flag, &CContainerTypeInfo::friction,
-                            &CContainerTypeInfo::restitution);
+        return RecordFields<&CContainerTypeInfo::type, &CContainerTypeInfo::flag, &CContainerTypeInfo::friction,
+                            &CContainerTypeInfo::restitution>();
     }
 };
 
@@ -24,5 +24,5 @@ class CComponentCollisionTypesInfos : public TComponentData<CComponentCollisionT
 public:
     std::vector<CContainerTypeInfo> types;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentCollisionTypesInfos::types); }
+    static constexpr auto Fields() { return RecordFields<&CComponentCollisionTypesInfos::types>(); }
 };

@@ -12,5 +12,5 @@ public:
     // In stream order
     std::array<uint8_t, 4> color{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentColorMask::name, &CComponentColorMask::color); }
+    static constexpr auto Fields() { return RecordFields<&CComponentColorMask::name, &CComponentColorMask::color>(); }
 };

@@ -24,8 +24,8 @@ struct CContainerConsumable {
 
     static constexpr auto Fields() {
         using C = CContainerConsumable;
-        return RecordFields(&C::key, &C::firstName, &C::firstValue, &C::secondName, &C::secondValue, &C::text1,
-                            &C::text2, &C::value1, &C::text3, &C::value2);
+        return RecordFields<&C::key, &C::firstName, &C::firstValue, &C::secondName, &C::secondValue, &C::text1,
+                            &C::text2, &C::value1, &C::text3, &C::value2>();
     }
 };
 
@@ -43,7 +43,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentConsumablesData;
-        return RecordFields(&C::value1, &C::value2, &C::value3, &C::value4, &C::value5, &C::value6, &C::values,
-                            &C::consumables);
+        return RecordFields<&C::value1, &C::value2, &C::value3, &C::value4, &C::value5, &C::value6, &C::values,
+                            &C::consumables>();
     }
 };

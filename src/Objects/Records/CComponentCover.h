@@ -7,5 +7,5 @@
 // Type id 152: a cover object, with an empty record.
 class CComponentCover : public TComponentData<CComponentCover, 152> {
 public:
-    static constexpr auto Fields() { return RecordFields(); }
+    static constexpr auto Fields() { return RecordFields<>(); }
 };

@@ -16,6 +16,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentCybertoothAi;
-        return RecordFields(&C::values1, &C::value, &C::values2, &C::flag1, &C::flag2);
+        return RecordFields<&C::values1, &C::value, &C::values2, &C::flag1, &C::flag2>();
     }
 };

@@ -9,5 +9,5 @@ class CComponentCybertoothAi_Config : public TComponentData<CComponentCybertooth
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentCybertoothAi_Config::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentCybertoothAi_Config::value>(); }
 };

@@ -11,7 +11,7 @@ struct CContainerDamageFactor {
     float value2 = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerDamageFactor::value1, &CContainerDamageFactor::value2);
+        return RecordFields<&CContainerDamageFactor::value1, &CContainerDamageFactor::value2>();
     }
 };
 
@@ -36,7 +36,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentDamage;
-        return RecordFields(&C::id, &C::position, &C::rotation, &C::scale, &C::active, &C::value1, &C::value2,
-                            &C::damageFactors, &C::flag, &C::value3, &C::name);
+        return RecordFields<&C::id, &C::position, &C::rotation, &C::scale, &C::active, &C::value1, &C::value2,
+                            &C::damageFactors, &C::flag, &C::value3, &C::name>();
     }
 };

@@ -18,6 +18,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentDamageEmitter;
-        return RecordFields(&C::damageRate, &C::radius, &C::duration, &C::positive);
+        return RecordFields<&C::damageRate, &C::radius, &C::duration, &C::positive>();
     }
 };

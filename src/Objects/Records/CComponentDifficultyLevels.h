@@ -9,49 +9,49 @@
 struct CContainerFactor {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor_ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor_::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor_::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor__ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor__::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor__::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor___ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor___::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor___::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor____ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor____::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor____::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor_____ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor_____::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor_____::factor>(); }
 };
 
 // A factor of one difficulty level.
 struct CContainerFactor______ {
     float factor = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFactor______::factor); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFactor______::factor>(); }
 };
 
 // Type id 61: the difficulty factors (template 4509): seven tables of one factor per difficulty level, by which game
@@ -74,7 +74,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentDifficultyLevels;
-        return RecordFields(&C::healthFactors, &C::playerHealthFactors, &C::shieldFactors,
-                            &C::shieldRegenerationFactors, &C::upgradePriceFactors, &C::factors6, &C::creditFactors);
+        return RecordFields<&C::healthFactors, &C::playerHealthFactors, &C::shieldFactors,
+                            &C::shieldRegenerationFactors, &C::upgradePriceFactors, &C::factors6, &C::creditFactors>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerDisplayMeshTemplateID {
     int32_t templateId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerDisplayMeshTemplateID::templateId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerDisplayMeshTemplateID::templateId>(); }
 };
 
 // Type id 107: the templates shown by a mesh preview.
@@ -17,5 +17,5 @@ class CComponentDisplayMeshTemplate : public TComponentData<CComponentDisplayMes
 public:
     std::vector<CContainerDisplayMeshTemplateID> templateIds;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentDisplayMeshTemplate::templateIds); }
+    static constexpr auto Fields() { return RecordFields<&CComponentDisplayMeshTemplate::templateIds>(); }
 };

@@ -17,6 +17,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentDoorAI;
-        return RecordFields(&C::triggerRadius, &C::unlockedNode, &C::lockedNode, &C::thirdNode);
+        return RecordFields<&C::triggerRadius, &C::unlockedNode, &C::lockedNode, &C::thirdNode>();
     }
 };

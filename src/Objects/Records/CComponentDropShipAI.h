@@ -24,7 +24,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentDropShipAI;
-        return RecordFields(&C::templateId, &C::node, &C::values1, &C::maxYaw, &C::turnRate, &C::delay, &C::values2,
-                            &C::name);
+        return RecordFields<&C::templateId, &C::node, &C::values1, &C::maxYaw, &C::turnRate, &C::delay, &C::values2,
+                            &C::name>();
     }
 };

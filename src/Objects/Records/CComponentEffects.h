@@ -22,7 +22,7 @@ struct CContainerEffect {
 
     static constexpr auto Fields() {
         using C = CContainerEffect;
-        return RecordFields(&C::effect, &C::node, &C::autoStart, &C::lowEndSkip, &C::fadeOut, &C::saved, &C::resume);
+        return RecordFields<&C::effect, &C::node, &C::autoStart, &C::lowEndSkip, &C::fadeOut, &C::saved, &C::resume>();
     }
 };
 
@@ -31,5 +31,5 @@ class CComponentEffects : public TComponentData<CComponentEffects, 146> {
 public:
     std::vector<CContainerEffect> effects;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentEffects::effects); }
+    static constexpr auto Fields() { return RecordFields<&CComponentEffects::effects>(); }
 };

@@ -20,7 +20,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentEffectsLocal;
-        return RecordFields(&C::inactive, &C::name1, &C::flag1, &C::name2, &C::values, &C::flag2,
-                            &C::materialParameter);
+        return RecordFields<&C::inactive, &C::name1, &C::flag1, &C::name2, &C::values, &C::flag2,
+                            &C::materialParameter>();
     }
 };

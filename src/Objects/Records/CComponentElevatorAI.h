@@ -12,7 +12,7 @@ public:
     float speed = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentElevatorAI::startWaypointId, &CComponentElevatorAI::endWaypointId,
-                            &CComponentElevatorAI::speed);
+        return RecordFields<&CComponentElevatorAI::startWaypointId, &CComponentElevatorAI::endWaypointId,
+                            &CComponentElevatorAI::speed>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerGrenadeType {
     int32_t kind = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerGrenadeType::kind); }
+    static constexpr auto Fields() { return RecordFields<&CContainerGrenadeType::kind>(); }
 };
 
 // Type id 124: the grenade kinds of enemies.
@@ -17,5 +17,5 @@ class CComponentEnemyGrenades : public TComponentData<CComponentEnemyGrenades, 1
 public:
     std::vector<CContainerGrenadeType> kinds;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentEnemyGrenades::kinds); }
+    static constexpr auto Fields() { return RecordFields<&CComponentEnemyGrenades::kinds>(); }
 };

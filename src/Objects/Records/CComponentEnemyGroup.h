@@ -15,6 +15,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentEnemyGroup;
-        return RecordFields(&C::groupId, &C::flag1, &C::flag2);
+        return RecordFields<&C::groupId, &C::flag1, &C::flag2>();
     }
 };

@@ -12,5 +12,5 @@ public:
     // 1, or any other value for the second team
     int32_t team = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentFlag::pickUpRadius, &CComponentFlag::team); }
+    static constexpr auto Fields() { return RecordFields<&CComponentFlag::pickUpRadius, &CComponentFlag::team>(); }
 };

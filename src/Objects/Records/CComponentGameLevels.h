@@ -31,9 +31,9 @@ struct CContainerLevel {
 
     static constexpr auto Fields() {
         using C = CContainerLevel;
-        return RecordFields(&C::name, &C::levelFileIndex, &C::spriteName, &C::loadingName, &C::nameKey, &C::levelKey,
+        return RecordFields<&C::name, &C::levelFileIndex, &C::spriteName, &C::loadingName, &C::nameKey, &C::levelKey,
                             &C::locationKey, &C::climateKey, &C::allianceKey, &C::imageFrames, &C::flag0, &C::flag1,
-                            &C::listed);
+                            &C::listed>();
     }
 };
 
@@ -42,5 +42,5 @@ class CComponentGameLevels : public TComponentData<CComponentGameLevels, 92> {
 public:
     std::vector<CContainerLevel> levels;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentGameLevels::levels); }
+    static constexpr auto Fields() { return RecordFields<&CComponentGameLevels::levels>(); }
 };

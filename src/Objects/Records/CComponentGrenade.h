@@ -9,14 +9,14 @@
 struct CContainerExplodeOnCollision {
     int32_t SurfaceType = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerExplodeOnCollision::SurfaceType); }
+    static constexpr auto Fields() { return RecordFields<&CContainerExplodeOnCollision::SurfaceType>(); }
 };
 
 // One explosion sound; one is picked at random per explosion.
 struct CContainerGrenadeSound {
     vantor::core::stringc SoundName;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerGrenadeSound::SoundName); }
+    static constexpr auto Fields() { return RecordFields<&CContainerGrenadeSound::SoundName>(); }
 };
 
 // The decal left on a surface type.
@@ -26,8 +26,8 @@ struct CContainerHitCollisionDecal {
     float DecalSize = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerHitCollisionDecal::SurfaceType, &CContainerHitCollisionDecal::DecalKind,
-                            &CContainerHitCollisionDecal::DecalSize);
+        return RecordFields<&CContainerHitCollisionDecal::SurfaceType, &CContainerHitCollisionDecal::DecalKind,
+                            &CContainerHitCollisionDecal::DecalSize>();
     }
 };
 
@@ -64,10 +64,10 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentGrenade;
-        return RecordFields(&C::FuseMs, &C::ExplosionDamage, &C::ImpactDamage, &C::ExplosionRadius, &C::ThrowSpeed,
+        return RecordFields<&C::FuseMs, &C::ExplosionDamage, &C::ImpactDamage, &C::ExplosionRadius, &C::ThrowSpeed,
                             &C::Drag, &C::Sticky, &C::TripwireLength, &C::TargetHitRadius, &C::ExplosionFlag,
                             &C::ExplosionEffect, &C::ExplosionTemplateId, &C::ExplodeOnSurfaces,
                             &C::ExplosionShortValue, &C::ExplosionFloatValue, &C::ImpactSound, &C::BounceSound,
-                            &C::FlightSound, &C::ExplosionSounds, &C::HitDecals);
+                            &C::FlightSound, &C::ExplosionSounds, &C::HitDecals>();
     }
 };

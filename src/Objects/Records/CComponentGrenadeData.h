@@ -13,6 +13,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentGrenadeData;
-        return RecordFields(&C::value1, &C::value2, &C::value3);
+        return RecordFields<&C::value1, &C::value2, &C::value3>();
     }
 };

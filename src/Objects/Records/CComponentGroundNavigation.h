@@ -22,11 +22,11 @@ public:
     float lookAhead = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentGroundNavigation::rootMotionNode, &CComponentGroundNavigation::rootMotionScale,
+        return RecordFields<&CComponentGroundNavigation::rootMotionNode, &CComponentGroundNavigation::rootMotionScale,
                             &CComponentGroundNavigation::cornerBend, &CComponentGroundNavigation::acceleration,
                             &CComponentGroundNavigation::turnSpeed, &CComponentGroundNavigation::arrivalDistance,
                             &CComponentGroundNavigation::blockedAcceleration, &CComponentGroundNavigation::blockRadius,
                             &CComponentGroundNavigation::avoidRadius, &CComponentGroundNavigation::avoidGain,
-                            &CComponentGroundNavigation::avoidBias, &CComponentGroundNavigation::lookAhead);
+                            &CComponentGroundNavigation::avoidBias, &CComponentGroundNavigation::lookAhead>();
     }
 };

@@ -9,5 +9,5 @@ class CComponentHFSMController : public TComponentData<CComponentHFSMController,
 public:
     vantor::core::stringc name;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentHFSMController::name); }
+    static constexpr auto Fields() { return RecordFields<&CComponentHFSMController::name>(); }
 };

@@ -10,7 +10,7 @@ struct CContainerAnimation {
     vantor::core::stringc name;
     float speed = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerAnimation::name, &CContainerAnimation::speed); }
+    static constexpr auto Fields() { return RecordFields<&CContainerAnimation::name, &CContainerAnimation::speed>(); }
 };
 
 // An animation of the further list.
@@ -18,7 +18,7 @@ struct CContainerAnimation_ {
     vantor::core::stringc name;
     float speed = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerAnimation_::name, &CContainerAnimation_::speed); }
+    static constexpr auto Fields() { return RecordFields<&CContainerAnimation_::name, &CContainerAnimation_::speed>(); }
 };
 
 // A death animation.
@@ -26,35 +26,37 @@ struct CContainerAnimation__ {
     vantor::core::stringc name;
     float speed = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerAnimation__::name, &CContainerAnimation__::speed); }
+    static constexpr auto Fields() {
+        return RecordFields<&CContainerAnimation__::name, &CContainerAnimation__::speed>();
+    }
 };
 
 // A hurt sound file.
 struct CContainerSounds {
     vantor::core::stringc file;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSounds::file); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSounds::file>(); }
 };
 
 // A death sound file.
 struct CContainerSounds_ {
     vantor::core::stringc file;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSounds_::file); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSounds_::file>(); }
 };
 
 // A head-shot death sound file.
 struct CContainerSounds__ {
     vantor::core::stringc file;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSounds__::file); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSounds__::file>(); }
 };
 
 // A scene node covered by the effect materials.
 struct CContainerNodes {
     vantor::core::stringc node;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerNodes::node); }
+    static constexpr auto Fields() { return RecordFields<&CContainerNodes::node>(); }
 };
 
 // A power-up that a killed object may drop.
@@ -62,7 +64,9 @@ struct CContainerPowerUp {
     int32_t templateId = 0;
     int32_t weight = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerPowerUp::templateId, &CContainerPowerUp::weight); }
+    static constexpr auto Fields() {
+        return RecordFields<&CContainerPowerUp::templateId, &CContainerPowerUp::weight>();
+    }
 };
 
 // A particle effect played at hits.
@@ -73,8 +77,8 @@ struct CContainerBulletEffect {
     bool whenDead = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerBulletEffect::effect, &CContainerBulletEffect::type,
-                            &CContainerBulletEffect::whenAlive, &CContainerBulletEffect::whenDead);
+        return RecordFields<&CContainerBulletEffect::effect, &CContainerBulletEffect::type,
+                            &CContainerBulletEffect::whenAlive, &CContainerBulletEffect::whenDead>();
     }
 };
 
@@ -108,7 +112,7 @@ public:
     vantor::core::stringc deathSoundFile;
 
     static constexpr auto Fields() {
-        return RecordFields(
+        return RecordFields<
             &CComponentHealth::maxHealth, &CComponentHealth::keepCorpse, &CComponentHealth::multiplayerHealth,
             &CComponentHealth::flashDuration, &CComponentHealth::hurtCooldown, &CComponentHealth::hurtAnimations,
             &CComponentHealth::hurtSoundFiles, &CComponentHealth::extraAnimations, &CComponentHealth::deathAnimations,
@@ -116,6 +120,6 @@ public:
             &CComponentHealth::hurtPointFile, &CComponentHealth::hurtPointMaterialName,
             &CComponentHealth::deathFadeFile, &CComponentHealth::deathFadeMaterialName, &CComponentHealth::flashFile,
             &CComponentHealth::flashMaterialName, &CComponentHealth::materialNodes, &CComponentHealth::powerUps,
-            &CComponentHealth::hitEffects, &CComponentHealth::deathSoundFile);
+            &CComponentHealth::hitEffects, &CComponentHealth::deathSoundFile>();
     }
 };

@@ -11,7 +11,7 @@ struct CContainerPowerUp_ {
     int32_t weight = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerPowerUp_::templateId, &CContainerPowerUp_::weight);
+        return RecordFields<&CContainerPowerUp_::templateId, &CContainerPowerUp_::weight>();
     }
 };
 
@@ -24,7 +24,7 @@ public:
     std::vector<CContainerPowerUp_> powerUps;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentHealth_Config::maxHealth, &CComponentHealth_Config::ownPowerUps,
-                            &CComponentHealth_Config::powerUps);
+        return RecordFields<&CComponentHealth_Config::maxHealth, &CComponentHealth_Config::ownPowerUps,
+                            &CComponentHealth_Config::powerUps>();
     }
 };

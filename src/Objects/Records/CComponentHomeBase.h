@@ -11,5 +11,5 @@ public:
     float radius = 0.0f;
     int32_t team = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentHomeBase::radius, &CComponentHomeBase::team); }
+    static constexpr auto Fields() { return RecordFields<&CComponentHomeBase::radius, &CComponentHomeBase::team>(); }
 };

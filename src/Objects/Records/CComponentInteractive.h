@@ -18,8 +18,8 @@ public:
     vantor::core::stringc minigameFile;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentInteractive::enabledAtStart, &CComponentInteractive::script,
+        return RecordFields<&CComponentInteractive::enabledAtStart, &CComponentInteractive::script,
                             &CComponentInteractive::repeatable, &CComponentInteractive::minigame,
-                            &CComponentInteractive::minigameFile);
+                            &CComponentInteractive::minigameFile>();
     }
 };

@@ -16,8 +16,8 @@ struct CContainerCapsule_ {
     vantor::core::stringc node;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerCapsule_::length, &CContainerCapsule_::radius, &CContainerCapsule_::position,
-                            &CContainerCapsule_::rotation, &CContainerCapsule_::node);
+        return RecordFields<&CContainerCapsule_::length, &CContainerCapsule_::radius, &CContainerCapsule_::position,
+                            &CContainerCapsule_::rotation, &CContainerCapsule_::node>();
     }
 };
 
@@ -26,7 +26,7 @@ struct CContainerNodes_ {
     vantor::core::stringc node;
     vantor::core::stringc pressedNode;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerNodes_::node, &CContainerNodes_::pressedNode); }
+    static constexpr auto Fields() { return RecordFields<&CContainerNodes_::node, &CContainerNodes_::pressedNode>(); }
 };
 
 // A 2-D button of an interactive object, drawn from the controls sprite sheet.
@@ -37,8 +37,8 @@ struct CContainerInteractiveButton {
     bool enabled = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerInteractiveButton::frame, &CContainerInteractiveButton::pressedFrame,
-                            &CContainerInteractiveButton::enabled);
+        return RecordFields<&CContainerInteractiveButton::frame, &CContainerInteractiveButton::pressedFrame,
+                            &CContainerInteractiveButton::enabled>();
     }
 };
 
@@ -71,8 +71,8 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentInteractive_Global;
-        return RecordFields(&C::capsules, &C::useNode, &C::usePressedNode, &C::usedNode, &C::buttonNodes,
+        return RecordFields<&C::capsules, &C::useNode, &C::usePressedNode, &C::usedNode, &C::buttonNodes,
                             &C::enterSound, &C::exitSound, &C::useSound, &C::releaseSound, &C::toolUse, &C::stationUse,
-                            &C::stationFlag, &C::attachNode, &C::notifyNetwork, &C::buttons, &C::useOnEnter);
+                            &C::stationFlag, &C::attachNode, &C::notifyNetwork, &C::buttons, &C::useOnEnter>();
     }
 };

@@ -14,6 +14,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentIrradianceVolume;
-        return RecordFields(&C::flag1, &C::value, &C::flag2, &C::vector);
+        return RecordFields<&C::flag1, &C::value, &C::flag2, &C::vector>();
     }
 };

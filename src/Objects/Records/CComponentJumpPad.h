@@ -17,6 +17,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentJumpPad;
-        return RecordFields(&C::range, &C::angle, &C::sound, &C::targetId);
+        return RecordFields<&C::range, &C::angle, &C::sound, &C::targetId>();
     }
 };

@@ -10,5 +10,5 @@ class CComponentLensFlareParams : public TComponentData<CComponentLensFlareParam
 public:
     std::array<float, 5> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentLensFlareParams::values); }
+    static constexpr auto Fields() { return RecordFields<&CComponentLensFlareParams::values>(); }
 };

@@ -10,5 +10,5 @@ public:
     // Bit n: the zone exists in level split n
     int32_t splitMask = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentLevelSplit::splitMask); }
+    static constexpr auto Fields() { return RecordFields<&CComponentLevelSplit::splitMask>(); }
 };

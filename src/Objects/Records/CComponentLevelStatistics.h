@@ -30,7 +30,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentLevelStatistics;
-        return RecordFields(&C::pointsPerUnit, &C::noneBonus, &C::fewBonus, &C::manyPenalty, &C::ratioWeight,
-                            &C::unitPenalty, &C::firstTimeBonus, &C::secondTimeBonus, &C::otherTimeBonus);
+        return RecordFields<&C::pointsPerUnit, &C::noneBonus, &C::fewBonus, &C::manyPenalty, &C::ratioWeight,
+                            &C::unitPenalty, &C::firstTimeBonus, &C::secondTimeBonus, &C::otherTimeBonus>();
     }
 };

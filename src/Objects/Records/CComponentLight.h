@@ -21,6 +21,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentLight;
-        return RecordFields(&C::color, &C::value5, &C::radius, &C::value7, &C::value8, &C::value9, &C::detached);
+        return RecordFields<&C::color, &C::value5, &C::radius, &C::value7, &C::value8, &C::value9, &C::detached>();
     }
 };

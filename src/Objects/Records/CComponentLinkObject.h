@@ -9,5 +9,5 @@ class CComponentLinkObject : public TComponentData<CComponentLinkObject, 23> {
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentLinkObject::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentLinkObject::value>(); }
 };

@@ -16,7 +16,7 @@ struct CContainerObject {
 
     static constexpr auto Fields() {
         using C = CContainerObject;
-        return RecordFields(&C::templateId, &C::node, &C::flag1, &C::flag2);
+        return RecordFields<&C::templateId, &C::node, &C::flag1, &C::flag2>();
     }
 };
 
@@ -25,5 +25,5 @@ class CComponentLinkedObjects : public TComponentData<CComponentLinkedObjects, 1
 public:
     std::vector<CContainerObject> objects;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentLinkedObjects::objects); }
+    static constexpr auto Fields() { return RecordFields<&CComponentLinkedObjects::objects>(); }
 };

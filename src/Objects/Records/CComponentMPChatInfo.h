@@ -11,7 +11,7 @@ struct CContainerChatMessage {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage::textKey, &CContainerChatMessage::companion);
+        return RecordFields<&CContainerChatMessage::textKey, &CContainerChatMessage::companion>();
     }
 };
 
@@ -21,7 +21,7 @@ struct CContainerChatMessage_ {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage_::textKey, &CContainerChatMessage_::companion);
+        return RecordFields<&CContainerChatMessage_::textKey, &CContainerChatMessage_::companion>();
     }
 };
 
@@ -31,7 +31,7 @@ struct CContainerChatMessage__ {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage__::textKey, &CContainerChatMessage__::companion);
+        return RecordFields<&CContainerChatMessage__::textKey, &CContainerChatMessage__::companion>();
     }
 };
 
@@ -41,7 +41,7 @@ struct CContainerChatMessage___ {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage___::textKey, &CContainerChatMessage___::companion);
+        return RecordFields<&CContainerChatMessage___::textKey, &CContainerChatMessage___::companion>();
     }
 };
 
@@ -51,7 +51,7 @@ struct CContainerChatMessage____ {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage____::textKey, &CContainerChatMessage____::companion);
+        return RecordFields<&CContainerChatMessage____::textKey, &CContainerChatMessage____::companion>();
     }
 };
 
@@ -61,7 +61,7 @@ struct CContainerChatMessage_____ {
     vantor::core::stringc companion;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerChatMessage_____::textKey, &CContainerChatMessage_____::companion);
+        return RecordFields<&CContainerChatMessage_____::textKey, &CContainerChatMessage_____::companion>();
     }
 };
 
@@ -83,6 +83,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPChatInfo;
-        return RecordFields(&C::mode1And6, &C::mode3, &C::mode7, &C::mode2, &C::mode4, &C::general);
+        return RecordFields<&C::mode1And6, &C::mode3, &C::mode7, &C::mode2, &C::mode4, &C::general>();
     }
 };

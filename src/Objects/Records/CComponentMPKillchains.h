@@ -21,7 +21,7 @@ struct CContainerPowers__ {
 
     static constexpr auto Fields() {
         using C = CContainerPowers__;
-        return RecordFields(&C::value1, &C::threshold, &C::durationSeconds, &C::value4, &C::messageKey, &C::sound);
+        return RecordFields<&C::value1, &C::threshold, &C::durationSeconds, &C::value4, &C::messageKey, &C::sound>();
     }
 };
 
@@ -30,5 +30,5 @@ class CComponentMPKillchains : public TComponentData<CComponentMPKillchains, 157
 public:
     std::vector<CContainerPowers__> killchains;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPKillchains::killchains); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPKillchains::killchains>(); }
 };

@@ -10,7 +10,7 @@
 struct CContainerLevel_ {
     int32_t threshold = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerLevel_::threshold); }
+    static constexpr auto Fields() { return RecordFields<&CContainerLevel_::threshold>(); }
 };
 
 // Type id 132: the XP thresholds of the multiplayer levels (template 2584), ascending.
@@ -19,7 +19,7 @@ public:
     // Entry k holds the least XP of level k + 1
     std::vector<CContainerLevel_> levels;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPLevelXPTable::levels); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPLevelXPTable::levels>(); }
 
     // The multiplayer level of an XP total: one more than the index of the last threshold not above it; 0
     // below every threshold. The highest level is the number of entries.

@@ -25,8 +25,8 @@ struct CContainerMPLevel {
 
     static constexpr auto Fields() {
         using C = CContainerMPLevel;
-        return RecordFields(&C::name, &C::fileName, &C::spriteName, &C::loadingName, &C::nameKey, &C::flag0, &C::flag1,
-                            &C::listed, &C::multiplayerMask);
+        return RecordFields<&C::name, &C::fileName, &C::spriteName, &C::loadingName, &C::nameKey, &C::flag0, &C::flag1,
+                            &C::listed, &C::multiplayerMask>();
     }
 };
 
@@ -38,6 +38,6 @@ public:
     std::vector<CContainerMPLevel> levels;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMPLevels::firstEntry, &CComponentMPLevels::levels);
+        return RecordFields<&CComponentMPLevels::firstEntry, &CComponentMPLevels::levels>();
     }
 };

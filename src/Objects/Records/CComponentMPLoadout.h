@@ -10,7 +10,7 @@
 struct CContainerPerks {
     vantor::core::stringc perk;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerPerks::perk); }
+    static constexpr auto Fields() { return RecordFields<&CContainerPerks::perk>(); }
 };
 
 // Type id 58: the multiplayer loadout settings (template 1003).
@@ -29,7 +29,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPLoadout;
-        return RecordFields(&C::values1, &C::value1, &C::value2, &C::value3, &C::values2, &C::perks, &C::value4,
-                            &C::value5, &C::value6, &C::values3);
+        return RecordFields<&C::values1, &C::value1, &C::value2, &C::value3, &C::values2, &C::perks, &C::value4,
+                            &C::value5, &C::value6, &C::values3>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerMusic {
     vantor::core::stringc music;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerMusic::music); }
+    static constexpr auto Fields() { return RecordFields<&CContainerMusic::music>(); }
 };
 
 // Type id 135: the music of multiplayer matches (template 2594).
@@ -17,5 +17,5 @@ class CComponentMPMusics : public TComponentData<CComponentMPMusics, 135> {
 public:
     std::vector<CContainerMusic> musics;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPMusics::musics); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPMusics::musics>(); }
 };

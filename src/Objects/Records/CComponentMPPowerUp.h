@@ -20,6 +20,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPPowerUp;
-        return RecordFields(&C::kind, &C::pickUpRadius, &C::returns, &C::value4, &C::value5, &C::sound);
+        return RecordFields<&C::kind, &C::pickUpRadius, &C::returns, &C::value4, &C::value5, &C::sound>();
     }
 };

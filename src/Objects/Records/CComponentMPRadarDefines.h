@@ -12,6 +12,6 @@ public:
     int32_t value = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMPRadarDefines::range, &CComponentMPRadarDefines::value);
+        return RecordFields<&CComponentMPRadarDefines::range, &CComponentMPRadarDefines::value>();
     }
 };

@@ -12,7 +12,7 @@ struct CContainerRank {
     // Animation index offset of the rank's icon
     int32_t iconOffset = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerRank::nameKey, &CContainerRank::iconOffset); }
+    static constexpr auto Fields() { return RecordFields<&CContainerRank::nameKey, &CContainerRank::iconOffset>(); }
 };
 
 // Type id 133: the ranks (template 2585), entry k for multiplayer level k + 1.
@@ -20,5 +20,5 @@ class CComponentMPRankLevel : public TComponentData<CComponentMPRankLevel, 133> 
 public:
     std::vector<CContainerRank> ranks;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPRankLevel::ranks); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPRankLevel::ranks>(); }
 };

@@ -25,8 +25,8 @@ struct CContainerAddOn {
 
     static constexpr auto Fields() {
         using C = CContainerAddOn;
-        return RecordFields(&C::addOnId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
-                            &C::nameKey, &C::descriptionKey, &C::characteristics, &C::price, &C::purchased);
+        return RecordFields<&C::addOnId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
+                            &C::nameKey, &C::descriptionKey, &C::characteristics, &C::price, &C::purchased>();
     }
 };
 
@@ -39,6 +39,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPUnlockTableAddOns;
-        return RecordFields(&C::header1, &C::header2, &C::addOns);
+        return RecordFields<&C::header1, &C::header2, &C::addOns>();
     }
 };

@@ -23,8 +23,8 @@ struct CContainerItem {
 
     static constexpr auto Fields() {
         using C = CContainerItem;
-        return RecordFields(&C::itemId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
-                            &C::nameKey, &C::descriptionKey, &C::price, &C::purchased);
+        return RecordFields<&C::itemId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
+                            &C::nameKey, &C::descriptionKey, &C::price, &C::purchased>();
     }
 };
 
@@ -37,6 +37,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPUnlockTableItems;
-        return RecordFields(&C::header1, &C::header2, &C::items);
+        return RecordFields<&C::header1, &C::header2, &C::items>();
     }
 };

@@ -19,8 +19,8 @@ struct CContainerSignature {
 
     static constexpr auto Fields() {
         using C = CContainerSignature;
-        return RecordFields(&C::itemCode, &C::categoryCode, &C::requiredLevel, &C::text1, &C::price, &C::purchased,
-                            &C::text2);
+        return RecordFields<&C::itemCode, &C::categoryCode, &C::requiredLevel, &C::text1, &C::price, &C::purchased,
+                            &C::text2>();
     }
 };
 
@@ -34,6 +34,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPUnlockTableKillSignatures;
-        return RecordFields(&C::header1, &C::header2, &C::signatures);
+        return RecordFields<&C::header1, &C::header2, &C::signatures>();
     }
 };

@@ -20,8 +20,8 @@ struct CContainerKillchain {
 
     static constexpr auto Fields() {
         using C = CContainerKillchain;
-        return RecordFields(&C::value1, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::price, &C::purchased,
-                            &C::text1, &C::text2);
+        return RecordFields<&C::value1, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::price, &C::purchased,
+                            &C::text1, &C::text2>();
     }
 };
 
@@ -30,5 +30,5 @@ class CComponentMPUnlockTableKillchains : public TComponentData<CComponentMPUnlo
 public:
     std::vector<CContainerKillchain> killchains;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPUnlockTableKillchains::killchains); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPUnlockTableKillchains::killchains>(); }
 };

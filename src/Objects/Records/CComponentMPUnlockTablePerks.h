@@ -25,8 +25,8 @@ struct CContainerPerk {
 
     static constexpr auto Fields() {
         using C = CContainerPerk;
-        return RecordFields(&C::perkId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::secondRequirement,
-                            &C::iconFrame, &C::value7, &C::nameKey, &C::descriptionKey, &C::price, &C::purchased);
+        return RecordFields<&C::perkId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::secondRequirement,
+                            &C::iconFrame, &C::value7, &C::nameKey, &C::descriptionKey, &C::price, &C::purchased>();
     }
 };
 
@@ -39,6 +39,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPUnlockTablePerks;
-        return RecordFields(&C::header1, &C::header2, &C::perks);
+        return RecordFields<&C::header1, &C::header2, &C::perks>();
     }
 };

@@ -18,7 +18,7 @@ struct CContainerPreset {
 
     static constexpr auto Fields() {
         using C = CContainerPreset;
-        return RecordFields(&C::itemCode, &C::value2, &C::price, &C::requiredLevel, &C::purchased, &C::text);
+        return RecordFields<&C::itemCode, &C::value2, &C::price, &C::requiredLevel, &C::purchased, &C::text>();
     }
 };
 
@@ -27,5 +27,5 @@ class CComponentMPUnlockTablePresets : public TComponentData<CComponentMPUnlockT
 public:
     std::vector<CContainerPreset> presets;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPUnlockTablePresets::presets); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPUnlockTablePresets::presets>(); }
 };

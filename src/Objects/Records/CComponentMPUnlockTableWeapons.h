@@ -29,9 +29,9 @@ struct CContainerWeapon__ {
 
     static constexpr auto Fields() {
         using C = CContainerWeapon__;
-        return RecordFields(&C::weaponId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
+        return RecordFields<&C::weaponId, &C::itemCode, &C::categoryCode, &C::requiredLevel, &C::iconFrame, &C::value6,
                             &C::nameKey, &C::characteristics, &C::price, &C::purchased, &C::previewNumber,
-                            &C::previewText);
+                            &C::previewText>();
     }
 };
 
@@ -45,6 +45,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMPUnlockTableWeapons;
-        return RecordFields(&C::header1, &C::header2, &C::weapons);
+        return RecordFields<&C::header1, &C::header2, &C::weapons>();
     }
 };

@@ -9,14 +9,14 @@
 struct CContainerZones {
     int32_t zoneId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerZones::zoneId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerZones::zoneId>(); }
 };
 
 // A zone id of the second visibility list.
 struct CContainerZones_ {
     int32_t zoneId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerZones_::zoneId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerZones_::zoneId>(); }
 };
 
 // Type id 162: the zones of the multiplayer visibility list.
@@ -26,6 +26,6 @@ public:
     std::vector<CContainerZones_> zones2;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMPVisibility::zones, &CComponentMPVisibility::zones2);
+        return RecordFields<&CComponentMPVisibility::zones, &CComponentMPVisibility::zones2>();
     }
 };

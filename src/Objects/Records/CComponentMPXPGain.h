@@ -10,5 +10,5 @@ class CComponentMPXPGain : public TComponentData<CComponentMPXPGain, 117> {
 public:
     std::array<int32_t, 35> xp{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMPXPGain::xp); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMPXPGain::xp>(); }
 };

@@ -9,5 +9,5 @@ class CComponentMaterial : public TComponentData<CComponentMaterial, 148> {
 public:
     float value = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMaterial::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMaterial::value>(); }
 };

@@ -9,5 +9,5 @@ class CComponentMechAI_Config : public TComponentData<CComponentMechAI_Config, 3
 public:
     bool flag = false;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMechAI_Config::flag); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMechAI_Config::flag>(); }
 };

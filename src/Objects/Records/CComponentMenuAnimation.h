@@ -13,6 +13,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMenuAnimation;
-        return RecordFields(&C::name1, &C::name2, &C::flag);
+        return RecordFields<&C::name1, &C::name2, &C::flag>();
     }
 };

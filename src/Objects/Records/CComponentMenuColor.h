@@ -16,6 +16,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentMenuColor;
-        return RecordFields(&C::color1, &C::flag, &C::color2);
+        return RecordFields<&C::color1, &C::flag, &C::color2>();
     }
 };

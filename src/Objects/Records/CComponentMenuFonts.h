@@ -9,7 +9,7 @@
 struct CContainerFont {
     int32_t font = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFont::font); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFont::font>(); }
 };
 
 // Type id 105: the fonts of a menu widget.
@@ -17,5 +17,5 @@ class CComponentMenuFonts : public TComponentData<CComponentMenuFonts, 105> {
 public:
     std::vector<CContainerFont> fonts;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMenuFonts::fonts); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMenuFonts::fonts>(); }
 };

@@ -9,7 +9,7 @@
 struct CContainerText_ {
     vantor::core::stringc text;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerText_::text); }
+    static constexpr auto Fields() { return RecordFields<&CContainerText_::text>(); }
 };
 
 // Type id 111: the option texts of a menu widget.
@@ -17,5 +17,5 @@ class CComponentMenuMultiOptionTexts : public TComponentData<CComponentMenuMulti
 public:
     std::vector<CContainerText_> texts;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMenuMultiOptionTexts::texts); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMenuMultiOptionTexts::texts>(); }
 };

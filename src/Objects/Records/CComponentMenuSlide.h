@@ -17,7 +17,7 @@ struct CContainerText {
 
     static constexpr auto Fields() {
         using C = CContainerText;
-        return RecordFields(&C::text, &C::values, &C::bytes1, &C::flag, &C::bytes2);
+        return RecordFields<&C::text, &C::values, &C::bytes1, &C::flag, &C::bytes2>();
     }
 };
 
@@ -27,5 +27,5 @@ public:
     std::array<int32_t, 4> values{};
     std::vector<CContainerText> texts;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMenuSlide::values, &CComponentMenuSlide::texts); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMenuSlide::values, &CComponentMenuSlide::texts>(); }
 };

@@ -11,6 +11,6 @@ public:
     int32_t value2 = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMenuSprites::value1, &CComponentMenuSprites::value2);
+        return RecordFields<&CComponentMenuSprites::value1, &CComponentMenuSprites::value2>();
     }
 };

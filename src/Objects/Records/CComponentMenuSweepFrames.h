@@ -9,7 +9,7 @@
 struct CContainerFrame {
     int32_t frame = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerFrame::frame); }
+    static constexpr auto Fields() { return RecordFields<&CContainerFrame::frame>(); }
 };
 
 // Type id 109: the frames of a sweep widget.
@@ -17,5 +17,5 @@ class CComponentMenuSweepFrames : public TComponentData<CComponentMenuSweepFrame
 public:
     std::vector<CContainerFrame> frames;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMenuSweepFrames::frames); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMenuSweepFrames::frames>(); }
 };

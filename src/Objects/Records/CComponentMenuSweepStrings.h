@@ -9,7 +9,7 @@
 struct CContainerString {
     vantor::core::stringc text;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerString::text); }
+    static constexpr auto Fields() { return RecordFields<&CContainerString::text>(); }
 };
 
 // Type id 110: the strings of a sweep widget; an int comes before the count.
@@ -19,6 +19,6 @@ public:
     std::vector<CContainerString> strings;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMenuSweepStrings::value, &CComponentMenuSweepStrings::strings);
+        return RecordFields<&CComponentMenuSweepStrings::value, &CComponentMenuSweepStrings::strings>();
     }
 };

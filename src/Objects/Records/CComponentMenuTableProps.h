@@ -11,7 +11,7 @@ struct CContainerColumn {
     vantor::core::stringc name;
     std::array<int32_t, 6> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CContainerColumn::name, &CContainerColumn::values); }
+    static constexpr auto Fields() { return RecordFields<&CContainerColumn::name, &CContainerColumn::values>(); }
 };
 
 // Type id 108: the columns of a menu table.
@@ -19,5 +19,5 @@ class CComponentMenuTableProps : public TComponentData<CComponentMenuTableProps,
 public:
     std::vector<CContainerColumn> columns;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMenuTableProps::columns); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMenuTableProps::columns>(); }
 };

@@ -14,6 +14,6 @@ public:
     std::array<bool, 11> flags{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMesh::fileName, &CComponentMesh::meshValue, &CComponentMesh::flags);
+        return RecordFields<&CComponentMesh::fileName, &CComponentMesh::meshValue, &CComponentMesh::flags>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerZone {
     int32_t zoneId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerZone::zoneId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerZone::zoneId>(); }
 };
 
 // Type id 3: the member zones of a meta zone.
@@ -17,5 +17,5 @@ class CComponentMetaZone : public TComponentData<CComponentMetaZone, 3> {
 public:
     std::vector<CContainerZone> zones;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentMetaZone::zones); }
+    static constexpr auto Fields() { return RecordFields<&CComponentMetaZone::zones>(); }
 };

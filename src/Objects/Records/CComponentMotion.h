@@ -10,7 +10,7 @@ struct CContainerMotionClip {
     vantor::core::stringc clip;
     float value = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerMotionClip::clip, &CContainerMotionClip::value); }
+    static constexpr auto Fields() { return RecordFields<&CContainerMotionClip::clip, &CContainerMotionClip::value>(); }
 };
 
 // Type id 20: motion clips, looked up in the owner's animation component.
@@ -21,6 +21,6 @@ public:
     bool flag = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMotion::name, &CComponentMotion::clips, &CComponentMotion::flag);
+        return RecordFields<&CComponentMotion::name, &CComponentMotion::clips, &CComponentMotion::flag>();
     }
 };

@@ -16,8 +16,8 @@ public:
     bool flag = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentMotionOnPath::name, &CComponentMotionOnPath::pathObjectId,
+        return RecordFields<&CComponentMotionOnPath::name, &CComponentMotionOnPath::pathObjectId,
                             &CComponentMotionOnPath::setting1, &CComponentMotionOnPath::setting2,
-                            &CComponentMotionOnPath::setting3, &CComponentMotionOnPath::flag);
+                            &CComponentMotionOnPath::setting3, &CComponentMotionOnPath::flag>();
     }
 };

@@ -9,14 +9,14 @@
 struct CContainerNPCType {
     int32_t kind = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerNPCType::kind); }
+    static constexpr auto Fields() { return RecordFields<&CContainerNPCType::kind>(); }
 };
 
 // A sound of a bark event.
 struct CContainerSound__________ {
     vantor::core::stringc sound;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSound__________::sound); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSound__________::sound>(); }
 };
 
 // A bark event.
@@ -27,7 +27,7 @@ struct CContainerEvent {
 
     static constexpr auto Fields() {
         using C = CContainerEvent;
-        return RecordFields(&C::value1, &C::value2, &C::sounds);
+        return RecordFields<&C::value1, &C::value2, &C::sounds>();
     }
 };
 
@@ -36,7 +36,7 @@ struct CContainerGroup {
     std::vector<CContainerNPCType> npcTypes;
     std::vector<CContainerEvent> events;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerGroup::npcTypes, &CContainerGroup::events); }
+    static constexpr auto Fields() { return RecordFields<&CContainerGroup::npcTypes, &CContainerGroup::events>(); }
 };
 
 // Type id 165: the NPC barks (template 2603).
@@ -50,6 +50,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentNPCBarksManager;
-        return RecordFields(&C::interval1, &C::interval2, &C::groups);
+        return RecordFields<&C::interval1, &C::interval2, &C::groups>();
     }
 };

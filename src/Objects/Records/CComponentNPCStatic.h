@@ -18,6 +18,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentNPCStatic;
-        return RecordFields(&C::poolTemplateId, &C::name1, &C::name2, &C::values, &C::value, &C::flag);
+        return RecordFields<&C::poolTemplateId, &C::name1, &C::name2, &C::values, &C::value, &C::flag>();
     }
 };

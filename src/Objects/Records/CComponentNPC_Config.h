@@ -15,7 +15,7 @@ public:
     bool flag4 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentNPC_Config::value1, &CComponentNPC_Config::value2, &CComponentNPC_Config::flag1,
-                            &CComponentNPC_Config::flag2, &CComponentNPC_Config::flag3, &CComponentNPC_Config::flag4);
+        return RecordFields<&CComponentNPC_Config::value1, &CComponentNPC_Config::value2, &CComponentNPC_Config::flag1,
+                            &CComponentNPC_Config::flag2, &CComponentNPC_Config::flag3, &CComponentNPC_Config::flag4>();
     }
 };

@@ -15,7 +15,7 @@ public:
     int32_t value2 = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentNavPoint::value1, &CComponentNavPoint::x, &CComponentNavPoint::y,
-                            &CComponentNavPoint::z, &CComponentNavPoint::flag, &CComponentNavPoint::value2);
+        return RecordFields<&CComponentNavPoint::value1, &CComponentNavPoint::x, &CComponentNavPoint::y,
+                            &CComponentNavPoint::z, &CComponentNavPoint::flag, &CComponentNavPoint::value2>();
     }
 };

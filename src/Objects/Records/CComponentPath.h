@@ -14,7 +14,7 @@ public:
     float curveParameter = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentPath::value1, &CComponentPath::value2, &CComponentPath::startWaypointId,
-                            &CComponentPath::endWaypointId, &CComponentPath::curveParameter);
+        return RecordFields<&CComponentPath::value1, &CComponentPath::value2, &CComponentPath::startWaypointId,
+                            &CComponentPath::endWaypointId, &CComponentPath::curveParameter>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerLink {
     int32_t patrolPointId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerLink::patrolPointId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerLink::patrolPointId>(); }
 };
 
 // Type id 9: a patrol point and the patrol points it links to.
@@ -23,7 +23,7 @@ public:
     std::vector<CContainerLink> links;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentPatrolPoint::id, &CComponentPatrolPoint::x, &CComponentPatrolPoint::y,
-                            &CComponentPatrolPoint::z, &CComponentPatrolPoint::links);
+        return RecordFields<&CComponentPatrolPoint::id, &CComponentPatrolPoint::x, &CComponentPatrolPoint::y,
+                            &CComponentPatrolPoint::z, &CComponentPatrolPoint::links>();
     }
 };

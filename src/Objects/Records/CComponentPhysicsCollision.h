@@ -9,5 +9,5 @@ class CComponentPhysicsCollision : public TComponentData<CComponentPhysicsCollis
 public:
     bool flag = false;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPhysicsCollision::flag); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPhysicsCollision::flag>(); }
 };

@@ -27,7 +27,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPhysicsObject;
-        return RecordFields(&C::flags1, &C::values1, &C::value1, &C::mass, &C::friction, &C::flags2, &C::value2,
-                            &C::flag1, &C::values2, &C::flag2, &C::value3, &C::flag3, &C::value4, &C::name);
+        return RecordFields<&C::flags1, &C::values1, &C::value1, &C::mass, &C::friction, &C::flags2, &C::value2,
+                            &C::flag1, &C::values2, &C::flag2, &C::value3, &C::flag3, &C::value4, &C::name>();
     }
 };

@@ -18,6 +18,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPhysicsRagdoll;
-        return RecordFields(&C::flag1, &C::skeletonIndex, &C::flag2, &C::values, &C::name, &C::flag3);
+        return RecordFields<&C::flag1, &C::skeletonIndex, &C::flag2, &C::values, &C::name, &C::flag3>();
     }
 };

@@ -14,6 +14,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPlayerBikeConfig;
-        return RecordFields(&C::values1, &C::value, &C::values2);
+        return RecordFields<&C::values1, &C::value, &C::values2>();
     }
 };

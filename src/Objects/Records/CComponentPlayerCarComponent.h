@@ -14,6 +14,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPlayerCarComponent;
-        return RecordFields(&C::names, &C::value1, &C::value2);
+        return RecordFields<&C::names, &C::value1, &C::value2>();
     }
 };

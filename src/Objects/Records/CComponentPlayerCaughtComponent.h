@@ -9,5 +9,5 @@ class CComponentPlayerCaughtComponent : public TComponentData<CComponentPlayerCa
 public:
     vantor::core::stringc name;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPlayerCaughtComponent::name); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPlayerCaughtComponent::name>(); }
 };

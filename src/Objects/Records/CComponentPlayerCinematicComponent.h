@@ -10,5 +10,5 @@ class CComponentPlayerCinematicComponent : public TComponentData<CComponentPlaye
 public:
     std::array<float, 2> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPlayerCinematicComponent::values); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPlayerCinematicComponent::values>(); }
 };

@@ -26,7 +26,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPlayerControl;
-        return RecordFields(&C::value1, &C::value2, &C::values1, &C::value3, &C::values2, &C::flag1, &C::values3,
-                            &C::flag2, &C::flag3, &C::values4, &C::flag4, &C::values5, &C::flag5, &C::values6);
+        return RecordFields<&C::value1, &C::value2, &C::values1, &C::value3, &C::values2, &C::flag1, &C::values3,
+                            &C::flag2, &C::flag3, &C::values4, &C::flag4, &C::values5, &C::flag5, &C::values6>();
     }
 };

@@ -9,5 +9,5 @@ class CComponentPlayerControlledFlyComponent : public TComponentData<CComponentP
 public:
     float value = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPlayerControlledFlyComponent::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPlayerControlledFlyComponent::value>(); }
 };

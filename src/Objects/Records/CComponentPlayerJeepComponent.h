@@ -17,6 +17,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPlayerJeepComponent;
-        return RecordFields(&C::values1, &C::values2, &C::flag1, &C::values3, &C::flag2, &C::values4);
+        return RecordFields<&C::values1, &C::values2, &C::flag1, &C::values3, &C::flag2, &C::values4>();
     }
 };

@@ -10,5 +10,5 @@ class CComponentPlayerLimitedControlComponent : public TComponentData<CComponent
 public:
     std::array<float, 3> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPlayerLimitedControlComponent::values); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPlayerLimitedControlComponent::values>(); }
 };

@@ -12,6 +12,6 @@ public:
     std::array<float, 3> values{};
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentPlayerMachineGunComponent::name, &CComponentPlayerMachineGunComponent::values);
+        return RecordFields<&CComponentPlayerMachineGunComponent::name, &CComponentPlayerMachineGunComponent::values>();
     }
 };

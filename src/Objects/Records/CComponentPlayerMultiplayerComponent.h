@@ -9,5 +9,5 @@ class CComponentPlayerMultiplayerComponent : public TComponentData<CComponentPla
 public:
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentPlayerMultiplayerComponent::value); }
+    static constexpr auto Fields() { return RecordFields<&CComponentPlayerMultiplayerComponent::value>(); }
 };

@@ -18,7 +18,8 @@ struct CContainerPowers {
 
     static constexpr auto Fields() {
         using C = CContainerPowers;
-        return RecordFields(&C::value1, &C::text1, &C::value2, &C::value3, &C::text2, &C::value4, &C::flag, &C::text3);
+        return RecordFields<&C::value1, &C::text1, &C::value2, &C::value3, &C::text2, &C::value4, &C::flag,
+                            &C::text3>();
     }
 };
 
@@ -38,8 +39,8 @@ struct CContainerPowers_ {
 
     static constexpr auto Fields() {
         using C = CContainerPowers_;
-        return RecordFields(&C::value1, &C::text1, &C::value2, &C::value3, &C::value4, &C::text2, &C::value5, &C::flag1,
-                            &C::flag2, &C::value6, &C::value7);
+        return RecordFields<&C::value1, &C::text1, &C::value2, &C::value3, &C::value4, &C::text2, &C::value5, &C::flag1,
+                            &C::flag2, &C::value6, &C::value7>();
     }
 };
 
@@ -53,6 +54,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentPowerManager;
-        return RecordFields(&C::value1, &C::value2, &C::powers, &C::powers2);
+        return RecordFields<&C::value1, &C::value2, &C::powers, &C::powers2>();
     }
 };

@@ -20,9 +20,9 @@ public:
     bool flag4 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentPowerUp::value1, &CComponentPowerUp::value2, &CComponentPowerUp::flag1,
+        return RecordFields<&CComponentPowerUp::value1, &CComponentPowerUp::value2, &CComponentPowerUp::flag1,
                             &CComponentPowerUp::flag2, &CComponentPowerUp::value3, &CComponentPowerUp::pickUpDistance,
                             &CComponentPowerUp::value4, &CComponentPowerUp::sound, &CComponentPowerUp::flag3,
-                            &CComponentPowerUp::flag4);
+                            &CComponentPowerUp::flag4>();
     }
 };

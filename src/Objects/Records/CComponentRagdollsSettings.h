@@ -18,9 +18,9 @@ struct CContainerBodyPart {
     bool flag = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerBodyPart::bodyPartClass, &CContainerBodyPart::value1,
+        return RecordFields<&CContainerBodyPart::bodyPartClass, &CContainerBodyPart::value1,
                             &CContainerBodyPart::value2, &CContainerBodyPart::name1, &CContainerBodyPart::name2,
-                            &CContainerBodyPart::values, &CContainerBodyPart::flag);
+                            &CContainerBodyPart::values, &CContainerBodyPart::flag>();
     }
 };
 
@@ -29,7 +29,7 @@ struct CContainerJoint {
     std::array<int32_t, 4> values{};
     std::array<float, 3> limits{};
 
-    static constexpr auto Fields() { return RecordFields(&CContainerJoint::values, &CContainerJoint::limits); }
+    static constexpr auto Fields() { return RecordFields<&CContainerJoint::values, &CContainerJoint::limits>(); }
 };
 
 // A ragdoll skeleton.
@@ -39,7 +39,7 @@ struct CContainerSkeleton {
     std::vector<CContainerJoint> joints;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerSkeleton::value, &CContainerSkeleton::bodyParts, &CContainerSkeleton::joints);
+        return RecordFields<&CContainerSkeleton::value, &CContainerSkeleton::bodyParts, &CContainerSkeleton::joints>();
     }
 };
 
@@ -48,7 +48,7 @@ struct CContainerDeath {
     int32_t key = 0;
     int32_t value = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerDeath::key, &CContainerDeath::value); }
+    static constexpr auto Fields() { return RecordFields<&CContainerDeath::key, &CContainerDeath::value>(); }
 };
 
 // Type id 140: the program-wide ragdoll settings (template 4550).
@@ -59,7 +59,7 @@ public:
     std::vector<CContainerDeath> deaths;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentRagdollsSettings::skeletons, &CComponentRagdollsSettings::deaths);
+        return RecordFields<&CComponentRagdollsSettings::skeletons, &CComponentRagdollsSettings::deaths>();
     }
 
     // The value of the first death entry with the key; a negative value counts as 1, and so does a key

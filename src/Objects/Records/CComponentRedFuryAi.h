@@ -18,7 +18,7 @@ struct CContainerName_ {
 
     static constexpr auto Fields() {
         using C = CContainerName_;
-        return RecordFields(&C::name, &C::values1, &C::value1, &C::values2, &C::values3, &C::value2, &C::values4);
+        return RecordFields<&C::name, &C::values1, &C::value1, &C::values2, &C::values3, &C::value2, &C::values4>();
     }
 };
 
@@ -33,6 +33,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentRedFuryAi;
-        return RecordFields(&C::value, &C::name1, &C::name2, &C::values, &C::entries);
+        return RecordFields<&C::value, &C::name1, &C::name2, &C::values, &C::entries>();
     }
 };

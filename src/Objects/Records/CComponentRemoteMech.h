@@ -14,7 +14,7 @@ struct CContainerMechMachineGunNode_ {
 
     static constexpr auto Fields() {
         using C = CContainerMechMachineGunNode_;
-        return RecordFields(&C::node, &C::flag, &C::value);
+        return RecordFields<&C::node, &C::flag, &C::value>();
     }
 };
 
@@ -26,7 +26,7 @@ struct CContainerMechRocketNode_ {
 
     static constexpr auto Fields() {
         using C = CContainerMechRocketNode_;
-        return RecordFields(&C::node, &C::flag, &C::value);
+        return RecordFields<&C::node, &C::flag, &C::value>();
     }
 };
 
@@ -42,6 +42,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentRemoteMech;
-        return RecordFields(&C::value1, &C::machineGunNodes, &C::rocketNodes, &C::names, &C::value2, &C::value3);
+        return RecordFields<&C::value1, &C::machineGunNodes, &C::rocketNodes, &C::names, &C::value2, &C::value3>();
     }
 };

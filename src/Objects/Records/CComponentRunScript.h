@@ -12,5 +12,7 @@ public:
     // Period of the "Obj%d_OnTimer" calls; 0: none
     int32_t timerMs = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentRunScript::script, &CComponentRunScript::timerMs); }
+    static constexpr auto Fields() {
+        return RecordFields<&CComponentRunScript::script, &CComponentRunScript::timerMs>();
+    }
 };

@@ -11,7 +11,7 @@ struct CContainerColor {
     // In stream order
     std::array<uint8_t, 4> channels{};
 
-    static constexpr auto Fields() { return RecordFields(&CContainerColor::channels); }
+    static constexpr auto Fields() { return RecordFields<&CContainerColor::channels>(); }
 };
 
 // Type id 134: the colour presets of player skins (template 240018).
@@ -19,5 +19,5 @@ class CComponentSkinColorPreset : public TComponentData<CComponentSkinColorPrese
 public:
     std::vector<CContainerColor> colors;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentSkinColorPreset::colors); }
+    static constexpr auto Fields() { return RecordFields<&CComponentSkinColorPreset::colors>(); }
 };

@@ -9,7 +9,7 @@
 struct CContainerSkins {
     vantor::core::stringc SkinEntry;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSkins::SkinEntry); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSkins::SkinEntry>(); }
 };
 
 // Type id 45: configures the player (type 42), else the remote player (type 44), of one object. A level
@@ -20,6 +20,6 @@ public:
     std::vector<CContainerSkins> SkinList;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentSkin_Config::SkinName, &CComponentSkin_Config::SkinList);
+        return RecordFields<&CComponentSkin_Config::SkinName, &CComponentSkin_Config::SkinList>();
     }
 };

@@ -9,7 +9,7 @@
 struct CContainerEnemySpawn {
     int32_t SpawnPointId = 0;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerEnemySpawn::SpawnPointId); }
+    static constexpr auto Fields() { return RecordFields<&CContainerEnemySpawn::SpawnPointId>(); }
 };
 
 // What one spawn point places in one wave.
@@ -22,7 +22,7 @@ struct CContainerEnemy {
     int32_t WaypointId = -1;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerEnemy::TemplateId, &CContainerEnemy::DelayMs, &CContainerEnemy::WaypointId);
+        return RecordFields<&CContainerEnemy::TemplateId, &CContainerEnemy::DelayMs, &CContainerEnemy::WaypointId>();
     }
 };
 
@@ -34,7 +34,7 @@ struct CContainerWave {
     int32_t StartThreshold = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerWave::Enemies, &CContainerWave::EnemyGroupId, &CContainerWave::StartThreshold);
+        return RecordFields<&CContainerWave::Enemies, &CContainerWave::EnemyGroupId, &CContainerWave::StartThreshold>();
     }
 };
 
@@ -52,6 +52,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentSpawnManager;
-        return RecordFields(&C::SpawnPointIds, &C::Waves, &C::Loop, &C::EnemyKindMask, &C::DropPickups);
+        return RecordFields<&C::SpawnPointIds, &C::Waves, &C::Loop, &C::EnemyKindMask, &C::DropPickups>();
     }
 };

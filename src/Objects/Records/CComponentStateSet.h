@@ -15,8 +15,8 @@ struct CContainerTrackEvent {
     int32_t value = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTrackEvent::name, &CContainerTrackEvent::start, &CContainerTrackEvent::end,
-                            &CContainerTrackEvent::id, &CContainerTrackEvent::value);
+        return RecordFields<&CContainerTrackEvent::name, &CContainerTrackEvent::start, &CContainerTrackEvent::end,
+                            &CContainerTrackEvent::id, &CContainerTrackEvent::value>();
     }
 };
 
@@ -24,7 +24,7 @@ struct CContainerTrackEvent {
 struct CContainerSound {
     vantor::core::stringc name;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerSound::name); }
+    static constexpr auto Fields() { return RecordFields<&CContainerSound::name>(); }
 };
 
 // A sound event of a track.
@@ -44,12 +44,12 @@ struct CContainerTrackEvent_ {
     std::vector<CContainerSound> sounds;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTrackEvent_::name, &CContainerTrackEvent_::start, &CContainerTrackEvent_::end,
+        return RecordFields<&CContainerTrackEvent_::name, &CContainerTrackEvent_::start, &CContainerTrackEvent_::end,
                             &CContainerTrackEvent_::play, &CContainerTrackEvent_::noRetrigger,
                             &CContainerTrackEvent_::chance, &CContainerTrackEvent_::stopOnLeave,
                             &CContainerTrackEvent_::pauseWithParalysis, &CContainerTrackEvent_::flag3D,
                             &CContainerTrackEvent_::value, &CContainerTrackEvent_::fadeMs, &CContainerTrackEvent_::node,
-                            &CContainerTrackEvent_::sounds);
+                            &CContainerTrackEvent_::sounds>();
     }
 };
 
@@ -62,8 +62,8 @@ struct CContainerTrackEvent__ {
     int32_t key = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTrackEvent__::name, &CContainerTrackEvent__::start, &CContainerTrackEvent__::end,
-                            &CContainerTrackEvent__::source, &CContainerTrackEvent__::key);
+        return RecordFields<&CContainerTrackEvent__::name, &CContainerTrackEvent__::start, &CContainerTrackEvent__::end,
+                            &CContainerTrackEvent__::source, &CContainerTrackEvent__::key>();
     }
 };
 
@@ -80,11 +80,11 @@ struct CContainerTrackEffectEvent {
     bool levelEffect = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTrackEffectEvent::start, &CContainerTrackEffectEvent::end,
+        return RecordFields<&CContainerTrackEffectEvent::start, &CContainerTrackEffectEvent::end,
                             &CContainerTrackEffectEvent::effect, &CContainerTrackEffectEvent::node,
                             &CContainerTrackEffectEvent::values, &CContainerTrackEffectEvent::flag1,
                             &CContainerTrackEffectEvent::value, &CContainerTrackEffectEvent::flag2,
-                            &CContainerTrackEffectEvent::levelEffect);
+                            &CContainerTrackEffectEvent::levelEffect>();
     }
 };
 
@@ -95,8 +95,8 @@ struct CContainerTracks_GameEvent {
     std::vector<CContainerTrackEvent> events;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTracks_GameEvent::name1, &CContainerTracks_GameEvent::name2,
-                            &CContainerTracks_GameEvent::events);
+        return RecordFields<&CContainerTracks_GameEvent::name1, &CContainerTracks_GameEvent::name2,
+                            &CContainerTracks_GameEvent::events>();
     }
 };
 
@@ -107,8 +107,8 @@ struct CContainerTracks_Sound {
     std::vector<CContainerTrackEvent_> events;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTracks_Sound::name1, &CContainerTracks_Sound::name2,
-                            &CContainerTracks_Sound::events);
+        return RecordFields<&CContainerTracks_Sound::name1, &CContainerTracks_Sound::name2,
+                            &CContainerTracks_Sound::events>();
     }
 };
 
@@ -119,8 +119,8 @@ struct CContainerTracks_Script {
     std::vector<CContainerTrackEvent__> events;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTracks_Script::name1, &CContainerTracks_Script::name2,
-                            &CContainerTracks_Script::events);
+        return RecordFields<&CContainerTracks_Script::name1, &CContainerTracks_Script::name2,
+                            &CContainerTracks_Script::events>();
     }
 };
 
@@ -128,7 +128,7 @@ struct CContainerTracks_Script {
 struct CContainerTracks_Effect {
     std::vector<CContainerTrackEffectEvent> events;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerTracks_Effect::events); }
+    static constexpr auto Fields() { return RecordFields<&CContainerTracks_Effect::events>(); }
 };
 
 // A clip variant of a state.
@@ -141,9 +141,9 @@ struct CContainerStateAnimation {
     std::vector<CContainerTracks_Effect> effectTracks;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerStateAnimation::clip, &CContainerStateAnimation::speed,
+        return RecordFields<&CContainerStateAnimation::clip, &CContainerStateAnimation::speed,
                             &CContainerStateAnimation::gameEventTracks, &CContainerStateAnimation::soundTracks,
-                            &CContainerStateAnimation::scriptTracks, &CContainerStateAnimation::effectTracks);
+                            &CContainerStateAnimation::scriptTracks, &CContainerStateAnimation::effectTracks>();
     }
 };
 
@@ -154,7 +154,7 @@ struct CContainerTrigger {
     vantor::core::stringc name;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerTrigger::values, &CContainerTrigger::flag, &CContainerTrigger::name);
+        return RecordFields<&CContainerTrigger::values, &CContainerTrigger::flag, &CContainerTrigger::name>();
     }
 };
 
@@ -175,11 +175,11 @@ struct CContainerState {
     std::vector<CContainerTrigger> triggers;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerState::name, &CContainerState::index, &CContainerState::loop,
+        return RecordFields<&CContainerState::name, &CContainerState::index, &CContainerState::loop,
                             &CContainerState::repeatMin, &CContainerState::repeatMax, &CContainerState::endMode,
                             &CContainerState::nextState, &CContainerState::value, &CContainerState::variantChoice,
                             &CContainerState::playFlags, &CContainerState::mask, &CContainerState::animations,
-                            &CContainerState::triggers);
+                            &CContainerState::triggers>();
     }
 };
 
@@ -194,7 +194,7 @@ public:
     vantor::core::stringc stateTreeFile;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentStateSet::defaultState, &CComponentStateSet::states,
-                            &CComponentStateSet::stateTreeFile);
+        return RecordFields<&CComponentStateSet::defaultState, &CComponentStateSet::states,
+                            &CComponentStateSet::stateTreeFile>();
     }
 };

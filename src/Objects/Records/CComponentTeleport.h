@@ -13,6 +13,6 @@ public:
     int32_t destinationId = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentTeleport::range, &CComponentTeleport::destinationId);
+        return RecordFields<&CComponentTeleport::range, &CComponentTeleport::destinationId>();
     }
 };

@@ -14,6 +14,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentTentacleAI;
-        return RecordFields(&C::rate, &C::name1, &C::name2);
+        return RecordFields<&C::rate, &C::name1, &C::name2>();
     }
 };

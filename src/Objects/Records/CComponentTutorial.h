@@ -14,6 +14,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentTutorial;
-        return RecordFields(&C::value1, &C::value2, &C::values);
+        return RecordFields<&C::value1, &C::value2, &C::values>();
     }
 };

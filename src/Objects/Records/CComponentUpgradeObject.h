@@ -13,6 +13,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentUpgradeObject;
-        return RecordFields(&C::value1, &C::value2, &C::name);
+        return RecordFields<&C::value1, &C::value2, &C::name>();
     }
 };

@@ -21,8 +21,8 @@ struct CContainerUpgrade {
 
     static constexpr auto Fields() {
         using C = CContainerUpgrade;
-        return RecordFields(&C::kind, &C::text1, &C::value1, &C::value2, &C::value3, &C::text2, &C::flag, &C::applied,
-                            &C::value4);
+        return RecordFields<&C::kind, &C::text1, &C::value1, &C::value2, &C::value3, &C::text2, &C::flag, &C::applied,
+                            &C::value4>();
     }
 };
 
@@ -31,5 +31,5 @@ class CComponentUpgradesManager : public TComponentData<CComponentUpgradesManage
 public:
     std::vector<CContainerUpgrade> upgrades;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentUpgradesManager::upgrades); }
+    static constexpr auto Fields() { return RecordFields<&CComponentUpgradesManager::upgrades>(); }
 };

@@ -19,8 +19,8 @@ struct CContainerWheel {
 
     static constexpr auto Fields() {
         using C = CContainerWheel;
-        return RecordFields(&C::templateId, &C::front, &C::node1, &C::node2, &C::radius, &C::values,
-                            &C::suspensionRestLength);
+        return RecordFields<&C::templateId, &C::front, &C::node1, &C::node2, &C::radius, &C::values,
+                            &C::suspensionRestLength>();
     }
 };
 
@@ -29,7 +29,7 @@ struct CContainerGear_ {
     float value = 0.0f;
     std::array<int32_t, 3> values{};
 
-    static constexpr auto Fields() { return RecordFields(&CContainerGear_::value, &CContainerGear_::values); }
+    static constexpr auto Fields() { return RecordFields<&CContainerGear_::value, &CContainerGear_::values>(); }
 };
 
 // Type id 150: a car with its wheels and gears.
@@ -49,7 +49,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentVehicleCar;
-        return RecordFields(&C::templateIds, &C::mass, &C::values, &C::value1, &C::wheels, &C::gears, &C::value2,
-                            &C::value3, &C::value4);
+        return RecordFields<&C::templateIds, &C::mass, &C::values, &C::value1, &C::wheels, &C::gears, &C::value2,
+                            &C::value3, &C::value4>();
     }
 };

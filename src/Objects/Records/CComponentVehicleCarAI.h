@@ -11,6 +11,6 @@ public:
     int32_t value2 = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentVehicleCarAI::value1, &CComponentVehicleCarAI::value2);
+        return RecordFields<&CComponentVehicleCarAI::value1, &CComponentVehicleCarAI::value2>();
     }
 };

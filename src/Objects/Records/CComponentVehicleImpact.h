@@ -11,7 +11,7 @@ struct CContainerCapsule___ {
     float value2 = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields(&CContainerCapsule___::value1, &CContainerCapsule___::value2);
+        return RecordFields<&CContainerCapsule___::value1, &CContainerCapsule___::value2>();
     }
 };
 
@@ -20,5 +20,5 @@ class CComponentVehicleImpact : public TComponentData<CComponentVehicleImpact, 1
 public:
     std::vector<CContainerCapsule___> capsules;
 
-    static constexpr auto Fields() { return RecordFields(&CComponentVehicleImpact::capsules); }
+    static constexpr auto Fields() { return RecordFields<&CComponentVehicleImpact::capsules>(); }
 };

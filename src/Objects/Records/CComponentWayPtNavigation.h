@@ -12,6 +12,6 @@ public:
     vantor::core::stringc name;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentWayPtNavigation::mode, &CComponentWayPtNavigation::name);
+        return RecordFields<&CComponentWayPtNavigation::mode, &CComponentWayPtNavigation::name>();
     }
 };

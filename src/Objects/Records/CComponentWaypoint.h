@@ -25,10 +25,10 @@ public:
     bool flag7 = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentWaypoint::objectId, &CComponentWaypoint::flag1, &CComponentWaypoint::x,
+        return RecordFields<&CComponentWaypoint::objectId, &CComponentWaypoint::flag1, &CComponentWaypoint::x,
                             &CComponentWaypoint::y, &CComponentWaypoint::z, &CComponentWaypoint::value1,
                             &CComponentWaypoint::flag2, &CComponentWaypoint::flag3, &CComponentWaypoint::flag4,
                             &CComponentWaypoint::flag5, &CComponentWaypoint::flag6, &CComponentWaypoint::script,
-                            &CComponentWaypoint::value2, &CComponentWaypoint::flag7);
+                            &CComponentWaypoint::value2, &CComponentWaypoint::flag7>();
     }
 };

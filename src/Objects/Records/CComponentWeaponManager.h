@@ -10,7 +10,7 @@
 struct CContainerColorMaskNode {
     vantor::core::stringc node;
 
-    static constexpr auto Fields() { return RecordFields(&CContainerColorMaskNode::node); }
+    static constexpr auto Fields() { return RecordFields<&CContainerColorMaskNode::node>(); }
 };
 
 // The aim assist of one aim-assist level.
@@ -26,8 +26,8 @@ struct CContainerAutoAimCoefs {
 
     static constexpr auto Fields() {
         using C = CContainerAutoAimCoefs;
-        return RecordFields(&C::values1, &C::value1, &C::value2, &C::value3, &C::value4, &C::value5, &C::value6,
-                            &C::values2);
+        return RecordFields<&C::values1, &C::value1, &C::value2, &C::value3, &C::value4, &C::value5, &C::value6,
+                            &C::values2>();
     }
 };
 
@@ -42,7 +42,7 @@ struct CContainerWeapons_ {
 
     static constexpr auto Fields() {
         using C = CContainerWeapons_;
-        return RecordFields(&C::weaponId, &C::flag1, &C::flag2, &C::flag3, &C::value);
+        return RecordFields<&C::weaponId, &C::flag1, &C::flag2, &C::flag3, &C::value>();
     }
 };
 
@@ -65,7 +65,7 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentWeaponManager;
-        return RecordFields(&C::sceneFile, &C::databaseFile, &C::databaseName, &C::colorMaskNodes, &C::autoAimCoefs,
-                            &C::sound, &C::slotCount, &C::weapons);
+        return RecordFields<&C::sceneFile, &C::databaseFile, &C::databaseName, &C::colorMaskNodes, &C::autoAimCoefs,
+                            &C::sound, &C::slotCount, &C::weapons>();
     }
 };

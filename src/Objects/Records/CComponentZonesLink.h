@@ -14,7 +14,7 @@ public:
     bool flag = false;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentZonesLink::firstZoneId, &CComponentZonesLink::secondZoneId,
-                            &CComponentZonesLink::flag);
+        return RecordFields<&CComponentZonesLink::firstZoneId, &CComponentZonesLink::secondZoneId,
+                            &CComponentZonesLink::flag>();
     }
 };

@@ -11,6 +11,6 @@ public:
     int32_t value2 = 0;
 
     static constexpr auto Fields() {
-        return RecordFields(&CComponentZonesOcclusion::value1, &CComponentZonesOcclusion::value2);
+        return RecordFields<&CComponentZonesOcclusion::value1, &CComponentZonesOcclusion::value2>();
     }
 };

@@ -90,7 +90,7 @@ template <int32_t Id> IComponent* MakeConfigured(CGameObject* owner) {
 // that shows whether the library frees what it replaces.
 template <int32_t Id> class FakeRecord : public TComponentData<FakeRecord<Id>, Id> {
 public:
-    static constexpr auto Fields() { return RecordFields(); }
+    static constexpr auto Fields() { return RecordFields<>(); }
 };
 using FakeAnimated = FakeRecord<12>;
 
@@ -102,7 +102,7 @@ public:
     ~CountedRecord() override { --s_live; }
 
     int32_t value = 0;
-    static constexpr auto Fields() { return RecordFields(&CountedRecord::value); }
+    static constexpr auto Fields() { return RecordFields<&CountedRecord::value>(); }
 };
 
 class CGameObjectManagerTest : public ::testing::Test {

@@ -102,4 +102,19 @@ TEST_F(BatchingPolicyTest, KeepsDrawsOfAnotherRenderStateApartAndTakesItOver) {
     EXPECT_TRUE(batch->getMaterialRenderer()->getPass(0, 0)->renderState == blended);
 }
 
+TEST_F(BatchingPolicyTest, TheBatchMaterialTakesEachSourcesLightingObject) {
+    struct SLighting : vantor::IReferenceCounted {};
+    const Ptr<SLighting> first(new SLighting), second(new SLighting);
+    const Ptr<CMaterial> lit = material(SColor(0xFFFFFFFF));
+    lit->setAttachedObject(first);
+    const Ptr<CMaterial> batch = policy->getBatchMaterial(*lit, 0);
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->getAttachedObject(), first);
+
+    lit->setAttachedObject(second);
+    policy->getBatchMaterial(*lit, 0);
+    EXPECT_EQ(batch->getAttachedObject(), second);
+    EXPECT_EQ(first->getReferenceCount(), 1) << "the batch let the previous one go";
+}
+
 } // namespace

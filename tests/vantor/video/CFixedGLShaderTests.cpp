@@ -118,6 +118,14 @@ TEST_F(CFixedGLShaderTest, UnitsAreOrderedAttributeFedFirstAndLinkTheirMatrix) {
     ASSERT_NE(texCoord.parameterLink, 0xFFFF);
     EXPECT_STREQ(shader.getParameters(0)[texCoord.parameterLink].getName(), "Texture Matrix1");
     EXPECT_EQ(shader.getParameters(0)[texCoord.parameterLink].subId, 1);
+    // The dependency table lists that matrix for the coordinate set alone (batching transforms by it).
+    const uint16_t* dependencies = shader.getAttributeDependencies();
+    ASSERT_NE(dependencies, nullptr);
+    for (uint32_t input = 0; input < shader.getAttributeCount(); ++input) {
+        const uint32_t listed = dependencies[input + 1] - dependencies[input];
+        EXPECT_EQ(listed, input == 1 ? 1u : 0u) << input;
+    }
+    EXPECT_EQ(dependencies[dependencies[1]], texCoord.parameterLink);
 }
 
 TEST_F(CFixedGLShaderTest, TheDriversLightLimitCapsTheLightParameters) {

@@ -1,5 +1,6 @@
 #include "vantor/video/COpenGLES1Driver.h"
 
+#include "tests/vantor/video/FixedGLTestObjects.h"
 #include "tests/vantor/video/GLDrawTest.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
@@ -177,12 +178,7 @@ void commitAll(COpenGLES1Driver& es1, const IShader& shader, SColor diffuse, CLi
 TEST_P(COpenGLES1DriverTest, MaterialParametersLightAndColourTheFixedPipeline) {
     auto& es1 = dynamic_cast<COpenGLES1Driver&>(*driver);
     SNormalQuad mesh(es1);
-    Ptr<CLight> light = CLight::allocate();
-    light->setType(ELT_DIRECTIONAL);
-    light->setDiffuseColor(SColorf(1, 1, 1, 1));
-    light->setAmbientColor(SColorf(0, 0, 0, 1));
-    light->setSpecularColor(SColorf(0, 0, 0, 1));
-    light->setIntensity(1.0f);
+    Ptr<CLight> light = vantor::testing::makeWhiteDirectionalLight();
 
     // One directional light along +z on normals (±0.6, 0, 0.8): the diffuse colour times 0.8.
     Vertex lit;

@@ -1,6 +1,7 @@
 #include "vantor/video/COpenGLES1Driver.h"
 
 #include "bkf/Globals.h"
+#include "tests/vantor/video/FixedGLTestObjects.h"
 #include "tests/vantor/video/GLDriverTest.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
@@ -61,8 +62,7 @@ std::vector<SSceneVertex> makeScene() {
     return vertices;
 }
 
-// Red, green, blue, white texels (row 0 first).
-constexpr uint32_t kTexels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+using vantor::testing::kQuadrantTexels;
 
 Picture readPicture(detail::SGLFunctions& f) {
     Picture pixels(kSize * kSize * 4);
@@ -107,25 +107,8 @@ protected:
         (*streams)[3] = {buffer, 32, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, sizeof(SSceneVertex)};
         streams->setVertexCount(static_cast<uint32_t>(scene.size()));
 
-        STextureDesc description;
-        description.format = EPF_R8G8B8A8;
-        description.width = 2;
-        description.height = 2;
-        Ptr<ITexture> texture = es1->createTexture("quadrants", description);
-        auto* texels = static_cast<uint32_t*>(texture->lock(ITexture::kLockClientOnly, 0, 0));
-        std::memcpy(texels, kTexels, sizeof kTexels);
-        texture->unlock();
-        texture->setMinFilter(ETFT_NEAREST);
-        texture->setMagFilter(ETFT_NEAREST);
-        texture->setWrap(0, ETW_CLAMP_TO_EDGE);
-        texture->setWrap(1, ETW_CLAMP_TO_EDGE);
-
-        Ptr<CLight> light = CLight::allocate();
-        light->setType(ELT_DIRECTIONAL);
-        light->setDiffuseColor(SColorf(1, 1, 1, 1));
-        light->setAmbientColor(SColorf(0, 0, 0, 1));
-        light->setSpecularColor(SColorf(0, 0, 0, 1));
-        light->setIntensity(1.0f);
+        Ptr<ITexture> texture = vantor::testing::makeQuadrantTexture(*es1, "quadrants");
+        Ptr<CLight> light = vantor::testing::makeWhiteDirectionalLight();
 
         // Smooth shading, as the programs interpolate their colours.
         Vertex smooth;
@@ -202,7 +185,7 @@ protected:
         GLuint texture = 0;
         f.genTextures(1, &texture);
         f.bindTexture(GL_TEXTURE_2D, texture);
-        f.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexels);
+        f.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kQuadrantTexels);
         f.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         f.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         f.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
