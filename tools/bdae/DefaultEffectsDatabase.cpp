@@ -4,21 +4,24 @@
 //    2 "Unlit Non Textured Blend Material Color"            DiffuseColor, alpha blend
 //    3 "Unlit Non Textured No Depth"                        vertex colour, no depth test or write
 //    4 "Unlit Non Textured Blend No Depth"
-//    5 "Unlit Textured"                                     Texture0 x DiffuseColor
-//    6 "Unlit Textured Blend"
-//    7 "Unlit Textured Blend No Depth"
+//    5 "Unlit Textured"                                     Texture0 x DiffuseColor x vertex colour
+//    6 "Unlit Textured Blend"                               alpha of the colours only, not of the texture
+//    7 "Unlit Textured Blend No Depth"                      (the 2D driver's images without alpha)
 //    8 "Unlit Textured Additive Blend No Depth No Culling"  source alpha, one
 //    9 "Unlit Textured Blend Texture Alpha No Culling"
-//   10 "Unlit Textured Blend Texture Alpha No Culling No Depth"
+//   10 "Unlit Textured Blend Texture Alpha No Culling No Depth"  (the 2D driver's images with alpha)
 //   11 "Unlit Textured No Depth"
 //   12 "Unlit Textured On Far"                              drawn on the far plane, no depth write
 //   13 "Unlit Cube Map On Far"                              cube Texture0 along the vertex direction
 //   14 "Unlit Textured Blend Color Filter"
 //   15 "Unlit Multi Textured Blend"                         Texture0 x Texture1 (second coordinates)
 //   16 "Unlit Two Texture Lerp No Matrices"                 mix(Texture0, Texture1, LerpFactor), clip space
-//   17 "Force Commit Texture"                               Texture0, no depth
+//   17 "Force Commit Texture"                               samples "texture2d" and "textureCube" and leaves the
+//                                                          framebuffer as it was (texture warm-up)
 // Effects cull back faces unless their name says otherwise; those drawn on the far plane never cull (a sky box is
-// seen from inside).
+// seen from inside). Textured effects take the vertex colour as the fixed-function pipeline does (a mesh without
+// colours draws white). "UnlitTexturesPremultiply.bdae" holds the 2D driver's premultiplied-alpha effect
+// "UnlitTexturePremultiply-fx": Texture0 x vertex colour blended with (one, one minus source alpha), no depth.
 #include "tools/bdae/DefaultEffectsDatabase.h"
 
 #include "tools/bdae/CBdaeWriter.h"
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 
 namespace tools {
 
@@ -52,6 +56,12 @@ enum EffectFlags : uint32_t {
     kNoDepth = 1u << 9,
     kNoCulling = 1u << 10,
     kOnFar = 1u << 11,
+    // The texture's colour only: alpha comes from the vertex and material colours.
+    kColorAlpha = 1u << 12,
+    // Colours are premultiplied by their alpha: blended with (one, one minus source alpha).
+    kPremultiplied = 1u << 13,
+    // Samples the textures a warm-up draw sets, and blends to nothing: (zero, one).
+    kForceCommit = 1u << 14,
 };
 
 struct SDefaultEffect {
@@ -59,7 +69,7 @@ struct SDefaultEffect {
     uint32_t flags;
 };
 
-constexpr uint32_t kTexturedColor = kTextured | kMaterialColor;
+constexpr uint32_t kTexturedColor = kTextured | kMaterialColor | kVertexColor;
 
 constexpr SDefaultEffect kEffects[] = {
     {"Unlit Non Textured", kVertexColor},
@@ -68,8 +78,8 @@ constexpr SDefaultEffect kEffects[] = {
     {"Unlit Non Textured No Depth", kVertexColor | kNoDepth},
     {"Unlit Non Textured Blend No Depth", kVertexColor | kBlend | kNoDepth},
     {"Unlit Textured", kTexturedColor},
-    {"Unlit Textured Blend", kTexturedColor | kBlend},
-    {"Unlit Textured Blend No Depth", kTexturedColor | kBlend | kNoDepth},
+    {"Unlit Textured Blend", kTexturedColor | kColorAlpha | kBlend},
+    {"Unlit Textured Blend No Depth", kTexturedColor | kColorAlpha | kBlend | kNoDepth},
     {"Unlit Textured Additive Blend No Depth No Culling", kTexturedColor | kAdditive | kNoDepth | kNoCulling},
     {"Unlit Textured Blend Texture Alpha No Culling", kTexturedColor | kBlend | kNoCulling},
     {"Unlit Textured Blend Texture Alpha No Culling No Depth", kTexturedColor | kBlend | kNoCulling | kNoDepth},
@@ -79,8 +89,11 @@ constexpr SDefaultEffect kEffects[] = {
     {"Unlit Textured Blend Color Filter", kTexturedColor | kBlend},
     {"Unlit Multi Textured Blend", kTexturedColor | kMultiTexture | kBlend},
     {"Unlit Two Texture Lerp No Matrices", kLerp | kNoMatrices | kNoCulling},
-    {"Force Commit Texture", kTexturedColor | kNoDepth},
+    {"Force Commit Texture", kForceCommit | kNoDepth | kNoCulling},
 };
+
+constexpr SDefaultEffect kPremultipliedEffect = {"UnlitTexturePremultiply-fx",
+                                                 kTexturedColor | kPremultiplied | kNoDepth | kNoCulling};
 
 constexpr const char* kVertexSourceName = "DefaultEffect.vert";
 constexpr const char* kFragmentSourceName = "DefaultEffect.frag";
@@ -155,13 +168,19 @@ uniform sampler2D Texture0;
 uniform sampler2D Texture1;
 uniform float LerpFactor;
 #endif
+#ifdef FORCE_COMMIT
+uniform sampler2D Texture2D;
+uniform samplerCube TextureCube;
+#endif
 void main(void)
 {
     vec4 color = vec4(1.0);
 #ifdef VERTEX_COLOR
     color *= vColor;
 #endif
-#ifdef TEXTURED
+#if defined(TEXTURED) && defined(COLOR_ALPHA)
+    color.rgb *= texture2D(Texture0, vTexCoord0).rgb;
+#elif defined(TEXTURED)
     color *= texture2D(Texture0, vTexCoord0);
 #endif
 #ifdef MULTI_TEXTURE
@@ -176,6 +195,9 @@ void main(void)
 #ifdef MATERIAL_COLOR
     color *= DiffuseColor;
 #endif
+#ifdef FORCE_COMMIT
+    color = texture2D(Texture2D, vec2(0.5)) + textureCube(TextureCube, vec3(1.0, 0.0, 0.0));
+#endif
     gl_FragColor = color;
 }
 )";
@@ -188,6 +210,7 @@ std::string options(uint32_t flags) {
         {kTextured, "TEXTURED"},          {kCubeMap, "CUBE_MAP"},
         {kMultiTexture, "MULTI_TEXTURE"}, {kLerp, "LERP"},
         {kNoMatrices, "NO_MATRICES"},     {kOnFar, "ON_FAR"},
+        {kColorAlpha, "COLOR_ALPHA"},     {kForceCommit, "FORCE_COMMIT"},
     };
     for (const auto& [flag, define] : defines) {
         if ((flags & flag) != 0) {
@@ -201,15 +224,24 @@ std::string options(uint32_t flags) {
 
 RenderState renderState(uint32_t flags) {
     RenderState state;
-    if ((flags & (kBlend | kAdditive)) != 0) {
+    if ((flags & kForceCommit) != 0) {
+        constexpr uint32_t kZero = 0;
+        constexpr uint32_t kOne = 1;
+        state.set(RenderState::kBlendEnable, 1);
+        state.set(RenderState::kSourceColorFactor, kZero);
+        state.set(RenderState::kDestinationColorFactor, kOne);
+        state.set(RenderState::kSourceAlphaFactor, kZero);
+        state.set(RenderState::kDestinationAlphaFactor, kOne);
+    } else if ((flags & (kBlend | kAdditive | kPremultiplied)) != 0) {
         constexpr uint32_t kSourceAlpha = 4;
         constexpr uint32_t kOne = 1;
         constexpr uint32_t kOneMinusSourceAlpha = 5;
+        const uint32_t source = (flags & kPremultiplied) != 0 ? kOne : kSourceAlpha;
         const uint32_t destination = (flags & kAdditive) != 0 ? kOne : kOneMinusSourceAlpha;
         state.set(RenderState::kBlendEnable, 1);
-        state.set(RenderState::kSourceColorFactor, kSourceAlpha);
+        state.set(RenderState::kSourceColorFactor, source);
         state.set(RenderState::kDestinationColorFactor, destination);
-        state.set(RenderState::kSourceAlphaFactor, kSourceAlpha);
+        state.set(RenderState::kSourceAlphaFactor, source);
         state.set(RenderState::kDestinationAlphaFactor, destination);
     }
     if ((flags & kNoDepth) != 0) {
@@ -260,10 +292,12 @@ struct SParameter {
     int32_t semantic;
     std::string values;
     uint16_t occurrence;
+    // The program's uniform, when its name is not the parameter's.
+    const char* symbol = nullptr;
 };
 
 // The parameters of one profile. Fixed-function shaders always have a diffuse colour and a texture matrix per
-// texture unit, and no parameter for the lerp factor.
+// texture unit; their lerp factor is the alpha of the second unit's environment colour.
 std::vector<SParameter> parametersOf(uint32_t flags, bool fixedFunction) {
     std::vector<SParameter> parameters;
     const std::string noImage2D = wordBytes({0xFFFFFFFFu, 255, 255, 0, 0});
@@ -280,15 +314,29 @@ std::vector<SParameter> parametersOf(uint32_t flags, bool fixedFunction) {
     if ((flags & kCubeMap) != 0) {
         parameters.push_back({"Texture0", EEPT_SAMPLERCUBE, vantor::video::ESPS_TEXTURE, noImageCube, 0});
     }
+    if ((flags & kForceCommit) != 0) {
+        // The fixed-function pipeline has 2D units only; GLSL's own textureCube needs the uniform named otherwise.
+        parameters.push_back({"texture2d", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 0, "Texture2D"});
+        if (!fixedFunction) {
+            parameters.push_back(
+                {"textureCube", EEPT_SAMPLERCUBE, vantor::video::ESPS_TEXTURE, noImageCube, 0, "TextureCube"});
+        }
+    }
     if ((flags & (kMultiTexture | kLerp)) != 0) {
         parameters.push_back({"Texture1", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, noImage2D, 1});
     }
     if (fixedFunction) {
-        const uint16_t units =
-            (flags & (kTextured | kCubeMap | kLerp)) != 0 ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1) : 0;
+        const uint16_t units = (flags & (kTextured | kCubeMap | kLerp | kForceCommit)) != 0
+                                   ? ((flags & (kMultiTexture | kLerp)) != 0 ? 2 : 1)
+                                   : 0;
         const char* names[] = {"Texture0Matrix", "Texture1Matrix"};
         for (uint16_t unit = 0; unit < units; ++unit) {
             parameters.push_back({names[unit], EEPT_FLOAT4X4, vantor::video::ESPS_TEXTURE_MATRIX, identity, unit});
+        }
+        if ((flags & kLerp) != 0) {
+            const uint32_t half = floatWord(0.5f);
+            parameters.push_back({"LerpFactor", EEPT_FLOAT4, vantor::video::ESPS_TEXTURE_ENV_COLOR,
+                                  wordBytes({half, half, half, half}), 0});
         }
     } else if ((flags & kLerp) != 0) {
         parameters.push_back({"LerpFactor", EEPT_FLOAT, vantor::video::ESPS_CONSTANT, wordBytes({floatWord(0.5f)}), 0});
@@ -320,7 +368,7 @@ W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& 
         const auto record = table[static_cast<int32_t>(i)];
         writer.set(record, SEffectBinding::semantic, static_cast<uint16_t>(parameter.semantic));
         if (bySymbol) {
-            writer.set(record, SEffectBinding::symbol, parameter.name);
+            writer.set(record, SEffectBinding::symbol, parameter.symbol != nullptr ? parameter.symbol : parameter.name);
         }
         writer.set(record, SEffectBinding::occurrence, parameter.occurrence);
         writer.set(record, SEffectBinding::parameterIndex, static_cast<int32_t>(i));
@@ -331,14 +379,30 @@ W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& 
 std::string fragmentStateBytes(uint32_t flags) {
     SFixedGLShaderFragmentState state;
     uint32_t units = 0;
-    if ((flags & (kTextured | kCubeMap | kLerp)) != 0) {
+    if ((flags & (kTextured | kCubeMap | kLerp | kForceCommit)) != 0) {
         ++units;
     }
     if ((flags & (kMultiTexture | kLerp)) != 0) {
         ++units;
     }
+    using Environment = vantor::video::SFixedGLTextureEnvironment;
     for (uint32_t unit = 0; unit < units; ++unit) {
-        state.units[unit].setEnvMode(vantor::video::SFixedGLTextureEnvironment::EM_MODULATE);
+        state.units[unit].setEnvMode(Environment::EM_MODULATE);
+    }
+    if ((flags & kColorAlpha) != 0) {
+        // Colour: texture x primary colour; alpha: the primary colour's alone.
+        Environment& unit = state.units[0];
+        unit.setEnvMode(Environment::EM_COMBINE);
+        unit.setAlphaMode(Environment::ECF_REPLACE);
+        unit.setAlphaSource(0, Environment::ES_PREVIOUS);
+    }
+    if ((flags & kLerp) != 0) {
+        // Second unit: its texture x a + previous x (1 - a), a the alpha of the environment colour.
+        Environment& unit = state.units[1];
+        unit.setEnvMode(Environment::EM_COMBINE);
+        unit.setRGBMode(Environment::ECF_INTERPOLATE);
+        unit.setAlphaMode(Environment::ECF_INTERPOLATE);
+        unit.setRGBOperand(2, Environment::EO_SOURCE_ALPHA);
     }
     state.setActiveUnitCount(units);
     // Stored as the engine lays the state out: 33 little-endian words.
@@ -413,14 +477,26 @@ std::vector<uint32_t> DescribeRenderState(const RenderState& state) {
     return words;
 }
 
-std::string WriteDefaultEffects() {
+namespace {
+
+std::string writeEffects(std::span<const SDefaultEffect> descriptions) {
     W writer;
-    const auto effects = writer.addTable<SEffect>(static_cast<int32_t>(std::size(kEffects)));
-    for (std::size_t i = 0; i < std::size(kEffects); ++i) {
-        addEffect(writer, effects[static_cast<int32_t>(i)], kEffects[i]);
+    const auto effects = writer.addTable<SEffect>(static_cast<int32_t>(descriptions.size()));
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        addEffect(writer, effects[static_cast<int32_t>(i)], descriptions[i]);
     }
     writer.set(writer.root(), SResRoot::effects, effects);
     return writer.write();
+}
+
+} // namespace
+
+std::string WriteDefaultEffects() {
+    return writeEffects(kEffects);
+}
+
+std::string WriteUnlitTexturesPremultiply() {
+    return writeEffects({&kPremultipliedEffect, 1});
 }
 
 void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,

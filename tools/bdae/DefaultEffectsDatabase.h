@@ -16,6 +16,10 @@ namespace tools {
 // "Texture0" and "Texture1" (samplers without image) and "LerpFactor" (float, 0.5), as each effect needs them.
 std::string WriteDefaultEffects();
 
+// "UnlitTexturesPremultiply.bdae": the 2D driver's premultiplied-alpha effect "UnlitTexturePremultiply-fx" (texture
+// times vertex colour, blended with one and one minus source alpha), on the same GLSL sources.
+std::string WriteUnlitTexturesPremultiply();
+
 // The GLSL sources the programmable passes name, as {file name, text}; they lie next to the effects file.
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources();
 

@@ -304,7 +304,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         const auto material = materials[static_cast<int32_t>(i)];
         writer.set(material, SMaterial::id, source.materials[i].id);
         writer.set(material, SMaterial::effectReference, "#lit");
-        const auto parameters = writer.addTable<SMaterialParameter>(1);
+        const std::vector<std::string>& lights = source.materials[i].lights;
+        const auto parameters = writer.addTable<SMaterialParameter>(lights.empty() ? 1 : 2);
         writer.set(parameters[0], SMaterialParameter::name, "diffuseColor");
         writer.set(parameters[0], SMaterialParameter::valueType, 7);
         std::string color;
@@ -312,6 +313,18 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             append(color, value);
         }
         writer.set(parameters[0], SMaterialParameter::values, writer.addBytes(color));
+        if (!lights.empty()) {
+            const auto references = writer.addTable<SStringEntry>(static_cast<int32_t>(lights.size()));
+            for (std::size_t k = 0; k < lights.size(); ++k) {
+                writer.set(references[static_cast<int32_t>(k)], SStringEntry::text, lights[k]);
+            }
+            std::string count;
+            append(count, static_cast<int32_t>(lights.size()));
+            writer.set(parameters[1], SMaterialParameter::name, "lights");
+            writer.set(parameters[1], SMaterialParameter::valueType, EEPT_URL);
+            writer.set(parameters[1], SMaterialParameter::dimensions, writer.addBytes(count));
+            writer.set(parameters[1], SMaterialParameter::values, references[0].place);
+        }
         writer.set(material, SMaterial::parameters, parameters);
     }
     writer.set(root, SResRoot::materials, materials);

@@ -18,10 +18,12 @@ struct SMeshSource {
     std::vector<std::vector<uint16_t>> buffers;
 };
 
-// A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect "lit".
+// A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect "lit"; with light
+// references ("#" and a node's id), also a "lights" parameter of type "url" holding them.
 struct SMaterialSource {
     std::string id;
     std::array<float, 4> diffuseColor{1, 1, 1, 1};
+    std::vector<std::string> lights{};
 };
 
 // A light record: kind 0 ambient, 1 point, 2 spot, 3 directional; colour bytes red, green, blue, alpha.

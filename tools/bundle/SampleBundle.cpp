@@ -335,9 +335,11 @@ bool WriteMandatoryNormalMaps(SampleBundle& bundle) {
     return bundle.Write("MandatoryNormalMaps.keep", "weapon_\r\nplayer_hands\r\n");
 }
 
-// The engine's built-in effects and the GLSL sources their programmable passes compile.
+// The engine's built-in effects, the 2D driver's premultiplied-alpha effect and the GLSL sources their
+// programmable passes compile.
 bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     bool written = bundle.Write("DefaultEffects.bdae", WriteDefaultEffects());
+    written = bundle.Write("UnlitTexturesPremultiply.bdae", WriteUnlitTexturesPremultiply()) && written;
     for (const auto& [name, text] : DefaultEffectSources()) {
         written = bundle.Write(name, text) && written;
     }

@@ -429,6 +429,12 @@ Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& da
     if (!record) {
         return nullptr;
     }
+    // The scene's own instance of the record, when it has one (no driver: look only, build nothing).
+    if (root != nullptr) {
+        if (Ptr<video::CMaterial> existing = root->getMaterialInstance(record, nullptr)) {
+            return existing;
+        }
+    }
     const char* effectName = skipReferenceMark(record.get(SMaterial::effectReference));
     const Ptr<video::CMaterialRenderer> renderer =
         createMaterialRenderer(database, driver, database.getMaterialEffect(record), effectName,
@@ -439,9 +445,9 @@ Ptr<video::CMaterial> CColladaFactory::createMaterial(const CColladaDatabase& da
 Ptr<video::CMaterial> CColladaFactory::createMaterialFromRenderer(const CColladaDatabase& database,
                                                                   const Ptr<video::CMaterialRenderer>& renderer,
                                                                   const TResRef<SMaterial>& record,
-                                                                  CRootSceneNode* /*root*/) {
-    return applyMaterialRecord(database, renderer != nullptr ? renderer->getDriver() : nullptr, *this, renderer,
-                               record);
+                                                                  CRootSceneNode* root) {
+    return applyMaterialRecord(database, renderer != nullptr ? renderer->getDriver() : nullptr, *this, renderer, record,
+                               root);
 }
 
 Ptr<scene::ISceneNode> CColladaFactory::createRectangleSceneNode(const CColladaDatabase& database,

@@ -1,7 +1,9 @@
 #include "vantor/collada/createMaterialRendererForProfile.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/EffectParameterTypes.h"
 #include "vantor/core/CMatrix4.h"
 #include "vantor/os/Printer.h"
@@ -89,20 +91,38 @@ bool isIdentity(const float (&m)[16]) {
     return true;
 }
 
+// Hands each light element ("#" and a node's UID) to the root, which binds it once the scene is built; the list
+// ends at the first empty name or lone "#".
+template <class Target>
+void addLightParameters(CRootSceneNode& root, Target& target, const video::SShaderParameterDef& parameter,
+                        uint16_t index, const TResRef<SInt32Value>& values) {
+    for (uint32_t element = 0; element < parameter.arraySize; ++element) {
+        const char* reference = values.followString(4 * element);
+        if (reference == nullptr || reference[0] == '\0' || std::strcmp(reference, "#") == 0) {
+            return;
+        }
+        root.addLightParameter(Ptr<Target>(&target), index, element, reference);
+    }
+}
+
 // Sets parameter `index` of a renderer's defaults or of a material from stored values of a record type that the
 // parameter accepts, holding at least its array size of elements.
 template <class Target>
 void setParameterValues(const CColladaDatabase& database, video::IVideoDriver* driver, CColladaFactory& factory,
-                        Target& target, const video::SShaderParameterDef& parameter, uint16_t index, int32_t recordType,
-                        const TResRef<SInt32Value>& values) {
+                        CRootSceneNode* root, Target& target, const video::SShaderParameterDef& parameter,
+                        uint16_t index, int32_t recordType, const TResRef<SInt32Value>& values) {
     if (!values) {
         return;
     }
     switch (parameter.valueType) {
     case video::ESPVT_FLOAT2X2:
     case video::ESPVT_FLOAT3X3:
+        return;
     case video::ESPVT_LIGHT:
-        // Lights are bound to the scene's nodes by the scene (through its root node), not from stored values.
+        // Lights are nodes of the scene: without a scene there is nothing to bind.
+        if (root != nullptr) {
+            addLightParameters(*root, target, parameter, index, values);
+        }
         return;
     case video::ESPVT_FLOAT4X4: {
         const uint32_t elementSize = recordType == EEPT_MATRIX_TEXTURE ? 20 : 64;
@@ -187,7 +207,8 @@ void setParameterValues(const CColladaDatabase& database, video::IVideoDriver* d
 
 // Sets the default of renderer parameter `index` from an effect parameter's stored values.
 void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driver, CColladaFactory& factory,
-                     video::CMaterialRenderer& renderer, uint16_t index, const TResRef<SEffectParameter>& record) {
+                     CRootSceneNode* root, video::CMaterialRenderer& renderer, uint16_t index,
+                     const TResRef<SEffectParameter>& record) {
     const video::SShaderParameterDef& parameter = renderer.getParameter(index);
     const int32_t recordType = record.get(SEffectParameter::valueType);
     const uint16_t stored = elementCount(record);
@@ -195,15 +216,15 @@ void setDefaultValue(const CColladaDatabase& database, video::IVideoDriver* driv
         parameter.arraySize > (stored == 0xFFFF ? 1 : stored)) {
         return;
     }
-    setParameterValues(database, driver, factory, renderer, parameter, index, recordType,
+    setParameterValues(database, driver, factory, root, renderer, parameter, index, recordType,
                        record.get(SEffectParameter::values));
 }
 
 // Walks the renderer's parameters in order, taking each one's default from the first entry's effect parameter of
 // that name, searching on from the previous match; at the first parameter an entry lacks, the next entry goes on.
 template <class Traits>
-void setDefaultValues(video::IVideoDriver* driver, CColladaFactory& factory, const SEffectList& list,
-                      video::CMaterialRenderer& renderer) {
+void setDefaultValues(video::IVideoDriver* driver, CColladaFactory& factory, CRootSceneNode* root,
+                      const SEffectList& list, video::CMaterialRenderer& renderer) {
     uint16_t index = 0;
     for (const SEffectList::SEntry& entry : list.entries) {
         const auto parameters = Traits::getProfile(entry.effect).get(TEffectProfile<typename Traits::Pass>::parameters);
@@ -220,7 +241,7 @@ void setDefaultValues(video::IVideoDriver* driver, CColladaFactory& factory, con
             if (found < 0) {
                 break;
             }
-            setDefaultValue(entry.database, driver, factory, renderer, index, parameters[found]);
+            setDefaultValue(entry.database, driver, factory, root, renderer, index, parameters[found]);
             from = found + 1;
             ++index;
         }
@@ -231,7 +252,7 @@ void setDefaultValues(video::IVideoDriver* driver, CColladaFactory& factory, con
 
 Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
                                           CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
-                                          const TResRef<SMaterial>& record) {
+                                          const TResRef<SMaterial>& record, CRootSceneNode* root) {
     if (renderer == nullptr) {
         return nullptr;
     }
@@ -272,8 +293,9 @@ Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, vide
                               getEffectParameterTypeName(recordType));
             continue;
         }
-        setParameterValues(database, driver, factory, *material, parameter, index, recordType, values);
+        setParameterValues(database, driver, factory, root, *material, parameter, index, recordType, values);
     }
+    material->setOwner(root);
     return material;
 }
 
@@ -291,10 +313,11 @@ RenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block) {
 
 // --- Profiles ------------------------------------------------------------------------------------------
 
-TResRef<TEffectProfile<SEffectPassGLES>> SProfileGLESTraits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES>> SProfileGLESTraits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::fixedFunctionProfile);
 }
 
+template <>
 Ptr<IShader> SProfileGLESTraits::createShader(const CColladaDatabase& /*database*/, video::IVideoDriver* driver,
                                               const TResRef<SEffect>& /*effect*/,
                                               const TResRef<TEffectTechnique<Pass>>& /*technique*/,
@@ -316,20 +339,22 @@ Ptr<IShader> SProfileGLESTraits::createShader(const CColladaDatabase& /*database
     return shaders->getShader("", vertexState, fragmentState);
 }
 
+template <>
 uint16_t SProfileGLESTraits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                  uint32_t stage) {
     return findBySemantic(shader, binding.get(SEffectBinding::semantic), stage,
                           binding.get(SEffectBinding::occurrence));
 }
 
-const char* SProfileGLESTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileGLESTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return semanticName(binding.get(SEffectBinding::semantic));
 }
 
-TResRef<TEffectProfile<SEffectPassGLES2>> SProfileGLES2Traits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES2>> SProfileGLES2Traits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::programmableProfile);
 }
 
+template <>
 Ptr<IShader> SProfileGLES2Traits::createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
                                                const TResRef<SEffect>& effect,
                                                const TResRef<TEffectTechnique<Pass>>& technique,
@@ -350,20 +375,22 @@ Ptr<IShader> SProfileGLES2Traits::createShader(const CColladaDatabase& database,
                                orEmpty(fragmentOptions));
 }
 
+template <>
 uint16_t SProfileGLES2Traits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                   uint32_t stage) {
     const char* symbol = binding.get(SEffectBinding::symbol);
     return symbol != nullptr ? shader.getParameterIndex(symbol, stage) : IShader::kNone;
 }
 
-const char* SProfileGLES2Traits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileGLES2Traits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return orEmpty(binding.get(SEffectBinding::symbol));
 }
 
-TResRef<TEffectProfile<SEffectPassGLES>> SProfileNullTraits::getProfile(const TResRef<SEffect>& effect) {
+template <> TResRef<TEffectProfile<SEffectPassGLES>> SProfileNullTraits::getProfile(const TResRef<SEffect>& effect) {
     return effect.get(SEffect::fixedFunctionProfile);
 }
 
+template <>
 Ptr<IShader> SProfileNullTraits::createShader(const CColladaDatabase& /*database*/, video::IVideoDriver* driver,
                                               const TResRef<SEffect>& /*effect*/,
                                               const TResRef<TEffectTechnique<Pass>>& /*technique*/,
@@ -378,12 +405,13 @@ Ptr<IShader> SProfileNullTraits::createShader(const CColladaDatabase& /*database
     return shaders->getOrCreateShader(name);
 }
 
+template <>
 uint16_t SProfileNullTraits::findShaderParameter(const IShader& shader, const TResRef<SEffectBinding>& binding,
                                                  uint32_t stage) {
     return findBySemantic(shader, binding.get(SEffectBinding::semantic), stage, 0);
 }
 
-const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
+template <> const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& binding) {
     return semanticName(binding.get(SEffectBinding::semantic));
 }
 
@@ -392,7 +420,7 @@ const char* SProfileNullTraits::getSymbolName(const TResRef<SEffectBinding>& bin
 template <class Traits>
 Ptr<video::CMaterialRenderer>
 createMaterialRendererForProfile(const CColladaDatabase& /*database*/, video::IVideoDriver* driver, const char* name,
-                                 const SEffectList& list, CRootSceneNode* /*root*/, CColladaFactory& factory) {
+                                 const SEffectList& list, CRootSceneNode* root, CColladaFactory& factory) {
     using Pass = typename Traits::Pass;
     using Profile = TEffectProfile<Pass>;
     using Technique = TEffectTechnique<Pass>;
@@ -555,7 +583,7 @@ createMaterialRendererForProfile(const CColladaDatabase& /*database*/, video::IV
         renderer = manager->getMaterialRenderer(manager->endMaterialRenderer());
     }
     if (begun && renderer != nullptr) {
-        setDefaultValues<Traits>(driver, factory, list, *renderer);
+        setDefaultValues<Traits>(driver, factory, root, list, *renderer);
     }
     if (renderer == nullptr) {
         os::Printer::logf(ELL_ERROR, "failed to create material renderer %s", name);

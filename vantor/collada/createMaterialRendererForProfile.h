@@ -7,6 +7,7 @@
 #include "vantor/video/detail/renderpass/SRenderState.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vantor::video {
 class CMaterial;
@@ -20,49 +21,34 @@ namespace vantor::collada {
 class CColladaFactory;
 class CRootSceneNode;
 
+// The driver profiles an effect record has a section for.
+enum class EEffectProfile { FixedFunction, Programmable, Null };
+
 // How a driver profile's effect data is read: which section of the effect holds it, how a pass's shader is made
 // and how a binding finds its shader parameter.
-struct SProfileGLESTraits {
-    using Pass = SEffectPassGLES;
+template <EEffectProfile Profile> struct TProfileTraits {
+    using Pass = std::conditional_t<Profile == EEffectProfile::Programmable, SEffectPassGLES2, SEffectPassGLES>;
     static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
-    // The fixed-function shader of the pass's vertex-state word and fragment-state block.
     static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
                                             const TResRef<SEffect>& effect,
                                             const TResRef<TEffectTechnique<Pass>>& technique,
                                             const TResRef<Pass>& pass);
-    // The (occurrence + 1)-th shader parameter of the binding's semantic in the stage.
+    // The shader parameter index of a binding in a stage, or IShader::kNone.
     static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
                                         uint32_t stage);
+    // What a binding's messages call it.
     static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
 };
 
-struct SProfileGLES2Traits {
-    using Pass = SEffectPassGLES2;
-    static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
-    // The program of the pass's two sources with the factory's options, keyed by the four texts.
-    static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
-                                            const TResRef<SEffect>& effect,
-                                            const TResRef<TEffectTechnique<Pass>>& technique,
-                                            const TResRef<Pass>& pass);
-    // The shader parameter of the binding's symbol name.
-    static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
-                                        uint32_t stage);
-    static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
-};
-
+// Fixed-function: the shader of the pass's vertex-state word and fragment-state block; a binding takes the
+// (occurrence + 1)-th shader parameter of its semantic in the stage.
+using SProfileGLESTraits = TProfileTraits<EEffectProfile::FixedFunction>;
+// Programmable: the program of the pass's two sources with the factory's options, keyed by the four texts; a
+// binding takes the shader parameter of its symbol name.
+using SProfileGLES2Traits = TProfileTraits<EEffectProfile::Programmable>;
 // The null driver draws nothing: every pass gets an empty shader of its own, and bindings go to the first shader
 // parameter of their semantic.
-struct SProfileNullTraits {
-    using Pass = SEffectPassGLES;
-    static TResRef<TEffectProfile<Pass>> getProfile(const TResRef<SEffect>& effect);
-    static Ptr<video::IShader> createShader(const CColladaDatabase& database, video::IVideoDriver* driver,
-                                            const TResRef<SEffect>& effect,
-                                            const TResRef<TEffectTechnique<Pass>>& technique,
-                                            const TResRef<Pass>& pass);
-    static uint16_t findShaderParameter(const video::IShader& shader, const TResRef<SEffectBinding>& binding,
-                                        uint32_t stage);
-    static const char* getSymbolName(const TResRef<SEffectBinding>& binding);
-};
+using SProfileNullTraits = TProfileTraits<EEffectProfile::Null>;
 
 // Builds one material renderer named `name` from the effects of the list through the driver's renderer manager:
 // their techniques (through the factory's technique maps), passes with the profile's shaders and render states,
@@ -80,12 +66,13 @@ Ptr<video::CMaterialRenderer> createMaterialRendererForDriver(const CColladaData
                                                               const SEffectList& list, CRootSceneNode* root,
                                                               CColladaFactory& factory);
 
-// A new material of the renderer with the values, textures and technique of a material record. Parameters the
-// renderer lacks are ignored; a record with too few elements or of a type the parameter does not take is logged
-// and skipped. Light values are left to the scene.
+// A new material of the renderer with the values, textures and technique of a material record, owned by the
+// root. Parameters the renderer lacks are ignored; a record with too few elements or of a type the parameter
+// does not take is logged and skipped. Light values name scene nodes: the root binds them once the scene is
+// built (without a root they are left unset).
 Ptr<video::CMaterial> applyMaterialRecord(const CColladaDatabase& database, video::IVideoDriver* driver,
                                           CColladaFactory& factory, const Ptr<video::CMaterialRenderer>& renderer,
-                                          const TResRef<SMaterial>& record);
+                                          const TResRef<SMaterial>& record, CRootSceneNode* root);
 
 // The engine's render state of an effect pass's render-state block.
 video::detail::renderpass::SRenderState convertRenderStatesGLES(const TResRef<SRenderStatesGLES>& block);

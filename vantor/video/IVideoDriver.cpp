@@ -49,6 +49,7 @@ IVideoDriver::~IVideoDriver() {
     // Materials and renderers that outlive the manager no longer reach the driver.
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
+    m_warmUp.reset();
     m_materialRendererManager.reset();
     // The manager does not release the lights, textures and matrices it holds by itself.
     if (m_ownGlobalParameters != nullptr) {
@@ -94,6 +95,7 @@ void IVideoDriver::releaseInternalObjects() {
     // Renderers release their shaders while the concrete driver can still delete their programs.
     m_currentMaterial = nullptr;
     m_currentAttributeMap = nullptr;
+    m_warmUp.reset();
     m_materialRendererManager.reset();
     // The textures release their device storage while the concrete driver can still delete it; those only the
     // manager holds go with it.

@@ -163,6 +163,11 @@ public:
     Ptr<CMaterial> set2DTextureMaterial(ITexture* texture, bool alpha, bool premultiplied);
     // Slot 17.
     virtual void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
+    // With EDF_TEXTURE_WARMUP on, a texture of kind 0 to 4 is drawn once (a point in built-in 17, "Force Commit
+    // Texture", which leaves the framebuffer as it was) so that the device finishes its upload; batching is off
+    // and the current material comes back afterwards. From another thread the draw is queued to the render
+    // thread and, with flags bit 0 or 1, waited for.
+    void warmUpTexture(ITexture* texture, uint32_t flags);
     // Slot 18: the E_DRIVER_PROFILE the driver runs.
     virtual uint32_t getProfileMask() const = 0;
     virtual uint32_t getMaximalPrimitiveCount() const { return 0xFFFFFFFF; }
@@ -562,6 +567,9 @@ protected:
     std::unique_ptr<CTextureManager> m_textureManager;
     // Destroyed before the members above: renderers detach from the driver first.
     std::unique_ptr<CMaterialRendererManager> m_materialRendererManager;
+    // Texture warm-up's point and attribute map, made by the first warm-up.
+    struct SWarmUpObjects;
+    std::shared_ptr<SWarmUpObjects> m_warmUp;
 };
 
 } // namespace vantor::video

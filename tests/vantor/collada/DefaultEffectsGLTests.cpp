@@ -1,21 +1,25 @@
 // The built-in renderers loaded from the generated "DefaultEffects.bdae" and its GLSL sources on real OpenGL ES
 // 1.1 and 2.0 contexts (Mesa), drawn and read back; and an effect whose program is missing, which draws pink.
 #include "tests/support/TempSandbox.h"
+#include "tests/vantor/video/DefaultEffectsBundle.h"
 #include "tests/vantor/video/GLDrawTest.h"
 #include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/EffectParameterTypes.h"
+#include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/ITexture.h"
 #include "vantor/video/STextureDesc.h"
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -35,14 +39,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        write("DefaultEffects.bdae", tools::WriteDefaultEffects());
-        for (const auto& [name, text] : tools::DefaultEffectSources()) {
-            write(name, text);
-        }
-        // No configuration and no shader pack: the sources are compiled as they are.
-        write("glsl.config", "\n");
-        std::filesystem::create_directories(sandbox.Bundle() / "GLSL");
-        write("GLSL/file.map", "\n");
+        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
         app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
         startDevice();
         manager = driver->getMaterialRendererManager();
@@ -144,6 +141,54 @@ TEST_P(DefaultEffectsTest, BuiltInsDrawTheirTexturesAndColours) {
                 << renderer->getName() << " channel " << channel;
         }
     }
+}
+
+// Half of each texture by default: a program's mix, the fixed-function pipeline's interpolating second unit.
+TEST_P(DefaultEffectsTest, TheLerpEffectMixesItsTwoTextures) {
+    const Ptr<ITexture> red = texture("red", kRed);
+    const Ptr<ITexture> blue = texture("blue", kBlue);
+    const Ptr<CMaterial> material = manager->createDefaultMaterial(16, nullptr);
+    ASSERT_NE(material, nullptr);
+    const Ptr<CMaterialRenderer>& renderer = material->getMaterialRenderer();
+    ASSERT_TRUE(material->setParameterTexture(renderer->getParameterID("Texture0"), 0, red.get()));
+    ASSERT_TRUE(material->setParameterTexture(renderer->getParameterID("Texture1"), 0, blue.get()));
+    clear();
+    drawQuad(*material);
+    const uint32_t pixel = pixelAt(32, 32);
+    EXPECT_NEAR(channel(pixel, 0), 128, 2);
+    EXPECT_NEAR(channel(pixel, 1), 0, 2);
+    EXPECT_NEAR(channel(pixel, 2), 128, 2);
+}
+
+// Warm-up draws one point with the texture in built-in 17, leaves the picture and the current material as they
+// were, and from another thread only queues the draw to the render thread.
+TEST_P(DefaultEffectsTest, TextureWarmUpDrawsAPointAndLeavesThePictureAsItWas) {
+    const Ptr<ITexture> green = texture("green", kGreen);
+    const Ptr<CMaterial> current = manager->createDefaultMaterial(5, nullptr);
+    driver->enableFeatures(EDF_TEXTURE_WARMUP, true);
+    driver->setMaterial(current.get(), nullptr);
+    clear();
+    const auto calls = layer();
+    driver->warmUpTexture(green.get(), 0);
+    const char* drawArrays = "glDrawArrays";
+    EXPECT_EQ(calls->count(drawArrays), 1);
+    EXPECT_EQ(pixelAt(32, 32), kBlack);
+    EXPECT_EQ(driver->getCurrentMaterial(), current.get());
+    const Ptr<CMaterial> warmUp = manager->getMaterialInstance(manager->getDefaultRendererID(17, nullptr), false);
+    Ptr<ITexture> held;
+    EXPECT_TRUE(warmUp->getParameterTexture(warmUp->getMaterialRenderer()->getParameterID("texture2d"), 0, held));
+    EXPECT_EQ(held, nullptr) << "the warm-up material lets the texture go";
+
+    calls->resetCounts();
+    std::thread([&] { driver->warmUpTexture(green.get(), 0); }).join();
+    EXPECT_EQ(calls->count(drawArrays), 0);
+    vantor::task::CTaskRunner().run(false);
+    EXPECT_EQ(calls->count(drawArrays), 1);
+
+    driver->enableFeatures(EDF_TEXTURE_WARMUP, false);
+    calls->resetCounts();
+    driver->warmUpTexture(green.get(), 0);
+    EXPECT_EQ(calls->count(drawArrays), 0);
 }
 
 TEST_P(DefaultEffectsTest, AnEffectWhoseProgramIsMissingGetsThePinkPass) {

@@ -1,10 +1,14 @@
 // Material renderers built from effect records: technique variants and effect lists, on the null profile (whose
-// shaders are empty, so only the renderer's shape is checked).
+// shaders are empty, so only the renderer's shape is checked); and materials whose values name a scene's light.
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/MeshDatabase.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/createMaterialRendererForProfile.h"
+#include "vantor/video/CLight.h"
+#include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CNullDriver.h"
@@ -26,8 +30,9 @@ struct STechniqueDescription {
 
 // An effect whose fixed-function section holds the techniques; with variant rows, a map of one renderer
 // technique "main" whose rows pick the effect technique per variant.
-void addEffect(W& writer, W::TRecord<SEffect> effect, const char* id, const std::vector<STechniqueDescription>& techniques,
-               const std::vector<const char*>& variants = {}, const std::string& rows = {}) {
+void addEffect(W& writer, W::TRecord<SEffect> effect, const char* id,
+               const std::vector<STechniqueDescription>& techniques, const std::vector<const char*>& variants = {},
+               const std::string& rows = {}) {
     writer.set(effect, SEffect::id, id);
     writer.set(effect, SEffect::name, id);
     const auto profile = writer.inlined(effect, SEffect::fixedFunctionProfile);
@@ -130,6 +135,54 @@ TEST_F(EffectConstructionTest, ARowNamingNoTechniqueLeavesOnlyTheInvalidTechniqu
     ASSERT_EQ(renderer->getTechniqueCount(), 1);
     EXPECT_STREQ(renderer->getTechnique(0).name.c_str(), "**invalid**");
     EXPECT_TRUE(Logged("finalizing renderer built: empty technique list", 3));
+}
+
+// Renderers with a colour and two light elements, whatever the effect; the material record's values are applied
+// by the factory's own material building.
+class LightRendererFactory : public CColladaFactory {
+public:
+    Ptr<vantor::video::CMaterialRenderer> createMaterialRenderer(const CColladaDatabase&, vantor::video::IVideoDriver*,
+                                                                 TResRef<SEffect>, const char*, const char*,
+                                                                 CRootSceneNode*) override {
+        using vantor::video::SShaderParameterDef;
+        return Ptr<vantor::video::CMaterialRenderer>(new vantor::video::CMaterialRenderer(
+            "lit",
+            {SShaderParameterDef("diffuseColor", vantor::video::ESPS_NONE, vantor::video::ESPVT_FLOAT4, 1, 0xFFFFFFFF),
+             SShaderParameterDef("lights", vantor::video::ESPS_LIGHT, vantor::video::ESPVT_LIGHT, 2, 0xFFFFFFFF)}));
+    }
+};
+
+TEST_F(EffectConstructionTest, AMaterialNamingALightIsBoundToItWhenTheSceneIsBuilt) {
+    tools::SMeshDatabaseSource source;
+    source.meshes = {tools::MakeGridMesh("quad", 1, 2.0f)};
+    // The lone "#" ends the list: the second element stays unbound.
+    source.materials = {{"hull", {1, 1, 1, 1}, {"#lamp", "#"}}};
+    source.lights = {{"lamp"}};
+    tools::SNodeSource ship;
+    ship.id = "ship";
+    ship.mesh = 0;
+    ship.materials = {0};
+    tools::SNodeSource lamp;
+    lamp.id = "lamp";
+    lamp.light = 0;
+    source.nodes = {ship, lamp};
+    WriteData("lit.bdae", tools::WriteMeshDatabase(source));
+    LightRendererFactory factory;
+    CColladaDatabase database("lit.bdae", &factory);
+    const Ptr<CRootSceneNode> root = database.constructScene(driver.get());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getMaterialCount(), 1u);
+    const Ptr<vantor::video::CMaterial> material = root->getMaterial(0);
+    const Ptr<vantor::scene::CLightSceneNode> light = root->findLight("lamp");
+    ASSERT_NE(light, nullptr);
+    Ptr<vantor::video::CLight> bound;
+    ASSERT_TRUE(material->getParameterLight(1, 0, bound));
+    EXPECT_EQ(bound, light->getLight());
+    ASSERT_TRUE(material->getParameterLight(1, 1, bound));
+    EXPECT_EQ(bound, nullptr);
+    EXPECT_EQ(material->getOwner(), root.get());
+    // The scene's instance is reused for the same record.
+    EXPECT_EQ(factory.createMaterial(database, driver.get(), database.findMaterial("hull"), root.get()), material);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace vantor;
@@ -53,6 +55,23 @@ protected:
                 texels[y * 4 + x] = quadrant[(y / 2) * 2 + x / 2];
             }
         }
+        texture->unlock();
+        texture->setMinFilter(ETFT_NEAREST);
+        texture->setMagFilter(ETFT_NEAREST);
+        return texture;
+    }
+
+    // A 2 x 2 texture of one texel value (0xAABBGGRR), sampled nearest.
+    Ptr<ITexture> solid(const char* name, uint32_t texel) {
+        STextureDesc description;
+        description.format = EPF_R8G8B8A8;
+        description.width = 2;
+        description.height = 2;
+        Ptr<ITexture> texture = driver->createTexture(name, description);
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        std::fill_n(static_cast<uint32_t*>(texture->lock(ITexture::kLockClientOnly, 0, 0)), 4, texel);
         texture->unlock();
         texture->setMinFilter(ETFT_NEAREST);
         texture->setMagFilter(ETFT_NEAREST);
@@ -169,6 +188,52 @@ TEST_P(C2DDriverGLTest, CornerColoursMeetInTheMiddleAndAClipCutsAFill) {
     driver->draw2DRectangle(SColor(0, 255, 0, 255), core::rect<int>(16, 36, 32, 44), &half);
     EXPECT_EQ(pixelAt(16, 36), kGreen);
     EXPECT_EQ(pixelAt(24, 36), kBlack);
+    driver->endScene2D();
+}
+
+// Images are tinted by their colour. The opaque kind blends by the colour's alpha alone, the alpha kind by the
+// texture's too, and the premultiplied kind adds its colour over what lies beneath.
+TEST_P(C2DDriverGLTest, ImagesTakeTheirColourAndBlendByTheirKind) {
+    const Ptr<ITexture> clearGreen = solid("clear-green", 0x0000FF00u);
+    const Ptr<ITexture> white = solid("white", 0xFFFFFFFFu);
+    const Ptr<ITexture> halfGreen = solid("half-green", 0x80008000u); // premultiplied: green at half alpha
+    ASSERT_NE(halfGreen, nullptr);
+    EXPECT_STREQ(driver2D->getMaterial(halfGreen.get(), true, true)->getMaterialRenderer()->getName(),
+                 C2DDriver::kPremultipliedEffectName);
+
+    driver->beginScene2D();
+    driver->draw2DRectangle(SColor(0, 0, 255, 255), core::rect<int>(0, 0, 64, 64), nullptr);
+    const core::rect<int> source(0, 0, 2, 2);
+    struct Case {
+        ITexture* texture;
+        SColor color;
+        bool alpha;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {clearGreen.get(), SColor(0xFFFFFFFFu), false, kGreen},
+        {clearGreen.get(), SColor(0xFFFFFFFFu), true, kBlue},
+        {white.get(), SColor(255, 0, 0, 255), true, kRed},
+        {white.get(), SColor(255, 0, 0, 128), false, vantor::testing::rgb(128, 0, 127)},
+    };
+    int x = 0;
+    for (const Case& test : cases) {
+        driver->draw2DImagePart(test.texture, core::vector2d<int>(x, 0), source, nullptr, test.color, test.alpha);
+        const uint32_t pixel = pixelAt(x + 1, 1);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(GLDrawTest::channel(pixel, channel), GLDrawTest::channel(test.expected, channel), 2)
+                << "image at " << x << ", channel " << channel;
+        }
+        x += 8;
+    }
+
+    driver->set2DTextureMaterial(halfGreen.get(), true, true);
+    const SColor opaqueWhite[4] = {SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu), SColor(0xFFFFFFFFu)};
+    driver->draw2DRectangle(core::rect<int>(x, 0, x + 2, 2), source, opaqueWhite, nullptr);
+    const uint32_t pixel = pixelAt(x + 1, 1);
+    EXPECT_NEAR(channel(pixel, 0), 0, 2);
+    EXPECT_NEAR(channel(pixel, 1), 128, 2);
+    EXPECT_NEAR(channel(pixel, 2), 127, 2);
     driver->endScene2D();
 }
 

@@ -8,13 +8,14 @@
 
 namespace vantor::testing {
 
-// Writes the generated built-in effects file and its GLSL sources into a bundle folder, with an empty GLSL
+// Writes the generated built-in effects files and their GLSL sources into a bundle folder, with an empty GLSL
 // configuration and shader-pack map, so that the sources are compiled as they are.
 inline void writeDefaultEffectsBundle(const std::filesystem::path& bundle) {
     const auto write = [&bundle](const std::string& name, const std::string& bytes) {
         std::ofstream(bundle / name, std::ios::binary) << bytes;
     };
     write("DefaultEffects.bdae", tools::WriteDefaultEffects());
+    write("UnlitTexturesPremultiply.bdae", tools::WriteUnlitTexturesPremultiply());
     for (const auto& [name, text] : tools::DefaultEffectSources()) {
         write(name, text);
     }
