@@ -66,6 +66,8 @@ void DesktopWindow::show(const std::vector<uint8_t>& rgba, int width, int height
         if (m_texture == nullptr) {
             return;
         }
+        // The game's layer is opaque: the frame's alpha is not blended over the window's clear colour.
+        SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
     }
     SDL_UpdateTexture(m_texture, nullptr, rgba.data(), width * 4);
     SDL_RenderClear(m_renderer);

@@ -171,7 +171,7 @@ TEST_F(SkinningTest, BoneCountsAboveAByteAreReadAtFullWidth) {
 
     SSkinState state;
     state.mark(SSkinState::kAll);
-    detail::CSoftwareSkinTechnique technique(data.get(), &state);
+    collada::detail::CSoftwareSkinTechnique technique(data.get(), &state);
     MakeSkeleton(skin, 2);
     technique.setRootNode(root.get());
     technique.updatePalette();
@@ -220,7 +220,7 @@ TEST_F(SkinningTest, TheSkinsDataIsMadeOnceAndKeptByItsFile) {
     // A material technique the GPU cannot serve leaves it in client memory; one it can moves it to static
     // device storage, to be uploaded once.
     SSkinState state;
-    detail::CHardwareMatrixSkinTechnique technique(first.get(), &state);
+    collada::detail::CHardwareMatrixSkinTechnique technique(first.get(), &state);
     constexpr uint32_t kPair = (1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES);
     EXPECT_FALSE(technique.isSupported(kPair, 2, 4));
     EXPECT_EQ(buffer->getUsage(), video::EBU_CLIENT_MEMORY);
@@ -241,7 +241,7 @@ TEST_F(SkinningTest, BonesAreFoundByNameIgnoringCaseAndMissingOnesKeepTheIdentit
 
     SSkinState state;
     state.mark(SSkinState::kAll);
-    detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
+    collada::detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
     technique.setRootNode(root.get());
     technique.updatePalette();
     ASSERT_EQ(state.boneMatrices.size(), 3u);
@@ -259,7 +259,7 @@ TEST_F(SkinningTest, SoftwareSkinningMatchesAPerVertexGLMLoop) {
     video::CNullDriver driver(nullptr, {16, 16});
     SSkinState state;
     state.mark(SSkinState::kAll);
-    detail::CSoftwareSkinTechnique technique(data.get(), &state);
+    collada::detail::CSoftwareSkinTechnique technique(data.get(), &state);
     technique.setRootNode(root.get());
 
     std::vector<glm::mat4> palette;
@@ -311,7 +311,7 @@ TEST_F(SkinningTest, WithTheKeepFlagABufferIsSkinnedOncePerFrame) {
     for (const bool keep : {true, false}) {
         SSkinState state;
         state.mark(SSkinState::kAll);
-        detail::CSoftwareSkinTechnique technique(data.get(), &state);
+        collada::detail::CSoftwareSkinTechnique technique(data.get(), &state);
         technique.setKeepDefault(keep);
         technique.setRootNode(root.get());
         SourceBuffer source(skin, 0, 2);
@@ -343,7 +343,7 @@ TEST_F(SkinningTest, InfluencesBeyondTheBuffersRangeLeaveItUnskinned) {
     video::CNullDriver driver(nullptr, {16, 16});
     SSkinState state;
     state.mark(SSkinState::kAll);
-    detail::CSoftwareSkinTechnique technique(data.get(), &state);
+    collada::detail::CSoftwareSkinTechnique technique(data.get(), &state);
     technique.setRootNode(root.get());
     // Buffer 0's lists name vertices 0 to 9; a range of 5 vertices cannot take them.
     SourceBuffer source(skin, 0, 5);
@@ -379,18 +379,18 @@ TEST_F(SkinningTest, LightVectorsFollowTheBonesAndAVertexStopsAtItsFirstZeroWeig
     float position[3];
     float normal[3];
     float color[4];
-    detail::SSkinStream streams[2];
+    collada::detail::SSkinStream streams[2];
     const float sourcePosition[3] = {1, 2, 3};
     const float sourceNormal[3] = {1, 0, 0};
     streams[0] = {reinterpret_cast<const uint8_t*>(sourcePosition), 12, reinterpret_cast<uint8_t*>(position), 12};
     streams[1] = {reinterpret_cast<const uint8_t*>(sourceNormal), 12, reinterpret_cast<uint8_t*>(normal), 12};
-    detail::SSkinLight light;
+    collada::detail::SSkinLight light;
     light.directional = true;
     light.vector[0] = 2; // normalised before use
     light.vector[1] = 0;
     light.vector[2] = 0;
     light.color = reinterpret_cast<uint8_t*>(color);
-    detail::skinVerticesWithLight(*data, 0, 1, palette, streams, 2, light);
+    collada::detail::skinVerticesWithLight(*data, 0, 1, palette, streams, 2, light);
     EXPECT_FLOAT_EQ(position[0], 8);
     EXPECT_FLOAT_EQ(position[1], 1);
     EXPECT_FLOAT_EQ(position[2], 3);
@@ -407,7 +407,7 @@ TEST_F(SkinningTest, LightVectorsFollowTheBonesAndAVertexStopsAtItsFirstZeroWeig
     light.vector[0] = 1;
     light.vector[1] = 2;
     light.vector[2] = 13;
-    detail::skinVerticesWithLight(*data, 0, 1, palette, streams, 2, light);
+    collada::detail::skinVerticesWithLight(*data, 0, 1, palette, streams, 2, light);
     EXPECT_FLOAT_EQ(color[0], 0.5f);
     EXPECT_FLOAT_EQ(color[1], 0.5f);
     EXPECT_FLOAT_EQ(color[2], 1.0f);
@@ -425,7 +425,7 @@ TEST_F(SkinningTest, TheBoxFollowsTheBonesByTwoCornersOrByTheirPositions) {
     const core::matrix4 still;
     const core::matrix4* bones[] = {&turned, &still, nullptr};
     core::aabbox3df box = core::aabbox3df::empty();
-    detail::addSkinBonesToBox(*withBoxes, bones, 3, box);
+    collada::detail::addSkinBonesToBox(*withBoxes, bones, 3, box);
     // The two transformed corners of bone 0 share x = 5, so the box is far narrower than the eight-corner hull.
     EXPECT_NEAR(box.MinEdge.X, 0.0f, 1e-5f);
     EXPECT_NEAR(box.MaxEdge.X, 5.0f, 1e-5f);
@@ -443,7 +443,7 @@ TEST_F(SkinningTest, TheBoxFollowsTheBonesByTwoCornersOrByTheirPositions) {
     }
     matrices[299].setTranslation({0, 0, 42});
     box = core::aabbox3df::empty();
-    detail::addSkinBonesToBox(*many, pointers.data(), 300, box);
+    collada::detail::addSkinBonesToBox(*many, pointers.data(), 300, box);
     EXPECT_EQ(box.MaxEdge.Z, 42.0f);
     EXPECT_EQ(box.MinEdge.Z, 0.0f);
 }
@@ -461,7 +461,7 @@ TEST_F(SkinningTest, TheGPUTechniqueHandsTheMaterialAWeightMaskForTheSkinsWeight
         "skinned", {video::SShaderParameterDef("mask", video::ESPS_WEIGHT_MASK, video::ESPVT_FLOAT4, 1, 0)}));
     SSkinState state;
     state.mark(SSkinState::kAll);
-    detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
+    collada::detail::CHardwareMatrixSkinTechnique technique(data.get(), &state);
     technique.setRootNode(root.get());
     SSkinBuffer buffer;
     buffer.material = video::CMaterial::allocate(renderer, "skin");
@@ -492,7 +492,7 @@ TEST(HardwareSkinTechnique, NeedsTheSkinStreamsAndAPaletteArrayHoldingEveryBone)
         {kPair, 0, 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(detail::CHardwareMatrixSkinTechnique::isTechniqueSupported(c.mask, c.arraySize, c.bones), c.supported)
+        EXPECT_EQ(collada::detail::CHardwareMatrixSkinTechnique::isTechniqueSupported(c.mask, c.arraySize, c.bones), c.supported)
             << c.arraySize << " for " << c.bones;
     }
 }
