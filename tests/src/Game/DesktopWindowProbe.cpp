@@ -218,9 +218,15 @@ int main(int argc, char** argv) {
     if (!WaitFor([&] { return (window = FindWindow(display, "Vesk 3")) != 0; }, 60.0)) {
         return finish(1, "no window named \"Vesk 3\" appeared");
     }
-    if (!WaitFor([&] { return FindWindow(display, "Vesk 3 - second screen") != 0; }, 30.0)) {
+    Window second = 0;
+    if (!WaitFor([&] { return (second = FindWindow(display, "Vesk 3 - second screen")) != 0; }, 30.0)) {
         return finish(1, "the second screen has no window");
     }
+    // Without a window manager both windows open centred, the second one over the main window's middle:
+    // it goes to the screen's bottom-right corner so that the main window can be read whole.
+    const Screen* screen = DefaultScreenOfDisplay(display);
+    XMoveWindow(display, second, WidthOfScreen(screen) - 320, HeightOfScreen(screen) - 240);
+    XSync(display, False);
     if (!WaitFor([&] { return std::filesystem::exists(picture) && std::filesystem::file_size(picture) > 0; }, 60.0)) {
         return finish(1, "the program wrote no picture");
     }
@@ -253,10 +259,8 @@ int main(int argc, char** argv) {
             return best >= 0.95;
         },
         20.0);
-    // Known fault: with the lit sample panels the window shows the panels' outlines with black insides
-    // (about 88% of the picture), so a mismatch is reported but does not end the probe until it is mended.
     if (best < 0.95) {
-        std::printf("KNOWN FAULT: the window shows %.1f%% of the presented picture\n", best * 100.0);
+        return finish(1, "the window shows " + std::to_string(best * 100.0) + "% of the presented picture");
     }
 
     // A press 100 pixels right of and 50 below the window's corner: in landscape at scale 2, the
