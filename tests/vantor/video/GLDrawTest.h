@@ -141,6 +141,37 @@ public:
         functions().readPixels(0, 0, gl->width(), gl->height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
+    // The same scene drawn with batching off, then on: both pictures and their draw calls.
+    struct SBatchingComparison {
+        std::vector<uint32_t> unbatched;
+        std::vector<uint32_t> batched;
+        int unbatchedCalls = 0;
+        int batchedCalls = 0;
+
+        std::size_t differingPixels() const {
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < unbatched.size() && p < batched.size(); ++p) {
+                differing += unbatched[p] != batched[p] ? 1 : 0;
+            }
+            return differing;
+        }
+    };
+    template <typename DrawScene> SBatchingComparison drawUnbatchedThenBatched(DrawScene&& drawScene) {
+        SBatchingComparison result;
+        auto calls = layer();
+        const auto drawCalls = [&] { return calls->count("glDrawElements") + calls->count("glDrawArrays"); };
+        drawScene();
+        result.unbatched = readPixels();
+        result.unbatchedCalls = drawCalls();
+        clear();
+        calls->resetCounts();
+        driver->enableFeatures(video::EDF_BATCHING, true);
+        drawScene();
+        driver->enableFeatures(video::EDF_BATCHING, false);
+        result.batched = readPixels();
+        result.batchedCalls = drawCalls();
+        return result;
+    }
     // x from the left, y from the top.
     uint32_t pixelAt(int x, int y) {
         uint32_t pixel = 0;

@@ -106,27 +106,13 @@ TEST_P(GLES1BatchingTest, BatchedAndUnbatchedDrawsGiveTheSamePicture) {
         driver->setMaterial(nullptr, nullptr);
     };
 
-    auto layer = this->layer();
-    drawScene();
-    const std::vector<uint32_t> unbatched = readPixels();
-    const int unbatchedCalls = layer->count("glDrawElements") + layer->count("glDrawArrays");
+    const SBatchingComparison pictures = drawUnbatchedThenBatched(drawScene);
+    const std::vector<uint32_t>& unbatched = pictures.unbatched;
 
-    clear();
-    layer->resetCounts();
-    driver->enableFeatures(EDF_BATCHING, true);
-    drawScene();
-    driver->enableFeatures(EDF_BATCHING, false);
-    const std::vector<uint32_t> batched = readPixels();
-    const int batchedCalls = layer->count("glDrawElements") + layer->count("glDrawArrays");
-
-    EXPECT_EQ(unbatchedCalls, 49);
-    EXPECT_LT(batchedCalls, 30);
+    EXPECT_EQ(pictures.unbatchedCalls, 49);
+    EXPECT_LT(pictures.batchedCalls, 30);
     EXPECT_LT(std::count(unbatched.begin(), unbatched.end(), kBlack), 64 * 64 - 1000);
-    std::size_t differing = 0;
-    for (std::size_t p = 0; p < unbatched.size(); ++p) {
-        differing += unbatched[p] != batched[p] ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(pictures.differingPixels(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ES1, GLES1BatchingTest, ::testing::Values(platform::gl::EAGLRenderingAPI::OpenGLES1),
