@@ -22,6 +22,9 @@
 // seen from inside). Textured effects take the vertex colour as the fixed-function pipeline does (a mesh without
 // colours draws white). "UnlitTexturesPremultiply.bdae" holds the 2D driver's premultiplied-alpha effect
 // "UnlitTexturePremultiply-fx": Texture0 x vertex colour blended with (one, one minus source alpha), no depth.
+// The 2D driver's three textured effects (7, 10 and the premultiplied one) have a technique 1 for split textures:
+// their programs take the texture's alpha from its attached alpha texture ("Texture0_alpha", in the channel
+// "Texture0_alphachannelmask" selects).
 #include "tools/bdae/DefaultEffectsDatabase.h"
 
 #include "tools/bdae/CBdaeWriter.h"
@@ -62,6 +65,10 @@ enum EffectFlags : uint32_t {
     kPremultiplied = 1u << 13,
     // Samples the textures a warm-up draw sets, and blends to nothing: (zero, one).
     kForceCommit = 1u << 14,
+    // Has a second technique for split textures (the 2D driver selects technique 1 for them).
+    kSplitTechnique = 1u << 15,
+    // The texture's alpha comes from its attached alpha texture, in the channel the texture names.
+    kSplitAlpha = 1u << 16,
 };
 
 struct SDefaultEffect {
@@ -79,10 +86,11 @@ constexpr SDefaultEffect kEffects[] = {
     {"Unlit Non Textured Blend No Depth", kVertexColor | kBlend | kNoDepth},
     {"Unlit Textured", kTexturedColor},
     {"Unlit Textured Blend", kTexturedColor | kColorAlpha | kBlend},
-    {"Unlit Textured Blend No Depth", kTexturedColor | kColorAlpha | kBlend | kNoDepth},
+    {"Unlit Textured Blend No Depth", kTexturedColor | kColorAlpha | kBlend | kNoDepth | kSplitTechnique},
     {"Unlit Textured Additive Blend No Depth No Culling", kTexturedColor | kAdditive | kNoDepth | kNoCulling},
     {"Unlit Textured Blend Texture Alpha No Culling", kTexturedColor | kBlend | kNoCulling},
-    {"Unlit Textured Blend Texture Alpha No Culling No Depth", kTexturedColor | kBlend | kNoCulling | kNoDepth},
+    {"Unlit Textured Blend Texture Alpha No Culling No Depth",
+     kTexturedColor | kBlend | kNoCulling | kNoDepth | kSplitTechnique},
     {"Unlit Textured No Depth", kTexturedColor | kNoDepth},
     {"Unlit Textured On Far", kTexturedColor | kOnFar},
     {"Unlit Cube Map On Far", kCubeMap | kMaterialColor | kOnFar},
@@ -92,8 +100,8 @@ constexpr SDefaultEffect kEffects[] = {
     {"Force Commit Texture", kForceCommit | kNoDepth | kNoCulling},
 };
 
-constexpr SDefaultEffect kPremultipliedEffect = {"UnlitTexturePremultiply-fx",
-                                                 kTexturedColor | kPremultiplied | kNoDepth | kNoCulling};
+constexpr SDefaultEffect kPremultipliedEffect = {
+    "UnlitTexturePremultiply-fx", kTexturedColor | kPremultiplied | kNoDepth | kNoCulling | kSplitTechnique};
 
 constexpr const char* kVertexSourceName = "DefaultEffect.vert";
 constexpr const char* kFragmentSourceName = "DefaultEffect.frag";
@@ -155,6 +163,10 @@ varying mediump vec2 vTexCoord0;
 #ifdef TEXTURED
 uniform sampler2D Texture0;
 #endif
+#ifdef SPLIT_ALPHA
+uniform sampler2D Texture0_alpha;
+uniform lowp vec4 Texture0_alphachannelmask;
+#endif
 #ifdef MULTI_TEXTURE
 varying mediump vec2 vTexCoord1;
 uniform sampler2D Texture1;
@@ -180,6 +192,9 @@ void main(void)
 #endif
 #if defined(TEXTURED) && defined(COLOR_ALPHA)
     color.rgb *= texture2D(Texture0, vTexCoord0).rgb;
+#elif defined(TEXTURED) && defined(SPLIT_ALPHA)
+    color.rgb *= texture2D(Texture0, vTexCoord0).rgb;
+    color.a *= dot(texture2D(Texture0_alpha, vTexCoord0), Texture0_alphachannelmask);
 #elif defined(TEXTURED)
     color *= texture2D(Texture0, vTexCoord0);
 #endif
@@ -211,6 +226,7 @@ std::string options(uint32_t flags) {
         {kMultiTexture, "MULTI_TEXTURE"}, {kLerp, "LERP"},
         {kNoMatrices, "NO_MATRICES"},     {kOnFar, "ON_FAR"},
         {kColorAlpha, "COLOR_ALPHA"},     {kForceCommit, "FORCE_COMMIT"},
+        {kSplitAlpha, "SPLIT_ALPHA"},
     };
     for (const auto& [flag, define] : defines) {
         if ((flags & flag) != 0) {
@@ -360,7 +376,6 @@ W::TTable<SEffectParameter> addParameters(W& writer, const std::vector<SParamete
 }
 
 // Bindings of every parameter (stage 0) for a pass of either profile.
-// Bindings of every parameter (stage 0) for a pass of either profile.
 W::TTable<SEffectBinding> addBindings(W& writer, const std::vector<SParameter>& parameters, bool bySymbol) {
     const auto table = writer.addTable<SEffectBinding>(static_cast<int32_t>(parameters.size()));
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -415,23 +430,44 @@ std::string fragmentStateBytes(uint32_t flags) {
     return bytes;
 }
 
-// The programmable profile: one technique "default" of one pass compiling the two sources with the defines.
+// A technique of an effect: its name and the flags its pass is built from.
+struct STechnique {
+    const char* name;
+    uint32_t flags;
+};
+
+// Technique 0 "default"; an effect with a split technique adds technique 1 "split alpha", which takes the
+// texture's alpha from the attached alpha texture. Where technique 0 ignores the texture's alpha (the 2D images
+// without alpha), technique 1 ignores the alpha texture as well.
+std::vector<STechnique> techniquesOf(uint32_t flags) {
+    std::vector<STechnique> techniques{{"default", flags}};
+    if ((flags & kSplitTechnique) != 0) {
+        techniques.push_back({"split alpha", (flags & kColorAlpha) != 0 ? flags : flags | kSplitAlpha});
+    }
+    return techniques;
+}
+
+// The programmable profile: per technique one pass compiling the two sources with that technique's defines.
 void addProgrammableProfile(W& writer, W::TRecord<SEffect> effect, const char* vertexSource, const char* fragmentSource,
-                            const std::string& defines, const std::vector<SParameter>& parameters,
-                            const RenderState& state) {
+                            const std::vector<std::pair<const char*, std::string>>& techniqueDefines,
+                            const std::vector<SParameter>& parameters, const RenderState& state) {
     using Profile = TEffectProfile<SEffectPassGLES2>;
     const auto profile = writer.inlined(effect, SEffect::programmableProfile);
-    const auto pass = writer.addTable<SEffectPassGLES2>(1);
-    writer.set(pass[0], SEffectPassGLES2::vertexProgram, vertexSource);
-    writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
-    writer.set(pass[0], SEffectPassGLES2::fragmentProgram, fragmentSource);
-    writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
-    setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
-    writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
-    const auto technique = writer.addTable<Profile::Technique>(1);
-    writer.set(technique[0], Profile::Technique::name, "default");
-    writer.set(technique[0], Profile::Technique::passes, pass);
-    writer.set(profile, Profile::techniques, technique);
+    const auto count = static_cast<int32_t>(techniqueDefines.size());
+    const auto techniques = writer.addTable<Profile::Technique>(count);
+    for (int32_t t = 0; t < count; ++t) {
+        const auto& [name, defines] = techniqueDefines[static_cast<std::size_t>(t)];
+        const auto pass = writer.addTable<SEffectPassGLES2>(1);
+        writer.set(pass[0], SEffectPassGLES2::vertexProgram, vertexSource);
+        writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
+        writer.set(pass[0], SEffectPassGLES2::fragmentProgram, fragmentSource);
+        writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
+        setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
+        writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
+        writer.set(techniques[t], Profile::Technique::name, name);
+        writer.set(techniques[t], Profile::Technique::passes, pass);
+    }
+    writer.set(profile, Profile::techniques, techniques);
     writer.set(profile, Profile::parameters, addParameters(writer, parameters));
 }
 
@@ -441,23 +477,31 @@ void addEffect(W& writer, W::TRecord<SEffect> effect, const SDefaultEffect& desc
     const std::vector<SParameter> fixedParameters = parametersOf(description.flags, true);
     const std::vector<SParameter> parameters = parametersOf(description.flags, false);
     const RenderState state = renderState(description.flags);
+    const std::vector<STechnique> techniques = techniquesOf(description.flags);
 
-    // Fixed-function profile: one technique of one pass.
+    // Fixed-function profile: one pass per technique. Its passes bind material parameters to texture units, and
+    // the alpha texture is no material parameter, so the split technique draws as technique 0 does here.
     using FixedProfile = TEffectProfile<SEffectPassGLES>;
     const auto fixedProfile = writer.inlined(effect, SEffect::fixedFunctionProfile);
-    const auto fixedPass = writer.addTable<SEffectPassGLES>(1);
-    writer.set(fixedPass[0], SEffectPassGLES::vertexState, 0u);
-    writer.setRaw(fixedPass[0], SEffectPassGLES::fragmentState.kOffset, fragmentStateBytes(description.flags));
-    setRenderStates(writer, writer.inlined(fixedPass[0], SEffectPassGLES::renderStates), state);
-    writer.set(fixedPass[0], SEffectPassGLES::bindings, addBindings(writer, fixedParameters, false));
-    const auto fixedTechnique = writer.addTable<FixedProfile::Technique>(1);
-    writer.set(fixedTechnique[0], FixedProfile::Technique::name, "default");
-    writer.set(fixedTechnique[0], FixedProfile::Technique::passes, fixedPass);
-    writer.set(fixedProfile, FixedProfile::techniques, fixedTechnique);
+    const auto fixedTechniques = writer.addTable<FixedProfile::Technique>(static_cast<int32_t>(techniques.size()));
+    for (std::size_t t = 0; t < techniques.size(); ++t) {
+        const auto fixedPass = writer.addTable<SEffectPassGLES>(1);
+        writer.set(fixedPass[0], SEffectPassGLES::vertexState, 0u);
+        writer.setRaw(fixedPass[0], SEffectPassGLES::fragmentState.kOffset, fragmentStateBytes(description.flags));
+        setRenderStates(writer, writer.inlined(fixedPass[0], SEffectPassGLES::renderStates), state);
+        writer.set(fixedPass[0], SEffectPassGLES::bindings, addBindings(writer, fixedParameters, false));
+        const auto technique = fixedTechniques[static_cast<int32_t>(t)];
+        writer.set(technique, FixedProfile::Technique::name, techniques[t].name);
+        writer.set(technique, FixedProfile::Technique::passes, fixedPass);
+    }
+    writer.set(fixedProfile, FixedProfile::techniques, fixedTechniques);
     writer.set(fixedProfile, FixedProfile::parameters, addParameters(writer, fixedParameters));
 
-    addProgrammableProfile(writer, effect, kVertexSourceName, kFragmentSourceName, options(description.flags),
-                           parameters, state);
+    std::vector<std::pair<const char*, std::string>> techniqueDefines;
+    for (const STechnique& technique : techniques) {
+        techniqueDefines.emplace_back(technique.name, options(technique.flags));
+    }
+    addProgrammableProfile(writer, effect, kVertexSourceName, kFragmentSourceName, techniqueDefines, parameters, state);
 }
 
 } // namespace
@@ -508,7 +552,7 @@ void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::str
     }
     writer.set(effect, SEffect::id, name);
     writer.set(effect, SEffect::name, name);
-    addProgrammableProfile(writer, effect, vertexSource, fragmentSource, defines, parameters, state);
+    addProgrammableProfile(writer, effect, vertexSource, fragmentSource, {{"default", defines}}, parameters, state);
 }
 
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources() {

@@ -4,8 +4,12 @@
 #include "tests/support/TempSandbox.h"
 #include "tests/vantor/video/DefaultEffectsBundle.h"
 #include "tests/vantor/video/GLDrawTest.h"
+#include "tests/vantor/video/ImageTestFiles.h"
+#include "tools/vantor/PvrFileWriter.h"
+#include "tools/vantor/ZipArchiveWriter.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRendererManager.h"
+#include "vantor/video/CTextureManager.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +238,49 @@ TEST_P(C2DDriverGLTest, ImagesTakeTheirColourAndBlendByTheirKind) {
     EXPECT_NEAR(channel(pixel, 0), 0, 2);
     EXPECT_NEAR(channel(pixel, 1), 128, 2);
     EXPECT_NEAR(channel(pixel, 2), 127, 2);
+    driver->endScene2D();
+}
+
+// A split texture loaded from its archive: an opaque green colour file and an alpha file whose blue channel
+// (the archive's channel 2) is 255 in its left column and 0 in its right one, while its own alpha is 255.
+TEST_P(C2DDriverGLTest, ASplitTextureTakesItsAlphaFromTheAlphaFile) {
+    const auto pvr = [](uint32_t left, uint32_t right) {
+        std::string texels;
+        for (const uint32_t texel : {left, right, left, right}) {
+            texels.append(reinterpret_cast<const char*>(&texel), 4);
+        }
+        return tools::PvrFileWriter(2, 2, 18, texels).write();
+    };
+    const uint32_t channel = 2;
+    tools::ZipArchiveWriter archive;
+    archive.addStored("SPLIT", std::string(reinterpret_cast<const char*>(&channel), 4));
+    archive.addDeflated("rgb.pvr", pvr(kGreen, kGreen));
+    archive.addDeflated("alpha.pvr", pvr(0xFFFF0000u, 0xFF000000u));
+    CTextureManager* manager = driver->getTextureManager();
+    manager->setFlags(manager->getFlags() | CTextureManager::ETMF_EXAMINE_ARCHIVES);
+    const Ptr<ITexture> split = manager->getTextureFromFile(vantor::testing::imageFile(archive.write(), "split.tex"));
+    ASSERT_NE(split, nullptr);
+    ASSERT_NE(split->getLinkedTexture(), nullptr);
+    for (ITexture* texture : {split.get(), split->getLinkedTexture().get()}) {
+        texture->setMinFilter(ETFT_NEAREST);
+        texture->setMagFilter(ETFT_NEAREST);
+    }
+
+    driver->beginScene2D();
+    driver->draw2DRectangle(SColor(0, 0, 255, 255), core::rect<int>(0, 0, 64, 64), nullptr);
+    driver->draw2DImageRect(split.get(), core::rect<int>(0, 0, 16, 16), core::rect<int>(0, 0, 2, 2), nullptr, nullptr,
+                            true);
+    EXPECT_EQ(driver2D->getMaterial(split.get(), true, false)->getTechnique(), 1);
+    EXPECT_EQ(pixelAt(3, 3), kGreen);
+    if (!fixedFunction()) {
+        // The fixed-function units take their textures from material parameters only: there the split
+        // technique draws the colour file as technique 0 does.
+        EXPECT_EQ(pixelAt(12, 12), kBlue) << "transparent where the alpha file's blue channel is 0";
+    }
+    // Without alpha the image stays opaque, alpha file or not.
+    driver->draw2DImageRect(split.get(), core::rect<int>(16, 0, 32, 16), core::rect<int>(0, 0, 2, 2), nullptr, nullptr,
+                            false);
+    EXPECT_EQ(pixelAt(28, 12), kGreen);
     driver->endScene2D();
 }
 
