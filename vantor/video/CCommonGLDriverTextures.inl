@@ -136,6 +136,10 @@ bool CCommonGLDriver<Driver, Set>::setTexture(uint32_t unit, ITexture* texture, 
     if (unit >= static_cast<uint32_t>(m_textureUnits) || type >= kTextureTypes) {
         return false;
     }
+    // A view owns no device copy: its parent is bound in its place.
+    if (texture != nullptr && texture->isView()) {
+        texture = texture->getParentTexture().get();
+    }
     SBindingCache::STextureBinding& cached = m_bindings->textures[type][unit];
     auto* glTexture = static_cast<CTexture*>(texture);
     const auto updateDirty = [&] {

@@ -28,8 +28,9 @@ constexpr std::size_t alignUp(std::size_t size, std::size_t alignment) {
     return (size + alignment - 1) / alignment * alignment;
 }
 
+// A view draws with its parent's device copy: materials on either batch alike.
 ITexture* effectiveTexture(ITexture* texture) {
-    return texture;
+    return texture != nullptr && texture->isView() ? texture->getParentTexture().get() : texture;
 }
 
 } // namespace

@@ -44,12 +44,19 @@ float clampAnisotropy(float anisotropy) {
 } // namespace
 
 ITexture::ITexture(const char* name, IVideoDriver* driver, const STextureDesc& description)
-    : m_name(name != nullptr ? name : ""), m_state(std::make_unique<SState>()) {
+    : m_name(name != nullptr ? name : ""), m_ownedState(std::make_unique<SState>()), m_state(m_ownedState.get()) {
     m_state->driver = driver;
     initialise(description);
 }
 
+ITexture::ITexture(const char* name, const Ptr<ITexture>& parent)
+    : m_stateOwner(parent->isView() ? parent->m_stateOwner : parent), m_name(name != nullptr ? name : ""),
+      m_state(parent->m_state), m_width(parent->m_width), m_height(parent->m_height), m_depth(parent->m_depth) {}
+
 ITexture::~ITexture() {
+    if (isView()) {
+        return; // the parent keeps its state; the member release lets the parent go
+    }
     setClientData(nullptr, true, false);
     leavePolicy();
     // The alpha and placeholder textures and the source file go with the state record.

@@ -32,6 +32,10 @@ class IVideoDriver;
 // size rounded up to 128 bytes; in a face the levels at the level table's offsets. A copy that holds level 0
 // only (the device makes the other levels) spaces its faces by the size of level 0.
 //
+// A view is a second texture object over another texture's state record (its parent texture, the state owner):
+// it shares the parent's data, sampling state and device copy and owns none of them. Drivers bind the parent in
+// a view's place.
+//
 // A texture is used by one thread at a time; its state is not synchronised.
 class ITexture : public IReferenceCounted {
 public:
@@ -115,6 +119,9 @@ public:
     // What the texture is: kind, pixel format, layout, usage, size, whether it has mip levels.
     virtual STextureDesc getTextureDesc() const;
     const core::stringc& getName() const { return m_name; }
+    // The texture whose state a view shares; null for a texture that owns its state.
+    const Ptr<ITexture>& getParentTexture() const { return m_stateOwner; }
+    bool isView() const { return m_stateOwner != nullptr; }
     uint16_t getId() const { return m_id; }
     void setId(uint16_t id) { m_id = id; }
     IVideoDriver* getDriver() const { return m_state->driver; }
@@ -203,6 +210,9 @@ public:
 
 protected:
     ITexture(const char* name, IVideoDriver* driver, const STextureDesc& description);
+    // A view of the parent's state (of the parent's own parent when the parent is a view itself); its size is
+    // the parent's at construction.
+    ITexture(const char* name, const Ptr<ITexture>& parent);
 
     // The manager sets and clears the loading bits and drops client copies.
     friend class CTextureManager;
@@ -269,8 +279,12 @@ private:
     void reloadClientData();
     bool acceptsMinFilter(uint32_t filter) const;
 
+    // Set for a view: the texture that owns the state record m_state points at.
+    Ptr<ITexture> m_stateOwner;
     core::stringc m_name;
-    std::unique_ptr<SState> m_state;
+    // The state record: m_ownedState's for a texture that owns it, the parent's for a view.
+    std::unique_ptr<SState> m_ownedState;
+    SState* m_state = nullptr;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint32_t m_depth = 1;

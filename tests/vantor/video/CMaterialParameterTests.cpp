@@ -7,6 +7,7 @@
 #include "vantor/video/CLight.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/CTextureView.h"
 
 #include <gtest/gtest.h>
 
@@ -297,6 +298,21 @@ TEST_F(MaterialBatchingTest, HashesFollowValuesAndMultiPassTechniquesNeverBatch)
     a->setTechnique(1);
     a->updateTechniqueHash(1, 0);
     EXPECT_EQ(a->getTechniqueHash(1), 0xFFFFFFFFu);
+}
+
+// A view binds as its parent: materials holding one or the other hash alike; another texture does not.
+TEST_F(MaterialBatchingTest, TexturesHashAsTheTextureTheDriverBinds) {
+    const uint16_t texture = renderer->getParameterID("texture0");
+    const Ptr<ITexture> parent = memoryTexture(ETT_2D);
+    const Ptr<ITexture> other = memoryTexture(ETT_2D);
+    const Ptr<ITexture> view(new CTextureView("view", parent));
+    const auto hashWith = [&](const Ptr<ITexture>& bound) {
+        const Ptr<CMaterial> material = CMaterial::allocate(renderer, "");
+        EXPECT_TRUE(material->setParameterTexture(texture, 0, bound.get()));
+        return material->computeTechniqueHash(0, CMaterial::kDefaultSkipMask);
+    };
+    EXPECT_EQ(hashWith(view), hashWith(parent));
+    EXPECT_NE(hashWith(other), hashWith(parent));
 }
 
 } // namespace

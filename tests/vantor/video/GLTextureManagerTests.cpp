@@ -9,7 +9,9 @@
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/video/CCommonGLDriver.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CTextureView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -131,6 +133,27 @@ TEST_P(GLTextureManagerTest, AMissingOrFailedTextureDrawsTheDefaultOfItsKind) {
     ASSERT_TRUE(broken->hasFlag(ITexture::EF_FAILED));
     drawThroughMaterial(*this, broken);
     EXPECT_EQ(pixelAt(32, 32), vantor::testing::rgb(55, 215, 55));
+}
+
+// A view owns no OpenGL texture: a material holding it draws with its parent's, made once and bound in its place.
+TEST_P(GLTextureManagerTest, AViewDrawsWithItsParentsTexture) {
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 2;
+    description.height = 2;
+    const Ptr<ITexture> parent = driver->createTexture("parent", description);
+    ASSERT_NE(parent, nullptr);
+    std::fill_n(static_cast<uint32_t*>(parent->lock(ITexture::kLockClientOnly, 0, 0)), 4, kBlue);
+    parent->unlock();
+    const Ptr<ITexture> view(new CTextureView("view", parent));
+    const std::unique_ptr<tests::GLCallLayer> calls = layer();
+    drawThroughMaterial(*this, view);
+    EXPECT_EQ(pixelAt(32, 32), kBlue);
+    EXPECT_TRUE(parent->hasFlag(ITexture::EF_BOUND));
+    calls->resetCounts();
+    drawThroughMaterial(*this, parent);
+    EXPECT_EQ(calls->count("glGenTextures"), 0) << "the view's device copy is the parent's";
+    withDriver(device.get(), [&](auto& concrete) { EXPECT_EQ(concrete.getBoundTexture(ETT_2D, 0), parent.get()); });
 }
 
 TEST_P(GLTextureManagerTest, TheCubeMapFallbackHasSixPinkFaces) {

@@ -3,6 +3,8 @@
 #include "tests/vantor/CapturingLogSink.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/CTextureView.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +206,50 @@ TEST_F(ITextureTest, ALinkedTextureMustBeOfTheSameKind) {
     EXPECT_EQ(color->getLinkedTextureMode(), 1u);
     EXPECT_TRUE(color->setLinkedTexture(nullptr, 1));
     EXPECT_EQ(color->getLinkedTextureMode(), 3u);
+}
+
+// A view shares its parent's state: what one changes the other shows, and the view's end leaves it alone.
+TEST_F(ITextureTest, AViewSharesItsParentsStateAndOwnsNothing) {
+    Ptr<ITexture> parent = make(8, 4);
+    ITexture* const raw = parent.get();
+    Ptr<ITexture> view(new CTextureView("view", parent));
+    EXPECT_EQ(view->getParentTexture(), parent);
+    EXPECT_EQ(parent->getParentTexture(), nullptr);
+    EXPECT_EQ(view->getName(), "view");
+    EXPECT_EQ(view->getWidth(), 8u);
+    EXPECT_EQ(view->getHeight(), 4u);
+    const Ptr<ITexture> viewOfView(new CTextureView("again", view));
+    EXPECT_EQ(viewOfView->getParentTexture(), parent) << "views of views share the owner's state";
+
+    auto* texels = static_cast<uint32_t*>(view->lock(ITexture::kLockClientOnly, 0, 0));
+    ASSERT_NE(texels, nullptr);
+    texels[0] = 0x12345678u;
+    view->unlock();
+    EXPECT_EQ(parent->getClientData(), reinterpret_cast<uint8_t*>(texels));
+    parent->setMagFilter(ETFT_NEAREST);
+    EXPECT_EQ(view->getMagFilter(), ETFT_NEAREST);
+
+    // The parent's last outside reference goes: the views keep it, and their end leaves its data as it was.
+    parent = nullptr;
+    view = nullptr;
+    EXPECT_EQ(viewOfView->getParentTexture().get(), raw);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(viewOfView->getClientData())[0], 0x12345678u);
+}
+
+// A registered parent that only the texture manager and a view hold leaves the manager when the view goes.
+TEST_F(ITextureTest, AViewsEndReleasesItsParentByTheManagersRule) {
+    CTextureManager& manager = *driver->getTextureManager();
+    STextureDesc description;
+    description.format = EPF_R8G8B8A8;
+    description.width = 4;
+    description.height = 4;
+    Ptr<ITexture> parent = manager.addTexture("parent", description, false).texture;
+    ASSERT_NE(parent, nullptr);
+    Ptr<ITexture> view(new CTextureView("view", parent));
+    parent = nullptr;
+    EXPECT_NE(manager.findTexture("parent"), nullptr) << "the view still holds it";
+    view = nullptr;
+    EXPECT_EQ(manager.findTexture("parent"), nullptr);
 }
 
 } // namespace
