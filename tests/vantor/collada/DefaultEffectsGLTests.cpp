@@ -98,7 +98,8 @@ TEST_P(DefaultEffectsTest, EveryBuiltInLoadsByIndexFromTheGeneratedFile) {
             manager->getMaterialRenderer(manager->getDefaultRendererID(index, nullptr));
         ASSERT_NE(renderer, nullptr) << index;
         EXPECT_STREQ(renderer->getName(), CMaterialRendererManager::getBuiltInNames()[index]);
-        EXPECT_EQ(renderer->getTechniqueCount(), 1);
+        // The 2D driver's images (7 without alpha, 10 with) add a technique for split textures.
+        EXPECT_EQ(renderer->getTechniqueCount(), index == 7 || index == 10 ? 2 : 1) << index;
     }
     // Every pass compiled and every parameter bound as the file says.
     for (const auto& message : sink->messages) {
