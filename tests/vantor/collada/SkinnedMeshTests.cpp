@@ -548,6 +548,9 @@ SModularDescription hero() {
 class ModularSkinnedMeshTest : public SkinnedMeshTest {
 protected:
     CModularSkinnedMesh* Hero(const SModularDescription& modular) {
+        // The scene of an earlier character goes first, so that the file is read anew.
+        node = nullptr;
+        root = nullptr;
         root = Build(tools::WriteModularDatabase(modular));
         if (root == nullptr) {
             return nullptr;
@@ -616,32 +619,49 @@ TEST_F(ModularSkinnedMeshTest, ProcessorSkinnedModulesMergeIntoOneDrawableBuffer
 }
 
 TEST_F(ModularSkinnedMeshTest, CategoriesAreAttributesAndModulesSwapThroughThem) {
-    CModularSkinnedMesh* mesh = Hero(hero());
-    ASSERT_NE(mesh, nullptr);
-    const Ptr<io::CAttributes> attributes(new io::CAttributes);
-    node->serializeAttributes(attributes.get(), nullptr);
-    EXPECT_STREQ(attributes->getEnum("head"), "helmet");
-    EXPECT_STREQ(attributes->getEnum("body"), "armor");
-    EXPECT_EQ(attributes->getEnum("spare"), nullptr);
+    // In place and with each module's skin record streamed from the file (read while the module is built).
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "in place");
+        SModularDescription modular = hero();
+        modular.streamed = streamed;
+        CModularSkinnedMesh* mesh = Hero(modular);
+        ASSERT_NE(mesh, nullptr);
+        const Ptr<io::CAttributes> attributes(new io::CAttributes);
+        node->serializeAttributes(attributes.get(), nullptr);
+        EXPECT_STREQ(attributes->getEnum("head"), "helmet");
+        EXPECT_STREQ(attributes->getEnum("body"), "armor");
+        EXPECT_EQ(attributes->getEnum("spare"), nullptr);
 
-    // Swapping modules back and forth builds and drops their meshes (the sanitizer run checks for leaks).
-    for (int round = 0; round < 3; ++round) {
-        attributes->setEnum("head", "cap", nullptr);
+        // Swapping modules back and forth builds and drops their meshes (the sanitizer run checks for leaks).
+        for (int round = 0; round < 3; ++round) {
+            attributes->setEnum("head", "cap", nullptr);
+            node->deserializeAttributes(attributes.get(), nullptr);
+            EXPECT_EQ(mesh->getCategory(0).selectedModule, 1);
+            EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 28u);
+            attributes->setEnum("head", "helmet", nullptr);
+            node->deserializeAttributes(attributes.get(), nullptr);
+            EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 32u);
+        }
+        attributes->setEnum("head", CModularSkinnedMeshSceneNode::kNotUsed, nullptr);
         node->deserializeAttributes(attributes.get(), nullptr);
-        EXPECT_EQ(mesh->getCategory(0).selectedModule, 1);
-        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 28u);
-        attributes->setEnum("head", "helmet", nullptr);
-        node->deserializeAttributes(attributes.get(), nullptr);
-        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 32u);
+        EXPECT_EQ(mesh->getCategory(0).selectedModule, -1);
+        EXPECT_EQ(mesh->getCategory(0).moduleMesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        EXPECT_EQ(mesh->getDrawableBuffer(0).segments.size(), 2u);
+        node->serializeAttributes(attributes.get(), nullptr);
+        EXPECT_STREQ(attributes->getEnum("head"), CModularSkinnedMeshSceneNode::kNotUsed);
+        if (streamed) {
+            // Only the module in use keeps its block loaded.
+            const TResTableRef<SController> controllers = database->getRoot().get(SResRoot::controllers);
+            const auto loaded = [&](const char* name) {
+                const TResRef<SController> controller = controllers.findByName(SController::name, name);
+                return database->getFile()->findLoadedStream(controller.get(SController::dataStream)) != nullptr;
+            };
+            EXPECT_FALSE(loaded("helmet"));
+            EXPECT_FALSE(loaded("cap"));
+            EXPECT_TRUE(loaded("armor"));
+        }
     }
-    attributes->setEnum("head", CModularSkinnedMeshSceneNode::kNotUsed, nullptr);
-    node->deserializeAttributes(attributes.get(), nullptr);
-    EXPECT_EQ(mesh->getCategory(0).selectedModule, -1);
-    EXPECT_EQ(mesh->getCategory(0).moduleMesh, nullptr);
-    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
-    EXPECT_EQ(mesh->getDrawableBuffer(0).segments.size(), 2u);
-    node->serializeAttributes(attributes.get(), nullptr);
-    EXPECT_STREQ(attributes->getEnum("head"), CModularSkinnedMeshSceneNode::kNotUsed);
 }
 
 TEST_F(ModularSkinnedMeshTest, FixedStorageThatIsTooSmallStopsTheRebuild) {
