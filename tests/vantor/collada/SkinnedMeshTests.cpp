@@ -402,14 +402,33 @@ TEST_F(SkinnedMeshTest, AStreamedSkinIsReadWhileItsMeshesLiveAndDeformsLikeOneIn
 TEST_F(SkinnedMeshTest, TheLastStreamedMeshLeavesTheSkinsBufferWithACopyWhereItIsStillUsed) {
     SSkinDescription skin = character(2);
     skin.streamed = true;
-    // Holders of the skin's GPU buffer besides the skin itself when the last mesh goes.
-    for (const int holders : {0, 1, 2}) {
-        SCOPED_TRACE(holders);
+    // A material technique that skins on the GPU: its shader reads the skin pair and holds 8 bone matrices.
+    video::SRenderPass pass;
+    pass.shader = new vantor::testing::MaterialTestShader(
+        &driver, "skinning",
+        {vantor::testing::shaderParameter("bones", video::ESPS_BONE_MATRICES, video::ESPVT_FLOAT4X4, 8)});
+    pass.shader->setVertexAttributeMask((1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES) | 1u);
+    const Ptr<video::CMaterialRenderer> renderer(
+        new video::CMaterialRenderer("skinned", {}, {{core::SSharedString("technique", true), 1, &pass}}));
+    // Holders of the skin's GPU buffer besides the skin itself when the last mesh goes; with the GPU technique
+    // the mesh's own buffers use it too, and they go first.
+    const struct {
+        int holders;
+        bool gpu;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {0, true}, {2, true}};
+    for (const auto [holders, gpu] : cases) {
+        SCOPED_TRACE(::testing::Message() << holders << (gpu ? " gpu" : ""));
         log->messages.clear();
         Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
         ASSERT_NE(root, nullptr);
         CSkinnedMesh* mesh = SkinnedMeshOf(root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH).get());
         ASSERT_NE(mesh, nullptr);
+        if (gpu) {
+            mesh->setMaterial(0, video::CMaterial::allocate(renderer, "skin"), nullptr);
+            mesh->prepareBuffer(0);
+            ASSERT_FALSE(mesh->getSkinBuffer(0).technique->isSoftware());
+            ASSERT_GT(mesh->getSkinData()->peekDataBuffer()->getReferenceCount(), 1);
+        }
         Ptr<video::IBuffer> made = mesh->getSkinData()->getDataBuffer(driver);
         const std::vector<Ptr<video::IBuffer>> held(holders, made);
         const video::IBuffer* buffer = made.get();
