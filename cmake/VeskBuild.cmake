@@ -18,6 +18,17 @@ if(VESK_CCACHE AND (NOT CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCH
     set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
+# The LLVM linker when present (scripts/bootstrap installs it): it links a test program in a third of
+# GNU ld's CPU time. Nothing depends on it; -DVESK_USE_LLD=OFF links with the compiler's default.
+option(VESK_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
+if(VESK_USE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld VESK_HAVE_LLD)
+    if(VESK_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
 set(VESK_SANITIZE "" CACHE STRING "Comma-separated -fsanitize= list for the whole build (address,undefined or thread)")
 option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
