@@ -159,7 +159,7 @@ function(vesk_add_test_groups target)
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${key}_groups)
     set(script ${PROJECT_SOURCE_DIR}/cmake/VeskTestGroups.cmake)
     set(executable $<TARGET_FILE:${target}>)
-    # The list is written again when the program or this file is newer than it.
+    # The list is written again when the program, this file or the grouping script is newer than it.
     file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "if(EXISTS [==[${executable}]==])
   if(NOT EXISTS [==[${base}.cmake]==] OR NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${executable}]==] OR
