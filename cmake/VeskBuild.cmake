@@ -18,6 +18,17 @@ if(VESK_CCACHE AND (NOT CMAKE_CXX_COMPILER_LAUNCHER OR CMAKE_CXX_COMPILER_LAUNCH
     set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
 
+# The LLVM linker when present (scripts/bootstrap installs it): it links a test program in a third of
+# GNU ld's CPU time. Nothing depends on it; -DVESK_USE_LLD=OFF links with the compiler's default.
+option(VESK_USE_LLD "Link with lld when the compiler accepts -fuse-ld=lld" ON)
+if(VESK_USE_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld VESK_HAVE_LLD)
+    if(VESK_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
 set(VESK_SANITIZE "" CACHE STRING "Comma-separated -fsanitize= list for the whole build (address,undefined or thread)")
 option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
@@ -124,8 +135,55 @@ function(vesk_add_executable name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vesk_runtime)
 endfunction()
 
+# Each ctest test runs one GoogleTest test suite (all its test cases) in one process: starting a test
+# program costs more than most of its tests (cmake/VeskTestGroups.cmake). A failure is reported under
+# its suite's name; --gtest_filter on the program runs one case. ON gives one ctest test per case.
+option(VESK_CTEST_PER_CASE "One ctest test per GoogleTest test case instead of per test suite" OFF)
+
+# vesk_add_test_groups(<target> WORKING_DIRECTORY <dir> [SUFFIX <text>] [ENVIRONMENT <VAR=value...>])
+# Adds the target's GoogleTest suites as ctest tests, listed when ctest runs (the program must be built).
+function(vesk_add_test_groups target)
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;SUFFIX" "ENVIRONMENT" ${ARGN})
+    if(VESK_CTEST_PER_CASE)
+        gtest_discover_tests(${target}
+            DISCOVERY_MODE PRE_TEST
+            # Listing a suite's tests is quick, but its first start on a loaded machine (cold shared
+            # libraries) can take seconds; the default five-second limit failed a whole ctest run.
+            DISCOVERY_TIMEOUT 60
+            WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY}
+            TEST_SUFFIX "${ARG_SUFFIX}"
+            PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        return()
+    endif()
+    string(MAKE_C_IDENTIFIER "${target}${ARG_SUFFIX}" key)
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${key}_groups)
+    set(script ${PROJECT_SOURCE_DIR}/cmake/VeskTestGroups.cmake)
+    set(executable $<TARGET_FILE:${target}>)
+    # The list is written again when the program, this file or the grouping script is newer than it.
+    file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS [==[${executable}]==])
+  if(NOT EXISTS [==[${base}.cmake]==] OR NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${executable}]==] OR
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT [==[${base}.cmake]==] IS_NEWER_THAN [==[${script}]==])
+    set(EXECUTABLE [==[${executable}]==])
+    set(WORKING_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==])
+    set(SUFFIX [==[${ARG_SUFFIX}]==])
+    set(ENVIRONMENT [==[${ARG_ENVIRONMENT}]==])
+    set(TIMEOUT 60)
+    set(OUTPUT [==[${base}.cmake]==])
+    include([==[${script}]==])
+  endif()
+  include([==[${base}.cmake]==])
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 # vesk_add_test_suite(<name> SOURCES <files...> LIBRARIES <targets...> [ENVIRONMENT <VAR=value...>] [TEST_SUFFIX <text>])
-# One GoogleTest executable per source folder; each test case becomes a CTest test (its name followed by the suffix).
+# One GoogleTest executable per source folder; each of its test suites becomes a ctest test (its name
+# followed by the suffix).
 # A suite with the sources and libraries of one added before it in the same folder (the same tests
 # again under other settings) runs that suite's program rather than compiling the files twice.
 function(vesk_add_test_suite name)
@@ -134,16 +192,12 @@ function(vesk_add_test_suite name)
     get_property(sameSuite GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey})
     if(sameSuite)
         add_executable(${name} ALIAS ${sameSuite})
-        gtest_discover_tests(${sameSuite}
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-            TEST_SUFFIX "${ARG_TEST_SUFFIX}"
-            PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+        vesk_add_test_groups(${sameSuite} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+            SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT})
         return()
     endif()
     set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
-    vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main GTest::gmock)
+    vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest vesk_test_main GTest::gmock)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
@@ -152,12 +206,6 @@ function(vesk_add_test_suite name)
         set_target_properties(${name} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VESK_TEST_BATCH_SIZE})
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        # Listing a suite's tests is quick, but its first start on a loaded machine (cold shared
-        # libraries) can take seconds; the default five-second limit failed a whole ctest run.
-        DISCOVERY_TIMEOUT 60
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        TEST_SUFFIX "${ARG_TEST_SUFFIX}"
-        PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    vesk_add_test_groups(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()

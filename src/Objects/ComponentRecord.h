@@ -40,8 +40,8 @@
 // Records with no fields return RecordFields<>() and read nothing. A record, array or list element
 // without strings or lists has a fixed size: its bytes are bound-checked once and decoded without
 // further checks, and near the end it is read field by field, which gives the same zeros and overrun.
-// A new data class is registered with RegisterComponentData<T>() (ComponentFactory.h), in
-// RegisterComponentRecords, and gets a sample in tools/objects/SampleComponentRecords.cpp, through which
+// A new data class gets its line in the table of RegisterComponentRecords.cpp, which registers it with
+// the component factory and gives it a sample (tools/objects/SampleComponentRecords.cpp), through which
 // the object-library tests and fuzz seeds cover every record.
 
 #include "Data/CDataStream.h"

@@ -62,6 +62,13 @@ const std::vector<uint8_t>& CBdaeWriter::blockBytes(int32_t block) const {
     if (block == kMain) {
         return m_main;
     }
+    if (isStreamed(block)) {
+        const auto index = static_cast<std::size_t>(kFirstStreamed - block);
+        if (index >= m_streamedBlocks.size()) {
+            misuse("no such block");
+        }
+        return m_streamedBlocks[index];
+    }
     if (block < 0 || static_cast<std::size_t>(block) >= m_chunks.size()) {
         misuse("no such block");
     }
@@ -75,16 +82,44 @@ CBdaeWriter::SPlace CBdaeWriter::reserve(int32_t block, uint32_t size) {
     return place;
 }
 
-CBdaeWriter::SString CBdaeWriter::addString(std::string_view text) {
-    const uint32_t start = static_cast<uint32_t>(m_strings.size());
-    appendString(m_strings, text);
-    return {{kStrings, start + 4}};
+CBdaeWriter::SString CBdaeWriter::addString(std::string_view text, int32_t block) {
+    if (block != kStrings && !isStreamed(block)) {
+        misuse("strings lie in the string section or in a streamed block");
+    }
+    std::vector<uint8_t>& bytes = blockBytes(block);
+    const uint32_t start = static_cast<uint32_t>(bytes.size());
+    appendString(bytes, text);
+    return {{block, start + 4}};
 }
 
 CBdaeWriter::SPlace CBdaeWriter::addBytes(std::string_view bytes, int32_t block) {
     const SPlace place = reserve(block, static_cast<uint32_t>(bytes.size()));
     std::copy(bytes.begin(), bytes.end(), blockBytes(block).begin() + place.position);
     return place;
+}
+
+int32_t CBdaeWriter::addStreamedBlock() {
+    m_streamedBlocks.emplace_back();
+    return kFirstStreamed - static_cast<int32_t>(m_streamedBlocks.size() - 1);
+}
+
+std::string CBdaeWriter::writeStreamedBlock(int32_t block, uint32_t& relocationWords) const {
+    std::vector<uint8_t> data = blockBytes(block);
+    std::vector<uint32_t> fields;
+    for (const SPointer& pointer : m_pointers) {
+        if (pointer.field.block == block) {
+            fields.push_back(pointer.field.position);
+            encodeLittleEndian(data.data() + pointer.field.position,
+                               static_cast<int32_t>(pointer.target.position - pointer.field.position));
+        }
+    }
+    std::sort(fields.begin(), fields.end());
+    relocationWords = static_cast<uint32_t>(fields.size());
+    std::string bytes(4 * fields.size(), '\0');
+    for (uint32_t i = 0; i < relocationWords; ++i) {
+        PatchWord(bytes, 4 * i, 4 * relocationWords + fields[i] - 4 * i);
+    }
+    return bytes.append(data.begin(), data.end());
 }
 
 int32_t CBdaeWriter::addChunk(uint32_t kindMask) {
@@ -104,6 +139,9 @@ void CBdaeWriter::writeBytes(SPlace place, const uint8_t* bytes, uint32_t count)
 void CBdaeWriter::addPointer(SPlace field, SPlace target) {
     if (field.block == kStrings) {
         misuse("strings hold no pointers");
+    }
+    if ((isStreamed(field.block) || isStreamed(target.block)) && field.block != target.block) {
+        misuse("a streamed block's pointers stay inside it");
     }
     if (target.block >= 0 && field.block < 0 && target.position != 4) {
         misuse("a pointer from the main data into a chunk names the chunk's data (chunkData)");
@@ -127,6 +165,13 @@ void CBdaeWriter::setPointer(const SPointer& pointer) {
     m_pointers.push_back(pointer);
 }
 
+uint32_t CBdaeWriter::relocationCount() const {
+    // The header's table field, its root pointer, then every pointer field that lies in the file's blocks.
+    return 2 + static_cast<uint32_t>(std::count_if(m_pointers.begin(), m_pointers.end(), [](const SPointer& pointer) {
+               return !isStreamed(pointer.field.block);
+           }));
+}
+
 CBdaeWriter::SLayout CBdaeWriter::layout() const {
     SLayout result;
     result.mainStart = vantor::collada::kResHeaderSize + 4 * relocationCount();
@@ -144,6 +189,9 @@ CBdaeWriter::SLayout CBdaeWriter::layout() const {
 }
 
 uint32_t CBdaeWriter::positionIn(const SLayout& layout, SPlace place) const {
+    if (isStreamed(place.block)) {
+        misuse("a streamed block has no place in the file's blocks");
+    }
     if (place.block == kStrings) {
         return layout.mainStart + layout.parentRecordSize + place.position;
     }
@@ -203,7 +251,9 @@ std::string CBdaeWriter::write() const {
     // pointer fields in file order.
     std::vector<std::pair<uint32_t, uint32_t>> fields; // position, stored value
     for (const SPointer& pointer : m_pointers) {
-        fields.emplace_back(positionIn(places, pointer.field), storedValue(places, pointer));
+        if (!isStreamed(pointer.field.block)) {
+            fields.emplace_back(positionIn(places, pointer.field), storedValue(places, pointer));
+        }
     }
     std::sort(fields.begin(), fields.end());
     uint32_t entry = kResHeaderSize;

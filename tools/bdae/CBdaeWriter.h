@@ -21,6 +21,8 @@ class CBdaeWriter {
 public:
     static constexpr int32_t kStrings = -2;
     static constexpr int32_t kMain = -1;
+    // Streamed blocks are numbered down from here.
+    static constexpr int32_t kFirstStreamed = -3;
 
     // A byte of a block: the string section, the main data (whose first record is the root), or a
     // chunk (whose first word is its kind mask).
@@ -53,7 +55,8 @@ public:
     template <class R> TTable<R> addTable(int32_t count, int32_t block = kMain) {
         return {reserve(block, R::kSize * static_cast<uint32_t>(count)), count};
     }
-    SString addString(std::string_view text);
+    // A string record in the string section, or in a streamed block.
+    SString addString(std::string_view text, int32_t block = kStrings);
     // Raw bytes (vertex, index or key data), padded to a whole word.
     SPlace addBytes(std::string_view bytes, int32_t block = kMain);
     // A chunk with that kind mask (bit 0 geometry, bit 1 controller); answers its block number. A
@@ -61,6 +64,12 @@ public:
     int32_t addChunk(uint32_t kindMask);
     // The place where a chunk's data starts.
     static SPlace chunkData(int32_t chunk) { return {chunk, 4}; }
+    // A block that write() leaves out: data the engine reads from the file on demand, laid out by
+    // writeStreamedBlock. Its pointers stay inside it.
+    int32_t addStreamedBlock();
+    // A streamed block as it lies in the file: n relocation words, then the data whose pointer fields hold the
+    // distance from themselves to their targets; relocation word i holds the distance from itself to field i.
+    std::string writeStreamedBlock(int32_t block, uint32_t& relocationWords) const;
 
     template <class R, uint32_t O, class T>
     void set(TRecord<R> record, vantor::collada::TValueField<R, O, T>, std::type_identity_t<T> value) {
@@ -142,7 +151,7 @@ public:
     // hold for the file as write() would write it now.
     uint32_t filePosition(SPlace place) const;
     uint32_t storedOffset(SPlace target) const { return filePosition(target) + m_base; }
-    uint32_t relocationCount() const { return 2 + static_cast<uint32_t>(m_pointers.size()); }
+    uint32_t relocationCount() const;
 
     std::string write() const;
 
@@ -164,6 +173,7 @@ private:
     };
 
     static SPlace at(SPlace record, uint32_t offset) { return {record.block, record.position + offset}; }
+    static bool isStreamed(int32_t block) { return block <= kFirstStreamed; }
     std::vector<uint8_t>& blockBytes(int32_t block);
     const std::vector<uint8_t>& blockBytes(int32_t block) const;
     SPlace reserve(int32_t block, uint32_t size);
@@ -178,6 +188,7 @@ private:
     std::vector<uint8_t> m_strings;
     std::vector<uint8_t> m_main;
     std::vector<std::vector<uint8_t>> m_chunks;
+    std::vector<std::vector<uint8_t>> m_streamedBlocks;
     std::vector<SPointer> m_pointers;
     uint32_t m_base = 0;
     std::string m_parentName;

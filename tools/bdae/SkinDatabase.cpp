@@ -101,11 +101,20 @@ struct SControllerEntry {
     W::SPlace data;
 };
 
-// The skin record in a controller chunk of its own.
-W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uint32_t>& starts) {
+// The controllers a database streams: each one's descriptor and block.
+struct SStreamedController {
+    W::TRecord<SMeshStream> descriptor;
+    int32_t block;
+};
+
+// The skin record in a controller chunk of its own, or, streamed, in a block of its own with its strings, named
+// by a descriptor that write() completes.
+W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uint32_t>& starts,
+                  std::vector<SStreamedController>& streamed) {
     const auto boneCount = static_cast<uint32_t>(skin.boneNames.size());
     const auto bufferCount = static_cast<int32_t>(starts.size() - 1);
-    const int32_t chunk = writer.addChunk(kControllerChunk);
+    const int32_t chunk = skin.streamed ? writer.addStreamedBlock() : writer.addChunk(kControllerChunk);
+    const int32_t strings = skin.streamed ? chunk : W::kStrings;
     const auto record = writer.add<SSkin>(chunk);
     std::string matrices;
     for (uint32_t bone = 0; bone < boneCount; ++bone) {
@@ -118,11 +127,13 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
         writer.set(record, SSkin::inverseBindMatrices, writer.addBytes(matrices, chunk));
     }
     writer.set<SSkin, 8, 16>(record, SSkin::bindShapeMatrix, skin.bindShapeMatrix);
-    writer.set(record, SSkin::geometryReference,
-               "#" + (skin.sourceReference.empty() ? skin.geometryName : skin.sourceReference));
+    writer.set(
+        record, SSkin::geometryReference,
+        writer.addString("#" + (skin.sourceReference.empty() ? skin.geometryName : skin.sourceReference), strings));
     const auto names = writer.addTable<SStringEntry>(static_cast<int32_t>(boneCount), chunk);
     for (uint32_t bone = 0; bone < boneCount; ++bone) {
-        writer.set(names[static_cast<int32_t>(bone)], SStringEntry::text, skin.boneNames[bone]);
+        writer.set(names[static_cast<int32_t>(bone)], SStringEntry::text,
+                   writer.addString(skin.boneNames[bone], strings));
     }
     writer.set(record, SSkin::boneNames, names);
     if (skin.storedBoneCount != 0) {
@@ -183,7 +194,37 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
         writer.set(record, SSkin::boneBoxesPresent, 1);
         writer.set(record, SSkin::boneBoxes, writer.addBytes(boxes, chunk));
     }
-    return record;
+    if (!skin.streamed) {
+        return record;
+    }
+    const auto descriptor = writer.add<SMeshStream>();
+    streamed.push_back({descriptor, chunk});
+    return descriptor;
+}
+
+// The file; with streamed controllers, their blocks form the trailing section and the descriptors name them.
+std::string writeDatabase(W& writer, const std::vector<SStreamedController>& streamed) {
+    if (streamed.empty()) {
+        return writer.write();
+    }
+    std::string trailing;
+    std::vector<uint32_t> blockStarts;
+    for (const SStreamedController& controller : streamed) {
+        uint32_t words = 0;
+        const std::string block = writer.writeStreamedBlock(controller.block, words);
+        writer.set(controller.descriptor, SMeshStream::relocationCount, words);
+        writer.set(controller.descriptor, SMeshStream::blockSize, static_cast<uint32_t>(block.size() - 4 * words));
+        blockStarts.push_back(static_cast<uint32_t>(trailing.size()));
+        trailing += block;
+    }
+    writer.set(writer.root(), SResRoot::controllerStreamed, 1);
+    writer.setTrailingSection(trailing);
+    const std::size_t trailingStart = writer.write().size() - trailing.size();
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+        writer.set(streamed[i].descriptor, SMeshStream::fileOffset,
+                   static_cast<uint32_t>(trailingStart + blockStarts[i]));
+    }
+    return writer.write();
 }
 
 // Adds the morph's geometries (base first) and answers its controller data.
@@ -303,8 +344,9 @@ W::TRecord<SMesh> addSkinGeometry(W& writer, const SSkinDescription& skin) {
 std::string WriteSkinDatabase(const SSkinDescription& skin, const SMorphDescription* morph) {
     W writer;
     std::vector<SGeometryEntry> geometries = {{skin.geometryName, addSkinGeometry(writer, skin)}};
+    std::vector<SStreamedController> streamed;
     std::vector<SControllerEntry> controllers = {
-        {kSkinController, skin.controllerName, addSkin(writer, skin, bufferStarts(skin))}};
+        {kSkinController, skin.controllerName, addSkin(writer, skin, bufferStarts(skin), streamed)}};
     if (morph != nullptr) {
         controllers.push_back({kMorphController, morph->controllerName, addMorph(writer, *morph, geometries)});
     }
@@ -314,7 +356,7 @@ std::string WriteSkinDatabase(const SSkinDescription& skin, const SMorphDescript
         addScene(writer, skin.boneNodes, "character", kControllerInstance,
                  controllerInstance(writer, skin.controllerName));
     }
-    return writer.write();
+    return writeDatabase(writer, streamed);
 }
 
 std::string WriteMorphDatabase(const SMorphDescription& morph) {
@@ -331,9 +373,12 @@ std::string WriteModularDatabase(const SModularDescription& modular) {
     W writer;
     std::vector<SGeometryEntry> geometries;
     std::vector<SControllerEntry> controllers;
-    for (const SSkinDescription& skin : modular.modules) {
+    std::vector<SStreamedController> streamed;
+    for (SSkinDescription skin : modular.modules) {
+        skin.streamed = modular.streamed;
         geometries.push_back({skin.geometryName, addSkinGeometry(writer, skin)});
-        controllers.push_back({kSkinController, skin.controllerName, addSkin(writer, skin, bufferStarts(skin))});
+        controllers.push_back(
+            {kSkinController, skin.controllerName, addSkin(writer, skin, bufferStarts(skin), streamed)});
     }
     addGeometries(writer, geometries);
     addControllers(writer, controllers);
@@ -359,7 +404,7 @@ std::string WriteModularDatabase(const SModularDescription& modular) {
     addScene(writer,
              modular.modules.empty() ? std::vector<SSkinDescription::SBoneNode>{} : modular.modules.front().boneNodes,
              "hero", kModularSkinInstance, definition);
-    return writer.write();
+    return writeDatabase(writer, streamed);
 }
 
 } // namespace tools

@@ -44,6 +44,9 @@ struct SSkinDescription {
     // The geometry the skin deforms when it is not its own (a morph controller of that name, say); the geometry is
     // still written.
     std::string sourceReference;
+    // The database streams its controllers: the skin record lies in a block after the data that loading reads,
+    // named by a stream descriptor (a morph's record stays in place).
+    bool streamed = false;
 };
 
 // A morph: a base geometry and targets of the same layout (one buffer over all vertices), with the method (0
@@ -78,6 +81,8 @@ struct SModularDescription {
     std::vector<SCategory> extraCategories;
     // Every module's skin; their bone nodes are the first skin's.
     std::vector<SSkinDescription> modules;
+    // The database streams its controllers (each module's skin record in a block of its own).
+    bool streamed = false;
 };
 
 // A database with every module's geometry and skin and a visual scene: the bone nodes under "skeleton" and node

@@ -12,9 +12,11 @@ namespace vantor::collada {
 
 namespace {
 
-// Guards the run-time slots of every database's mesh data: the shared mesh buffers, the GPU buffers they use and
-// the list of loaded streams.
-bkf::SpinLock g_meshBufferLock;
+// Guards the run-time slots of every database's mesh data (the shared mesh buffers and the GPU buffers they use)
+// and, as the lock of the streamed blocks, every file's list of loaded blocks.
+bkf::SpinLock& meshBufferLock() {
+    return CStreamedBlock::getLock();
+}
 
 } // namespace
 
@@ -32,7 +34,7 @@ CMesh::CMesh(const CColladaDatabase& database, video::IVideoDriver* driver, cons
     if (file == nullptr || !geometry) {
         return;
     }
-    bkf::ScopedLock hold(g_meshBufferLock);
+    bkf::ScopedLock hold(meshBufferLock());
     TResRef<SMesh> meshData;
     SMeshDataSlots* slots = nullptr;
     if (database.getRoot().get(SResRoot::geometryStreamed) > 0) {
@@ -81,7 +83,7 @@ CMesh::~CMesh() {
     m_buffers.clear();
     if (m_stream != nullptr) {
         // The last mesh frees the stream, which leaves the loaded list under the same lock it is found with.
-        bkf::ScopedLock hold(g_meshBufferLock);
+        bkf::ScopedLock hold(meshBufferLock());
         m_stream = nullptr;
     }
 }

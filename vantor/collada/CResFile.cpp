@@ -139,12 +139,12 @@ SMeshDataSlots* CResFile::getMeshDataSlots(const CResRef& meshData) {
     return &m_meshDataSlots[placeKey(meshData, 0)];
 }
 
-CMeshDataStream* CResFile::findLoadedStream(const CResRef& descriptor) const {
+CStreamedBlock* CResFile::findLoadedStream(const CResRef& descriptor) const {
     const auto found = m_loadedStreams.find(placeKey(descriptor, 0));
     return found != m_loadedStreams.end() ? found->second : nullptr;
 }
 
-void CResFile::addLoadedStream(const CResRef& descriptor, CMeshDataStream* stream) {
+void CResFile::addLoadedStream(const CResRef& descriptor, CStreamedBlock* stream) {
     m_loadedStreams[placeKey(descriptor, 0)] = stream;
 }
 

@@ -74,10 +74,10 @@ public:
     // the cache's file system (its database member for an archive). Null when neither can be had.
     Ptr<io::IReadFile> openForStreaming() const;
 
-    // Streamed mesh data loaded from this file, by its stream descriptor (not counted: a stream leaves the
+    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves the
     // list when it goes).
-    class CMeshDataStream* findLoadedStream(const CResRef& descriptor) const;
-    void addLoadedStream(const CResRef& descriptor, class CMeshDataStream* stream);
+    class CStreamedBlock* findLoadedStream(const CResRef& descriptor) const;
+    void addLoadedStream(const CResRef& descriptor, class CStreamedBlock* stream);
     void removeLoadedStream(const CResRef& descriptor);
 
 private:
@@ -100,7 +100,7 @@ private:
     std::unordered_map<uint64_t, CResRef> m_resolved;
     std::vector<std::pair<uint64_t, Ptr<IReferenceCounted>>> m_createdObjects;
     std::unordered_map<uint64_t, SMeshDataSlots> m_meshDataSlots;
-    std::unordered_map<uint64_t, class CMeshDataStream*> m_loadedStreams;
+    std::unordered_map<uint64_t, class CStreamedBlock*> m_loadedStreams;
 };
 
 } // namespace vantor::collada

@@ -4,6 +4,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
+#include "vantor/collada/CStreamedBlock.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/IVideoDriver.h"
 
@@ -45,6 +46,15 @@ Ptr<CSkinData> CSkinData::get(const CColladaDatabase& database, const TResRef<SS
         file->registerCreatedObject(record, data);
     }
     return data;
+}
+
+Ptr<CSkinData> CSkinData::get(Ptr<CSkinData>& holder, const TResRef<SSkin>& record, uint32_t bufferCount,
+                              const char* fileName) {
+    bkf::ScopedLock<bkf::SpinLock> hold(skinLock());
+    if (holder == nullptr) {
+        holder = decode(record, bufferCount, fileName);
+    }
+    return holder;
 }
 
 Ptr<CSkinData> CSkinData::decode(const TResRef<SSkin>& record, uint32_t bufferCount, const char* fileName) {
@@ -173,6 +183,11 @@ Ptr<video::IBuffer> CSkinData::getDataBuffer(video::IVideoDriver& driver) {
             driver.createBuffer(video::EBT_VERTEX, video::EBU_CLIENT_MEMORY, size, m_vertexData.data(), false);
     }
     return m_dataBuffer;
+}
+
+void CSkinData::releaseDataBuffer() {
+    bkf::ScopedLock<bkf::SpinLock> hold(skinLock());
+    CStreamedBlock::releaseBorrowedBuffer(m_dataBuffer, "Dyanmic Data is used somewhere else, clone the data");
 }
 
 } // namespace vantor::collada

@@ -47,6 +47,9 @@ public:
     // the number of mesh buffers of the skinned geometry. Null (and a logged line) for a record that does not
     // hold together.
     static Ptr<CSkinData> get(const CColladaDatabase& database, const TResRef<SSkin>& record, uint32_t bufferCount);
+    // The skin's data for a record of a streamed block, made once into the block's holder.
+    static Ptr<CSkinData> get(Ptr<CSkinData>& holder, const TResRef<SSkin>& record, uint32_t bufferCount,
+                              const char* fileName);
     // The same without registering (a record outside any file, tests).
     static Ptr<CSkinData> decode(const TResRef<SSkin>& record, uint32_t bufferCount, const char* fileName);
 
@@ -81,6 +84,9 @@ public:
     // under a process-wide lock, so that meshes prepared on several threads make it once. Null without data.
     Ptr<video::IBuffer> getDataBuffer(video::IVideoDriver& driver);
     const Ptr<video::IBuffer>& peekDataBuffer() const { return m_dataBuffer; }
+    // Forgets the GPU buffer before this data goes with its streamed block: a buffer still held elsewhere copies
+    // the data it borrows from here into memory of its own first (logged).
+    void releaseDataBuffer();
 
 private:
     CSkinData() = default;

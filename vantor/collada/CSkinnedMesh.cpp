@@ -1,12 +1,16 @@
 #include "vantor/collada/CSkinnedMesh.h"
 
+#include "bkf/SpinLock.h"
 #include "vantor/CObjectFactory.h"
 #include "vantor/ILogSink.h"
 #include "vantor/collada/CMorphingMesh.h"
+#include "vantor/collada/CResFile.h"
 #include "vantor/collada/detail/CHardwareMatrixSkinTechnique.h"
 #include "vantor/collada/detail/CSoftwareSkinTechnique.h"
 #include "vantor/collada/detail/addSkinBonesToBox.h"
 #include "vantor/core/rowMatrixProduct34.h"
+#include "vantor/io/CFileBlockReader.h"
+#include "vantor/io/IReadFile.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/IVideoDriver.h"
 
@@ -48,7 +52,12 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver
                            const TResRef<SController>& controller, CRootSceneNode* root, bool keepDefault)
     : ISkinnedMesh(database), m_controller(controller), m_driver(driver) {
     setId(controller.get(SController::name));
-    const TResRef<SSkin> record = controller.get(SController::data).as<SSkin>();
+    const bool streamed = database.getRoot().get(SResRoot::controllerStreamed) != 0;
+    const TResRef<SSkin> record =
+        streamed ? acquireStreamedRecord(database) : controller.get(SController::data).as<SSkin>();
+    if (streamed && !record) {
+        return;
+    }
     const char* sourceName = skipReferenceMark(record.get(SSkin::geometryReference));
     m_sourceMesh = database.constructGeometry(driver, sourceName);
     if (m_sourceMesh == nullptr) {
@@ -59,7 +68,8 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver
                           sourceName != nullptr ? sourceName : "");
         return;
     }
-    m_skin = CSkinData::get(database, record, m_sourceMesh->getMeshBufferCount());
+    m_skin = m_stream != nullptr ? m_stream->getSkinData(m_sourceMesh->getMeshBufferCount(), database.getFileName())
+                                 : CSkinData::get(database, record, m_sourceMesh->getMeshBufferCount());
     if (m_skin == nullptr) {
         m_sourceMesh = nullptr;
         return;
@@ -72,7 +82,35 @@ CSkinnedMesh::CSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver
     m_softwareTechnique->setKeepDefault(keepDefault);
 }
 
-CSkinnedMesh::~CSkinnedMesh() = default;
+TResRef<SSkin> CSkinnedMesh::acquireStreamedRecord(const CColladaDatabase& database) {
+    CResFile* file = database.getFile();
+    if (file == nullptr) {
+        return {};
+    }
+    const Ptr<io::IReadFile> source = file->openForStreaming();
+    const Ptr<io::CFileBlockReader> reader(source != nullptr ? new io::CFileBlockReader(source) : nullptr);
+    bkf::ScopedLock hold(CStreamedBlock::getLock());
+    m_stream = CControllerDataStream::acquire(*file, m_controller.get(SController::dataStream), reader.get());
+    return m_stream != nullptr ? m_stream->getSkinRecord() : TResRef<SSkin>();
+}
+
+CSkinnedMesh::~CSkinnedMesh() {
+    if (m_stream == nullptr) {
+        return;
+    }
+    // The last user of a streamed skin lets go of what borrows the skin's data before the block goes: its own
+    // mesh buffers, then the skin's GPU buffer, which copies the data when it is still used elsewhere.
+    bkf::ScopedLock hold(CStreamedBlock::getLock());
+    if (m_stream->getUseCount() == 1) {
+        for (SSkinBuffer& buffer : m_buffers) {
+            buffer.buffer = nullptr;
+        }
+        if (m_skin != nullptr) {
+            m_skin->releaseDataBuffer();
+        }
+    }
+    m_stream = nullptr;
+}
 
 const scene::CMeshBuffer* CSkinnedMesh::getSourceBuffer(uint32_t index) const {
     if (m_sourceMesh == nullptr || index >= m_buffers.size()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/collada/CColladaFactory.h"
+#include "vantor/collada/CControllerDataStream.h"
 #include "vantor/collada/CSkinData.h"
 #include "vantor/collada/ISkinnedMesh.h"
 #include "vantor/collada/SSkinBuffer.h"
@@ -26,9 +27,11 @@ class CSoftwareSkinTechnique;
 class CSkinnedMesh : public ISkinnedMesh {
 public:
     // The source mesh is built through the database; without one, or with a skin record that does not hold
-    // together, the mesh has no buffers (logged).
+    // together, the mesh has no buffers (logged). A database that streams its controllers has the skin record
+    // read from its file while some mesh of the skin uses it.
     CSkinnedMesh(const CColladaDatabase& database, video::IVideoDriver* driver, const TResRef<SController>& controller,
                  CRootSceneNode* root, bool keepDefault);
+    // The last mesh of a streamed skin frees its block after the buffers that borrow from it were let go.
     ~CSkinnedMesh() override;
 
     // Skinned meshes are not cloned.
@@ -67,6 +70,8 @@ public:
 
     const Ptr<IMesh>& getSourceMesh() const { return m_sourceMesh; }
     const Ptr<CSkinData>& getSkinData() const { return m_skin; }
+    // The streamed block of the skin record this mesh uses, or null.
+    const Ptr<CControllerDataStream>& getStream() const { return m_stream; }
     const SSkinBuffer& getSkinBuffer(uint32_t index) const { return m_buffers[index]; }
     SSkinState& getSkinState() { return m_state; }
     detail::CSoftwareSkinTechnique* getSoftwareTechnique() const { return m_softwareTechnique.get(); }
@@ -74,6 +79,8 @@ public:
 
 private:
     // Makes the buffer's choice again when its material's technique changed: the GPU when it can, else the CPU.
+    // Takes a use of the streamed block of the controller's data, loading it when no mesh uses it now.
+    TResRef<SSkin> acquireStreamedRecord(const CColladaDatabase& database);
     void selectTechnique(uint32_t index);
     void prepareSelected(uint32_t index, video::IVideoDriver* driver);
     const scene::CMeshBuffer* getSourceBuffer(uint32_t index) const;
@@ -89,6 +96,7 @@ private:
     mutable core::aabbox3df m_box = core::aabbox3df::empty();
     std::unique_ptr<detail::CHardwareMatrixSkinTechnique> m_hardwareTechnique;
     std::unique_ptr<detail::CSoftwareSkinTechnique> m_softwareTechnique;
+    Ptr<CControllerDataStream> m_stream;
     mutable SSkinState m_state;
     video::IVideoDriver* m_driver;
 };

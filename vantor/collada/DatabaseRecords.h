@@ -368,10 +368,11 @@ struct SMesh : TResFields<SMesh> {
     static constexpr Floats<64, 6> boundingBox{};
 };
 
-// Where the mesh data of a geometry lies in the file when the database streams its geometry (root word 128):
-// the block at the file offset is n 32-bit relocation words, then the data (block size bytes, a multiple of 4).
-// Relocation word i holds the distance in bytes from itself to a pointer field of the data; such a field holds
-// the distance from itself to its target. Words 0 (use count) and 16 (loaded data) are zero in the file; the
+// Where the mesh data of a geometry lies in the file when the database streams its geometry (root word 128), and
+// the data of a controller when it streams its controllers (root word 140): the block at the file offset is n
+// 32-bit relocation words, then the data (block size bytes, a multiple of 4). Relocation word i holds the
+// distance in bytes from itself to a pointer field of the data; such a field holds the distance from itself to
+// its target. Words 0 (use count) and 16 (loaded data) are zero in the file; the
 // engine keeps them beside the image.
 struct SMeshStream : TResFields<SMeshStream> {
     static constexpr uint32_t kSize = 20;
@@ -455,6 +456,8 @@ struct SController : TResFields<SController> {
     static constexpr Value<0, int32_t> kind{};
     static constexpr String<4> name{};
     static constexpr Pointer<8, SRawData> data{};
+    // The same field when the database streams its controllers: the descriptor of the block holding the data.
+    static constexpr Pointer<8, SMeshStream> dataStream{};
 };
 
 // The level-of-detail data of a controller of kind 3: the selector kind (0 distance ranges, 1 projected

@@ -64,6 +64,24 @@ void CTaskFreeList::give(void* block) {
     ++g_freeList.count;
 }
 
+std::size_t CTaskFreeList::releaseFreeBlocks() {
+    FreeBlock* head = nullptr;
+    std::size_t released = 0;
+    {
+        bkf::ScopedLock<bkf::SpinLock> hold(g_freeList.lock);
+        head = g_freeList.head;
+        released = g_freeList.count;
+        g_freeList.head = nullptr;
+        g_freeList.count = 0;
+    }
+    while (head != nullptr) {
+        FreeBlock* block = head;
+        head = block->next;
+        VantorFree(block);
+    }
+    return released;
+}
+
 std::size_t CTaskFreeList::getFreeCount() {
     bkf::ScopedLock<bkf::SpinLock> hold(g_freeList.lock);
     return g_freeList.count;

@@ -177,7 +177,9 @@ bool CCommonGLDriver<Driver, Set>::setTexture(uint32_t unit, ITexture* texture, 
         glTexture->setRebindRequest(false);
         updateDirty();
     } else {
-        glTexture->bind(ITexture::kBindWait | ITexture::kBindStamp, 0);
+        // Bound for the draw at hand, which finishes the upload itself. A warm-up draw here would also run in
+        // the middle of the material commit that binds the texture (setMaterialImpl), outside the draw flags.
+        glTexture->bind(ITexture::kBindWait | ITexture::kBindStamp | ITexture::kBindNoWarmUp, 0);
         // The first bind made the texture on the last unit; this unit draws with it.
         if (glTexture->hasFlag(ITexture::EF_BOUND) && unit != static_cast<uint32_t>(m_textureUnits - 1)) {
             activateTextureUnit(unit);

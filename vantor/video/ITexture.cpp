@@ -1,5 +1,6 @@
 #include "vantor/video/ITexture.h"
 
+#include "bkf/ThreadRegistry.h"
 #include "vantor/ILogSink.h"
 #include "vantor/io/CAttributes.h"
 #include "vantor/io/IReadFile.h"
@@ -391,6 +392,21 @@ void ITexture::bind(uint32_t flags, uint32_t timeoutMs) {
         m_state->lastUseStamp = os::Timer::getFrameCounter();
         setFlags(EF_COMPLETE);
     }
+    // A fresh upload is drawn once so that the device finishes it now rather than at its first real draw;
+    // not while the driver itself is drawing or binding a target on this thread.
+    IVideoDriver* driver = m_state->driver;
+    if (driver == nullptr || !driver->hasCapability(IVideoDriver::kCapabilityTextureWarmUp) ||
+        (flags & kBindNoWarmUp) != 0) {
+        return;
+    }
+    const uint32_t busy = IVideoDriver::kFrameSubmittingDraw | IVideoDriver::kFrameBindingRenderTarget;
+    if ((driver->getFrameFlags() & busy) != 0 && bkf::IsRenderThread()) {
+        return;
+    }
+    if (self == nullptr) {
+        self = this;
+    }
+    driver->warmUpTexture(this, flags);
 }
 
 void ITexture::unbind(uint32_t flags, uint32_t timeoutMs) {

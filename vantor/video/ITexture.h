@@ -73,7 +73,7 @@ public:
     static constexpr uint32_t kBindDropClientData = 0x1; // drop the client copy after the upload
     static constexpr uint32_t kBindWait = 0x2;           // a call that must be deferred waits for it
     static constexpr uint32_t kBindStamp = 0x4;          // stamp the texture with the frame counter
-    static constexpr uint32_t kBindNoWarmUp = 0x8;
+    static constexpr uint32_t kBindNoWarmUp = 0x8;       // no warm-up draw after the upload
 
     // Lock access values: below kLockClientOnly a bound texture is locked through the device layer. Texture
     // file readers lock with kLockClientOnly (write) or kLockClientOnly | kLockWrite (read and write).
@@ -161,7 +161,9 @@ public:
 
     // Ends one lock; the last one ends a device mapping.
     virtual void unlock();
-    // Uploads what is dirty (bindImpl), then stamps the texture when asked (kBindStamp).
+    // Uploads what is dirty (bindImpl), then stamps the texture when asked (kBindStamp). A texture uploaded
+    // here is then warmed up by its driver (IVideoDriver::warmUpTexture) unless the device does not want it,
+    // kBindNoWarmUp is given, or the render thread is inside a draw or a render-target bind.
     void bind(uint32_t flags = 0, uint32_t timeoutMs = 0);
     // Releases the device's copy when there is one.
     void unbind(uint32_t flags = 0, uint32_t timeoutMs = 0);

@@ -8,6 +8,7 @@
 #include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
+#include "vantor/task/CTaskFreeList.h"
 #include "vantor/video/C2DDriver.h"
 #include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
@@ -260,12 +261,18 @@ void IVideoDriver::releaseResources() {
         m_materialRendererManager->releaseUnusedInstances();
         m_materialRendererManager->removeAllMaterialRenderers(false);
     }
+    // After the renderers: the shaders they held are now held by the shader manager alone.
+    if (m_shaderManager != nullptr) {
+        m_shaderManager->removeUnusedShaders();
+    }
     if (m_textureManager != nullptr) {
         m_textureManager->removeAllTextures(false);
     }
     if (m_lookupTables != nullptr) {
         m_lookupTables->removeUnreferenced(false);
     }
+    // The recycled task blocks (texture warm-up records among them) go back to the allocator.
+    task::CTaskFreeList::releaseFreeBlocks();
 }
 
 void IVideoDriver::updateDriverBinding() {}

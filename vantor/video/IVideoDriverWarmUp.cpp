@@ -3,6 +3,8 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include "bkf/ThreadRegistry.h"
+#include "vantor/CDevice.h"
+#include "vantor/io/IFileSystem.h"
 #include "vantor/task/CTask.h"
 #include "vantor/task/SFunction.h"
 #include "vantor/video/CMaterial.h"
@@ -26,6 +28,12 @@ constexpr uint32_t kWarmUpTypes = ETT_RECTANGLE + 1;
 // The warm-up material's texture parameter of each texture kind 0 to 4.
 constexpr const char* kTextureParameters[kWarmUpTypes] = {"texture1d", "texture2d", "texture3d", "textureCube",
                                                           "textureRect"};
+
+// Whether the device's files hold the built-in effects bundle (true without a file system to ask).
+bool hasBuiltInEffects(const CDevice* device) {
+    io::IFileSystem* files = device != nullptr ? device->getFileSystem() : nullptr;
+    return files == nullptr || files->fileExists(CMaterialRendererManager::kDefaultEffectsFileName);
+}
 
 } // namespace
 
@@ -59,6 +67,9 @@ void IVideoDriver::warmUpTexture(ITexture* texture, uint32_t flags) {
     }
 
     CMaterialRendererManager* renderers = getMaterialRendererManager();
+    if (m_warmUp == nullptr && !hasBuiltInEffects(getDevice())) {
+        return; // without the built-in effects there is no warm-up material, and asking for it would log
+    }
     const Ptr<CMaterial> material =
         renderers != nullptr
             ? renderers->getMaterialInstance(renderers->getDefaultRendererID(kForceCommitTexture, nullptr), false)

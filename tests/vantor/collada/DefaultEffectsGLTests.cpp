@@ -13,6 +13,7 @@
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/E_DRIVER_FEATURE.h"
+#include "vantor/video/IRenderTarget.h"
 #include "vantor/video/ITexture.h"
 #include "vantor/video/STextureDesc.h"
 
@@ -189,6 +190,50 @@ TEST_P(DefaultEffectsTest, TextureWarmUpDrawsAPointAndLeavesThePictureAsItWas) {
     driver->enableFeatures(EDF_TEXTURE_WARMUP, false);
     calls->resetCounts();
     driver->warmUpTexture(green.get(), 0);
+    EXPECT_EQ(calls->count(drawArrays), 0);
+}
+
+// A render target whose bind binds a texture, as a target that uploads its attachment would.
+class TextureBindingTarget : public IRenderTarget {
+public:
+    TextureBindingTarget(IVideoDriver* driver, ITexture* texture)
+        : IRenderTarget(driver, {64, 64}), m_texture(texture) {}
+    void bind() override { m_texture->bind(); }
+    void unbind() override {}
+
+private:
+    ITexture* m_texture;
+};
+
+// A texture uploaded by its own bind outside a draw is warmed up: one point more, and the picture stays. One
+// first bound by a draw's material, or inside a render-target bind, is not; nor is one bound again unchanged.
+TEST_P(DefaultEffectsTest, ATextureUploadedOutsideADrawIsWarmedUpOnce) {
+    const char* drawArrays = "glDrawArrays";
+    const Ptr<ITexture> green = texture("green", kGreen);
+    ASSERT_NE(driver->getFeatures() & EDF_TEXTURE_WARMUP, 0u) << "the OpenGL ES drivers warm textures up";
+    clear();
+    const auto calls = layer();
+    green->bind();
+    EXPECT_EQ(calls->count(drawArrays), 1);
+    EXPECT_EQ(pixelAt(32, 32), kBlack);
+    green->bind();
+    EXPECT_EQ(calls->count(drawArrays), 1);
+
+    const Ptr<ITexture> blue = texture("blue", kBlue);
+    const Ptr<CMaterial> material = manager->createDefaultMaterial(5, nullptr); // "Unlit Textured"
+    ASSERT_TRUE(
+        material->setParameterTexture(material->getMaterialRenderer()->getParameterID("Texture0"), 0, blue.get()));
+    calls->resetCounts();
+    drawQuad(*material);
+    EXPECT_EQ(calls->count(drawArrays), 1);
+    EXPECT_EQ(pixelAt(32, 32), kBlue);
+    EXPECT_TRUE(blue->hasFlag(ITexture::EF_BOUND));
+
+    const Ptr<ITexture> red = texture("red", kRed);
+    calls->resetCounts();
+    driver->pushRenderTarget(Ptr<IRenderTarget>(new TextureBindingTarget(driver, red.get())));
+    driver->popRenderTarget();
+    EXPECT_TRUE(red->hasFlag(ITexture::EF_BOUND));
     EXPECT_EQ(calls->count(drawArrays), 0);
 }
 

@@ -3,6 +3,7 @@
 // new weights, and a skin can deform a morph.
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CControllerDataStream.h"
 #include "vantor/collada/CModularSkinnedMesh.h"
 #include "vantor/collada/CModularSkinnedMeshSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
@@ -350,6 +351,199 @@ TEST_F(SkinnedMeshTest, ASkinDeformsTheOutputOfAMorph) {
     }
 }
 
+CSkinnedMesh* SkinnedMeshOf(const scene::ISceneNode* node) {
+    return node != nullptr
+               ? dynamic_cast<CSkinnedMesh*>(dynamic_cast<const CMeshSceneNode&>(*node).getColladaMesh().get())
+               : nullptr;
+}
+
+TEST_F(SkinnedMeshTest, AStreamedSkinIsReadWhileItsMeshesLiveAndDeformsLikeOneInPlace) {
+    SSkinDescription skin = character(1);
+    skin.streamed = true;
+    Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+    ASSERT_NE(root, nullptr);
+    Ptr<CSkinnedMesh> mesh(SkinnedMeshOf(root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH).get()));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->getStream(), nullptr);
+    const TResRef<SMeshStream> descriptor = mesh->getStream()->getDescriptor();
+    const CResFile& file = *database->getFile();
+    EXPECT_EQ(file.findLoadedStream(descriptor), mesh->getStream().get());
+    EXPECT_EQ(mesh->getStream()->getUseCount(), 1);
+
+    for (uint32_t b = 0; b < 3; ++b) {
+        mesh->onPrepareBuffer(0, &driver, b);
+    }
+    std::vector<glm::vec3> positions;
+    for (const auto& vertex : skin.vertices) {
+        positions.push_back(glm::make_vec3(vertex.position.data()));
+    }
+    ExpectSkinned(*mesh, skin, Palette(*root, skin), positions);
+
+    // A second mesh of the skin shares the loaded block and the skin's data.
+    Ptr<CSkinnedMesh> second(
+        dynamic_cast<CSkinnedMesh*>(database->constructController(&driver, "body-skin", root.get()).get()));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getStream(), mesh->getStream());
+    EXPECT_EQ(second->getSkinData(), mesh->getSkinData());
+    EXPECT_EQ(mesh->getStream()->getUseCount(), 2);
+    second = nullptr;
+    EXPECT_EQ(mesh->getStream()->getUseCount(), 1);
+
+    // The last mesh frees the block; the next one reads it again.
+    root = nullptr;
+    mesh = nullptr;
+    EXPECT_EQ(file.findLoadedStream(descriptor), nullptr);
+    const Ptr<IMesh> again = database->constructController(&driver, "body-skin", nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(file.findLoadedStream(descriptor), nullptr);
+    EXPECT_EQ(again->getMeshBufferCount(), 3u);
+}
+
+TEST_F(SkinnedMeshTest, TheLastStreamedMeshLeavesTheSkinsBufferWithACopyWhereItIsStillUsed) {
+    SSkinDescription skin = character(2);
+    skin.streamed = true;
+    // A material technique that skins on the GPU: its shader reads the skin pair and holds 8 bone matrices.
+    video::SRenderPass pass;
+    pass.shader = new vantor::testing::MaterialTestShader(
+        &driver, "skinning",
+        {vantor::testing::shaderParameter("bones", video::ESPS_BONE_MATRICES, video::ESPVT_FLOAT4X4, 8)});
+    pass.shader->setVertexAttributeMask((1u << video::EVA_SKIN_WEIGHTS) | (1u << video::EVA_SKIN_INDICES) | 1u);
+    const Ptr<video::CMaterialRenderer> renderer(
+        new video::CMaterialRenderer("skinned", {}, {{core::SSharedString("technique", true), 1, &pass}}));
+    // Holders of the skin's GPU buffer besides the skin itself when the last mesh goes; with the GPU technique
+    // the mesh's own buffers use it too, and they go first.
+    const struct {
+        int holders;
+        bool gpu;
+    } cases[] = {{0, false}, {1, false}, {2, false}, {0, true}, {2, true}};
+    for (const auto [holders, gpu] : cases) {
+        SCOPED_TRACE(::testing::Message() << holders << (gpu ? " gpu" : ""));
+        log->messages.clear();
+        Ptr<CRootSceneNode> root = Build(tools::WriteSkinDatabase(skin));
+        ASSERT_NE(root, nullptr);
+        CSkinnedMesh* mesh = SkinnedMeshOf(root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH).get());
+        ASSERT_NE(mesh, nullptr);
+        if (gpu) {
+            mesh->setMaterial(0, video::CMaterial::allocate(renderer, "skin"), nullptr);
+            mesh->prepareBuffer(0);
+            ASSERT_FALSE(mesh->getSkinBuffer(0).technique->isSoftware());
+            ASSERT_GT(mesh->getSkinData()->peekDataBuffer()->getReferenceCount(), 1);
+        }
+        Ptr<video::IBuffer> made = mesh->getSkinData()->getDataBuffer(driver);
+        const std::vector<Ptr<video::IBuffer>> held(holders, made);
+        const video::IBuffer* buffer = made.get();
+        made = nullptr;
+        const std::vector<uint8_t> data = mesh->getSkinData()->getVertexData();
+
+        root = nullptr;
+        EXPECT_EQ(CountLogged("Dyanmic Data is used somewhere else, clone the data"), holders > 0 ? 1 : 0);
+        if (holders > 0) {
+            EXPECT_TRUE(Logged("Dyanmic Data is used somewhere else, clone the data", ELL_INFORMATION));
+            EXPECT_TRUE(buffer->hasStateFlag(video::IBuffer::EBSF_OWNS_DATA));
+            ASSERT_EQ(buffer->getSize(), data.size());
+            EXPECT_EQ(std::memcmp(buffer->getClientData(), data.data(), data.size()), 0);
+        }
+        database.reset();
+    }
+}
+
+TEST_F(SkinnedMeshTest, AStreamedSkinBlockIsPinnedByItsBytes) {
+    // The least skin the engine takes: no bones, no vertices, one buffer without influences.
+    SSkinDescription skin;
+    skin.streamed = true;
+    skin.weightsPerVertex = 1;
+    const std::string bytes = tools::WriteSkinDatabase(skin);
+
+    // Two relocation words, then the record (116 bytes), the string record of "#body" (length 6) and the one
+    // buffer's influence entry. Word i names its field by the distance from itself; fields hold the distance to
+    // their targets.
+    std::vector<uint32_t> words(2 + 136 / 4, 0);
+    words[0] = 8 + 72;     // the geometry reference
+    words[1] = 8 + 96 - 4; // the influence lists
+    uint32_t* block = words.data() + 2;
+    for (const uint32_t diagonal : {8u, 28u, 48u, 68u}) {
+        block[diagonal / 4] = 0x3F800000; // the bind shape matrix: the identity
+    }
+    block[72 / 4] = 120 - 72;
+    block[96 / 4] = 128 - 96;
+    block[112 / 4] = 1; // weights per vertex
+    block[116 / 4] = 6;
+    std::memcpy(&block[120 / 4], "#body\0\0", 8);
+    std::string expected(words.size() * 4, '\0');
+    std::memcpy(expected.data(), words.data(), expected.size());
+    ASSERT_EQ(tools::ReadWord(bytes, SResFileHeader::trailingSectionSize.kOffset), expected.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - expected.size()), expected);
+
+    // The descriptor: use count 0, 2 relocation words, the block's place and size, no loaded data.
+    WriteData("pinned.bdae", bytes);
+    database.emplace("pinned.bdae");
+    ASSERT_NE(database->getRoot().get(SResRoot::controllerStreamed), 0);
+    const TResRef<SMeshStream> descriptor =
+        database->getRoot().get(SResRoot::controllers)[0].get(SController::dataStream);
+    ASSERT_TRUE(descriptor);
+    const uint32_t stored[] = {0, 2, static_cast<uint32_t>(bytes.size() - expected.size()), 136, 0};
+    for (uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(decodeLittleEndian<uint32_t>(descriptor.bytes() + 4 * i), stored[i]) << i;
+    }
+    const Ptr<IMesh> mesh = database->constructController(&driver, "body-skin", nullptr);
+    const Ptr<CSkinData> data = dynamic_cast<CSkinnedMesh&>(*mesh).getSkinData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->getGeometryName(), "body");
+    EXPECT_TRUE(data->getBindShapeMatrix().isIdentity());
+    EXPECT_EQ(data->getWeightsPerVertex(), 1u);
+    EXPECT_EQ(data->getBufferCount(), 1u);
+}
+
+TEST_F(SkinnedMeshTest, ADamagedStreamedSkinBlockGivesAMeshWithoutBuffers) {
+    SSkinDescription skin = character(3);
+    skin.streamed = true;
+    const std::string good = tools::WriteSkinDatabase(skin);
+    // The descriptor lies in the main data: the words {relocation count, block offset, block size} that name
+    // the trailing section.
+    const uint32_t trailing = tools::ReadWord(good, SResFileHeader::trailingSectionSize.kOffset);
+    const auto blockStart = static_cast<uint32_t>(good.size() - trailing);
+    uint32_t at = 0;
+    while (at + 12 < blockStart && tools::ReadWord(good, at + 4) != blockStart) {
+        at += 4;
+    }
+    ASSERT_LT(at + 12, blockStart);
+    const uint32_t words = tools::ReadWord(good, at);
+    const struct {
+        const char* what;
+        uint32_t field; // from the relocation count word
+        uint32_t value;
+    } cases[] = {
+        {"offset past the file", 4, 0x7FFFFFF0},
+        {"size past the file", 8, trailing},
+        {"size wrapping around", 8, 0xFFFFFFFC},
+        {"size smaller than a skin", 8, 64},
+        {"size not whole words", 8, trailing - 4 * words - 2},
+        {"relocation count past the file", 0, 0x40000000},
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        log->messages.clear();
+        std::string bytes = good;
+        tools::PatchWord(bytes, at + damage.field, damage.value);
+        const Ptr<CRootSceneNode> root = Build(bytes);
+        ASSERT_NE(root, nullptr);
+        const CSkinnedMesh* mesh = SkinnedMeshOf(root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH).get());
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->getMeshBufferCount(), 0u);
+        EXPECT_EQ(mesh->getStream(), nullptr);
+        EXPECT_EQ(CountLogged("streamed controller block at"), 1);
+        database.reset();
+    }
+
+    // A relocation word that names a field outside the block.
+    log->messages.clear();
+    std::string bytes = good;
+    tools::PatchWord(bytes, blockStart, 0x00100000);
+    const Ptr<CRootSceneNode> root = Build(bytes);
+    EXPECT_EQ(SkinnedMeshOf(root->getSceneNodeFromType(ESNT_COLLADA_SKINNED_MESH).get())->getMeshBufferCount(), 0u);
+    EXPECT_EQ(CountLogged("streamed controller block at"), 1);
+}
+
 // A module over the character's bones: its own geometry of `vertices` vertices cut into buffers.
 SSkinDescription module(const std::string& name, uint32_t vertices, std::vector<uint32_t> starts, uint32_t seed) {
     SSkinDescription skin = character(seed);
@@ -373,6 +567,9 @@ SModularDescription hero() {
 class ModularSkinnedMeshTest : public SkinnedMeshTest {
 protected:
     CModularSkinnedMesh* Hero(const SModularDescription& modular) {
+        // The scene of an earlier character goes first, so that the file is read anew.
+        node = nullptr;
+        root = nullptr;
         root = Build(tools::WriteModularDatabase(modular));
         if (root == nullptr) {
             return nullptr;
@@ -441,32 +638,49 @@ TEST_F(ModularSkinnedMeshTest, ProcessorSkinnedModulesMergeIntoOneDrawableBuffer
 }
 
 TEST_F(ModularSkinnedMeshTest, CategoriesAreAttributesAndModulesSwapThroughThem) {
-    CModularSkinnedMesh* mesh = Hero(hero());
-    ASSERT_NE(mesh, nullptr);
-    const Ptr<io::CAttributes> attributes(new io::CAttributes);
-    node->serializeAttributes(attributes.get(), nullptr);
-    EXPECT_STREQ(attributes->getEnum("head"), "helmet");
-    EXPECT_STREQ(attributes->getEnum("body"), "armor");
-    EXPECT_EQ(attributes->getEnum("spare"), nullptr);
+    // In place and with each module's skin record streamed from the file (read while the module is built).
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "in place");
+        SModularDescription modular = hero();
+        modular.streamed = streamed;
+        CModularSkinnedMesh* mesh = Hero(modular);
+        ASSERT_NE(mesh, nullptr);
+        const Ptr<io::CAttributes> attributes(new io::CAttributes);
+        node->serializeAttributes(attributes.get(), nullptr);
+        EXPECT_STREQ(attributes->getEnum("head"), "helmet");
+        EXPECT_STREQ(attributes->getEnum("body"), "armor");
+        EXPECT_EQ(attributes->getEnum("spare"), nullptr);
 
-    // Swapping modules back and forth builds and drops their meshes (the sanitizer run checks for leaks).
-    for (int round = 0; round < 3; ++round) {
-        attributes->setEnum("head", "cap", nullptr);
+        // Swapping modules back and forth builds and drops their meshes (the sanitizer run checks for leaks).
+        for (int round = 0; round < 3; ++round) {
+            attributes->setEnum("head", "cap", nullptr);
+            node->deserializeAttributes(attributes.get(), nullptr);
+            EXPECT_EQ(mesh->getCategory(0).selectedModule, 1);
+            EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 28u);
+            attributes->setEnum("head", "helmet", nullptr);
+            node->deserializeAttributes(attributes.get(), nullptr);
+            EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 32u);
+        }
+        attributes->setEnum("head", CModularSkinnedMeshSceneNode::kNotUsed, nullptr);
         node->deserializeAttributes(attributes.get(), nullptr);
-        EXPECT_EQ(mesh->getCategory(0).selectedModule, 1);
-        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 28u);
-        attributes->setEnum("head", "helmet", nullptr);
-        node->deserializeAttributes(attributes.get(), nullptr);
-        EXPECT_EQ(Indices(*mesh->getMeshBuffer(0)).size(), 32u);
+        EXPECT_EQ(mesh->getCategory(0).selectedModule, -1);
+        EXPECT_EQ(mesh->getCategory(0).moduleMesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        EXPECT_EQ(mesh->getDrawableBuffer(0).segments.size(), 2u);
+        node->serializeAttributes(attributes.get(), nullptr);
+        EXPECT_STREQ(attributes->getEnum("head"), CModularSkinnedMeshSceneNode::kNotUsed);
+        if (streamed) {
+            // Only the module in use keeps its block loaded.
+            const TResTableRef<SController> controllers = database->getRoot().get(SResRoot::controllers);
+            const auto loaded = [&](const char* name) {
+                const TResRef<SController> controller = controllers.findByName(SController::name, name);
+                return database->getFile()->findLoadedStream(controller.get(SController::dataStream)) != nullptr;
+            };
+            EXPECT_FALSE(loaded("helmet"));
+            EXPECT_FALSE(loaded("cap"));
+            EXPECT_TRUE(loaded("armor"));
+        }
     }
-    attributes->setEnum("head", CModularSkinnedMeshSceneNode::kNotUsed, nullptr);
-    node->deserializeAttributes(attributes.get(), nullptr);
-    EXPECT_EQ(mesh->getCategory(0).selectedModule, -1);
-    EXPECT_EQ(mesh->getCategory(0).moduleMesh, nullptr);
-    ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
-    EXPECT_EQ(mesh->getDrawableBuffer(0).segments.size(), 2u);
-    node->serializeAttributes(attributes.get(), nullptr);
-    EXPECT_STREQ(attributes->getEnum("head"), CModularSkinnedMeshSceneNode::kNotUsed);
 }
 
 TEST_F(ModularSkinnedMeshTest, FixedStorageThatIsTooSmallStopsTheRebuild) {

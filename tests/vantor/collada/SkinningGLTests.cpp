@@ -120,6 +120,16 @@ protected:
         source = new scene::CMeshBuffer(streams, strip);
     }
 
+    // Everything that holds buffers of the driver goes before the device does: the skin's data (kept by its
+    // file) holds the GPU buffer of the skin streams.
+    void TearDown() override {
+        source = nullptr;
+        root = nullptr;
+        skin = nullptr;
+        database.reset();
+        GLDrawTest::TearDown();
+    }
+
     uint32_t vertexCount() const { return static_cast<uint32_t>(skinDescription.vertices.size()); }
 
     // A renderer of one pass through the program made from the vertex source and a white fragment.

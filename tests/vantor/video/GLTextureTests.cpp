@@ -293,12 +293,25 @@ TEST_P(GLTextureTest, ATextureUploadedOnASharingThreadDrawsOnTheRenderThread) {
         std::unique_ptr<platform::gl::EAGLContext> loaderContext =
             platform::gl::EAGLContext::initWithAPI(GetParam(), gl->context().sharegroup());
         ASSERT_NE(loaderContext, nullptr);
+        // The upload then waits for its warm-up, which the render thread runs with its queued work.
+        std::atomic<bool> done{false};
         std::thread loader([&] {
             ASSERT_TRUE(platform::gl::EAGLContext::setCurrentContext(loaderContext.get()));
             texture->bind(ITexture::kBindDropClientData);
             platform::gl::EAGLContext::setCurrentContext(nullptr);
+            done.store(true, std::memory_order_release);
+        });
+        task::CTaskRunner runner;
+        const bool finished = vesk::testing::eventually([&] {
+            runner.run(false);
+            return done.load(std::memory_order_acquire);
         });
         loader.join();
+        ASSERT_TRUE(finished);
+        // Without the effects bundle there is no warm-up material: the warm-up does nothing, quietly.
+        for (const auto& message : sink->messages) {
+            EXPECT_LT(message.level, ELL_WARNING) << message.text;
+        }
         EXPECT_TRUE(texture->hasFlag(ITexture::EF_BOUND));
         EXPECT_EQ(texture->getClientData(), nullptr) << "dropped after the upload";
         EXPECT_EQ(driver.getBoundTexture(ETT_2D, 0), nullptr) << "the loader never touches the render caches";
@@ -318,7 +331,6 @@ TEST_P(GLTextureTest, ATextureUploadedOnASharingThreadDrawsOnTheRenderThread) {
         releaser.join();
         EXPECT_EQ(driver.getBoundTexture(ETT_2D, 0), texture.get());
         EXPECT_EQ(functions().isTexture(name), GL_TRUE);
-        task::CTaskRunner runner;
         runner.run(false);
         EXPECT_EQ(driver.getBoundTexture(ETT_2D, 0), nullptr);
         EXPECT_EQ(functions().isTexture(name), GL_FALSE);

@@ -2,6 +2,7 @@
 // and what is drawn at once instead.
 #include "tests/vantor/video/BatchTestScene.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
+#include "vantor/task/CTaskFreeList.h"
 #include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/IShaderManager.h"
@@ -278,6 +279,29 @@ TEST_F(DriverBatchingTest, TheShaderManagerCachesOneBatchingObjectPerShader) {
     EXPECT_EQ(manager.dropUnusedBatchInfos(), 1u);
     EXPECT_EQ(manager.dropUnusedBatchInfos(), 0u);
     EXPECT_NE(manager.getBatchInfo(shader->getId()), nullptr);
+}
+
+// The resource release drops the driver's batching objects first, so that the renderers only the manager holds
+// go next and with them the last users of their shaders, which the shader manager then removes; recycled task
+// blocks are freed.
+TEST_F(DriverBatchingTest, TheResourceReleaseRemovesShadersLeftUnusedByTheBatching) {
+    IShaderManager& shaders = *driver->getShaderManager();
+    const Ptr<IShader> kept = vantor::testing::makeRegisteredBatchTestShader(*driver, "kept");
+    const BatchTestMesh quad = vantor::testing::makeBatchTestQuad(*driver, 0, 0, 0);
+    driver->setMaterial(red.get(), nullptr);
+    drawAt(quad, 0);
+    driver->flushBatch();
+    ASSERT_NE(driver->getBatchMaterial(), nullptr);
+    const uint16_t id = shader->getId();
+    shader = nullptr;
+    red = blue = nullptr;
+    vantor::task::CTaskFreeList::give(vantor::task::CTaskFreeList::take());
+
+    driver->releaseResources();
+    EXPECT_EQ(driver->getBatchMaterial(), nullptr);
+    EXPECT_EQ(shaders.getShader(id), nullptr);
+    EXPECT_EQ(shaders.getShader(kept->getId()), kept) << "a shader held elsewhere stays";
+    EXPECT_EQ(vantor::task::CTaskFreeList::getFreeCount(), 0u);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+# Run by ctest (not by the configure step): lists a GoogleTest program's tests and writes one ctest
+# test per GoogleTest test suite, which runs that suite's tests in one process.
+#
+# Starting a test program costs far more than most of its tests: each loads some 170 shared
+# libraries, Mesa's among them, and a GL suite makes its EGL display too. One process per suite
+# instead of one per test case cuts the test run's CPU time by about two thirds, and a failure is
+# still reported under its suite's name (run the program with --gtest_filter for one case).
+#
+# Arguments, all given as variables by the include file vesk_add_test_suite generates:
+#   EXECUTABLE, WORKING_DIRECTORY, SUFFIX (appended to each ctest name), ENVIRONMENT (VAR=value list),
+#   TIMEOUT (seconds for the listing), OUTPUT (the file of add_test calls to write).
+# A program exits with 77 when every test it ran was skipped (tests/support/TestMain.cpp), which
+# ctest reports as skipped.
+
+function(vesk_write_test_groups)
+    execute_process(
+        COMMAND "${EXECUTABLE}" --gtest_list_tests
+        WORKING_DIRECTORY "${WORKING_DIRECTORY}"
+        TIMEOUT ${TIMEOUT}
+        OUTPUT_VARIABLE listing
+        ERROR_VARIABLE errors
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "Listing the tests of ${EXECUTABLE} failed (${result}):\n${listing}\n${errors}")
+    endif()
+
+    # Suite lines start in the first column ("Suite.", "Prefix/Suite.  # TypeParam = ..."); their
+    # tests follow indented. A suite whose tests are all disabled runs nothing and is left out.
+    string(REPLACE ";" "\\;" listing "${listing}")
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites)
+    set(suite "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^([^ #][^ ]*)\\.")
+            set(suite "${CMAKE_MATCH_1}")
+        elseif(suite AND line MATCHES "^  ([^ ]+)" AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_"
+               AND NOT suite MATCHES "(^|/)DISABLED_")
+            list(APPEND suites "${suite}")
+            set(suite "")
+        endif()
+    endforeach()
+
+    set(content "")
+    foreach(suite IN LISTS suites)
+        set(name "${suite}${SUFFIX}")
+        string(APPEND content
+            "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+            "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
+            " SKIP_RETURN_CODE 77")
+        if(ENVIRONMENT)
+            string(APPEND content " ENVIRONMENT [==[${ENVIRONMENT}]==]")
+        endif()
+        string(APPEND content ")\n")
+    endforeach()
+    file(WRITE "${OUTPUT}" "${content}")
+endfunction()
+
+vesk_write_test_groups()
