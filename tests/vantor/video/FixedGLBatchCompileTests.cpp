@@ -70,11 +70,25 @@ void drawDirectly(COpenGLES1Driver& es1, CMaterial* material, const core::matrix
     es1.drawImpl(streams, primitives, nullptr);
 }
 
-// Draws every finished batch at once with the identity world transform.
+// Draws every finished batch at once with the identity world transform. The compiling driver's batch buffers
+// are its own (null-driver) buffers, which the GL driver cannot draw: the batch is drawn through client-memory
+// buffers of the GL driver over the same bytes.
 struct SBatchDrawer : scene::IEndOfBatchCallback {
     explicit SBatchDrawer(COpenGLES1Driver& driver) : es1(driver) {}
     void onEndOfBatch(scene::CAppendMeshBuffer& buffer, CMaterial* material) override {
-        drawDirectly(es1, material, core::matrix4(), buffer.getVertexStreams().get(), buffer.getPrimitiveStream());
+        const auto overSameBytes = [&](E_BUFFER_TYPE type, const IBuffer& source) {
+            return es1.createBuffer(type, EBU_CLIENT_MEMORY, source.getSize(), source.getClientData(), false);
+        };
+        const Ptr<IBuffer> vertices = overSameBytes(EBT_VERTEX, *buffer.getVertexBuffer());
+        const Ptr<CVertexStreams> streams = CVertexStreams::clone(*buffer.getVertexStreams());
+        for (uint32_t i = 0; i < streams->getStreamCount(); ++i) {
+            if ((*streams)[i].buffer == buffer.getVertexBuffer()) {
+                (*streams)[i].buffer = vertices;
+            }
+        }
+        CPrimitiveStream primitives = buffer.getPrimitiveStream();
+        primitives.indexBuffer = overSameBytes(EBT_INDEX, *buffer.getIndexBuffer());
+        drawDirectly(es1, material, core::matrix4(), streams.get(), primitives);
         ++batches;
     }
     COpenGLES1Driver& es1;
