@@ -40,9 +40,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
-        app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
-        startDevice();
+        startDeviceOverBundle(sandbox.Bundle(), vantor::testing::writeDefaultEffectsBundle);
         manager = driver->getMaterialRendererManager();
     }
 

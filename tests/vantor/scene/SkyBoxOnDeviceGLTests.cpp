@@ -38,9 +38,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
-        app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
-        startDevice();
+        startDeviceOverBundle(sandbox.Bundle(), vantor::testing::writeDefaultEffectsBundle);
         manager = device->getSceneManager();
         ASSERT_NE(manager, nullptr);
         camera = new scene::CCameraSceneNode(1, {0, 0, 0}, {0, 0, 1});

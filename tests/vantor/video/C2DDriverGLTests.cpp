@@ -29,9 +29,7 @@ protected:
             return;
         }
         // The built-in effects the 2D materials come from, in the device's bundle.
-        vantor::testing::writeDefaultEffectsBundle(sandbox.Bundle());
-        app.GetFs().SetDataPath((sandbox.Bundle().string() + "/").c_str());
-        startDevice();
+        startDeviceOverBundle(sandbox.Bundle(), vantor::testing::writeDefaultEffectsBundle);
         driver2D = device->get2DDriver();
         ASSERT_NE(driver2D, nullptr);
     }

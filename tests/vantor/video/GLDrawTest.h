@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ protected:
         withDriver(device.get(), [&](auto& concrete) { concrete.setViewportImpl(core::rect<int>(0, 0, 64, 64)); });
         driver->setClearColor(video::SColor(0xFF000000));
         driver->clearBuffers(video::ECB_COLOR | video::ECB_DEPTH);
+    }
+
+    // A new device whose files are the bundle folder, filled first by writeBundle (for instance with the generated
+    // built-in effects: vantor::testing::writeDefaultEffectsBundle).
+    void startDeviceOverBundle(const std::filesystem::path& bundle, void (*writeBundle)(const std::filesystem::path&)) {
+        writeBundle(bundle);
+        app.GetFs().SetDataPath((bundle.string() + "/").c_str());
+        startDevice();
     }
 
     void TearDown() override {
