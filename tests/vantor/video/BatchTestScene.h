@@ -102,6 +102,14 @@ struct BatchTestMesh {
         primitives.primitiveType = EPT_TRIANGLES;
     }
 
+    // Draws the mesh through the driver, moved by x along the x axis.
+    void drawAt(video::IVideoDriver& driver, float x) const {
+        core::matrix4 world;
+        world.setTranslation({x, 0, 0});
+        driver.setTransform(video::ETS_WORLD, world);
+        driver.draw(streams.get(), primitives, nullptr);
+    }
+
     Ptr<video::CVertexStreams> streams;
     video::CPrimitiveStream primitives;
 };

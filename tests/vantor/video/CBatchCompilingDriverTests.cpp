@@ -16,7 +16,6 @@ namespace {
 
 using namespace vantor::video;
 using vantor::Ptr;
-using vantor::core::matrix4;
 using vantor::testing::BatchTestMesh;
 using Triangle = std::array<float, 9>;
 
@@ -70,12 +69,7 @@ struct BatchCompilingDriverTest : ::testing::Test {
         compiler->setSegmentCompileCallback(&recorder);
         compiler->setMaterial(material.get(), nullptr);
     }
-    void drawAt(const BatchTestMesh& mesh, float x) {
-        matrix4 world;
-        world.setTranslation({x, 0, 0});
-        compiler->setTransform(ETS_WORLD, world);
-        compiler->draw(mesh.streams.get(), mesh.primitives, nullptr);
-    }
+    void drawAt(const BatchTestMesh& mesh, float x) { mesh.drawAt(*compiler, x); }
 
     vantor::testing::EngineStartup engine;
     Ptr<IVideoDriver> parent{new CNullDriver(nullptr, {64, 64})};

@@ -86,12 +86,7 @@ struct DriverBatchingTest : ::testing::Test {
         vantor::testing::setDiffuse(*blue, SColor(255, 0, 0, 255));
         driver->enableFeatures(EDF_BATCHING, true);
     }
-    void drawAt(const BatchTestMesh& mesh, float x) {
-        matrix4 world;
-        world.setTranslation({x, 0, 0});
-        driver->setTransform(ETS_WORLD, world);
-        driver->draw(mesh.streams.get(), mesh.primitives, nullptr);
-    }
+    void drawAt(const BatchTestMesh& mesh, float x) { mesh.drawAt(*driver, x); }
 
     vantor::testing::EngineStartup engine;
     Ptr<CRecordingDriver> driver;
