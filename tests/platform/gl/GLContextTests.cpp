@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,9 +135,11 @@ TEST_P(GLContextTest, PresentCountsFramesAndWritesTheRequestedPng) {
 
     gl.clearColor(0.0f, 0.0f, 1.0f, 1.0f);
     gl.clear(kColorBufferBit);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("vesk-present-" + std::to_string(static_cast<int>(GetParam())) + ".png"))
-                                 .string();
+    // The suite also runs on a strict OpenGL ES 2.0 context at the same time: the file is this process's own.
+    const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("vesk-present-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())) + ".png"))
+            .string();
     std::filesystem::remove(path);
     layer->captureNextPresent(path);
     EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
