@@ -117,6 +117,18 @@ function(vesk_use_product_headers target)
     target_compile_options(${target} PRIVATE ${VESK_PCH_WARNING_OPTIONS})
 endfunction()
 
+# Sources compiled together: every library and program compiles its sources in batches through
+# generated files that include a few of them, so the project headers they share are parsed, and their
+# inline templates instantiated and compiled, once per batch instead of once per file (about half the
+# build's CPU time). A file's helpers in unnamed namespaces therefore need names distinct from those of
+# the other files of its target. 1 compiles each file on its own (quicker rebuilds after a one-file
+# edit). Test suites use their own size (VESK_TEST_BATCH_SIZE).
+set(VESK_UNITY_BATCH_SIZE 16 CACHE STRING "Sources of a library or program compiled together in one generated source")
+if(VESK_UNITY_BATCH_SIZE GREATER 1)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH_SIZE})
+endif()
+
 # Test files compiled together: each suite compiles its files in batches through generated sources
 # that include a few of them, so the headers they share are parsed, and their inline templates
 # instantiated and compiled, once per batch instead of once per file. 1 compiles each file on its own.

@@ -20,9 +20,9 @@ namespace {
 
 // Writes into a sized buffer and keeps counting what does not fit, so the caller learns the size
 // the whole result needs.
-class BoundedWriter {
+class PathWriter {
 public:
-    BoundedWriter(char* out, std::size_t size) : m_out(size > 0 ? out : nullptr), m_size(size) {}
+    PathWriter(char* out, std::size_t size) : m_out(size > 0 ? out : nullptr), m_size(size) {}
 
     void Put(char c) {
         if (m_out != nullptr && m_length + 1 < m_size) {
@@ -146,7 +146,7 @@ bool Fs::Exists(const char* path, uint32_t flags) const {
 }
 
 int Fs::NormalizePath(char* out, std::size_t size, const char* path) {
-    BoundedWriter writer(out, size);
+    PathWriter writer(out, size);
     const std::string_view text = path != nullptr ? path : "";
     if (text.empty()) {
         writer.Put('.');
@@ -191,7 +191,7 @@ int Fs::NormalizePath(char* out, std::size_t size, const char* path) {
 }
 
 int JoinPath(char* out, std::size_t size, std::initializer_list<const char*> parts) {
-    BoundedWriter writer(out, size);
+    PathWriter writer(out, size);
     bool first = true;
     bool lastPartEmpty = true;
     for (const char* part : parts) {

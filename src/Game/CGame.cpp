@@ -63,11 +63,6 @@ vantor::video::IVideoDriver* GetVideoDriver() {
     return device != nullptr ? device->getVideoDriver() : nullptr;
 }
 
-// Milliseconds rounded up to whole seconds.
-int32_t SecondsRoundedUp(int32_t milliseconds) {
-    return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
-}
-
 // The tracking code of a single-player level by its name's string id (the catalogue's); 0 for the levels
 // that are not reported.
 int32_t LevelTrackingCode(int32_t nameId) {

@@ -141,10 +141,6 @@ bool ReadWholeFile(vantor::io::IFileSystem& fileSystem, const char* name, std::s
     return content.empty() || file->read(content.data(), file->getSize()) == file->getSize();
 }
 
-int32_t SecondsRoundedUp(int32_t milliseconds) {
-    return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
-}
-
 int32_t CurrentCredits() {
     CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
     return upgrades != nullptr ? upgrades->SyncCredits() : 0;

@@ -10,3 +10,8 @@ int32_t GetTimeMs();
 
 // Forgets the stored second, so that the next call starts counting again (tests).
 void ResetTimeMs();
+
+// Milliseconds rounded up to whole seconds, as the tracking reports count play time; 0 for none.
+inline int32_t SecondsRoundedUp(int32_t milliseconds) {
+    return milliseconds <= 0 ? 0 : (milliseconds + 999) / 1000;
+}

@@ -15,7 +15,7 @@ CLevelCatalogue* CLevelCatalogue::s_instance = nullptr;
 
 namespace {
 
-constexpr int kSaveCapacity = 1024;
+constexpr int kCatalogueSaveCapacity = 1024;
 // A stored entry is at least its name's dictionary index and its flags word.
 constexpr int kEntryBytes = 8;
 
@@ -164,7 +164,7 @@ void CLevelCatalogue::RebuildCampaign() {
 // --- Progress --------------------------------------------------------------------------------------------
 
 bool CLevelCatalogue::SaveProgress() const {
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kCatalogueSaveCapacity);
     stream.WriteHeader(false);
     WriteLevels(stream, m_campaign);
     WriteLevels(stream, m_multiplayer);
@@ -177,7 +177,7 @@ bool CLevelCatalogue::SaveProgress() const {
 }
 
 bool CLevelCatalogue::LoadProgress() {
-    CDataStream stream(kSaveCapacity);
+    CDataStream stream(kCatalogueSaveCapacity);
     if (!ReadSaveFile(kProgressFile, kProgressFormat, stream)) {
         if (SaveFileExists(kProgressFile)) {
             bkf::Printf("%s was refused: the level progress stays as designed", kProgressFile);

@@ -1,5 +1,7 @@
 #include "tools/bdae/MeshGlb.h"
 
+#include "tools/vantor/LittleEndianBytes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,16 +12,10 @@ namespace tools {
 
 namespace {
 
-constexpr uint32_t kFloat = 5126;
+constexpr uint32_t kGlFloat = 5126;
 constexpr uint32_t kUnsignedShort = 5123;
 constexpr uint32_t kArrayBuffer = 34962;
 constexpr uint32_t kElementArrayBuffer = 34963;
-
-void appendWord(std::string& bytes, uint32_t word) {
-    char raw[4];
-    std::memcpy(raw, &word, 4);
-    bytes.append(raw, 4);
-}
 
 struct SGlbBuilder {
     std::string json;
@@ -72,14 +68,14 @@ std::string WriteMeshesAsGlb(const std::vector<SMeshSource>& meshes) {
                                    "]";
         std::string attributes =
             "\"POSITION\":" + std::to_string(glb.add(mesh.positions.data(), mesh.positions.size() * 4, kArrayBuffer,
-                                                     kFloat, vertexCount, "VEC3", bounds));
+                                                     kGlFloat, vertexCount, "VEC3", bounds));
         if (!mesh.normals.empty()) {
             attributes += ",\"NORMAL\":" + std::to_string(glb.add(mesh.normals.data(), mesh.normals.size() * 4,
-                                                                  kArrayBuffer, kFloat, vertexCount, "VEC3"));
+                                                                  kArrayBuffer, kGlFloat, vertexCount, "VEC3"));
         }
         if (!mesh.texCoords.empty()) {
             attributes += ",\"TEXCOORD_0\":" + std::to_string(glb.add(mesh.texCoords.data(), mesh.texCoords.size() * 4,
-                                                                      kArrayBuffer, kFloat, vertexCount, "VEC2"));
+                                                                      kArrayBuffer, kGlFloat, vertexCount, "VEC2"));
         }
         std::string primitives;
         for (std::size_t b = 0; b < mesh.buffers.size(); ++b) {
@@ -101,14 +97,14 @@ std::string WriteMeshesAsGlb(const std::vector<SMeshSource>& meshes) {
     json.resize((json.size() + 3) & ~std::size_t{3}, ' ');
 
     std::string file;
-    appendWord(file, 0x46546C67); // "glTF"
-    appendWord(file, 2);
-    appendWord(file, static_cast<uint32_t>(12 + 8 + json.size() + 8 + glb.binary.size()));
-    appendWord(file, static_cast<uint32_t>(json.size()));
-    appendWord(file, 0x4E4F534A); // "JSON"
+    put32(file, 0x46546C67); // "glTF"
+    put32(file, 2);
+    put32(file, static_cast<uint32_t>(12 + 8 + json.size() + 8 + glb.binary.size()));
+    put32(file, static_cast<uint32_t>(json.size()));
+    put32(file, 0x4E4F534A); // "JSON"
     file += json;
-    appendWord(file, static_cast<uint32_t>(glb.binary.size()));
-    appendWord(file, 0x004E4942); // "BIN\0"
+    put32(file, static_cast<uint32_t>(glb.binary.size()));
+    put32(file, 0x004E4942); // "BIN\0"
     file += glb.binary;
     return file;
 }

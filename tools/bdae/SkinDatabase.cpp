@@ -1,6 +1,7 @@
 #include "tools/bdae/SkinDatabase.h"
 
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/vantor/LittleEndianBytes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,18 +14,6 @@ using namespace vantor::collada;
 using W = CBdaeWriter;
 using Vector = std::array<float, 3>;
 
-void appendFloat(std::string& bytes, float value) {
-    char word[4];
-    std::memcpy(word, &value, 4);
-    bytes.append(word, 4);
-}
-
-void appendWord(std::string& bytes, uint32_t value) {
-    uint8_t word[4];
-    encodeLittleEndian(word, value);
-    bytes.append(reinterpret_cast<const char*>(word), 4);
-}
-
 // A geometry of positions and normals interleaved; buffer i covers vertices [starts[i], starts[i + 1]). Pointers
 // from the main data name a chunk's start, so vertex data and each buffer's indices get chunks of their own.
 W::TRecord<SMesh> addMesh(W& writer, const std::vector<Vector>& positions, const std::vector<Vector>& normals,
@@ -34,10 +23,10 @@ W::TRecord<SMesh> addMesh(W& writer, const std::vector<Vector>& positions, const
     std::string vertexBytes;
     for (uint32_t v = 0; v < vertexCount; ++v) {
         for (const float value : positions[v]) {
-            appendFloat(vertexBytes, value);
+            putFloat(vertexBytes, value);
         }
         for (const float value : v < normals.size() ? normals[v] : Vector{0, 0, 1}) {
-            appendFloat(vertexBytes, value);
+            putFloat(vertexBytes, value);
         }
     }
     const auto mesh = writer.add<SMesh>();
@@ -120,7 +109,7 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
     for (uint32_t bone = 0; bone < boneCount; ++bone) {
         const std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         for (const float value : bone < skin.inverseBindMatrices.size() ? skin.inverseBindMatrices[bone] : identity) {
-            appendFloat(matrices, value);
+            putFloat(matrices, value);
         }
     }
     if (!matrices.empty()) {
@@ -147,7 +136,7 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
             perVertex.push_back(static_cast<char>(bone));
         }
         for (uint32_t slot = 0; slot < slots && slot < 4; ++slot) {
-            appendFloat(perVertex, vertex.weights[slot]);
+            putFloat(perVertex, vertex.weights[slot]);
         }
     }
     writer.set(record, SSkin::vertexCount, static_cast<uint32_t>(skin.vertices.size()));
@@ -167,8 +156,8 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
                 const auto& vertex = skin.vertices[v];
                 for (uint32_t slot = 0; slot < slots && slot < 4; ++slot) {
                     if (vertex.weights[slot] != 0.0f && vertex.bones[slot] == bone) {
-                        appendFloat(entries, vertex.weights[slot]);
-                        appendWord(entries, v - starts[b]);
+                        putFloat(entries, vertex.weights[slot]);
+                        put32(entries, v - starts[b]);
                         ++count;
                     }
                 }
@@ -188,7 +177,7 @@ W::SPlace addSkin(W& writer, const SSkinDescription& skin, const std::vector<uin
         std::string boxes;
         for (const auto& box : skin.boneBoxes) {
             for (const float value : box) {
-                appendFloat(boxes, value);
+                putFloat(boxes, value);
             }
         }
         writer.set(record, SSkin::boneBoxesPresent, 1);
@@ -234,12 +223,12 @@ W::SPlace addMorph(W& writer, const SMorphDescription& morph, std::vector<SGeome
     std::string targetIndices;
     std::string weights;
     for (std::size_t t = 0; t < morph.targetPositions.size(); ++t) {
-        appendWord(targetIndices, static_cast<uint32_t>(geometries.size()));
+        put32(targetIndices, static_cast<uint32_t>(geometries.size()));
         geometries.push_back(
             {"target" + std::to_string(t),
              addMesh(writer, morph.targetPositions[t],
                      t < morph.targetNormals.size() ? morph.targetNormals[t] : std::vector<Vector>{}, starts)});
-        appendFloat(weights, t < morph.weights.size() ? morph.weights[t] : 0.0f);
+        putFloat(weights, t < morph.weights.size() ? morph.weights[t] : 0.0f);
     }
     const auto record = writer.add<SMorph>();
     writer.set(record, SMorph::baseReference, "#base");

@@ -1,20 +1,12 @@
 #include "tools/vantor/BmpFileWriter.h"
 
+#include "tools/vantor/LittleEndianBytes.h"
+
 #include <cstddef>
 
 namespace tools {
 
 namespace {
-
-void put16(std::string& out, uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(std::string& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 // Rows of packed pixels, each padded to four bytes, in the order they are stored.
 std::string packRows(const BmpFileWriter& bmp) {

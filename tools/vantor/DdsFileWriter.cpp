@@ -1,16 +1,8 @@
 #include "tools/vantor/DdsFileWriter.h"
 
+#include "tools/vantor/LittleEndianBytes.h"
+
 namespace tools {
-
-namespace {
-
-void put32(std::string& out, uint32_t value) {
-    for (int byte = 0; byte < 4; ++byte) {
-        out.push_back(static_cast<char>((value >> (8 * byte)) & 0xFF));
-    }
-}
-
-} // namespace
 
 std::string DdsFileWriter::write() const {
     std::string out = "DDS ";

@@ -1,22 +1,12 @@
 #include "tools/vantor/IrradianceFileWriter.h"
 
-#include "vantor/irradiance/CIrradianceVolume.h"
+#include "tools/vantor/LittleEndianBytes.h"
 
-#include <bit>
+#include "vantor/irradiance/CIrradianceVolume.h"
 
 namespace tools {
 
 namespace {
-
-void put32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
-
-void putFloat(std::string& out, float value) {
-    put32(out, std::bit_cast<uint32_t>(value));
-}
 
 void putVector(std::string& out, const vantor::core::vector3df& v) {
     putFloat(out, v.X);

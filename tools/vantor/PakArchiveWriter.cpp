@@ -1,16 +1,12 @@
 #include "tools/vantor/PakArchiveWriter.h"
 
+#include "tools/vantor/LittleEndianBytes.h"
+
 #include <utility>
 
 namespace tools {
 
 namespace {
-
-void put32(std::string& out, uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out += static_cast<char>((value >> shift) & 0xFF);
-    }
-}
 
 constexpr std::size_t kHeaderSize = 12;
 constexpr std::size_t kNameSize = 56;

@@ -1,5 +1,7 @@
 #include "tools/vantor/ZipArchiveWriter.h"
 
+#include "tools/vantor/LittleEndianBytes.h"
+
 #include <zlib.h>
 
 #include <utility>
@@ -7,21 +9,6 @@
 namespace tools {
 
 namespace {
-
-void put16(std::string& out, uint32_t value) {
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t value) {
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-void put64(std::string& out, uint64_t value) {
-    put32(out, static_cast<uint32_t>(value));
-    put32(out, static_cast<uint32_t>(value >> 32));
-}
 
 constexpr uint16_t kDosTime = 0x6000; // 12:00:00
 constexpr uint16_t kDosDate = 0x5821; // 2024-01-01

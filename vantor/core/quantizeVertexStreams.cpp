@@ -43,7 +43,7 @@ constexpr uint32_t roundUp(uint32_t value, uint32_t multiple) {
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
 }
 
-bool isDirection(uint32_t attribute) {
+bool isQuantizedDirection(uint32_t attribute) {
     return attribute == video::EVA_NORMAL || attribute == video::EVA_TANGENT0 || attribute == video::EVA_BINORMAL0;
 }
 bool isTexCoord(uint32_t attribute) {
@@ -60,7 +60,7 @@ EConversion chooseConversion(const SVertexStream& stream, uint32_t asked, uint8_
         stream.componentType != video::EVAVT_FLOAT) {
         return EConversion::Copy;
     }
-    if (isDirection(stream.attribute) && stream.componentCount >= 3) {
+    if (isQuantizedDirection(stream.attribute) && stream.componentCount >= 3) {
         targetType = asked == video::EVAVT_BYTE ? video::EVAVT_BYTE : video::EVAVT_SHORT;
         componentCount = 3;
         return EConversion::Direction;
@@ -151,7 +151,7 @@ Ptr<CVertexStreams> quantizeVertexStreams(const CVertexStreams& source, const SQ
             asked = texCoordStreams < SQuantizeInfo::kTexCoordSets ? info.texCoordTypes[texCoordStreams]
                                                                    : SQuantizeInfo::kKeepType;
             ++texCoordStreams;
-        } else if (isDirection(stream.attribute)) {
+        } else if (isQuantizedDirection(stream.attribute)) {
             asked = info.normalType;
         } else if (stream.attribute == video::EVA_POSITION) {
             asked = info.positionType;

@@ -2,11 +2,11 @@
 
 #include "vantor/core/fast_atof.h"
 #include "vantor/core/stringc.h"
+#include "vantor/io/AttributeText.h"
 #include "vantor/io/CXMLFileReadCallBack.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 namespace vantor::io {
@@ -59,20 +59,6 @@ template <class CharT> CharT toCharacter(uint32_t unit, int unitSize) {
         }
         return static_cast<CharT>(unit);
     }
-}
-
-// Float to int toward zero, held to the int range; no number gives 0.
-int32_t truncateToInt(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483648.0f) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0f) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
 }
 
 // Engine texts narrow by keeping the low 8 bits of each character.

@@ -17,10 +17,6 @@ namespace vantor::video {
 
 namespace {
 
-const SPixelFormatDesc& descOf(E_PIXEL_FORMAT format) {
-    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
-}
-
 uint32_t levelSide(uint32_t side, uint32_t level) {
     const uint32_t shifted = level < 32 ? side >> level : 0;
     return shifted > 0 ? shifted : 1;
@@ -36,7 +32,7 @@ uint32_t widen6(uint32_t channel) {
 
 // Formats whose pixels are four 8-bit channels in one 32-bit pixel: the box filter works on them directly.
 bool isByteQuad(E_PIXEL_FORMAT format) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     return desc.bitsPerPixel == 32 && desc.componentType == EPCT_UNSIGNED_BYTE &&
            (desc.flags & (EPFF_PACKED | EPFF_COMPRESSED | EPFF_FLOAT)) == 0;
 }
@@ -228,7 +224,7 @@ bool CImage::setupStorage(bool fullChain) {
         return false;
     }
     m_levelsAllocated = true;
-    const uint32_t bytesPerPixel = descOf(m_format).bytesPerBlock;
+    const uint32_t bytesPerPixel = getPixelFormatDesc(m_format).bytesPerBlock;
     for (uint32_t level = 1; level <= count; ++level) {
         const uint64_t size =
             uint64_t{levelSide(m_size.Width, level)} * levelSide(m_size.Height, level) * bytesPerPixel;
@@ -284,7 +280,7 @@ SColor CImage::getPixel(uint32_t x, uint32_t y) const {
         return SColor(0);
     }
     const uint8_t* pixel =
-        m_data + static_cast<std::size_t>(y) * m_pitch + static_cast<std::size_t>(x) * descOf(m_format).bytesPerBlock;
+        m_data + static_cast<std::size_t>(y) * m_pitch + static_cast<std::size_t>(x) * getPixelFormatDesc(m_format).bytesPerBlock;
     switch (m_format) {
     case EPF_A8:
         return SColor(0, 0, 0, pixel[0]);

@@ -14,7 +14,7 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 54;
+constexpr int32_t kBmpHeaderSize = 54;
 // Where the palette starts when the info header is the common 40-byte one.
 constexpr uint32_t kFileHeaderSize = 14;
 
@@ -156,8 +156,8 @@ bool CImageLoaderBMP::isALoadableFileFormat(io::IReadFile* file) const {
 }
 
 Ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) const {
-    uint8_t raw[kHeaderSize];
-    if (file == nullptr || !file->seek(0) || file->read(raw, kHeaderSize) != kHeaderSize || raw[0] != 0x42 ||
+    uint8_t raw[kBmpHeaderSize];
+    if (file == nullptr || !file->seek(0) || file->read(raw, kBmpHeaderSize) != kBmpHeaderSize || raw[0] != 0x42 ||
         raw[1] != 0x4D) {
         return nullptr;
     }
@@ -173,7 +173,7 @@ Ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) const {
         header.height > 0 ? static_cast<uint32_t>(header.height) : 0u - static_cast<uint32_t>(header.height);
     const uint32_t fileSize = static_cast<uint32_t>(std::max(file->getSize(), 0));
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide || !hasValidDepth(header) ||
-        header.dataOffset < static_cast<uint32_t>(kHeaderSize) || header.dataOffset > fileSize) {
+        header.dataOffset < static_cast<uint32_t>(kBmpHeaderSize) || header.dataOffset > fileSize) {
         return nullptr;
     }
 
@@ -190,12 +190,12 @@ Ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) const {
     uint8_t paletteBytes[256 * 4];
     uint32_t paletteEntries = 0;
     if (bitFields) {
-        maskBytes = std::min<uint32_t>(header.dataOffset - kHeaderSize, sizeof masks);
+        maskBytes = std::min<uint32_t>(header.dataOffset - kBmpHeaderSize, sizeof masks);
         if (maskBytes < 12 || file->read(masks, static_cast<int32_t>(maskBytes)) != static_cast<int32_t>(maskBytes)) {
             return nullptr;
         }
     } else if (bits <= 8) {
-        uint32_t start = kHeaderSize;
+        uint32_t start = kBmpHeaderSize;
         if (header.infoSize > 40 && kFileHeaderSize + header.infoSize <= header.dataOffset) {
             start = kFileHeaderSize + header.infoSize;
         }

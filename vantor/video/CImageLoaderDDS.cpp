@@ -15,7 +15,7 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 124;
+constexpr int32_t kDdsHeaderSize = 124;
 
 bool hasFourCC(const CImageLoaderDDS::SHeader& header, const char* code) {
     return std::memcmp(header.fourCC, code, 4) == 0;
@@ -24,11 +24,11 @@ bool hasFourCC(const CImageLoaderDDS::SHeader& header, const char* code) {
 // Seeks past the magic and reads the header; the count read must be the header's own size (124) and
 // the pixel-format block 32 bytes.
 bool readHeader(io::IReadFile* file, CImageLoaderDDS::SHeader& header) {
-    uint8_t raw[kHeaderSize];
+    uint8_t raw[kDdsHeaderSize];
     if (file == nullptr || !file->seek(4)) {
         return false;
     }
-    const int32_t count = file->read(raw, kHeaderSize);
+    const int32_t count = file->read(raw, kDdsHeaderSize);
     const auto word = [&raw](int32_t offset) { return io::readLittleEndian32(raw + offset - 4); };
     header.headerSize = word(4);
     header.flags = word(8);
@@ -47,7 +47,7 @@ bool readHeader(io::IReadFile* file, CImageLoaderDDS::SHeader& header) {
     header.alphaMask = word(104);
     header.caps = word(108);
     header.caps2 = word(112);
-    return count == kHeaderSize && header.headerSize == static_cast<uint32_t>(count) && header.pixelFormatSize == 32;
+    return count == kDdsHeaderSize && header.headerSize == static_cast<uint32_t>(count) && header.pixelFormatSize == 32;
 }
 
 bool hasLoadableSize(uint32_t width, uint32_t height, uint32_t depth) {

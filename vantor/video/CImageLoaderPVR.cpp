@@ -1,6 +1,7 @@
 #include "vantor/video/CImageLoaderPVR.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/core/floorLog2.h"
 #include "vantor/io/LittleEndian.h"
 #include "vantor/os/Printer.h"
 #include "vantor/video/SPixelFormatDesc.h"
@@ -27,15 +28,6 @@ bool parseHeader(const uint8_t* raw, CImageLoaderPVR::SHeader& header) {
         raw += 4;
     }
     return header.tag == kTag && header.headerSize == static_cast<uint32_t>(CImageLoaderPVR::kHeaderSize);
-}
-
-uint32_t floorLog2(uint32_t value) {
-    uint32_t log = 0;
-    while (value > 1) {
-        value >>= 1;
-        ++log;
-    }
-    return log;
 }
 
 bool isVolume(const CImageLoaderPVR::SHeader& header) {
@@ -71,7 +63,7 @@ bool readHeader(io::IReadFile* file, CImageLoaderPVR::SHeader& header) {
     }
     if (mipmaps) {
         const uint32_t expected =
-            std::max({floorLog2(header.width), floorLog2(header.height), floorLog2(depthOf(header))});
+            std::max({core::floorLog2(header.width), core::floorLog2(header.height), core::floorLog2(depthOf(header))});
         if (header.mipMapCount != expected) {
             os::Printer::logf(ELL_ERROR, "loading %s: incomplete mipmap chain not supported", file->getFileName());
             return false;

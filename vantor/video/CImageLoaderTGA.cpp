@@ -16,14 +16,14 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 18;
-constexpr int32_t kFooterSize = 26;
+constexpr int32_t kTgaHeaderSize = 18;
+constexpr int32_t kTgaFooterSize = 26;
 constexpr char kSignature[] = "TRUEVISION-XFILE.";
 
 // Seeks to 0, reads the header and skips the image ID. Only the types 2, 3 and 10 pass.
 bool readHeader(io::IReadFile* file, CImageLoaderTGA::SHeader& header) {
-    uint8_t raw[kHeaderSize];
-    if (file == nullptr || !file->seek(0) || file->read(raw, kHeaderSize) != kHeaderSize) {
+    uint8_t raw[kTgaHeaderSize];
+    if (file == nullptr || !file->seek(0) || file->read(raw, kTgaHeaderSize) != kTgaHeaderSize) {
         return false;
     }
     header.idLength = raw[0];
@@ -146,9 +146,9 @@ bool CImageLoaderTGA::isALoadableFileExtension(const char* fileName) const {
 }
 
 bool CImageLoaderTGA::isALoadableFileFormat(io::IReadFile* file) const {
-    uint8_t footer[kFooterSize];
-    return file != nullptr && file->getSize() >= kFooterSize && file->seek(file->getSize() - kFooterSize) &&
-           file->read(footer, kFooterSize) == kFooterSize &&
+    uint8_t footer[kTgaFooterSize];
+    return file != nullptr && file->getSize() >= kTgaFooterSize && file->seek(file->getSize() - kTgaFooterSize) &&
+           file->read(footer, kTgaFooterSize) == kTgaFooterSize &&
            std::memcmp(footer + 8, kSignature, sizeof kSignature) == 0;
 }
 

@@ -60,11 +60,7 @@ const char* fourCCOf(E_PIXEL_FORMAT format) {
     }
 }
 
-void putWord(uint8_t* header, int32_t offset, uint32_t value) {
-    io::writeLittleEndian32(header + offset, value);
-}
-
-bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {
+bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
     if (file == nullptr || !layout.hasData()) {
         return false;
     }
@@ -75,39 +71,41 @@ bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {
 
     uint8_t header[kFileHeaderSize] = {};
     std::memcpy(header, "DDS ", 4);
-    putWord(header, 4, 124);
-    putWord(header, 8,
-            kFlagsRequired | (volume ? kFlagDepth : 0) | (layout.hasMipmaps ? kFlagMipMapCount : 0) |
-                (fourCC != nullptr ? kFlagLinearSize : kFlagPitch));
-    putWord(header, 12, layout.height);
-    putWord(header, 16, layout.width);
-    putWord(header, 20,
-            compressed ? layout.getLevelSize(0) * layout.depth : getPixelFormatPitch(layout.format, layout.width));
-    putWord(header, 24, volume ? layout.depth : 1);
-    putWord(header, 28, layout.hasMipmaps ? layout.getLevelCount() : 0);
-    putWord(header, 76, 32);
+    io::writeLittleEndian32(header + 4, 124);
+    io::writeLittleEndian32(header + 8, kFlagsRequired | (volume ? kFlagDepth : 0) |
+                                            (layout.hasMipmaps ? kFlagMipMapCount : 0) |
+                                            (fourCC != nullptr ? kFlagLinearSize : kFlagPitch));
+    io::writeLittleEndian32(header + 12, layout.height);
+    io::writeLittleEndian32(header + 16, layout.width);
+    io::writeLittleEndian32(header + 20, compressed ? layout.getLevelSize(0) * layout.depth
+                                                    : getPixelFormatPitch(layout.format, layout.width));
+    io::writeLittleEndian32(header + 24, volume ? layout.depth : 1);
+    io::writeLittleEndian32(header + 28, layout.hasMipmaps ? layout.getLevelCount() : 0);
+    io::writeLittleEndian32(header + 76, 32);
     if (fourCC != nullptr) {
-        putWord(header, 80, kPixelFourCC);
+        io::writeLittleEndian32(header + 80, kPixelFourCC);
         std::memcpy(header + 84, fourCC, 4);
     } else {
         const bool hasColour = pixel.channelCount >= 3;
         const bool hasAlpha = (pixel.flags & EPFF_ALPHA) != 0;
-        putWord(header, 80,
-                ((pixel.flags & EPFF_LUMINANCE) != 0 ? kPixelLuminance : 0) | (hasColour ? kPixelRGB : 0) |
-                    (hasAlpha ? kPixelAlpha : 0));
-        putWord(header, 88, pixel.bitsPerPixel);
+        io::writeLittleEndian32(header + 80, ((pixel.flags & EPFF_LUMINANCE) != 0 ? kPixelLuminance : 0) |
+                                                 (hasColour ? kPixelRGB : 0) | (hasAlpha ? kPixelAlpha : 0));
+        io::writeLittleEndian32(header + 88, pixel.bitsPerPixel);
         if (hasColour) {
-            putWord(header, 92, pixel.mask[0]);
-            putWord(header, 96, pixel.mask[1]);
-            putWord(header, 100, pixel.mask[2]);
+            io::writeLittleEndian32(header + 92, pixel.mask[0]);
+            io::writeLittleEndian32(header + 96, pixel.mask[1]);
+            io::writeLittleEndian32(header + 100, pixel.mask[2]);
         }
         if (hasAlpha) {
-            putWord(header, 104, pixel.mask[3]);
+            io::writeLittleEndian32(header + 104, pixel.mask[3]);
         }
     }
     const bool cube = layout.kind == STextureFileLayout::EK_CUBE_MAP;
-    putWord(header, 108, kCapsTexture | (cube ? kCapsComplex : 0) | (layout.hasMipmaps ? kCapsMipMap : 0));
-    putWord(header, 112, cube ? kCaps2AllCubeFaces : layout.kind == STextureFileLayout::EK_VOLUME ? kCaps2Volume : 0);
+    io::writeLittleEndian32(header + 108,
+                            kCapsTexture | (cube ? kCapsComplex : 0) | (layout.hasMipmaps ? kCapsMipMap : 0));
+    io::writeLittleEndian32(header + 112, cube                                           ? kCaps2AllCubeFaces
+                                          : layout.kind == STextureFileLayout::EK_VOLUME ? kCaps2Volume
+                                                                                         : 0);
 
     // A short write is reported: the file on disk is incomplete.
     return file->write(header, kFileHeaderSize) == kFileHeaderSize && layout.writeLevels(file, true);
@@ -121,11 +119,11 @@ bool CImageWriterDDS::isWriteableFileExtension(const char* fileName) const {
 }
 
 bool CImageWriterDDS::writeImage(io::IWriteFile* file, CImage* image, uint32_t) const {
-    return image != nullptr && writeFile(file, STextureFileLayout::describe(image));
+    return image != nullptr && writeDdsFile(file, STextureFileLayout::describe(image));
 }
 
 bool CImageWriterDDS::writeTexture(io::IWriteFile* file, ITexture* texture) const {
-    return texture != nullptr && writeFile(file, STextureFileLayout::describe(texture));
+    return texture != nullptr && writeDdsFile(file, STextureFileLayout::describe(texture));
 }
 
 } // namespace vantor::video

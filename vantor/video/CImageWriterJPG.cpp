@@ -17,14 +17,14 @@ namespace {
 
 constexpr std::size_t kOutputBufferSize = 4096;
 
-struct SErrorManager {
+struct SWriteErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
 };
 
 // A write error, or any other library error, ends the write; the message is not printed.
-void exitOnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<SErrorManager*>(info->err)->jump, 1);
+void exitOnJpegWriteError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<SWriteErrorManager*>(info->err)->jump, 1);
 }
 
 // Hands the compressed bytes to the write file 4096 at a time.
@@ -62,10 +62,10 @@ void termDestination(j_compress_ptr info) {
 // nothing in this frame has a destructor.
 bool compress(io::IWriteFile* file, const CImage& image, int quality, uint8_t* row) {
     jpeg_compress_struct info;
-    SErrorManager errors;
+    SWriteErrorManager errors;
     SDestination destination;
     info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = exitOnJpegError;
+    errors.base.error_exit = exitOnJpegWriteError;
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_compress(&info);
         return false;

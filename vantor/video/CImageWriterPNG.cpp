@@ -63,7 +63,7 @@ bool directLayout(E_PIXEL_FORMAT format, SPngLayout& layout) {
     }
 }
 
-void reportPngError(png_structp png, png_const_charp message) {
+void reportPngWriteError(png_structp png, png_const_charp message) {
     os::Printer::logHint("PNG FATAL ERROR", message, ELL_ERROR);
     png_longjmp(png, 1);
 }
@@ -106,7 +106,7 @@ bool CImageWriterPNG::writeImage(io::IWriteFile* file, CImage* image, uint32_t) 
         os::Printer::log("PGNWriter: can only handle fixed bit width RGB/L+A formats", ELL_ERROR);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, reportPngError, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, reportPngWriteError, nullptr);
     if (png == nullptr) {
         os::Printer::logHint("PNGWriter: Internal PNG create write struct failure\n", file->getFileName(), ELL_ERROR);
         return false;

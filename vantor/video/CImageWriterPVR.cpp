@@ -12,14 +12,10 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 52;
+constexpr int32_t kPvrHeaderSize = 52;
 constexpr uint32_t kFlagMipMaps = 0x100;
 
-void putWord(uint8_t* header, int32_t offset, uint32_t value) {
-    io::writeLittleEndian32(header + offset, value);
-}
-
-bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {
+bool writePvrFile(io::IWriteFile* file, const STextureFileLayout& layout) {
     if (file == nullptr) {
         return false;
     }
@@ -37,22 +33,22 @@ bool writeFile(io::IWriteFile* file, const STextureFileLayout& layout) {
         dataSize += layout.getLevelSize(level);
     }
 
-    uint8_t header[kHeaderSize] = {};
-    putWord(header, 0, kHeaderSize);
-    putWord(header, 4, layout.height);
-    putWord(header, 8, layout.width);
-    putWord(header, 12, layout.getLevelCount() - 1);
-    putWord(header, 16, typeCode | (layout.hasMipmaps ? kFlagMipMaps : 0));
-    putWord(header, 20, dataSize);
-    putWord(header, 24, pixel.bitsPerPixel);
+    uint8_t header[kPvrHeaderSize] = {};
+    io::writeLittleEndian32(header, kPvrHeaderSize);
+    io::writeLittleEndian32(header + 4, layout.height);
+    io::writeLittleEndian32(header + 8, layout.width);
+    io::writeLittleEndian32(header + 12, layout.getLevelCount() - 1);
+    io::writeLittleEndian32(header + 16, typeCode | (layout.hasMipmaps ? kFlagMipMaps : 0));
+    io::writeLittleEndian32(header + 20, dataSize);
+    io::writeLittleEndian32(header + 24, pixel.bitsPerPixel);
     for (int32_t channel = 0; channel < 4; ++channel) {
-        putWord(header, 28 + 4 * channel, pixel.mask[channel]);
+        io::writeLittleEndian32(header + 28 + 4 * channel, pixel.mask[channel]);
     }
     std::memcpy(header + 44, "PVR!", 4);
-    putWord(header, 48, layout.getSurfaceCount());
+    io::writeLittleEndian32(header + 48, layout.getSurfaceCount());
 
     // The header counts two-dimensional levels: a volume gives the first slice of each.
-    return file->write(header, kHeaderSize) == kHeaderSize && layout.writeLevels(file, false);
+    return file->write(header, kPvrHeaderSize) == kPvrHeaderSize && layout.writeLevels(file, false);
 }
 
 } // namespace
@@ -124,11 +120,11 @@ bool CImageWriterPVR::isWriteableFileExtension(const char* fileName) const {
 }
 
 bool CImageWriterPVR::writeImage(io::IWriteFile* file, CImage* image, uint32_t) const {
-    return image != nullptr && writeFile(file, STextureFileLayout::describe(image));
+    return image != nullptr && writePvrFile(file, STextureFileLayout::describe(image));
 }
 
 bool CImageWriterPVR::writeTexture(io::IWriteFile* file, ITexture* texture) const {
-    return texture != nullptr && writeFile(file, STextureFileLayout::describe(texture));
+    return texture != nullptr && writePvrFile(file, STextureFileLayout::describe(texture));
 }
 
 } // namespace vantor::video

@@ -10,8 +10,8 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kHeaderSize = 18;
-constexpr int32_t kFooterSize = 26;
+constexpr int32_t kWrittenHeaderSize = 18;
+constexpr int32_t kWrittenFooterSize = 26;
 
 bool writeAll(io::IWriteFile* file, const void* bytes, int32_t count) {
     return file->write(bytes, count) == count;
@@ -46,7 +46,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, CImage* image, uint32_t) 
     if (size.Width > 0xFFFF || size.Height > 0xFFFF) {
         return false;
     }
-    uint8_t header[kHeaderSize] = {};
+    uint8_t header[kWrittenHeaderSize] = {};
     header[2] = 2;
     header[12] = static_cast<uint8_t>(size.Width);
     header[13] = static_cast<uint8_t>(size.Width >> 8);
@@ -54,7 +54,7 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, CImage* image, uint32_t) 
     header[15] = static_cast<uint8_t>(size.Height >> 8);
     header[16] = PixelFormatDescs[outputFormat].bitsPerPixel;
     header[17] = descriptor;
-    if (!writeAll(file, header, kHeaderSize) || image->getData() == nullptr) {
+    if (!writeAll(file, header, kWrittenHeaderSize) || image->getData() == nullptr) {
         return false;
     }
 
@@ -69,9 +69,9 @@ bool CImageWriterTGA::writeImage(io::IWriteFile* file, CImage* image, uint32_t) 
             writeAll(file, row.get(), static_cast<int32_t>(rowSize));
     }
 
-    uint8_t footer[kFooterSize] = {};
+    uint8_t footer[kWrittenFooterSize] = {};
     std::memcpy(footer + 8, "TRUEVISION-XFILE.", 18);
-    return writeAll(file, footer, kFooterSize) && rowsWritten;
+    return writeAll(file, footer, kWrittenFooterSize) && rowsWritten;
 }
 
 } // namespace vantor::video

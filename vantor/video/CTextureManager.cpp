@@ -3,6 +3,7 @@
 #include "vantor/CDevice.h"
 #include "vantor/ILogSink.h"
 #include "vantor/core/detail/createUniqueName.h"
+#include "vantor/core/floorLog2.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/memory/ProcessBuffer.h"
@@ -29,7 +30,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -46,10 +46,6 @@ bool isPVRTC(uint32_t format) {
 
 const char* layoutName(uint32_t layout) {
     return layout < ETL_COUNT ? getTextureLayoutNames()[layout] : "unknown";
-}
-
-uint32_t floorLog2(uint32_t value) {
-    return value > 1 ? static_cast<uint32_t>(std::bit_width(value)) - 1 : 0;
 }
 
 // The engine's textures as the budgets see them.
@@ -506,7 +502,7 @@ Ptr<ITexture> CTextureManager::createTextureFromImage(const char* name, const Pt
 
     const uint32_t width = description.width;
     const uint32_t height = description.height;
-    const bool completeChain = mipmapsStay && image->getLevelCount() == floorLog2(std::max(width, height));
+    const bool completeChain = mipmapsStay && image->getLevelCount() == core::floorLog2(std::max(width, height));
     const E_PIXEL_FORMAT textureFormat = texture->getPixelFormat();
     auto* imagePixels = static_cast<uint8_t*>(image->getData());
     bool shares = false;

@@ -4,6 +4,7 @@
 
 #include "bkf/ThreadRegistry.h"
 #include "vantor/ILogSink.h"
+#include "vantor/core/floorLog2.h"
 #include "vantor/io/CZipReader.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/LittleEndian.h"
@@ -18,7 +19,6 @@
 #include "vantor/video/SPixelFormatDesc.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -32,10 +32,6 @@ constexpr int kCapabilityUniformPitchUpload = 21;
 
 bool isCompressed(uint32_t format) {
     return format < EPF_UNKNOWN && (PixelFormatDescs[format].flags & EPFF_COMPRESSED) != 0;
-}
-
-uint32_t floorLog2(uint32_t value) {
-    return value > 1 ? static_cast<uint32_t>(std::bit_width(value)) - 1 : 0;
 }
 
 // The header a loader fills starts from these values.
@@ -267,7 +263,7 @@ bool CTextureManager::loadTextureData(ITexture* texture) {
         if (dropped > 0) {
             const int32_t kept = std::max(1, static_cast<int32_t>(texture->getMipCount()) - dropped);
             STextureDesc smaller = texture->getTextureDesc();
-            const int32_t shift = static_cast<int32_t>(floorLog2(std::max(smaller.width, smaller.height))) - kept + 1;
+            const int32_t shift = static_cast<int32_t>(core::floorLog2(std::max(smaller.width, smaller.height))) - kept + 1;
             shrinkToLevel(smaller, shift);
             if (smaller.width != texture->getWidth() || smaller.height != texture->getHeight()) {
                 m_driver->recreateTexture(Ptr<ITexture>(texture), smaller);
@@ -350,7 +346,7 @@ Ptr<ITexture> CTextureManager::makePlaceholder(ITexture* texture, ITextureStream
     }
     STextureDesc description = texture->getTextureDesc();
     const int32_t levels = std::max(1, policy->GetMaxMipLevels(texture));
-    const int32_t shift = static_cast<int32_t>(floorLog2(std::max(description.width, description.height))) + 1 - levels;
+    const int32_t shift = static_cast<int32_t>(core::floorLog2(std::max(description.width, description.height))) + 1 - levels;
     shrinkToLevel(description, shift);
     description.hasMipmaps = levels > 1;
     const core::stringc name = getTextureName(file->getFileName());

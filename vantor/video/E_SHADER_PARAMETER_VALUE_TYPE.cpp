@@ -4,7 +4,7 @@ namespace vantor::video {
 
 namespace {
 
-const char* const g_names[ESPVT_COUNT + 1] = {
+const char* const kShaderParameterValueTypeNames[ESPVT_COUNT + 1] = {
     "ubyte",     "int",         "int2",        "int3",     "int4",     "float",     "float2",
     "float3",    "float4",      "float2x2",    "float3x3", "float4x4", "sampler1D", "sampler2D",
     "sampler3D", "samplerCUBE", "samplerRECT", "color",    "colorf",   "light",     nullptr,
@@ -13,11 +13,11 @@ const char* const g_names[ESPVT_COUNT + 1] = {
 } // namespace
 
 const char* const* getShaderParameterValueTypeNames() {
-    return g_names;
+    return kShaderParameterValueTypeNames;
 }
 
 const char* getShaderParameterValueTypeName(uint32_t type) {
-    return type < ESPVT_COUNT ? g_names[type] : "unknown";
+    return type < ESPVT_COUNT ? kShaderParameterValueTypeNames[type] : "unknown";
 }
 
 } // namespace vantor::video

@@ -10,7 +10,7 @@ namespace vantor::video {
 
 namespace {
 
-const char* const g_names[EVA_COUNT + 1] = {
+const char* const kVertexAttributeNames[EVA_COUNT + 1] = {
     "Position",  "TexCoord0", "TexCoord1", "TexCoord2",   "TexCoord3",   "TexCoord4",  "TexCoord5",  "TexCoord6",
     "TexCoord7", "TexCoord8", "TexCoord9", "TexCoord10",  "TexCoord11",  "TexCoord12", "TexCoord13", "TexCoord14",
     "Normal",    "Color0",    "Color1",    "Tangent0",    "Tangent1",    "Tangent2",   "Tangent3",   "Binormal0",
@@ -45,7 +45,7 @@ const SNamedAttribute g_keys[] = {
 } // namespace
 
 const char* const* getVertexAttributeNames() {
-    return g_names;
+    return kVertexAttributeNames;
 }
 
 uint8_t getVertexAttributeFromName(const char* name) {

@@ -11,10 +11,6 @@ constexpr uint16_t kExpand2[4] = {0x0000, 0x5555, 0xAAAA, 0xFFFF};
 constexpr uint16_t kExpand4[16] = {0x0000, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777,
                                    0x8888, 0x9999, 0xAAAA, 0xBBBB, 0xCCCC, 0xDDDD, 0xEEEE, 0xFFFF};
 
-const SPixelFormatDesc& descOf(E_PIXEL_FORMAT format) {
-    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
-}
-
 // A shift of 32 or more moves every bit out.
 uint32_t shiftLeft(uint32_t value, uint32_t amount) {
     return amount < 32 ? value << amount : 0;
@@ -36,8 +32,8 @@ const uint16_t* getPixelExpansionTable(uint32_t bits) {
 }
 
 void initPixelConversionShifts(SPixelConversionShifts& shifts, E_PIXEL_FORMAT source, E_PIXEL_FORMAT destination) {
-    const SPixelFormatDesc& from = descOf(source);
-    const SPixelFormatDesc& to = descOf(destination);
+    const SPixelFormatDesc& from = getPixelFormatDesc(source);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destination);
     for (int channel = 0; channel < 4; ++channel) {
         const uint32_t s = from.channelBits[channel];
         const uint32_t d = to.channelBits[channel];
@@ -63,8 +59,8 @@ void initPixelConversionShifts(SPixelConversionShifts& shifts, E_PIXEL_FORMAT so
 void initPixelConversionReplication(SPixelConversionReplication& replication, E_PIXEL_FORMAT source,
                                     E_PIXEL_FORMAT destination) {
     initPixelConversionShifts(replication, source, destination);
-    const SPixelFormatDesc& from = descOf(source);
-    const SPixelFormatDesc& to = descOf(destination);
+    const SPixelFormatDesc& from = getPixelFormatDesc(source);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destination);
     for (int channel = 0; channel < 3; ++channel) {
         const uint32_t s = from.channelBits[channel];
         const uint32_t d = to.channelBits[channel];

@@ -20,7 +20,7 @@ constexpr SPixelFormatDesc compressed(uint32_t flags, uint8_t bytes, uint8_t bit
             minBytes};
 }
 
-const char* const g_names[EPF_UNKNOWN] = {
+const char* const kPixelFormatNames[EPF_UNKNOWN] = {
     "L8",
     "L16",
     "A8",
@@ -131,10 +131,6 @@ const SPixelFormatDesc PixelFormatDescs[EPF_UNKNOWN + 1] = {
 
 namespace {
 
-const SPixelFormatDesc& descOf(E_PIXEL_FORMAT format) {
-    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
-}
-
 bool isCompressedValue(E_PIXEL_FORMAT format) {
     return format >= EPF_COMPRESSED_RGB_S3TC_DXT1 && format <= EPF_COMPRESSED_3DC_XY;
 }
@@ -151,7 +147,7 @@ uint64_t ceilDivide(uint64_t value, uint64_t divisor) {
 
 // Bytes of one width x height slice, raised to the format's minimum.
 uint64_t sliceSize(E_PIXEL_FORMAT format, uint64_t width, uint64_t height) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     uint64_t size = 0;
     if (isCompressedValue(format)) {
         size = ceilDivide(width, desc.blockWidth) * desc.bytesPerBlock * ceilDivide(height, desc.blockHeight);
@@ -174,7 +170,7 @@ uint32_t checked(uint64_t size) {
 } // namespace
 
 uint32_t getPixelFormatPitch(E_PIXEL_FORMAT format, uint32_t width) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     if (isCompressedValue(format)) {
         return checked(ceilDivide(width, desc.blockWidth) * desc.bytesPerBlock);
     }
@@ -223,8 +219,8 @@ E_PIXEL_FORMAT getPixelFormatFromMasks(uint32_t red, uint32_t green, uint32_t bl
 }
 
 uint8_t* getPixelFormatByteSwizzle(E_PIXEL_FORMAT source, E_PIXEL_FORMAT destination, uint8_t* map) {
-    const SPixelFormatDesc& from = descOf(source);
-    const SPixelFormatDesc& to = descOf(destination);
+    const SPixelFormatDesc& from = getPixelFormatDesc(source);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destination);
     // A channel that is no whole component of the destination (packed formats) has no map entry to fill.
     const auto fill = [&](int channel) {
         if (to.channelByte[channel] != 255) {
@@ -243,12 +239,12 @@ uint8_t* getPixelFormatByteSwizzle(E_PIXEL_FORMAT source, E_PIXEL_FORMAT destina
 }
 
 const char* const* getPixelFormatNames() {
-    return g_names;
+    return kPixelFormatNames;
 }
 
 const char* getPixelFormatName(uint32_t format) {
     const uint32_t value = format & 0xFFFF;
-    return value < EPF_UNKNOWN ? g_names[value] : "unknown";
+    return value < EPF_UNKNOWN ? kPixelFormatNames[value] : "unknown";
 }
 
 } // namespace vantor::video

@@ -53,6 +53,11 @@ struct SPixelFormatDesc {
 // One record per format value; EPF_UNKNOWN has no channels, no size and no block.
 extern const SPixelFormatDesc PixelFormatDescs[EPF_UNKNOWN + 1];
 
+// The record of a format; any value outside the table gives EPF_UNKNOWN's.
+inline const SPixelFormatDesc& getPixelFormatDesc(E_PIXEL_FORMAT format) {
+    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
+}
+
 // Size queries. Sizes are bytes; "compressed" means the values 17 to 36. Arithmetic is done in 64 bits and
 // a size that does not fit in 32 bits is refused with 0, never wrapped.
 

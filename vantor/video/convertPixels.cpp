@@ -17,10 +17,6 @@ namespace vantor::video {
 
 namespace {
 
-const SPixelFormatDesc& descOf(E_PIXEL_FORMAT format) {
-    return PixelFormatDescs[format < EPF_UNKNOWN ? format : EPF_UNKNOWN];
-}
-
 bool isCompressed(E_PIXEL_FORMAT format) {
     return format >= EPF_COMPRESSED_RGB_S3TC_DXT1 && format <= EPF_COMPRESSED_3DC_XY;
 }
@@ -30,15 +26,15 @@ bool isFloat(E_PIXEL_FORMAT format) {
 }
 
 bool isLuminance(E_PIXEL_FORMAT format) {
-    return (descOf(format).flags & EPFF_LUMINANCE) != 0;
+    return (getPixelFormatDesc(format).flags & EPFF_LUMINANCE) != 0;
 }
 
 bool hasAlpha(E_PIXEL_FORMAT format) {
-    return (descOf(format).flags & EPFF_ALPHA) != 0;
+    return (getPixelFormatDesc(format).flags & EPFF_ALPHA) != 0;
 }
 
 bool isPacked(E_PIXEL_FORMAT format) {
-    return (descOf(format).flags & EPFF_PACKED) != 0;
+    return (getPixelFormatDesc(format).flags & EPFF_PACKED) != 0;
 }
 
 // Scratch rows come from the thread's process-buffer heap, whatever their size, and go back in reverse order.
@@ -202,8 +198,8 @@ void prepareProgram(SChannelProgram& program, E_PIXEL_FORMAT sourceFormat, E_PIX
                     E_COLOUR_MODE colourMode, E_COLOUR_MODE alphaMode) {
     SPixelConversionReplication replication;
     initPixelConversionReplication(replication, sourceFormat, destinationFormat);
-    const SPixelFormatDesc& from = descOf(sourceFormat);
-    const SPixelFormatDesc& to = descOf(destinationFormat);
+    const SPixelFormatDesc& from = getPixelFormatDesc(sourceFormat);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destinationFormat);
     std::memset(&program, 0, sizeof program);
     SChannelShifts& shifts = program.shifts;
     shifts.alphaFill = replication.alphaFill;
@@ -402,7 +398,7 @@ E_COLOUR_MODE chooseMode(uint32_t source, uint32_t destination) {
 // The pixel size the generic converter reads or writes: whole 8-, 16- or 32-bit words of integer formats;
 // 3-byte pixels only where allowed. 0 for anything else.
 int genericPixelBytes(E_PIXEL_FORMAT format, bool allowThreeBytes) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     if (isCompressed(format) || isFloat(format) || format >= EPF_UNKNOWN || desc.componentType == EPCT_NONE) {
         return 0;
     }
@@ -419,8 +415,8 @@ bool runChannelRule(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int32_t 
     if (sourceBytes == 0 || destinationBytes == 0) {
         return false;
     }
-    const SPixelFormatDesc& from = descOf(sourceFormat);
-    const SPixelFormatDesc& to = descOf(destinationFormat);
+    const SPixelFormatDesc& from = getPixelFormatDesc(sourceFormat);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destinationFormat);
     // The colour mode follows the G widths; the alpha mode the A widths.
     const E_COLOUR_MODE colourMode = chooseMode(from.channelBits[1], to.channelBits[1]);
     const E_COLOUR_MODE alphaMode = chooseMode(from.channelBits[3], to.channelBits[3]);
@@ -483,8 +479,8 @@ template <class Component> SwizzleRows pickSwizzle(int sourceCount, int destinat
 bool convertSwizzle(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int32_t sourcePitch,
                     E_PIXEL_FORMAT destinationFormat, uint8_t* destination, int32_t destinationPitch, uint32_t width,
                     uint32_t height, bool flip) {
-    const SPixelFormatDesc& from = descOf(sourceFormat);
-    const SPixelFormatDesc& to = descOf(destinationFormat);
+    const SPixelFormatDesc& from = getPixelFormatDesc(sourceFormat);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destinationFormat);
     if (to.channelCount < 2 || to.channelCount > 4) {
         return false;
     }
@@ -590,8 +586,8 @@ void luminanceDispatch(int destinationBytes, const uint8_t* source, intptr_t sou
 bool convertToLuminance(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int32_t sourcePitch,
                         E_PIXEL_FORMAT destinationFormat, uint8_t* destination, int32_t destinationPitch,
                         uint32_t width, uint32_t height, bool flip) {
-    const SPixelFormatDesc& from = descOf(sourceFormat);
-    const SPixelFormatDesc& to = descOf(destinationFormat);
+    const SPixelFormatDesc& from = getPixelFormatDesc(sourceFormat);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destinationFormat);
     const int sourceBytes = from.bytesPerBlock;
     const bool destinationKnown = destinationFormat == EPF_L8 || destinationFormat == EPF_A8L8 ||
                                   destinationFormat == EPF_L8A8 || destinationFormat == EPF_L16;
@@ -638,7 +634,7 @@ bool convertToLuminance(E_PIXEL_FORMAT sourceFormat, const uint8_t* source, int3
 
 bool copySameFormat(E_PIXEL_FORMAT format, const uint8_t* source, int32_t sourcePitch, uint8_t* destination,
                     int32_t destinationPitch, uint32_t width, uint32_t height, bool flip) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     if (isCompressed(format) && flip) {
         os::Printer::log("flipping compressed pixel format not supported", ELL_ERROR);
         return false;
@@ -778,8 +774,8 @@ bool convertPixels(E_PIXEL_FORMAT sourceFormat, const void* sourceData, int32_t 
         return decodeCompressed(sourceFormat, source, sourcePitch, destinationFormat, destination, destinationPitch,
                                 width, height, flip);
     }
-    const SPixelFormatDesc& from = descOf(sourceFormat);
-    const SPixelFormatDesc& to = descOf(destinationFormat);
+    const SPixelFormatDesc& from = getPixelFormatDesc(sourceFormat);
+    const SPixelFormatDesc& to = getPixelFormatDesc(destinationFormat);
     if (isLuminance(destinationFormat) && !isLuminance(sourceFormat)) {
         return convertToLuminance(sourceFormat, source, sourcePitch, destinationFormat, destination, destinationPitch,
                                   width, height, flip);
@@ -823,7 +819,7 @@ bool unpackPalettizedPixels(const void* indices, int32_t sourcePitch, uint32_t b
         os::Printer::logHint("invalid bpp value", "should be 1, 2, 4 or 8", ELL_ERROR);
         return false;
     }
-    const uint32_t entryBytes = descOf(paletteFormat).bytesPerBlock;
+    const uint32_t entryBytes = getPixelFormatDesc(paletteFormat).bytesPerBlock;
     if (entryBytes != 1 && entryBytes != 2 && entryBytes != 4) {
         os::Printer::logHint("palette format not supported", getPixelFormatName(paletteFormat), ELL_ERROR);
         return false;
@@ -851,7 +847,7 @@ bool unpackPalettizedPixels(const void* indices, int32_t sourcePitch, uint32_t b
 
 bool swapPixelDataEndianness(E_PIXEL_FORMAT format, const void* sourceData, uint32_t byteCount, bool leaveUnchanged,
                              void* destinationData) {
-    const SPixelFormatDesc& desc = descOf(format);
+    const SPixelFormatDesc& desc = getPixelFormatDesc(format);
     if (isCompressed(format) || leaveUnchanged || desc.componentType == EPCT_UNSIGNED_BYTE) {
         return false;
     }

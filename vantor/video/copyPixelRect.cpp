@@ -18,7 +18,7 @@ uint32_t shiftRight(uint32_t value, uint32_t amount) {
     return amount < 32 ? value >> amount : 0;
 }
 
-uint32_t shiftLeft(uint32_t value, uint32_t amount) {
+uint32_t shiftLeftOrZero(uint32_t value, uint32_t amount) {
     return amount < 32 ? value << amount : 0;
 }
 
@@ -126,7 +126,7 @@ uint32_t getTwiddledIndex(uint32_t width, uint32_t height, uint32_t x, uint32_t 
         }
     }
     const uint32_t rest = shiftRight(height < width ? x : y, steps);
-    return index | shiftLeft(rest, 2 * steps);
+    return index | shiftLeftOrZero(rest, 2 * steps);
 }
 
 } // namespace vantor::video
