@@ -46,6 +46,14 @@ elseif(NOT VESK_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "VESK_DEBUG_INFO is full or lines, not ${VESK_DEBUG_INFO}")
 endif()
 
+# CI compiles the release builds with -Og instead of the build type's -O2 (scripts/test sets this): the
+# product code builds in about half the CPU time, and a failure steps well in a debugger. Developers' and
+# the benchmarks' builds keep -O2, where the speed figures are measured.
+option(VESK_DEBUG_OPTIMIZATION "Compile RelWithDebInfo and Release builds with -Og instead of -O2" OFF)
+if(VESK_DEBUG_OPTIMIZATION)
+    add_compile_options($<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+endif()
+
 if(VESK_SANITIZE)
     add_compile_options(-fsanitize=${VESK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${VESK_SANITIZE})
@@ -102,12 +110,13 @@ target_precompile_headers(vesk_test_pch PRIVATE
 # library built with the libraries' own options. Sources still include what they use: the header only
 # makes those includes cheap. The platform layer compiles with SDL's -D_REENTRANT, with which GCC
 # refuses the header, so it parses its own.
+set(VESK_PRODUCT_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
+    <string_view> <tuple> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
 file(WRITE ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp "// Owns the product libraries' precompiled header.\n")
 add_library(vesk_product_pch OBJECT ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp)
 target_link_libraries(vesk_product_pch PRIVATE Threads::Threads)
-target_precompile_headers(vesk_product_pch PRIVATE
-    <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
-    <string_view> <tuple> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
+target_precompile_headers(vesk_product_pch PRIVATE ${VESK_PRODUCT_HEADERS})
 
 # vesk_use_product_headers(<target>)
 # Compiles the target's sources with the product libraries' precompiled header.
@@ -116,6 +125,13 @@ function(vesk_use_product_headers target)
     target_precompile_headers(${target} REUSE_FROM vesk_product_pch)
     target_compile_options(${target} PRIVATE ${VESK_PCH_WARNING_OPTIONS})
 endfunction()
+
+# The same headers for the programs (the game, tools, benchmarks, fuzz seed replayers and writers), whose
+# sources compile as position-independent executables (-fPIE), which GCC's header must be made with.
+file(WRITE ${PROJECT_BINARY_DIR}/pch/ProgramHeaders.cpp "// Owns the programs' precompiled header.\nint main() { return 0; }\n")
+add_executable(vesk_program_pch ${PROJECT_BINARY_DIR}/pch/ProgramHeaders.cpp)
+target_link_libraries(vesk_program_pch PRIVATE Threads::Threads)
+target_precompile_headers(vesk_program_pch PRIVATE ${VESK_PRODUCT_HEADERS})
 
 # Sources compiled together: every library and program compiles its sources in batches through
 # generated files that include a few of them, so the project headers they share are parsed, and their
@@ -141,10 +157,13 @@ add_library(vesk_runtime INTERFACE)
 
 # vesk_add_executable(<name> SOURCES <files...> LIBRARIES <targets...>)
 # A program of the project: links the runtime so its allocations go through the engine.
+# Its sources compile with the programs' precompiled header.
 function(vesk_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} vesk_runtime)
+    target_precompile_headers(${name} REUSE_FROM vesk_program_pch)
+    target_compile_options(${name} PRIVATE ${VESK_PCH_WARNING_OPTIONS})
 endfunction()
 
 # Each ctest test runs one GoogleTest test suite (all its test cases) in one process: starting a test
@@ -209,7 +228,8 @@ function(vesk_add_test_suite name)
         return()
     endif()
     set_property(GLOBAL PROPERTY VESK_TEST_SUITE_${sameSuiteKey} ${name})
-    vesk_add_executable(${name} SOURCES ${ARG_SOURCES} LIBRARIES ${ARG_LIBRARIES} GTest::gtest vesk_test_main GTest::gmock)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest vesk_test_main GTest::gmock vesk_runtime)
     # Tests reach their shared fixtures ("tests/support/...") and the data writers ("tools/...").
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE ${VESK_TEST_OPTIONS})
