@@ -29,6 +29,13 @@ if(VESK_USE_LLD)
     endif()
 endif()
 
+# Each function and variable in a section of its own, and the linker drops the sections nothing uses.
+# Sources compile in batches (below), so a program that uses one file of a batch links the whole batch's
+# object; without this it kept all of it, and loaded every shared library the batch's other files call
+# (a game test or fuzz replayer loaded 173 libraries instead of 7, a quarter second per start).
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)
+
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
 set(VESK_SANITIZE "" CACHE STRING "Comma-separated -fsanitize= list for the whole build (address,undefined or thread)")
 option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
@@ -109,7 +116,7 @@ target_precompile_headers(vesk_test_pch PRIVATE
 # precompiled header that the libraries reuse (vesk_use_product_headers); its owner is a small object
 # library built with the libraries' own options. Sources still include what they use: the header only
 # makes those includes cheap. The platform layer compiles with SDL's -D_REENTRANT, with which GCC
-# refuses the header, so it parses its own.
+# refuses this header, so it makes its own (platform/CMakeLists.txt).
 set(VESK_PRODUCT_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
     <string_view> <tuple> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
