@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderBMP.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzBmpLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderBMP> loader(new vantor::video::CImageLoaderBMP);
     fuzzimages::exercise(*loader, data, size, "fuzz.bmp");
     return 0;

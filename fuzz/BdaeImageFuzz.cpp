@@ -20,7 +20,9 @@
 
 namespace {
 
-using namespace vantor::collada;
+// The engine's database names are brought in by the functions that walk a database, not here: this
+// file compiles together with the other targets' files.
+namespace collada = vantor::collada;
 using vantor::Ptr;
 
 // Serves the two files of the input by name.
@@ -45,19 +47,21 @@ public:
 };
 
 // Reads what a string or raw view points at, so that the sanitizers see any overrun.
-volatile std::size_t g_sink = 0;
+volatile std::size_t g_bdaeSink = 0;
 void touch(const char* text) {
     if (text != nullptr) {
-        g_sink = g_sink + std::strlen(text);
+        g_bdaeSink = g_bdaeSink + std::strlen(text);
     }
 }
-void touch(const CResRef& data) {
+void touch(const collada::CResRef& data) {
     if (const uint8_t* bytes = data.bytes(); bytes != nullptr && data.bytesLeft() > 0) {
-        g_sink = g_sink + bytes[0] + bytes[data.bytesLeft() - 1];
+        g_bdaeSink = g_bdaeSink + bytes[0] + bytes[data.bytesLeft() - 1];
     }
 }
 
-void walkParameters(const CColladaDatabase& database, const TResTableRef<SEffectParameter>& parameters) {
+void walkParameters(const collada::CColladaDatabase& database,
+                    const collada::TResTableRef<collada::SEffectParameter>& parameters) {
+    using namespace vantor::collada;
     for (int32_t p = 0; p < parameters.size(); ++p) {
         touch(parameters[p].get(SEffectParameter::name));
         touch(parameters[p].get(SEffectParameter::dimensions));
@@ -65,7 +69,8 @@ void walkParameters(const CColladaDatabase& database, const TResTableRef<SEffect
     }
 }
 
-void walk(const CColladaDatabase& database) {
+void walk(const collada::CColladaDatabase& database) {
+    using namespace vantor::collada;
     const TResRef<SResRoot> root = database.getRoot();
     touch(database.getVersion());
     touch(root.get(SResRoot::defaultClip).get(SAnimationClip::name));
@@ -76,16 +81,16 @@ void walk(const CColladaDatabase& database) {
         const TResRef<SChannel> target = tracks[i].get(SAnimation::channels)[0];
         touch(target.get(SChannel::targetName));
         touch(target.get(SChannel::secondName));
-        g_sink = g_sink + tracks[i].get(SAnimation::samplers)[0].get(SAnimationSampler::componentCount);
+        g_bdaeSink = g_bdaeSink + tracks[i].get(SAnimation::samplers)[0].get(SAnimationSampler::componentCount);
         touch(tracks[i].get(SAnimation::targetInfo).get(SAnimationTargetInfo::defaultValue));
         touch(tracks[i].get(SAnimation::quantization).get(SAnimationQuantization::scales));
         database.findAnimationTrackByTarget(target);
         database.findAnimationTrackByNames(target.get(SChannel::targetName), target.get(SChannel::kind),
                                            target.get(SChannel::secondName));
         if (const void* value = database.findAnimationTarget(target)) {
-            g_sink = g_sink + *static_cast<const uint8_t*>(value);
+            g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
-        g_sink = g_sink + (database.getFile()->getTrackApplier(i) != nullptr);
+        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackApplier(i) != nullptr);
     }
     const TResTableRef<SAnimationClip> clips = database.getAnimationClips();
     for (int32_t i = 0; i < clips.size(); ++i) {
@@ -162,18 +167,19 @@ bkf::Fs& frameworkFs() {
     return fs;
 }
 
-CFuzzDevice& device() {
+CFuzzDevice& bdaeDevice() {
     static Ptr<CFuzzDevice> instance(new CFuzzDevice(frameworkFs()));
     return *instance;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzBdaeImage(const uint8_t* data, std::size_t size) {
+    using namespace vantor::collada;
     if (size < 4 || size > (1u << 20)) {
         return 0;
     }
-    CFuzzDevice& engine = device();
+    CFuzzDevice& engine = bdaeDevice();
     uint32_t firstSize = 0;
     std::memcpy(&firstSize, data, 4);
     firstSize = static_cast<uint32_t>(std::min<std::size_t>(firstSize, size - 4));

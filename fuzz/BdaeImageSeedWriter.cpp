@@ -10,14 +10,11 @@
 #include "tools/vantor/ZipArchiveWriter.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-using namespace vantor::collada;
-
-std::string Seed(const std::string& first, const std::string& second) {
+std::string BdaeSeed(const std::string& first, const std::string& second) {
     std::string bytes;
     const uint32_t size = static_cast<uint32_t>(first.size());
     for (int i = 0; i < 4; ++i) {
@@ -28,6 +25,7 @@ std::string Seed(const std::string& first, const std::string& second) {
 
 // A child whose clip table lies in its parent, and that parent.
 std::pair<std::string, std::string> ParentAndChild() {
+    using namespace vantor::collada;
     tools::CBdaeWriter parent;
     parent.setBase(kResParentSlotBit);
     const auto clips = parent.addTable<SAnimationClip>(1);
@@ -40,34 +38,21 @@ std::pair<std::string, std::string> ParentAndChild() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WriteBdaeImageSeeds(const std::filesystem::path& folder) {
     const std::string sample = tools::WriteSampleDatabase("effects.bdae");
     const std::string effects = tools::WriteSampleEffects();
     const auto [child, parent] = ParentAndChild();
     tools::CBdaeWriter streamed;
     streamed.setTrailingSection(std::string(40, 'T'));
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
-        {"sample.seed", Seed(sample, effects)},
-        {"sample-separate.seed", Seed(tools::WriteSampleDatabase("effects.bdae", true), effects)},
+    const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"sample.seed", BdaeSeed(sample, effects)},
+        {"sample-separate.seed", BdaeSeed(tools::WriteSampleDatabase("effects.bdae", true), effects)},
         {"sample-zip.seed",
-         Seed(tools::ZipArchiveWriter().addDeflated("little_endian_not_quantized.bdae", sample).write(), effects)},
-        {"parent-child.seed", Seed(child, parent)},
-        {"streamed.seed", Seed(streamed.write(), "")},
-        {"smallest.seed", Seed(tools::CBdaeWriter().write(), "")},
-        {"cut.seed", Seed(sample.substr(0, sample.size() / 2), effects)},
+         BdaeSeed(tools::ZipArchiveWriter().addDeflated("little_endian_not_quantized.bdae", sample).write(), effects)},
+        {"parent-child.seed", BdaeSeed(child, parent)},
+        {"streamed.seed", BdaeSeed(streamed.write(), "")},
+        {"smallest.seed", BdaeSeed(tools::CBdaeWriter().write(), "")},
+        {"cut.seed", BdaeSeed(sample.substr(0, sample.size() / 2), effects)},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

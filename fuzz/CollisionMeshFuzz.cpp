@@ -3,6 +3,7 @@
 // meshes of finite, moderate coordinates are then built into the physics world and hit with rays,
 // whatever surface types they carry.
 #include "Data/CDataStream.h"
+#include "FuzzProperty.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CollisionMeshFile.h"
@@ -11,18 +12,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-void Check(bool property, const char* what) {
-    if (!property) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // A collision component handed its groups directly.
 class FuzzCollisionComponent : public CCollisionComponent {
@@ -52,7 +44,7 @@ bool IsBuildable(const std::vector<SColTriGroup>& groups) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzCollisionMesh(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) {
         return 0;
     }
@@ -60,14 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     std::vector<SColTriGroup> groups;
     const bool parsed = ReadCollisionMesh(stream, groups);
-    Check(parsed || groups.empty(), "a damaged file gives no groups");
+    RequireProperty(parsed || groups.empty(), "a damaged file gives no groups");
     for (const SColTriGroup& group : groups) {
-        Check(group.triangles.size() == group.surfaceTypes.size(), "one surface type per triangle");
+        RequireProperty(group.triangles.size() == group.surfaceTypes.size(), "one surface type per triangle");
         int32_t shootThrough = 0;
         for (const int8_t surface : group.surfaceTypes) {
             shootThrough += CPhysicsWorld::IsShootThroughMaterial(surface) ? 1 : 0;
         }
-        Check(shootThrough == group.shootThroughCount, "shoot-through triangles counted");
+        RequireProperty(shootThrough == group.shootThroughCount, "shoot-through triangles counted");
     }
     if (!IsBuildable(groups)) {
         return 0;

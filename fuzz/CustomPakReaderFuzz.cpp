@@ -13,7 +13,7 @@ namespace {
 using vantor::Ptr;
 using vantor::io::IReadFile;
 
-void Exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths, bool ownHandles) {
+void ExerciseCustomPak(IReadFile* archive, bool ignoreCase, bool ignorePaths, bool ownHandles) {
     Ptr<CCustomPakReader> reader(new CCustomPakReader(archive, ignoreCase, ignorePaths, ownHandles));
     for (int32_t i = 0; i < reader->GetEntryCount(); ++i) {
         const SCustomPakFileEntry& entry = reader->GetEntry(i);
@@ -44,13 +44,13 @@ void Exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths, bool ownHan
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzCustomPakReader(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
     Ptr<IReadFile> archive = vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.bka", false);
-    Exercise(archive.get(), true, true, false);
+    ExerciseCustomPak(archive.get(), true, true, false);
     archive->seek(0);
-    Exercise(archive.get(), false, false, true);
+    ExerciseCustomPak(archive.get(), false, false, true);
     return 0;
 }

@@ -4,14 +4,9 @@
 
 #include "tools/data/CustomPakWriter.h"
 
-#include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WriteCustomPakReaderSeeds(const std::filesystem::path& folder) {
     using tools::CustomPakWriter;
     const std::string plain = CustomPakWriter()
                                   .add("Sprites.BSPRITE", "first")
@@ -23,10 +18,7 @@ int main(int argc, char** argv) {
     outside.name = "outside.bin";
     outside.content = "x";
     outside.offset = 0xFFFFFFF0u;
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.bka", plain},
         {"one.bka", CustomPakWriter().add("only.bin", "only", true).write()},
         {"count.bka", CustomPakWriter().add("a.bin", "x").setEntryCount(3).write()},
@@ -35,11 +27,5 @@ int main(int argc, char** argv) {
         {"outside.bka", CustomPakWriter().add(outside).add("b.bin", "y").write()},
         {"cut.bka", plain.substr(0, plain.size() / 2)},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

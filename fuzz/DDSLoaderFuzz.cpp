@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderDDS.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzDdsLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderDDS> loader(new vantor::video::CImageLoaderDDS);
     fuzzimages::exercise(*loader, data, size, "fuzz.dds");
     return 0;

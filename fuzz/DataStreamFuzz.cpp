@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a game data file (a "DICT" stream or plain data) and as a sealed save.
 // Every read must stay inside the data whatever the bytes say.
 #include "DataStreamFuzzOps.h"
+#include "FuzzProperty.h"
 
 #include "Data/CDataStream.h"
 #include "Data/CSaveCipher.h"
@@ -8,8 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,16 +17,8 @@ namespace {
 constexpr std::size_t kMaxInput = 1 << 20;
 constexpr int kMaxSteps = 4096;
 
-// A broken property names itself and stops the run, so that the fuzzer keeps the input.
-void Require(bool condition, const char* property) {
-    if (!condition) {
-        std::fprintf(stderr, "property broken: %s\n", property);
-        std::abort();
-    }
-}
-
 void RequireInside(const CDataStream& stream) {
-    Require(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
+    RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
 }
 
 // A grouped read gives what single reads of the same fields give, at the same position, wherever the
@@ -50,9 +41,10 @@ void ReadFieldsAsSingleReadsWould(CDataStream& stream) {
     std::memcpy(&singleBits, &singleFloat, 4);
     bool singleFlag = false;
     singles.ReadBool(&singleFlag);
-    Require(same && bits == singleBits && flag == singleFlag, "grouped fields read as single reads");
-    Require(stream.GetPosition() == singles.GetPosition(), "grouped read ends where single reads end");
-    Require(stream.HasOverrun() == (overrunBefore || singles.HasOverrun()), "grouped read flags as single reads");
+    RequireProperty(same && bits == singleBits && flag == singleFlag, "grouped fields read as single reads");
+    RequireProperty(stream.GetPosition() == singles.GetPosition(), "grouped read ends where single reads end");
+    RequireProperty(stream.HasOverrun() == (overrunBefore || singles.HasOverrun()),
+                    "grouped read flags as single reads");
 }
 
 void ApplyOperation(CDataStream& stream, unsigned char op) {
@@ -81,22 +73,22 @@ void ApplyOperation(CDataStream& stream, unsigned char op) {
         break;
     case FUZZ_READ_VECTOR3:
         stream.ReadVector3W0(floats);
-        Require(floats[3] == 0.0f, "fourth component zero");
+        RequireProperty(floats[3] == 0.0f, "fourth component zero");
         break;
     case FUZZ_READ_QUATERNION:
         stream.ReadQuaternion(floats);
         break;
     case FUZZ_READ_STRING:
         stream.ReadString(&text);
-        Require(text.size() <= static_cast<std::size_t>(stream.GetSize()), "string no longer than the data");
+        RequireProperty(text.size() <= static_cast<std::size_t>(stream.GetSize()), "string no longer than the data");
         break;
     case FUZZ_GET_DICT_STRING:
-        Require(stream.GetDictString().size() <= static_cast<std::size_t>(stream.GetSize()),
-                "dictionary string no longer than the data");
+        RequireProperty(stream.GetDictString().size() <= static_cast<std::size_t>(stream.GetSize()),
+                        "dictionary string no longer than the data");
         break;
     case FUZZ_GET_WIDE_DICT_STRING:
-        Require(stream.GetWideDictString(stream.ReadInt()).size() <= static_cast<std::size_t>(stream.GetSize()),
-                "wide dictionary string no longer than the data");
+        RequireProperty(stream.GetWideDictString(stream.ReadInt()).size() <= static_cast<std::size_t>(stream.GetSize()),
+                        "wide dictionary string no longer than the data");
         break;
     case FUZZ_SKIP_BLOCK:
         stream.SkipBlock();
@@ -110,7 +102,7 @@ void ApplyOperation(CDataStream& stream, unsigned char op) {
     }
     case FUZZ_READ_LIST: {
         const int count = stream.ReadCount(4);
-        Require(count >= 0 && count <= stream.GetSize() / 4, "list count capped by the data");
+        RequireProperty(count >= 0 && count <= stream.GetSize() / 4, "list count capped by the data");
         for (int i = 0; i < count; ++i) {
             stream.ReadInt();
         }
@@ -140,7 +132,7 @@ void ReadAsGameData(CDataStream& stream) {
         // A seek may go past the end; the next read must then stop at the size.
         if (stream.GetPosition() > stream.GetSize()) {
             stream.ReadByte();
-            Require(stream.HasOverrun(), "read past the end flagged");
+            RequireProperty(stream.HasOverrun(), "read past the end flagged");
         }
         RequireInside(stream);
     }
@@ -149,7 +141,7 @@ void ReadAsGameData(CDataStream& stream) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzDataStream(const std::uint8_t* data, std::size_t size) {
     if (size > kMaxInput) {
         return 0;
     }
@@ -168,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadAsGameData(view);
     view.WriteInt(1);
     view.PadTo8();
-    Require(view.GetSize() == length && std::equal(viewed.begin(), viewed.end(), bytes), "view never written");
+    RequireProperty(view.GetSize() == length && std::equal(viewed.begin(), viewed.end(), bytes), "view never written");
 
     // As a save file: only a stream whose trailer checks is deciphered and read.
     static CSaveCipher cipher;
@@ -177,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy(bytes, bytes + size, save);
     CDataStream saved(save, length, true);
     if (cipher.CheckStream(saved)) {
-        Require(length >= 8 && length % 8 == 0, "checked save is whole blocks");
-        Require(cipher.Process(false, length, saved.GetData()), "checked save deciphers");
+        RequireProperty(length >= 8 && length % 8 == 0, "checked save is whole blocks");
+        RequireProperty(cipher.Process(false, length, saved.GetData()), "checked save deciphers");
         ReadAsGameData(saved);
     }
     return 0;

@@ -2,25 +2,18 @@
 // dictionary streams (narrow and wide), plain streams, blocks, lists and a sealed save, each laid
 // out as the fuzz target's operations with their operands.
 #include "DataStreamFuzzOps.h"
+#include "WriteSeed.h"
 
 #include "Data/CDataStream.h"
 #include "Data/CSaveCipher.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-bool WriteFile(const std::string& folder, const char* name, const CDataStream& stream) {
-    const std::string path = folder + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot create %s\n", path.c_str());
-        return false;
-    }
-    const std::size_t size = static_cast<std::size_t>(stream.GetSize());
-    const bool written = size == 0 || std::fwrite(stream.GetData(), 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
+bool WriteStreamSeed(const std::filesystem::path& folder, const char* name, const CDataStream& stream) {
+    return fuzzseeds::WriteSeed(folder, name,
+                                std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
 }
 
 // Every kind of value once, as a record of a data file would hold them.
@@ -76,29 +69,24 @@ void WriteRecord(CDataStream& s) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+bool WriteDataStreamSeeds(const std::filesystem::path& folder) {
     bool ok = true;
 
     CDataStream narrow(1024);
     narrow.WriteHeader(false);
     WriteRecord(narrow);
     narrow.WriteDictionary();
-    ok = ok && WriteFile(folder, "narrow_dictionary", narrow);
+    ok = ok && WriteStreamSeed(folder, "narrow_dictionary", narrow);
 
     CDataStream wide(1024);
     wide.WriteHeader(true);
     WriteRecord(wide);
     wide.WriteDictionary();
-    ok = ok && WriteFile(folder, "wide_dictionary", wide);
+    ok = ok && WriteStreamSeed(folder, "wide_dictionary", wide);
 
     CDataStream plain(1024);
     WriteRecord(plain);
-    ok = ok && WriteFile(folder, "plain", plain);
+    ok = ok && WriteStreamSeed(folder, "plain", plain);
 
     CDataStream jumps(64);
     jumps.WriteByte(FUZZ_SEEK);
@@ -106,13 +94,13 @@ int main(int argc, char** argv) {
     jumps.WriteByte(FUZZ_READ_INT); // at 5, skipped by the seek
     jumps.WriteByte(FUZZ_SEEK);
     jumps.WriteInt(0x7FFFFFF0);
-    ok = ok && WriteFile(folder, "seek", jumps);
+    ok = ok && WriteStreamSeed(folder, "seek", jumps);
 
     CDataStream cutFields(16);
     cutFields.WriteByte(FUZZ_READ_FIELDS);
     cutFields.WriteInt(7);
     cutFields.WriteByte(1);
-    ok = ok && WriteFile(folder, "fields_cut_short", cutFields);
+    ok = ok && WriteStreamSeed(folder, "fields_cut_short", cutFields);
 
     CDataStream example(64);
     example.WriteHeader(false);
@@ -120,13 +108,13 @@ int main(int argc, char** argv) {
     example.WriteString("");
     example.WriteString("abc");
     example.WriteDictionary();
-    ok = ok && WriteFile(folder, "dictionary_example", example);
+    ok = ok && WriteStreamSeed(folder, "dictionary_example", example);
 
     CDataStream bare(16);
     bare.WriteBytes("DICT", 4);
-    ok = ok && WriteFile(folder, "truncated_header", bare);
+    ok = ok && WriteStreamSeed(folder, "truncated_header", bare);
     CDataStream empty(16);
-    ok = ok && WriteFile(folder, "empty", empty);
+    ok = ok && WriteStreamSeed(folder, "empty", empty);
 
     CSaveCipher cipher;
     cipher.Init();
@@ -134,7 +122,7 @@ int main(int argc, char** argv) {
     save.WriteHeader(false);
     WriteRecord(save);
     save.WriteDictionary();
-    ok = ok && cipher.SealStream(save) && WriteFile(folder, "sealed_save", save);
+    ok = ok && cipher.SealStream(save) && WriteStreamSeed(folder, "sealed_save", save);
 
-    return ok ? 0 : 1;
+    return ok;
 }

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a game object's save record. The first byte says whether the object
 // saves its transform; the rest is the record. Loading must never read outside the data.
+#include "FuzzProperty.h"
 #include "GameObjectStateFuzzObject.h"
 
 #include "Events/GlobalEventManager.h"
@@ -8,11 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > (1u << 16)) {
         return 0;
     }
@@ -26,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> bytes(data + 1, data + size);
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     object->LoadState(stream);
-    if (stream.GetPosition() < 0 || stream.GetPosition() > stream.GetSize()) {
-        std::fprintf(stderr, "property broken: position inside the data\n");
-        std::abort();
-    }
+    RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
     object->SetZone(nullptr);
     return 0;
 }

@@ -1,6 +1,6 @@
-// Writes the seeds of one image loader's fuzz target into the folder given: files of that format in
-// their main variants (depths, palettes, run-length data, mip chains, cube maps, interlacing,
-// progression) and some of them cut short or with a damaged header field.
+// Writes the seeds of the image loaders' fuzz targets, one writer per format, into the folder given:
+// files of that format in their main variants (depths, palettes, run-length data, mip chains, cube
+// maps, interlacing, progression) and some of them cut short or with a damaged header field.
 #include "WriteSeed.h"
 
 #include "tools/vantor/BmpFileWriter.h"
@@ -10,7 +10,6 @@
 #include "tools/vantor/PvrFileWriter.h"
 #include "tools/vantor/TgaFileWriter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -75,7 +74,7 @@ Seeds tgaSeeds() {
     return seeds;
 }
 
-std::string bytes(std::size_t count) {
+std::string byteRamp(std::size_t count) {
     std::string out(count, '\0');
     for (std::size_t i = 0; i < count; ++i) {
         out[i] = static_cast<char>(i * 7);
@@ -85,18 +84,18 @@ std::string bytes(std::size_t count) {
 
 Seeds pvrSeeds() {
     Seeds seeds;
-    tools::PvrFileWriter rgba(4, 4, 0x12, bytes(64));
+    tools::PvrFileWriter rgba(4, 4, 0x12, byteRamp(64));
     seeds.emplace_back("rgba.pvr", rgba.write());
-    tools::PvrFileWriter chain(8, 8, 0x19 | 0x100 | 0x8000, bytes(128));
+    tools::PvrFileWriter chain(8, 8, 0x19 | 0x100 | 0x8000, byteRamp(128));
     chain.mipMapCount = 3;
     seeds.emplace_back("pvrtc-chain.pvr", chain.write());
-    tools::PvrFileWriter twiddled(8, 8, 0x18 | 0x200, bytes(32));
+    tools::PvrFileWriter twiddled(8, 8, 0x18 | 0x200, byteRamp(32));
     seeds.emplace_back("twiddled.pvr", twiddled.write());
-    tools::PvrFileWriter cube(4, 4, 22 | 0x100 | 0x1000, bytes(6 * 21));
+    tools::PvrFileWriter cube(4, 4, 22 | 0x100 | 0x1000, byteRamp(6 * 21));
     cube.mipMapCount = 2;
     cube.surfaceCount = 6;
     seeds.emplace_back("cube.pvr", cube.write());
-    tools::PvrFileWriter volume(4, 4, 22 | 0x4000, bytes(64));
+    tools::PvrFileWriter volume(4, 4, 22 | 0x4000, byteRamp(64));
     volume.surfaceCount = 4;
     seeds.emplace_back("volume.pvr", volume.write());
     return seeds;
@@ -104,19 +103,19 @@ Seeds pvrSeeds() {
 
 Seeds ddsSeeds() {
     Seeds seeds;
-    tools::DdsFileWriter dxt(8, 8, bytes(32 + 8 + 8 + 8));
+    tools::DdsFileWriter dxt(8, 8, byteRamp(32 + 8 + 8 + 8));
     dxt.mipMapCount = 4;
     dxt.pixelFormatFlags = 0x4;
     dxt.fourCC = "DXT1";
     seeds.emplace_back("dxt1-chain.dds", dxt.write());
     dxt.fourCC = "DXT5";
-    dxt.data = bytes(64 + 16 + 16 + 16);
+    dxt.data = byteRamp(64 + 16 + 16 + 16);
     seeds.emplace_back("dxt5-chain.dds", dxt.write());
     tools::DdsFileWriter cube = dxt;
-    cube.data = bytes(6 * (64 + 16 + 16 + 16));
+    cube.data = byteRamp(6 * (64 + 16 + 16 + 16));
     cube.caps2 = 0x200 | 0xFC00;
     seeds.emplace_back("dxt5-cube.dds", cube.write());
-    tools::DdsFileWriter rgba(4, 2, bytes(32));
+    tools::DdsFileWriter rgba(4, 2, byteRamp(32));
     rgba.flags |= 0x8;
     rgba.pitchOrLinearSize = 16;
     rgba.pixelFormatFlags = 0x41;
@@ -125,12 +124,12 @@ Seeds ddsSeeds() {
     rgba.blueMask = 0xFF;
     rgba.alphaMask = 0xFF000000;
     seeds.emplace_back("bgra-pitch.dds", rgba.write());
-    tools::DdsFileWriter luminance(4, 4, bytes(16 + 4 + 1));
+    tools::DdsFileWriter luminance(4, 4, byteRamp(16 + 4 + 1));
     luminance.mipMapCount = 3;
     luminance.pixelFormatFlags = 0x20000;
     luminance.redMask = 0xFF;
     seeds.emplace_back("l8-chain.dds", luminance.write());
-    tools::DdsFileWriter volume(4, 4, bytes(64));
+    tools::DdsFileWriter volume(4, 4, byteRamp(64));
     volume.flags |= 0x800000;
     volume.depth = 4;
     volume.caps2 = 0x200000;
@@ -183,26 +182,8 @@ Seeds jpegSeeds() {
     return seeds;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s FOLDER bmp|tga|pvr|dds|png|jpg\n", argv[0]);
-        return 2;
-    }
-    const std::string format = argv[2];
-    Seeds seeds = format == "bmp"   ? bmpSeeds()
-                  : format == "tga" ? tgaSeeds()
-                  : format == "pvr" ? pvrSeeds()
-                  : format == "dds" ? ddsSeeds()
-                  : format == "png" ? pngSeeds()
-                  : format == "jpg" ? jpegSeeds()
-                                    : Seeds{};
-    if (seeds.empty()) {
-        std::fprintf(stderr, "unknown format %s\n", argv[2]);
-        return 2;
-    }
-    // Each of the first files again cut in half, and with a header byte changed.
+// Each of the first files again cut in half, and with a header byte changed; then every file written.
+bool WriteImageSeeds(const std::filesystem::path& folder, Seeds seeds) {
     const std::size_t whole = seeds.size();
     for (std::size_t i = 0; i < whole && i < 3; ++i) {
         const auto [name, file] = seeds[i];
@@ -212,10 +193,35 @@ int main(int argc, char** argv) {
         seeds.emplace_back("damaged-" + name, damaged);
     }
     for (const auto& [name, file] : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], name, file)) {
-            std::fprintf(stderr, "cannot write %s\n", name.c_str());
-            return 1;
+        if (!fuzzseeds::WriteSeed(folder, name, file)) {
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+bool WriteBmpLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, bmpSeeds());
+}
+
+bool WriteTgaLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, tgaSeeds());
+}
+
+bool WritePvrLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, pvrSeeds());
+}
+
+bool WriteDdsLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, ddsSeeds());
+}
+
+bool WritePngLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, pngSeeds());
+}
+
+bool WriteJpgLoaderSeeds(const std::filesystem::path& folder) {
+    return WriteImageSeeds(folder, jpegSeeds());
 }

@@ -17,25 +17,25 @@ using vantor::core::vector3df;
 using vantor::irradiance::CIrradianceManager;
 using vantor::irradiance::CIrradianceVolume;
 
-tests::MemoryFileDevice& device() {
+tests::MemoryFileDevice& irradianceDevice() {
     static vantor::Ptr<tests::MemoryFileDevice> instance(new tests::MemoryFileDevice);
     return *instance;
 }
 
-volatile float g_sink = 0.0f;
+volatile float g_irradianceSink = 0.0f;
 
-void query(CIrradianceManager& manager, const vector3df& position) {
+void queryIrradiance(CIrradianceManager& manager, const vector3df& position) {
     const auto constants = manager.getIrradianceConstants(position);
-    g_sink = g_sink + constants.cAr[3] + constants.specularIntensity[2];
+    g_irradianceSink = g_irradianceSink + constants.cAr[3] + constants.specularIntensity[2];
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzIrradianceFile(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
-    tests::MemoryFileDevice& engine = device();
+    tests::MemoryFileDevice& engine = irradianceDevice();
     engine.files->files["a.irr"].assign(reinterpret_cast<const char*>(data), size);
     CIrradianceManager manager(&engine);
     manager.load("a.irr", {0.5f, -1.0f, 2.0f});
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const vector3df minimum = volume->getMinimum();
             const vector3df maximum = volume->getMaximum();
             const vector3df centre = (minimum + maximum) * 0.5f;
-            query(manager, minimum);
-            query(manager, maximum);
-            query(manager, centre);
-            query(manager, minimum - vector3df(0.5f, 0.5f, 0.5f) * volume->getSpacing());
-            query(manager, maximum + vector3df(1.0f, 1.0f, 1.0f) * volume->getFalloff());
-            query(manager, centre * 1e20f);
+            queryIrradiance(manager, minimum);
+            queryIrradiance(manager, maximum);
+            queryIrradiance(manager, centre);
+            queryIrradiance(manager, minimum - vector3df(0.5f, 0.5f, 0.5f) * volume->getSpacing());
+            queryIrradiance(manager, maximum + vector3df(1.0f, 1.0f, 1.0f) * volume->getFalloff());
+            queryIrradiance(manager, centre * 1e20f);
         }
-        query(manager, {0.0f, 0.0f, 0.0f});
-        query(manager, {NAN, 0.0f, INFINITY});
+        queryIrradiance(manager, {0.0f, 0.0f, 0.0f});
+        queryIrradiance(manager, {NAN, 0.0f, INFINITY});
     }
     return 0;
 }

@@ -4,14 +4,9 @@
 
 #include "tools/vantor/IrradianceFileWriter.h"
 
-#include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WriteIrradianceFileSeeds(const std::filesystem::path& folder) {
     using tools::IrradianceFileWriter;
     const auto ramp = [](int32_t g, int32_t i, int32_t j, int32_t k) {
         IrradianceFileWriter::Point point = IrradianceFileWriter::uniformPoint(static_cast<float>(g + i + j + k));
@@ -28,10 +23,7 @@ int main(int argc, char** argv) {
     // Axes whose point counts multiply past 64 bits.
     IrradianceFileWriter::Volume hugeAxes = IrradianceFileWriter::makeVolume({0, 0, 0}, {1, 1, 1}, 1.0f, 2.0f, 1, ramp);
     hugeAxes.maximum = {1e7f, 1e7f, 1e7f};
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.irr", plain},
         {"empty-list.irr", IrradianceFileWriter().write()},
         {"negative-count.irr", IrradianceFileWriter().setVolumeCount(-1).write()},
@@ -44,11 +36,5 @@ int main(int argc, char** argv) {
         {"cut.irr", plain.substr(0, plain.size() - 70)},
         {"version-2.irr", IrradianceFileWriter().setVersion(2).write()},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

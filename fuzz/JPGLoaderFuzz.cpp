@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderJPG.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzJpgLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderJPG> loader(new vantor::video::CImageLoaderJPG);
     fuzzimages::exercise(*loader, data, size, "fuzz.jpg");
     return 0;

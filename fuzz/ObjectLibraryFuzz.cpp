@@ -3,6 +3,7 @@
 // the data, a library that did not load must be empty, and a level record is refused only for a
 // template that was dropped, ending its stream.
 #include "Data/CDataStream.h"
+#include "FuzzProperty.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
@@ -10,23 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-namespace {
-
-void Check(bool property, const char* what) {
-    if (!property) {
-        std::fprintf(stderr, "property broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int FuzzObjectLibrary(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 16)) {
         return 0;
     }
@@ -41,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
     CGameObjectManager library(0, stream);
     if (!library.IsLoaded()) {
-        Check(library.GetTemplate(0) == nullptr && library.GetComponentData(0, 0) == nullptr, "a failed load is empty");
+        RequireProperty(library.GetTemplate(0) == nullptr && library.GetComponentData(0, 0) == nullptr,
+                        "a failed load is empty");
         return 0;
     }
 
@@ -54,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<CGameObject> alone(library.CreateObject(templateId, nullptr, nullptr));
         CDataStream level(bytes.data(), static_cast<int>(bytes.size()), false);
         std::unique_ptr<CGameObject> placed(library.CreateObjectFromStream(templateId, level, nullptr));
-        Check(level.GetPosition() >= 0 && level.GetPosition() <= level.GetSize(), "level position inside the data");
-        Check(placed != nullptr || level.HasOverrun(), "a refused level record ends its stream");
-        Check(placed != nullptr || library.GetTemplate(templateId) == nullptr, "only a dropped template refuses");
+        RequireProperty(level.GetPosition() >= 0 && level.GetPosition() <= level.GetSize(),
+                        "level position inside the data");
+        RequireProperty(placed != nullptr || level.HasOverrun(), "a refused level record ends its stream");
+        RequireProperty(placed != nullptr || library.GetTemplate(templateId) == nullptr,
+                        "only a dropped template refuses");
     }
     return 0;
 }

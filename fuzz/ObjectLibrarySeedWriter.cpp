@@ -1,6 +1,8 @@
 // Writes the seed corpus of the object-library fuzz target into the folder given as the argument:
 // small libraries of the records the game declares, and one with a template of every declared record,
 // with dictionary and inline strings.
+#include "WriteSeed.h"
+
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
@@ -17,23 +19,11 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/SampleComponentRecords.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-bool WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-    const std::string path = folder + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "cannot create %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-CObjectLibraryWriter Sample() {
+CObjectLibraryWriter SampleLibrary() {
     CObjectLibraryWriter writer;
     CComponentBase base;
     base.id = 12;
@@ -73,7 +63,7 @@ CObjectLibraryWriter Sample() {
 }
 
 // One template of every declared record, each followed by a base record, with one element per list.
-CObjectLibraryWriter EveryRecord() {
+CObjectLibraryWriter EveryRecordLibrary() {
     CObjectLibraryWriter writer;
     CComponentBase base;
     base.id = 3;
@@ -85,17 +75,14 @@ CObjectLibraryWriter EveryRecord() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
-    const CObjectLibraryWriter writer = Sample();
-    const CObjectLibraryWriter everyRecord = EveryRecord();
-    const bool ok = WriteSeed(folder, "library_dictionary.bin", writer.Build(true)) &&
-                    WriteSeed(folder, "library_inline.bin", writer.Build(false)) &&
-                    WriteSeed(folder, "every_record_dictionary.bin", everyRecord.Build(true)) &&
-                    WriteSeed(folder, "every_record_inline.bin", everyRecord.Build(false));
-    return ok ? 0 : 1;
+bool WriteObjectLibrarySeeds(const std::filesystem::path& folder) {
+    const CObjectLibraryWriter writer = SampleLibrary();
+    const CObjectLibraryWriter everyRecord = EveryRecordLibrary();
+    const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"library_dictionary.bin", writer.Build(true)},
+        {"library_inline.bin", writer.Build(false)},
+        {"every_record_dictionary.bin", everyRecord.Build(true)},
+        {"every_record_inline.bin", everyRecord.Build(false)},
+    };
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

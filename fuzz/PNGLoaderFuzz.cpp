@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderPNG.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzPngLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderPNG> loader(new vantor::video::CImageLoaderPNG);
     fuzzimages::exercise(*loader, data, size, "fuzz.png");
     return 0;

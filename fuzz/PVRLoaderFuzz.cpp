@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderPVR.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzPvrLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderPVR> loader(new vantor::video::CImageLoaderPVR);
     fuzzimages::exercise(*loader, data, size, "fuzz.pvr");
     return 0;

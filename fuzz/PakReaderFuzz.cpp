@@ -12,7 +12,7 @@ using vantor::Ptr;
 using vantor::io::CPakReader;
 using vantor::io::IReadFile;
 
-void exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
+void exercisePak(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
     Ptr<CPakReader> reader(new CPakReader(archive, ignoreCase, ignorePaths));
     for (int32_t i = 0; i < reader->getFileCount(); ++i) {
         const vantor::io::SPakFileEntry* entry = reader->getEntry(i);
@@ -41,13 +41,13 @@ void exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzPakReader(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
     Ptr<IReadFile> archive = vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.pak", false);
-    exercise(archive.get(), true, true);
+    exercisePak(archive.get(), true, true);
     archive->seek(0);
-    exercise(archive.get(), false, false);
+    exercisePak(archive.get(), false, false);
     return 0;
 }

@@ -5,15 +5,10 @@
 
 #include "tools/vantor/PakArchiveWriter.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WritePakReaderSeeds(const std::filesystem::path& folder) {
     using tools::PakArchiveWriter;
     const std::string plain = PakArchiveWriter()
                                   .add("Sound/Shot.wav", "first")
@@ -21,10 +16,7 @@ int main(int argc, char** argv) {
                                   .add(std::string(56, 'n'), "long name")
                                   .add("empty", "")
                                   .write();
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.pak", plain},
         {"short-directory.pak", PakArchiveWriter().add("a", "x").add("b", "y").setDirectoryLength(127).write()},
         {"other-tag.pak", PakArchiveWriter().add("a", "x").setTag("XACK").write()},
@@ -32,11 +24,5 @@ int main(int argc, char** argv) {
         {"directory-outside.pak", PakArchiveWriter().add("a", "x").setDirectoryOffset(0xFFFFFFC0).write()},
         {"cut.pak", plain.substr(0, plain.size() - 20)},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

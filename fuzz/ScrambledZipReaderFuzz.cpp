@@ -12,7 +12,7 @@ namespace {
 using vantor::Ptr;
 using vantor::io::IReadFile;
 
-void Exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
+void ExerciseScrambledZip(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
     Ptr<CScrambledZipReader> reader(new CScrambledZipReader(archive, ignoreCase, ignorePaths, true));
     for (int32_t i = 0; i < reader->GetEntryCount(); ++i) {
         const SCustomScrambledZipEntry& entry = reader->GetEntry(i);
@@ -34,14 +34,14 @@ void Exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzScrambledZipReader(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
     // The seeds are written for this name: it is the key of their headers.
     Ptr<IReadFile> archive = vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.bka", false);
-    Exercise(archive.get(), true, true);
+    ExerciseScrambledZip(archive.get(), true, true);
     archive->seek(0);
-    Exercise(archive.get(), false, false);
+    ExerciseScrambledZip(archive.get(), false, false);
     return 0;
 }

@@ -5,14 +5,9 @@
 
 #include "tools/data/ScrambledZipWriter.h"
 
-#include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WriteScrambledZipReaderSeeds(const std::filesystem::path& folder) {
     using tools::ScrambledZipWriter;
     const std::string key = "fuzz.bka";
     ScrambledZipWriter::Member descriptor;
@@ -33,21 +28,12 @@ int main(int argc, char** argv) {
     header.name = "header.bin";
     header.content = "x";
     header.nameLength = 900;
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.bka", plain},
         {"lying.bka", ScrambledZipWriter().add("a.txt", "a").add(lying).write(key)},
         {"header.bka", ScrambledZipWriter().add(header).write(key)},
         {"send.bka", "SEND" + plain},
         {"cut.bka", plain.substr(0, plain.size() - 7)},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

@@ -2,14 +2,9 @@
 // a fresh text, one with counts, flags and negative values, and a few damaged ones.
 #include "WriteSeed.h"
 
-#include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: statistics_text_seed_writer FOLDER\n");
-        return 2;
-    }
+bool WriteStatisticsTextSeeds(const std::filesystem::path& folder) {
     std::string fresh;
     std::string counted;
     for (int number = 0; number < 70; ++number) {
@@ -19,10 +14,12 @@ int main(int argc, char** argv) {
     const std::string flags(96, '0');
     std::string someFlags = flags;
     someFlags[0] = someFlags[67] = someFlags[95] = '1';
-    bool written = fuzzseeds::WriteSeed(argv[1], "fresh", fresh + flags);
-    written = fuzzseeds::WriteSeed(argv[1], "counted", counted + someFlags) && written;
-    written = fuzzseeds::WriteSeed(argv[1], "short-flags", counted + "11") && written;
-    written = fuzzseeds::WriteSeed(argv[1], "too-few-numbers", fresh.substr(0, 60)) && written;
-    written = fuzzseeds::WriteSeed(argv[1], "too-long-number", "21474836470|" + fresh.substr(2) + flags) && written;
-    return written ? 0 : 1;
+    const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"fresh", fresh + flags},
+        {"counted", counted + someFlags},
+        {"short-flags", counted + "11"},
+        {"too-few-numbers", fresh.substr(0, 60)},
+        {"too-long-number", "21474836470|" + fresh.substr(2) + flags},
+    };
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }

@@ -3,7 +3,7 @@
 
 #include "vantor/video/CImageLoaderTGA.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzTgaLoader(const uint8_t* data, std::size_t size) {
     static const vantor::Ptr<vantor::video::CImageLoaderTGA> loader(new vantor::video::CImageLoaderTGA);
     fuzzimages::exercise(*loader, data, size, "fuzz.tga");
     return 0;

@@ -217,7 +217,7 @@ void readAsAttributes(vantor::io::IReadFile& file) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzXmlReader(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }

@@ -2,6 +2,8 @@
 // node in each encoding, a document from the engine's XML writer, the same document cut short at many
 // places, texts that end inside each construct, and attribute containers: one of every kind written by
 // the attributes writer, and hand-written ones at the edges of the format.
+#include "WriteSeed.h"
+
 #include "tools/vantor/StringWriteFile.h"
 #include "tools/vantor/XMLEncodingWriter.h"
 #include "vantor/io/CAttributes.h"
@@ -9,9 +11,6 @@
 #include "vantor/io/CXMLWriter.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -124,43 +123,29 @@ const char* const kAttributeEdges[] = {
     "<vector3d name='v' value='(1;2;3'/>",
     "<attributes/><int name='after' value='2'/>"};
 
-bool writeSeed(const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
-    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+bool WriteXmlReaderSeeds(const std::filesystem::path& folder) {
+    using fuzzseeds::WriteSeed;
     const std::string document = kDocument;
-    bool ok = writeSeed(folder, "document.xml", document);
-    ok = ok && writeSeed(folder, "document-utf16le.xml", tools::EncodeWithByteOrderMark(document, 2, false));
-    ok = ok && writeSeed(folder, "document-utf16be.xml", tools::EncodeWithByteOrderMark(document, 2, true));
-    ok = ok && writeSeed(folder, "document-utf32le.xml", tools::EncodeWithByteOrderMark(document, 4, false));
-    ok = ok && writeSeed(folder, "document-utf32be.xml", tools::EncodeWithByteOrderMark(document, 4, true));
-    ok = ok && writeSeed(folder, "written.xml", writtenDocument());
-    ok = ok && writeSeed(folder, "writer-roundtrip.txt", "element|value with <markup> & \"quotes\"\n\r");
-    ok = ok && writeSeed(folder, "attributes-written.xml", writtenAttributes());
+    bool ok = WriteSeed(folder, "document.xml", document);
+    ok = ok && WriteSeed(folder, "document-utf16le.xml", tools::EncodeWithByteOrderMark(document, 2, false));
+    ok = ok && WriteSeed(folder, "document-utf16be.xml", tools::EncodeWithByteOrderMark(document, 2, true));
+    ok = ok && WriteSeed(folder, "document-utf32le.xml", tools::EncodeWithByteOrderMark(document, 4, false));
+    ok = ok && WriteSeed(folder, "document-utf32be.xml", tools::EncodeWithByteOrderMark(document, 4, true));
+    ok = ok && WriteSeed(folder, "written.xml", writtenDocument());
+    ok = ok && WriteSeed(folder, "writer-roundtrip.txt", "element|value with <markup> & \"quotes\"\n\r");
+    ok = ok && WriteSeed(folder, "attributes-written.xml", writtenAttributes());
     int edge = 0;
     for (const char* text : kAttributeEdges) {
-        ok = ok && writeSeed(folder, "attributes-edge-" + std::to_string(edge++) + ".xml", text);
+        ok = ok && WriteSeed(folder, "attributes-edge-" + std::to_string(edge++) + ".xml", text);
     }
     for (std::size_t cut = 7; cut < document.size(); cut += 23) {
-        ok = ok && writeSeed(folder, "document-cut-" + std::to_string(cut) + ".xml", document.substr(0, cut));
+        ok = ok && WriteSeed(folder, "document-cut-" + std::to_string(cut) + ".xml", document.substr(0, cut));
     }
     int index = 0;
     for (const char* text : kCutShort) {
-        ok = ok && writeSeed(folder, "short-" + std::to_string(index++) + ".xml", text);
+        ok = ok && WriteSeed(folder, "short-" + std::to_string(index++) + ".xml", text);
     }
-    if (!ok) {
-        std::fprintf(stderr, "cannot write the seeds into %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return ok;
 }

@@ -25,7 +25,7 @@ void readWhole(IReadFile& file) {
     }
 }
 
-void exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths, int32_t poolSize) {
+void exerciseZip(IReadFile* archive, bool ignoreCase, bool ignorePaths, int32_t poolSize) {
     Ptr<CZipReader> reader(new CZipReader(archive, ignoreCase, ignorePaths, poolSize));
     std::vector<Ptr<IReadFile>> held;
     for (int32_t i = 0; i < reader->getFileCount(); ++i) {
@@ -62,14 +62,14 @@ void exercise(IReadFile* archive, bool ignoreCase, bool ignorePaths, int32_t poo
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+int FuzzZipReader(const uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) {
         return 0;
     }
     Ptr<IReadFile> archive = vantor::io::createMemoryReadFile(data, static_cast<int32_t>(size), "fuzz.zip", false);
     vantor::io::isZipFile(archive.get());
-    exercise(archive.get(), true, true, 2);
+    exerciseZip(archive.get(), true, true, 2);
     archive->seek(0);
-    exercise(archive.get(), false, false, 0);
+    exerciseZip(archive.get(), false, false, 0);
     return 0;
 }

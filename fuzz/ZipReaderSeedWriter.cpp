@@ -6,14 +6,9 @@
 
 #include "tools/vantor/ZipArchiveWriter.h"
 
-#include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
-        return 2;
-    }
+bool WriteZipReaderSeeds(const std::filesystem::path& folder) {
     using tools::ZipArchiveWriter;
     using tools::ZipMember;
     const std::string text = "a member that deflates well, " + std::string(200, 'w');
@@ -43,10 +38,7 @@ int main(int argc, char** argv) {
                                   .write();
     const std::string describedArchive =
         ZipArchiveWriter().add(described).add(storedDescribed).addStored("z", "z").write();
-    const struct {
-        const char* name;
-        std::string bytes;
-    } seeds[] = {
+    const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.zip", plain},
         {"descriptors.zip", describedArchive},
         {"damaged.zip", ZipArchiveWriter().add(unsupported).add(badCrc).addStored("ok", "ok").write()},
@@ -57,11 +49,5 @@ int main(int argc, char** argv) {
         {"cut-middle.zip", plain.substr(0, plain.size() / 2)},
         {"cut-descriptor.zip", describedArchive.substr(0, describedArchive.size() - 30)},
     };
-    for (const auto& seed : seeds) {
-        if (!fuzzseeds::WriteSeed(argv[1], seed.name, seed.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
-        }
-    }
-    return 0;
+    return fuzzseeds::WriteSeeds(folder, seeds);
 }
