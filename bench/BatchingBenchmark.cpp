@@ -17,9 +17,11 @@
 #include <random>
 #include <vector>
 
+namespace vesk::bench::batching {
 namespace {
 
-using namespace vesk::bench;
+using namespace vantor;
+using namespace vantor::video;
 
 constexpr int kMeshCount = 5000;
 
@@ -158,5 +160,4 @@ BENCHMARK(BM_UnbatchedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::batching

@@ -9,9 +9,6 @@
 
 namespace vesk::bench {
 
-using namespace vantor;
-using namespace vantor::video;
-
 // Every entry point adds one to the call counter and answers zero.
 struct SCallCounter {
     static inline uint64_t calls = 0;
@@ -20,7 +17,7 @@ struct SCallCounter {
 template <auto Member, class = decltype(Member)> struct SCountingEntry;
 
 template <auto Member, class Result, class... Arguments>
-struct SCountingEntry<Member, Result (*detail::SGLFunctions::*)(Arguments...)> {
+struct SCountingEntry<Member, Result (*vantor::video::detail::SGLFunctions::*)(Arguments...)> {
     static Result call(Arguments...) {
         ++SCallCounter::calls;
         if constexpr (!std::is_void_v<Result>) {
@@ -30,7 +27,7 @@ struct SCountingEntry<Member, Result (*detail::SGLFunctions::*)(Arguments...)> {
 };
 
 struct SCountingInstaller {
-    detail::SGLFunctions& functions;
+    vantor::video::detail::SGLFunctions& functions;
 
     template <auto Member> void entry(const char*, const char*) { functions.*Member = &SCountingEntry<Member>::call; }
 };
@@ -38,9 +35,10 @@ struct SCountingInstaller {
 // While it lives, the driver's entry points only count.
 class CCountingEntryPoints {
 public:
-    explicit CCountingEntryPoints(detail::SGLFunctions& functions) : m_functions(functions), m_saved(functions) {
+    explicit CCountingEntryPoints(vantor::video::detail::SGLFunctions& functions)
+        : m_functions(functions), m_saved(functions) {
         SCountingInstaller installer{functions};
-        detail::SGLFunctions::visitEntryPoints(installer);
+        vantor::video::detail::SGLFunctions::visitEntryPoints(installer);
         SCallCounter::calls = 0;
     }
     ~CCountingEntryPoints() { m_functions = m_saved; }
@@ -48,19 +46,19 @@ public:
     CCountingEntryPoints& operator=(const CCountingEntryPoints&) = delete;
 
 private:
-    detail::SGLFunctions& m_functions;
-    detail::SGLFunctions m_saved;
+    vantor::video::detail::SGLFunctions& m_functions;
+    vantor::video::detail::SGLFunctions m_saved;
 };
 
 class CCountingGLFunctionPointerSet {
 public:
     static constexpr bool kFixedFunction = false;
 
-    static detail::SGLFunctions& functions() {
-        static detail::SGLFunctions table = [] {
-            detail::SGLFunctions counting;
+    static vantor::video::detail::SGLFunctions& functions() {
+        static vantor::video::detail::SGLFunctions table = [] {
+            vantor::video::detail::SGLFunctions counting;
             SCountingInstaller installer{counting};
-            detail::SGLFunctions::visitEntryPoints(installer);
+            vantor::video::detail::SGLFunctions::visitEntryPoints(installer);
             return counting;
         }();
         return table;
@@ -68,7 +66,7 @@ public:
 };
 
 // The template over the counting set, with the capabilities of an OpenGL ES 2.0 device.
-class CCountingDriver final : public CGLDriverStandIn<CCountingDriver, CCountingGLFunctionPointerSet> {
+class CCountingDriver final : public vantor::video::CGLDriverStandIn<CCountingDriver, CCountingGLFunctionPointerSet> {
 public:
     CCountingDriver() : CGLDriverStandIn(nullptr) {
         for (const int bit : {0, 1, 2, 4, 5, 6, 8, 12, 18, 19, 25, 26, 28, 31}) {
@@ -78,7 +76,7 @@ public:
     bool initialiseVersion(uint32_t) { return true; }
     int getLightLimit() const { return 8; }
     void postInitialise() {}
-    void bindVertexAttributes(const CVertexStreams* /*streams*/, const uint8_t* /*map*/) {}
+    void bindVertexAttributes(const vantor::video::CVertexStreams* /*streams*/, const uint8_t* /*map*/) {}
 };
 
 } // namespace vesk::bench

@@ -12,12 +12,13 @@
 #include <random>
 #include <vector>
 
+namespace vesk::bench::culling {
+namespace {
+
 using vantor::Ptr;
 using vantor::core::aabbox3df;
 using vantor::core::vector3df;
 using namespace vantor::scene;
-
-namespace {
 
 // A node that culls as a whole and counts its registrations.
 class BenchNode : public CEmptySceneNode {
@@ -88,8 +89,6 @@ struct Scene {
     ~Scene() { manager->getRootSceneNode()->removeAll(); }
 };
 
-} // namespace
-
 void BM_Cull_SceneGraphCuller(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     BenchNode::registered = 0;
@@ -122,4 +121,5 @@ void BM_Cull_EveryNode(benchmark::State& state) {
 }
 BENCHMARK(BM_Cull_EveryNode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+} // namespace
+} // namespace vesk::bench::culling

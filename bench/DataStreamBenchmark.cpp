@@ -5,7 +5,8 @@
 // Each runs on a 27.5 MB buffer, far beyond the caches, and on a 44 KB buffer that stays in them,
 // where memory no longer hides the checks. Every side does the same work per group: eight fields
 // decoded and summed. Compare under load with interleaved repetitions:
-//   data_stream_benchmark --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
+//   vesk_benchmarks --benchmark_filter='^BM_(CDataStream|MemcpyByteSwap)' --benchmark_repetitions=10
+//       --benchmark_enable_random_interleaving=true
 #include "Data/CDataStream.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <vector>
 
+namespace vesk::bench::data_stream {
 namespace {
 
 // One group: int, short, byte, float, int, unsigned short, byte, float (22 bytes, 8 fields).
@@ -154,5 +156,4 @@ BENCHMARK(BM_CDataStreamGrouped)->Arg(kLargeGroups)->Arg(kSmallGroups)->Unit(ben
 BENCHMARK(BM_MemcpyByteSwap)->Arg(kLargeGroups)->Arg(kSmallGroups)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::data_stream

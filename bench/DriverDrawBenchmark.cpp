@@ -22,12 +22,11 @@
 #include <string>
 #include <vector>
 
+namespace vesk::bench::driver_draw {
 namespace {
 
 using namespace vantor;
 using namespace vantor::video;
-using vesk::bench::CCountingEntryPoints;
-using vesk::bench::SCallCounter;
 
 constexpr int kDraws = 1000;
 constexpr int kMaterials = 20;
@@ -246,5 +245,4 @@ BENCHMARK(BM_DriverFrame);
 BENCHMARK(BM_StraightToGLFrame);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::driver_draw

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace vesk::bench::image_decode {
 namespace {
 
 using namespace vantor;
@@ -127,5 +128,4 @@ BENCHMARK(BM_Jpeg_Loader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Jpeg_StbImage)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::image_decode

@@ -11,10 +11,11 @@
 #include <random>
 #include <vector>
 
+namespace vesk::bench::matrix {
+namespace {
+
 using vantor::core::matrix4;
 using vantor::core::quaternion;
-
-namespace {
 
 constexpr int kCount = 1024;
 
@@ -135,5 +136,4 @@ void BM_Slerp_GLM(benchmark::State& state) {
 BENCHMARK(BM_Slerp_GLM);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::matrix

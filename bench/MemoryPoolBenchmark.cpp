@@ -5,7 +5,7 @@
 //
 // The cleared form (VantorAlloc, which operator new uses) compares with calloc; the uncleared form
 // (CustomAlloc) with malloc. The game always runs several threads, so glibc is measured in its
-// multi-threaded mode: a thread is started before any benchmark runs (glibc takes lock-free shortcuts only
+// multi-threaded mode: a thread is started before these benchmarks run (glibc takes lock-free shortcuts only
 // while a process has never had a second thread).
 
 #include "vantor/memory/VantorAlloc.h"
@@ -19,6 +19,7 @@
 #include <random>
 #include <thread>
 
+namespace vesk::bench::memory_pool {
 namespace {
 
 constexpr int kBatch = 256;
@@ -76,11 +77,19 @@ template <class Allocator, Order order> void allocateAndRelease(benchmark::State
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+void startSecondThread(const benchmark::State&) {
+    static const bool started = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)started;
+}
+
 void sizesAndThreads(benchmark::internal::Benchmark* benchmark) {
     for (int size : {4, 8, 16, 24, 32, 48, 64, 80, 81, 256}) {
         benchmark->Arg(size);
     }
-    benchmark->ThreadRange(1, 4)->UseRealTime();
+    benchmark->ThreadRange(1, 4)->UseRealTime()->Setup(startSecondThread);
 }
 
 #define VESK_ALLOCATION_BENCHMARKS(Allocator)                                                                          \
@@ -94,14 +103,4 @@ VESK_ALLOCATION_BENCHMARKS(PoolsCleared);
 VESK_ALLOCATION_BENCHMARKS(GlibcCalloc);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    std::thread([] {}).join();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace vesk::bench::memory_pool

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace vesk::bench::mesh_database {
 namespace {
 
 using namespace vantor::collada;
@@ -87,5 +88,4 @@ BENCHMARK_CAPTURE(SceneDatabase, InPlace, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(AssimpGlb)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::mesh_database

@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+namespace vesk::bench::locks {
 namespace {
 
 // Each lock with the data it guards, on cache lines of its own, so no lock profits from another's layout.
@@ -52,5 +53,4 @@ BENCHMARK(frameworkRecursiveMutex)->ThreadRange(1, 4)->UseRealTime();
 BENCHMARK(standardMutex)->ThreadRange(1, 4)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::locks

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+namespace vesk::bench::pixel_conversion {
 namespace {
 
 using namespace vantor::video;
@@ -117,5 +118,4 @@ BENCHMARK_CAPTURE(BM_Ours, RGBA8_to_RGBA4444, kRGBA8, kRGBA4444);
 BENCHMARK_CAPTURE(BM_Ours, RGBA4444_to_RGBA8, kRGBA4444, kRGBA8);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::pixel_conversion

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <vector>
 
+namespace vesk::bench::render_state_cache {
 namespace {
 
-using namespace vesk::bench;
 using namespace vantor;
 using namespace vantor::video;
 using Pass = detail::renderpass::SRenderState;
@@ -149,5 +149,4 @@ BENCHMARK(BM_RenderStateCache);
 BENCHMARK(BM_EveryStateEveryRequest);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::render_state_cache

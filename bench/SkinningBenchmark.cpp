@@ -13,9 +13,10 @@
 #include <random>
 #include <vector>
 
-using namespace vantor;
-
+namespace vesk::bench::skinning {
 namespace {
+
+using namespace vantor;
 
 constexpr uint32_t kVertices = 10000;
 constexpr uint32_t kBones = 60;
@@ -122,5 +123,4 @@ void BM_SkinPositionsNormals_GLM(benchmark::State& state) {
 BENCHMARK(BM_SkinPositionsNormals_GLM);
 
 } // namespace
-
-BENCHMARK_MAIN();
+} // namespace vesk::bench::skinning

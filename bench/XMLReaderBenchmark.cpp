@@ -17,6 +17,7 @@
 #include <string>
 #include <type_traits>
 
+namespace vesk::bench::xml_reader {
 namespace {
 
 // A scene-like document of about 5 MB: nested elements with attributes, numbers, entities, text,
@@ -120,20 +121,20 @@ void pugixmlDocument(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(xml.size()));
 }
 
-BENCHMARK(engineReader<char>)->Name("engineCharReader")->Unit(benchmark::kMillisecond);
-BENCHMARK(engineReader<wchar_t>)->Name("engineWideReader")->Unit(benchmark::kMillisecond);
-BENCHMARK(pugixmlDocument)->Unit(benchmark::kMillisecond);
+// pugixml allocates through the engine's hooks from its first document on; the document is made and its
+// size shown before the first of these benchmarks runs.
+void prepare(const benchmark::State&) {
+    static const bool prepared = [] {
+        pugi::set_memory_management_functions(PugiAlloc, PugiFree);
+        std::printf("document: %zu bytes\n", document().size());
+        return true;
+    }();
+    (void)prepared;
+}
+
+BENCHMARK(engineReader<char>)->Name("engineCharReader")->Unit(benchmark::kMillisecond)->Setup(prepare);
+BENCHMARK(engineReader<wchar_t>)->Name("engineWideReader")->Unit(benchmark::kMillisecond)->Setup(prepare);
+BENCHMARK(pugixmlDocument)->Unit(benchmark::kMillisecond)->Setup(prepare);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    pugi::set_memory_management_functions(PugiAlloc, PugiFree);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    std::printf("document: %zu bytes\n", document().size());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+} // namespace vesk::bench::xml_reader

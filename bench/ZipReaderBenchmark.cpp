@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vesk::bench::zip_reader {
 namespace {
 
 using vantor::Ptr;
@@ -259,8 +260,6 @@ void BM_ReadStored_Minizip(benchmark::State& state) {
     OpenAndReadMinizip(state, true);
 }
 
-} // namespace
-
 BENCHMARK(BM_Mount_Vantor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Mount_Minizip)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lookup_Vantor)->Arg(1000)->Arg(10000);
@@ -272,4 +271,5 @@ BENCHMARK(BM_ReadStored_VantorPooled)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_VantorChecksummed)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_ReadStored_Minizip)->Arg(1000)->Arg(10000);
 
-BENCHMARK_MAIN();
+} // namespace
+} // namespace vesk::bench::zip_reader
