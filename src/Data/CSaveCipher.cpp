@@ -12,7 +12,6 @@ namespace {
 CSaveCipher* g_instance = nullptr;
 
 constexpr int kBlockBytes = 8;
-constexpr int kTrailerBytes = 8;
 constexpr int kRounds = 32;
 
 std::uint32_t LoadLittleEndian32(const unsigned char* bytes) {

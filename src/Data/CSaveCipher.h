@@ -9,6 +9,9 @@ class CDataStream;
 // both big-endian. The key is kept protected and unprotected only for the moment of each use.
 class CSaveCipher {
 public:
+    // A sealed stream ends with these bytes: the CRC word and the zero word.
+    static constexpr int kTrailerBytes = 8;
+
     CSaveCipher() = default;
     ~CSaveCipher();
     CSaveCipher(const CSaveCipher&) = delete;

@@ -2,6 +2,7 @@
 // and the level checkpoint "a9".
 
 #include "Data/CDataStream.h"
+#include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kSaveCapacity = 1024;
 constexpr int32_t kDecoyBound = 1000000;
-constexpr int kTrailerBytes = 8;
 
 std::atomic<bool> s_profileActive{false};
 
@@ -84,7 +84,7 @@ bool ReadSaveFileInto(const char* path, int32_t format, CDataStream& stream) {
     if (!ReadSaveFile(path, format, read)) {
         return false;
     }
-    read.SetSize(read.GetSize() - kTrailerBytes);
+    read.SetSize(read.GetSize() - CSaveCipher::kTrailerBytes);
     CopyInto(stream, read);
     return true;
 }
@@ -194,7 +194,7 @@ bool SaveProfileValue(int32_t value) {
     }
     // The check word and its zero follow the saved bytes: re-sealing them too would make the file
     // 8 bytes longer at every rewrite.
-    stream.SetSize(stream.GetSize() - kTrailerBytes);
+    stream.SetSize(stream.GetSize() - CSaveCipher::kTrailerBytes);
     stream.ReadHeader();
     stream.ReadInt(); // the progress marker
     const int valuePosition = stream.GetPosition();
@@ -289,7 +289,7 @@ bool CGame::SaveCheckpoint() {
 
     if (IsProfileActive()) {
         // A copy is sealed and written, so that the checkpoint in memory stays readable whatever happens.
-        CDataStream sealed(m_checkpointStream.GetSize() + kTrailerBytes);
+        CDataStream sealed(m_checkpointStream.GetSize() + CSaveCipher::kTrailerBytes);
         CopyInto(sealed, m_checkpointStream);
         if (!WriteSaveFile(kCheckpointFile, kCheckpointFormat, sealed)) {
             return false;

@@ -22,7 +22,7 @@ constexpr uint8_t kBlockEnd = 0x55;
 // The active byte, the transform (six floats and the zone id) and the component count.
 constexpr int kActiveBytes = 1;
 constexpr int kTransformBytes = 7 * 4;
-constexpr int kCountBytes = 2;
+constexpr int kComponentCountBytes = 2;
 constexpr int kTypeIdBytes = 4;
 
 int Remaining(const CDataStream& stream) {
@@ -238,7 +238,7 @@ bool CGameObject::LoadState(CDataStream& stream) {
     // Lengths are checked before anything is applied; sticky overrun flags of reads made by the
     // components are not relied on.
     const bool hasTransform = m_id == kRuntimeCreatedObjectId || m_savesTransform;
-    if (Remaining(stream) < kActiveBytes + (hasTransform ? kTransformBytes : 0) + kCountBytes) {
+    if (Remaining(stream) < kActiveBytes + (hasTransform ? kTransformBytes : 0) + kComponentCountBytes) {
         stream.SetPosition(stream.GetSize());
         return false;
     }

@@ -28,7 +28,7 @@ namespace {
 constexpr int kSaveCapacity = 1024;
 // The sealed stream ends with an 8-byte check; the nine counts come before it.
 constexpr int kCheckBytes = 8;
-constexpr int kCountBytes = CConsumableInventory::kKindCount * 4;
+constexpr int kStoredCountBytes = CConsumableInventory::kKindCount * 4;
 // The health that the kind-8 effect takes, and the least it leaves.
 constexpr float kKind8HealthCost = 50.0f;
 
@@ -94,7 +94,7 @@ void CConsumableInventory::ResetToDefaults() {
 
 bool CConsumableInventory::Load() {
     CDataStream stream(kSaveCapacity);
-    if (ReadSaveFile(kFileName, kFileFormat, stream) && stream.GetSize() - kCheckBytes >= kCountBytes) {
+    if (ReadSaveFile(kFileName, kFileFormat, stream) && stream.GetSize() - kCheckBytes >= kStoredCountBytes) {
         for (int32_t& count : m_counts) {
             count = stream.ReadInt();
         }

@@ -24,7 +24,6 @@ std::atomic<bool> s_lowDiskCheckDone{true};
 std::atomic<void (*)()> s_savesChangedHandler{nullptr};
 
 constexpr int32_t kContainerHeaderBytes = 8;
-constexpr int32_t kTrailerBytes = 8;
 constexpr int32_t kBlockBytes = 8;
 constexpr const char* kTemporarySuffix = ".tmp";
 
@@ -181,7 +180,7 @@ bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t
     // writer only makes whole blocks followed by the check word: anything else is not a save.
     const uint32_t length = LoadLittleEndian32(header + 4);
     const auto room = static_cast<uint32_t>(file->getSize() - kContainerHeaderBytes);
-    if (length > room || length < static_cast<uint32_t>(kTrailerBytes) || length % kBlockBytes != 0) {
+    if (length > room || length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
         return false;
     }
     const auto sealedLength = static_cast<int32_t>(length);
@@ -209,7 +208,7 @@ bool IsValidSaveContainer(std::string_view bytes) {
     }
     const uint32_t length = LoadLittleEndian32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4);
     const std::size_t room = bytes.size() - kContainerHeaderBytes;
-    if (length > room || length < static_cast<uint32_t>(kTrailerBytes) || length % kBlockBytes != 0) {
+    if (length > room || length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
         return false;
     }
     std::string sealed(bytes.substr(kContainerHeaderBytes, length));

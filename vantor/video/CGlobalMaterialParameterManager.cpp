@@ -35,10 +35,6 @@ template <class T> void replaceCounted(uint8_t* bytes, T* object) {
     writePointer(bytes, object);
 }
 
-bool isSampler(uint32_t type) {
-    return type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT;
-}
-
 std::string elementName(uint32_t arraySize, uint32_t index) {
     return arraySize == 1 ? std::string("value") : "[" + std::to_string(index) + "]";
 }
@@ -122,7 +118,7 @@ uint8_t* CGlobalMaterialParameterManager::element(uint16_t id, uint32_t index, E
 uint8_t* CGlobalMaterialParameterManager::samplerElement(uint16_t id, uint32_t index,
                                                          E_SHADER_PARAMETER_VALUE_TYPE& type) {
     const Collection::SEntry& entry = m_parameters.get(id);
-    if (!entry.occupied || !isSampler(entry.value.valueType)) {
+    if (!entry.occupied || !isShaderParameterValueTypeSampler(entry.value.valueType)) {
         return nullptr;
     }
     type = entry.value.valueType;
@@ -237,7 +233,7 @@ bool CGlobalMaterialParameterManager::setParameterTexture(uint16_t id, uint32_t 
 
 bool CGlobalMaterialParameterManager::getParameterTexture(uint16_t id, uint32_t index, Ptr<ITexture>& texture) const {
     const Collection::SEntry& entry = m_parameters.get(id);
-    if (!entry.occupied || !isSampler(entry.value.valueType)) {
+    if (!entry.occupied || !isShaderParameterValueTypeSampler(entry.value.valueType)) {
         return false;
     }
     const uint8_t* bytes = element(id, index, entry.value.valueType);
@@ -343,7 +339,7 @@ void CGlobalMaterialParameterManager::releaseParameterValues(uint16_t id) {
             if (CLight* light = readPointer<CLight>(bytes)) {
                 light->drop();
             }
-        } else if (isSampler(definition.valueType)) {
+        } else if (isShaderParameterValueTypeSampler(definition.valueType)) {
             if (ITexture* texture = readPointer<ITexture>(bytes)) {
                 texture->drop();
             }
@@ -452,7 +448,7 @@ void CGlobalMaterialParameterManager::serializeContent(io::IAttributes* out) con
                 out->addLight(key.c_str(), Ptr<CLight>(readPointer<CLight>(bytes)));
                 break;
             default:
-                if (isSampler(definition.valueType)) {
+                if (isShaderParameterValueTypeSampler(definition.valueType)) {
                     out->addTexture(key.c_str(), Ptr<ITexture>(readPointer<ITexture>(bytes)));
                 }
                 break;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kBmpHeaderSize = 54;
 // Where the palette starts when the info header is the common 40-byte one.
-constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kBmpFileHeaderSize = 14;
 
 enum E_BMP_COMPRESSION : uint32_t {
     EBC_NONE = 0,
@@ -196,8 +196,8 @@ Ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) const {
         }
     } else if (bits <= 8) {
         uint32_t start = kBmpHeaderSize;
-        if (header.infoSize > 40 && kFileHeaderSize + header.infoSize <= header.dataOffset) {
-            start = kFileHeaderSize + header.infoSize;
+        if (header.infoSize > 40 && kBmpFileHeaderSize + header.infoSize <= header.dataOffset) {
+            start = kBmpFileHeaderSize + header.infoSize;
         }
         const uint32_t bytes = header.dataOffset - start;
         paletteEntries = std::min<uint32_t>(bytes > 3 ? bytes / 4 : 0, 256);

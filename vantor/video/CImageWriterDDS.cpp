@@ -10,7 +10,7 @@ namespace vantor::video {
 
 namespace {
 
-constexpr int32_t kFileHeaderSize = 128;
+constexpr int32_t kDdsFileHeaderSize = 128;
 
 // Header flags.
 constexpr uint32_t kFlagsRequired = 0x1007; // caps, height, width, pixel format
@@ -69,7 +69,7 @@ bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
     const char* fourCC = fourCCOf(layout.format);
     const bool volume = layout.depth >= 2;
 
-    uint8_t header[kFileHeaderSize] = {};
+    uint8_t header[kDdsFileHeaderSize] = {};
     std::memcpy(header, "DDS ", 4);
     io::writeLittleEndian32(header + 4, 124);
     io::writeLittleEndian32(header + 8, kFlagsRequired | (volume ? kFlagDepth : 0) |
@@ -108,7 +108,7 @@ bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
                                                                                          : 0);
 
     // A short write is reported: the file on disk is incomplete.
-    return file->write(header, kFileHeaderSize) == kFileHeaderSize && layout.writeLevels(file, true);
+    return file->write(header, kDdsFileHeaderSize) == kDdsFileHeaderSize && layout.writeLevels(file, true);
 }
 
 } // namespace

@@ -68,9 +68,6 @@ bool isTextureDerived(uint32_t semantic) {
 bool isTexture(uint32_t semantic) {
     return CMaterialRenderer::isTextureSemantic(semantic);
 }
-bool isSampler(uint32_t type) {
-    return type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT;
-}
 const char* semanticName(uint32_t semantic) {
     return semantic < ESPS_COUNT ? getShaderParameterSemanticNames()[semantic] : "unknown";
 }
@@ -404,7 +401,7 @@ CMaterialRendererManager::addParameter(const char* name, uint8_t semantic, E_SHA
     if (state == nullptr || name == nullptr) {
         return nullptr;
     }
-    if (valueType != ESPVT_NONE && (isTexture(semantic) != isSampler(valueType))) {
+    if (valueType != ESPVT_NONE && (isTexture(semantic) != isShaderParameterValueTypeSampler(valueType))) {
         os::Printer::log("texture parameter type and value type mismatch", ELL_ERROR);
         return nullptr;
     }

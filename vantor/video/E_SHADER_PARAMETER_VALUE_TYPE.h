@@ -90,10 +90,15 @@ constexpr uint32_t getShaderParameterValueTypeCompatibility(uint32_t type) {
     return (own & detail::kColorKinds) != 0 ? detail::kColorKinds : own;
 }
 
+// True for the sampler types (a texture of some kind).
+constexpr bool isShaderParameterValueTypeSampler(uint32_t type) {
+    return type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT;
+}
+
 // True for the types whose elements hold a pointer to an object (a pooled matrix, a texture or a light)
 // instead of plain bytes.
 constexpr bool isShaderParameterValueTypeReference(E_SHADER_PARAMETER_VALUE_TYPE type) {
-    return type == ESPVT_FLOAT4X4 || (type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT) || type == ESPVT_LIGHT;
+    return type == ESPVT_FLOAT4X4 || isShaderParameterValueTypeSampler(type) || type == ESPVT_LIGHT;
 }
 
 // The value types' dump names in order, ended by a null entry.

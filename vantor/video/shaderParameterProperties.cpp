@@ -22,10 +22,6 @@ bool isTextureSemantic(uint32_t semantic) {
     return semantic == ESPS_TEXTURE || semantic == ESPS_FRAMEBUFFER_COLOR || semantic == ESPS_FRAMEBUFFER_DEPTH;
 }
 
-bool isSampler(uint32_t type) {
-    return type >= ESPVT_SAMPLER1D && type <= ESPVT_SAMPLERRECT;
-}
-
 bool isTexCoord(uint32_t attribute) {
     return attribute >= EVA_TEXCOORD0 && attribute <= EVA_TEXCOORD14;
 }
@@ -88,7 +84,7 @@ void resolveSemantic(SShaderParameterDef& parameter, const char* hintName) {
         semantic = getShaderParameterSemanticFromName(parameter.getName(), false);
     }
     if (semantic == ESPS_NONE) {
-        semantic = isSampler(parameter.valueType) ? ESPS_TEXTURE : ESPS_CONSTANT;
+        semantic = isShaderParameterValueTypeSampler(parameter.valueType) ? ESPS_TEXTURE : ESPS_CONSTANT;
     }
     parameter.semantic = semantic;
 }
@@ -312,7 +308,7 @@ void assignTextureUnits(SShaderParameterDef* parameters, uint32_t count) {
                                      : static_cast<uint8_t>(ESPS_NONE);
         if (semantic != ESPS_NONE) {
             derived.semantic = semantic;
-        } else if (isSampler(derived.valueType)) {
+        } else if (isShaderParameterValueTypeSampler(derived.valueType)) {
             derived.semantic = ESPS_TEXTURE;
             derived.subId = nextUnit();
         } else {
