@@ -89,7 +89,8 @@ function(vesk_publish_include_root target folder)
 endfunction()
 
 # Test suites: their own sources build with -Og (the product libraries they test keep the build's
-# optimisation), which compiles about a third quicker than -O2 and steps well in a debugger.
+# optimisation), which compiles about a third quicker than -O2 and steps well in a debugger. -O0 is no
+# quicker to build (380 against 338 CPU-s for the test objects): it emits every inline function it uses.
 # GoogleTest, GoogleMock and the standard library take most of a test file's parse time, so they are
 # compiled once into a precompiled header that every suite reuses; its owner is a small program, as GCC
 # accepts a precompiled header only with the code model (-fPIE) and options it was made with.
@@ -153,10 +154,13 @@ if(VESK_UNITY_BATCH_SIZE GREATER 1)
 endif()
 
 # Test files compiled together: each suite compiles its files in batches through generated sources
-# that include a few of them, so the headers they share are parsed, and their inline templates
-# instantiated and compiled, once per batch instead of once per file. 1 compiles each file on its own.
-# Files of one suite therefore share one namespace: helpers in unnamed namespaces need distinct names.
-set(VESK_TEST_BATCH_SIZE 6 CACHE STRING "Test files of a suite compiled together in one generated source")
+# that include up to 32 of them, so the headers they share are parsed, and their inline templates
+# instantiated and compiled, once per batch instead of once per file. Measured on two pinned cores
+# without ccache, the test objects took 498 CPU-s in batches of 6, 390 in batches of 16 and 338 in
+# batches of 32; one batch per suite was no quicker (455) and its largest batches end the build last.
+# Files of one suite therefore share one namespace: helpers in unnamed namespaces need distinct names,
+# and each file includes what it uses. 1 compiles each file on its own.
+set(VESK_TEST_BATCH_SIZE 32 CACHE STRING "Test files of a suite compiled together in one generated source")
 
 # Everything an executable of this project links besides its own modules: the program-wide
 # allocation operators as object files and the engine they call (both added by vantor/memory).

@@ -28,12 +28,12 @@ Ptr<CCustomPakReader> ReaderOver(const std::string& bytes, bool ignoreCase = tru
     return Ptr<CCustomPakReader>(new CCustomPakReader(file.get(), ignoreCase, ignorePaths, ownHandles));
 }
 
-std::string Open(CCustomPakReader& reader, const char* name) {
+std::string OpenPakEntry(CCustomPakReader& reader, const char* name) {
     Ptr<IReadFile> file = reader.OpenFile(name);
     return file != nullptr ? ReadAll(*file, file->getSize() + 1) : "<null>";
 }
 
-std::vector<std::string> Names(const CCustomPakReader& reader) {
+std::vector<std::string> PakEntryNames(const CCustomPakReader& reader) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < reader.GetEntryCount(); ++i) {
         names.emplace_back(reader.GetEntry(i).name);
@@ -120,11 +120,11 @@ TEST(CCustomPakReader, NamesAreStoredScrambledAndEntriesOpenRestored) {
 
     Ptr<CCustomPakReader> reader = ReaderOver(bytes);
     ASSERT_EQ(reader->GetEntryCount(), 3);
-    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"empty.txt", "sprites.bsprite", "strings.bin"}));
-    EXPECT_EQ(Open(*reader, "sprites.bsprite"), "plain bytes");
-    EXPECT_EQ(Open(*reader, "strings.bin"), "scrambled bytes");
-    EXPECT_EQ(Open(*reader, "empty.txt"), "");
-    EXPECT_EQ(Open(*reader, "missing.txt"), "<null>");
+    EXPECT_EQ(PakEntryNames(*reader), (std::vector<std::string>{"empty.txt", "sprites.bsprite", "strings.bin"}));
+    EXPECT_EQ(OpenPakEntry(*reader, "sprites.bsprite"), "plain bytes");
+    EXPECT_EQ(OpenPakEntry(*reader, "strings.bin"), "scrambled bytes");
+    EXPECT_EQ(OpenPakEntry(*reader, "empty.txt"), "");
+    EXPECT_EQ(OpenPakEntry(*reader, "missing.txt"), "<null>");
     EXPECT_EQ(reader->FindEntry(nullptr), -1);
     EXPECT_EQ(reader->OpenEntry(-1), nullptr);
     EXPECT_EQ(reader->OpenEntry(3), nullptr);
@@ -155,7 +155,7 @@ TEST(CCustomPakReader, LookupsFoldCaseAndDropFoldersAsTheFlagsSay) {
     };
     for (const auto& c : cases) {
         Ptr<CCustomPakReader> reader = ReaderOver(bytes, c.ignoreCase, c.ignorePaths);
-        EXPECT_EQ(Open(*reader, c.request), c.expected)
+        EXPECT_EQ(OpenPakEntry(*reader, c.request), c.expected)
             << c.request << " case " << c.ignoreCase << " paths " << c.ignorePaths;
     }
 }
@@ -171,11 +171,11 @@ TEST(CCustomPakReader, ManyEntriesAddedInAnyOrderAreAllFound) {
     Ptr<CCustomPakReader> reader = ReaderOver(bytes);
     ASSERT_EQ(reader->GetEntryCount(), 40);
     for (const std::string& name : names) {
-        EXPECT_EQ(Open(*reader, name.c_str()), "content of " + name);
+        EXPECT_EQ(OpenPakEntry(*reader, name.c_str()), "content of " + name);
     }
     // A directory of one entry is searched as well.
     const std::string single = CustomPakWriter().add("only.bin", "only").write();
-    EXPECT_EQ(Open(*ReaderOver(single), "only.bin"), "only");
+    EXPECT_EQ(OpenPakEntry(*ReaderOver(single), "only.bin"), "only");
 }
 
 TEST(CCustomPakReader, PlainEntriesOpenedTogetherReadTheirOwnBytes) {
@@ -203,7 +203,7 @@ TEST(CCustomPakReader, ATableWithoutItsLastZeroByteCutsTheLastName) {
     const std::string last = reader->GetEntry(1).name;
     EXPECT_EQ(last.size(), 9u);
     EXPECT_EQ(last.substr(0, 8), "second.b");
-    EXPECT_EQ(Open(*reader, "second.bin"), "<null>");
+    EXPECT_EQ(OpenPakEntry(*reader, "second.bin"), "<null>");
 }
 
 // Damaged packs: each gives an empty reader (or leaves out the damaged entry) instead of reading
@@ -257,9 +257,9 @@ TEST(CCustomPakReader, DamagedDirectoriesFailCleanly) {
     };
     for (const auto& c : cases) {
         Ptr<CCustomPakReader> reader = ReaderOver(c.bytes);
-        EXPECT_EQ(Names(*reader), c.names) << c.what;
+        EXPECT_EQ(PakEntryNames(*reader), c.names) << c.what;
         for (const std::string& name : c.names) {
-            EXPECT_EQ(Open(*reader, name.c_str()), "data") << c.what;
+            EXPECT_EQ(OpenPakEntry(*reader, name.c_str()), "data") << c.what;
         }
     }
 }
@@ -270,7 +270,7 @@ TEST(CCustomPakReader, ANameWhoseTerminatorIsDamagedStillEndsAtItsTerminator) {
     bytes[48 + 5] = 'X';
     bytes[48 + 11] = 'Y';
     Ptr<CCustomPakReader> reader = ReaderOver(bytes);
-    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"a.bin", "b.bin"}));
+    EXPECT_EQ(PakEntryNames(*reader), (std::vector<std::string>{"a.bin", "b.bin"}));
 }
 
 TEST(CCustomPakReader, ANullFileGivesAnEmptyReader) {

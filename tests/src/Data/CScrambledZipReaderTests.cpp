@@ -33,12 +33,12 @@ Ptr<CScrambledZipReader> ScrambledReaderOver(const std::string& bytes, const cha
     return Ptr<CScrambledZipReader>(new CScrambledZipReader(file.get(), ignoreCase, ignorePaths, true));
 }
 
-std::string Open(CScrambledZipReader& reader, const char* name) {
+std::string OpenZipEntry(CScrambledZipReader& reader, const char* name) {
     Ptr<IReadFile> file = reader.OpenFile(name);
     return file != nullptr ? ReadAll(*file, file->getSize() + 1) : "<null>";
 }
 
-std::vector<std::string> Names(const CScrambledZipReader& reader) {
+std::vector<std::string> ZipEntryNames(const CScrambledZipReader& reader) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < reader.GetEntryCount(); ++i) {
         names.emplace_back(reader.GetEntry(i).name);
@@ -66,13 +66,14 @@ TEST(CScrambledZipReader, StoredAndDeflatedMembersOpenAsMemoryFiles) {
     EXPECT_EQ(bytes.find("menus.lvc"), std::string::npos);
 
     Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
-    EXPECT_EQ(Names(*reader), (std::vector<std::string>{"empty.txt", "empty_deflated.txt", "menus.lvc", "title.png"}));
+    EXPECT_EQ(ZipEntryNames(*reader),
+              (std::vector<std::string>{"empty.txt", "empty_deflated.txt", "menus.lvc", "title.png"}));
     EXPECT_EQ(reader->GetArchiveName(), kArchiveName);
-    EXPECT_EQ(Open(*reader, "menus.lvc"), big);
-    EXPECT_EQ(Open(*reader, "title.png"), "stored bytes");
-    EXPECT_EQ(Open(*reader, "empty.txt"), "");
-    EXPECT_EQ(Open(*reader, "empty_deflated.txt"), "");
-    EXPECT_EQ(Open(*reader, "missing.txt"), "<null>");
+    EXPECT_EQ(OpenZipEntry(*reader, "menus.lvc"), big);
+    EXPECT_EQ(OpenZipEntry(*reader, "title.png"), "stored bytes");
+    EXPECT_EQ(OpenZipEntry(*reader, "empty.txt"), "");
+    EXPECT_EQ(OpenZipEntry(*reader, "empty_deflated.txt"), "");
+    EXPECT_EQ(OpenZipEntry(*reader, "missing.txt"), "<null>");
     EXPECT_EQ(reader->FindEntry(nullptr), -1);
     EXPECT_EQ(reader->OpenEntry(4), nullptr);
 
@@ -101,7 +102,7 @@ TEST(CScrambledZipReader, MemberNamesAreFoldedAndCutAsTheFlagsSay) {
     };
     for (const auto& c : cases) {
         Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes, kArchiveName, c.ignoreCase, c.ignorePaths);
-        EXPECT_EQ(Open(*reader, c.request), c.expected)
+        EXPECT_EQ(OpenZipEntry(*reader, c.request), c.expected)
             << c.request << " case " << c.ignoreCase << " paths " << c.ignorePaths;
     }
 }
@@ -112,8 +113,8 @@ TEST(CScrambledZipReader, AnArchiveReadsOnlyUnderTheNameItWasBuiltFor) {
     EXPECT_EQ(ScrambledReaderOver(bytes, "Vesk3.app/menus.bka")->GetEntryCount(), 2);
     EXPECT_EQ(ScrambledReaderOver(bytes, "Vesk3.app\\menus.bka")->GetEntryCount(), 2);
     // Under another name the headers restore to something else: the members are not found.
-    EXPECT_EQ(Open(*ScrambledReaderOver(bytes, "other.bka"), "a.txt"), "<null>");
-    EXPECT_EQ(Open(*ScrambledReaderOver(bytes, "x.bka"), "a.txt"), "<null>");
+    EXPECT_EQ(OpenZipEntry(*ScrambledReaderOver(bytes, "other.bka"), "a.txt"), "<null>");
+    EXPECT_EQ(OpenZipEntry(*ScrambledReaderOver(bytes, "x.bka"), "a.txt"), "<null>");
     EXPECT_EQ(ScrambledReaderOver(bytes, "")->GetEntryCount(), 0);
     EXPECT_EQ(ScrambledReaderOver(bytes, "dir/")->GetEntryCount(), 0);
 }
@@ -129,8 +130,8 @@ TEST(CScrambledZipReader, AMemberWithTheDescriptorFlagTakesItsSizesFromTheDescri
     ASSERT_EQ(reader->GetEntryCount(), 2);
     const SCustomScrambledZipEntry& entry = reader->GetEntry(reader->FindEntry("level.bin"));
     EXPECT_EQ(entry.uncompressedSize, 300u);
-    EXPECT_EQ(Open(*reader, "level.bin"), member.content);
-    EXPECT_EQ(Open(*reader, "next.txt"), "next");
+    EXPECT_EQ(OpenZipEntry(*reader, "level.bin"), member.content);
+    EXPECT_EQ(OpenZipEntry(*reader, "next.txt"), "next");
 }
 
 TEST(CScrambledZipReader, TheScanStopsAtTheFirstPositionWithoutTheSignature) {
@@ -187,9 +188,9 @@ TEST(CScrambledZipReader, DamagedMembersFailCleanly) {
         const std::string bytes = ScrambledZipWriter().add("good.txt", "good").add(c.bad).write(kArchiveName);
         vantor::testing::ScopedCapturingLogSink log;
         Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
-        EXPECT_EQ(Open(*reader, "good.txt"), "good") << c.what;
+        EXPECT_EQ(OpenZipEntry(*reader, "good.txt"), "good") << c.what;
         EXPECT_EQ(reader->FindEntry("bad.bin") >= 0, c.scanned) << c.what;
-        const std::string opened = Open(*reader, "bad.bin");
+        const std::string opened = OpenZipEntry(*reader, "bad.bin");
         EXPECT_EQ(opened != "<null>", c.opens) << c.what;
         EXPECT_FALSE(log->messages.empty()) << c.what;
         for (const auto& message : log->messages) {
@@ -207,7 +208,7 @@ TEST(CScrambledZipReader, ACutArchiveKeepsTheMembersBeforeTheCut) {
         Ptr<CScrambledZipReader> reader = ScrambledReaderOver(part);
         ASSERT_LE(reader->GetEntryCount(), 1) << cut;
         if (reader->GetEntryCount() == 1) {
-            EXPECT_EQ(Open(*reader, "a.txt"), "first") << cut;
+            EXPECT_EQ(OpenZipEntry(*reader, "a.txt"), "first") << cut;
         }
     }
 }
@@ -226,7 +227,7 @@ TEST(CScrambledZipReader, OpensFromSeveralThreadsReadTheirOwnMembers) {
             for (int round = 0; round < 100; ++round) {
                 const int i = (round + t) % 8;
                 const std::string name = "m" + std::to_string(i) + ".txt";
-                if (Open(*reader, name.c_str()) != std::string(2000 + i, static_cast<char>('a' + i))) {
+                if (OpenZipEntry(*reader, name.c_str()) != std::string(2000 + i, static_cast<char>('a' + i))) {
                     ++wrong;
                 }
             }

@@ -49,7 +49,7 @@ protected:
     CNavMesh mesh;
 };
 
-void ExpectNear(const std::vector<float>& actual, const std::vector<float>& expected) {
+void ExpectNearValues(const std::vector<float>& actual, const std::vector<float>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i], expected[i], 1e-4f) << "point " << i;
@@ -78,17 +78,17 @@ TEST_F(CCoverComponentTest, PointsRunAlongTheBottomEdgesByTheirLength) {
     const CCoverComponent* wide = MakeCover({{-2.0f, -0.75f, 0.0f}, {2.0f, 0.75f, 1.0f}}, {});
     EXPECT_EQ(wide->GetCoverBounds(), aabbox3df({-2.0f, -0.75f, 0.0f}, {2.0f, 0.75f, 1.0f}));
     // Side C runs from (min x, max y) to (max x, max y): five points 0.75 apart, 0.5 in from the start.
-    ExpectNear(CoverXs(wide->GetSide(Side::SIDE_C)), {-1.5f, -0.75f, 0.0f, 0.75f, 1.5f});
+    ExpectNearValues(CoverXs(wide->GetSide(Side::SIDE_C)), {-1.5f, -0.75f, 0.0f, 0.75f, 1.5f});
     EXPECT_EQ(wide->GetSide(Side::SIDE_C).direction, vector3df(0.0f, -1.0f, 0.0f));
     // The cover place is 0.6 out from the edge, the standing place one unit out.
     const CCoverComponent::TCoverPoint& first = wide->GetSide(Side::SIDE_C).points.front();
     EXPECT_NEAR(first.coverPosition.Y, 0.75f + 0.6f, 1e-5f);
     EXPECT_NEAR(first.standingPosition.Y, 0.75f + 1.0f, 1e-5f);
     // Side A runs from (max x, max y) to (max x, min y): two points 0.5 from the ends.
-    ExpectNear(CoverYs(wide->GetSide(Side::SIDE_A)), {0.25f, -0.25f});
+    ExpectNearValues(CoverYs(wide->GetSide(Side::SIDE_A)), {0.25f, -0.25f});
 
     const CCoverComponent* narrow = MakeCover({{-2.0f, -0.3f, 0.0f}, {2.0f, 0.3f, 1.0f}}, {});
-    ExpectNear(CoverYs(narrow->GetSide(Side::SIDE_B)), {0.0f}); // one point at the middle
+    ExpectNearValues(CoverYs(narrow->GetSide(Side::SIDE_B)), {0.0f}); // one point at the middle
 }
 
 TEST_F(CCoverComponentTest, MovingOrTurningTheObjectRebuildsItsPoints) {
@@ -98,7 +98,7 @@ TEST_F(CCoverComponentTest, MovingOrTurningTheObjectRebuildsItsPoints) {
     object->SetPosition({5.0f, 0.0f, 0.0f});
     cover->Update(16);
     EXPECT_EQ(cover->GetSide(Side::SIDE_C).points.size(), 5u);
-    ExpectNear(CoverXs(cover->GetSide(Side::SIDE_C)), {3.5f, 4.25f, 5.0f, 5.75f, 6.5f});
+    ExpectNearValues(CoverXs(cover->GetSide(Side::SIDE_C)), {3.5f, 4.25f, 5.0f, 5.75f, 6.5f});
 
     // A quarter turn about z turns every side's direction and its points with the object.
     object->SetPosition({});
@@ -110,8 +110,8 @@ TEST_F(CCoverComponentTest, MovingOrTurningTheObjectRebuildsItsPoints) {
     const vector3df faceDirection = cover->GetSide(Side::SIDE_C).direction;
     EXPECT_NEAR(faceDirection.X, 1.0f, 1e-6f);
     EXPECT_NEAR(faceDirection.Y, 0.0f, 1e-6f);
-    ExpectNear(CoverYs(cover->GetSide(Side::SIDE_C)), {-1.5f, -0.75f, 0.0f, 0.75f, 1.5f});
-    ExpectNear(CoverXs(cover->GetSide(Side::SIDE_C)), {-1.35f, -1.35f, -1.35f, -1.35f, -1.35f});
+    ExpectNearValues(CoverYs(cover->GetSide(Side::SIDE_C)), {-1.5f, -0.75f, 0.0f, 0.75f, 1.5f});
+    ExpectNearValues(CoverXs(cover->GetSide(Side::SIDE_C)), {-1.35f, -1.35f, -1.35f, -1.35f, -1.35f});
 }
 
 TEST_F(CCoverComponentTest, StandingPlacesSnapOntoANearbyNavigationMesh) {

@@ -24,7 +24,7 @@ namespace {
 using vantor::core::vector3df;
 
 // Rows of the door's state tree: "Opening" leads on to "Open", "Closing" to "Closed".
-enum ERow { CLOSED, OPENING, OPEN, CLOSING };
+enum EDoorRow { DOOR_CLOSED, DOOR_OPENING, DOOR_OPEN, DOOR_CLOSING };
 
 // A session of the given side with this device's player in slot 0.
 class Session : public GameMpManager {
@@ -73,7 +73,7 @@ protected:
         }
         states = AddComponent<CStatesSetComponent>(
             *door, COMPONENT_STATE_SET,
-            &Keep(States({"Closed", "Opening", "Open", "Closing"}, {2, 23, 1, 23}, {-1, OPEN, -1, CLOSED})));
+            &Keep(States({"Closed", "Opening", "Open", "Closing"}, {2, 23, 1, 23}, {-1, DOOR_OPEN, -1, DOOR_CLOSED})));
         CComponentCollision& collisionRecord = Keep(CComponentCollision{});
         collisionRecord.modelFile = "door.bdae";
         collision = AddComponent<CCollisionComponent>(*door, COMPONENT_COLLISION, &collisionRecord);
@@ -146,7 +146,7 @@ TEST_F(CDoorAIComponentTest, ThePlayerOpensItAtTheTriggerDistanceAndAnEnemyOnlyW
         {"an enemy within it", &enemy, {1.0f, 2.0f, 0.0f}, true},
     };
     for (const auto& c : cases) {
-        states->SetState(0, CLOSED, 0, -1);
+        states->SetState(0, DOOR_CLOSED, 0, -1);
         player->SetPosition({20.0f, 0.0f, 0.0f});
         enemy->SetPosition({20.0f, 0.0f, 0.0f});
         (*c.mover)->SetPosition(c.position);
@@ -156,7 +156,7 @@ TEST_F(CDoorAIComponentTest, ThePlayerOpensItAtTheTriggerDistanceAndAnEnemyOnlyW
             ai.AddActiveEnemy(enemy);
         }
         Frame();
-        EXPECT_EQ(Row(), c.opens ? OPENING : CLOSED) << c.what;
+        EXPECT_EQ(Row(), c.opens ? DOOR_OPENING : DOOR_CLOSED) << c.what;
         ai.RemoveActiveEnemy(enemy);
     }
 }
@@ -164,22 +164,22 @@ TEST_F(CDoorAIComponentTest, ThePlayerOpensItAtTheTriggerDistanceAndAnEnemyOnlyW
 TEST_F(CDoorAIComponentTest, OpensAndClosesThroughItsStatesWithItsPortal) {
     CDoorAIComponent* component = MakeDoor();
     Frame();
-    EXPECT_EQ(Row(), CLOSED);
+    EXPECT_EQ(Row(), DOOR_CLOSED);
     EXPECT_FALSE(component->GetPortal()->IsOpen());
     player->SetPosition({1.0f, 1.0f, 0.0f});
     Frame();
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), DOOR_OPENING);
     EXPECT_TRUE(component->GetPortal()->IsOpen());
     states->OnClipEnd(0);
-    EXPECT_EQ(Row(), OPEN);
+    EXPECT_EQ(Row(), DOOR_OPEN);
     Frame();
-    EXPECT_EQ(Row(), OPEN);
+    EXPECT_EQ(Row(), DOOR_OPEN);
     player->SetPosition({20.0f, 0.0f, 0.0f});
     Frame();
-    EXPECT_EQ(Row(), CLOSING);
+    EXPECT_EQ(Row(), DOOR_CLOSING);
     states->OnClipEnd(0);
     Frame();
-    EXPECT_EQ(Row(), CLOSED);
+    EXPECT_EQ(Row(), DOOR_CLOSED);
     EXPECT_FALSE(component->GetPortal()->IsOpen());
 }
 
@@ -197,19 +197,19 @@ TEST_F(CDoorAIComponentTest, ActiveEnemiesLockItUnlessItIsHeldOpen) {
     EXPECT_FALSE(component->GetPortal()->GetSecondFlag());
     player->SetPosition({1.0f, 1.0f, 0.0f});
     Frame();
-    EXPECT_EQ(Row(), CLOSED); // a locked door opens for nobody
+    EXPECT_EQ(Row(), DOOR_CLOSED); // a locked door opens for nobody
 
     component->HoldOpen(true);
     Frame();
     EXPECT_FALSE(component->IsLocked());
     EXPECT_FALSE(Shows("red"));
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), DOOR_OPENING);
 
     component->HoldClosed(true); // keeps it shut but does not lock it
     EXPECT_FALSE(component->IsHeldOpen());
-    states->SetState(0, OPEN, 0, -1);
+    states->SetState(0, DOOR_OPEN, 0, -1);
     Frame();
-    EXPECT_EQ(Row(), CLOSING);
+    EXPECT_EQ(Row(), DOOR_CLOSING);
     ai.RemoveActiveEnemy(&farEnemy);
 }
 
@@ -218,11 +218,11 @@ TEST_F(CDoorAIComponentTest, AnyZoneCountsWhenTheLinkNamesNone) {
     player->SetZone(&elsewhere);
     player->SetPosition({1.0f, 1.0f, 0.0f});
     Frame();
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), DOOR_OPENING);
 
     MakeDoor(5, 6);
     Frame();
-    EXPECT_EQ(Row(), CLOSED); // the player's zone is neither of the door's
+    EXPECT_EQ(Row(), DOOR_CLOSED); // the player's zone is neither of the door's
 }
 
 TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAJoiningDeviceStartsLocked) {
@@ -247,7 +247,7 @@ TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAJoiningDeviceStartsLocke
     EXPECT_FALSE(component->IsLocked());
     const uint8_t open[] = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_OPEN};
     ASSERT_TRUE(client.HandleDoorStateMessage(open, sizeof open));
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), DOOR_OPENING);
     const uint8_t unknown[] = {81, 0, 0, 0, 13, CDoorAIComponent::CODE_OPEN};
     EXPECT_FALSE(client.HandleDoorStateMessage(unknown, sizeof unknown));
     EXPECT_FALSE(client.HandleDoorStateMessage(open, 5));
@@ -276,7 +276,7 @@ TEST_F(CDoorAIComponentTest, ItsCollisionFollowsTheDoorWhileItMoves) {
     vector3df point;
     vector3df normal;
     EXPECT_TRUE(physics.RayTest({0.5f, 0.0f, 5.0f}, {0.5f, 0.0f, 1.0f}, point, normal, 1, 0xFFFF) == false);
-    states->SetState(0, OPENING, 0, -1);
+    states->SetState(0, DOOR_OPENING, 0, -1);
     Frame();
     ASSERT_TRUE(physics.RayTest({0.5f, 0.0f, 5.0f}, {0.5f, 0.0f, 1.0f}, point, normal, 1, 0xFFFF));
     EXPECT_NEAR(point.Z, 2.0f, 1e-4f);

@@ -18,7 +18,15 @@ namespace {
 using vantor::core::vector3df;
 
 // Rows of the elevator's state tree: "Closing" leads on to "InUse", "Opening" to "DestEnd".
-enum ERow { IDLE, CLOSING, IN_USE, CALLED, OPENING, DEST_END, LOCK };
+enum EElevatorRow {
+    ELEVATOR_IDLE,
+    ELEVATOR_CLOSING,
+    ELEVATOR_IN_USE,
+    ELEVATOR_CALLED,
+    ELEVATOR_OPENING,
+    ELEVATOR_DEST_END,
+    ELEVATOR_LOCK
+};
 
 class CElevatorAIComponentTest : public tests::ComponentWorldTest {
 protected:
@@ -50,7 +58,7 @@ protected:
         states = AddComponent<CStatesSetComponent>(
             *platform, COMPONENT_STATE_SET,
             &Keep(States({"Idle", "Closing", "InUse", "Called", "Opening", "DestEnd", "Lock"}, {},
-                         {-1, IN_USE, -1, -1, DEST_END, -1, -1})));
+                         {-1, ELEVATOR_IN_USE, -1, -1, ELEVATOR_DEST_END, -1, -1})));
         CComponentElevatorAI& record = Keep(CComponentElevatorAI{});
         record.startWaypointId = start.GetId();
         record.endWaypointId = end.GetId();
@@ -84,19 +92,19 @@ TEST_F(CElevatorAIComponentTest, ARideRunsFromThePlayerSteppingInToTheOtherEnd) 
     EXPECT_EQ(elevator->GetBox().MaxEdge.Z, 201.0f);
 
     Frame(16);
-    EXPECT_EQ(Row(), IDLE);
+    EXPECT_EQ(Row(), ELEVATOR_IDLE);
     playerComponent->SetMovementState(3); // flying with the jetpack: no ride
     player->SetPosition({0.5f, 0.0f, 150.0f});
     Frame(16);
-    EXPECT_EQ(Row(), IDLE);
+    EXPECT_EQ(Row(), ELEVATOR_IDLE);
     playerComponent->SetMovementState(0);
     Frame(16);
-    EXPECT_EQ(Row(), CLOSING);
+    EXPECT_EQ(Row(), ELEVATOR_CLOSING);
     EXPECT_FALSE(elevator->IsMoving());
 
     states->OnClipEnd(0); // the doors are shut: the ride starts and the tree goes on to "InUse"
     EXPECT_TRUE(elevator->IsMoving());
-    EXPECT_EQ(Row(), IN_USE);
+    EXPECT_EQ(Row(), ELEVATOR_IN_USE);
     Frame(1000);
     EXPECT_EQ(platform->GetPosition(), vector3df(0.0f, 0.0f, 5.0f));
     vector3df velocity;
@@ -107,25 +115,25 @@ TEST_F(CElevatorAIComponentTest, ARideRunsFromThePlayerSteppingInToTheOtherEnd) 
     EXPECT_EQ(velocity, vector3df());
     Frame(1500);
     EXPECT_EQ(platform->GetPosition(), vector3df(0.0f, 0.0f, 10.0f));
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), ELEVATOR_OPENING);
     EXPECT_FALSE(elevator->IsMoving());
     EXPECT_EQ(moves.ids.size(), 3u); // one report per step of the ride
 
     states->OnClipEnd(0);
-    EXPECT_EQ(Row(), DEST_END);
+    EXPECT_EQ(Row(), ELEVATOR_DEST_END);
     player->SetPosition({0.5f, 0.0f, 11.0f});
     Frame(16);
-    EXPECT_EQ(Row(), DEST_END); // the player is still on board
+    EXPECT_EQ(Row(), ELEVATOR_DEST_END); // the player is still on board
     player->SetPosition({50.0f, 0.0f, 0.0f});
     Frame(16);
-    EXPECT_EQ(Row(), IDLE);
+    EXPECT_EQ(Row(), ELEVATOR_IDLE);
     EXPECT_EQ(elevator->GetDestination(), &start); // the next ride goes back
 }
 
 TEST_F(CElevatorAIComponentTest, ACalledPlatformStopsForThePlayersBodyAndGoesOnAfterwards) {
     CElevatorAIComponent* elevator = MakeElevator({0.0f, 0.0f, 0.0f}, 2.0f);
     Command(*platform, "MoveToEnd");
-    EXPECT_EQ(Row(), CALLED);
+    EXPECT_EQ(Row(), ELEVATOR_CALLED);
     Frame(1000);
     EXPECT_EQ(platform->GetPosition(), vector3df(0.0f, 0.0f, 2.0f));
     player->SetPosition({1.3f, 0.0f, 3.0f}); // beside the box, its capsule reaching into it
@@ -137,20 +145,20 @@ TEST_F(CElevatorAIComponentTest, ACalledPlatformStopsForThePlayersBodyAndGoesOnA
     EXPECT_TRUE(elevator->IsMoving());
     Frame(4000);
     EXPECT_EQ(platform->GetPosition(), vector3df(0.0f, 0.0f, 10.0f));
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), ELEVATOR_OPENING);
 }
 
 TEST_F(CElevatorAIComponentTest, CallsToWhereItStandsAndRidesWithoutSpeedGoNowhere) {
     CElevatorAIComponent* elevator = MakeElevator({0.05f, 0.0f, 0.0f}, 0.0f);
     Command(*platform, "MoveToStart");
-    EXPECT_EQ(Row(), IDLE);
+    EXPECT_EQ(Row(), ELEVATOR_IDLE);
     EXPECT_FALSE(elevator->IsMoving());
     Command(*platform, "MoveToEnd");
-    EXPECT_EQ(Row(), CALLED);
+    EXPECT_EQ(Row(), ELEVATOR_CALLED);
     Frame(1000);
     Frame(1000);
     EXPECT_EQ(platform->GetPosition(), vector3df(0.05f, 0.0f, 0.0f));
-    EXPECT_EQ(Row(), CALLED);
+    EXPECT_EQ(Row(), ELEVATOR_CALLED);
 }
 
 TEST_F(CElevatorAIComponentTest, AMoveOfNoDistanceArrivesInItsFirstStep) {
@@ -159,24 +167,24 @@ TEST_F(CElevatorAIComponentTest, AMoveOfNoDistanceArrivesInItsFirstStep) {
     player->SetPosition({0.0f, 0.0f, 1.0f});
     Frame(16);
     states->OnClipEnd(0);
-    EXPECT_EQ(Row(), IN_USE);
+    EXPECT_EQ(Row(), ELEVATOR_IN_USE);
     Frame(16);
-    EXPECT_EQ(Row(), OPENING);
+    EXPECT_EQ(Row(), ELEVATOR_OPENING);
     EXPECT_EQ(platform->GetPosition(), end.GetPosition());
 }
 
 TEST_F(CElevatorAIComponentTest, ALockWaitsForTheRideToEndAndUnlockFreesIt) {
     CElevatorAIComponent* elevator = MakeElevator({0.0f, 0.0f, 0.0f}, 5.0f);
     elevator->Lock();
-    EXPECT_EQ(Row(), LOCK);
+    EXPECT_EQ(Row(), ELEVATOR_LOCK);
     elevator->Unlock();
-    EXPECT_EQ(Row(), IDLE);
+    EXPECT_EQ(Row(), ELEVATOR_IDLE);
     Command(*platform, "MoveToEnd");
     elevator->Lock();
     EXPECT_TRUE(elevator->IsLockPending());
-    states->SetState(0, DEST_END, 0, -1);
+    states->SetState(0, ELEVATOR_DEST_END, 0, -1);
     Frame(16);
-    EXPECT_EQ(Row(), LOCK);
+    EXPECT_EQ(Row(), ELEVATOR_LOCK);
     EXPECT_FALSE(elevator->IsLockPending());
 }
 

@@ -22,7 +22,7 @@ CContainerCoverPoint CoverEntry(const vector3df& position, float angle, std::arr
     return entry;
 }
 
-void ExpectNear(const vector3df& actual, const vector3df& expected) {
+void ExpectNearPoint(const vector3df& actual, const vector3df& expected) {
     EXPECT_NEAR(actual.X, expected.X, 1e-5f);
     EXPECT_NEAR(actual.Y, expected.Y, 1e-5f);
     EXPECT_NEAR(actual.Z, expected.Z, 1e-5f);
@@ -50,14 +50,14 @@ TEST_F(CoverPointTest, PointsArePlacedWithTheObjectsRotationScaleAndPosition) {
     const CCoverPoint& low = *object.GetCoverPoints()[0];
     EXPECT_EQ(low.GetOwner(), &object);
     EXPECT_EQ(low.GetIndex(), 0);
-    ExpectNear(low.GetWorldPosition(), {10, 2, 0});
-    ExpectNear(low.GetFacing(), {-1, 0, 0}); // angle 0 faces object +Y
-    ExpectNear(low.GetSide(), {0, 1, 0});
+    ExpectNearPoint(low.GetWorldPosition(), {10, 2, 0});
+    ExpectNearPoint(low.GetFacing(), {-1, 0, 0}); // angle 0 faces object +Y
+    ExpectNearPoint(low.GetSide(), {0, 1, 0});
     EXPECT_EQ(low.GetFlags(), CCoverPoint::LOW);
 
     const CCoverPoint& jumpable = *object.GetCoverPoints()[1];
-    ExpectNear(jumpable.GetWorldPosition(), {8, 6, 0});
-    ExpectNear(jumpable.GetFacing(), {0, -1, 0}); // angle 90 faces object -X
+    ExpectNearPoint(jumpable.GetWorldPosition(), {8, 6, 0});
+    ExpectNearPoint(jumpable.GetFacing(), {0, -1, 0}); // angle 90 faces object -X
     EXPECT_EQ(jumpable.GetFlags(), CCoverPoint::JUMPABLE | CCoverPoint::LEFT_SIDE);
     EXPECT_NEAR(jumpable.GetDepth(), 4.0f, 1e-5f); // the scaled extent along the facing: (3 - 1) x 2
 
@@ -85,9 +85,9 @@ TEST_F(CoverPointTest, TheZoneListsThePointsThatSnapAndTheyFollowTheObjectsActiv
 
     ASSERT_EQ(zone.GetCoverPoints().size(), 3u); // listed once, without the invalid one
     EXPECT_EQ(zone.GetCoverPoints()[0].point, object.GetCoverPoints()[0].get());
-    ExpectNear(object.GetCoverPoints()[0]->GetPosition(), {0, 0, 0});
+    ExpectNearPoint(object.GetCoverPoints()[0]->GetPosition(), {0, 0, 0});
     EXPECT_FALSE(object.GetCoverPoints()[1]->IsValid());
-    ExpectNear(object.GetCoverPoints()[2]->GetPosition(), {9, 0, 0});
+    ExpectNearPoint(object.GetCoverPoints()[2]->GetPosition(), {9, 0, 0});
     EXPECT_TRUE(object.GetCoverPoints()[3]->IsValid());
 
     object.SetActive(true);

@@ -1,6 +1,7 @@
 // Billboard nodes of a scene database: the turn toward the active camera each update, and their boxes.
 #include "vantor/collada/CColladaBillboardSceneNode.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"

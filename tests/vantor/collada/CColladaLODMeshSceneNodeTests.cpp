@@ -1,6 +1,7 @@
 // Database LOD mesh nodes: registration of the chosen level's buffers, drawing by render data, the box.
 #include "vantor/collada/CColladaLODMeshSceneNode.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/scene/CLODSceneNode.h"

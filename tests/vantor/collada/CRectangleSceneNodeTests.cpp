@@ -2,6 +2,7 @@
 // force while drawing.
 #include "vantor/collada/CRectangleSceneNode.h"
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/io/CAttributes.h"

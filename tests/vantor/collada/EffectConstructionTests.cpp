@@ -3,6 +3,7 @@
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CRootSceneNode.h"

@@ -17,6 +17,7 @@
 
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tests/vantor/video/MaterialTestShader.h"
+#include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/SkinDatabase.h"
 
 #include <glm/glm.hpp>

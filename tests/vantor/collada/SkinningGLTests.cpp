@@ -2,6 +2,7 @@
 // weight mask the GPU technique hands the material, and skinned on the processor then drawn plainly. Both
 // pictures are read back and compared.
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CSkinData.h"
 #include "vantor/collada/SSkinBuffer.h"

@@ -34,6 +34,11 @@ inline void checkConversion(const Conversion& conversion) {
     EXPECT_EQ(conversion.read(*attribute), conversion.expected) << conversion.label;
 }
 
+// A setter row's step: sets the attribute from text.
+inline std::function<void(vantor::io::IAttribute&)> setText(const char* text) {
+    return [text](vantor::io::IAttribute& a) { a.setString(text); };
+}
+
 // One reading per getter.
 inline std::string asInt(const vantor::io::IAttribute& a) {
     return describe(a.getInt());

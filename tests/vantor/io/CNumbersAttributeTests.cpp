@@ -47,13 +47,9 @@ IAttribute* color(uint32_t value) {
     return attribute;
 }
 
-std::function<void(IAttribute&)> setText(const char* text) {
-    return [text](IAttribute& a) { a.setString(text); };
-}
-
 const char* const kIdentity = "(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)";
 
-const Conversion kConversions[] = {
+const Conversion kNumberConversions[] = {
     // Text: components joined by ", "; any run of other characters than '-' and digits separates.
     {"vector3d as text", [] { return vector3d(1.5f, -2, 0); }, {}, asString, "1.5, -2, 0"},
     {"vector3d as wide text", [] { return vector3d(1e6f, 1e-5f, 0.1f); }, {}, asStringW, "1e+06, 1e-05, 0.1"},
@@ -284,7 +280,7 @@ TEST_P(NumberListConversions, GiveTheFixedResult) {
     checkConversion(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NumberListConversions, ::testing::ValuesIn(kConversions));
+INSTANTIATE_TEST_SUITE_P(Table, NumberListConversions, ::testing::ValuesIn(kNumberConversions));
 
 TEST(CNumbersAttribute, TypeCodesNamesAndComponentCounts) {
     struct Case {

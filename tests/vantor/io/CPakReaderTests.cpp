@@ -19,7 +19,7 @@ using vantor::io::CPakReader;
 using vantor::io::IReadFile;
 
 // A reader over the archive's bytes, which must outlive it.
-Ptr<CPakReader> ReaderOver(const std::string& bytes, bool ignoreCase = true, bool ignorePaths = true) {
+Ptr<CPakReader> PakReaderOver(const std::string& bytes, bool ignoreCase = true, bool ignorePaths = true) {
     Ptr<IReadFile> file =
         vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "archive.pak", false);
     return Ptr<CPakReader>(new CPakReader(file.get(), ignoreCase, ignorePaths));
@@ -28,7 +28,7 @@ Ptr<CPakReader> ReaderOver(const std::string& bytes, bool ignoreCase = true, boo
 TEST(CPakReader, EntriesAreServedAsWindowsNamedWithTheirSimpleNames) {
     const std::string bytes =
         PakArchiveWriter().add("Maps/Level1.BIN", "level one").add("readme", "hello").add("empty", "").write();
-    Ptr<CPakReader> reader = ReaderOver(bytes);
+    Ptr<CPakReader> reader = PakReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 3);
     const auto* entry = reader->getEntry(reader->findFile("MAPS\\LEVEL1.bin"));
     ASSERT_NE(entry, nullptr);
@@ -55,7 +55,7 @@ TEST(CPakReader, TheDirectoryLengthCountsWholeRecordsOnly) {
     for (const auto& c : cases) {
         const std::string bytes =
             PakArchiveWriter().add("a", content).add("b", content).setDirectoryLength(c.length).write();
-        Ptr<CPakReader> reader = ReaderOver(bytes);
+        Ptr<CPakReader> reader = PakReaderOver(bytes);
         EXPECT_EQ(reader->getFileCount(), c.entries) << c.length;
     }
 }
@@ -63,7 +63,7 @@ TEST(CPakReader, TheDirectoryLengthCountsWholeRecordsOnly) {
 TEST(CPakReader, AFiftySixCharacterNameIsReadWhole) {
     const std::string name(56, 'n');
     const std::string bytes = PakArchiveWriter().add(name, "long").write();
-    Ptr<CPakReader> reader = ReaderOver(bytes);
+    Ptr<CPakReader> reader = PakReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 1);
     EXPECT_EQ(std::string(reader->getEntry(0)->pakFileName), name);
     EXPECT_EQ(reader->getEntry(0)->offset, 12u);
@@ -72,7 +72,7 @@ TEST(CPakReader, AFiftySixCharacterNameIsReadWhole) {
 
 TEST(CPakReader, EntriesThatFoldToOneSimpleNameAreBothKeptAndOneIsFound) {
     const std::string bytes = PakArchiveWriter().add("Sound/Shot.wav", "first").add("shot.wav", "second").write();
-    Ptr<CPakReader> reader = ReaderOver(bytes);
+    Ptr<CPakReader> reader = PakReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 2);
     EXPECT_EQ(reader->getEntry(0)->simpleFileName, "shot.wav");
     EXPECT_EQ(reader->getEntry(1)->simpleFileName, "shot.wav");
@@ -89,13 +89,13 @@ TEST(CPakReader, EitherTagByteAcceptsTheArchive) {
     } cases[] = {{"PACK", 1}, {"PXCK", 1}, {"XACK", 1}, {"XXCK", 0}, {"pack", 0}};
     for (const auto& c : cases) {
         const std::string bytes = PakArchiveWriter().add("a", "x").setTag(c.tag).write();
-        EXPECT_EQ(ReaderOver(bytes)->getFileCount(), c.entries) << c.tag;
+        EXPECT_EQ(PakReaderOver(bytes)->getFileCount(), c.entries) << c.tag;
     }
 }
 
 TEST(CPakReader, OpeningAnEntryTwiceGivesIndependentWindows) {
     const std::string bytes = PakArchiveWriter().add("a", "abcdefgh").write();
-    Ptr<CPakReader> reader = ReaderOver(bytes);
+    Ptr<CPakReader> reader = PakReaderOver(bytes);
     Ptr<IReadFile> first = reader->openFile("a");
     Ptr<IReadFile> second = reader->openFile("a");
     EXPECT_EQ(ReadAll(*first, 3), "abc");
@@ -121,7 +121,7 @@ TEST(CPakReader, OffsetsAndSizesOutsideTheFileAreRefused) {
     };
     for (const auto& c : cases) {
         vantor::testing::ScopedCapturingLogSink sink;
-        Ptr<CPakReader> reader = ReaderOver(c.bytes);
+        Ptr<CPakReader> reader = PakReaderOver(c.bytes);
         EXPECT_EQ(reader->getFileCount(), c.entries) << c.what;
         EXPECT_EQ(reader->openFile("bad"), nullptr) << c.what;
     }

@@ -44,8 +44,8 @@ std::string Noise(std::size_t size, unsigned seed) {
 }
 
 // A reader over the archive's bytes, which must outlive it.
-Ptr<CZipReader> ReaderOver(const std::string& bytes, bool ignoreCase = true, bool ignorePaths = true,
-                           int32_t poolSize = 0) {
+Ptr<CZipReader> ZipReaderOver(const std::string& bytes, bool ignoreCase = true, bool ignorePaths = true,
+                              int32_t poolSize = 0) {
     Ptr<IReadFile> file =
         vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "archive.zip", false);
     return Ptr<CZipReader>(new CZipReader(file.get(), ignoreCase, ignorePaths, poolSize));
@@ -62,7 +62,7 @@ std::string SimpleNameOf(const CZipReader& reader, int32_t index) {
 
 TEST(CZipReader, LookupsFoldCaseAndSeparatorsWhenTheArchiveIgnoresThem) {
     const std::string bytes = ZipArchiveWriter().addStored("B.txt", "bee").addStored("a/c.txt", "sea").write();
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 2);
     const struct {
         const char* name;
@@ -83,7 +83,7 @@ TEST(CZipReader, LookupsFoldCaseAndSeparatorsWhenTheArchiveIgnoresThem) {
 
 TEST(CZipReader, WithoutIgnoringPathsOrCaseTheWholeStoredNameIsTheKey) {
     const std::string bytes = ZipArchiveWriter().addStored("B.txt", "bee").addStored("a/c.txt", "sea").write();
-    Ptr<CZipReader> reader = ReaderOver(bytes, false, false);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, false, false);
     EXPECT_EQ(SimpleNameOf(*reader, reader->findFile("a/c.txt")), "a/c.txt");
     EXPECT_EQ(reader->findFile("c.txt"), -1);
     EXPECT_EQ(reader->findFile("a\\c.txt"), -1);
@@ -97,7 +97,7 @@ TEST(CZipReader, TheTableIsSortedByteWiseWithShorterNamesFirst) {
         writer.addStored(name, name);
     }
     const std::string bytes = writer.write();
-    Ptr<CZipReader> reader = ReaderOver(bytes, false, false);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, false, false);
     std::vector<std::string> names;
     for (int32_t i = 0; i < reader->getFileCount(); ++i) {
         names.push_back(SimpleNameOf(*reader, i));
@@ -110,7 +110,7 @@ TEST(CZipReader, TheTableIsSortedByteWiseWithShorterNamesFirst) {
 
 TEST(CZipReader, AMemberWithAnEmptyNameHasAnEmptySimpleNameAndPath) {
     const std::string bytes = ZipArchiveWriter().addStored("", "anonymous").write();
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 1);
     EXPECT_EQ(reader->getEntry(0)->simpleFileName, "");
     EXPECT_EQ(reader->getEntry(0)->path, "");
@@ -127,7 +127,7 @@ TEST(CZipReader, StoredMembersAreWindowsAndDeflatedOnesAreInflatedIntoMemory) {
                                   .addDeflated("empty", "")
                                   .add(withExtra)
                                   .write();
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 4);
 
     Ptr<IReadFile> stored = reader->openFile("stored.txt");
@@ -183,7 +183,7 @@ TEST(CZipReader, MembersWhoseDataDoesNotMatchTheirHeaderAreRefused) {
         ZipMember member("m", content);
         c.damage(member);
         const std::string bytes = ZipArchiveWriter().add(member).addStored("next", "fine").write();
-        Ptr<CZipReader> reader = ReaderOver(bytes);
+        Ptr<CZipReader> reader = ZipReaderOver(bytes);
         ASSERT_EQ(reader->getFileCount(), 2) << c.what;
         EXPECT_EQ(reader->openFile("m"), nullptr) << c.what;
         ASSERT_EQ(sink->messages.size(), 1u) << c.what;
@@ -208,7 +208,7 @@ TEST(CZipReader, MembersWithADataDescriptorAreReadThroughTheCentralDirectory) {
     writer.add(deflated).add(stored).add(bare);
     writer.addStored("last", "plain member after them");
     const std::string bytes = writer.write();
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 4);
     const struct {
         const char* name;
@@ -235,7 +235,7 @@ TEST(CZipReader, AMemberWithADataDescriptorButNoCentralRecordEndsTheScan) {
     writer.add(streamed);
     writer.addStored("after", "unreachable");
     const std::string bytes = writer.write(false);
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 1);
     EXPECT_EQ(SimpleNameOf(*reader, 0), "first");
     ASSERT_EQ(sink->messages.size(), 1u);
@@ -283,7 +283,7 @@ TEST(CZipReader, LargeFileFormsAndStreamedMembersAreReadWhole) {
         writer.addStored("last", "after them all").largeFileEnd(c.largeFileEnd);
         const std::string bytes = writer.write();
         ScopedCapturingLogSink sink;
-        Ptr<CZipReader> reader = ReaderOver(bytes);
+        Ptr<CZipReader> reader = ZipReaderOver(bytes);
         ASSERT_EQ(reader->getFileCount(), static_cast<int32_t>(c.members.size() + 1)) << c.what;
         for (const ZipMember& m : c.members) {
             Ptr<IReadFile> file = reader->openFile(m.name.c_str());
@@ -336,7 +336,7 @@ TEST(CZipReader, TheLargeFileFormIsPinnedByItsBytes) {
     ZipMember member("a.txt", "hi", 0);
     member.largeFile = true;
     EXPECT_EQ(ZipArchiveWriter().add(member).largeFileEnd().write(), kLargeFileArchive);
-    Ptr<CZipReader> reader = ReaderOver(kLargeFileArchive);
+    Ptr<CZipReader> reader = ZipReaderOver(kLargeFileArchive);
     ASSERT_EQ(reader->getFileCount(), 1);
     EXPECT_EQ(reader->getEntry(0)->header.uncompressedSize, 2u);
     EXPECT_EQ(reader->getEntry(0)->header.compressedSize, 2u);
@@ -372,7 +372,7 @@ std::map<std::string, std::string> ReadWithMinizip(const std::string& path) {
 // Every member of the archive's bytes as this reader reads it.
 std::map<std::string, std::string> ReadWithReader(const std::string& bytes) {
     std::map<std::string, std::string> members;
-    Ptr<CZipReader> reader = ReaderOver(bytes, false, false);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, false, false);
     for (int32_t i = 0; i < reader->getFileCount(); ++i) {
         Ptr<IReadFile> file = reader->openFileByIndex(i);
         members[std::string(reader->getEntry(i)->zipFileName)] = file != nullptr ? ReadWhole(*file) : "<null>";
@@ -492,7 +492,7 @@ TEST(CZipReader, MembersThatCannotBeReadAreRefusedAloneWithALogLine) {
     };
     for (const auto& c : cases) {
         ScopedCapturingLogSink sink;
-        Ptr<CZipReader> reader = ReaderOver(c.bytes);
+        Ptr<CZipReader> reader = ZipReaderOver(c.bytes);
         EXPECT_EQ(reader->getFileCount(), c.members) << c.what;
         EXPECT_EQ(reader->openFile("bad"), nullptr) << c.what;
         ASSERT_EQ(sink->messages.size(), 1u) << c.what;
@@ -508,7 +508,7 @@ TEST(CZipReader, ACentralDirectoryOutsideTheArchiveLeavesTheHeadersToScan) {
     std::string bytes = ZipArchiveWriter().addStored("one", "first").addDeflated("two", "second").write();
     bytes[bytes.size() - 3] = '\x7f'; // the directory's offset, far past the end
     ScopedCapturingLogSink sink;
-    Ptr<CZipReader> reader = ReaderOver(bytes);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes);
     ASSERT_EQ(reader->getFileCount(), 2);
     EXPECT_EQ(ReadWhole(*reader->openFile("two")), "second");
     ASSERT_EQ(sink->messages.size(), 1u);
@@ -531,7 +531,7 @@ TEST(CZipReader, DamagedArchivesKeepTheMembersBeforeTheDamage) {
         {"a size past the end", ZipArchiveWriter().addStored("one", "x").add(big).write(), 1},
     };
     for (const auto& c : cases) {
-        Ptr<CZipReader> reader = ReaderOver(c.bytes);
+        Ptr<CZipReader> reader = ZipReaderOver(c.bytes);
         EXPECT_EQ(reader->getFileCount(), c.members) << c.what;
         EXPECT_EQ(reader->openFile("two"), nullptr) << c.what;
         EXPECT_EQ(reader->openFile("big"), nullptr) << c.what;
@@ -571,7 +571,7 @@ TEST(CZipReader, APoolServesMembersOpenAtOnceFromDistinctHandlesAndReusesFreedOn
                                   .addStored("c", "CCCC")
                                   .addStored("d", "DDDD")
                                   .write();
-    Ptr<CZipReader> reader = ReaderOver(bytes, true, true, 3);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, true, true, 3);
     Ptr<IReadFile> a = reader->openFile("a");
     Ptr<IReadFile> b = reader->openFile("b");
     Ptr<IReadFile> c = reader->openFile("c");
@@ -604,7 +604,7 @@ TEST(CZipReader, MembersClosedOutOfOrderNeverLeaveTwoOpenMembersOnOneHandle) {
         writer.addStored("m" + std::to_string(i), std::string(16, static_cast<char>('a' + i)));
     }
     const std::string bytes = writer.write();
-    Ptr<CZipReader> reader = ReaderOver(bytes, true, true, 2);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, true, true, 2);
     std::mt19937 generator(11);
     std::vector<std::pair<int, Ptr<IReadFile>>> open;
     for (int step = 0; step < 300; ++step) {
@@ -630,7 +630,7 @@ TEST(CZipReader, MembersClosedOutOfOrderNeverLeaveTwoOpenMembersOnOneHandle) {
 
 TEST(CZipReader, TrimmingReleasesTheUnusedClonesOnlyWhileTwoMembersAreOpen) {
     const std::string bytes = ZipArchiveWriter().addStored("a", "A").addStored("b", "B").addStored("c", "C").write();
-    Ptr<CZipReader> reader = ReaderOver(bytes, true, true, 4);
+    Ptr<CZipReader> reader = ZipReaderOver(bytes, true, true, 4);
     Ptr<IReadFile> a = reader->openFile("a");
     Ptr<IReadFile> b = reader->openFile("b");
     Ptr<IReadFile> c = reader->openFile("c");
@@ -651,7 +651,7 @@ TEST(CZipReader, TrimmingReleasesTheUnusedClonesOnlyWhileTwoMembersAreOpen) {
 TEST(CZipReader, OpenMembersOutliveTheirReader) {
     const std::string bytes = ZipArchiveWriter().addStored("s", "stored").addDeflated("d", "deflated").write();
     for (const int32_t poolSize : {0, 2}) {
-        Ptr<CZipReader> reader = ReaderOver(bytes, true, true, poolSize);
+        Ptr<CZipReader> reader = ZipReaderOver(bytes, true, true, poolSize);
         Ptr<IReadFile> stored = reader->openFile("s");
         Ptr<IReadFile> deflated = reader->openFile("d");
         reader = nullptr;

@@ -60,12 +60,8 @@ IAttribute* makeWide(const wchar_t* text) {
     return new CStringAttribute("w", text, false);
 }
 
-std::function<void(IAttribute&)> setText(const char* text) {
-    return [text](IAttribute& a) { a.setString(text); };
-}
-
 // Every reading and every text conversion of the single-value classes.
-const Conversion kConversions[] = {
+const Conversion kSingleValueConversions[] = {
     // Booleans: 1/0, "true"/"false"; only the exact text "true" sets true.
     {"bool true as int", [] { return makeBool(true); }, {}, asInt, "1"},
     {"bool true as float", [] { return makeBool(true); }, {}, asFloat, "1"},
@@ -176,7 +172,7 @@ TEST_P(SingleValueConversions, GiveTheFixedResult) {
     checkConversion(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SingleValueConversions, ::testing::ValuesIn(kConversions));
+INSTANTIATE_TEST_SUITE_P(Table, SingleValueConversions, ::testing::ValuesIn(kSingleValueConversions));
 
 TEST(IAttribute, TypeCodesAndNamesOfTheSingleValueClasses) {
     const std::array<std::pair<Ptr<IAttribute>, std::pair<int, const wchar_t*>>, 10> cases = {{

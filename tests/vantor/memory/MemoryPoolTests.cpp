@@ -1,6 +1,8 @@
 #include "vantor/memory/MemoryPool.h"
 #include "vantor/memory/SmallBlockPools.h"
 
+#include "PoolBlockIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,21 +15,18 @@ namespace {
 
 using vantor::memory::MemoryPool;
 using vantor::memory::SmallBlockPools;
+using vantor::testing::blockIndexOf;
 using Release = MemoryPool::Release;
 
 const uint8_t* byteAt(const MemoryPool& pool, size_t offset) {
     return static_cast<const uint8_t*>(pool.getBase()) + offset;
 }
 
-int32_t indexOf(const MemoryPool& pool, const void* block) {
-    return static_cast<int32_t>((static_cast<const uint8_t*>(block) - byteAt(pool, 0)) / pool.getBlockSize());
-}
-
 // Takes blocks until the pool answers null and answers their indices in the order handed out.
 std::vector<int32_t> takeAll(MemoryPool& pool) {
     std::vector<int32_t> indices;
     while (void* block = pool.take()) {
-        indices.push_back(indexOf(pool, block));
+        indices.push_back(blockIndexOf(pool, block));
     }
     return indices;
 }
@@ -51,13 +50,13 @@ TEST(MemoryPool, RefillScanSkipsUsedWordsAndContinuesWhereTheLastScanStopped) {
         ASSERT_NE(pool.take(), nullptr);
     }
     // The primed cache is spent: the scan skips the four used words and caches 128 to 191.
-    EXPECT_EQ(indexOf(pool, pool.take()), 191);
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 191);
     EXPECT_EQ(pool.getCachedCount(), MemoryPool::kRefillCount - 1);
     for (int i = 0; i < 63; ++i) {
         pool.take();
     }
     // The next scan starts after the last block the previous one found.
-    EXPECT_EQ(indexOf(pool, pool.take()), 255);
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 255);
 }
 
 TEST(MemoryPool, BlocksReleasedIntoAFullCacheWaitForTheScan) {

@@ -1,5 +1,7 @@
 #include "vantor/memory/ThreadBlockCache.h"
 
+#include "PoolBlockIndex.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,14 +16,10 @@ namespace {
 using vantor::memory::MemoryPool;
 using vantor::memory::SmallBlockPools;
 using vantor::memory::ThreadBlockCache;
+using vantor::testing::blockIndexOf;
 using Release = MemoryPool::Release;
 
 constexpr SmallBlockPools::Capacities kEvenCapacities = {1024, 1024, 1024, 1024, 1024, 1024, 1024};
-
-int32_t indexOf(const MemoryPool& pool, const void* block) {
-    return static_cast<int32_t>((static_cast<const uint8_t*>(block) - static_cast<const uint8_t*>(pool.getBase())) /
-                                pool.getBlockSize());
-}
 
 TEST(ThreadBlockCache, HandsOutBlocksInThePoolsOrderAndTheyCountAsUsedWhileCached) {
     SmallBlockPools pools(kEvenCapacities);
@@ -32,7 +30,7 @@ TEST(ThreadBlockCache, HandsOutBlocksInThePoolsOrderAndTheyCountAsUsedWhileCache
     for (int32_t expected : {127, 126, 125, 124}) {
         void* block = cache.allocate(3);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(indexOf(pool, block), expected);
+        EXPECT_EQ(blockIndexOf(pool, block), expected);
     }
     EXPECT_EQ(pool.getUsedCount(), batch);
     EXPECT_EQ(cache.getStockCount(0), batch - 4);

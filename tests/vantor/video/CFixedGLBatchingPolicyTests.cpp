@@ -30,7 +30,7 @@ Vertex vertexState(uint32_t lights, bool colorMaterial) {
     return vertex;
 }
 
-Fragment textured() {
+Fragment singleTextureFragment() {
     Fragment fragment;
     fragment.setActiveUnitCount(1);
     return fragment;
@@ -39,7 +39,7 @@ Fragment textured() {
 struct FixedGLBatchingPolicyTest : ::testing::Test {
     FixedGLBatchingPolicyTest() { shaders.setDriver(driver.get(), false); }
 
-    Ptr<IShader> shader(const Vertex& vertex, const Fragment& fragment = textured()) {
+    Ptr<IShader> shader(const Vertex& vertex, const Fragment& fragment = singleTextureFragment()) {
         return shaders.getShader("", vertex, fragment);
     }
     Ptr<CMaterialRenderer> renderer(IShader& of, const RenderState& state = {}) {
@@ -106,11 +106,14 @@ TEST_F(FixedGLBatchingPolicyTest, LaysOutTheShadersInputsPacked) {
         uint32_t stride;
     };
     const Case cases[] = {
-        {vertexState(0, false), textured(), {{EVA_POSITION, 0}, {EVA_TEXCOORD0, 12}, {EVA_COLOR0, 20}}, 24},
+        {vertexState(0, false),
+         singleTextureFragment(),
+         {{EVA_POSITION, 0}, {EVA_TEXCOORD0, 12}, {EVA_COLOR0, 20}},
+         24},
         // Lit without colour material: no colour input, none added.
         {vertexState(1, false), Fragment{}, {{EVA_POSITION, 0}, {EVA_NORMAL, 12}}, 24},
         {vertexState(1, true),
-         textured(),
+         singleTextureFragment(),
          {{EVA_POSITION, 0}, {EVA_TEXCOORD0, 12}, {EVA_NORMAL, 20}, {EVA_COLOR0, 32}},
          36},
         // No colour input: the plain kind adds one for the material colours.

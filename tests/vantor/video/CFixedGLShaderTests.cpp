@@ -41,7 +41,7 @@ protected:
 };
 using CFixedGLShaderManagerTest = CFixedGLShaderTest;
 
-Fragment textured(uint32_t units) {
+Fragment texturedFragment(uint32_t units) {
     Fragment fragment;
     fragment.setActiveUnitCount(units);
     return fragment;
@@ -79,7 +79,7 @@ TEST_F(CFixedGLShaderTest, AttributesAndParametersFollowTheStates) {
         // Unit 0 maps from the sphere (no attribute, no matrix), unit 1 reads the first coordinate set.
         {"sphere map",
          sphere,
-         textured(2),
+         texturedFragment(2),
          {"Position", "TexCoord0", "Normal", "Color0"},
          {"Diffuse Color", "Texture0", "Texture1", "Texture Matrix1"}},
         // Any generation field set (colour generation included) asks for the normal.
@@ -102,7 +102,7 @@ TEST_F(CFixedGLShaderTest, UnitsAreOrderedAttributeFedFirstAndLinkTheirMatrix) {
     Vertex vertex;
     vertex.setTexGen(0, Vertex::ETGM_SPHERE_MAP);
     vertex.setTexGen(2, Vertex::ETGM_SIMPLE_SPHERE_MAP);
-    const Fragment fragment = textured(3);
+    const Fragment fragment = texturedFragment(3);
     const CFixedGLShader shader(0, "s", &vertex, &fragment, nullptr);
     ASSERT_EQ(shader.getAttributeUnitCount(), 2u);
     EXPECT_EQ(shader.getAttributeUnits()[0], 1);
@@ -144,7 +144,7 @@ TEST_F(CFixedGLShaderManagerTest, EqualStatesShareOneShaderAndNamesFindTheirs) {
     CFixedGLShaderManager manager;
     Vertex vertex;
     vertex.setLightCount(1);
-    Fragment fragment = textured(1);
+    Fragment fragment = texturedFragment(1);
     const Ptr<IShader> first = manager.getShader("", vertex, fragment);
     const Ptr<IShader> second = manager.getShader(nullptr, Vertex(vertex), Fragment(fragment));
     EXPECT_EQ(first, second);
@@ -173,7 +173,7 @@ TEST_F(CFixedGLShaderManagerTest, ReadersFillAnEmptyShaderWithoutTouchingInterne
     Vertex vertex;
     vertex.setFogMode(Vertex::EFM_EXP);
     vertex.setLightCount(2);
-    Fragment fragment = textured(2);
+    Fragment fragment = texturedFragment(2);
     fragment.setAlphaTestEnable(true);
     const Ptr<IShader> built = manager.getShader("", vertex, fragment);
     io::CAttributes dump;

@@ -13,14 +13,14 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 using vantor::testing::imageFile;
+using vantor::testing::kBlue;
+using vantor::testing::kGreen;
+using vantor::testing::kRed;
+using vantor::testing::kWhite;
 using vantor::testing::loggedTexts;
 using vantor::testing::rgbaPixels;
 
 constexpr uint32_t kBlack = 0xFF000000;
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFFFF0000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 class CImageLoaderBMPTest : public ::testing::Test {
 protected:

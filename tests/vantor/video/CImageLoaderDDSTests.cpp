@@ -35,7 +35,7 @@ tools::DdsFileWriter dxt(const char* code, uint32_t side, uint32_t levels) {
 }
 
 // A square L8 file of the side with its full chain, each level filled with its level number.
-tools::DdsFileWriter l8Chain(uint32_t side) {
+tools::DdsFileWriter l8DdsChain(uint32_t side) {
     tools::DdsFileWriter dds(side, side, "");
     dds.pixelFormatFlags = kLuminance;
     dds.redMask = 0xFF;
@@ -103,7 +103,7 @@ TEST_F(CImageLoaderDDSTest, TheImagePathRefusesWhatItCannotDecode) {
     tools::DdsFileWriter volume = dxt("DXT1", 4, 1);
     volume.flags |= CImageLoaderDDS::EF_DEPTH;
     volume.depth = 2;
-    tools::DdsFileWriter masks = l8Chain(4);
+    tools::DdsFileWriter masks = l8DdsChain(4);
     masks.flags |= CImageLoaderDDS::EF_CAPS;
     EXPECT_EQ(load(volume.write()), nullptr);
     EXPECT_EQ(load(masks.write()), nullptr);
@@ -226,7 +226,7 @@ TEST_F(CImageLoaderDDSTest, ChannelMasksNameTheUncompressedFormats) {
 
 TEST_F(CImageLoaderDDSTest, ASmallerTextureSkipsTheTopLevels) {
     // 512 x 512 L8 into 128 x 128: the skip is 512 x 512 + 256 x 256 bytes.
-    const std::string file = l8Chain(512).write();
+    const std::string file = l8DdsChain(512).write();
     STextureDesc desc;
     ASSERT_TRUE(header(file, desc));
     desc.width = 128;

@@ -35,7 +35,7 @@ std::string counting(std::size_t size, uint8_t start = 0) {
 }
 
 // A square L8 file of the side with its full chain, levels filled with their level number.
-tools::PvrFileWriter l8Chain(uint32_t side, uint32_t surfaces = 1) {
+tools::PvrFileWriter l8PvrChain(uint32_t side, uint32_t surfaces = 1) {
     tools::PvrFileWriter pvr(side, side, kL8 | kMipmaps, "");
     for (uint32_t level = 0; (side >> level) > 0; ++level) {
         pvr.mipMapCount = level;
@@ -109,7 +109,7 @@ TEST_F(CImageLoaderPVRTest, AMipMappedFileMustHoldTheWholeChain) {
 }
 
 TEST_F(CImageLoaderPVRTest, CubeMapsNeedSixSurfacesAndSixSurfacesOfData) {
-    tools::PvrFileWriter cube = l8Chain(4, 6);
+    tools::PvrFileWriter cube = l8PvrChain(4, 6);
     STextureDesc desc;
     ASSERT_TRUE(header(cube.write(), desc));
     EXPECT_EQ(desc.type, ETT_CUBE_MAP);
@@ -173,7 +173,7 @@ TEST_F(CImageLoaderPVRTest, OnlyCompressedTexturesMayBeTwiddled) {
 
 TEST_F(CImageLoaderPVRTest, ASmallerTextureSkipsTheTopLevelsOfEachFace) {
     // 8 x 8 into 2 x 2: levels 8 and 4 (64 + 16 bytes) are skipped before each of the six faces.
-    const std::string file = l8Chain(8, 6).write();
+    const std::string file = l8PvrChain(8, 6).write();
     STextureDesc desc;
     ASSERT_TRUE(header(file, desc));
     desc.width = 2;
@@ -193,7 +193,7 @@ TEST_F(CImageLoaderPVRTest, ASmallerTextureSkipsTheTopLevelsOfEachFace) {
 }
 
 TEST_F(CImageLoaderPVRTest, ATextureWithoutMipMapsTakesLevelZeroOfEachFace) {
-    const std::string file = l8Chain(4, 6).write();
+    const std::string file = l8PvrChain(4, 6).write();
     STextureDesc desc;
     ASSERT_TRUE(header(file, desc));
     desc.hasMipmaps = false;

@@ -15,7 +15,7 @@ using namespace vantor;
 using namespace vantor::video;
 using vantor::testing::rgbaPixels;
 
-Ptr<CImage> imageOf(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, const std::vector<uint8_t>& bytes) {
+Ptr<CImage> imageFromBytes(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, const std::vector<uint8_t>& bytes) {
     Ptr<CImage> image(new CImage(format, {width, height}));
     if (!bytes.empty()) {
         std::memcpy(image->getData(), bytes.data(), std::min<std::size_t>(bytes.size(), image->getDataSize()));
@@ -23,14 +23,14 @@ Ptr<CImage> imageOf(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, cons
     return image;
 }
 
-struct SPixelCase {
+struct SImagePixelCase {
     E_PIXEL_FORMAT format;
     std::vector<uint8_t> bytes;
     SColor expected;
 };
 
 TEST(CImage, GetPixelReadsEachFormatAsRedGreenBlueAlpha) {
-    const SPixelCase cases[] = {
+    const SImagePixelCase cases[] = {
         {EPF_A8, {0x7F}, SColor(0, 0, 0, 0x7F)},
         {EPF_R5G6B5, {0xE0, 0x07}, SColor(0, 255, 0, 255)},
         {EPF_R5G6B5, {0x1F, 0x80}, SColor(0x84, 0, 255, 255)},
@@ -43,14 +43,14 @@ TEST(CImage, GetPixelReadsEachFormatAsRedGreenBlueAlpha) {
         {EPF_L8, {9}, SColor(0)},
         {EPF_R5G5B5A1, {0xFF, 0xFF}, SColor(0)},
     };
-    for (const SPixelCase& c : cases) {
-        Ptr<CImage> image = imageOf(c.format, 1, 1, c.bytes);
+    for (const SImagePixelCase& c : cases) {
+        Ptr<CImage> image = imageFromBytes(c.format, 1, 1, c.bytes);
         EXPECT_EQ(image->getPixel(0, 0), c.expected) << getPixelFormatName(c.format);
     }
 }
 
 TEST(CImage, GetPixelOutsideTheImageIsZeroAndRowsFollowThePitch) {
-    Ptr<CImage> image = imageOf(EPF_R8G8B8, 2, 2, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4});
+    Ptr<CImage> image = imageFromBytes(EPF_R8G8B8, 2, 2, {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4});
     EXPECT_EQ(image->getPixel(1, 1), SColor(4, 4, 4, 255));
     EXPECT_EQ(image->getPixel(0, 1), SColor(3, 3, 3, 255));
     EXPECT_EQ(image->getPixel(2, 0), SColor(0));
@@ -83,7 +83,7 @@ TEST(CImage, FillPacksTheColourAndFillsEveryWholeWord) {
             EXPECT_EQ(bytes[i], 0xAA) << getPixelFormatName(c.format);
         }
     }
-    Ptr<CImage> rgb = imageOf(EPF_R8G8B8, 1, 1, {1, 2, 3});
+    Ptr<CImage> rgb = imageFromBytes(EPF_R8G8B8, 1, 1, {1, 2, 3});
     rgb->fill(color);
     EXPECT_EQ(rgb->getPixel(0, 0), SColor(1, 2, 3, 255)) << "formats without a packing rule stay";
 }
@@ -147,7 +147,7 @@ TEST(CImage, AConvertingCopyConvertsLevelZeroAndFillsAFullChain) {
 
 TEST(CImage, AConversionThatFailsLeavesAnEmptyImage) {
     vantor::testing::ScopedCapturingLogSink sink;
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 4, 4, {});
+    Ptr<CImage> source = imageFromBytes(EPF_R8G8B8A8, 4, 4, {});
     Ptr<CImage> copy(new CImage(EPF_COMPRESSED_RGBA_S3TC_DXT1, source.get()));
     EXPECT_EQ(copy->getPixelFormat(), EPF_UNKNOWN);
     EXPECT_EQ(copy->getDimension(), (core::dimension2d<uint32_t>(0, 0)));
@@ -162,8 +162,8 @@ TEST(CImage, CopyToConvertsARectangleClippedToTheTarget) {
         bytes[i * 4] = static_cast<uint8_t>(i + 1); // red = pixel number
         bytes[i * 4 + 3] = 255;
     }
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 4, 4, bytes);
-    Ptr<CImage> target = imageOf(EPF_B8G8R8A8, 4, 4, std::vector<uint8_t>(64, 0));
+    Ptr<CImage> source = imageFromBytes(EPF_R8G8B8A8, 4, 4, bytes);
+    Ptr<CImage> target = imageFromBytes(EPF_B8G8R8A8, 4, 4, std::vector<uint8_t>(64, 0));
 
     // Three columns from (2, 1): the third falls off the right edge.
     source->copyTo(target.get(), {2, 1}, core::rect<int32_t>(0, 0, 3, 2));
@@ -175,7 +175,7 @@ TEST(CImage, CopyToConvertsARectangleClippedToTheTarget) {
     EXPECT_EQ(target->getPixel(2, 3), SColor(0));
 
     // A clip rectangle shortens the copy; a position right of it copies nothing.
-    Ptr<CImage> clipped = imageOf(EPF_R8G8B8A8, 4, 4, std::vector<uint8_t>(64, 0));
+    Ptr<CImage> clipped = imageFromBytes(EPF_R8G8B8A8, 4, 4, std::vector<uint8_t>(64, 0));
     const core::rect<int32_t> clip(0, 0, 1, 1);
     source->copyTo(clipped.get(), {0, 0}, core::rect<int32_t>(0, 0, 4, 4), &clip);
     EXPECT_EQ(rgbaPixels(*clipped)[0], 0xFF000001u);
@@ -186,7 +186,7 @@ TEST(CImage, CopyToConvertsARectangleClippedToTheTarget) {
 }
 
 TEST(CImage, CopyToWritesIntoATargetLevelAndNoFurther) {
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 1, 1, {7, 8, 9, 10});
+    Ptr<CImage> source = imageFromBytes(EPF_R8G8B8A8, 1, 1, {7, 8, 9, 10});
     Ptr<CImage> chain(new CImage(EPF_R8G8B8A8, {4, 4}, nullptr, 64 + 16 + 4, 2, false, true));
     source->copyTo(chain.get(), {1, 1}, core::rect<int32_t>(0, 0, 1, 1), nullptr, 1);
     const auto* level = static_cast<const uint8_t*>(chain->getLevelData(1));
@@ -199,15 +199,15 @@ TEST(CImage, CopyToWritesIntoATargetLevelAndNoFurther) {
 
 TEST(CImage, CopyToScalingAveragesBoxesOfTexels) {
     // 4 x 2 to 2 x 1: each destination pixel is the mean of a 2 x 2 box.
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 4, 2, {0,  0, 0, 255, 100, 4, 0, 255, 200, 0, 0, 0, 40, 0, 0, 0,
-                                                      20, 8, 0, 255, 80,  0, 0, 255, 0,   0, 0, 0, 0,  0, 0, 0});
+    Ptr<CImage> source = imageFromBytes(EPF_R8G8B8A8, 4, 2, {0,  0, 0, 255, 100, 4, 0, 255, 200, 0, 0, 0, 40, 0, 0, 0,
+                                                             20, 8, 0, 255, 80,  0, 0, 255, 0,   0, 0, 0, 0,  0, 0, 0});
     uint32_t out[2] = {};
     source->copyToScaling(out, 2, 1, EPF_R8G8B8A8);
     EXPECT_EQ(out[0], SColor(50, 3, 0, 255).color);
     EXPECT_EQ(out[1], SColor(60, 0, 0, 0).color);
 
     // The bias is added before dividing: (510 + 2) / 4.
-    Ptr<CImage> rgb = imageOf(EPF_R8G8B8, 2, 2, {255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0});
+    Ptr<CImage> rgb = imageFromBytes(EPF_R8G8B8, 2, 2, {255, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0});
     uint8_t plain[3] = {};
     rgb->copyToScaling(plain, 1, 1, EPF_R8G8B8, 0, 0);
     EXPECT_EQ(plain[0], 127);
@@ -218,7 +218,7 @@ TEST(CImage, CopyToScalingAveragesBoxesOfTexels) {
 
 TEST(CImage, CopyToScalingWeighsPartlyCoveredTexels) {
     // 2 x 1 to 3 x 1: the middle pixel covers a third of each texel.
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 2, 1, {100, 0, 0, 255, 200, 0, 0, 255});
+    Ptr<CImage> source = imageFromBytes(EPF_R8G8B8A8, 2, 1, {100, 0, 0, 255, 200, 0, 0, 255});
     uint32_t out[3] = {};
     source->copyToScaling(out, 3, 1, EPF_R8G8B8A8, 0, 0);
     EXPECT_EQ(SColor(out[0]).getRed(), 100u);
@@ -229,30 +229,31 @@ TEST(CImage, CopyToScalingWeighsPartlyCoveredTexels) {
 TEST(CImage, CopyToScalingMapsChannelsBetweenFormats) {
     // B8G8R8A8 to R8G8B8A8 and to a packed format through a temporary.
     Ptr<CImage> source =
-        imageOf(EPF_B8G8R8A8, 2, 2, std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4});
+        imageFromBytes(EPF_B8G8R8A8, 2, 2, std::vector<uint8_t>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4});
     uint32_t rgba = 0;
     source->copyToScaling(&rgba, 1, 1, EPF_R8G8B8A8);
     EXPECT_EQ(rgba, SColor(3, 2, 1, 4).color);
 
-    Ptr<CImage> white = imageOf(EPF_R8G8B8A8, 2, 2, std::vector<uint8_t>(16, 0xFF));
+    Ptr<CImage> white = imageFromBytes(EPF_R8G8B8A8, 2, 2, std::vector<uint8_t>(16, 0xFF));
     uint16_t packed[2] = {};
     white->copyToScaling(packed, 2, 1, EPF_R5G6B5);
     EXPECT_EQ(packed[0], 0xFFFF);
     EXPECT_EQ(packed[1], 0xFFFF);
 
     // The same size without bias is a plain conversion, at the pitch asked for.
-    Ptr<CImage> rgb = imageOf(EPF_R8G8B8, 1, 2, {1, 2, 3, 4, 5, 6});
+    Ptr<CImage> rgb = imageFromBytes(EPF_R8G8B8, 1, 2, {1, 2, 3, 4, 5, 6});
     uint8_t bgr[8] = {};
     rgb->copyToScaling(bgr, 1, 2, EPF_B8G8R8, 4);
     EXPECT_EQ(std::vector<uint8_t>(bgr, bgr + 8), (std::vector<uint8_t>{3, 2, 1, 0, 6, 5, 4, 0}));
 }
 
 TEST(CImage, CopyToImageCopiesOrScalesByTheTargetsSize) {
-    Ptr<CImage> source = imageOf(EPF_R8G8B8A8, 2, 2, {10, 0, 0, 255, 30, 0, 0, 255, 50, 0, 0, 255, 70, 0, 0, 255});
-    Ptr<CImage> same = imageOf(EPF_B8G8R8A8, 2, 2, {});
+    Ptr<CImage> source =
+        imageFromBytes(EPF_R8G8B8A8, 2, 2, {10, 0, 0, 255, 30, 0, 0, 255, 50, 0, 0, 255, 70, 0, 0, 255});
+    Ptr<CImage> same = imageFromBytes(EPF_B8G8R8A8, 2, 2, {});
     source->copyToImage(same.get());
     EXPECT_EQ(same->getPixel(1, 1), SColor(70, 0, 0, 255));
-    Ptr<CImage> smaller = imageOf(EPF_R8G8B8A8, 1, 1, {});
+    Ptr<CImage> smaller = imageFromBytes(EPF_R8G8B8A8, 1, 1, {});
     source->copyToImage(smaller.get());
     EXPECT_EQ(smaller->getPixel(0, 0), SColor(40, 0, 0, 255));
 }

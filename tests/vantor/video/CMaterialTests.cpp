@@ -15,7 +15,7 @@ using vantor::video::SShaderParameterDef;
 
 namespace {
 
-SShaderParameterDef parameter(const char* name, E_SHADER_PARAMETER_VALUE_TYPE type, uint16_t arraySize) {
+SShaderParameterDef parameterWithoutSemantic(const char* name, E_SHADER_PARAMETER_VALUE_TYPE type, uint16_t arraySize) {
     return SShaderParameterDef(name, vantor::video::ESPS_NONE, type, arraySize, 0xFFFFFFFF);
 }
 
@@ -27,10 +27,11 @@ protected:
 };
 
 Ptr<CMaterialRenderer> makeRenderer() {
-    return Ptr<CMaterialRenderer>(new CMaterialRenderer(
-        "effect",
-        {parameter("Shininess", vantor::video::ESPVT_FLOAT, 1), parameter("Colors", vantor::video::ESPVT_FLOAT4, 2),
-         parameter("World", vantor::video::ESPVT_FLOAT4X4, 1), parameter("Colors", vantor::video::ESPVT_COLOR, 1)}));
+    return Ptr<CMaterialRenderer>(
+        new CMaterialRenderer("effect", {parameterWithoutSemantic("Shininess", vantor::video::ESPVT_FLOAT, 1),
+                                         parameterWithoutSemantic("Colors", vantor::video::ESPVT_FLOAT4, 2),
+                                         parameterWithoutSemantic("World", vantor::video::ESPVT_FLOAT4X4, 1),
+                                         parameterWithoutSemantic("Colors", vantor::video::ESPVT_COLOR, 1)}));
 }
 
 TEST_F(MaterialTest, RendererLaysParametersOutBackToBack) {
@@ -88,16 +89,16 @@ TEST_F(MaterialTest, RefusesOtherTypesIndicesAndHeldObjects) {
 // float4 colours, a float and an int.
 TEST_F(MaterialTest, ParametersCopyAndCompareAcrossRenderers) {
     using namespace vantor::video;
-    const Ptr<CMaterial> wide =
-        CMaterial::allocate(Ptr<CMaterialRenderer>(new CMaterialRenderer(
-                                "wide", {parameter("Colors", ESPVT_FLOAT4, 4), parameter("Gloss", ESPVT_FLOAT, 1),
-                                         parameter("World", ESPVT_FLOAT4X4, 1)})),
-                            "wide");
-    const Ptr<CMaterial> narrow =
-        CMaterial::allocate(Ptr<CMaterialRenderer>(new CMaterialRenderer(
-                                "narrow", {parameter("Colors", ESPVT_FLOAT4, 2), parameter("Gloss", ESPVT_FLOAT, 1),
-                                           parameter("Count", ESPVT_INT, 1)})),
-                            "narrow");
+    const Ptr<CMaterial> wide = CMaterial::allocate(
+        Ptr<CMaterialRenderer>(new CMaterialRenderer("wide", {parameterWithoutSemantic("Colors", ESPVT_FLOAT4, 4),
+                                                              parameterWithoutSemantic("Gloss", ESPVT_FLOAT, 1),
+                                                              parameterWithoutSemantic("World", ESPVT_FLOAT4X4, 1)})),
+        "wide");
+    const Ptr<CMaterial> narrow = CMaterial::allocate(
+        Ptr<CMaterialRenderer>(new CMaterialRenderer("narrow", {parameterWithoutSemantic("Colors", ESPVT_FLOAT4, 2),
+                                                                parameterWithoutSemantic("Gloss", ESPVT_FLOAT, 1),
+                                                                parameterWithoutSemantic("Count", ESPVT_INT, 1)})),
+        "narrow");
     const float colors[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
     ASSERT_TRUE(wide->setParameterRaw(0, ESPVT_FLOAT4, colors, 0));
 

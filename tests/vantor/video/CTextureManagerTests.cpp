@@ -29,12 +29,10 @@ namespace {
 using namespace vantor;
 using namespace vantor::video;
 using tools::ZipArchiveWriter;
-
-// Red, green, blue and white as R8G8B8A8 words (red in the lowest byte).
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0xFF00FF00;
-constexpr uint32_t kBlue = 0xFFFF0000;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+using vantor::testing::kBlue;
+using vantor::testing::kGreen;
+using vantor::testing::kRed;
+using vantor::testing::kWhite;
 
 // The four texels red, green / blue, white as a 2x2 PVR file of R8G8B8A8 pixels (pixel type 18).
 std::string quadrantsPvr() {

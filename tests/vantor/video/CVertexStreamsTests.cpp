@@ -25,7 +25,7 @@ public:
     void subDataImpl(uint32_t, uint32_t, const void*, uint32_t, uint32_t) override {}
 };
 
-Ptr<IBuffer> makeBuffer(const void* bytes, uint32_t size) {
+Ptr<IBuffer> makeClientBuffer(const void* bytes, uint32_t size) {
     Ptr<IBuffer> buffer(new CClientBuffer(size));
     std::memcpy(buffer->getClientData(), bytes, size);
     return buffer;
@@ -130,8 +130,8 @@ TEST(CVertexStreams, CopyVerticesNeedsEqualFormatsAndRangesInsideTheBuffers) {
     const float positions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const float normals[] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
     const Ptr<CVertexStreams> source = CVertexStreams::allocate(bit(EVA_NORMAL));
-    SVertexStreamData sourceData[2] = {{makeBuffer(positions, sizeof positions), 0, EVAVT_FLOAT, 3, 12},
-                                       {makeBuffer(normals, sizeof normals), 0, EVAVT_FLOAT, 3, 12}};
+    SVertexStreamData sourceData[2] = {{makeClientBuffer(positions, sizeof positions), 0, EVAVT_FLOAT, 3, 12},
+                                       {makeClientBuffer(normals, sizeof normals), 0, EVAVT_FLOAT, 3, 12}};
     source->setStreams(sourceData, 0xFFFFFFFF, false);
 
     // Interleaved destination: short positions (another format), float normals.
@@ -180,7 +180,7 @@ TEST(CVertexStreams, PositionBoxesOfInterleavedSeparateAndQuantisedLayouts) {
                         elementSize);
         }
         const Ptr<CVertexStreams> streams = CVertexStreams::allocate(bit(EVA_TEXCOORD0));
-        SVertexStreamData data[2] = {{makeBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())), 0,
+        SVertexStreamData data[2] = {{makeClientBuffer(bytes.data(), static_cast<uint32_t>(bytes.size())), 0,
                                       c.quantised ? uint32_t(EVAVT_SHORT) : uint32_t(EVAVT_FLOAT), 3,
                                       static_cast<uint16_t>(stride)}};
         streams->setStreams(data, bit(EVA_POSITION), false);
@@ -203,7 +203,7 @@ TEST(CVertexStreams, PositionBoxesOfInterleavedSeparateAndQuantisedLayouts) {
 TEST(CVertexStreams, QuantisedBoxWithANegativeScaleKeepsItsCornersOrdered) {
     const int16_t positions[] = {0, 0, 0, 10, 10, 10};
     const Ptr<CVertexStreams> streams = CVertexStreams::allocate(0);
-    SVertexStreamData data[1] = {{makeBuffer(positions, sizeof positions), 0, EVAVT_SHORT, 3, 6}};
+    SVertexStreamData data[1] = {{makeClientBuffer(positions, sizeof positions), 0, EVAVT_SHORT, 3, 6}};
     streams->setStreams(data, 1, false);
     streams->setQuantized(EVA_POSITION, true);
     streams->getScaleOffset(0) = {{-1, 1, 1}, {0, 0, 0}};

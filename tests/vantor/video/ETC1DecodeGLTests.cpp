@@ -71,7 +71,7 @@ std::vector<uint8_t> makeBlocks(int count) {
     return data;
 }
 
-GLuint compile(const detail::SGLFunctions& gl, GLenum kind, const char* source) {
+GLuint compileEtc1Stage(const detail::SGLFunctions& gl, GLenum kind, const char* source) {
     const GLuint shader = gl.createShader(kind);
     gl.shaderSource(shader, 1, &source, nullptr);
     gl.compileShader(shader);
@@ -86,15 +86,15 @@ GLuint compile(const detail::SGLFunctions& gl, GLenum kind, const char* source) 
 std::vector<uint8_t> drawTexture(const detail::SGLFunctions& gl, GLuint texture, int size) {
     const GLuint program = gl.createProgram();
     const GLuint vertex =
-        compile(gl, GL_VERTEX_SHADER,
-                "attribute vec2 position;\n"
-                "varying vec2 uv;\n"
-                "void main() { uv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n");
-    const GLuint fragment = compile(gl, GL_FRAGMENT_SHADER,
-                                    "precision mediump float;\n"
-                                    "uniform sampler2D image;\n"
-                                    "varying vec2 uv;\n"
-                                    "void main() { gl_FragColor = texture2D(image, uv); }\n");
+        compileEtc1Stage(gl, GL_VERTEX_SHADER,
+                         "attribute vec2 position;\n"
+                         "varying vec2 uv;\n"
+                         "void main() { uv = position * 0.5 + 0.5; gl_Position = vec4(position, 0.0, 1.0); }\n");
+    const GLuint fragment = compileEtc1Stage(gl, GL_FRAGMENT_SHADER,
+                                             "precision mediump float;\n"
+                                             "uniform sampler2D image;\n"
+                                             "varying vec2 uv;\n"
+                                             "void main() { gl_FragColor = texture2D(image, uv); }\n");
     gl.attachShader(program, vertex);
     gl.attachShader(program, fragment);
     gl.bindAttribLocation(program, 0, "position");

@@ -80,17 +80,17 @@ constexpr uint8_t kRecreate = IBuffer::EBSF_RECREATE;
 constexpr uint8_t kNewer = IBuffer::EBSF_DEVICE_NEWER;
 constexpr uint8_t kStorage = IBuffer::EBSF_HAS_STORAGE;
 
-Ptr<CMemoryBuffer> makeBuffer(E_BUFFER_USAGE usage, uint32_t size, void* data, bool own) {
+Ptr<CMemoryBuffer> makeMemoryBuffer(E_BUFFER_USAGE usage, uint32_t size, void* data, bool own) {
     return Ptr<CMemoryBuffer>(new CMemoryBuffer(usage, size, data, own));
 }
 
 TEST(IBuffer, ConstructionFlagsFollowDataAndUsage) {
     uint8_t borrowed[8] = {};
-    EXPECT_EQ(makeBuffer(EBU_STATIC, 8, borrowed, false)->getStateFlags(), kUpload | kRecreate);
-    EXPECT_EQ(makeBuffer(EBU_DYNAMIC, 8, new uint8_t[8], true)->getStateFlags(), kOwns | kUpload | kRecreate);
-    EXPECT_EQ(makeBuffer(EBU_STREAM, 8, nullptr, false)->getStateFlags(), kOwns | kRecreate);
-    EXPECT_EQ(makeBuffer(EBU_CLIENT_MEMORY, 8, borrowed, false)->getStateFlags(), 0);
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_STATIC, 8, borrowed, false);
+    EXPECT_EQ(makeMemoryBuffer(EBU_STATIC, 8, borrowed, false)->getStateFlags(), kUpload | kRecreate);
+    EXPECT_EQ(makeMemoryBuffer(EBU_DYNAMIC, 8, new uint8_t[8], true)->getStateFlags(), kOwns | kUpload | kRecreate);
+    EXPECT_EQ(makeMemoryBuffer(EBU_STREAM, 8, nullptr, false)->getStateFlags(), kOwns | kRecreate);
+    EXPECT_EQ(makeMemoryBuffer(EBU_CLIENT_MEMORY, 8, borrowed, false)->getStateFlags(), 0);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_STATIC, 8, borrowed, false);
     EXPECT_EQ(buffer->getDirtyStart(), 0u);
     EXPECT_EQ(buffer->getDirtyEnd(), 0xFFFFFFFFu);
     EXPECT_FALSE(buffer->isMapped());
@@ -98,7 +98,7 @@ TEST(IBuffer, ConstructionFlagsFollowDataAndUsage) {
 
 TEST(IBuffer, ResetSchedulesWhatTheNewDataNeeds) {
     uint8_t first[64] = {};
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_STATIC, 0, nullptr, false);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_STATIC, 0, nullptr, false);
     buffer->upload();
     ASSERT_EQ(buffer->getStateFlags(), kOwns | kStorage);
 
@@ -129,7 +129,7 @@ TEST(IBuffer, ResetSchedulesWhatTheNewDataNeeds) {
     EXPECT_EQ(buffer->getStateFlags(), kOwns | kRecreate | kStorage);
 
     // Client memory never schedules device work.
-    const Ptr<CMemoryBuffer> client = makeBuffer(EBU_CLIENT_MEMORY, 0, nullptr, false);
+    const Ptr<CMemoryBuffer> client = makeMemoryBuffer(EBU_CLIENT_MEMORY, 0, nullptr, false);
     client->reset(64, first, false, true);
     EXPECT_EQ(client->getStateFlags(), 0);
     client->reset(0, nullptr, false, true);
@@ -137,7 +137,7 @@ TEST(IBuffer, ResetSchedulesWhatTheNewDataNeeds) {
 }
 
 TEST(IBuffer, NestedMapsScheduleOneUploadAtTheOutermostUnmap) {
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_DYNAMIC, 64, new uint8_t[64](), true);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_DYNAMIC, 64, new uint8_t[64](), true);
     buffer->upload();
     auto* outer = static_cast<uint8_t*>(buffer->mapRange(IBuffer::kAccessWriteClient, 16, 32));
     ASSERT_EQ(outer, buffer->getClientData() + 16);
@@ -167,7 +167,7 @@ TEST(IBuffer, NestedMapsScheduleOneUploadAtTheOutermostUnmap) {
 }
 
 TEST(IBuffer, MapsPreferDeviceOrClientByAccess) {
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_STATIC, 16, new uint8_t[16](), true);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_STATIC, 16, new uint8_t[16](), true);
     buffer->upload();
 
     // Below 4, mapRange maps the device storage (read bit kept, write bit added); the unmap ends that mapping
@@ -190,14 +190,14 @@ TEST(IBuffer, MapsPreferDeviceOrClientByAccess) {
     buffer->unmap();
 
     // Neither client data nor storage: nothing to map.
-    const Ptr<CMemoryBuffer> empty = makeBuffer(EBU_STATIC, 16, nullptr, false);
+    const Ptr<CMemoryBuffer> empty = makeMemoryBuffer(EBU_STATIC, 16, nullptr, false);
     EXPECT_EQ(empty->map(IBuffer::kAccessWrite), nullptr);
     EXPECT_EQ(empty->mapRange(IBuffer::kAccessWriteClient, 4, 8), nullptr);
     EXPECT_FALSE(empty->isMapped());
 }
 
 TEST(IBuffer, AReadMapRefreshesTheClientCopyFromNewerDeviceData) {
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_DYNAMIC, 4, new uint8_t[4](), true);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_DYNAMIC, 4, new uint8_t[4](), true);
     buffer->upload();
     buffer->subData(0, 4, "wxyz", IBuffer::kTargetDevice, 0, 0);
     EXPECT_TRUE(buffer->hasStateFlag(kNewer));
@@ -215,7 +215,7 @@ TEST(IBuffer, AReadMapRefreshesTheClientCopyFromNewerDeviceData) {
 }
 
 TEST(IBuffer, SubDataWritesTheTargetsItNames) {
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_STATIC, 8, new uint8_t[8](), true);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_STATIC, 8, new uint8_t[8](), true);
     buffer->upload();
     buffer->subData(2, 3, "abc", IBuffer::kTargetClient, 0, 0);
     EXPECT_TRUE(buffer->hasStateFlag(kUpload));
@@ -230,7 +230,7 @@ TEST(IBuffer, SubDataWritesTheTargetsItNames) {
 
     // Client memory ignores device writes.
     uint8_t bytes[4] = {};
-    const Ptr<CMemoryBuffer> client = makeBuffer(EBU_CLIENT_MEMORY, 4, bytes, false);
+    const Ptr<CMemoryBuffer> client = makeMemoryBuffer(EBU_CLIENT_MEMORY, 4, bytes, false);
     client->subData(0, 2, "zz", IBuffer::kTargetDevice, 0, 0);
     EXPECT_EQ(client->getStateFlags(), 0);
 
@@ -239,15 +239,15 @@ TEST(IBuffer, SubDataWritesTheTargetsItNames) {
 
 TEST(IBuffer, OwnClientDataCopiesBorrowedDataOnce) {
     uint8_t borrowed[4] = {1, 2, 3, 4};
-    const Ptr<CMemoryBuffer> buffer = makeBuffer(EBU_STATIC, 4, borrowed, false);
+    const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(EBU_STATIC, 4, borrowed, false);
     ASSERT_TRUE(buffer->ownClientData());
     EXPECT_NE(buffer->getClientData(), borrowed);
     EXPECT_TRUE(buffer->hasStateFlag(kOwns));
     borrowed[0] = 9;
     EXPECT_EQ(buffer->getClientData()[0], 1);
     EXPECT_FALSE(buffer->ownClientData());
-    EXPECT_FALSE(makeBuffer(EBU_STATIC, 0, nullptr, false)->ownClientData());
-    EXPECT_FALSE(makeBuffer(EBU_STATIC, 16, nullptr, false)->ownClientData());
+    EXPECT_FALSE(makeMemoryBuffer(EBU_STATIC, 0, nullptr, false)->ownClientData());
+    EXPECT_FALSE(makeMemoryBuffer(EBU_STATIC, 16, nullptr, false)->ownClientData());
 }
 
 TEST(IBuffer, SwitchingToStaticDropsTheStorageAndUploadsTheWholeCopyAnew) {
@@ -268,7 +268,7 @@ TEST(IBuffer, SwitchingToStaticDropsTheStorageAndUploadsTheWholeCopyAnew) {
     for (const SCase& c : cases) {
         auto* data = new uint8_t[16];
         std::memset(data, 7, 16);
-        const Ptr<CMemoryBuffer> buffer = makeBuffer(c.usage, 16, data, true);
+        const Ptr<CMemoryBuffer> buffer = makeMemoryBuffer(c.usage, 16, data, true);
         if (c.uploaded) {
             buffer->upload();
         }
@@ -282,7 +282,7 @@ TEST(IBuffer, SwitchingToStaticDropsTheStorageAndUploadsTheWholeCopyAnew) {
     }
 
     // A buffer the device layer could give no storage stays in client memory.
-    const Ptr<CMemoryBuffer> failed = makeBuffer(EBU_STATIC, 16, new uint8_t[16](), true);
+    const Ptr<CMemoryBuffer> failed = makeMemoryBuffer(EBU_STATIC, 16, new uint8_t[16](), true);
     failed->failStorage();
     failed->switchToStatic();
     EXPECT_EQ(failed->getUsage(), EBU_CLIENT_MEMORY);
@@ -290,8 +290,8 @@ TEST(IBuffer, SwitchingToStaticDropsTheStorageAndUploadsTheWholeCopyAnew) {
 }
 
 TEST(SMappedVertexStream, MapsOneStreamAtATime) {
-    const Ptr<CMemoryBuffer> first = makeBuffer(EBU_CLIENT_MEMORY, 32, new uint8_t[32](), true);
-    const Ptr<CMemoryBuffer> second = makeBuffer(EBU_CLIENT_MEMORY, 32, new uint8_t[32](), true);
+    const Ptr<CMemoryBuffer> first = makeMemoryBuffer(EBU_CLIENT_MEMORY, 32, new uint8_t[32](), true);
+    const Ptr<CMemoryBuffer> second = makeMemoryBuffer(EBU_CLIENT_MEMORY, 32, new uint8_t[32](), true);
     SVertexStream positions{first, 12, 0, EVAVT_FLOAT, 3, 12};
     SVertexStream colours{second, 4, 17, EVAVT_UNSIGNED_BYTE, 4, 4};
     {

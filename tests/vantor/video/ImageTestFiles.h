@@ -13,6 +13,12 @@
 
 namespace vantor::testing {
 
+// Opaque colours as R8G8B8A8 words (red in the lowest byte).
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFFFF0000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
 // A read file over its own copy of the bytes, named for the loader's extension test and messages.
 inline Ptr<io::IReadFile> imageFile(const std::string& bytes, const char* name) {
     auto* copy = static_cast<uint8_t*>(VantorAlloc(bytes.size() + 1, memory::EMH_DEFAULT));

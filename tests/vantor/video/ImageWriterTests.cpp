@@ -36,7 +36,7 @@ private:
     int32_t m_perCall;
 };
 
-Ptr<CImage> imageOf(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, const std::string& bytes) {
+Ptr<CImage> imageFromText(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, const std::string& bytes) {
     Ptr<CImage> image(new CImage(format, {width, height}));
     std::memcpy(image->getData(), bytes.data(), std::min<std::size_t>(bytes.size(), image->getDataSize()));
     return image;
@@ -70,17 +70,17 @@ protected:
 
 TEST_F(ImageWriterTest, TgaFilesAreTopDownWithTheVersionTwoFooter) {
     // 2 x 1 R8G8B8: a 24-bit file (descriptor 0x20) of blue, green, red pixels.
-    Ptr<CImage> rgb = imageOf(EPF_R8G8B8, 2, 1, "\x01\x02\x03\x04\x05\x06");
+    Ptr<CImage> rgb = imageFromText(EPF_R8G8B8, 2, 1, "\x01\x02\x03\x04\x05\x06");
     EXPECT_EQ(written(*tga, rgb.get()), std::string("\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\x20", 18) +
                                             "\x03\x02\x01\x06\x05\x04" + kTgaFooter);
 
     // L8 is neither 24 nor 16 bits: a 32-bit B8G8R8A8 file with descriptor 0x28.
-    Ptr<CImage> grey = imageOf(EPF_L8, 1, 1, "\x7F");
+    Ptr<CImage> grey = imageFromText(EPF_L8, 1, 1, "\x7F");
     const std::string greyFile = written(*tga, grey.get());
     EXPECT_EQ(greyFile.substr(16, 2), "\x20\x28");
     EXPECT_EQ(greyFile.substr(18, 4), "\x7F\x7F\x7F\xFF");
 
-    Ptr<CImage> packed = imageOf(EPF_R5G6B5, 1, 1, "\xFF\xFF");
+    Ptr<CImage> packed = imageFromText(EPF_R5G6B5, 1, 1, "\xFF\xFF");
     const std::string packedFile = written(*tga, packed.get());
     EXPECT_EQ(packedFile.substr(16, 4), "\x10\x21\xFF\xFF");
 }
@@ -114,7 +114,7 @@ TEST_F(ImageWriterTest, PngFilesCarryEachFormatsChannelsInPngOrder) {
         EXPECT_EQ(rgbaPixels(*loaded), rgbaPixels(*image)) << getPixelFormatName(format);
     }
     // 16-bit grey is stored big-endian: its high byte survives the loader's cut to 8 bits.
-    Ptr<CImage> deep = imageOf(EPF_L16, 2, 1, "\x34\x12\xEE\xFF");
+    Ptr<CImage> deep = imageFromText(EPF_L16, 2, 1, "\x34\x12\xEE\xFF");
     Ptr<CImage> loaded = loader->loadImage(imageFile(written(*png, deep.get()), "back.png").get());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(vantor::testing::imageBytes(*loaded), "\x12\x12\x12\xFF\xFF\xFF");

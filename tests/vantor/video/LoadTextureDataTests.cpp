@@ -48,7 +48,7 @@ std::vector<uint8_t> bytesOf(const std::string& text, std::size_t offset, std::s
             text.begin() + static_cast<std::ptrdiff_t>(offset + count)};
 }
 
-STextureDesc describe(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, bool mipmaps) {
+STextureDesc textureDesc(E_PIXEL_FORMAT format, uint32_t width, uint32_t height, bool mipmaps) {
     STextureDesc desc;
     desc.format = format;
     desc.width = width;
@@ -76,8 +76,8 @@ TEST(FindMipLevelForSize, CountsTheHalvingsThatReachTheTexture) {
 
 TEST(LoadTextureData, ReadsEveryLevelAndConvertsToTheTexturesFormat) {
     // 2 x 2 L8 with its 1 x 1 level, into an R8G8B8A8 texture.
-    const STextureDesc header = describe(EPF_L8, 2, 2, true);
-    Ptr<MemoryTexture> texture(new MemoryTexture(describe(EPF_R8G8B8A8, 2, 2, true)));
+    const STextureDesc header = textureDesc(EPF_L8, 2, 2, true);
+    Ptr<MemoryTexture> texture(new MemoryTexture(textureDesc(EPF_R8G8B8A8, 2, 2, true)));
     ASSERT_TRUE(loadTextureData(imageFile("\x10\x20\x30\x40\x50", "t").get(), CPackedData(5), header, texture.get()));
     EXPECT_EQ(texture->level(0, 0), (std::vector<uint8_t>{0x10, 0x10, 0x10, 0xFF, 0x20, 0x20, 0x20, 0xFF, 0x30, 0x30,
                                                           0x30, 0xFF, 0x40, 0x40, 0x40, 0xFF}));
@@ -86,7 +86,7 @@ TEST(LoadTextureData, ReadsEveryLevelAndConvertsToTheTexturesFormat) {
 
 TEST(LoadTextureData, DataThatOverrunsItsDescribedSizeOrTheFileIsAReadError) {
     vantor::testing::ScopedCapturingLogSink sink;
-    const STextureDesc header = describe(EPF_L8, 2, 2, false);
+    const STextureDesc header = textureDesc(EPF_L8, 2, 2, false);
     Ptr<MemoryTexture> texture(new MemoryTexture(header));
     EXPECT_FALSE(loadTextureData(imageFile("\x10\x20\x30\x40", "t").get(), CPackedData(3), header, texture.get()));
     EXPECT_FALSE(loadTextureData(imageFile("\x10\x20\x30", "t").get(), CPackedData(4), header, texture.get()));
@@ -96,7 +96,7 @@ TEST(LoadTextureData, DataThatOverrunsItsDescribedSizeOrTheFileIsAReadError) {
 
 TEST(LoadTextureData, ALevelThatCannotBeLockedFails) {
     vantor::testing::ScopedCapturingLogSink sink;
-    const STextureDesc header = describe(EPF_L8, 2, 2, false);
+    const STextureDesc header = textureDesc(EPF_L8, 2, 2, false);
     Ptr<MemoryTexture> texture(new MemoryTexture(header));
     texture->refuseLocks = true;
     EXPECT_FALSE(loadTextureData(imageFile("\x10\x20\x30\x40", "t").get(), CPackedData(4), header, texture.get()));
@@ -104,8 +104,8 @@ TEST(LoadTextureData, ALevelThatCannotBeLockedFails) {
 }
 
 TEST(LoadTextureData, ATextureOfAnotherSizeIsRefused) {
-    const STextureDesc header = describe(EPF_L8, 2, 2, false);
-    Ptr<MemoryTexture> texture(new MemoryTexture(describe(EPF_L8, 4, 4, false)));
+    const STextureDesc header = textureDesc(EPF_L8, 2, 2, false);
+    Ptr<MemoryTexture> texture(new MemoryTexture(textureDesc(EPF_L8, 4, 4, false)));
     EXPECT_FALSE(loadTextureData(imageFile("\x10\x20\x30\x40", "t").get(), CPackedData(4), header, texture.get()));
     EXPECT_EQ(texture->locks, 0);
 }
@@ -114,7 +114,7 @@ TEST(LoadTextureData, LevelsLargerThanTheTextureAreSkippedBeforeEveryFace) {
     // An 8 x 8 L8 cube map with mipmaps read into a 2 x 2 one: each face starts with the 8 x 8 and 4 x 4
     // levels (80 bytes) to skip, then the 2 x 2 and 1 x 1 levels to read.
     const std::string file = countingBytes(6 * 85);
-    STextureDesc header = describe(EPF_L8, 2, 2, true);
+    STextureDesc header = textureDesc(EPF_L8, 2, 2, true);
     header.type = ETT_CUBE_MAP;
     Ptr<MemoryTexture> texture(new MemoryTexture(header));
     ASSERT_TRUE(loadTextureData(imageFile(file, "cube").get(), CPackedData(6 * 5, false, 80), header, texture.get()));
@@ -129,7 +129,7 @@ TEST(LoadTextureData, MipmapsForASingleLevelTextureAreSkippedWithAWarning) {
     // A 4 x 4 cube map file with its 2 x 2 and 1 x 1 levels into a single-level texture: each face's level 0
     // is read, the rest passed over.
     const std::string file = countingBytes(6 * 21);
-    STextureDesc header = describe(EPF_L8, 4, 4, true);
+    STextureDesc header = textureDesc(EPF_L8, 4, 4, true);
     header.type = ETT_CUBE_MAP;
     STextureDesc single = header;
     single.hasMipmaps = false;
@@ -145,24 +145,24 @@ TEST(LoadTextureData, MipmapsForASingleLevelTextureAreSkippedWithAWarning) {
 
 TEST(LoadTextureData, RowsAreFlippedAndElementsSwappedWhileReading) {
     // Bottom-up rows are flipped even when the formats are equal.
-    const STextureDesc grey = describe(EPF_L8, 2, 2, false);
+    const STextureDesc grey = textureDesc(EPF_L8, 2, 2, false);
     Ptr<MemoryTexture> flipped(new MemoryTexture(grey));
     ASSERT_TRUE(loadTextureData(imageFile("\x01\x02\x03\x04", "t").get(), CPackedData(4, true), grey, flipped.get()));
     EXPECT_EQ(flipped->level(0, 0), (std::vector<uint8_t>{3, 4, 1, 2}));
 
     // Data in the other byte order has each 16-bit element swapped, read straight or converted; byte formats
     // and block-compressed data are left alone.
-    const STextureDesc wide = describe(EPF_L16, 2, 1, false);
+    const STextureDesc wide = textureDesc(EPF_L16, 2, 1, false);
     Ptr<MemoryTexture> swapped(new MemoryTexture(wide));
     ASSERT_TRUE(loadTextureData(imageFile("\x12\x34\x56\x78", "t").get(), CPackedData(4, false, 0, false), wide,
                                 swapped.get()));
     EXPECT_EQ(swapped->level(0, 0), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56}));
-    const STextureDesc packed = describe(EPF_R5G6B5, 1, 1, false);
-    Ptr<MemoryTexture> converted(new MemoryTexture(describe(EPF_R8G8B8A8, 1, 1, false)));
+    const STextureDesc packed = textureDesc(EPF_R5G6B5, 1, 1, false);
+    Ptr<MemoryTexture> converted(new MemoryTexture(textureDesc(EPF_R8G8B8A8, 1, 1, false)));
     ASSERT_TRUE(loadTextureData(imageFile(std::string("\xF8\x00", 2), "t").get(), CPackedData(2, false, 0, false),
                                 packed, converted.get()));
     EXPECT_EQ(converted->level(0, 0), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
-    const STextureDesc bytes = describe(EPF_R8G8B8A8, 1, 1, false);
+    const STextureDesc bytes = textureDesc(EPF_R8G8B8A8, 1, 1, false);
     Ptr<MemoryTexture> untouched(new MemoryTexture(bytes));
     ASSERT_TRUE(loadTextureData(imageFile("\x01\x02\x03\x04", "t").get(), CPackedData(4, false, 0, false), bytes,
                                 untouched.get()));

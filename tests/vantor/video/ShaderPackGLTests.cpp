@@ -53,7 +53,7 @@ std::string loadStageSource(ICodeShaderManager& manager, vantor::io::IFileSystem
     return preprocessShaderSource(source.c_str(), segments) ? segments.apply(source.c_str()) : std::string();
 }
 
-GLuint compile(const detail::SGLFunctions& gl, GLenum kind, const std::string& source) {
+GLuint compilePackStage(const detail::SGLFunctions& gl, GLenum kind, const std::string& source) {
     const GLuint shader = gl.createShader(kind);
     const char* text = source.c_str();
     gl.shaderSource(shader, 1, &text, nullptr);
@@ -85,9 +85,10 @@ TEST_F(ShaderPackGLTest, PackSourcesCompileWithTheirUniformPropertiesExpanded) {
     manager.loadShaderPak("GLSL");
 
     const detail::SGLFunctions& gl = detail::CProgrammableGLFunctionPointerSet::functions();
-    const GLuint vertex = compile(gl, GL_VERTEX_SHADER, loadStageSource(manager, *device->getFileSystem(), "plain", 0));
+    const GLuint vertex =
+        compilePackStage(gl, GL_VERTEX_SHADER, loadStageSource(manager, *device->getFileSystem(), "plain", 0));
     const GLuint fragment =
-        compile(gl, GL_FRAGMENT_SHADER, loadStageSource(manager, *device->getFileSystem(), "tint", 7));
+        compilePackStage(gl, GL_FRAGMENT_SHADER, loadStageSource(manager, *device->getFileSystem(), "tint", 7));
     const GLuint program = gl.createProgram();
     gl.attachShader(program, vertex);
     gl.attachShader(program, fragment);

@@ -28,7 +28,8 @@ uint32_t wordAt(const std::string& bytes, std::size_t offset) {
     return io::readLittleEndian32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
 }
 
-STextureDesc describe(E_TEXTURE_TYPE type, E_PIXEL_FORMAT format, uint32_t width, uint32_t height, bool mipmaps) {
+STextureDesc typedTextureDesc(E_TEXTURE_TYPE type, E_PIXEL_FORMAT format, uint32_t width, uint32_t height,
+                              bool mipmaps) {
     STextureDesc desc;
     desc.type = type;
     desc.format = format;
@@ -144,7 +145,7 @@ TEST_F(TextureFileWriterTest, DdsPixelFormatBlockByFormat) {
         {EPF_R5G6B5, 0x100F, 32, 0x40, "\0\0\0\0", 16, 0xF800, 0},
     };
     for (const auto& c : cases) {
-        Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, c.format, 16, 16, false));
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, c.format, 16, 16, false));
         const std::string file = writeTexture(*dds, texture.get());
         SCOPED_TRACE(getPixelFormatName(c.format));
         ASSERT_EQ(file.size(), 128 + texture->level(0, 0).size());
@@ -175,7 +176,7 @@ TEST_F(TextureFileWriterTest, PvrHeaderOfAnImageWithMipmaps) {
 
 TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
     // A DXT5 cube map with mipmaps through DDS: six runs of levels, cube caps.
-    const STextureDesc cube = describe(ETT_CUBE_MAP, EPF_COMPRESSED_RGBA_S3TC_DXT5, 16, 16, true);
+    const STextureDesc cube = typedTextureDesc(ETT_CUBE_MAP, EPF_COMPRESSED_RGBA_S3TC_DXT5, 16, 16, true);
     Ptr<MemoryTexture> cubeTexture = patternTexture(cube);
     const std::string ddsFile = writeTexture(*dds, cubeTexture.get());
     EXPECT_EQ(wordAt(ddsFile, 108), 0x401008u);
@@ -187,7 +188,7 @@ TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
     expectSameLevels(*ddsRead, *cubeTexture, 6);
 
     // A volume keeps every slice of every level.
-    STextureDesc volume = describe(ETT_3D, EPF_R8G8B8A8, 4, 4, true);
+    STextureDesc volume = typedTextureDesc(ETT_3D, EPF_R8G8B8A8, 4, 4, true);
     volume.depth = 4;
     Ptr<MemoryTexture> volumeTexture = patternTexture(volume);
     const std::string volumeFile = writeTexture(*dds, volumeTexture.get());
@@ -200,7 +201,7 @@ TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
 
     // Mask-described formats come back as the same format.
     for (E_PIXEL_FORMAT format : {EPF_R8G8B8A8, EPF_R5G6B5, EPF_A4R4G4B4}) {
-        Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, format, 8, 4, true));
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, format, 8, 4, true));
         Ptr<MemoryTexture> read = readBack(CImageLoaderDDS(), writeTexture(*dds, texture.get()), "t.dds");
         ASSERT_NE(read, nullptr) << getPixelFormatName(format);
         EXPECT_EQ(read->getTextureDesc().format, format);
@@ -209,7 +210,7 @@ TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
 
     // Through PVR: a 2D PVRTC texture with mipmaps and an uncompressed one.
     for (E_PIXEL_FORMAT format : {EPF_COMPRESSED_RGBA_PVRTC_4BPP, EPF_R5G6B5, EPF_R8G8B8A8}) {
-        Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, format, 32, 32, true));
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, format, 32, 32, true));
         Ptr<MemoryTexture> read = readBack(CImageLoaderPVR(), writeTexture(*pvr, texture.get()), "t.pvr");
         ASSERT_NE(read, nullptr) << getPixelFormatName(format);
         EXPECT_EQ(read->getTextureDesc().format, format);
@@ -219,7 +220,7 @@ TEST_F(TextureFileWriterTest, TexturesReadBackEqual) {
 }
 
 TEST_F(TextureFileWriterTest, PvrCubeMapHasSixSurfaces) {
-    Ptr<MemoryTexture> texture = patternTexture(describe(ETT_CUBE_MAP, EPF_R5G6B5, 8, 8, true));
+    Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_CUBE_MAP, EPF_R5G6B5, 8, 8, true));
     const std::string file = writeTexture(*pvr, texture.get());
     const uint32_t chain = getPixelFormatMipChainSize(EPF_R5G6B5, 8, 8, 4, false);
     ASSERT_EQ(file.size(), 52 + 6 * chain);
@@ -234,7 +235,7 @@ TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
     // Formats without a PVR pixel type: the printed index follows the system's own format text.
     for (E_PIXEL_FORMAT format : {EPF_A8R8G8B8, EPF_B8G8R8, EPF_COMPRESSED_3DC_X, EPF_RGB16F, EPF_LF}) {
         sink->messages.clear();
-        Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, format, 4, 4, false));
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, format, 4, 4, false));
         Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
         EXPECT_FALSE(pvr->writeTexture(file.get(), texture.get())) << getPixelFormatName(format);
         EXPECT_TRUE(file->getBytes().empty());
@@ -246,7 +247,7 @@ TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
     }
 
     // A texture that keeps no client copy.
-    Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, EPF_R8G8B8A8, 4, 4, false));
+    Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, EPF_R8G8B8A8, 4, 4, false));
     texture->refuseLocks = true;
     for (const IImageWriter* writer :
          {static_cast<const IImageWriter*>(dds.get()), static_cast<const IImageWriter*>(pvr.get())}) {
@@ -296,7 +297,7 @@ TEST_F(TextureFileWriterTest, FileNamesAreMatchedAnywhere) {
 }
 
 TEST_F(TextureFileWriterTest, ASingleLevelTextureHasNoMipmapCount) {
-    Ptr<MemoryTexture> texture = patternTexture(describe(ETT_2D, EPF_R8G8B8A8, 8, 8, false));
+    Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, EPF_R8G8B8A8, 8, 8, false));
     const std::string ddsFile = writeTexture(*dds, texture.get());
     EXPECT_EQ(wordAt(ddsFile, 28), 0u);
     EXPECT_EQ(wordAt(ddsFile, 8) & 0x20000, 0u);
