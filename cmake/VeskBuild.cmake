@@ -147,7 +147,7 @@ target_precompile_headers(vesk_program_pch PRIVATE ${VESK_PRODUCT_HEADERS})
 # build's CPU time). A file's helpers in unnamed namespaces therefore need names distinct from those of
 # the other files of its target. 1 compiles each file on its own (quicker rebuilds after a one-file
 # edit). Test suites use their own size (VESK_TEST_BATCH_SIZE).
-set(VESK_UNITY_BATCH_SIZE 16 CACHE STRING "Sources of a library or program compiled together in one generated source")
+set(VESK_UNITY_BATCH_SIZE 32 CACHE STRING "Sources of a library or program compiled together in one generated source")
 if(VESK_UNITY_BATCH_SIZE GREATER 1)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH_SIZE})
@@ -248,6 +248,8 @@ function(vesk_add_test_suite name)
     if(VESK_TEST_BATCH_SIZE GREATER 1)
         set_target_properties(${name} PROPERTIES
             UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VESK_TEST_BATCH_SIZE})
+    else()
+        set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     endif()
     vesk_add_test_groups(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         SUFFIX "${ARG_TEST_SUFFIX}" ENVIRONMENT ${ARG_ENVIRONMENT})

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kFontNames[kFontKindCount] = {"font_big", "font_medium", "font_sm"};
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kFontOpaqueBlack = 0xFF000000u;
 constexpr int kLargeScreenWidth = 1920;
 constexpr int kSmallScreenWidth = 480;
 // How many copies of each font the reloads drop: every load path keeps up to three.
@@ -134,7 +134,7 @@ uint32_t GetFontSize(int kind, int32_t language, bool large) {
 uint32_t GetFontStyle(int kind, int32_t language, uint32_t& outlineColor, uint32_t& shadowColor, bool large) {
     if (kind >= 0 && kind < kFontKindCount) {
         outlineColor = 0;
-        shadowColor = kOpaqueBlack;
+        shadowColor = kFontOpaqueBlack;
     }
     return GetFontSize(kind, language, large);
 }

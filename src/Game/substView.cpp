@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kHalfPi = 1.570796f;
+constexpr float kQuarterTurn = 1.570796f;
 
 } // namespace
 
@@ -29,7 +29,7 @@ void substView::initWithFrame(const platform::app::CGRect& frame) {
     m_button->setExclusiveTouch(true);
     m_button->setAlpha(0.0f);
     addSubview(m_button);
-    m_button->setTransform(platform::app::CGAffineTransform::rotation(kHalfPi));
+    m_button->setTransform(platform::app::CGAffineTransform::rotation(kQuarterTurn));
 }
 
 void substView::touchesBegan(const platform::app::UITouchSet&, const platform::app::UIEvent*) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kByteToUnit = 1.0f / 255.0f;
+constexpr float kLightByteToUnit = 1.0f / 255.0f;
 
 } // namespace
 
@@ -33,8 +33,8 @@ void CLightComponent::CreateData(CDataStream* stream) {
     if (data == nullptr || m_lightNode) {
         return;
     }
-    const vantor::video::SColorf color(data->color[0] * kByteToUnit, data->color[1] * kByteToUnit,
-                                       data->color[2] * kByteToUnit, data->color[3] * kByteToUnit);
+    const vantor::video::SColorf color(data->color[0] * kLightByteToUnit, data->color[1] * kLightByteToUnit,
+                                       data->color[2] * kLightByteToUnit, data->color[3] * kLightByteToUnit);
     m_lightNode = vantor::Ptr<vantor::scene::CLightSceneNode>(
         new vantor::scene::CLightSceneNode(m_owner->GetId(), {}, color, data->radius));
     // Constant 1, linear 1 / range: the light fades out over its radius.

@@ -49,6 +49,8 @@ public:
     static GameMpManager* Get() { return s_instance; }
     // Outside any session, or without an instance: false.
     static bool IsMultiplayerGame() { return s_instance != nullptr && s_instance->IsMultiplayer(); }
+    // The instance while a multiplayer game runs; null otherwise.
+    static GameMpManager* GetMultiplayerGame() { return IsMultiplayerGame() ? s_instance : nullptr; }
 
     // The object's remote-mech behaviour (type 160) is controlled by this device's player.
     bool IsLocalMech(const CGameObject* object) const;

@@ -21,11 +21,6 @@ namespace {
 // Every kind of enemy but bit 1.
 constexpr int32_t kCountedEnemyKinds = -3;
 
-GameMpManager* Session() {
-    GameMpManager* multiplayer = GameMpManager::Get();
-    return multiplayer != nullptr && multiplayer->IsMultiplayer() ? multiplayer : nullptr;
-}
-
 } // namespace
 
 CDoorAIComponent::CDoorAIComponent(CGameObject* owner) : IComponent(owner) {
@@ -42,7 +37,7 @@ const CComponentDoorAI* CDoorAIComponent::GetDoorData() const {
 }
 
 bool CDoorAIComponent::IsHost() const {
-    const GameMpManager* multiplayer = Session();
+    const GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     return multiplayer != nullptr && multiplayer->IsServer();
 }
 
@@ -143,7 +138,7 @@ void CDoorAIComponent::OnNodesChanged() {
 }
 
 void CDoorAIComponent::Update(int /*elapsedMs*/) {
-    GameMpManager* multiplayer = Session();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     if (m_firstUpdate) {
         m_firstUpdate = false;
         SyncCollision();
@@ -202,7 +197,7 @@ void CDoorAIComponent::UpdateLock(bool request) {
     }
     if (locked != m_reportedLock) {
         if (IsHost()) {
-            Session()->SendDoorState(m_owner, locked ? CODE_LOCK : CODE_UNLOCK);
+            GameMpManager::GetMultiplayerGame()->SendDoorState(m_owner, locked ? CODE_LOCK : CODE_UNLOCK);
         }
         m_reportedLock = locked;
     }
@@ -229,7 +224,7 @@ bool CDoorAIComponent::IsSomeoneNear(int32_t distanceSquared) const {
     const auto reach = static_cast<float>(distanceSquared);
     const vantor::core::vector3df& position = m_owner->GetPosition();
     auto counts = [&](const CGameObject* candidate) { return candidate != nullptr && IsInDoorZones(*candidate); };
-    if (GameMpManager* multiplayer = Session()) {
+    if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         for (const MpPlayer& player : multiplayer->GetPlayers()) {
             if (player.active && counts(player.gameObject) &&
                 player.gameObject->GetPosition().getDistanceFromSQ(position) <= reach) {

@@ -54,14 +54,9 @@ void SetVector(float (&out)[3], const vector3df& v) {
     out[2] = v.Z;
 }
 
-vector3df Normalised(const vector3df& v) {
+vector3df NormalisedOrZero(const vector3df& v) {
     const float length = v.getLength();
     return length != 0.0f ? v / length : v;
-}
-
-GameMpManager* Session() {
-    GameMpManager* multiplayer = GameMpManager::Get();
-    return multiplayer != nullptr && multiplayer->IsMultiplayer() ? multiplayer : nullptr;
 }
 
 } // namespace
@@ -183,7 +178,7 @@ void CGrenadeComponent::NewSpin(int minimum, int maximum) {
     vector3df axis(static_cast<float>(RandomRange(-100, 100)) * 0.01f,
                    static_cast<float>(RandomRange(-100, 100)) * 0.01f,
                    static_cast<float>(RandomRange(-100, 100)) * 0.01f);
-    axis = Normalised(axis);
+    axis = NormalisedOrZero(axis);
     const float angle = static_cast<float>(RandomRange(minimum, maximum)) * 0.01f * 0.5f;
     const float s = std::sin(angle);
     m_spin = quaternion(axis.X * s, axis.Y * s, axis.Z * s, std::cos(angle));
@@ -201,7 +196,7 @@ void CGrenadeComponent::PlaySoundAt(int32_t soundId, const vector3df& position, 
 }
 
 int32_t CGrenadeComponent::ParticipantIndexOfThrower() const {
-    GameMpManager* multiplayer = Session();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     const MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_thrower) : nullptr;
     return player != nullptr ? player->playerIndex : -1;
 }
@@ -214,7 +209,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
     }
     const vector3df start = m_owner->GetSceneNode()->getAbsolutePosition();
     m_thrower = thrower;
-    if (GameMpManager* multiplayer = Session()) {
+    if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         const bool local = multiplayer->IsLocalConnection();
         if (local) {
             m_throwerPlayerIndex = multiplayer->GetMyPlayerId();
@@ -230,7 +225,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
     m_owner->StorePreviousPosition();
     const float k = direction.dotProduct(second);
     m_speed = k > 0.0f ? data->ThrowSpeed + data->ThrowSpeed * k : data->ThrowSpeed;
-    m_velocity = Normalised(direction) * m_speed;
+    m_velocity = NormalisedOrZero(direction) * m_speed;
     NewSpin(10, 40);
     m_gravity = {0.0f, 0.0f, -kGravity};
     m_drag = data->Drag;
@@ -238,7 +233,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
     m_timerMs = 0;
     m_carrier = nullptr;
     m_carrierVelocity = vector3df();
-    if (Session() == nullptr && thrower != nullptr) {
+    if (GameMpManager::GetMultiplayerGame() == nullptr && thrower != nullptr) {
         if (thrower->IsPlayer()) {
             const CLevel* level = GetLevel();
             const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
@@ -284,8 +279,8 @@ void CGrenadeComponent::ThrowAt(const vector3df& target) {
     m_drag = data->Drag;
     m_state = STATE_FLYING;
     m_timerMs = 0;
-    if (GameMpManager* multiplayer = Session()) {
-        const vector3df direction = Normalised(m_velocity);
+    if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
+        const vector3df direction = NormalisedOrZero(m_velocity);
         if (multiplayer->IsLocalConnection()) {
             multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0,
                                                     static_cast<int32_t>(m_speed), -1, -1, -1);
@@ -304,10 +299,10 @@ void CGrenadeComponent::ThrowFromNetwork(const vector3df& position, const vector
     }
     m_reportId = reportId;
     ArriveFromNetwork(position, playerIndex);
-    GameMpManager* multiplayer = Session();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     float k = second.dotProduct(direction);
     k = k > 0.0f ? k * data->ThrowSpeed : 0.0f;
-    m_velocity = Normalised(direction);
+    m_velocity = NormalisedOrZero(direction);
     NewSpin(10, 40);
     m_gravity = {0.0f, 0.0f, -kGravity};
     m_speed = speed != 0.0f ? speed : k + data->ThrowSpeed;
@@ -326,7 +321,7 @@ void CGrenadeComponent::ArriveFromNetwork(const vector3df& position, int32_t pla
         node->setPosition(position);
         AddToSceneRoot(node);
     }
-    GameMpManager* multiplayer = Session();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     // A player index the session does not know leaves the grenade without a thrower.
     m_thrower = multiplayer != nullptr && multiplayer->IsPlayerActive(playerIndex)
                     ? multiplayer->GetPlayer(playerIndex).gameObject
@@ -398,7 +393,7 @@ void CGrenadeComponent::Fly(int elapsedMs) {
     }
     m_timerMs += elapsedMs;
     CGameObject* const ignoreOwner[] = {m_owner, nullptr};
-    if (Session() == nullptr && m_carrier != nullptr && level != nullptr) {
+    if (GameMpManager::GetMultiplayerGame() == nullptr && m_carrier != nullptr && level != nullptr) {
         vector3df point;
         vector3df normal;
         if (level->RayCast(m_owner->GetPosition() + vector3df(0.0f, 0.0f, 0.2f), {0.0f, 0.0f, -4.8f}, point, normal, 1,
@@ -454,7 +449,7 @@ void CGrenadeComponent::Fly(int elapsedMs) {
         }
     }
 
-    GameMpManager* multiplayer = Session();
+    GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     vector3df point;
     vector3df normal;
     bool hit = false;
@@ -565,8 +560,8 @@ void CGrenadeComponent::Stick(const vector3df& point, const vector3df& normal) {
 }
 
 void CGrenadeComponent::Bounce(const vector3df& from, vector3df& to, const vector3df& point, const vector3df& normal) {
-    to = point - Normalised(to - from) * 0.05f;
-    const vector3df n = Normalised(normal);
+    to = point - NormalisedOrZero(to - from) * 0.05f;
+    const vector3df n = NormalisedOrZero(normal);
     m_velocity = (m_velocity - n * (2.0f * m_velocity.dotProduct(n))) * 0.5f;
     NewSpin(30, 70);
     if (m_velocity.getLengthSQ() >= 0.01f) {
@@ -681,7 +676,7 @@ void CGrenadeComponent::OnEvent(const EventRecord* event, EventManager* /*sender
         if (!m_owner->IsTakenFromPool()) {
             return;
         }
-        if (Session() != nullptr) {
+        if (GameMpManager::GetMultiplayerGame() != nullptr) {
             const int32_t index = ParticipantIndexOfThrower();
             if (index < 0 || index != static_cast<const EvDetonate*>(event)->playerIndex) {
                 return;

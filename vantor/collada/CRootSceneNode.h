@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
@@ -21,7 +22,6 @@ class ISceneNodeAnimator;
 
 namespace vantor::collada {
 
-class CColladaCameraSceneNode;
 class CMorphingMesh;
 class CRootSceneNode;
 class CSkinnedMesh;

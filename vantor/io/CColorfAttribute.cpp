@@ -7,7 +7,7 @@ namespace vantor::io {
 namespace {
 
 // The float nearest 1/255 (bit pattern 0x3B808081).
-constexpr float kByteToUnit = 0.003921569f;
+constexpr float kColourByteToUnit = 0.003921569f;
 
 uint32_t packedColor(video::SColor color) {
     return color.getBlue() << 24 | color.getGreen() << 16 | color.getRed() << 8 | color.getAlpha();
@@ -25,7 +25,7 @@ float CColorfAttribute::getFloat() const {
 
 void CColorfAttribute::setInt(int32_t value) {
     const auto packed = static_cast<uint32_t>(value);
-    const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFF) * kByteToUnit; };
+    const auto channel = [packed](int shift) { return static_cast<float>((packed >> shift) & 0xFF) * kColourByteToUnit; };
     setComponents({channel(8), channel(16), channel(24), channel(0)});
 }
 

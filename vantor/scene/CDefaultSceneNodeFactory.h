@@ -3,6 +3,7 @@
 #include "vantor/core/stringc.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/scene/ISceneNodeFactory.h"
+#include "vantor/scene/IShadowVolumeSceneNode.h"
 
 #include <vector>
 
@@ -16,7 +17,6 @@ class CSceneManager;
 
 constexpr uint32_t ESNT_CUBE = makeTypeCode('c', 'u', 'b', 'e');
 constexpr uint32_t ESNT_SPHERE = makeTypeCode('s', 'p', 'h', 'r');
-constexpr uint32_t ESNT_SHADOW_VOLUME = makeTypeCode('s', 'h', 'd', 'w');
 constexpr uint32_t ESNT_BILLBOARD = makeTypeCode('b', 'i', 'l', 'l');
 
 // The factory every scene manager registers first: the engine's built-in node kinds by type code or by the

@@ -17,7 +17,7 @@ namespace gl1 = detail::fixedgl;
 
 namespace {
 
-constexpr uint8_t kNoStream = 255;
+constexpr uint8_t kNoVertexArrayStream = 255;
 
 constexpr GLenum kValueTypes[EVAVT_COUNT] = {GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
                                              GL_INT,  GL_UNSIGNED_INT,  GL_FLOAT};
@@ -32,7 +32,7 @@ const SVertexStream* usableStream(const CVertexStreams& streams, const uint8_t* 
         return nullptr;
     }
     const uint8_t index = attributeMap[attribute];
-    if (index == kNoStream || index >= streams.getStreamCount()) {
+    if (index == kNoVertexArrayStream || index >= streams.getStreamCount()) {
         return nullptr;
     }
     const SVertexStream& stream = streams[index];
@@ -84,7 +84,7 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
         const bool fromNormal = m_cache.units[unit].texGenMode != SFixedGLShaderVertexState::ETGM_NONE;
         const uint32_t attribute = fromNormal ? uint32_t(EVA_NORMAL) : EVA_TEXCOORD0 + texCoordSet++;
         const uint8_t index = attributeMap[attribute];
-        if (index == kNoStream) {
+        if (index == kNoVertexArrayStream) {
             missingTexCoords(unit);
             continue;
         }

@@ -17,12 +17,12 @@ namespace vantor::video {
 
 namespace {
 
-constexpr uint32_t bit(uint32_t type) {
+constexpr uint32_t valueTypeBit(uint32_t type) {
     return 1u << type;
 }
-constexpr uint32_t kSamplerTypes = bit(ESPVT_SAMPLER1D) | bit(ESPVT_SAMPLER2D) | bit(ESPVT_SAMPLER3D) |
-                                   bit(ESPVT_SAMPLERCUBE) | bit(ESPVT_SAMPLERRECT);
-constexpr uint32_t kColorTypes = bit(ESPVT_FLOAT4) | bit(ESPVT_COLOR) | bit(ESPVT_COLORF);
+constexpr uint32_t kSamplerTypes = valueTypeBit(ESPVT_SAMPLER1D) | valueTypeBit(ESPVT_SAMPLER2D) | valueTypeBit(ESPVT_SAMPLER3D) |
+                                   valueTypeBit(ESPVT_SAMPLERCUBE) | valueTypeBit(ESPVT_SAMPLERRECT);
+constexpr uint32_t kColorTypes = valueTypeBit(ESPVT_FLOAT4) | valueTypeBit(ESPVT_COLOR) | valueTypeBit(ESPVT_COLORF);
 
 constexpr std::size_t alignUp(std::size_t size, std::size_t alignment) {
     return (size + alignment - 1) / alignment * alignment;
@@ -164,7 +164,7 @@ const SShaderParameterDef* CMaterial::find(uint16_t index, uint32_t element, uin
     }
     const SShaderParameterDef& parameter = m_renderer->getParameter(index);
     if (element >= parameter.arraySize || parameter.valueType >= ESPVT_COUNT ||
-        (acceptedTypes & bit(parameter.valueType)) == 0) {
+        (acceptedTypes & valueTypeBit(parameter.valueType)) == 0) {
         return nullptr;
     }
     return &parameter;
@@ -175,7 +175,7 @@ uint8_t* CMaterial::elementOf(const SShaderParameterDef& parameter, uint32_t ele
 }
 
 bool CMaterial::setBytes(uint16_t index, uint32_t element, E_SHADER_PARAMETER_VALUE_TYPE type, const void* value) {
-    const SShaderParameterDef* parameter = find(index, element, bit(type));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(type));
     if (parameter == nullptr) {
         return false;
     }
@@ -189,7 +189,7 @@ bool CMaterial::setBytes(uint16_t index, uint32_t element, E_SHADER_PARAMETER_VA
 }
 
 bool CMaterial::getBytes(uint16_t index, uint32_t element, E_SHADER_PARAMETER_VALUE_TYPE type, void* value) const {
-    const SShaderParameterDef* parameter = find(index, element, bit(type));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(type));
     if (parameter == nullptr) {
         return false;
     }
@@ -265,7 +265,7 @@ bool CMaterial::getParameterColor(uint16_t index, uint32_t element, SColor& valu
 }
 
 bool CMaterial::setParameterColorf(uint16_t index, uint32_t element, const SColorf& value) {
-    const SShaderParameterDef* parameter = find(index, element, bit(ESPVT_COLORF));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(ESPVT_COLORF));
     if (parameter == nullptr) {
         return false;
     }
@@ -286,7 +286,7 @@ bool CMaterial::getParameterColorf(uint16_t index, uint32_t element, SColorf& va
 }
 
 bool CMaterial::setParameterMatrix(uint16_t index, uint32_t element, const core::matrix4& value) {
-    const SShaderParameterDef* parameter = find(index, element, bit(ESPVT_FLOAT4X4));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(ESPVT_FLOAT4X4));
     if (parameter == nullptr) {
         return false;
     }
@@ -296,7 +296,7 @@ bool CMaterial::setParameterMatrix(uint16_t index, uint32_t element, const core:
 }
 
 bool CMaterial::getParameterMatrix(uint16_t index, uint32_t element, core::matrix4& value) const {
-    const SShaderParameterDef* parameter = find(index, element, bit(ESPVT_FLOAT4X4));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(ESPVT_FLOAT4X4));
     if (parameter == nullptr) {
         return false;
     }
@@ -325,7 +325,7 @@ bool CMaterial::getParameterTexture(uint16_t index, uint32_t element, Ptr<ITextu
 }
 
 bool CMaterial::setParameterLight(uint16_t index, uint32_t element, CLight* light) {
-    const SShaderParameterDef* parameter = find(index, element, bit(ESPVT_LIGHT));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(ESPVT_LIGHT));
     if (parameter == nullptr) {
         return false;
     }
@@ -336,7 +336,7 @@ bool CMaterial::setParameterLight(uint16_t index, uint32_t element, CLight* ligh
 }
 
 bool CMaterial::getParameterLight(uint16_t index, uint32_t element, Ptr<CLight>& light) const {
-    const SShaderParameterDef* parameter = find(index, element, bit(ESPVT_LIGHT));
+    const SShaderParameterDef* parameter = find(index, element, valueTypeBit(ESPVT_LIGHT));
     if (parameter == nullptr) {
         return false;
     }
@@ -418,7 +418,7 @@ bool CMaterial::setParameterArrayCvt(uint16_t index, E_SHADER_PARAMETER_VALUE_TY
 
 bool CMaterial::setParameterRaw(uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE type, const void* source,
                                 uint32_t stride) {
-    const SShaderParameterDef* parameter = find(index, 0, type < ESPVT_COUNT ? bit(type) : 0);
+    const SShaderParameterDef* parameter = find(index, 0, type < ESPVT_COUNT ? valueTypeBit(type) : 0);
     if (parameter == nullptr || !detail::setParameterArray(*parameter, m_values, type, source, stride)) {
         return false;
     }

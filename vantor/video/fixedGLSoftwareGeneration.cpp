@@ -16,7 +16,7 @@ namespace vantor::video {
 
 namespace {
 
-constexpr uint8_t kNoStream = 255;
+constexpr uint8_t kNoGeneratedStream = 255;
 
 // Failure texts of one stream: missing from the attribute map, not float, without a client copy.
 struct SStreamRequirement {
@@ -56,7 +56,7 @@ struct SFloat3Reader {
 const char* findFloat3Stream(const SStreamRequirement& requirement, const CVertexStreams& streams,
                              const uint8_t* attributeMap, const CPrimitiveStream& primitives, SFloat3Reader& reader) {
     const uint8_t index = attributeMap[requirement.attribute];
-    if (index == kNoStream || index >= streams.getStreamCount()) {
+    if (index == kNoGeneratedStream || index >= streams.getStreamCount()) {
         return requirement.missing;
     }
     const SVertexStream& stream = streams[index];
