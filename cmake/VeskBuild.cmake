@@ -142,11 +142,12 @@ target_link_libraries(vesk_program_pch PRIVATE Threads::Threads)
 target_precompile_headers(vesk_program_pch PRIVATE ${VESK_PRODUCT_HEADERS})
 
 # Sources compiled together: every library and program compiles its sources in batches through
-# generated files that include a few of them, so the project headers they share are parsed, and their
-# inline templates instantiated and compiled, once per batch instead of once per file (about half the
-# build's CPU time). A file's helpers in unnamed namespaces therefore need names distinct from those of
-# the other files of its target. 1 compiles each file on its own (quicker rebuilds after a one-file
-# edit). Test suites use their own size (VESK_TEST_BATCH_SIZE).
+# generated files that include up to 32 of them, so the headers they share are loaded and parsed, and
+# their inline templates instantiated and compiled, once per batch instead of once per file (the engine
+# and game libraries took 168 CPU-s in batches of 16, 125 in batches of 32). A file's helpers in unnamed
+# namespaces therefore need names distinct from those of the other files of its target. 1 compiles each
+# file on its own (quicker rebuilds after a one-file edit). Test suites use their own size
+# (VESK_TEST_BATCH_SIZE).
 set(VESK_UNITY_BATCH_SIZE 32 CACHE STRING "Sources of a library or program compiled together in one generated source")
 if(VESK_UNITY_BATCH_SIZE GREATER 1)
     set(CMAKE_UNITY_BUILD ON)
