@@ -223,10 +223,18 @@ int main(int argc, char** argv) {
         return finish(1, "the second screen has no window");
     }
     // Without a window manager both windows open centred, the second one over the main window's middle:
-    // it goes to the screen's bottom-right corner so that the main window can be read whole.
+    // it goes to the screen's bottom-right corner so that the main window can be read whole. SDL can
+    // replace a window while it sets up (more likely on a loaded machine), and the new one opens centred
+    // again, so it is moved again before every look at the main window.
     const Screen* screen = DefaultScreenOfDisplay(display);
-    XMoveWindow(display, second, WidthOfScreen(screen) - 320, HeightOfScreen(screen) - 240);
-    XSync(display, False);
+    const auto moveSecondWindowAway = [&] {
+        second = FindWindow(display, "Vesk 3 - second screen");
+        if (second != 0) {
+            XMoveWindow(display, second, WidthOfScreen(screen) - 320, HeightOfScreen(screen) - 240);
+            XSync(display, False);
+        }
+    };
+    moveSecondWindowAway();
     if (!WaitFor([&] { return std::filesystem::exists(picture) && std::filesystem::file_size(picture) > 0; }, 60.0)) {
         return finish(1, "the program wrote no picture");
     }
@@ -242,6 +250,7 @@ int main(int argc, char** argv) {
     WaitFor(
         [&] {
             // Looked up again each time: SDL can replace the window it first made while it sets up.
+            moveSecondWindowAway();
             window = FindWindow(display, "Vesk 3");
             XWindowAttributes attributes{};
             if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
