@@ -178,6 +178,7 @@ TEST(fixedGLSoftwareGeneration, SphereMapCoordinatesFollowTheModelViewFromTheFir
     float generated[4];
     std::memcpy(generated, buffer, sizeof generated);
     core::releaseProcessBuffer(buffer);
+    buffer = nullptr; // softTexGen releases the slot's buffer before it writes a new one
     // The same formula over vertices 1 and 2 alone: element 0 is vertex 1.
     float expected[4];
     generateSphereMapTexCoords(modelView, nullptr, 2, mesh.floats.data() + 12, 48, mesh.floats.data() + 12 + 9, 48,
