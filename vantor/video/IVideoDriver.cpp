@@ -66,7 +66,11 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
 }
 
 void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
-    m_ownGlobalParameters.reset();
+    // The own manager does not release what it holds (the own default light among it) by itself.
+    if (m_ownGlobalParameters != nullptr) {
+        m_ownGlobalParameters->releaseAllParameterValues();
+        m_ownGlobalParameters.reset();
+    }
     m_globalParameters = parent.m_globalParameters;
     m_ownershipFlags &= ~kOwnsGlobalParameterManager;
     m_defaultLight = parent.m_defaultLight;

@@ -101,6 +101,26 @@ TEST(CNullDriver, ABatchDriverSharesItsParentsParametersAndHasItsOwnShaders) {
     EXPECT_EQ(parent->getGlobalMaterialParameterManager()->getDriver(), parent.get());
 }
 
+// A null driver that keeps the default light it made before it takes its parent's resources.
+class CSharingDriver final : public CNullDriver {
+public:
+    explicit CSharingDriver(IVideoDriver& parent) : CNullDriver(nullptr, {64, 64}), ownLight(getDefaultLight()) {
+        shareParentResources(parent);
+    }
+    Ptr<CLight> ownLight;
+};
+
+TEST(CNullDriver, TakingTheParentsResourcesReleasesTheOwnDefaultLight) {
+    Ptr<CNullDriver> parent(new CNullDriver(nullptr, {64, 64}));
+    const int32_t parentLightReferences = parent->getDefaultLight()->getReferenceCount();
+    Ptr<CSharingDriver> sharing(new CSharingDriver(*parent));
+    EXPECT_EQ(sharing->getDefaultLight(), parent->getDefaultLight());
+    // Neither the driver nor the parameter manager it had keeps its own light.
+    EXPECT_EQ(sharing->ownLight->getReferenceCount(), 1);
+    sharing = nullptr;
+    EXPECT_EQ(parent->getDefaultLight()->getReferenceCount(), parentLightReferences);
+}
+
 // The batch driver gathers geometry of its own: it has the immediate draws' scratch set and two batch buffers
 // of the device's sizes, the first current. The null driver has neither.
 TEST(CNullDriver, ABatchDriverHasScratchBuffersAndTwoBatchBuffersOfTheDevicesSizes) {
