@@ -24,10 +24,11 @@ class CStreamMappings {
 public:
     CStreamMappings(const video::CVertexStreams& streams, uint32_t access) : m_streams(streams), m_access(access) {}
 
-    // The data of the vertex at the stream, or null when the stream has no buffer or cannot be mapped.
-    uint8_t* vertexData(uint8_t position, uint32_t vertex) {
+    // The data of the vertex at the stream, or null when the stream's buffer does not hold elementBytes at each of
+    // count vertices from that vertex on, or cannot be mapped.
+    uint8_t* vertexData(uint8_t position, uint32_t vertex, uint32_t count, uint32_t elementBytes) {
         const video::SVertexStream& stream = m_streams[position];
-        if (!stream.buffer) {
+        if (!video::holdsVertices(stream, vertex, count, elementBytes)) {
             return nullptr;
         }
         video::CBufferMapping& mapping = m_mappings[position];
@@ -242,6 +243,19 @@ bool isWrittenTexCoord(uint32_t attribute) {
     return attribute >= video::EVA_TEXCOORD0 && attribute < video::EVA_TEXCOORD0 + 8;
 }
 
+// Bytes of one element that the copiers read (or, for floats, write) for the attribute: three components of
+// positions and directions, two of texture coordinates, the four bytes of a colour and the one of an instance id.
+uint32_t copiedBytes(uint32_t attribute, uint32_t valueType) {
+    const uint32_t componentSize = video::getVertexAttributeValueTypeSize(valueType);
+    if (attribute == video::EVA_POSITION || isDirection(attribute)) {
+        return 3 * componentSize;
+    }
+    if (isWrittenTexCoord(attribute)) {
+        return 2 * componentSize;
+    }
+    return attribute == video::EVA_COLOR0 ? 4 : 1;
+}
+
 // The material's first "Diffuse Color" as a colour, white without one.
 uint32_t diffuseColorOf(const video::CMaterial& material) {
     const video::CMaterialRenderer& renderer = *material.getMaterialRenderer();
@@ -290,12 +304,12 @@ void overrideVertexStreams(const uint8_t* sourceMap, const video::CVertexStreams
         uint8_t* out = nullptr;
         if (s != CVertexAttributeMap::kNoStream && source[s].buffer) {
             const video::SVertexStream& from = source[s];
-            const uint8_t* in = sourceMappings.vertexData(s, first);
-            out = destinationMappings.vertexData(d, destinationFirst);
+            const uint32_t kind = from.attribute;
+            const uint8_t* in = sourceMappings.vertexData(s, first, count, copiedBytes(kind, from.componentType));
+            out = destinationMappings.vertexData(d, destinationFirst, count, copiedBytes(kind, video::EVAVT_FLOAT));
             if (in == nullptr || out == nullptr) {
                 continue;
             }
-            const uint32_t kind = from.attribute;
             if (kind == video::EVA_POSITION) {
                 matrix4 transform = world;
                 if (source.isQuantized(video::EVA_POSITION)) {
@@ -325,7 +339,7 @@ void overrideVertexStreams(const uint8_t* sourceMap, const video::CVertexStreams
             attribute != video::EVA_INSTANCE_ID) {
             continue;
         }
-        out = destinationMappings.vertexData(d, destinationFirst);
+        out = destinationMappings.vertexData(d, destinationFirst, count, copiedBytes(attribute, video::EVAVT_FLOAT));
         if (out == nullptr) {
             continue;
         }

@@ -19,7 +19,8 @@ namespace vantor::core {
 //
 // The attributes written are the inputs of the shader of the technique's first pass that are in the
 // destination's mask and in attributeMask. The maps give each attribute's stream position in its set (255:
-// absent). Streams without a buffer are skipped; value types the copiers do not read write nothing.
+// absent). Streams without a buffer, and streams whose buffer does not hold the whole range, are skipped;
+// value types the copiers do not read write nothing.
 void overrideVertexStreams(const uint8_t* sourceMap, const video::CVertexStreams& source, uint32_t first, uint32_t end,
                            const uint8_t* destinationMap, video::CVertexStreams& destination,
                            const video::CMaterial& material, uint8_t technique, const video::IVideoDriver& driver,

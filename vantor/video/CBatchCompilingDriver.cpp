@@ -135,10 +135,10 @@ void CBatchCompilingDriver::appendChunk(const SBatchChunk& chunk, CMaterial& mat
     const uint32_t stride = buffer.getVertexStride();
     const uint32_t indexSize = buffer.getIndexSize();
     const bool shortIndices = indexSize == 2;
-    if (primitives.endVertex < primitives.firstVertex || indexSize == 0 ||
+    if (!chunk.first->holdsVertexRange(primitives.firstVertex, primitives.endVertex) || indexSize == 0 ||
         uint64_t{vertexCount} * stride > m_vertexCapacity || uint64_t{triangleIndices} * indexSize > m_indexCapacity ||
         (shortIndices && vertexCount > kMaxShortIndexedVertices)) {
-        // Larger than an empty batch: it can never be appended.
+        // Outside its vertex buffers, or larger than an empty batch: it can never be appended.
         return;
     }
     const uint32_t room = (m_vertexCapacity - buffer.getVertexBytesUsed()) / stride;

@@ -24,17 +24,9 @@ void clearStream(SVertexStream& stream) {
     stream.stride = 0;
 }
 
-uint32_t elementSize(const SVertexStream& stream) {
-    return stream.componentCount * getVertexAttributeValueTypeSize(stream.componentType);
-}
-
-// Whether count elements from vertex first on lie inside the stream's buffer (sums in 64 bits).
+// Whether count elements from vertex first on lie inside the stream's buffer.
 bool rangeFitsBuffer(const SVertexStream& stream, uint32_t first, uint32_t count) {
-    if (count == 0) {
-        return true;
-    }
-    const uint64_t last = uint64_t(stream.offset) + uint64_t(first + uint64_t(count) - 1) * stream.stride;
-    return last + elementSize(stream) <= stream.buffer->getSize();
+    return holdsVertices(stream, first, count, getElementSize(stream));
 }
 
 } // namespace
@@ -146,6 +138,18 @@ uint32_t CVertexStreams::getBoundAttributeMask() const {
         }
     }
     return mask;
+}
+
+bool CVertexStreams::holdsVertexRange(uint32_t first, uint32_t end) const {
+    if (end < first) {
+        return false;
+    }
+    for (const SVertexStream* stream = begin(); stream != this->end(); ++stream) {
+        if (stream->buffer && !rangeFitsBuffer(*stream, first, end - first)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CVertexStreams::computePositionBoundingBox(uint32_t first, uint32_t end, core::aabbox3df& box) const {
@@ -260,7 +264,7 @@ uint32_t CVertexStreams::copyVertices(const CVertexStreams& source, uint32_t sou
             static_cast<const uint8_t*>(from.buffer->mapRange(IBuffer::kAccessRead, 0, IBuffer::kRangeNone));
         auto* write = static_cast<uint8_t*>(to.buffer->mapRange(IBuffer::kAccessWrite, 0, IBuffer::kRangeNone));
         if (read != nullptr && write != nullptr) {
-            const uint32_t size = elementSize(to);
+            const uint32_t size = getElementSize(to);
             read += from.offset + uint64_t(sourceFirst) * from.stride;
             write += to.offset + uint64_t(destinationFirst) * to.stride;
             for (uint32_t i = 0; i < count; ++i, read += from.stride, write += to.stride) {

@@ -91,6 +91,10 @@ public:
     // The attributes whose stream has a buffer.
     uint32_t getBoundAttributeMask() const;
 
+    // Whether the buffer of every stream that has one holds the elements of vertices [first, end); false for a
+    // range that ends before it starts.
+    bool holdsVertexRange(uint32_t first, uint32_t end) const;
+
     // The box of positions [first, end) read through the position stream (decoded through slot 0 when the
     // positions are quantised). Nothing is written when the position stream has no buffer or the range does not
     // lie inside it.

@@ -144,10 +144,11 @@ void IVideoDriver::appendToBatch(const CVertexStreams* streams, const CPrimitive
                (buffer.getIndexCapacity() - buffer.getIndexBytesUsed()) / buffer.getIndexSize() >= 3 * triangles &&
                buffer.getUsedVertexCount() + vertexCount <= kMaxBatchVertices;
     };
-    const bool batchable = primitives.endVertex >= primitives.firstVertex && vertexCount <= m_batchVertexLimit &&
-                           primitives.primitiveType >= EPT_TRIANGLE_STRIP && primitives.primitiveType < EPT_COUNT &&
-                           triangles != 0 && (!primitives.isIndexed() || primitives.indexType == EIT_16BIT) &&
-                           fitsEmpty(*getCurrentBatchBuffer());
+    // A vertex range past the streams' buffers would be copied from outside them: such a draw is drawn as it is.
+    const bool batchable =
+        streams->holdsVertexRange(primitives.firstVertex, primitives.endVertex) && vertexCount <= m_batchVertexLimit &&
+        primitives.primitiveType >= EPT_TRIANGLE_STRIP && primitives.primitiveType < EPT_COUNT && triangles != 0 &&
+        (!primitives.isIndexed() || primitives.indexType == EIT_16BIT) && fitsEmpty(*getCurrentBatchBuffer());
     const bool keepOpen = (m_enabledFeatures & EDF_BATCH_KEEP_OPEN) != 0;
     const auto drawAtOnce = [&](bool flush) {
         if (flush) {

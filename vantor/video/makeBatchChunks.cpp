@@ -1,6 +1,5 @@
 #include "vantor/video/makeBatchChunks.h"
 
-#include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMapBufferScope.h"
 
@@ -12,10 +11,6 @@
 namespace vantor::video {
 
 namespace {
-
-uint32_t getElementSize(const SVertexStream& stream) {
-    return stream.componentCount * getVertexAttributeValueTypeSize(stream.componentType);
-}
 
 // A buffer of the size in client memory the buffer owns.
 Ptr<IBuffer> makeClientBuffer(IVideoDriver& driver, E_BUFFER_TYPE type, uint32_t size) {

@@ -105,11 +105,13 @@ public:
         streams->setVertexCount(buffer->getSize() / stride);
         return streams;
     }
-    static video::CPrimitiveStream primitives(uint16_t type, uint32_t count, const Ptr<video::IBuffer>& indices = {}) {
+    // count vertices from vertex 0, or count indices naming vertices [0, vertexEnd).
+    static video::CPrimitiveStream primitives(uint16_t type, uint32_t count, const Ptr<video::IBuffer>& indices = {},
+                                              uint32_t vertexEnd = 0) {
         video::CPrimitiveStream stream;
         stream.indexBuffer = indices;
         stream.count = count;
-        stream.endVertex = count;
+        stream.endVertex = indices != nullptr ? vertexEnd : count;
         stream.indexType = indices != nullptr ? video::EIT_16BIT : video::EIT_NONE;
         stream.primitiveType = type;
         return stream;

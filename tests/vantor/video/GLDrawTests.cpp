@@ -44,7 +44,8 @@ public:
         m_test.clear();
         m_test.useFlatColor(255, 255, 255);
         const Ptr<IBuffer> indexBuffer = indices.empty() ? nullptr : m_test.makeIndexBuffer(indices, indexUsage);
-        driver.drawImpl(m_streams.get(), GLDrawTest::primitives(type, count, indexBuffer), nullptr);
+        driver.drawImpl(m_streams.get(), GLDrawTest::primitives(type, count, indexBuffer, m_streams->getVertexCount()),
+                        nullptr);
         return m_test.readPixels();
     }
 
@@ -166,8 +167,10 @@ TEST_P(GLDrawSubmissionTest, OutlinesAndPointsMatchTheirDirectDraws) {
             for (const std::vector<uint16_t>& polygon : test.polygons) {
                 const Ptr<IBuffer> loop = makeIndexBuffer(polygon);
                 Ptr<CVertexStreams> streams = makeStreams(makeVertexBuffer(test.vertices), false);
-                driver.drawImpl(streams.get(), primitives(EPT_LINE_LOOP, static_cast<uint32_t>(polygon.size()), loop),
-                                nullptr);
+                driver.drawImpl(
+                    streams.get(),
+                    primitives(EPT_LINE_LOOP, static_cast<uint32_t>(polygon.size()), loop, streams->getVertexCount()),
+                    nullptr);
             }
             const std::vector<uint32_t> outlines = readPixels();
             const std::vector<uint32_t> points = drawing.draw(driver, EPT_POINTS, count);

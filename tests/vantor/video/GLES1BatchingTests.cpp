@@ -84,7 +84,7 @@ TEST_P(GLES1BatchingTest, BatchedAndUnbatchedDrawsGiveTheSamePicture) {
     (*streams)[1] = {buffer, 12, EVA_TEXCOORD0, EVAVT_FLOAT, 2, sizeof(SQuadVertex)};
     (*streams)[2] = {buffer, 20, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, sizeof(SQuadVertex)};
     streams->setVertexCount(static_cast<uint32_t>(vertices.size()));
-    const CPrimitiveStream quad = primitives(EPT_TRIANGLES, 6, makeIndexBuffer({0, 1, 2, 0, 2, 3}));
+    const CPrimitiveStream quad = primitives(EPT_TRIANGLES, 6, makeIndexBuffer({0, 1, 2, 0, 2, 3}), 4);
     CPrimitiveStream strip = primitives(EPT_TRIANGLE_STRIP, 66);
     strip.firstVertex = 4;
     strip.endVertex = 70;

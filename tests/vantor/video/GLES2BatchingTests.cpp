@@ -67,7 +67,7 @@ TEST_P(GLES2BatchingTest, BatchedAndUnbatchedDrawsGiveTheSamePicture) {
     const Ptr<CVertexStreams> quad = CVertexStreams::allocate(1u << EVA_POSITION);
     (*quad)[0] = {quadVertices, 0, EVA_POSITION, EVAVT_FLOAT, 3, 12};
     quad->setVertexCount(4);
-    const CPrimitiveStream quadTriangles = primitives(EPT_TRIANGLES, 6, makeIndexBuffer({0, 1, 2, 0, 2, 3}));
+    const CPrimitiveStream quadTriangles = primitives(EPT_TRIANGLES, 6, makeIndexBuffer({0, 1, 2, 0, 2, 3}), 4);
     // A zigzag strip of 66 vertices across the middle: too large for a batch.
     Vertices zigzag;
     for (int v = 0; v < 66; ++v) {

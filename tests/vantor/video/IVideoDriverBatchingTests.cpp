@@ -183,6 +183,9 @@ TEST_F(DriverBatchingTest, DrawsThatCannotBeBatchedAreDrawnAtOnce) {
     wideIndices.primitives.indexType = EIT_32BIT;
     BatchTestMesh empty = quad;
     empty.primitives.count = 0;
+    // Indices within the four vertices, but a vertex range two past the buffers' end.
+    BatchTestMesh pastItsBuffers = quad;
+    pastItsBuffers.primitives.endVertex = 6;
 
     struct SCase {
         const char* name;
@@ -191,8 +194,9 @@ TEST_F(DriverBatchingTest, DrawsThatCannotBeBatchedAreDrawnAtOnce) {
         std::size_t draws; // after the draw
     };
     const SCase cases[] = {
-        {"65 vertices", &large, false, 2}, {"lines", &lines, false, 2},      {"32-bit indices", &wideIndices, false, 2},
-        {"kept open", &large, true, 1},    {"no indices", &empty, false, 0},
+        {"65 vertices", &large, false, 2},          {"lines", &lines, false, 2},
+        {"32-bit indices", &wideIndices, false, 2}, {"kept open", &large, true, 1},
+        {"no indices", &empty, false, 0},           {"vertex range past its buffers", &pastItsBuffers, false, 2},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

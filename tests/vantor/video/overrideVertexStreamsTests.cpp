@@ -109,4 +109,36 @@ TEST_F(OverrideVertexStreamsTest, AnEmptyRangeWritesNothing) {
     }
 }
 
+// Only ranges the buffers hold are read and written: a range ending exactly at a buffer's end is copied whole,
+// one vertex further leaves the stream out, and so does a destination range past the destination's end.
+TEST_F(OverrideVertexStreamsTest, CopiesOnlyRangesTheBuffersHold) {
+    const BatchTestMesh mesh(*driver, {1, 2, 3, 4, 5, 6}, {0.5f, 0.25f, 1, 1}, {0, 1, 0});
+    struct SCase {
+        const char* name;
+        uint32_t end;
+        uint32_t destinationFirst;
+        bool copied;
+    };
+    const SCase cases[] = {
+        {"ends at the buffers' end", 2, 6, true},
+        {"one vertex past the source buffers", 3, 0, false},
+        {"one vertex past the destination buffer", 2, 7, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> untouched(kDestinationStride * 8, 0xAB);
+        std::memcpy((*destination)[0].buffer->getClientData(), untouched.data(), untouched.size());
+        copy(*mesh.streams, 0, c.end, c.destinationFirst);
+        if (c.copied) {
+            EXPECT_EQ(floatsOf(6), (std::array<float, 5>{1, 2, 3, 0.5f, 0.25f}));
+            EXPECT_EQ(floatsOf(7), (std::array<float, 5>{4, 5, 6, 1, 1}));
+        }
+        for (uint32_t v = c.copied ? 0 : c.destinationFirst; v < (c.copied ? 6 : 8); ++v) {
+            for (uint32_t i = 0; i < 20; ++i) {
+                ASSERT_EQ(vertex(v)[i], 0xAB) << "vertex " << v << " byte " << i;
+            }
+        }
+    }
+}
+
 } // namespace
