@@ -75,6 +75,8 @@ DesktopScreens::~DesktopScreens() {
     }
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's set-up beyond video (its D-Bus connections among it) goes with the last subsystem.
+    SDL_Quit();
 }
 
 void DesktopScreens::watch(Screen& screen, const std::shared_ptr<gl::CAEAGLLayer>& layer) {
