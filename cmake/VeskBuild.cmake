@@ -35,6 +35,9 @@ endif()
 # (a game test or fuzz replayer loaded 173 libraries instead of 7, a quarter second per start).
 add_compile_options(-ffunction-sections -fdata-sections)
 add_link_options(-Wl,--gc-sections)
+# A shared library only where the program still calls it after that (Debian's GCC does this by default,
+# clang does not).
+add_link_options(-Wl,--as-needed)
 
 option(VESK_SYSTEM_ALLOCATOR "Send every allocation to the system heap (sanitizer and valgrind builds)" OFF)
 set(VESK_SANITIZE "" CACHE STRING "Comma-separated -fsanitize= list for the whole build (address,undefined or thread)")
@@ -44,21 +47,13 @@ option(VESK_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 add_compile_options(-Wall -Wextra)
 
 # Debug information of the builds that have it: "full" (-g) where developers debug, "lines" (-g1:
-# backtraces with files and lines, no variables) on the CI path, where it builds about a third faster.
+# backtraces with files and lines, no variables) in the test build (scripts/test), which builds quicker.
 set(VESK_DEBUG_INFO "full" CACHE STRING "Debug information of Debug and RelWithDebInfo builds: full or lines")
 set_property(CACHE VESK_DEBUG_INFO PROPERTY STRINGS full lines)
 if(VESK_DEBUG_INFO STREQUAL "lines")
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 elseif(NOT VESK_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "VESK_DEBUG_INFO is full or lines, not ${VESK_DEBUG_INFO}")
-endif()
-
-# CI compiles the release builds with -Og instead of the build type's -O2 (scripts/test sets this): the
-# product code builds in about half the CPU time, and a failure steps well in a debugger. Developers' and
-# the benchmarks' builds keep -O2, where the speed figures are measured.
-option(VESK_DEBUG_OPTIMIZATION "Compile RelWithDebInfo and Release builds with -Og instead of -O2" OFF)
-if(VESK_DEBUG_OPTIMIZATION)
-    add_compile_options($<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
 endif()
 
 if(VESK_SANITIZE)

@@ -73,6 +73,8 @@ public:
     }
     void setMaterial(const Ptr<video::CMaterial>& material) { m_material = material; }
     const Ptr<video::CMaterial>& getRectangleMaterial() const { return m_material; }
+    // The node's own rotation stays reachable beside the spin's speed and offset.
+    using scene::ISceneNode::setRotation;
     void setRotation(float speed, float offset) {
         m_rotationSpeed = speed;
         m_rotationOffset = offset;

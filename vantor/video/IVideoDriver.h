@@ -58,7 +58,7 @@ class CGlobalMaterialParameterManager;
 class CMaterial;
 class CMaterialRendererManager;
 class CMaterialVertexAttributeMap;
-class CPrimitiveStream;
+struct CPrimitiveStream;
 class CTextureManager;
 class CVertexAttributeMap;
 class CVertexStreams;

@@ -130,7 +130,7 @@ struct CoreEvent {
             DisplayPayload display;
             InputPayload input;
             uint8_t bytes[124];
-        } payload{};
+        } payload{.bytes = {}}; // all 124 bytes zero: "{}" would zero only the first member
     };
 
     // Record sizes (header included) of the built-in types. The input types carry a pointer-wide

@@ -92,7 +92,8 @@ TEST_F(FixedGLBatchingPolicyTest, LitShadersGetTheColourMaterialKind) {
     // Another kind of shader gets the general policy.
     vantor::testing::BatchTestShader programmable(driver.get());
     const Ptr<CBatchingPolicy> general = shaders.createBatchInfo(programmable);
-    EXPECT_EQ(typeid(*general), typeid(CBatchingPolicy));
+    const CBatchingPolicy& generalPolicy = *general;
+    EXPECT_EQ(typeid(generalPolicy), typeid(CBatchingPolicy));
 }
 
 TEST_F(FixedGLBatchingPolicyTest, LaysOutTheShadersInputsPacked) {

@@ -250,7 +250,10 @@ TEST_P(GLDriverInitTest, ProbedTextsAndLimitsFollowTheirRules) {
         });
     }
     if (!fixedFunction()) {
-        for (const auto& [reported, kept] : {std::pair<int, int>{0, 1}, {8, 4}, {0x102, 2}}) {
+        for (const std::pair<int, int>& counts : {std::pair<int, int>{0, 1}, {8, 4}, {0x102, 2}}) {
+            // Named copies: a lambda cannot capture structured bindings before clang 16.
+            const int reported = counts.first;
+            const int kept = counts.second;
             const std::unique_ptr<GLCallLayer> calls = layer();
             calls->addExtensions({"GL_NV_fbo_color_attachments"});
             calls->setInteger(GL_MAX_COLOR_ATTACHMENTS_NV, reported);
