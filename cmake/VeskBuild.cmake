@@ -83,9 +83,10 @@ function(vesk_publish_include_root target folder)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# Test suites: their own sources build with -Og (the product libraries they test keep the build's
-# optimisation), which compiles about a third quicker than -O2 and steps well in a debugger. -O0 is no
-# quicker to build (380 against 338 CPU-s for the test objects): it emits every inline function it uses.
+# Test suites: in optimised builds their own sources build with -Og (the product libraries they test keep
+# the build's optimisation), which compiles about a third quicker than -O2 and steps well in a debugger.
+# GCC at -O0 is no quicker to build (380 against 338 CPU-s for the test objects): it emits every inline
+# function it uses. The test build (scripts/test) is a Debug build with clang, -O0 throughout.
 # GoogleTest, GoogleMock and the standard library take most of a test file's parse time, so they are
 # compiled once into a precompiled header that every suite reuses; its owner is a small program, as GCC
 # accepts a precompiled header only with the code model (-fPIE) and options it was made with.
