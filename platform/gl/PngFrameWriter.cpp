@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 
 namespace platform::gl {
 
@@ -11,7 +12,10 @@ bool WriteFramePng(const char* path, int width, int height, const uint8_t* botto
     if (width <= 0 || height <= 0 || bottomUpRgba == nullptr) {
         return false;
     }
-    FILE* file = std::fopen(path, "wb");
+    // Written beside the target and renamed over it once complete: whoever watches the file (a test, a
+    // viewer) never reads half a picture, and a failed write keeps the previous one.
+    const std::string temporary = std::string(path) + ".part";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
@@ -34,7 +38,11 @@ bool WriteFramePng(const char* path, int width, int height, const uint8_t* botto
     }
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     written = (std::fclose(file) == 0) && written;
-    return written;
+    if (!written || std::rename(temporary.c_str(), path) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform::gl
