@@ -6,7 +6,7 @@
 #include "GameThread/GameThreadState.h"
 #include "Navigation/CCoverPoint.h"
 #include "Objects/Records/CComponentMesh.h"
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Render/ColladaScene.h"
 
 #include "vantor/scene/CSceneManager.h"

@@ -5,7 +5,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Objects/Records/CComponentMesh.h"
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Render/CCoronaSceneNode.h"
 #include "RenderTestScene.h"
 
