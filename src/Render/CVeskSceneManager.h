@@ -18,6 +18,10 @@
 class CPostEffectManager;
 struct TGameDataLightMat;
 
+namespace vantor::video {
+class CMaterialRenderer;
+}
+
 // The game's scene manager: the one instance through which every frame of the 3-D world is culled and drawn.
 // It keeps the engine's scene graph, cameras, scene files and attributes but replaces the engine's frame:
 //
@@ -90,6 +94,22 @@ public:
     // "L0_LScale" and "L0_Color" from the frame's light nearest it (or a blend of the two nearest). Nothing in
     // preview mode or without a material.
     void UpdateLights(const vantor::scene::SDefaultNodeEntry& entry);
+    // The ids of the light parameters a material renderer declares, looked up by name;
+    // CMaterialRenderer::kNoParameter for those it does not declare.
+    struct SLightParameterIds {
+        explicit SLightParameterIds(const vantor::video::CMaterialRenderer& renderer);
+
+        uint16_t specDirection;
+        uint16_t specColor;
+        uint16_t rimFactor;
+        uint16_t position;
+        uint16_t worldPosition;
+        uint16_t attenuation;
+        uint16_t lightScale;
+        uint16_t color;
+    };
+    // UpdateLights with the ids of the entry material's renderer already looked up.
+    void UpdateLights(const vantor::scene::SDefaultNodeEntry& entry, const SLightParameterIds& ids);
 
     // The culling test of a world box by culling type (see the source); true means not drawn.
     bool IsBoxCulled(const vantor::core::aabbox3df& box, uint32_t cullingType) const;

@@ -37,25 +37,6 @@ constexpr float kLuminanceBlue = 0.0722f;
 // components), so that no direction is divided by a zero distance.
 constexpr float kInverseSqrt3 = 0.57735027f;
 
-// The ids of the light parameters a material's renderer declares; CMaterialRenderer::kNoParameter for those it
-// does not.
-struct SLightParameterIds {
-    explicit SLightParameterIds(const CMaterialRenderer& renderer)
-        : specDirection(renderer.getParameterID("SpecDirection")), specColor(renderer.getParameterID("SpecColor")),
-          rimFactor(renderer.getParameterID("RimFactor")), position(renderer.getParameterID("L0_Pos")),
-          worldPosition(renderer.getParameterID("L0_PosW")), attenuation(renderer.getParameterID("L0_Att")),
-          lightScale(renderer.getParameterID("L0_LScale")), color(renderer.getParameterID("L0_Color")) {}
-
-    uint16_t specDirection;
-    uint16_t specColor;
-    uint16_t rimFactor;
-    uint16_t position;
-    uint16_t worldPosition;
-    uint16_t attenuation;
-    uint16_t lightScale;
-    uint16_t color;
-};
-
 bool Declared(uint16_t id) {
     return id != CMaterialRenderer::kNoParameter;
 }
@@ -89,6 +70,12 @@ void SetVector4(CMaterial& material, uint16_t id, float x, float y, float z, flo
 }
 
 } // namespace
+
+CVeskSceneManager::SLightParameterIds::SLightParameterIds(const CMaterialRenderer& renderer)
+    : specDirection(renderer.getParameterID("SpecDirection")), specColor(renderer.getParameterID("SpecColor")),
+      rimFactor(renderer.getParameterID("RimFactor")), position(renderer.getParameterID("L0_Pos")),
+      worldPosition(renderer.getParameterID("L0_PosW")), attenuation(renderer.getParameterID("L0_Att")),
+      lightScale(renderer.getParameterID("L0_LScale")), color(renderer.getParameterID("L0_Color")) {}
 
 // The lights chosen for a point: the first, with the score and scaled radius it was found with, and, when the
 // material allows secondary lights, the runner-up.
@@ -159,8 +146,14 @@ void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry) {
         !entry.material->getMaterialRenderer()) {
         return;
     }
+    UpdateLights(entry, SLightParameterIds(*entry.material->getMaterialRenderer()));
+}
+
+void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry, const SLightParameterIds& ids) {
+    if (m_previewMode || entry.material == nullptr || entry.node == nullptr) {
+        return;
+    }
     CMaterial& material = *entry.material;
-    const SLightParameterIds ids(*material.getMaterialRenderer());
     vantor::scene::ISceneNode& node = *entry.node;
     const vantor::core::aabbox3df& box = node.getTransformedBoundingBox();
     const vector3df centre = (box.MinEdge + box.MaxEdge) * 0.5f;
