@@ -111,7 +111,8 @@ std::vector<SDefaultNodeEntry>* CVeskSceneManager::MarkedList(uint32_t flags, CM
     bool transparent = false;
     switch (pass) {
     case ESNRP_AUTOMATIC:
-        transparent = material != nullptr && (material->getTechniqueFlags() & CMaterialRenderer::ETF_TRANSPARENT) != 0 &&
+        transparent = material != nullptr &&
+                      (material->getTechniqueFlags() & CMaterialRenderer::ETF_TRANSPARENT) != 0 &&
                       !isTransparentAsSolid();
         break;
     case ESNRP_SOLID:
@@ -148,9 +149,8 @@ bool CVeskSceneManager::RegisterNodeForRendering(ISceneNode* node, const void* /
     if ((flags & (TGameData::FOREGROUND | TGameData::SCREEN_COPY)) != 0) {
         m_needsScreenCopy = m_needsScreenCopy || (flags & TGameData::SCREEN_COPY) != 0;
         m_postFirst = m_postFirst || (flags & TGameData::SCREEN_COPY_ORDER) != 0;
-        const bool secondSolid =
-            pass == ESNRP_AUTOMATIC && material != nullptr &&
-            (material->getTechniqueFlags() & CMaterialRenderer::ETF_SECOND_SOLID) != 0;
+        const bool secondSolid = pass == ESNRP_AUTOMATIC && material != nullptr &&
+                                 (material->getTechniqueFlags() & CMaterialRenderer::ETF_SECOND_SOLID) != 0;
         std::vector<SDefaultNodeEntry>* list = secondSolid ? nullptr : MarkedList(flags, material, pass);
         if (list != nullptr) {
             list->push_back(entry);
@@ -183,7 +183,9 @@ void CVeskSceneManager::CullAndRegister(ISceneNode* start) {
 bool CVeskSceneManager::IsBoxCulled(const vantor::core::aabbox3df& box, uint32_t cullingType) const {
     const std::vector<SViewFrustum>* frusta = m_currentFrusta;
     const ICameraSceneNode* camera = getActiveCamera().get();
-    const auto outsideCamera = [camera, &box] { return camera != nullptr && !IsBoxInFrustum(camera->getViewFrustum(), box); };
+    const auto outsideCamera = [camera, &box] {
+        return camera != nullptr && !IsBoxInFrustum(camera->getViewFrustum(), box);
+    };
     const auto occluded = [&box] {
         ISceneFrameHost* host = GetSceneFrameHost();
         return g_occlusionCulling && host != nullptr && host->IsBoxOccluded(box);
@@ -513,9 +515,9 @@ void CVeskSceneManager::Clear() {
     getRootSceneNode()->addChild(m_globalRoot);
     m_clearListsAfterRender = true;
     // Entries left by a subtree draw name nodes that are gone now.
-    for (std::vector<SDefaultNodeEntry>* list : {&m_screenCopyList, &m_screenCopyTransparentList, &m_foregroundList,
-                                                 &m_foregroundTransparentList, &m_groundLayerList, &m_shadowPlaneList,
-                                                 &m_solidList, &m_secondSolidList}) {
+    for (std::vector<SDefaultNodeEntry>* list :
+         {&m_screenCopyList, &m_screenCopyTransparentList, &m_foregroundList, &m_foregroundTransparentList,
+          &m_groundLayerList, &m_shadowPlaneList, &m_solidList, &m_secondSolidList}) {
         list->clear();
     }
     m_gameLightList.clear();

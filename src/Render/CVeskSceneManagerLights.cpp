@@ -118,12 +118,11 @@ CVeskSceneManager::SChosenLights CVeskSceneManager::ChooseLights(const vector3df
         }
         const vector3df offset = point - light->getAbsolutePosition();
         const float distance = offset.getLength();
-        const vector3df direction = distance > 0.0f ? offset * (1.0f / distance)
-                                                    : vector3df(kInverseSqrt3, kInverseSqrt3, kInverseSqrt3);
+        const vector3df direction =
+            distance > 0.0f ? offset * (1.0f / distance) : vector3df(kInverseSqrt3, kInverseSqrt3, kInverseSqrt3);
         const vector3df scale = RowLengths(light->getAbsoluteTransformation());
-        const float radius =
-            light->getLight()->getRadius() *
-            vector3df(scale.X * direction.X, scale.Y * direction.Y, scale.Z * direction.Z).getLength();
+        const float radius = light->getLight()->getRadius() *
+                             vector3df(scale.X * direction.X, scale.Y * direction.Y, scale.Z * direction.Z).getLength();
         const float score = distance - radius;
         if (score < chosen.firstScore) {
             if (secondary) {
@@ -142,8 +141,7 @@ CVeskSceneManager::SChosenLights CVeskSceneManager::ChooseLights(const vector3df
 }
 
 void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry) {
-    if (m_previewMode || entry.material == nullptr || entry.node == nullptr ||
-        !entry.material->getMaterialRenderer()) {
+    if (m_previewMode || entry.material == nullptr || entry.node == nullptr || !entry.material->getMaterialRenderer()) {
         return;
     }
     UpdateLights(entry, SLightParameterIds(*entry.material->getMaterialRenderer()));
@@ -187,8 +185,8 @@ void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry, const SLigh
         float nearBound = kRimNear;
         float farBound = kRimFar;
         if (hasDirection) {
-            const float luminance = kLuminanceRed * dominantColor.X + kLuminanceGreen * dominantColor.Y +
-                                    kLuminanceBlue * dominantColor.Z;
+            const float luminance =
+                kLuminanceRed * dominantColor.X + kLuminanceGreen * dominantColor.Y + kLuminanceBlue * dominantColor.Z;
             farBound = kRimFarDark + (farBound - kRimFarDark) * luminance;
             nearBound *= luminance;
         }

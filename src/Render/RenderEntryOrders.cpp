@@ -72,8 +72,8 @@ uint32_t GetParameterKey(CMaterial& material, uint8_t technique) {
         const SRenderPass* first = renderer->getPass(technique, 0);
         const vantor::Ptr<vantor::video::CBatchingPolicy> batching =
             first != nullptr && first->shader ? first->shader->getBatchInfo() : nullptr;
-        material.updateTechniqueHash(technique, batching ? batching->getBatchingSemanticMask()
-                                                         : CMaterial::kDefaultSkipMask);
+        material.updateTechniqueHash(technique,
+                                     batching ? batching->getBatchingSemanticMask() : CMaterial::kDefaultSkipMask);
     }
     return material.getTechniqueHash(technique);
 }

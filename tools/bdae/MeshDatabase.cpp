@@ -6,8 +6,8 @@
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace tools {
@@ -287,8 +287,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         for (const int32_t word : {0, 255, 255, 0, 0}) {
             append(image0, word);
         }
-        using vantor::video::detail::renderpass::SRenderState;
         using vantor::video::ESPS_CONSTANT;
+        using vantor::video::detail::renderpass::SRenderState;
         const SRenderState state;
         // Without a light the node gets the ambient term alone ("L0_Color" black).
         AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,

@@ -48,7 +48,7 @@ TEST(VeskCulling, TheCameraStyleTestChecksTheBoxThenPlanesTwoThreeAndZeroOnly) {
         bool camera;
         bool all;
     } cases[] = {
-        {std::nullopt, kInside, true, true},   {std::nullopt, kTouching, true, true},
+        {std::nullopt, kInside, true, true},    {std::nullopt, kTouching, true, true},
         {std::nullopt, kFarAway, false, false}, {0, kAboveZero, false, false},
         {2, kAboveZero, false, false},          {3, kAboveZero, false, false},
         {1, kAboveZero, true, false},           {4, kAboveZero, true, false},

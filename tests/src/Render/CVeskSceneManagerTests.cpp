@@ -84,12 +84,13 @@ TEST(VeskSceneManagerRegistration, RenderMarksAndPassChooseTheList) {
         FrameScene scene;
         const Ptr<FrameTestNode> node = scene.add("n", c.pass, c.flags);
         if (c.material != NONE) {
-            node->material = vesk::test::makeFlaggedMaterial(c.material == TRANSPARENT    ? CMaterialRenderer::ETF_TRANSPARENT
-                                                             : c.material == SECOND_SOLID ? CMaterialRenderer::ETF_SECOND_SOLID
-                                                                                          : 0);
+            node->material =
+                vesk::test::makeFlaggedMaterial(c.material == TRANSPARENT    ? CMaterialRenderer::ETF_TRANSPARENT
+                                                : c.material == SECOND_SOLID ? CMaterialRenderer::ETF_SECOND_SOLID
+                                                                             : 0);
         }
-        const std::string what = "flags " + (c.flags ? std::to_string(*c.flags) : "none") + ", pass " +
-                                 std::to_string(c.pass);
+        const std::string what =
+            "flags " + (c.flags ? std::to_string(*c.flags) : "none") + ", pass " + std::to_string(c.pass);
         EXPECT_TRUE(node->onRegisterSceneNodeInternal(nullptr));
         EXPECT_EQ(FiledLists(*scene.manager), c.list) << what;
         EXPECT_EQ(scene.manager->NeedsScreenCopy(), c.screenCopy) << what;
@@ -134,9 +135,9 @@ TEST(VeskSceneManagerFrame, ListsAreDrawnInTheGamesOrder) {
     scene.add("target", 8);
 
     scene.manager->DrawAll(nullptr, false);
-    EXPECT_EQ(scene.log, (std::vector<std::string>{"light:1", "pass2:2", "ground:4", "plane:4", "trails 0", "solid:4",
-                                                   "second:5", "shadow:6", "colour writes 0", "pass7:7",
-                                                   "transparent:9"}));
+    EXPECT_EQ(scene.log,
+              (std::vector<std::string>{"light:1", "pass2:2", "ground:4", "plane:4", "trails 0", "solid:4", "second:5",
+                                        "shadow:6", "colour writes 0", "pass7:7", "transparent:9"}));
     EXPECT_EQ(scene.driver->getRequestedDriverState().flags & 0xF0000, 0xF0000u) << "colour writes are back";
     EXPECT_TRUE(scene.manager->getRenderTargetList().empty());
     EXPECT_TRUE(scene.manager->getSecondSolidList().empty());
@@ -229,9 +230,9 @@ TEST(VeskSceneManagerFrame, AnEffectAlreadyOnKeepsEffectOneOffAndTheProfileCanFo
     scene.add("copy", 4, 0x02);
     scene.log.clear();
     scene.manager->DrawAll(nullptr, false);
-    EXPECT_EQ(scene.log, (std::vector<std::string>{"zone", "view camera", "physics", "grading", "enable 0", "begin",
-                                                   "lines", "chain 0", "copy:4", "chain -2", "disable 0",
-                                                   "disable 1"}));
+    EXPECT_EQ(scene.log,
+              (std::vector<std::string>{"zone", "view camera", "physics", "grading", "enable 0", "begin", "lines",
+                                        "chain 0", "copy:4", "chain -2", "disable 0", "disable 1"}));
 
     DeviceOptions options;
     options.runTimeSwitch = false;

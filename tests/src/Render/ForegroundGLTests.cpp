@@ -86,8 +86,8 @@ protected:
 
     // A square at depth z seen from both sides.
     static std::vector<float> square(float half, float z) {
-        return {-half, -half, z, half, -half, z, half, half, z, -half, -half, z, half, half, z, -half, half, z,
-                -half, -half, z, half, half, z, half, -half, z, -half, -half, z, -half, half, z, half, half, z};
+        return {-half, -half, z, half, -half, z, half, half,  z, -half, -half, z, half,  half, z, -half, half, z,
+                -half, -half, z, half, half,  z, half, -half, z, -half, -half, z, -half, half, z, half,  half, z};
     }
     // A cube around (0, 0, z): its six faces, each seen from both sides.
     static std::vector<float> cube(float half, float z) {

@@ -100,7 +100,8 @@ TEST(RenderEntryOrders, TiesGoInTheOrderOfCreation) {
     SortDefaultEntries(entries);
     EXPECT_EQ(Names(entries), "first second");
 
-    entries = {{first.get(), nullptr, later.get(), 0}, {second.get(), nullptr, earlier.get(), 0},
+    entries = {{first.get(), nullptr, later.get(), 0},
+               {second.get(), nullptr, earlier.get(), 0},
                {first.get(), nullptr, nullptr, 0}};
     SortDefaultEntries(entries);
     EXPECT_EQ(entries[0].material, nullptr) << "no material first";
@@ -128,7 +129,8 @@ TEST(RenderEntryOrders, MaterialsOfOneRenderStateDrawTogetherAndOneMaterialByRen
     uintptr_t renderData = 6;
     for (const CMaterial* material : materials) {
         nodes.push_back(Node(material->getName()));
-        entries.push_back({nodes.back().get(), reinterpret_cast<void*>(renderData--), const_cast<CMaterial*>(material), 0});
+        entries.push_back(
+            {nodes.back().get(), reinterpret_cast<void*>(renderData--), const_cast<CMaterial*>(material), 0});
     }
     SortDefaultEntries(entries);
     // Each material's entries are together, by render data (the node's sort value) ascending, and red's two

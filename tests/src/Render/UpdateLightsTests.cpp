@@ -90,7 +90,10 @@ TEST_F(UpdateLightsTest, RimFactorFollowsTheCameraDistanceAndTheDominantLight) {
         {"black dominant light at 40", 40, vector3df(1, 0, 0), {0, 0, 0}, 1.0f},
         {"no dominant direction at 2", 2, vector3df(0, 0, 0), {0, 0, 0}, 0.0f},
         {"no irradiance at 17", 17, std::nullopt, {0, 0, 0}, (17 - 3.6835f) / (30.5273f - 3.6835f)},
-        {"white dominant light at 20", 20, vector3df(0, 1, 0), {1, 1, 1},
+        {"white dominant light at 20",
+         20,
+         vector3df(0, 1, 0),
+         {1, 1, 1},
          (20 - 3.6835f * 3) / (20.5273f + (30.5273f - 20.5273f) * 3 - 3.6835f * 3)},
     };
     for (const auto& c : cases) {
@@ -170,8 +173,7 @@ TEST_F(UpdateLightsTest, ListedAndMarkedLightsFollowTheMaterialsRecord) {
         }
         node->material->setGameData(&record);
         update(node);
-        ExpectNear(parameter3(node, LP_WORLD_POSITION), c.nearChosen ? vector3df(0, 1, 5) : vector3df(0, 9, 5),
-                   c.what);
+        ExpectNear(parameter3(node, LP_WORLD_POSITION), c.nearChosen ? vector3df(0, 1, 5) : vector3df(0, 9, 5), c.what);
         node->material->setGameData(nullptr);
         scene.manager->DrawAll(nullptr, true); // a frame empties the light list
     }
@@ -217,7 +219,7 @@ TEST_F(UpdateLightsTest, WithoutALightTheColourIsBlackAndTheRestStays) {
 // axis: every parameter stays a number.
 TEST_F(UpdateLightsTest, ALightAtTheNodesCentreOrOfZeroScaleGivesNumbers) {
     const Ptr<FrameTestNode> node = addLitNode({0, 0, 5});
-    addLight({0, 2, 5}, 3);                                    // score 2 - 3 = -1
+    addLight({0, 2, 5}, 3);                                      // score 2 - 3 = -1
     const Ptr<CLightSceneNode> centred = addLight({0, 0, 5}, 2); // score -2
     for (const vector3df& scale : {vector3df(1, 1, 1), vector3df(0, 1, 1)}) {
         centred->setScale(scale);
