@@ -25,6 +25,21 @@ inline bool IsBoxOutsidePlane(const vantor::core::aabbox3df& box, const vantor::
 
 // The camera-style test: the box overlaps the frustum's box and is outside none of the far and two side
 // planes (near, bottom and top are not tested). True means possibly visible.
-bool IsBoxInFrustum(const vantor::scene::SViewFrustum& frustum, const vantor::core::aabbox3df& box);
-// The full test: the box overlaps the frustum's box and is outside none of its six planes.
-bool IsBoxInFrustumPlanes(const vantor::scene::SViewFrustum& frustum, const vantor::core::aabbox3df& box);
+inline bool IsBoxInFrustum(const vantor::scene::SViewFrustum& frustum, const vantor::core::aabbox3df& box) {
+    using vantor::scene::SViewFrustum;
+    return BoxesOverlap(box, frustum.boundingBox) && !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_LEFT]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_RIGHT]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_FAR]);
+}
+
+// The full test: the box overlaps the frustum's box and is outside none of its six planes. The side planes
+// come first: within the frustum's box they are the ones that leave most boxes out.
+inline bool IsBoxInFrustumPlanes(const vantor::scene::SViewFrustum& frustum, const vantor::core::aabbox3df& box) {
+    using vantor::scene::SViewFrustum;
+    return BoxesOverlap(box, frustum.boundingBox) && !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_LEFT]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_RIGHT]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_BOTTOM]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_TOP]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_FAR]) &&
+           !IsBoxOutsidePlane(box, frustum.planes[SViewFrustum::VF_NEAR]);
+}
