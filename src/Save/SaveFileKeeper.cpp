@@ -137,9 +137,8 @@ bool LoadSaveFile(const char* path, int32_t format, CDataStream& stream, const S
     if (newest == ECopyState::Read) {
         return true;
     }
-    if (newest == ECopyState::Damaged) {
-        KeepSaveFileAside(path, reason.c_str());
-    }
+    // A damaged copy that could not be moved aside stays where it is: nothing may be put in its place.
+    const bool newestOutOfTheWay = newest == ECopyState::Missing || KeepSaveFileAside(path, reason.c_str());
 
     const std::string previousPath = PreviousSaveCopyPath(path);
     const ECopyState previous = ReadSaveCopy(*fileSystem, previousPath.c_str(), format, stream, check, reason);
@@ -151,7 +150,7 @@ bool LoadSaveFile(const char* path, int32_t format, CDataStream& stream, const S
         // copy start from it.
         const std::string platformPath = SaveFilePlatformPath(path);
         const std::optional<std::string> bytes = ReadPlatformFile(PreviousSaveCopyPath(platformPath.c_str()));
-        if (!bytes.has_value() || !ReplaceFileAtPath(platformPath, *bytes)) {
+        if (!newestOutOfTheWay || !bytes.has_value() || !ReplaceFileAtPath(platformPath, *bytes)) {
             bkf::Printf("Save %s: its previous good copy could not be put back in its place", path);
         }
         return true;
