@@ -346,6 +346,11 @@ TEST(VeskSceneManagerCamera, ProjectToScreenUsesTheViewportCentreAndRoundsHalfUp
         EXPECT_EQ(screen.X, c.expected.X) << c.point.X << " " << c.point.Z;
         EXPECT_EQ(screen.Y, c.expected.Y) << c.point.X << " " << c.point.Z;
     }
+    // Just in front of the camera plane a point lands far outside the viewport, as a number.
+    vantor::core::vector2df screen;
+    ASSERT_TRUE(scene.manager->ProjectToScreen({1, 0, 1e-30f}, screen));
+    EXPECT_LT(screen.X, -1e30f);
+    EXPECT_EQ(screen.Y, 50.0f);
 }
 
 // A zone's frusta are current only while its own subtree draws: after the subtree draw the frame's frusta are
