@@ -54,19 +54,20 @@ protected:
     // A mesh node of triangles (three positions each) in one colour (a vertex colour, and the material colour
     // where the profile has one) of the built-in "Unlit Non Textured", under the global root.
     Ptr<scene::CMeshSceneNode> addMesh(const std::vector<float>& positions, uint32_t color) {
-        constexpr uint32_t kStride = 16;
         const auto vertexCount = static_cast<uint32_t>(positions.size() / 3);
-        auto* bytes = new uint8_t[vertexCount * kStride];
+        auto* positionBytes = new uint8_t[vertexCount * 12];
+        std::memcpy(positionBytes, positions.data(), vertexCount * 12);
+        auto* colorBytes = new uint8_t[vertexCount * 4];
         for (uint32_t v = 0; v < vertexCount; ++v) {
-            std::memcpy(bytes + v * kStride, &positions[3 * v], 12);
-            std::memcpy(bytes + v * kStride + 12, &color, 4);
+            std::memcpy(colorBytes + v * 4, &color, 4);
         }
-        const Ptr<video::IBuffer> buffer =
-            driver->createBuffer(video::EBT_VERTEX, video::EBU_STATIC, vertexCount * kStride, bytes, true);
+        const auto buffer = [this](uint8_t* bytes, uint32_t size) {
+            return driver->createBuffer(video::EBT_VERTEX, video::EBU_STATIC, size, bytes, true);
+        };
         const uint32_t mask = 1u << video::EVA_POSITION | 1u << video::EVA_COLOR0;
         const Ptr<video::CVertexStreams> streams = video::CVertexStreams::allocate(mask);
-        (*streams)[0] = {buffer, 0, video::EVA_POSITION, video::EVAVT_FLOAT, 3, kStride};
-        (*streams)[1] = {buffer, 12, video::EVA_COLOR0, video::EVAVT_UNSIGNED_BYTE, 4, kStride};
+        (*streams)[0] = {buffer(positionBytes, vertexCount * 12), 0, video::EVA_POSITION, video::EVAVT_FLOAT, 3, 12};
+        (*streams)[1] = {buffer(colorBytes, vertexCount * 4), 0, video::EVA_COLOR0, video::EVAVT_UNSIGNED_BYTE, 4, 4};
         streams->setVertexCount(vertexCount);
         const Ptr<scene::CMeshBuffer> meshBuffer(
             new scene::CMeshBuffer(streams, primitives(video::EPT_TRIANGLES, vertexCount)));
