@@ -194,9 +194,10 @@ struct TQuaternionValues {
         float weightSoFar = weights[0];
         for (int i = 1; i < count; ++i) {
             weightSoFar += weights[i];
-            // Values that all weigh 0 so far leave the result as it is (0 / 0 would make it NaN).
-            const float share = weightSoFar != 0.0f ? weights[i] / weightSoFar : 0.0f;
-            result.slerp(result, load(values, i), share);
+            // While every value so far weighs 0 the result stays as it is (0 / 0 would make it NaN).
+            if (weightSoFar != 0.0f) {
+                result.slerp(result, load(values, i), weights[i] / weightSoFar);
+            }
         }
         store(result, out);
     }
