@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/bdae/AnimationDatabase.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -100,6 +102,8 @@ struct SMeshDatabaseSource {
     // With a texture file, "lit" is a real effect: its programmable profile draws the texture tinted by the
     // material's "diffuseColor" and lit by an ambient term and two dynamic lights, compiling LitEffectSources.
     std::string texture{};
+    // Animation of the scene's nodes, lights and cameras (written when it has tracks).
+    SAnimationDescription animation{};
 };
 
 // A scene database of the source: its geometries, an effect "lit" (without techniques unless the source names a
