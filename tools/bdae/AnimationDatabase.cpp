@@ -216,6 +216,135 @@ std::string FloatBytes(std::initializer_list<float> values) {
     return floatArrayBytes(std::vector<float>(values));
 }
 
+SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding, bool sharedKeys) {
+    const std::vector<int32_t> times =
+        timeEncoding == kFrameTimes8 || timeEncoding == kFrameTimes16 ? std::vector<int32_t>{0, 15, 30}
+                                                                       : std::vector<int32_t>{0, 500, 1000};
+    const auto keys = [&](int32_t type, int32_t components, EKeyStorage storage, std::vector<float> values) {
+        SSamplerDescription sampler;
+        sampler.channelType = type;
+        sampler.timeEncoding = timeEncoding;
+        sampler.times = times;
+        sampler.elementKind = storage == EKeyStorage::Byte ? 1 : 6;
+        sampler.components = components;
+        sampler.storage = storage;
+        sampler.values = std::move(values);
+        return sampler;
+    };
+    // Three keys of `components` numbers: 0s, then a ramp, then its double.
+    const auto ramp = [](int32_t components, float step) {
+        std::vector<float> values(static_cast<std::size_t>(components), 0.0f);
+        for (int32_t k = 1; k <= 2; ++k) {
+            for (int32_t c = 0; c < components; ++c) {
+                values.push_back(step * static_cast<float>(k * (c + 1)));
+            }
+        }
+        return values;
+    };
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, 1000};
+    animation.clips = {{"first", 0, 500}, {"second", 500, 1000}};
+    animation.sharedKeys = sharedKeys;
+    const auto add = [&](const char* target, SSamplerDescription sampler) -> STrackDescription& {
+        STrackDescription track;
+        track.name = std::string(target) + "-" + std::to_string(animation.tracks.size());
+        track.target = target;
+        track.samplers.push_back(std::move(sampler));
+        animation.tracks.push_back(std::move(track));
+        return animation.tracks.back();
+    };
+    const auto quantize = [](STrackDescription& track, int32_t encoding, int32_t components, float scale) {
+        track.quantization = encoding;
+        track.scales.assign(static_cast<std::size_t>(components), scale);
+        track.offsets.assign(static_cast<std::size_t>(components), 0.5f);
+    };
+    const auto defaults = [](STrackDescription& track, int32_t mask, int32_t count, std::string bytes) {
+        track.targetInfo = true;
+        track.componentMask = mask;
+        track.componentCount = count;
+        track.defaultValue = std::move(bytes);
+    };
+    struct SEncoding {
+        EKeyStorage storage;
+        int32_t quantization;
+        float scale;
+    };
+    const SEncoding encodings[] = {{EKeyStorage::Float, -1, 1.0f},
+                                   {EKeyStorage::Short, 1, 1.0f / 32767.0f},
+                                   {EKeyStorage::Char, 0, 1.0f / 127.0f}};
+    for (const SEncoding& encoding : encodings) {
+        const float step = encoding.storage == EKeyStorage::Float ? 0.25f : 20.0f;
+        // Whole positions and scales, one component of each, rotations, angles.
+        for (const int32_t type : {1, 10}) {
+            STrackDescription& track = add("node", keys(type, 3, encoding.storage, ramp(3, step)));
+            if (encoding.quantization >= 0) {
+                quantize(track, encoding.quantization, 3, encoding.scale);
+            }
+        }
+        for (const int32_t type : {2, 3, 4, 11, 12, 13}) {
+            STrackDescription& track = add("node", keys(type, 1, encoding.storage, ramp(1, step)));
+            defaults(track, 1 << ((type - 2) % 3 % 3), 3, FloatBytes({1, 2, 3}));
+            if (encoding.quantization >= 0) {
+                quantize(track, encoding.quantization, 1, encoding.scale);
+            }
+        }
+        const float whole = encoding.storage == EKeyStorage::Float ? 1.0f : 1.0f / encoding.scale;
+        STrackDescription& rotation = add(
+            "node", keys(5, 4, encoding.storage, {0, 0, 0, whole, 0, 0.6f * whole, 0, 0.8f * whole, 0, 0, whole, 0}));
+        if (encoding.quantization >= 0) {
+            quantize(rotation, encoding.quantization, 4, encoding.scale);
+            rotation.offsets.assign(4, 0.0f);
+        }
+        for (const int32_t type : {6, 7, 8, 9}) {
+            STrackDescription& angle = add("node", keys(type, 1, encoding.storage, ramp(1, step)));
+            defaults(angle, 4, 3, FloatBytes({0, 0, 1}));
+            if (encoding.quantization >= 0) {
+                quantize(angle, encoding.quantization, 1, encoding.scale);
+            }
+        }
+    }
+    for (const int32_t type : {14, 15, 16, 17}) {
+        add("camera", keys(type, 1, EKeyStorage::Float, {0.5f, 1.0f, 1.5f}));
+    }
+    add("morph", keys(18, 1, EKeyStorage::Float, {0, 0.5f, 1}));
+    add("light", keys(19, 3, EKeyStorage::Byte, {0, 0, 0, 100, 150, 200, 255, 255, 255}));
+    add("light", keys(20, 1, EKeyStorage::Float, {1, 2, 3}));
+    add("node", keys(24, 1, EKeyStorage::Float, {1, 0, 1}));
+    add("emitter", keys(37, 3, EKeyStorage::Float, ramp(3, 1)));
+    for (const int32_t type : {60, 65, 70}) {
+        defaults(add("emitter", keys(type, 1, EKeyStorage::Float, ramp(1, 1))), 1, 3, FloatBytes({1, 2, 3}));
+    }
+    add("emitter", keys(40, 1, EKeyStorage::Float, ramp(1, 1)));
+    // Material parameters: whole floats, single float components, whole bytes and byte channels.
+    for (const int32_t components : {1, 2, 3, 4}) {
+        add("material", keys(114, components, EKeyStorage::Float, ramp(components, 0.125f))).parameter = "floats";
+    }
+    struct SComponent {
+        int32_t mask;
+        int32_t count;
+    };
+    for (const SComponent component : {SComponent{2, 2}, SComponent{4, 3}, SComponent{8, 4}, SComponent{1, 1}}) {
+        STrackDescription& track = add("material", keys(114, 1, EKeyStorage::Float, ramp(1, 0.125f)));
+        track.parameter = "float component";
+        defaults(track, component.mask, component.count, FloatBytes({1, 2, 3, 4}));
+    }
+    for (const int32_t components : {3, 4}) {
+        add("material", keys(114, components, EKeyStorage::Byte, ramp(components, 40))).parameter = "bytes";
+    }
+    for (const int32_t mask : {2, 8}) {
+        STrackDescription& track = add("material", keys(114, 1, EKeyStorage::Byte, ramp(1, 100)));
+        track.parameter = "byte channel";
+        defaults(track, mask, 4, std::string("\x10\x20\x30\x40"));
+    }
+    STrackDescription& texture = add("material", keys(115, 1, EKeyStorage::Float, ramp(1, 0.25f)));
+    texture.parameter = "texture0";
+    for (const int32_t type : {116, 117, 118, 119}) {
+        texture.samplers.push_back(keys(type, 1, EKeyStorage::Float, ramp(1, type == 117 ? 45.0f : 0.5f)));
+    }
+    defaults(texture, 15, 5, FloatBytes({0, 0, 0, 1, 1}));
+    return animation;
+}
+
 void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation) {
     const auto root = writer.root();
     const auto data = writer.inlined(root, SResRoot::animationData);

@@ -103,6 +103,13 @@ struct SAnimationDescription {
     std::vector<SAnimationSetDescription> sets;
 };
 
+// One track of every type, in every key encoding each type has (float, 16-bit and 8-bit keys for nodes;
+// bytes for colours; every material-parameter class; a texture transform of five channels), keyed at 0,
+// 500 and 1000 ms in the time encoding given (frames 0, 15 and 30 for the frame encodings). Targets are
+// named after their track type ("node", "camera", "light", "emitter", "morph", "material"); every track
+// of this animation gets a class when loaded.
+SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding = 4, bool sharedKeys = false);
+
 // Writes the animation into the writer's root block and main data.
 void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation);
 // A database holding only the animation.

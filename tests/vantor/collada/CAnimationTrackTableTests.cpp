@@ -219,3 +219,45 @@ TEST_F(CAnimationTrackTableTest, DamagedKeyBuffersLeaveTheirSegmentWithoutKeys) 
 }
 
 } // namespace
+
+namespace {
+
+using namespace vantor::collada;
+
+class AnimationOfEveryTrackTest : public tests::AnimationTest {};
+
+TEST_F(AnimationOfEveryTrackTest, EveryTrackInEveryTimeEncodingGetsAClassAndEvaluatesAtAnyTime) {
+    struct SCase {
+        int32_t timeEncoding;
+        bool sharedKeys;
+    };
+    for (const SCase c : {SCase{kMillisecondTimes, false}, SCase{kFrameTimes8, false}, SCase{kFrameTimes16, true}}) {
+        SCOPED_TRACE(::testing::Message() << "time encoding " << c.timeEncoding << ", shared " << c.sharedKeys);
+        const std::string name = "every-" + std::to_string(c.timeEncoding) + ".bdae";
+        const CColladaDatabase database =
+            LoadAnimation(tools::AnimationOfEveryTrack(c.timeEncoding, c.sharedKeys), name.c_str());
+        EXPECT_EQ(database.getAnimationData().get(SAnimationData::sharedKeys), c.sharedKeys ? 1 : 0);
+        const int32_t count = database.getRoot().get(SResRoot::tracks).size();
+        ASSERT_GT(count, 60);
+        for (int32_t i = 0; i < count; ++i) {
+            const CAnimationTrackEx& trackClass = ClassOf(database, i);
+            uint8_t previous[20] = {};
+            for (const float time : {-10.0f, 0.0f, 250.0f, 500.0f, 999.0f, 2000.0f}) {
+                alignas(16) uint8_t value[20] = {};
+                alignas(16) uint8_t hinted[20] = {};
+                int32_t hint = 0;
+                trackClass.getValue(Context(database, i, time), time, value, true);
+                trackClass.getValueHinted(Context(database, i, time), time, hinted, hint, true);
+                EXPECT_EQ(std::memcmp(value, hinted, sizeof(value)), 0) << "track " << i << " at " << time;
+                // The values move from key to key.
+                if (time == 500.0f) {
+                    EXPECT_NE(std::memcmp(value, previous, sizeof(value)), 0) << "track " << i;
+                }
+                std::memcpy(previous, value, sizeof(value));
+            }
+        }
+        EXPECT_EQ(CountLogged("is skipped"), 0);
+    }
+}
+
+} // namespace
