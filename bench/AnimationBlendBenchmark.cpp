@@ -63,9 +63,9 @@ const Inputs& inputs() {
 glm::quat glmBlend(const glm::quat* rotations, const float* weights, int count) {
     glm::quat result(1, 0, 0, 0);
     for (int i = 0; i < count; ++i) {
-        result = result * (weights[i] == 1.0f ? rotations[i]
-                                              : glm::angleAxis(glm::angle(rotations[i]) * weights[i],
-                                                               glm::axis(rotations[i])));
+        result = result * (weights[i] == 1.0f
+                               ? rotations[i]
+                               : glm::angleAxis(glm::angle(rotations[i]) * weights[i], glm::axis(rotations[i])));
     }
     return result;
 }

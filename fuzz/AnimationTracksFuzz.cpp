@@ -49,7 +49,16 @@ void consumeAnimationValue(const uint8_t* value, int size) {
 void evaluateTrack(const collada::STrackRecord& track, const collada::SKeyBufferTable& keys) {
     const collada::CAnimationTrackEx& trackClass = *track.trackClass;
     const int size = trackClass.getValueSize();
-    constexpr float kTimes[] = {-1e9f, -5.0f, 0.0f, 33.333332f, 99.5f, 500.0f, 999.0f, 1000.0f, 65535.0f, 4e9f,
+    constexpr float kTimes[] = {-1e9f,
+                                -5.0f,
+                                0.0f,
+                                33.333332f,
+                                99.5f,
+                                500.0f,
+                                999.0f,
+                                1000.0f,
+                                65535.0f,
+                                4e9f,
                                 std::numeric_limits<float>::quiet_NaN()};
     alignas(16) uint8_t values[4][32] = {};
     collada::SKeyCache cache;

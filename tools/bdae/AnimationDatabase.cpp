@@ -137,7 +137,8 @@ void addAnimationTrack(W& writer, W::TRecord<SAnimation> record, const STrackDes
         const auto stored = samplers[s];
         writer.set(stored, SAnimationSampler::interpolate, sampler.interpolate ? 1 : 0);
         writer.set(stored, SAnimationSampler::timeEncoding, sampler.timeEncoding);
-        writer.set(stored, SAnimationSampler::timeBuffer, sampler.timeBuffer >= 0 ? sampler.timeBuffer : keys.timeBuffer);
+        writer.set(stored, SAnimationSampler::timeBuffer,
+                   sampler.timeBuffer >= 0 ? sampler.timeBuffer : keys.timeBuffer);
         writer.set(stored, SAnimationSampler::elementKind, sampler.elementKind);
         writer.set(stored, SAnimationSampler::componentCount, sampler.components);
         writer.set(stored, SAnimationSampler::valueBuffer,
@@ -169,8 +170,7 @@ void addAnimationTrack(W& writer, W::TRecord<SAnimation> record, const STrackDes
             writer.set(quantization, SAnimationQuantization::scales, writer.addBytes(floatArrayBytes(track.scales)));
         }
         if (!track.offsets.empty()) {
-            writer.set(quantization, SAnimationQuantization::offsets,
-                       writer.addBytes(floatArrayBytes(track.offsets)));
+            writer.set(quantization, SAnimationQuantization::offsets, writer.addBytes(floatArrayBytes(track.offsets)));
         }
         writer.set(record, SAnimation::quantization, quantization);
     }
@@ -217,9 +217,9 @@ std::string FloatBytes(std::initializer_list<float> values) {
 }
 
 SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding, bool sharedKeys) {
-    const std::vector<int32_t> times =
-        timeEncoding == kFrameTimes8 || timeEncoding == kFrameTimes16 ? std::vector<int32_t>{0, 15, 30}
-                                                                       : std::vector<int32_t>{0, 500, 1000};
+    const std::vector<int32_t> times = timeEncoding == kFrameTimes8 || timeEncoding == kFrameTimes16
+                                           ? std::vector<int32_t>{0, 15, 30}
+                                           : std::vector<int32_t>{0, 500, 1000};
     const auto keys = [&](int32_t type, int32_t components, EKeyStorage storage, std::vector<float> values) {
         SSamplerDescription sampler;
         sampler.channelType = type;

@@ -23,11 +23,11 @@ const SKeyBuffer& firstSamplerTimes(const STrackContext& context) {
 
 void CAnimationTrackEx::getDelta(const void* /*values*/, int /*count*/, void* /*out*/) const {}
 
-void CAnimationTrackEx::getDeltaMasked(const void* /*values*/, int /*count*/, uint32_t /*modes*/,
-                                       void* /*out*/) const {}
+void CAnimationTrackEx::getDeltaMasked(const void* /*values*/, int /*count*/, uint32_t /*modes*/, void* /*out*/) const {
+}
 
-void CAnimationTrackEx::blendAndApply(const void* /*values*/, const float* /*weights*/, int /*count*/,
-                                      void* /*target*/, const animation_track::CApplicatorInfo* /*info*/) const {}
+void CAnimationTrackEx::blendAndApply(const void* /*values*/, const float* /*weights*/, int /*count*/, void* /*target*/,
+                                      const animation_track::CApplicatorInfo* /*info*/) const {}
 
 void CAnimationTrackEx::blendAdditiveAndApply(const void* /*values*/, const float* /*weights*/, int /*count*/,
                                               void* /*target*/,
@@ -35,9 +35,8 @@ void CAnimationTrackEx::blendAdditiveAndApply(const void* /*values*/, const floa
 
 void CAnimationTrackEx::reservedHook(void* /*argument*/) const {}
 
-void CAnimationTrackEx::applyInterpolatedKeys(const STrackContext& context, int32_t key0, int32_t key1,
-                                              float fraction, void* target,
-                                              const animation_track::CApplicatorInfo* /*info*/) const {
+void CAnimationTrackEx::applyInterpolatedKeys(const STrackContext& context, int32_t key0, int32_t key1, float fraction,
+                                              void* target, const animation_track::CApplicatorInfo* /*info*/) const {
     interpolateKeys(context, key0, key1, fraction, target);
 }
 
@@ -46,8 +45,7 @@ void CAnimationTrackEx::applyKeyValue(const STrackContext& context, int32_t key,
     getKeyValue(context, key, target);
 }
 
-void CAnimationTrackEx::getValue(const STrackContext& context, float timeMs, void* out,
-                                 bool allowInterpolation) const {
+void CAnimationTrackEx::getValue(const STrackContext& context, float timeMs, void* out, bool allowInterpolation) const {
     int32_t key = 0;
     float fraction = 0.0f;
     const bool interpolate = findKey(context, 0, firstSamplerTimes(context), timeMs, key, fraction);

@@ -71,7 +71,8 @@ public:
     virtual void applyValueHinted(const STrackContext& context, float timeMs, void* target,
                                   const animation_track::CApplicatorInfo* info, int32_t& keyHint,
                                   bool allowInterpolation) const;
-    virtual void setTargetValue(const void* value, void* target, const animation_track::CApplicatorInfo* info) const = 0;
+    virtual void setTargetValue(const void* value, void* target,
+                                const animation_track::CApplicatorInfo* info) const = 0;
     // The kind of target the class writes: 7 node position, 56 node scale, 64 node rotation, 57 any other.
     virtual int getTargetKind() const;
     // The interface copies getValueSize bytes from the target object.

@@ -123,8 +123,7 @@ const SKeyBufferTable* CAnimationTrackTable::getSegmentKeyBuffers(int32_t index)
 }
 
 void CAnimationTrackTable::readSegments(const TResRef<SResRoot>& root, const char* fileName) {
-    const TResTableRef<SAnimationSegment> segments =
-        root.get(SResRoot::segments).get(SAnimationSegmentTable::segments);
+    const TResTableRef<SAnimationSegment> segments = root.get(SResRoot::segments).get(SAnimationSegmentTable::segments);
     m_segments.resize(static_cast<std::size_t>(segments.size()));
     std::vector<std::size_t> firstEntries(m_segments.size());
     for (int32_t i = 0; i < segments.size(); ++i) {

@@ -71,8 +71,7 @@ template <class Times> uint32_t binarySearchKey(const uint8_t* times, uint32_t c
 }
 
 // The same key, looked for next to the hint first.
-template <class Times>
-uint32_t searchKeyNear(const uint8_t* times, uint32_t count, float searchTime, int32_t hint) {
+template <class Times> uint32_t searchKeyNear(const uint8_t* times, uint32_t count, float searchTime, int32_t hint) {
     const uint32_t last = count - 1;
     const auto later = [&](uint32_t key) { return searchTime < Times::stored(times, key); };
     uint32_t key = static_cast<uint32_t>(std::clamp<int32_t>(hint, 0, static_cast<int32_t>(last)));
@@ -91,8 +90,8 @@ uint32_t searchKeyNear(const uint8_t* times, uint32_t count, float searchTime, i
 // Steps after the key is found: whether to interpolate and by which fraction. Writes the fraction only
 // where the search decides one, as the cache keeps the last one written.
 template <class Times>
-bool decideInterpolation(const STrackSampler& sampler, const uint8_t* times, uint32_t count, float timeMs,
-                         int32_t& key, float& fraction) {
+bool decideInterpolation(const STrackSampler& sampler, const uint8_t* times, uint32_t count, float timeMs, int32_t& key,
+                         float& fraction) {
     const auto found = static_cast<uint32_t>(key);
     if (sampler.interpolate == 0 || found + 1 >= count ||
         toUnsignedMilliseconds(timeMs) == toUnsignedMilliseconds(Times::milliseconds(times, found))) {
@@ -183,8 +182,8 @@ bool findKey(const STrackContext& context, int32_t sampler, const SKeyBuffer& ti
     return dispatchSearch(context, sampler, times, timeMs, key, fraction, false);
 }
 
-bool findKeyHinted(const STrackContext& context, int32_t sampler, const SKeyBuffer& times, float timeMs,
-                   int32_t& key, float& fraction) {
+bool findKeyHinted(const STrackContext& context, int32_t sampler, const SKeyBuffer& times, float timeMs, int32_t& key,
+                   float& fraction) {
     if (getKeyTimeWidth(context.track->samplers[sampler].timeEncoding) == 0) {
         key = 0;
         return false;

@@ -26,7 +26,7 @@ bool findKey(const STrackContext& context, int32_t sampler, const SKeyBuffer& ti
 // The same result found from a key hint (the key of the previous evaluation): the hint's neighbours are
 // tried before a binary search, so playback that moves a little each time searches in constant time. The
 // hint is clamped into the keys first; an unknown time encoding gives key 0.
-bool findKeyHinted(const STrackContext& context, int32_t sampler, const SKeyBuffer& times, float timeMs,
-                   int32_t& key, float& fraction);
+bool findKeyHinted(const STrackContext& context, int32_t sampler, const SKeyBuffer& times, float timeMs, int32_t& key,
+                   float& fraction);
 
 } // namespace vantor::collada

@@ -56,8 +56,8 @@ template <int Count, int Component> const CAnimationTrackEx* floatParameterClass
 
 template <int Count, int Component> const CAnimationTrackEx* colorParameterClass() {
     using Value = unsigned char[Count];
-    return trackClassOf<Value,
-                   CMixin<unsigned char, Count, SMaterialSetParam<SAnimationTypes<Value, video::SColor>>, Component>>();
+    return trackClassOf<
+        Value, CMixin<unsigned char, Count, SMaterialSetParam<SAnimationTypes<Value, video::SColor>>, Component>>();
 }
 
 // One component selected by a mask of one bit (1, 2, 4, 8 for components 0 to 3), or -1.

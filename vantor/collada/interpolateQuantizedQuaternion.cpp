@@ -21,9 +21,7 @@ void interpolateQuantizedQuaternion(const STrackContext& context, int32_t key0, 
     out.slerp(decodeQuantizedQuaternion<E>(context, key0), decodeQuantizedQuaternion<E>(context, key1), fraction);
 }
 
-template void interpolateQuantizedQuaternion<short>(const STrackContext&, int32_t, int32_t, float,
-                                                    core::quaternion&);
-template void interpolateQuantizedQuaternion<char>(const STrackContext&, int32_t, int32_t, float,
-                                                   core::quaternion&);
+template void interpolateQuantizedQuaternion<short>(const STrackContext&, int32_t, int32_t, float, core::quaternion&);
+template void interpolateQuantizedQuaternion<char>(const STrackContext&, int32_t, int32_t, float, core::quaternion&);
 
 } // namespace vantor::collada

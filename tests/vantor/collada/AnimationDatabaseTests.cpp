@@ -18,9 +18,8 @@ using namespace vantor::collada;
 class AnimationDatabaseTest : public tests::AnimationTest {};
 
 TEST_F(AnimationDatabaseTest, AnimationDataEventsSegmentsAndSetsReadBack) {
-    tools::SAnimationDescription animation =
-        tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(40, {0, 3}, {1, 2}, 1, tools::EKeyStorage::Float,
-                                                                      kFrameTimes8))});
+    tools::SAnimationDescription animation = tests::AnimationOf(
+        {tests::TrackOf("hero", tests::SamplerKeys(40, {0, 3}, {1, 2}, 1, tools::EKeyStorage::Float, kFrameTimes8))});
     animation.wholeAnimation = {"whole", 100, 900};
     animation.clips = {{"walk", 100, 500}, {"run", 500, 900}};
     animation.segments = {{0, 500}, {500, 1000}};

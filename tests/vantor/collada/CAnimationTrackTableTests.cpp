@@ -31,8 +31,8 @@ std::string Bytes(std::initializer_list<uint8_t> bytes) {
 
 // A sampler as the format lays it out: interpolate 1, 16-bit frames (3), an unread word, time buffer 0,
 // floats (6) of one component, value buffer 1 from byte 4 with a stride of 4.
-const std::string kSamplerBytes = Bytes({1, 0, 0, 0, 3, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0,
-                                         6, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 4, 0});
+const std::string kSamplerBytes =
+    Bytes({1, 0, 0, 0, 3, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE, 0, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 4, 0, 4, 0});
 
 class CAnimationTrackTableTest : public tests::AnimationTest {};
 
@@ -87,8 +87,7 @@ TEST_F(CAnimationTrackTableTest, ReadsSamplersAndKeyBuffersLaidOutByHand) {
 }
 
 TEST_F(CAnimationTrackTableTest, TheWriterLaysSamplersOutAsTheFormatSays) {
-    tools::SSamplerDescription keys =
-        SamplerKeys(40, {0, 3}, {1, 3}, 1, EKeyStorage::Float, kFrameTimes16);
+    tools::SSamplerDescription keys = SamplerKeys(40, {0, 3}, {1, 3}, 1, EKeyStorage::Float, kFrameTimes16);
     keys.valueOffset = 4;
     const std::string file = tools::WriteAnimationDatabase(AnimationOf({TrackOf("emitter", keys)}));
     std::string expected = kSamplerBytes;
@@ -184,9 +183,9 @@ TEST_F(CAnimationTrackTableTest, TracksWhoseKeysDoNotFitTheirClassAreSkippedAndL
                        "their buffer",
                        vantor::ELL_ERROR));
     using Component2 = animation_track::CVirtualEx<animation_track::CApplyValueEx<
-        float[3], animation_track::CMixin<float, 3,
-                                          animation_track::SMaterialSetParam<animation_track::SAnimationTypes<float[3], float[3]>>,
-                                          2>>>;
+        float[3],
+        animation_track::CMixin<
+            float, 3, animation_track::SMaterialSetParam<animation_track::SAnimationTypes<float[3], float[3]>>, 2>>>;
     EXPECT_EQ(database.getFile()->getTrackClass(parameterIndex), &Component2::getInstance());
 }
 

@@ -76,9 +76,9 @@ TEST(CTextureTransformEx, TheMatrixScalesAndTurnsAboutTheCentreThenMoves) {
         const glm::mat3 expected = Move(0.5f, 0.5f) * Scale(c[3], c[4]) * Turn(theta) * Move(c[0] - 0.5f, c[1] - 0.5f);
         for (int column = 0; column < 4; ++column) {
             for (int row = 0; row < 4; ++row) {
-                const float wanted = column < 3 && row < 2 ? expected[column][row]
+                const float wanted = column < 3 && row < 2          ? expected[column][row]
                                      : column == row && column >= 2 ? 1.0f
-                                                                     : 0.0f;
+                                                                    : 0.0f;
                 EXPECT_NEAR(matrix.M[4 * column + row], wanted, 2e-6f)
                     << "element " << 4 * column + row << " at " << c[2] << " degrees";
             }

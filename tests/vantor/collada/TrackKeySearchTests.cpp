@@ -36,8 +36,8 @@ tools::STrackDescription TenPerKey(const SSearchCase& c) {
     for (std::size_t k = 0; k < c.times.size(); ++k) {
         values.push_back(10.0f * static_cast<float>(k));
     }
-    tools::SSamplerDescription keys = SamplerKeys(kFloatTrack, c.times, values, 1, tools::EKeyStorage::Float,
-                                                  c.encoding);
+    tools::SSamplerDescription keys =
+        SamplerKeys(kFloatTrack, c.times, values, 1, tools::EKeyStorage::Float, c.encoding);
     keys.interpolate = !c.step;
     return TrackOf("emitter", keys);
 }
@@ -107,7 +107,8 @@ TEST_F(TrackKeySearchTest, FindsTheKeyAtOrBeforeTheTimeAndWhetherToInterpolate) 
 }
 
 TEST_F(TrackKeySearchTest, TheCacheAnswersASecondSearchAtTheSameTime) {
-    const CColladaDatabase database = LoadAnimation(AnimationOf({TrackOf("a", SamplerKeys(kFloatTrack, {0, 100}, {0, 10}))}));
+    const CColladaDatabase database =
+        LoadAnimation(AnimationOf({TrackOf("a", SamplerKeys(kFloatTrack, {0, 100}, {0, 10}))}));
     const STrackContext context = Context(database, 0);
     // The same track over key times ten times as far apart.
     std::vector<SKeyBuffer> moved(context.keyBuffers->buffers, context.keyBuffers->buffers + context.keyBuffers->count);
@@ -199,9 +200,8 @@ TEST_F(TrackKeySearchTest, TheHintedSearchFindsWhatTheSearchFindsFromAnyHint) {
 }
 
 TEST_F(TrackKeySearchTest, AnUnknownEncodingGivesKeyZeroWhateverTheHint) {
-    const CColladaDatabase database =
-        LoadAnimation(AnimationOf({TrackOf("a", SamplerKeys(kFloatTrack, {0, 100, 200}, {0, 10, 20}, 1,
-                                                            tools::EKeyStorage::Float, kUnknownEncoding))}));
+    const CColladaDatabase database = LoadAnimation(AnimationOf({TrackOf(
+        "a", SamplerKeys(kFloatTrack, {0, 100, 200}, {0, 10, 20}, 1, tools::EKeyStorage::Float, kUnknownEncoding))}));
     int32_t hint = 7;
     float value = -1.0f;
     ClassOf(database, 0).getValueHinted(Context(database, 0), 150.0f, &value, hint, true);

@@ -271,8 +271,8 @@ TEST(BlendQuaternions, AgreesWithGLMAxisAndAngleSteps) {
             values.emplace_back(q.x, q.y, q.z, q.w);
             weights.push_back(i == 1 ? 1.0f : weight(engine));
             // The angle as 2 acos w: GLM 0.9.9's glm::angle answers 2 pi less that for w below -cos 0.5.
-            expected = expected *
-                       (weights[i] == 1.0f ? q : glm::angleAxis(2.0f * std::acos(q.w) * weights[i], glm::axis(q)));
+            expected =
+                expected * (weights[i] == 1.0f ? q : glm::angleAxis(2.0f * std::acos(q.w) * weights[i], glm::axis(q)));
         }
         quaternion out;
         blendQuaternions(values.data(), weights.data(), count, out);

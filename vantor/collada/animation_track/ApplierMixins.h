@@ -52,19 +52,13 @@ struct CEmitter3dParamComponentMixin : TComponentKeys<float, Index, 3>, TEmitter
 
 // Material parameters: E the key element, Count the parameter's components, Component -1 for the whole
 // parameter or the one component the keys animate.
-template <class E, int Count, int Component> struct TMaterialKeys {
-    using Type = TComponentKeys<E, Component, Count>;
-};
-template <class E, int Count> struct TMaterialKeys<E, Count, -1> {
-    using Type = TVectorKeys<E, Count>;
-};
+template <class E, int Count, int Component> struct TMaterialKeys { using Type = TComponentKeys<E, Component, Count>; };
+template <class E, int Count> struct TMaterialKeys<E, Count, -1> { using Type = TVectorKeys<E, Count>; };
 template <int Count, int Component> struct TMaterialKeys<unsigned char, Count, Component> {
     static_assert(Count == 4, "one byte per key animates a channel of a 4-byte colour");
     using Type = TByteComponentKeys<Component>;
 };
-template <int Count> struct TMaterialKeys<unsigned char, Count, -1> {
-    using Type = TByteKeys<Count>;
-};
+template <int Count> struct TMaterialKeys<unsigned char, Count, -1> { using Type = TByteKeys<Count>; };
 
 template <class E, int Count, class Setter, int Component>
 struct CMixin : TMaterialKeys<E, Count, Component>::Type, TMaterialTarget<Setter> {};

@@ -72,9 +72,8 @@ void evaluateTextureChannels(const STrackContext& context, float timeMs, bool al
         const SKeyBuffer& times = context.keyBuffers->buffers[track.samplers[s].timeBuffer];
         const bool interpolate = findKey(context, s, times, timeMs, key, fraction);
         const float start = textureKey(context, s, key);
-        out[component] = allowInterpolation && interpolate
-                              ? start + fraction * (textureKey(context, s, key + 1) - start)
-                              : start;
+        out[component] =
+            allowInterpolation && interpolate ? start + fraction * (textureKey(context, s, key + 1) - start) : start;
     }
 }
 
@@ -83,8 +82,7 @@ void setTextureMatrix(const TTextureComponents& components, void* target, const 
         return;
     }
     const uint16_t index = static_cast<const CMaterialApplicatorInfo*>(info)->getParameterIndex();
-    static_cast<video::CMaterial*>(target)->setParameterMatrix(index, 0,
-                                                               CTextureTransformEx::buildMatrix(components));
+    static_cast<video::CMaterial*>(target)->setParameterMatrix(index, 0, CTextureTransformEx::buildMatrix(components));
 }
 
 } // namespace
@@ -191,8 +189,8 @@ void CTextureTransformEx::applyKeyValue(const STrackContext& context, int32_t ke
     setTextureMatrix(value, target, info);
 }
 
-void CTextureTransformEx::getValueHinted(const STrackContext& context, float timeMs, void* out,
-                                         int32_t& /*keyHint*/, bool allowInterpolation) const {
+void CTextureTransformEx::getValueHinted(const STrackContext& context, float timeMs, void* out, int32_t& /*keyHint*/,
+                                         bool allowInterpolation) const {
     TTextureComponents value;
     evaluateTextureChannels(context, timeMs, allowInterpolation, value);
     std::memcpy(out, value, sizeof(value));

@@ -67,8 +67,8 @@ void CVisibilityEx::blendAdditiveAndApply(const void* values, const float* weigh
     visibilityNode(target).setVisible(anyWeightedFlag(values, weights, count, 1));
 }
 
-void CVisibilityEx::interpolateKeys(const STrackContext& context, int32_t key0, int32_t /*key1*/,
-                                    float /*fraction*/, void* out) const {
+void CVisibilityEx::interpolateKeys(const STrackContext& context, int32_t key0, int32_t /*key1*/, float /*fraction*/,
+                                    void* out) const {
     storeVisibilityFlag(isKeyVisible(context, key0), out);
 }
 

@@ -154,7 +154,8 @@ template <int Index> struct TByteComponentKeys {
         store(context, *getKeyValueAddress(context, 0, key), out);
     }
     static void interpolateKeys(const STrackContext& context, int32_t key0, int32_t key1, float fraction, void* out) {
-        store(context, Values::lerp(*getKeyValueAddress(context, 0, key0), *getKeyValueAddress(context, 0, key1), fraction),
+        store(context,
+              Values::lerp(*getKeyValueAddress(context, 0, key0), *getKeyValueAddress(context, 0, key1), fraction),
               out);
     }
 };

@@ -28,8 +28,8 @@ template <class Value> Value loadTargetValue(const void* value) {
 }
 
 // A scene node's position, scale or rotation through its setter and getter.
-template <class Value, const Value& (scene::ISceneNode::*Get)() const,
-          void (scene::ISceneNode::*Set)(const Value&), int Kind>
+template <class Value, const Value& (scene::ISceneNode::*Get)() const, void (scene::ISceneNode::*Set)(const Value&),
+          int Kind>
 struct TNodeTarget {
     static constexpr int kTargetKind = Kind;
     static void set(const void* value, void* target, const CApplicatorInfo* /*info*/) {
@@ -95,7 +95,9 @@ struct TLightIntensityTarget {
 // Three floats of a particle emitter, copied in and out.
 struct TEmitterTarget {
     static constexpr int kTargetKind = CAnimationTrackEx::kOtherTarget;
-    static void set(const void* value, void* target, const CApplicatorInfo* /*info*/) { std::memcpy(target, value, 12); }
+    static void set(const void* value, void* target, const CApplicatorInfo* /*info*/) {
+        std::memcpy(target, value, 12);
+    }
     static void get(void* target, const CApplicatorInfo* /*info*/, void* out) { std::memcpy(out, target, 12); }
 };
 
