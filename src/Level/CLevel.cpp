@@ -5,6 +5,7 @@
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentIrradianceVolume.h"
 #include "Objects/Records/CComponentMesh.h"
