@@ -509,6 +509,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SNode::instances, instances);
     }
     AddVisualScene(writer, nodes, "scene", "Scene");
+    if (!source.animation.tracks.empty()) {
+        AddAnimation(writer, source.animation);
+    }
 
     if (!source.streamed) {
         return writer.write();

@@ -305,6 +305,53 @@ std::string PanelTexture() {
     return PngFileWriter(kSide, kSide, 2, 8, std::move(samples)).write();
 }
 
+// A four-second loop: the left panel turns once about its axis (float angles), the right one bobs up and down
+// (16-bit positions in 8-bit frames) and the key light pulses.
+SAnimationDescription SampleMeshAnimation() {
+    const auto keys = [](int32_t type, int32_t timeEncoding, std::vector<int32_t> times, std::vector<float> values,
+                         EKeyStorage storage) {
+        SSamplerDescription sampler;
+        sampler.channelType = type;
+        sampler.timeEncoding = timeEncoding;
+        sampler.times = std::move(times);
+        sampler.values = std::move(values);
+        sampler.storage = storage;
+        return sampler;
+    };
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"idle", 0, 4000};
+    animation.clips = {{"idle", 0, 4000}};
+
+    STrackDescription spin;
+    spin.name = "left-spin";
+    spin.target = "left";
+    spin.samplers.push_back(keys(8, 4, {0, 2000, 4000}, {0, 3.14159265f, 6.2831853f}, EKeyStorage::Float));
+    spin.targetInfo = true;
+    spin.componentMask = 4;
+    spin.componentCount = 3;
+    spin.defaultValue = FloatBytes({0, 0, 1});
+
+    STrackDescription bob;
+    bob.name = "right-bob";
+    bob.target = "right";
+    bob.samplers.push_back(keys(3, 1, {0, 60, 120}, {0, 100, 0}, EKeyStorage::Short));
+    bob.quantization = 1;
+    bob.scales = {0.002f};
+    bob.offsets = {0.5f};
+    bob.targetInfo = true;
+    bob.componentMask = 2;
+    bob.componentCount = 3;
+    bob.defaultValue = FloatBytes({1.2f, 0.5f, 5});
+
+    STrackDescription pulse;
+    pulse.name = "key-pulse";
+    pulse.target = "key";
+    pulse.samplers.push_back(keys(20, 4, {0, 2000, 4000}, {1.6f, 0.9f, 1.6f}, EKeyStorage::Float));
+
+    animation.tracks = {spin, bob, pulse};
+    return animation;
+}
+
 // Three lit panels of checker-textured grids in red, green and blue in front of a camera at the origin looking
 // down +z, and a point light; the effect's GLSL sources lie next to the database. The game's frame lights each
 // panel with the light it chooses for it through the effect's "L0_*" parameters. (Lights of scene databases
@@ -324,6 +371,7 @@ bool WriteSampleMeshes(SampleBundle& bundle) {
                     {"key-light", {-1.5f, 1.5f, 4.5f}, {0, 0, 0, 1}, -1, {}, 0},
                     {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     source.texture = "panel.png";
+    source.animation = SampleMeshAnimation();
     bool written = bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));
     written = bundle.Write(source.texture, PanelTexture()) && written;
     for (const auto& [name, text] : LitEffectSources()) {

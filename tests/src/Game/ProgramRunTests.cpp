@@ -236,7 +236,8 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras"), std::string::npos)
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks"),
+              std::string::npos)
         << run.output;
 
     png_image image{};
