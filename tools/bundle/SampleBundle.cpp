@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/vantor/PngFileWriter.h"
@@ -395,6 +396,17 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
+// aiming depth of field and the heat haze.
+bool WritePostEffectFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("PostEffect.bdae", WritePostEffects());
+    for (const auto& [name, text] : PostEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    written = bundle.Write("PE_RadialGray.tga", WriteRadialGrayTexture()) && written;
+    return bundle.Write("PE_HeatDistort.tga", WriteHeatDistortTexture()) && written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -409,6 +421,7 @@ constexpr struct {
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
+    {"post effects", WritePostEffectFiles},
 };
 
 } // namespace
