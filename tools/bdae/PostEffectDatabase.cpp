@@ -6,10 +6,12 @@
 
 #include "tools/bdae/CBdaeWriter.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
+#include "tools/vantor/PvrFileWriter.h"
 #include "tools/vantor/TgaFileWriter.h"
 #include "vantor/collada/EffectParameterTypes.h"
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -292,7 +294,7 @@ void main(void)
 }
 )";
 
-std::string floatBytes(std::initializer_list<float> values) {
+std::string postFloatBytes(std::initializer_list<float> values) {
     std::string bytes;
     for (const float value : values) {
         uint32_t word = 0;
@@ -304,7 +306,7 @@ std::string floatBytes(std::initializer_list<float> values) {
     return bytes;
 }
 
-std::string wordsOf(std::initializer_list<uint32_t> words) {
+std::string postWordBytes(std::initializer_list<uint32_t> words) {
     std::string bytes;
     for (const uint32_t word : words) {
         for (int shift = 0; shift < 32; shift += 8) {
@@ -314,24 +316,24 @@ std::string wordsOf(std::initializer_list<uint32_t> words) {
     return bytes;
 }
 
-SEffectParameterSource sampler(const char* name) {
-    return {name, EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, wordsOf({0xFFFFFFFFu, 255, 255, 0, 0})};
+SEffectParameterSource postSampler(const char* name) {
+    return {name, EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, postWordBytes({0xFFFFFFFFu, 255, 255, 0, 0})};
 }
-SEffectParameterSource scalar(const char* name, float value = 0.0f) {
-    return {name, EEPT_FLOAT, vantor::video::ESPS_CONSTANT, floatBytes({value})};
+SEffectParameterSource postScalar(const char* name, float value = 0.0f) {
+    return {name, EEPT_FLOAT, vantor::video::ESPS_CONSTANT, postFloatBytes({value})};
 }
-SEffectParameterSource vector2(const char* name) {
-    return {name, EEPT_FLOAT2, vantor::video::ESPS_CONSTANT, floatBytes({0, 0})};
+SEffectParameterSource postVector2(const char* name) {
+    return {name, EEPT_FLOAT2, vantor::video::ESPS_CONSTANT, postFloatBytes({0, 0})};
 }
-SEffectParameterSource vector3(const char* name) {
-    return {name, EEPT_FLOAT3, vantor::video::ESPS_CONSTANT, floatBytes({0, 0, 0})};
+SEffectParameterSource postVector3(const char* name) {
+    return {name, EEPT_FLOAT3, vantor::video::ESPS_CONSTANT, postFloatBytes({0, 0, 0})};
 }
-SEffectParameterSource vector4(const char* name) {
-    return {name, EEPT_FLOAT4, vantor::video::ESPS_CONSTANT, floatBytes({0, 0, 0, 0})};
+SEffectParameterSource postVector4(const char* name) {
+    return {name, EEPT_FLOAT4, vantor::video::ESPS_CONSTANT, postFloatBytes({0, 0, 0, 0})};
 }
-SEffectParameterSource matrix(const char* name) {
+SEffectParameterSource postMatrix(const char* name) {
     return {name, EEPT_FLOAT4X4, vantor::video::ESPS_CONSTANT,
-            floatBytes({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})};
+            postFloatBytes({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1})};
 }
 
 // One effect of the file: its name, the defines of its techniques and its parameters ("texture0" comes first
@@ -347,48 +349,48 @@ std::vector<SPostEffectSource> postEffectSources() {
         return std::vector<std::pair<std::string, std::string>>{{"default", std::string("#define ") + define + "\n"}};
     };
     const auto with = [](std::initializer_list<SEffectParameterSource> more) {
-        std::vector<SEffectParameterSource> parameters{sampler("texture0")};
+        std::vector<SEffectParameterSource> parameters{postSampler("texture0")};
         parameters.insert(parameters.end(), more);
         return parameters;
     };
     return {
         {"Null", single("COPY"), with({})},
-        {"Photo", single("PHOTO"), with({scalar("offsetX"), scalar("offsetY")})},
+        {"Photo", single("PHOTO"), with({postScalar("offsetX"), postScalar("offsetY")})},
         {"ClassicBloom", single("COPY"), with({})},
         {"Bloom", single("BLOOM"),
-         with({scalar("blurOffsetX"), scalar("blurOffsetY"), vector4("threshold"), vector4("bloomFactor"),
-               vector4("origFactor")})},
+         with({postScalar("blurOffsetX"), postScalar("blurOffsetY"), postVector4("threshold"), postVector4("bloomFactor"),
+               postVector4("origFactor")})},
         {"BloomHD", single("BLOOM"),
-         with({scalar("blurOffsetX"), scalar("blurOffsetY"), vector4("threshold"), vector4("bloomFactor"),
-               vector4("origFactor")})},
+         with({postScalar("blurOffsetX"), postScalar("blurOffsetY"), postVector4("threshold"), postVector4("bloomFactor"),
+               postVector4("origFactor")})},
         {"Filter", single("FILTER"),
-         with({scalar("offsetX"), scalar("offsetY"), scalar("offset"), vector3("weight0"), vector3("weight1"),
-               vector3("weight2")})},
-        {"Lens", single("LENS"), with({scalar("scale"), scalar("uvScale"), scalar("offsetX"), scalar("offsetY")})},
+         with({postScalar("offsetX"), postScalar("offsetY"), postScalar("offset"), postVector3("weight0"), postVector3("weight1"),
+               postVector3("weight2")})},
+        {"Lens", single("LENS"), with({postScalar("scale"), postScalar("uvScale"), postScalar("offsetX"), postScalar("offsetY")})},
         {"DepthOfField", single("DEPTH_OF_FIELD"),
-         with({sampler("texture1"), sampler("texture2"), scalar("scale1"), scalar("scale2"), scalar("focus1"),
-               scalar("focus2"), vector3("depthFactor")})},
+         with({postSampler("texture1"), postSampler("texture2"), postScalar("scale1"), postScalar("scale2"), postScalar("focus1"),
+               postScalar("focus2"), postVector3("depthFactor")})},
         {"DOF", single("DOF"),
-         with({sampler("texture1"), sampler("DepthSampler"), scalar("fFocus"), scalar("fRange"), scalar("fFactor")})},
+         with({postSampler("texture1"), postSampler("DepthSampler"), postScalar("fFocus"), postScalar("fRange"), postScalar("fFactor")})},
         {"HeightFog", single("HEIGHT_FOG"),
-         with({sampler("DepthTexture"), matrix("matCustomViewProjectionInverse"), vector3("vViewPosition"),
-               vector4("vFogColor"), scalar("FogTop"), scalar("FogBottom"), scalar("FogOpacity")})},
+         with({postSampler("DepthTexture"), postMatrix("matCustomViewProjectionInverse"), postVector3("vViewPosition"),
+               postVector4("vFogColor"), postScalar("FogTop"), postScalar("FogBottom"), postScalar("FogOpacity")})},
         {"RadialBlur", single("RADIAL_BLUR"),
-         with({vector2("center"), scalar("blurwidth"), scalar("radiusSQ"), scalar("factorX"), scalar("factorY")})},
-        {"ShockWave", single("SHOCK_WAVE"), with({vector2("center"), scalar("timeFactor"), vector3("shockParams")})},
-        {"Gray", single("GRAY"), with({scalar("timeFactor"), vector3("color_add")})},
-        {"Hurt", single("HURT"), with({scalar("intensity")})},
-        {"Sepia", single("SEPIA"), with({scalar("timeFactor")})},
-        {"ColorLevels", single("COLOR_LEVELS"), with({scalar("blackColor"), scalar("whiteColor")})},
+         with({postVector2("center"), postScalar("blurwidth"), postScalar("radiusSQ"), postScalar("factorX"), postScalar("factorY")})},
+        {"ShockWave", single("SHOCK_WAVE"), with({postVector2("center"), postScalar("timeFactor"), postVector3("shockParams")})},
+        {"Gray", single("GRAY"), with({postScalar("timeFactor"), postVector3("color_add")})},
+        {"Hurt", single("HURT"), with({postScalar("intensity")})},
+        {"Sepia", single("SEPIA"), with({postScalar("timeFactor")})},
+        {"ColorLevels", single("COLOR_LEVELS"), with({postScalar("blackColor"), postScalar("whiteColor")})},
         {"HeatHaze", single("HEAT_HAZE"),
-         with({sampler("texture1"), vector2("BumpScroll1"), vector2("BumpScale1"), vector2("BumpScroll2"),
-               vector2("BumpScale2"), scalar("BumpStrength"), scalar("Overbright"), scalar("BlendFactor")})},
-        {"ColorCorrection", single("COLOR_CORRECTION"), with({sampler("texture1")})},
-        {"Flash", single("FLASH"), with({scalar("blurOffsetX"), scalar("blurOffsetY"), vector4("threshold")})},
-        {"Blend2", single("BLEND2"), with({sampler("texture1"), scalar("factor")})},
+         with({postSampler("texture1"), postVector2("BumpScroll1"), postVector2("BumpScale1"), postVector2("BumpScroll2"),
+               postVector2("BumpScale2"), postScalar("BumpStrength"), postScalar("Overbright"), postScalar("BlendFactor")})},
+        {"ColorCorrection", single("COLOR_CORRECTION"), with({postSampler("texture1")})},
+        {"Flash", single("FLASH"), with({postScalar("blurOffsetX"), postScalar("blurOffsetY"), postVector4("threshold")})},
+        {"Blend2", single("BLEND2"), with({postSampler("texture1"), postScalar("factor")})},
         {"Blur",
          {{"horizontal", "#define BLUR\n"}, {"vertical", "#define BLUR\n#define VERTICAL\n"}},
-         with({scalar("delta1"), scalar("delta2")})},
+         with({postScalar("delta1"), postScalar("delta2")})},
     };
 }
 
@@ -410,9 +412,27 @@ RenderState postPassState(const char* name) {
     return state;
 }
 
-// A TGA of 32-bit pixels (0xAARRGGBB, rows top first) of a square texture.
-std::string squareTga(uint16_t side, const std::vector<uint32_t>& pixels) {
-    return TgaFileWriter(side, side, 32, pixels).write();
+constexpr uint16_t kLookupTextureSide = 64;
+
+// A square texture of the pixels (red, green, blue, alpha; rows top first) in the file format.
+std::string postLookupTexture(const std::vector<std::array<uint8_t, 4>>& pixels, ELookupTextureFile file) {
+    if (file == ELookupTextureFile::Tga) {
+        std::vector<uint32_t> words;
+        for (const auto& [r, g, b, a] : pixels) {
+            words.push_back(uint32_t{a} << 24 | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+        }
+        return TgaFileWriter(kLookupTextureSide, kLookupTextureSide, 32, words).write();
+    }
+    constexpr uint32_t kR8G8B8A8 = 18;
+    std::string bytes;
+    for (const auto& pixel : pixels) {
+        bytes.append(reinterpret_cast<const char*>(pixel.data()), 4);
+    }
+    return PvrFileWriter(kLookupTextureSide, kLookupTextureSide, kR8G8B8A8, bytes).write();
+}
+
+uint8_t postUnitByte(float value) {
+    return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f));
 }
 
 } // namespace
@@ -435,40 +455,32 @@ std::vector<std::pair<std::string, std::string>> PostEffectSources() {
     return {{kPostVertexSourceName, kPostVertexSource}, {kPostFragmentSourceName, kPostFragmentSource}};
 }
 
-std::string WriteRadialGrayTexture() {
-    constexpr uint16_t kSide = 64;
-    std::vector<uint32_t> pixels;
-    pixels.reserve(kSide * kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f) / kSide * 2.0f - 1.0f;
-            const float dy = (static_cast<float>(y) + 0.5f) / kSide * 2.0f - 1.0f;
-            const float reach = std::fmin(std::sqrt(dx * dx + dy * dy), 1.0f);
-            const auto grey = static_cast<uint32_t>(std::lround(reach * 255.0f));
-            pixels.push_back(0xFF000000u | grey << 16 | grey << 8 | grey);
+std::string WriteRadialGrayTexture(ELookupTextureFile file) {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int y = 0; y < kLookupTextureSide; ++y) {
+        for (int x = 0; x < kLookupTextureSide; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kLookupTextureSide * 2.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / kLookupTextureSide * 2.0f - 1.0f;
+            const uint8_t grey = postUnitByte(std::sqrt(dx * dx + dy * dy));
+            pixels.push_back({grey, grey, grey, 255});
         }
     }
-    return squareTga(kSide, pixels);
+    return postLookupTexture(pixels, file);
 }
 
-std::string WriteHeatDistortTexture() {
-    constexpr uint16_t kSide = 64;
+std::string WriteHeatDistortTexture(ELookupTextureFile file) {
     constexpr float kTwoPi = 6.2831853f;
-    std::vector<uint32_t> pixels;
-    pixels.reserve(kSide * kSide);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    std::vector<std::array<uint8_t, 4>> pixels;
+    for (int y = 0; y < kLookupTextureSide; ++y) {
+        for (int x = 0; x < kLookupTextureSide; ++x) {
             // Whole periods across the side, so that the pattern tiles.
-            const float u = static_cast<float>(x) / kSide;
-            const float v = static_cast<float>(y) / kSide;
-            const float red = 0.5f + 0.5f * std::sin(kTwoPi * (2.0f * u + v));
-            const float green = 0.5f + 0.5f * std::cos(kTwoPi * (u + 3.0f * v));
-            const auto r = static_cast<uint32_t>(std::lround(red * 255.0f));
-            const auto g = static_cast<uint32_t>(std::lround(green * 255.0f));
-            pixels.push_back(0xFF000000u | r << 16 | g << 8 | 0x80u);
+            const float u = static_cast<float>(x) / kLookupTextureSide;
+            const float v = static_cast<float>(y) / kLookupTextureSide;
+            pixels.push_back({postUnitByte(0.5f + 0.5f * std::sin(kTwoPi * (2.0f * u + v))),
+                              postUnitByte(0.5f + 0.5f * std::cos(kTwoPi * (u + 3.0f * v))), 128, 255});
         }
     }
-    return squareTga(kSide, pixels);
+    return postLookupTexture(pixels, file);
 }
 
 } // namespace tools

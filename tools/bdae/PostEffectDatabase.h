@@ -17,9 +17,12 @@ std::string WritePostEffects();
 // The GLSL sources its passes compile, as {file name, text}; they lie next to the effects file.
 std::vector<std::pair<std::string, std::string>> PostEffectSources();
 
-// The two lookup textures of the effects, as TGA files: "PE_RadialGray.tga" (grey rising from the centre to
-// the edges, the aiming depth of field's mask) and "PE_HeatDistort.tga" (a tiling bump pattern for the heat haze).
-std::string WriteRadialGrayTexture();
-std::string WriteHeatDistortTexture();
+// The two lookup textures of the effects: "PE_RadialGray" (grey rising from the centre to the edges, the aiming
+// depth of field's mask) and "PE_HeatDistort" (a tiling bump pattern for the heat haze), 64 x 64, as TGA files
+// (the names the effects ask for) or as PVR files of R8G8B8A8 pixels (what a game file system that serves
+// textures in PVR opens for those names).
+enum class ELookupTextureFile { Tga, Pvr };
+std::string WriteRadialGrayTexture(ELookupTextureFile file);
+std::string WriteHeatDistortTexture(ELookupTextureFile file);
 
 } // namespace tools

@@ -397,14 +397,19 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
 }
 
 // The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
-// aiming depth of field and the heat haze.
+// aiming depth of field and the heat haze: as the TGA files the effects name, and as the PVR files the game's
+// file system opens for them on a device whose textures are PVR.
 bool WritePostEffectFiles(SampleBundle& bundle) {
     bool written = bundle.Write("PostEffect.bdae", WritePostEffects());
     for (const auto& [name, text] : PostEffectSources()) {
         written = bundle.Write(name, text) && written;
     }
-    written = bundle.Write("PE_RadialGray.tga", WriteRadialGrayTexture()) && written;
-    return bundle.Write("PE_HeatDistort.tga", WriteHeatDistortTexture()) && written;
+    for (const auto file : {ELookupTextureFile::Tga, ELookupTextureFile::Pvr}) {
+        const char* extension = file == ELookupTextureFile::Tga ? ".tga" : ".pvr";
+        written = bundle.Write(std::string("PE_RadialGray") + extension, WriteRadialGrayTexture(file)) && written;
+        written = bundle.Write(std::string("PE_HeatDistort") + extension, WriteHeatDistortTexture(file)) && written;
+    }
+    return written;
 }
 
 // Every file of the bundle, in the order written.

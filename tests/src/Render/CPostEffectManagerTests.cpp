@@ -320,6 +320,12 @@ TEST(PostEffectInstance, TheKeepFlagHoldsTheManagerForTheLoadingScreen) {
 
     first->EnableEffect(Manager::EPE_GRAY_LOADING);
     Manager::SetKeepFlag(true);
+    // The loading screen runs the chain over the last image: a DOF in it leaves the keep flag alone.
+    first->EnableEffect(Manager::EPE_DOF);
+    first->BeginFrame();
+    first->RunChain(Manager::kWholeChain);
+    first->DisableEffect(Manager::EPE_DOF);
+    EXPECT_TRUE(Manager::GetKeepFlag());
     Manager::Release();
     ASSERT_EQ(Manager::FindInstance(), first);
     EXPECT_TRUE(first->IsEffectEnabled(Manager::EPE_GRAY_LOADING));
