@@ -166,7 +166,7 @@ private:
 };
 
 Ptr<CMaterial> makePostEffectMaterial(const vantor::collada::CColladaDatabase& database, IVideoDriver* driver,
-                                     const char* technique) {
+                                      const char* technique) {
     const Ptr<CMaterialRenderer> renderer = database.constructEffect(driver, technique);
     return renderer ? CMaterial::allocate(renderer, technique) : nullptr;
 }
@@ -289,8 +289,8 @@ void CPostEffectManager::Setup(CVeskSceneManager* sceneManager, int32_t width, i
         CreateTarget(m_targets[ET_SMALL_3], GetSmallSize(), "Post_RTT_Small_3", true, nullptr);
     }
     if (IsAllowed(EPE_COLOR_CORRECTION)) {
-        CreateTarget(m_targets[ET_COLOR_GRADING], {kColorGradingSize, kColorGradingSize}, "Post_RTT_ColorGrading",
-                     true, nullptr);
+        CreateTarget(m_targets[ET_COLOR_GRADING], {kColorGradingSize, kColorGradingSize}, "Post_RTT_ColorGrading", true,
+                     nullptr);
     }
     CreateEffects(driver);
     CreateQuad(driver);
@@ -350,8 +350,8 @@ void CPostEffectManager::CreateEffects(IVideoDriver* driver) {
     }
 
     m_copyMaterial = IsAllowed(EPE_COPY) ? makePostEffectMaterial(database, driver, "Null") : nullptr;
-    m_blurMaterial = IsAllowed(EPE_DOF) || IsAllowed(EPE_RADIAL_BLUR) ? makePostEffectMaterial(database, driver, "Blur")
-                                                                      : nullptr;
+    m_blurMaterial =
+        IsAllowed(EPE_DOF) || IsAllowed(EPE_RADIAL_BLUR) ? makePostEffectMaterial(database, driver, "Blur") : nullptr;
     const auto parameter = [](const Ptr<CMaterial>& material, const char* name) {
         return material ? material->getMaterialRenderer()->getParameterID(name) : CMaterialRenderer::kNoParameter;
     };
@@ -363,8 +363,7 @@ void CPostEffectManager::CreateEffects(IVideoDriver* driver) {
     const struct {
         int32_t id;
         const char* parameter;
-    } depthReaders[] = {
-        {EPE_DEPTH_OF_FIELD, "texture1"}, {EPE_DOF, "DepthSampler"}, {EPE_HEIGHT_FOG, "DepthTexture"}};
+    } depthReaders[] = {{EPE_DEPTH_OF_FIELD, "texture1"}, {EPE_DOF, "DepthSampler"}, {EPE_HEIGHT_FOG, "DepthTexture"}};
     for (const auto& [id, name] : depthReaders) {
         if (CPostEffect* effect = m_effects[id].get()) {
             effect->SetTextureParameter(name, m_depthTexture.get());
@@ -548,7 +547,8 @@ void CPostEffectManager::BeginFrame() {
         m_currentEffect = kNoEffect;
         return;
     }
-    m_effects[m_currentEffect]->BindInput(*this, ET_FULL_0, postEffectShadowsOn() ? kPostClearDepthStencil : kPostClearDepth);
+    m_effects[m_currentEffect]->BindInput(*this, ET_FULL_0,
+                                          postEffectShadowsOn() ? kPostClearDepthStencil : kPostClearDepth);
 }
 
 void CPostEffectManager::RunChain(int32_t untilId) {

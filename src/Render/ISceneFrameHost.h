@@ -22,8 +22,8 @@ struct SHudObject {
     vantor::Ptr<vantor::scene::ISceneNode> node;
 };
 
-// What the game's frame and its post effects ask of the running level. The level lies above the rendering, so while it runs it
-// installs itself as the frame's host (SetSceneFrameHost); without a host the frame runs without these: no
+// What the game's frame and its post effects ask of the running level. The level lies above the rendering, so while it
+// runs it installs itself as the frame's host (SetSceneFrameHost); without a host the frame runs without these: no
 // physics step, post effects, queued lines, zones or occluders, and the default foreground field of view.
 // The defaults below are those of a host that has none of them.
 class ISceneFrameHost {

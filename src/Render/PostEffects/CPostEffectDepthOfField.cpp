@@ -15,7 +15,8 @@ void CPostEffectDepthOfField::SetMaterial(const vantor::Ptr<vantor::video::CMate
     focus2 = 0.96f;
     depthFactor = {3, 1, 1};
     // Without its mask file the effect draws with whatever "texture2" holds.
-    const vantor::Ptr<vantor::video::ITexture> mask = LoadEffectTexture(kRadialMaskFile, vantor::video::ETW_CLAMP_TO_EDGE);
+    const vantor::Ptr<vantor::video::ITexture> mask =
+        LoadEffectTexture(kRadialMaskFile, vantor::video::ETW_CLAMP_TO_EDGE);
     if (mask) {
         SetTextureParameter("texture2", mask.get());
     }

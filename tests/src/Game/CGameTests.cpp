@@ -55,13 +55,13 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 #include "Device/ScreenSize.h"
 #include "GameFrameFakes.h"
 #include "Level/CLevel.h"
-#include "Render/CPostEffectManager.h"
-#include "Render/CVeskSceneGraphCuller.h"
-#include "Render/CVeskSceneManager.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/IProgressHost.h"
+#include "Render/CPostEffectManager.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
 
 #include <gmock/gmock.h>
 

@@ -35,8 +35,8 @@ struct PostScene {
             CPostEffect* effect = postEffects.GetEffect(id);
             if (effect != nullptr && effect->GetMaterial()) {
                 const std::string name = "fx" + std::to_string(id);
-                effect->SetMaterial(makeParameterMaterial({{"texture0", vantor::video::ESPVT_SAMPLER2D}}, 1,
-                                                          name.c_str()));
+                effect->SetMaterial(
+                    makeParameterMaterial({{"texture0", vantor::video::ESPVT_SAMPLER2D}}, 1, name.c_str()));
             }
         }
         driver->log.clear();
@@ -156,8 +156,8 @@ TEST(PostEffectChain, TheDofBlursASmallCopyThroughTheSmallTargetsFirst) {
         EXPECT_EQ(draw.vertices, 4u);
         EXPECT_FALSE(draw.depthWrite);
     }
-    EXPECT_TRUE(scene.driver->getRequestedPassState().get(
-        vantor::video::detail::renderpass::SRenderState::kDepthWriteEnable))
+    EXPECT_TRUE(
+        scene.driver->getRequestedPassState().get(vantor::video::detail::renderpass::SRenderState::kDepthWriteEnable))
         << "the depth-write switch is back after the passes";
 }
 
@@ -183,7 +183,8 @@ TEST(PostEffectChain, ColorGradingBlendsOnlyWhileCorrectionIsOnAndTheFactorIsAbo
                                      : Log{};
         EXPECT_EQ(scene.driver->log, expected) << c.correction << " " << c.factor;
     }
-    const vantor::video::IRenderTarget* grading = scene.postEffects.GetTarget(Manager::ET_COLOR_GRADING).renderTarget.get();
+    const vantor::video::IRenderTarget* grading =
+        scene.postEffects.GetTarget(Manager::ET_COLOR_GRADING).renderTarget.get();
     EXPECT_EQ(grading->getViewport(), vantor::core::rect<int>(0, 0, 32, 32)) << "the viewport is clamped to 32 x 32";
 }
 
@@ -366,9 +367,9 @@ TEST(PostEffectCheckpoint, TheBlockHoldsALengthAndTheEffectsBytesPerSlot) {
     EXPECT_EQ(postEffects.Save(stream), 1);
     // Slot 0: length 1, byte 0 (not persistent). Slot 1: no effect, length 0. Slot 2: length 3 + 2 x 20, the
     // persistent byte, enabled, two entries: fFocus (id 0) from 2 to 4 over 1 s, and the blur step (1001) at 1.
-    std::vector<uint8_t> expected = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 43, 1, 1, 2,
-                                     0, 0, 0, 0, 0x40, 0, 0, 0, 0x40, 0x80, 0, 0, 0, 0, 0, 0, 0x3F, 0x80, 0, 0,
-                                     0, 0, 0x03, 0xE9, 0x3F, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> expected = {0,    0,    0,    1,    0, 0,    0,    0, 0, 0, 0, 0, 43, 1,    1,    2, 0, 0, 0,
+                                     0,    0x40, 0,    0,    0, 0x40, 0x80, 0, 0, 0, 0, 0, 0,  0x3F, 0x80, 0, 0, 0, 0,
+                                     0x03, 0xE9, 0x3F, 0x80, 0, 0,    0,    0, 0, 0, 0, 0, 0,  0,    0,    0, 0, 0};
     expected.resize(expected.size() + 4 * (Manager::kEffectCount - 3), 0);
     EXPECT_EQ(bytesOf(stream), expected);
 }

@@ -102,7 +102,8 @@ TEST(PostEffectAnimation, OnlyKnownNamesAndTheBlurStepAnimateAndPrivateKeysStayO
         definitions.emplace_back(name.c_str(), vantor::video::ESPS_NONE, ESPVT_FLOAT, 1, 0xFFFFFFFF);
     }
     const Ptr<vantor::video::CMaterialRenderer> renderer(new vantor::video::CMaterialRenderer(
-        "wide", definitions, {vantor::video::CMaterialRenderer::STechnique(vantor::core::SSharedString("t"), 0, nullptr)}));
+        "wide", definitions,
+        {vantor::video::CMaterialRenderer::STechnique(vantor::core::SSharedString("t"), 0, nullptr)}));
     const Ptr<vantor::video::CMaterial> wide = vantor::video::CMaterial::allocate(renderer, "wide");
     CPostEffect other;
     other.SetMaterial(wide);
@@ -195,9 +196,12 @@ struct CameraScene {
 TEST(PostEffectValues, HeightFogFollowsTheCameraAndKeepsItsLastPositionWithoutOne) {
     CameraScene scene;
     CPostEffectHeightFog fog(scene.manager.get());
-    const Ptr<vantor::video::CMaterial> material = makeParameterMaterial(
-        {{"FogTop", ESPVT_FLOAT}, {"FogBottom", ESPVT_FLOAT}, {"vViewPosition", ESPVT_FLOAT3},
-         {"vFogColor", vantor::video::ESPVT_FLOAT4}, {"matCustomViewProjectionInverse", ESPVT_FLOAT4X4}});
+    const Ptr<vantor::video::CMaterial> material =
+        makeParameterMaterial({{"FogTop", ESPVT_FLOAT},
+                               {"FogBottom", ESPVT_FLOAT},
+                               {"vViewPosition", ESPVT_FLOAT3},
+                               {"vFogColor", vantor::video::ESPVT_FLOAT4},
+                               {"matCustomViewProjectionInverse", ESPVT_FLOAT4X4}});
     fog.SetMaterial(material);
     EXPECT_EQ(fog.GetAnimations().size(), 2u) << "no entry for a missing FogOpacity";
     fog.AnimateParameter("FogOpacity", 0.0f, 1.0f, 0.0f);
@@ -210,7 +214,8 @@ TEST(PostEffectValues, HeightFogFollowsTheCameraAndKeepsItsLastPositionWithoutOn
     fog.Update(0.016f);
     const uint16_t position = material->getMaterialRenderer()->getParameterID("vViewPosition");
     EXPECT_EQ(vector3Parameter(*material, position), vector3df(1, 2, 3));
-    const auto color = vesk::test::vector4Parameter(*material, material->getMaterialRenderer()->getParameterID("vFogColor"));
+    const auto color =
+        vesk::test::vector4Parameter(*material, material->getMaterialRenderer()->getParameterID("vFogColor"));
     EXPECT_NEAR(color[0], 154.0f / 255.0f, 1e-5);
     EXPECT_NEAR(color[2], 190.0f / 255.0f, 1e-5);
 
@@ -289,7 +294,7 @@ TEST(PostEffectValues, TheFlashOverlaysItsFrozenImageBlendedAndPutsTheBlendSwitc
 
     // Captured, the flash binds no input: the effect before it draws to the screen, and the frozen image over it.
     EXPECT_EQ(frame(), (std::vector<std::string>{"push Post_RTT_0", "clear 6", "pop Post_RTT_0",
-                                                  "draw Gray into screen", "draw flash Post_RTT_Small_1 into screen"}));
+                                                 "draw Gray into screen", "draw flash Post_RTT_Small_1 into screen"}));
     // Switched off and on, it captures again.
     postEffects.DisableEffect(Manager::EPE_FLASH);
     postEffects.EnableEffect(Manager::EPE_FLASH);
@@ -316,8 +321,8 @@ struct HudHost : ISceneFrameHost {
     HudHost(const HudHost&) = delete;
     HudHost& operator=(const HudHost&) = delete;
     SHudObject CreateHudObject(int32_t templateId) override {
-        const Ptr<HudMeshNode> node(new HudMeshNode(
-            &drawn, makeParameterMaterial({{"ScreenTexture", ESPVT_SAMPLER2D}}, techniques, "hud")));
+        const Ptr<HudMeshNode> node(
+            new HudMeshNode(&drawn, makeParameterMaterial({{"ScreenTexture", ESPVT_SAMPLER2D}}, techniques, "hud")));
         node->updateAbsolutePositionTree(false);
         nodes.push_back(node);
         return {static_cast<uint64_t>(templateId), node};

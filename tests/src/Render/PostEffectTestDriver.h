@@ -57,8 +57,8 @@ public:
         m_capabilities.set(kCapabilityNonSquareTextures);
         m_capabilities.set(kCapabilityNonPowerOfTwoTextures);
     }
-    vantor::Ptr<vantor::video::IRenderTarget> createMultipleRenderTarget(
-        vantor::video::E_ANTIALIASING_SETTING /*antialiasing*/) override {
+    vantor::Ptr<vantor::video::IRenderTarget>
+    createMultipleRenderTarget(vantor::video::E_ANTIALIASING_SETTING /*antialiasing*/) override {
         return vantor::Ptr<vantor::video::IRenderTarget>(new RecordingRenderTarget(this));
     }
     void pushRenderTarget(const vantor::Ptr<vantor::video::IRenderTarget>& target) override {

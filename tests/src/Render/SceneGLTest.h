@@ -66,12 +66,15 @@ protected:
         };
         const uint32_t mask = 1u << vantor::video::EVA_POSITION | 1u << vantor::video::EVA_COLOR0;
         const vantor::Ptr<vantor::video::CVertexStreams> streams = vantor::video::CVertexStreams::allocate(mask);
-        (*streams)[0] = {buffer(positionBytes, vertexCount * 12), 0, vantor::video::EVA_POSITION, vantor::video::EVAVT_FLOAT, 3, 12};
-        (*streams)[1] = {buffer(colorBytes, vertexCount * 4), 0, vantor::video::EVA_COLOR0, vantor::video::EVAVT_UNSIGNED_BYTE, 4, 4};
+        (*streams)[0] = {
+            buffer(positionBytes, vertexCount * 12), 0, vantor::video::EVA_POSITION, vantor::video::EVAVT_FLOAT, 3, 12};
+        (*streams)[1] = {buffer(colorBytes, vertexCount * 4), 0, vantor::video::EVA_COLOR0,
+                         vantor::video::EVAVT_UNSIGNED_BYTE,  4, 4};
         streams->setVertexCount(vertexCount);
         const vantor::Ptr<vantor::scene::CMeshBuffer> meshBuffer(
             new vantor::scene::CMeshBuffer(streams, primitives(vantor::video::EPT_TRIANGLES, vertexCount)));
-        const vantor::Ptr<vantor::video::CMaterial> material = driver->getMaterialRendererManager()->createDefaultMaterial(0, nullptr);
+        const vantor::Ptr<vantor::video::CMaterial> material =
+            driver->getMaterialRendererManager()->createDefaultMaterial(0, nullptr);
         EXPECT_NE(material, nullptr);
         const uint16_t colorId = material->getMaterialRenderer()->getParameterID("DiffuseColor");
         if (colorId != vantor::video::CMaterialRenderer::kNoParameter) {

@@ -81,9 +81,9 @@ TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheirLookupTextures) {
     {
         const vantor::collada::CColladaDatabase database("PostEffect.bdae");
         for (const char* technique :
-             {"Null", "Photo", "ClassicBloom", "Bloom", "BloomHD", "Filter", "Lens", "DepthOfField", "DOF",
-              "HeightFog", "RadialBlur", "ShockWave", "Gray", "Hurt", "Sepia", "ColorLevels", "HeatHaze",
-              "ColorCorrection", "Flash", "Blend2", "Blur"}) {
+             {"Null",         "Photo",       "ClassicBloom", "Bloom",           "BloomHD",   "Filter", "Lens",
+              "DepthOfField", "DOF",         "HeightFog",    "RadialBlur",      "ShockWave", "Gray",   "Hurt",
+              "Sepia",        "ColorLevels", "HeatHaze",     "ColorCorrection", "Flash",     "Blend2", "Blur"}) {
             EXPECT_TRUE(database.findEffect(technique)) << technique;
         }
         auto* files = dynamic_cast<CGameFileSystem*>(GetEngineDevice()->getFileSystem());
