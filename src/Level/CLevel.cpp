@@ -36,6 +36,7 @@
 
 namespace {
 CLevel* s_level = nullptr;
+uint32_t s_levelsMade = 0;
 float s_levelTimer = -1.0f;
 bool s_startSpawnChosen = false;
 
@@ -51,8 +52,8 @@ GameMpManager* LevelSession() {
     return GameMpManager::GetMultiplayerGame();
 }
 
-template <class Record> const Record* LevelLibraryRecord(const CGameObjectManager& library, int32_t templateId,
-                                                        int32_t typeId) {
+template <class Record>
+const Record* LevelLibraryRecord(const CGameObjectManager& library, int32_t templateId, int32_t typeId) {
     return ComponentDataCast<Record>(library.GetComponentData(templateId, typeId));
 }
 } // namespace
@@ -90,7 +91,7 @@ void CLevel::SObjectives::Reset() {
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
 // for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
 // post-effect manager, the sky boxes) come with their subsystems.
-CLevel::CLevel() {
+CLevel::CLevel() : m_serial(++s_levelsMade) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
     // 6. A level that still runs goes first, whole, before anything of this one is made; the session's

@@ -44,6 +44,10 @@ class IWriteFile;
 // that the application's save files carry.
 class CLevel : public CObjectPoolManager {
 public:
+    // The number of the level among all levels made by the program (1 for the first): tells a level
+    // from a later one made at the same address.
+    uint32_t GetSerial() const { return m_serial; }
+
     // Program-wide values kept with the level.
     // The level timer the interface shows (seconds; -1 while no timer runs).
     static float GetLevelTimer();
@@ -316,6 +320,7 @@ private:
     // Members are listed so that those the teardown leaves to the end go in the right order: the
     // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the
     // pools are destroyed, outlive the destructor's body.
+    uint32_t m_serial = 0;
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
     std::deque<TGameData> m_gameData;

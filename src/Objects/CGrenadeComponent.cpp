@@ -3,8 +3,8 @@
 #include "AI/CAIController.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
-#include "Level/CLevel.h"
 #include "Level/CGameObjectPool.h"
+#include "Level/CLevel.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -477,8 +477,8 @@ void CGrenadeComponent::Fly(int elapsedMs) {
                     for (int32_t i = 0; i < mines->GetInUseCount(); ++i) {
                         const CGameObject* mine = mines->GetObject(i);
                         const auto* grenade = static_cast<const CGrenadeComponent*>(mine->GetComponent(kTypeId));
-                        minesLeft = minesLeft ||
-                                    (grenade != nullptr && grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
+                        minesLeft =
+                            minesLeft || (grenade != nullptr && grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
                     }
                 }
                 if (!minesLeft) {

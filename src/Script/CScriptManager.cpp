@@ -58,8 +58,8 @@ std::string ScriptTraceback(lua_State* coroutine) {
         } else if (frame.what != nullptr && frame.what[0] == 'C') {
             traceback += ": in a C function";
         } else {
-            traceback += ": in function <" + std::string(frame.short_src) + ":" + std::to_string(frame.linedefined) +
-                         ">";
+            traceback +=
+                ": in function <" + std::string(frame.short_src) + ":" + std::to_string(frame.linedefined) + ">";
         }
     }
     return traceback;
@@ -318,8 +318,8 @@ int CScriptManager::LoadChunk(const char* buffer, size_t length, const char* chu
     lua_settop(m_state, 0);
     const char* name = chunkName != nullptr ? chunkName : "?";
     if (CScriptSandbox::IsPrecompiledChunk(buffer, length)) {
-        const std::string message = std::string("[script] chunk ") + name + ": " +
-                                    CScriptSandbox::kPrecompiledChunkRefused + "\n";
+        const std::string message =
+            std::string("[script] chunk ") + name + ": " + CScriptSandbox::kPrecompiledChunkRefused + "\n";
         vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
         return LUA_ERRSYNTAX;
     }
@@ -363,6 +363,9 @@ int CScriptManager::RunChunk(const char* chunkName) {
         status = status == 0 || status == LUA_YIELD ? kStatusRunError : status;
     }
     ReleaseRef(reference);
+    if (stopped) {
+        m_sandbox.CollectGarbage();
+    }
     return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -166,6 +167,29 @@ int SandboxResume(lua_State* state) {
     return lua_gettop(state);
 }
 
+// string.rep (text, count): Lua's own (upvalue 1), after the checks its C loop cannot make: an empty
+// text or a count below 1 gives "" at once, and a result that cannot fit below the memory cap stops the
+// call before the loop starts.
+int SandboxRep(lua_State* state) {
+    CScriptSandbox* sandbox = CScriptSandbox::Of(state);
+    sandbox->CheckTime(state);
+    size_t length = 0;
+    luaL_checklstring(state, 1, &length);
+    const lua_Number count = luaL_checknumber(state, 2);
+    if (length == 0 || !(count >= 1.0)) {
+        lua_pushliteral(state, "");
+        return 1;
+    }
+    const lua_Number bytes = count * static_cast<lua_Number>(length);
+    if (bytes >= static_cast<lua_Number>(SIZE_MAX) || !sandbox->FitsInMemory(static_cast<size_t>(bytes))) {
+        return sandbox->RaiseStop(state);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
 // A full collection, run protected: shrinking the string table allocates its new table first.
 int SandboxCollectGarbage(lua_State* state) {
     lua_gc(state, LUA_GCCOLLECT, 0);
@@ -178,7 +202,11 @@ void SandboxOpen(lua_State* state, lua_CFunction open, const char* name) {
     lua_call(state, 1, 0);
 }
 
+// Sets the field of the table at the index (a stack index or the globals) to nil.
 void SandboxRemove(lua_State* state, int table, const char* name) {
+    if (table < 0 && table > LUA_REGISTRYINDEX) {
+        table = lua_gettop(state) + table + 1;
+    }
     lua_pushnil(state);
     lua_setfield(state, table, name);
 }
@@ -215,6 +243,16 @@ void* CScriptSandbox::Allocate(void* block, size_t oldSize, size_t newSize) {
     return grown;
 }
 
+bool CScriptSandbox::FitsInMemory(size_t bytes) {
+    if (bytes <= m_limits.memoryCap - m_memoryUsed) {
+        return true;
+    }
+    if (m_callDepth > 0) {
+        Stop(STOP_MEMORY);
+    }
+    return false;
+}
+
 lua_State* CScriptSandbox::NewState() {
     lua_State* state = lua_newstate(AllocateForState, this);
     if (state != nullptr) {
@@ -243,6 +281,9 @@ int CScriptSandbox::OpenLibraries(lua_State* state) {
     }
     lua_getglobal(state, LUA_STRLIBNAME);
     SandboxRemove(state, -1, "dump");
+    lua_getfield(state, -1, "rep");
+    lua_pushcclosure(state, SandboxRep, 1);
+    lua_setfield(state, -2, "rep");
     lua_pop(state, 1);
 
     lua_register(state, "print", SandboxPrint);
@@ -269,11 +310,17 @@ CScriptSandbox::Call::Call(CScriptSandbox& sandbox) : m_sandbox(sandbox) {
     }
 }
 
+void CScriptSandbox::CollectGarbage() {
+    if (m_state != nullptr && m_callDepth == 0) {
+        lua_cpcall(m_state, SandboxCollectGarbage, nullptr);
+    }
+}
+
 CScriptSandbox::Call::~Call() {
     // A stopped call may have left the state at its memory cap with garbage: collect it at once, so the
     // host's next steps (releasing the call's coroutine, logging) find room.
-    if (--m_sandbox.m_callDepth == 0 && m_sandbox.m_stop != STOP_NONE && m_sandbox.m_state != nullptr) {
-        lua_cpcall(m_sandbox.m_state, SandboxCollectGarbage, nullptr);
+    if (--m_sandbox.m_callDepth == 0 && m_sandbox.m_stop != STOP_NONE) {
+        m_sandbox.CollectGarbage();
     }
 }
 

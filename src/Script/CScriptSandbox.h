@@ -22,7 +22,9 @@ struct SScriptLimits {
 // The rules of a level's Lua state. Level scripts are data: the state opens only the base, string,
 // table, math and coroutine libraries, without the functions that reach files or load compiled code
 // (dofile, loadfile, string.dump, newproxy's finalisers), and loadstring and load refuse precompiled
-// chunks (a chunk whose first byte is the escape character). A count hook, inherited by every
+// chunks (a chunk whose first byte is the escape character). string.rep refuses at once a result that
+// could not fit below the memory cap (and makes an empty one without looping), since its loop runs in C
+// where no hook sees it. A count hook, inherited by every
 // coroutine, stops a call past its instruction budget or its time limit; the allocator refuses growth
 // past the memory cap, which stops the call as well. A stop stays stopped: pcall, xpcall, load and
 // coroutine.resume inside the script raise it again instead of swallowing it, so the call ends and
@@ -76,8 +78,14 @@ public:
     int RaiseStop(lua_State* state) const;
     // Checks the deadline from a C function of the host; raises the stop when it has passed.
     void CheckTime(lua_State* state);
+    // A full collection, once the host has let go of what a stopped call left (its coroutine): a call
+    // stopped at the memory cap leaves the state full of its garbage.
+    void CollectGarbage();
 
     size_t GetMemoryUsed() const { return m_memoryUsed; }
+    // Whether a block of that many bytes would fit below the cap; when it would not, the running call is
+    // stopped (for C work that would only find out after a long time).
+    bool FitsInMemory(size_t bytes);
     const SScriptLimits& GetLimits() const { return m_limits; }
     // The allocator of the state: the engine's LuaAlloc on the system heap (outside the game's pools),
     // keeping the account and refusing growth past the cap; freeing and shrinking never fail.

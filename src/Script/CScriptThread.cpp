@@ -129,6 +129,9 @@ void CScriptThread::ResumeCoroutine(int argCount) {
         DumpLuaStack(m_host->GetState());
     }
     Free();
+    if (stopped) {
+        m_host->GetSandbox().CollectGarbage();
+    }
 }
 
 void CScriptThread::ParseWaitRequest() {

@@ -37,8 +37,7 @@ protected:
         global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
         global.Update();
         const std::string effectLibrary = tools::WriteEffectLibrary({"boom"});
-        ASSERT_TRUE(
-            effects.LoadLibrary(reinterpret_cast<const uint8_t*>(effectLibrary.data()), effectLibrary.size()));
+        ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(effectLibrary.data()), effectLibrary.size()));
         level.InitEffectPools();
     }
     void TearDown() override {
