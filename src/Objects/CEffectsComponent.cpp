@@ -8,9 +8,11 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
+#include "Objects/TGameData.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
+#include "Scene/NodeSearch.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -206,6 +208,17 @@ void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
         node = ownerNode;
     }
     instance->AttachTo(node.get());
+    // An effect on another node (a weapon's muzzle, a hand) is drawn in the foreground when what stands
+    // beside that node is: the first marked node under its parent carries the foreground flag.
+    if (node && node != ownerNode) {
+        if (vantor::scene::ISceneNode* parent = node->getParent()) {
+            const vantor::Ptr<vantor::scene::ISceneNode> marked = FindFirstMarkedNode(parent);
+            const TGameData* markedData = marked ? GetNodeGameData(*marked) : nullptr;
+            if (markedData != nullptr && (markedData->flags & TGameData::FOREGROUND) != 0) {
+                SetNodeTreeGameDataFlags(node.get(), TGameData::FOREGROUND, true);
+            }
+        }
+    }
 }
 
 void CEffectsComponent::StopEffect(int32_t index) {

@@ -217,7 +217,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
             const MpPlayer* player = multiplayer->GetMpPlayerForObject(thrower);
             m_throwerPlayerIndex = player != nullptr ? player->playerIndex : -1;
         }
-        multiplayer->MP_SendGrenadeThrowMessage(start, direction, second, templateId, reportId, 0, -1,
+        multiplayer->MP_SendGrenadeThrowMessage(start, direction, second, templateId, reportId, 0.0f, -1,
                                                 local ? -1 : multiplayer->GetSessionTime(),
                                                 local ? -1 : m_throwerPlayerIndex);
     }
@@ -282,10 +282,10 @@ void CGrenadeComponent::ThrowAt(const vector3df& target) {
     if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         const vector3df direction = NormalisedOrZero(m_velocity);
         if (multiplayer->IsLocalConnection()) {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0,
-                                                    static_cast<int32_t>(m_speed), -1, -1, -1);
+            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, m_speed,
+                                                    -1, -1, -1);
         } else {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, -1,
+            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, -1.0f,
                                                     multiplayer->GetSessionTime(), -1, -1);
         }
     }

@@ -3,6 +3,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
+#include "Objects/TGameData.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
@@ -33,6 +34,18 @@ CComponentEffects Entries() {
     record.effects[4].saved = true;
     record.effects[4].resume = true;
     return record;
+}
+
+// A mesh node as the scene database makes them ("daem"): the kind whose game-data flags the tree walks set.
+class EffectsTestMeshNode : public vantor::scene::CEmptySceneNode {
+public:
+    EffectsTestMeshNode() : CEmptySceneNode(0) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'm'); }
+};
+
+bool IsForeground(const vantor::scene::ISceneNode& node) {
+    const TGameData* data = GetNodeGameData(node);
+    return data != nullptr && (data->flags & TGameData::FOREGROUND) != 0;
 }
 
 class CEffectsComponentTest : public tests::ComponentWorldTest {
@@ -92,6 +105,43 @@ TEST_F(CEffectsComponentTest, EntriesFindTheirPoolsAndStartWithTheirNode) {
     for (const TEffect& effect : list) {
         EXPECT_EQ(effect.state, TEffect::RELEASED);
         EXPECT_EQ(effect.instance.Get(), nullptr);
+    }
+}
+
+TEST_F(CEffectsComponentTest, AnEffectOnAPartBesideAForegroundMeshIsDrawnInTheForegroundToo) {
+    // Beside the muzzle stands a marked mesh (a weapon's), drawn in the foreground or not; the effect on
+    // the muzzle follows it, down to the meshes below the muzzle. An effect on the object's own node
+    // changes nothing.
+    const struct {
+        const char* what;
+        bool marked;
+        bool foreground;
+        bool expected;
+    } cases[] = {
+        {"a marked foreground mesh", true, true, true},
+        {"a marked mesh in the world", true, false, false},
+        {"an unmarked foreground mesh", false, true, false},
+    };
+    for (const auto& c : cases) {
+        CEffectsComponent* effects = MakeEffects(Entries());
+        vantor::Ptr<vantor::scene::ISceneNode> weapon(new EffectsTestMeshNode);
+        if (c.marked) {
+            weapon->setFlags(weapon->getFlags() | vantor::scene::ESNF_MARKER);
+        }
+        object->GetSceneNode()->addChild(weapon);
+        SetNodeGameDataFlags(weapon.get(), TGameData::FOREGROUND, c.foreground);
+        vantor::Ptr<vantor::scene::ISceneNode> flash(new EffectsTestMeshNode);
+        muzzle->addChild(flash);
+        vantor::Ptr<vantor::scene::ISceneNode> body(new EffectsTestMeshNode);
+        object->GetSceneNode()->addChild(body);
+
+        effects->StartEffect(1, false); // on the object's own node
+        EXPECT_FALSE(IsForeground(*body)) << c.what;
+        effects->StartEffect(0, false); // on the muzzle
+        ASSERT_EQ(effects->GetEffects()[0].state, TEffect::PLAYING) << c.what;
+        EXPECT_EQ(IsForeground(*flash), c.expected) << c.what;
+        EXPECT_FALSE(IsForeground(*body)) << c.what;
+        object->UnloadSceneNode();
     }
 }
 

@@ -290,6 +290,26 @@ TEST_F(CGrenadeComponentTest, AThrowFromAnotherDeviceNamesItsThrowerOnlyWhenTheS
     EXPECT_EQ(session.GetPlayers().size(), 2u); // no slot was made for the unknown player
 }
 
+TEST_F(CGrenadeComponentTest, AnNpcThrowInALocalSessionIsReplayedAtItsExactSpeed) {
+    LocalSession session;
+    CComponentGrenade record = Grenade(false);
+    record.ThrowSpeed = 25.0f;
+    CGrenadeComponent* grenade = MakeGrenade(record, {0.0f, 0.0f, 1.0f});
+    grenade->ThrowAt({10.0f, 0.0f, 1.0f}); // (20, 0, 2.45): a speed of 20.149...
+    ASSERT_EQ(session.GetSentGrenadeThrows().size(), 1u);
+    const GameMpManager::SGrenadeThrow& sent = session.GetSentGrenadeThrows()[0];
+    EXPECT_EQ(sent.speed, grenade->GetSpeed());
+    EXPECT_NEAR(sent.speed, 20.1495f, 1e-3f);
+    EXPECT_EQ(sent.values[0], -1);
+
+    // The other device flies it at the speed it was sent, so it lands where this one's does.
+    CGrenadeComponent* replay = MakeGrenade(record, {});
+    replay->ThrowFromNetwork(sent.start, sent.direction, sent.second, sent.reportId, session.GetSessionTime() + 1000,
+                             -1, sent.speed);
+    EXPECT_NEAR(replay->GetVelocity().X, grenade->GetVelocity().X, 1e-4f);
+    EXPECT_NEAR(replay->GetVelocity().Z, grenade->GetVelocity().Z, 1e-4f);
+}
+
 TEST_F(CGrenadeComponentTest, TheSharedProbeLivesAsLongAsAnyGrenade) {
     const int32_t before = CGrenadeComponent::GetProbeUsers();
     {

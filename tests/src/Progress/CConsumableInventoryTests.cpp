@@ -119,16 +119,21 @@ TEST_F(CConsumableInventoryTest, ARefusedOrShortFileGivesTheDefaultsWrittenBackW
     damaged[20] ^= 0x01;
     sandbox.Write("Documents/a8.dat", damaged);
     const std::string log = gametest::LogOf([&] { EXPECT_FALSE(inventory.Load()); });
-    EXPECT_NE(log.find("a8.dat was refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("a8.dat is damaged (its seal does not match its content): kept aside"), std::string::npos)
+        << log;
+    EXPECT_EQ(ReadDocument("a8.dat.damaged-1"), damaged);
     EXPECT_EQ(inventory.GetCount(2), 1);
     EXPECT_THAT(SavedCounts(), ElementsAre(1, 1, 1, 1, 1, 1, 1, 1, 1));
 
-    // A sealed stream too short for nine counts: the counts past its end would be its check word.
+    // A sealed stream too short for nine counts (the counts past its end would be its check word) is
+    // refused the same way; the defaults written back before it are its previous good copy.
     CDataStream shortStream(16);
     shortStream.WriteInt(3);
     ASSERT_TRUE(WriteSaveFile(CConsumableInventory::kFileName, 0, shortStream));
     inventory.SetCount(2, 5);
-    EXPECT_FALSE(inventory.Load());
+    const std::string shortLog = gametest::LogOf([&] { EXPECT_TRUE(inventory.Load()); });
+    EXPECT_NE(shortLog.find("a8.dat is damaged (it holds too few counts)"), std::string::npos) << shortLog;
+    EXPECT_NE(shortLog.find("a8.dat: its previous good copy is used"), std::string::npos) << shortLog;
     EXPECT_EQ(inventory.GetCount(0), 1);
     EXPECT_EQ(inventory.GetCount(2), 1);
     EXPECT_THAT(SavedCounts(), ElementsAre(1, 1, 1, 1, 1, 1, 1, 1, 1));
