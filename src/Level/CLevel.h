@@ -9,6 +9,7 @@
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/SColor.h"
 
 #include <cstdint>
 #include <deque>
@@ -202,13 +203,7 @@ public:
 
     // The fog of the device's view-distance setting: from the level properties' quality entry of that
     // level, else the properties' own fog; without level properties white, 50 and 250.
-    struct SFogColor {
-        uint8_t red = 255;
-        uint8_t green = 255;
-        uint8_t blue = 255;
-        uint8_t alpha = 255;
-    };
-    SFogColor GetDefaultFogColor() const { return SFogColor{}; }
+    vantor::video::SColor GetDefaultFogColor() const { return vantor::video::SColor(255, 255, 255, 255); }
     float GetDefaultFogNear() const { return kDefaultFogNear; }
     float GetDefaultFogFar() const { return kDefaultFogFar; }
     static constexpr float kDefaultFogNear = 50.0f;

@@ -133,8 +133,7 @@ TEST_F(CLevelLifetimeTest, ALevelIsBuiltWithItsPartsAndBecomesCurrent) {
     EXPECT_EQ(level->GetLookSensitivity(), 1.0f);
     EXPECT_EQ(level->GetMoveSensitivity(), 1.0f);
     // Without level properties the fog defaults are white, 50 and 250.
-    const CLevel::SFogColor fog = level->GetDefaultFogColor();
-    EXPECT_EQ(fog.red + fog.green + fog.blue + fog.alpha, 4 * 255);
+    EXPECT_EQ(level->GetDefaultFogColor(), vantor::video::SColor(255, 255, 255, 255));
     EXPECT_EQ(level->GetDefaultFogNear(), 50.0f);
     EXPECT_EQ(level->GetDefaultFogFar(), 250.0f);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"load sprites", "device motion"}));
