@@ -173,6 +173,28 @@ TEST_F(ScriptHostTest, ACallPastItsTimeLimitIsStopped) {
     EXPECT_EQ(Run("fine = 1"), 0);
 }
 
+TEST(ScriptSandboxAllocatorTest, OnlyGrowthPastTheCapIsRefusedAndTheAccountFollowsEveryBlock) {
+    SScriptLimits limits;
+    limits.memoryCap = 1000;
+    CScriptSandbox sandbox(limits);
+    void* block = sandbox.Allocate(nullptr, 0, 600);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(sandbox.GetMemoryUsed(), 600u);
+    EXPECT_EQ(sandbox.Allocate(nullptr, 0, 401), nullptr) << "a new block past the cap";
+    void* second = sandbox.Allocate(nullptr, 0, 400);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(sandbox.GetMemoryUsed(), 1000u);
+    EXPECT_EQ(sandbox.Allocate(block, 600, 601), nullptr) << "growth past the cap";
+    EXPECT_EQ(sandbox.GetMemoryUsed(), 1000u);
+    block = sandbox.Allocate(block, 600, 10); // shrinking at the cap never fails
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(sandbox.GetMemoryUsed(), 410u);
+    EXPECT_EQ(sandbox.Allocate(block, 10, 0), nullptr);
+    EXPECT_EQ(sandbox.Allocate(second, 400, 0), nullptr);
+    EXPECT_EQ(sandbox.GetMemoryUsed(), 0u);
+    EXPECT_FALSE(sandbox.IsStopped()) << "refusals outside a call stop nothing";
+}
+
 TEST(ScriptLimitsTest, TheDefaultsAreTheSettings) {
     const SScriptLimits& limits = CScriptManager::GetDefaultLimits();
     EXPECT_EQ(limits.instructionBudget, 10'000'000u);
