@@ -9,6 +9,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentDifficultyLevels.h"

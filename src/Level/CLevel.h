@@ -4,7 +4,7 @@
 #include "Level/CFogController.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
-#include "Objects/TGameData.h"
+#include "Scene/TGameData.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"

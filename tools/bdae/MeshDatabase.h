@@ -98,7 +98,8 @@ struct SMeshDatabaseSource {
     // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
     bool streamed = false;
     // With a texture file, "lit" is a real effect: its programmable profile draws the texture tinted by the
-    // material's "diffuseColor" and lit by an ambient term and two dynamic lights, compiling LitEffectSources.
+    // material's "diffuseColor", lit by an ambient term and the one light the game's frame chooses for each node
+    // ("L0_Pos", "L0_Color", "L0_Att"), with a rim that "RimFactor" fades in; it compiles LitEffectSources.
     std::string texture{};
 };
 

@@ -308,21 +308,22 @@ std::string PanelTexture() {
 }
 
 // Three lit panels of checker-textured grids in red, green and blue in front of a camera at the origin looking
-// down +z, lit by two point lights; the effect's GLSL sources lie next to the database.
+// down +z, and a point light; the effect's GLSL sources lie next to the database. The game's frame lights each
+// panel with the light it chooses for it through the effect's "L0_*" parameters. (Lights of scene databases
+// have no range yet: among several, the frame's choice would not follow their distances.)
 bool WriteSampleMeshes(SampleBundle& bundle) {
     SMeshDatabaseSource source;
     source.meshes = {MakeGridMesh("wall", 8, 4.0f), MakeGridMesh("tile", 4, 1.5f)};
     source.materials = {
         {"red", {0.9f, 0.2f, 0.2f, 1}}, {"green", {0.2f, 0.8f, 0.3f, 1}}, {"blue", {0.2f, 0.3f, 0.9f, 1}}};
-    // The key light hangs close before the backdrop's upper left corner and falls off fast, so that the backdrop
-    // shows its glow; the fill light lights the tiles from the front.
-    source.lights = {{"key", 1, 0xFFFFF0E0u, 0.7f, {1, 0, 0.15f}}, {"fill", 1, 0xFFFFC080u, 0.4f, {1, 0.1f, 0}}};
+    // The key light hangs before the backdrop's upper left corner, just in front of the tiles, and falls off
+    // fast, so that the backdrop shows its glow.
+    source.lights = {{"key", 1, 0xFFFFF0E0u, 1.6f, {1, 0, 0.1f}}};
     source.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
     source.nodes = {{"backdrop", {0, 0, 8}, {0, 0, 0, 1}, 0, {2}},
                     {"left", {-1.2f, -0.5f, 5}, {0, 0, 0, 1}, 1, {0}},
                     {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},
-                    {"key-light", {-1.5f, 1.5f, 6.5f}, {0, 0, 0, 1}, -1, {}, 0},
-                    {"fill-light", {1.5f, -1, 2.5f}, {0, 0, 0, 1}, -1, {}, 1},
+                    {"key-light", {-1.5f, 1.5f, 4.5f}, {0, 0, 0, 1}, -1, {}, 0},
                     {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     source.texture = "panel.png";
     bool written = bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));

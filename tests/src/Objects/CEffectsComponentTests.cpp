@@ -1,9 +1,9 @@
 #include "Objects/CEffectsComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
-#include "Objects/TGameData.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
