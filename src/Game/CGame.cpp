@@ -8,6 +8,7 @@
 #include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameLevelHost.h"
 #include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -56,6 +57,8 @@ namespace {
 CGame* g_game = nullptr;
 // The application's answers to the progress services (texts, level files).
 GameProgressHost s_progressHost;
+// The application's side of a level's construction and teardown (sprite sheets, texts, device motion).
+GameLevelHost s_levelHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -112,6 +115,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
+    SetLevelHost(&s_levelHost);
 }
 
 CGame::~CGame() {
@@ -119,6 +123,9 @@ CGame::~CGame() {
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {
         SetProgressHost(nullptr);
+    }
+    if (GetLevelHost() == &s_levelHost) {
+        SetLevelHost(nullptr);
     }
     if (g_game == this) {
         g_game = nullptr;
