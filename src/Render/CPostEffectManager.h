@@ -136,7 +136,8 @@ public:
 
     // The checkpoint block: per id 0 to 24 a 32-bit length and the effect's own bytes (none for an absent effect).
     // Load skips the block of an effect that does not exist here, and every block by its length whatever the
-    // effect read; a length past the end of the stream ends the load. Both answer 1.
+    // effect read; a length past the end of the stream ends the load and marks the stream unreadable (what
+    // follows cannot be found). Both answer 1.
     int32_t Save(CDataStream& stream) const;
     int32_t Load(CDataStream& stream);
 

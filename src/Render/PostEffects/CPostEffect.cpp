@@ -70,7 +70,10 @@ void CPostEffect::ApplyParameters() {
         if (key >= kFirstPrivateKey) {
             break;
         }
-        m_material->setParameterFloat(static_cast<uint16_t>(key), 0, animation.GetValue());
+        // A negative key (only a damaged checkpoint holds one) names no parameter.
+        if (key >= 0) {
+            m_material->setParameterFloat(static_cast<uint16_t>(key), 0, animation.GetValue());
+        }
     }
 }
 

@@ -306,8 +306,12 @@ TEST(PostEffectInstance, TheKeepFlagHoldsTheManagerForTheLoadingScreen) {
     HudObjectHost host;
     host.missingTemplate = Manager::kHudRepelTemplate;
 
+    // With an external display attached the manager is made at 1280 x 720.
+    ASSERT_TRUE(driver->attachScreen(1, {640, 480}));
     Manager* first = Manager::GetInstance(manager.get());
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSize(), vantor::core::dimension2d<int32_t>(1280, 720));
+    EXPECT_EQ(first->GetSmallSize(), vantor::core::dimension2d<int32_t>(640, 360));
     EXPECT_EQ(Manager::GetInstance(manager.get()), first);
     first->SetupHudEffects(nullptr);
     auto* damage = static_cast<CPostEffectHudModel*>(first->GetEffect(Manager::EPE_HUD_DAMAGE));

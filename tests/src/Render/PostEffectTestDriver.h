@@ -62,16 +62,30 @@ public:
         return vantor::Ptr<vantor::video::IRenderTarget>(new RecordingRenderTarget(this));
     }
     void pushRenderTarget(const vantor::Ptr<vantor::video::IRenderTarget>& target) override {
+        if (!recording) {
+            FrameTestDriver::pushRenderTarget(target);
+            return;
+        }
         log.push_back("push " + targetName(target.get()));
         FrameTestDriver::pushRenderTarget(target);
     }
     vantor::Ptr<vantor::video::IRenderTarget> popRenderTarget() override {
+        if (!recording) {
+            return FrameTestDriver::popRenderTarget();
+        }
         log.push_back("pop " + targetName(getCurrentRenderTarget()));
         return FrameTestDriver::popRenderTarget();
     }
-    void clearBuffers(uint32_t buffers) override { log.push_back("clear " + std::to_string(buffers)); }
+    void clearBuffers(uint32_t buffers) override {
+        if (recording) {
+            log.push_back("clear " + std::to_string(buffers));
+        }
+    }
     void drawImpl(const vantor::video::CVertexStreams* /*streams*/, const vantor::video::CPrimitiveStream& primitives,
                   vantor::video::CDriverBinding** /*binding*/) override {
+        if (!recording) {
+            return;
+        }
         using PassState = vantor::video::detail::renderpass::SRenderState;
         const vantor::video::CMaterial* material = getCurrentMaterial();
         std::string entry = "draw " + std::string(material != nullptr ? material->getName() : "none");
@@ -97,6 +111,8 @@ public:
         bool depthWrite;
         bool blend;
     };
+    // Off, the driver records nothing (and allocates nothing for it).
+    bool recording = true;
     std::vector<std::string> log;
     std::vector<SDraw> draws;
 };
