@@ -5,8 +5,11 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
 #include "Render/PostEffects/CPostEffectBlend2.h"
+#include "Render/PostEffects/CPostEffectColorCorrection.h"
 #include "Render/PostEffects/CPostEffectDOF.h"
 #include "Render/PostEffects/CPostEffectHudModel.h"
+#include "Render/PostEffects/CPostEffectRadialBlur.h"
+#include "Render/PostEffects/CPostEffectShockWave.h"
 
 #include "tests/src/Render/PostEffectTestDriver.h"
 
@@ -217,6 +220,31 @@ TEST(PostEffectChain, ProfileBitsGateTheEffectsAndTheirTargets) {
     EXPECT_EQ(scene.postEffects.CountEnabled(), 1);
     scene.postEffects.DisableAll();
     EXPECT_EQ(scene.postEffects.CountEnabled(), 0);
+}
+
+TEST(PostEffectChain, SetupGivesTheEffectsTheirMaterialsAndStartingValues) {
+    PostScene scene;
+    Manager& postEffects = scene.postEffects;
+    for (const int32_t id : {Manager::EPE_RADIAL_BLUR, Manager::EPE_SHOCK_WAVE}) {
+        const CPostEffect* effect = postEffects.GetEffect(id);
+        const vantor::core::vector2df center = id == Manager::EPE_RADIAL_BLUR
+                                                   ? static_cast<const CPostEffectRadialBlur*>(effect)->center
+                                                   : static_cast<const CPostEffectShockWave*>(effect)->center;
+        EXPECT_EQ(center, vantor::core::vector2df(0.5f, 0.5f)) << id;
+    }
+    for (const int32_t id : {21, 22, 24, 3}) {
+        EXPECT_FALSE(postEffects.GetEffect(id)->GetMaterial()) << id << " draws with no material of its own";
+    }
+    EXPECT_TRUE(postEffects.GetEffect(Manager::EPE_DOF)->IsPersistent());
+    EXPECT_EQ(postEffects.GetEffect(Manager::EPE_DOF)->GetAnimatedValue(CPostEffect::kBlurStepKey, -1.0f), 1.0f);
+    EXPECT_FALSE(postEffects.GetEffect(13)->IsPersistent());
+    EXPECT_EQ(postEffects.CountEnabled(), 0) << "every effect starts switched off";
+    EXPECT_EQ(static_cast<const CPostEffectColorCorrection*>(postEffects.GetEffect(Manager::EPE_COLOR_CORRECTION))
+                  ->GetGradingTexture(),
+              postEffects.GetTarget(Manager::ET_COLOR_GRADING).colorTexture);
+    EXPECT_EQ(postEffects.GetQuadStreams()->getVertexCount(), 4u);
+    EXPECT_EQ((*postEffects.GetQuadStreams())[0].buffer->getSize(), 112u);
+    EXPECT_EQ((*postEffects.GetQuadStreams())[2].offset, 20u);
 }
 
 // Setup makes the small targets half the size and Resize a quarter; the depth texture is DEPTH16 from Setup and
