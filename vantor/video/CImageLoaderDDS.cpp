@@ -169,7 +169,8 @@ Ptr<CImage> CImageLoaderDDS::loadImage(io::IReadFile* file) const {
         return nullptr;
     }
     const uint32_t size = getPixelFormatMipChainSize(format, header.width, header.height, levels, false);
-    if (size == 0 || size > fileDataSize(file)) {
+    if (size == 0 || size > fileDataSize(file) ||
+        !fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, size)) {
         return nullptr;
     }
     CImage::PixelBuffer data(CImage::allocatePixels(size));
@@ -229,7 +230,8 @@ bool CImageLoaderDDS::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
     // Every face's chain must lie in the file.
     const uint64_t faceSize = getPixelFormatMipChainSize3D(desc.format, desc.width, desc.height, desc.depth,
                                                            std::max(header.mipMapCount, 1u), false);
-    return faceSize != 0 && faceSize * (cube ? 6 : 1) <= fileDataSize(file);
+    return faceSize != 0 && faceSize * (cube ? 6 : 1) <= fileDataSize(file) &&
+           fitsDecodedSizeLimit(file->getFileName(), desc.width, desc.height, faceSize * (cube ? 6 : 1));
 }
 
 bool CImageLoaderDDS::loadTextureData(io::IReadFile* file, ITexture* texture, const STextureDesc& desc) const {
