@@ -21,6 +21,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace vantor::collada {
@@ -325,8 +326,23 @@ TResRef<SLight> CColladaDatabase::findLight(const char* name) const {
 }
 
 TResRef<SNode> CColladaDatabase::findNode(const char* id) const {
-    if (id == nullptr || m_file == nullptr) {
+    if (id == nullptr) {
         return {};
+    }
+    TResRef<SNode> found;
+    visitNodes([&found, id](const TResRef<SNode>& node) {
+        if (!sameText(node.get(SNode::id), id)) {
+            return false;
+        }
+        found = node;
+        return true;
+    });
+    return found;
+}
+
+bool CColladaDatabase::visitNodes(const std::function<bool(const TResRef<SNode>&)>& visit) const {
+    if (m_file == nullptr) {
+        return false;
     }
     const TResTableRef<SNode> nodes = getRoot().get(SResRoot::visualScenes)[0].get(SVisualScene::nodes);
     // A file can make child tables point back up the tree: no walk visits more nodes than the files
@@ -344,17 +360,17 @@ TResRef<SNode> CColladaDatabase::findNode(const char* id) const {
         }
         const TResRef<SNode> node = table[next++];
         if (budget-- == 0) {
-            return {};
+            return false;
         }
-        if (sameText(node.get(SNode::id), id)) {
-            return node;
+        if (visit(node)) {
+            return true;
         }
         const TResTableRef<SNode> children = node.get(SNode::children);
         if (!children.empty()) {
             pending.emplace_back(children, 0);
         }
     }
-    return {};
+    return false;
 }
 
 TResRef<SIKRecord> CColladaDatabase::getIKRecord(int32_t index) const {

@@ -4,6 +4,7 @@
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/TResRef.h"
 
+#include <functional>
 #include <vector>
 
 namespace vantor::video {
@@ -96,6 +97,9 @@ public:
     TResRef<SLight> findLight(const char* name) const;
     // The node with that id in the first visual scene, parent before children, children in order.
     TResRef<SNode> findNode(const char* id) const;
+    // Calls visit with each node of the first visual scene in findNode's order until it answers true; answers
+    // whether it did. A tree that points back up ends after as many nodes as the files could hold.
+    bool visitNodes(const std::function<bool(const TResRef<SNode>&)>& visit) const;
     TResRef<SIKRecord> getIKRecord(int32_t index) const;
     // Item of entry of an IK record; null unless both indices are in range.
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
