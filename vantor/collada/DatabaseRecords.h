@@ -616,11 +616,20 @@ struct SRectangle : TResFields<SRectangle> {
     static constexpr Table<20, SMaterialBinding> materialBindings{};
 };
 
+// The instance data of a node instance (kind 10): the file holding the node, or null for this database, and "#"
+// and the node's id.
+struct SNodeInstance : TResFields<SNodeInstance> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
