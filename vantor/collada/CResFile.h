@@ -47,8 +47,9 @@ public:
     // The external effect files its materials use.
     const std::vector<Ptr<CResFile>>& getDependencies() const { return m_dependencies; }
 
-    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller) once the GPU buffers
-    // built from it no longer need it. Views into freed chunks read as null.
+    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller); with contiguous chunks, all of it.
+    // GPU buffers that borrow the freed bytes keep what they need first (their device copy, or a copy of the
+    // bytes of their own). Views into freed chunks read as null.
     void releaseChunkData(uint32_t kinds);
 
     // --- Words filled in after loading (the cache's post-processing) ---

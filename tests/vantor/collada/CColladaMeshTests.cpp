@@ -261,6 +261,36 @@ TEST_F(CColladaMeshTest, AStreamOfStrideZeroIsCheckedAndDrawnAsPackedElements) {
     }
 }
 
+TEST_F(CColladaMeshTest, ReleasingChunkDataLeavesMeshesACopyOfWhatTheyBorrow) {
+    // The panel's vertex and index data lie in geometry chunks and its buffers borrow them. Releasing the chunks
+    // gives each buffer that has no device copy a copy of its own, with a warning each.
+    tools::SMeshDatabaseSource source = MeshDatabase(false);
+    source.meshes.resize(1);
+    source.nodes.resize(1);
+    const CColladaDatabase database = Open("chunks.bdae", tools::WriteMeshDatabase(source));
+    const Ptr<CMesh> mesh = Mesh(database, "panel");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->getMeshBuffer(1), nullptr);
+    const vantor::video::IBuffer* vertices = (*mesh->getMeshBuffer(1)->getVertexStreams())[0].buffer.get();
+    const vantor::video::IBuffer* indices = mesh->getMeshBuffer(1)->getPrimitiveStream().indexBuffer.get();
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    ASSERT_FALSE(vertices->hasStateFlag(vantor::video::IBuffer::EBSF_OWNS_DATA));
+    const std::string vertexBytes(reinterpret_cast<const char*>(vertices->getClientData()), vertices->getSize());
+    const std::string indexBytes(reinterpret_cast<const char*>(indices->getClientData()), indices->getSize());
+
+    log->messages.clear();
+    database.getFile()->releaseChunkData(kGeometryChunk);
+    EXPECT_FALSE(database.getRoot().get(SResRoot::geometries)[0].get(SGeometry::mesh).get(SMesh::vertexData));
+    for (const auto& [buffer, bytes] : {std::pair{vertices, vertexBytes}, std::pair{indices, indexBytes}}) {
+        EXPECT_TRUE(buffer->hasStateFlag(vantor::video::IBuffer::EBSF_OWNS_DATA));
+        ASSERT_NE(buffer->getClientData(), nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->getClientData()), buffer->getSize()), bytes);
+    }
+    // One vertex buffer and the two index buffers of the mesh.
+    EXPECT_EQ(CountLogged("Buffer released is not in VRAM"), 3);
+}
+
 TEST_F(CColladaMeshTest, SceneGetsMeshNodesWithTheirMaterialsAndLights) {
     ColorMaterialFactory factory;
     CColladaDatabase database = Open("scene.bdae", tools::WriteMeshDatabase(MeshDatabase(false)), &factory);
