@@ -256,6 +256,10 @@ public:
     // shader manager calls it before it drops its cached batching objects.
     void releaseBatchingObjects();
     const Ptr<CBatchingPolicy>& getBatchInfo() const { return m_batchInfo; }
+    // The batching policy this driver batches the shader's draws with: the one its shader manager keeps for the
+    // shader. A policy holds one batch material, which every batch of the shader draws with while it is open,
+    // so drivers that batch for another (batch drivers) keep policies of their own.
+    virtual Ptr<CBatchingPolicy> getBatchingPolicy(IShader& shader);
     const Ptr<CMaterial>& getBatchMaterial() const { return m_batchMaterial; }
     // The copy of the source material whose draws the open batch takes, and the source it was made from (not
     // counted; only compared); null while there is none.
