@@ -697,8 +697,8 @@ Ptr<CRootSceneNode> CColladaDatabase::constructNodeInstance(video::IVideoDriver*
                           id != nullptr ? id : "", external ? " in " : "", external ? externalFile : "");
         return nullptr;
     }
-    const bool nested = std::find(t_instancedNodes.begin(), t_instancedNodes.end(), record.bytes()) !=
-                        t_instancedNodes.end();
+    const bool nested =
+        std::find(t_instancedNodes.begin(), t_instancedNodes.end(), record.bytes()) != t_instancedNodes.end();
     if (nested || t_instancedNodes.size() >= kMaxNodeInstanceDepth) {
         os::Printer::logf(ELL_ERROR, "database %s: node instance \"%s\" %s", getFileName(), id,
                           nested ? "contains itself" : "nests too deep");

@@ -166,7 +166,7 @@ public:
 
     // --- Scenes ---
     // Flags of constructScene.
-    static constexpr uint32_t kSceneWithAnimator = 1;   // the database's animator plays on the root
+    static constexpr uint32_t kSceneWithAnimator = 1;  // the database's animator plays on the root
     static constexpr uint32_t kSceneLoadingImages = 2; // every image's texture is loaded first
 
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance

@@ -57,13 +57,15 @@ CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& databa
 
 Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterial(const CColladaDatabase& database,
                                                                 video::IVideoDriver* driver,
-                                                                const TResRef<SMaterial>& record, CRootSceneNode* root) {
+                                                                const TResRef<SMaterial>& record,
+                                                                CRootSceneNode* root) {
     return m_wrapped->createMaterial(database, driver, record, root);
 }
 
-Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterialFromRenderer(
-    const CColladaDatabase& database, const Ptr<video::CMaterialRenderer>& renderer, const TResRef<SMaterial>& record,
-    CRootSceneNode* root) {
+Ptr<video::CMaterial>
+CDelegatingColladaFactory::createMaterialFromRenderer(const CColladaDatabase& database,
+                                                      const Ptr<video::CMaterialRenderer>& renderer,
+                                                      const TResRef<SMaterial>& record, CRootSceneNode* root) {
     return m_wrapped->createMaterialFromRenderer(database, renderer, record, root);
 }
 

@@ -75,8 +75,8 @@ public:
     // the cache's file system (its database member for an archive). Null when neither can be had.
     Ptr<io::IReadFile> openForStreaming() const;
 
-    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves the
-    // list when it goes).
+    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves
+    // the list when it goes).
     class CStreamedBlock* findLoadedStream(const CResRef& descriptor) const;
     void addLoadedStream(const CResRef& descriptor, class CStreamedBlock* stream);
     void removeLoadedStream(const CResRef& descriptor);

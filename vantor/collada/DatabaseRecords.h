@@ -638,7 +638,7 @@ constexpr int32_t kLODTreeInstance = 15;
 // How a billboard node turns toward the camera (the record its node record's word 19 points to).
 struct SBillboard : TResFields<SBillboard> {
     static constexpr uint32_t kSize = 32;
-    static constexpr int32_t kCylindrical = 2;    // constraint: turn only about the up axis
+    static constexpr int32_t kCylindrical = 2;   // constraint: turn only about the up axis
     static constexpr int32_t kAlongViewAxis = 2; // facing source: parallel to the screen
     static constexpr Value<0, int32_t> constraint{};
     static constexpr Value<4, int32_t> facingSource{};

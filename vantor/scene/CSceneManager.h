@@ -75,7 +75,9 @@ public:
     // Where nodes register: this manager, or the registerer installed in its place (null puts the manager back).
     // The installed one is borrowed and must outlive its installation.
     INodeRegisterer* getNodeRegisterer() const { return m_nodeRegisterer; }
-    void setNodeRegisterer(INodeRegisterer* registerer) { m_nodeRegisterer = registerer != nullptr ? registerer : this; }
+    void setNodeRegisterer(INodeRegisterer* registerer) {
+        m_nodeRegisterer = registerer != nullptr ? registerer : this;
+    }
     // Lets the culler walk the subtree from start (the root when null) and register what it keeps, then adds
     // its counters to the manager's. Nothing without an active camera.
     virtual void cullAndRegister(ISceneNode* start);

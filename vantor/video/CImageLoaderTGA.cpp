@@ -197,8 +197,8 @@ bool CImageLoaderTGA::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
         return false;
     }
     const E_PIXEL_FORMAT format = checkedFileFormat(file, header);
-    if (format == EPF_UNKNOWN || !fitsDecodedSizeLimit(file->getFileName(), header.width, header.height,
-                                                       pixelBytesOf(header))) {
+    if (format == EPF_UNKNOWN ||
+        !fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, pixelBytesOf(header))) {
         return false;
     }
     desc.format = format;

@@ -39,8 +39,8 @@ bool writePvrFile(io::IWriteFile* file, const STextureFileLayout& layout) {
         dataSize += volume ? layout.getVolumeLevelSize(level) : layout.getLevelSize(level);
     }
     const uint32_t extraLevels = layout.getLevelCount() - 1;
-    const uint32_t flags = typeCode | (extraLevels != 0 ? kFlagMipMaps : 0) | (cube ? kFlagCubeMap : 0) |
-                           (volume ? kFlagVolume : 0);
+    const uint32_t flags =
+        typeCode | (extraLevels != 0 ? kFlagMipMaps : 0) | (cube ? kFlagCubeMap : 0) | (volume ? kFlagVolume : 0);
 
     uint8_t header[kPvrHeaderSize] = {};
     io::writeLittleEndian32(header, kPvrHeaderSize);

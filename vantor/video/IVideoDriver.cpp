@@ -178,7 +178,8 @@ bool IVideoDriver::beginScene(int screen) {
     // The idle process buffers take the usage the GPU process-buffer switch now asks for; buffers lent out are
     // moved when they come back.
     if (m_processBuffersStale) {
-        const E_BUFFER_USAGE wanted = (m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0 ? EBU_STREAM : EBU_CLIENT_MEMORY;
+        const E_BUFFER_USAGE wanted =
+            (m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0 ? EBU_STREAM : EBU_CLIENT_MEMORY;
         for (const Ptr<IBuffer>& buffer : m_processBufferPool) {
             buffer->changeUsage(wanted);
         }

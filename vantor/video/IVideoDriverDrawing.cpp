@@ -385,8 +385,8 @@ int IVideoDriver::allocateProcessBuffers(int kind, uint32_t firstVertex, uint32_
         }
         // A draw site whose binding holds buffers (or has its own source) goes through the binding.
         const CDriverBinding* held = binding != nullptr ? binding->get() : nullptr;
-        if (held != nullptr && ((held->getBuffer(0) != nullptr && held->getBuffer(0)->getSize() != 0) ||
-                                held->streamSource != nullptr)) {
+        if (held != nullptr &&
+            ((held->getBuffer(0) != nullptr && held->getBuffer(0)->getSize() != 0) || held->streamSource != nullptr)) {
             return 16;
         }
         const bool gpu = (m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0;

@@ -193,7 +193,9 @@ TEST_F(SceneConstructionTest, SceneFlagsLoadTheImagesAndAddTheDatabasesAnimator)
         uint32_t flags;
         size_t textures;
         size_t animators;
-    } cases[] = {{0, 0, 0}, {CColladaDatabase::kSceneLoadingImages, 2, 0}, {CColladaDatabase::kSceneWithAnimator, 0, 1},
+    } cases[] = {{0, 0, 0},
+                 {CColladaDatabase::kSceneLoadingImages, 2, 0},
+                 {CColladaDatabase::kSceneWithAnimator, 0, 1},
                  {3, 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags);

@@ -394,8 +394,8 @@ TEST_F(SceneManagerTest, RenderTargetPassesDrawTheirListIntoEveryViewBeforeItIsE
 // Keeps the registrations it receives in place of a scene manager.
 class RegistrationRecorder : public vantor::scene::INodeRegisterer {
 public:
-    bool registerNodeForRendering(ISceneNode* node, const void*, CMaterial*, void*, int32_t pass,
-                                  const vector3df*, int32_t) override {
+    bool registerNodeForRendering(ISceneNode* node, const void*, CMaterial*, void*, int32_t pass, const vector3df*,
+                                  int32_t) override {
         registered.push_back(std::string(node->getName()) + ":" + std::to_string(pass));
         return true;
     }

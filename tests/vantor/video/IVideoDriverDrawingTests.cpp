@@ -1,8 +1,8 @@
 #include "vantor/core/triangle3d.h"
 #include "vantor/video/CNullBuffer.h"
 #include "vantor/video/CNullDriver.h"
-#include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/CPrimitiveStream.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 
 #include <gtest/gtest.h>

@@ -100,8 +100,8 @@ TEST(ImageLoaderSizeLimit, TextureLoadersRefuseATextureLargerThanTheirLimit) {
         {"c.pvr", Ptr<IImageLoader>(new CImageLoaderPVR), cube.write(), 16, 16, 6 * 16 * 16 * 4},
         {"t.dds", Ptr<IImageLoader>(new CImageLoaderDDS), dds.write(), kWidth, kHeight, kWidth * kHeight * 4},
         {"t.tga", Ptr<IImageLoader>(new CImageLoaderTGA),
-         tools::TgaFileWriter(kWidth, kHeight, 32, std::vector<uint32_t>(kWidth * kHeight, 7)).write(), kWidth,
-         kHeight, kWidth * kHeight * 4},
+         tools::TgaFileWriter(kWidth, kHeight, 32, std::vector<uint32_t>(kWidth * kHeight, 7)).write(), kWidth, kHeight,
+         kWidth * kHeight * 4},
     };
     for (const auto& c : cases) {
         vantor::testing::ScopedCapturingLogSink sink;

@@ -1,9 +1,9 @@
 #include "vantor/video/decompressPVRTC.h"
 
 #include "tools/vantor/PvrtcBlockWriter.h"
+#include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/convertPixels.h"
 #include "vantor/video/copyPixelRect.h"
-#include "vantor/video/SPixelFormatDesc.h"
 
 #include <gtest/gtest.h>
 
@@ -153,9 +153,9 @@ TEST(PVRTCDecode, LevelsOfEverySizeDecodeFromExactlyTheirOwnBytes) {
     const struct {
         bool twoBits;
         uint32_t width, height;
-    } cases[] = {{false, 16, 4}, {false, 4, 16}, {false, 12, 12}, {false, 64, 16}, {false, 8, 4}, {false, 4, 4},
-                 {false, 1, 1},  {false, 20, 8}, {true, 32, 4},   {true, 8, 32},   {true, 16, 8}, {true, 8, 4},
-                 {true, 12, 12}, {true, 2, 2}};
+    } cases[] = {{false, 16, 4}, {false, 4, 16}, {false, 12, 12}, {false, 64, 16}, {false, 8, 4},
+                 {false, 4, 4},  {false, 1, 1},  {false, 20, 8},  {true, 32, 4},   {true, 8, 32},
+                 {true, 16, 8},  {true, 8, 4},   {true, 12, 12},  {true, 2, 2}};
     const uint8_t colour[4] = {200, 96, 40, 255};
     for (const auto& c : cases) {
         const E_PIXEL_FORMAT format = c.twoBits ? EPF_COMPRESSED_RGB_PVRTC_2BPP : EPF_COMPRESSED_RGB_PVRTC_4BPP;
@@ -177,7 +177,8 @@ TEST(PVRTCDecode, ALevelOfOneBlockAlongASideRepeatsAcrossIt) {
     // A 16 x 4 level at 4 bpp holds one row of four blocks; it decodes as the top of the 16 x 8 level whose two
     // rows are that row, as PVRTC's wrapping interpolation does. Likewise 4 x 16, and 32 x 4 at 2 bpp.
     const std::string row[4] = {pvrtcBlock(0, kOpaqueA | 31u << 10), pvrtcBlock(0xFFFFFFFF, kOpaqueA | kWhiteB),
-                                pvrtcBlock(0, kOpaqueA | 31u << 5), pvrtcBlock(0x55555555, kOpaqueA | 15u << 1 | kWhiteB)};
+                                pvrtcBlock(0, kOpaqueA | 31u << 5),
+                                pvrtcBlock(0x55555555, kOpaqueA | 15u << 1 | kWhiteB)};
     const struct {
         bool twoBits;
         uint32_t blocksX, blocksY; // the level's own grid (one block along a side)
@@ -203,8 +204,7 @@ TEST(PVRTCDecode, ALevelOfOneBlockAlongASideRepeatsAcrossIt) {
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
                 for (uint32_t channel = 0; channel < 4; ++channel) {
-                    ASSERT_EQ(pixels[(y * width + x) * 4 + channel],
-                              doubled[(y * doubledWidth + x) * 4 + channel])
+                    ASSERT_EQ(pixels[(y * width + x) * 4 + channel], doubled[(y * doubledWidth + x) * 4 + channel])
                         << width << " x " << height << " at " << x << ", " << y;
                 }
             }

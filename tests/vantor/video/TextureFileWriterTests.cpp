@@ -253,9 +253,8 @@ TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
         Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
         EXPECT_FALSE(dds->writeTexture(file.get(), texture.get())) << getPixelFormatName(format);
         EXPECT_TRUE(file->getBytes().empty());
-        EXPECT_EQ(loggedTexts(*sink),
-                  std::vector<std::string>{std::string("Pixel format ") + getPixelFormatName(format) +
-                                           " not supported by DDS"});
+        EXPECT_EQ(loggedTexts(*sink), std::vector<std::string>{std::string("Pixel format ") +
+                                                               getPixelFormatName(format) + " not supported by DDS"});
     }
 
     // A texture that keeps no client copy.
@@ -333,8 +332,8 @@ TEST_F(TextureFileWriterTest, EveryFormatAndLayoutAWriterTakesReadsBackTheSame) 
         E_TEXTURE_TYPE type;
         uint32_t width, height, depth;
         bool mipmaps;
-    } layouts[] = {{ETT_2D, 16, 8, 1, true}, {ETT_2D, 8, 8, 1, false}, {ETT_CUBE_MAP, 8, 8, 1, true},
-                   {ETT_3D, 4, 4, 4, true}};
+    } layouts[] = {
+        {ETT_2D, 16, 8, 1, true}, {ETT_2D, 8, 8, 1, false}, {ETT_CUBE_MAP, 8, 8, 1, true}, {ETT_3D, 4, 4, 4, true}};
     for (const auto& pair : pairs) {
         int accepted = 0;
         for (uint32_t value = 0; value < EPF_UNKNOWN; ++value) {
@@ -374,12 +373,14 @@ TEST_F(TextureFileWriterTest, WrittenImagesLoadBackAsImagesWhereTheLoaderDecodes
         Ptr<IImageLoader> loader;
         std::vector<E_PIXEL_FORMAT> formats;
     } cases[] = {
-        {pvr.get(), Ptr<IImageLoader>(new CImageLoaderPVR),
+        {pvr.get(),
+         Ptr<IImageLoader>(new CImageLoaderPVR),
          {EPF_L8, EPF_L8A8, EPF_R5G6B5, EPF_R4G4B4A4, EPF_A1R5G5B5, EPF_R5G5B5A1, EPF_R8G8B8, EPF_R8G8B8A8,
           EPF_COMPRESSED_RGB_PVRTC_2BPP, EPF_COMPRESSED_RGBA_PVRTC_2BPP, EPF_COMPRESSED_RGB_PVRTC_4BPP,
           EPF_COMPRESSED_RGBA_PVRTC_4BPP, EPF_COMPRESSED_RGB8_ETC, EPF_COMPRESSED_RGB8_A0_ETC,
           EPF_COMPRESSED_RGB8_A4_ETC}},
-        {dds.get(), Ptr<IImageLoader>(new CImageLoaderDDS),
+        {dds.get(),
+         Ptr<IImageLoader>(new CImageLoaderDDS),
          {EPF_COMPRESSED_RGBA_S3TC_DXT1, EPF_COMPRESSED_RGBA_S3TC_DXT3, EPF_COMPRESSED_RGBA_S3TC_DXT5}},
     };
     for (const auto& c : cases) {
