@@ -225,9 +225,33 @@ TEST_F(TextureFileWriterTest, PvrCubeMapHasSixSurfaces) {
     ASSERT_EQ(file.size(), 52 + 6 * chain);
     EXPECT_EQ(wordAt(file, 20), chain);
     EXPECT_EQ(wordAt(file, 48), 6u);
+    EXPECT_EQ(wordAt(file, 16), 0x13u | 0x100u | 0x1000u); // R5G6B5 (type 19), mip-maps, cube map
     // The faces follow one another, each with its own levels.
     EXPECT_EQ(file.substr(52 + 5 * chain, texture->level(5, 0).size()),
               std::string(texture->level(5, 0).begin(), texture->level(5, 0).end()));
+}
+
+TEST_F(TextureFileWriterTest, PvrPixelTypesAreThoseBothLoaderPathsRead) {
+    // {format, flags word}: the image path's types where it has one, the twiddled flag with PVRTC; a volume
+    // carries its flag and its depth as surface count.
+    const struct {
+        E_PIXEL_FORMAT format;
+        uint32_t flags;
+    } cases[] = {
+        {EPF_L8, 0x16},     {EPF_L8A8, 0x8017},     {EPF_R5G6B5, 0x13},
+        {EPF_R8G8B8, 0x15}, {EPF_R8G8B8A8, 0x8012}, {EPF_COMPRESSED_RGB_PVRTC_2BPP, 0x218},
+        {EPF_L16, 0x3B},    {EPF_A4R4G4B4, 0x8000}, {EPF_COMPRESSED_RGBA_PVRTC_4BPP, 0x8219},
+    };
+    for (const auto& c : cases) {
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, c.format, 8, 8, false));
+        EXPECT_EQ(wordAt(writeTexture(*pvr, texture.get()), 16), c.flags) << getPixelFormatName(c.format);
+    }
+    STextureDesc volume = typedTextureDesc(ETT_3D, EPF_R8G8B8A8, 4, 4, false);
+    volume.depth = 3;
+    const std::string file = writeTexture(*pvr, patternTexture(volume).get());
+    EXPECT_EQ(wordAt(file, 16), 0x8012u | 0x4000u);
+    EXPECT_EQ(wordAt(file, 20), 3u * 4 * 4 * 4);
+    EXPECT_EQ(wordAt(file, 48), 3u);
 }
 
 TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
