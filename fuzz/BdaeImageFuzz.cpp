@@ -90,7 +90,7 @@ void walk(const collada::CColladaDatabase& database) {
         g_bdaeSink = g_bdaeSink + tracks[i].get(SAnimation::samplers)[0].get(SAnimationSampler::componentCount);
         touch(tracks[i].get(SAnimation::targetInfo).get(SAnimationTargetInfo::defaultValue));
         touch(tracks[i].get(SAnimation::quantization).get(SAnimationQuantization::scales));
-        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackApplier(i) != nullptr);
+        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackClass(i) != nullptr);
         if (!isBdaeRecordLookedUp(i, tracks.size())) {
             continue;
         }
