@@ -90,6 +90,7 @@ bool CBatchingPolicy::prepareSingleTechniqueBatchMaterial(const CMaterial& sourc
     if (batchPass != nullptr && !(batchPass->renderState == sourcePass.renderState)) {
         renderer.setRenderState(0, 0, sourcePass.renderState);
     }
+    renderer.setTechniqueFlags(0, sourceRenderer->getTechniqueFlags(technique));
     return true;
 }
 

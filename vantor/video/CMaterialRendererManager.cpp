@@ -661,8 +661,9 @@ CMaterialRendererManager::STechniqueHandle* CMaterialRendererManager::findTechni
     if (state == nullptr || pooled.isNull()) {
         return nullptr;
     }
-    const auto found = std::find_if(state->techniques.begin(), state->techniques.end(),
-                                    [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
+    const auto found =
+        std::find_if(state->techniques.begin(), state->techniques.end(),
+                     [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
     return found != state->techniques.end() ? &*found : nullptr;
 }
 
@@ -851,7 +852,12 @@ uint16_t CMaterialRendererManager::createSingleTechniqueRenderer(const Ptr<CMate
     beginTechnique("ZeTechnique", true);
     addRenderPass(pass->shader.get(), pass->renderState);
     bindLikePass(*renderer, *pass, endTechnique(false, 0), 0);
-    return endMaterialRenderer();
+    const uint16_t id = endMaterialRenderer();
+    // The technique stands for the source one in the scene too: transparent stays transparent.
+    if (const Ptr<CMaterialRenderer> made = getMaterialRenderer(id)) {
+        made->setTechniqueFlags(0, renderer->getTechniqueFlags(technique));
+    }
+    return id;
 }
 
 void CMaterialRendererManager::bindLikePass(const CMaterialRenderer& source, const SRenderPass& sourcePass,
