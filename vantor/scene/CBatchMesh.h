@@ -15,6 +15,7 @@
 #include "vantor/video/CBufferMapping.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/CVertexAttributeMap.h"
@@ -67,6 +68,8 @@ public:
         Ptr<CMeshBuffer> buffer;
         Ptr<video::CMaterial> material;
         Ptr<video::CMaterialVertexAttributeMap> attributeMap;
+        // The renderer made for this batch's material, withdrawn from its manager with the mesh.
+        Ptr<video::CMaterialRenderer> ownRenderer;
         std::vector<Segment> segments;
         uint16_t staticCount = 0;
         // A segment's content was rewritten since the indices were last reordered.
@@ -88,7 +91,8 @@ public:
     };
 
     CBatchMesh() = default;
-    // Takes every link of a dynamic source buffer back.
+    // Takes every link of a dynamic source buffer back, and withdraws the batches' own renderers from their
+    // manager unless something else still holds them (no pile-up over level loads).
     ~CBatchMesh() override;
 
     // --- IMesh ---
@@ -205,6 +209,10 @@ template <class ExtraData, class Policy> CBatchMesh<ExtraData, Policy>::~CBatchM
                 segment.sourceBuffer->clearBatchSegment(this);
             }
         }
+        Ptr<video::CMaterialRenderer> own = std::move(batch.ownRenderer);
+        batch.material = nullptr;
+        batch.attributeMap = nullptr;
+        video::withdrawMaterialRenderer(std::move(own));
     }
 }
 
@@ -403,6 +411,7 @@ void CBatchMesh<ExtraData, Policy>::construct(std::vector<SBatchMetaInfo>& metaI
         SBatchMetaInfo& record = metaInfos[i];
         SBatch& batch = m_batches[i];
         batch.material = record.material;
+        batch.ownRenderer = std::move(record.ownRenderer);
         batch.attributeMap = record.material != nullptr && record.buffer != nullptr
                                  ? video::CMaterialVertexAttributeMap::allocate(record.material->getMaterialRenderer(),
                                                                                 record.buffer->getVertexStreams().get())

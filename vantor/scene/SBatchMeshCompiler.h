@@ -115,7 +115,9 @@ template <class BatchMesh> void SBatchMeshCompiler<BatchMesh>::onStartOfBatch(vi
     }
     m_metaInfos.emplace_back();
     if (material != nullptr) {
-        m_metaInfos.back().material = makeBatchMaterial(*material);
+        SBatchMetaInfo& record = m_metaInfos.back();
+        record.material = makeBatchMaterial(*material);
+        record.ownRenderer = record.material != nullptr ? record.material->getMaterialRenderer() : nullptr;
     }
 }
 

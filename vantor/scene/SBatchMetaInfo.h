@@ -4,6 +4,7 @@
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,9 @@ struct SSegmentConstructInfo {
 // geometry and its segments in compile order.
 struct SBatchMetaInfo {
     Ptr<video::CMaterial> material;
+    // The renderer made for the batch's material (registered with the driver's renderer manager), which the
+    // mesh withdraws from the manager when it goes; null when the material's renderer is not the batch's own.
+    Ptr<video::CMaterialRenderer> ownRenderer;
     Ptr<CMeshBuffer> buffer;
     std::vector<SSegmentConstructInfo> segments;
 };

@@ -980,4 +980,18 @@ Ptr<CMaterial> CMaterialRendererManager::createDefaultMaterial(uint16_t index, c
     return renderer != nullptr ? CMaterial::allocate(renderer, "") : nullptr;
 }
 
+void withdrawMaterialRenderer(Ptr<CMaterialRenderer> renderer) {
+    if (renderer == nullptr) {
+        return;
+    }
+    IVideoDriver* driver = renderer->getDriver();
+    CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+    const uint16_t id = renderer->getID();
+    const CMaterialRenderer* withdrawn = renderer.get();
+    renderer = nullptr;
+    if (manager != nullptr && manager->getMaterialRenderer(id).get() == withdrawn) {
+        manager->removeMaterialRenderer(id, false);
+    }
+}
+
 } // namespace vantor::video

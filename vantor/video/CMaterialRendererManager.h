@@ -208,4 +208,9 @@ private:
     uint16_t m_builtInIds[kBuiltInCount];
 };
 
+// Lets go of a renderer made for one owner (a batch's own renderer) and, when the registry of its driver's
+// manager then holds the last reference, removes it from the registry. Nothing more once that manager is gone
+// or when the registry holds another renderer under the id.
+void withdrawMaterialRenderer(Ptr<CMaterialRenderer> renderer);
+
 } // namespace vantor::video
