@@ -171,8 +171,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* name) const
     return getRoot().get(SResRoot::tracks).findByName(SAnimation::name, name);
 }
 
-TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* targetName, int32_t kind,
-                                                                 uint8_t component, const char* secondName) const {
+TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* targetName, int32_t kind, uint8_t component,
+                                                         const char* secondName) const {
     const auto within = [](int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; };
     const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
     for (int32_t i = 0; i < tracks.size(); ++i) {
@@ -189,7 +189,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* tar
         } else if (kind == 114) {
             matches = trackKind == 114 && sameText(target.get(SChannel::secondName), secondName);
         } else if (within(kind, 115, 119)) {
-            matches = within(trackKind, 115, 119);
+            // Each texture of a material has a transform of its own.
+            matches = within(trackKind, 115, 119) && sameText(target.get(SChannel::secondName), secondName);
         } else {
             matches = trackKind == kind && target.get(SChannel::component) == component;
         }
@@ -200,12 +201,12 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* tar
     return {};
 }
 
-TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<SChannel>& target) const {
-    if (!target) {
+TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const TResRef<SChannel>& channel) const {
+    if (!channel) {
         return {};
     }
-    return findAnimationTrackByTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
-                                      target.get(SChannel::component), target.get(SChannel::secondName));
+    return findAnimationTrack(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                              channel.get(SChannel::component), channel.get(SChannel::secondName));
 }
 
 TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targetName, int32_t kind,
@@ -222,8 +223,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targ
     return {};
 }
 
-const void* CColladaDatabase::findAnimationTarget(const char* name, int32_t kind, uint8_t component,
-                                                  const char* secondName) const {
+const void* CColladaDatabase::findRestValueAddress(const char* name, int32_t kind, uint8_t component,
+                                                   const char* secondName) const {
     if (kind >= 1 && kind <= 13) {
         const TResRef<SNode> node = findNode(name);
         return kind <= 4   ? node.addressOf(SNode::position)
@@ -270,12 +271,19 @@ const void* CColladaDatabase::findAnimationTarget(const char* name, int32_t kind
     }
 }
 
-const void* CColladaDatabase::findAnimationTarget(const TResRef<SChannel>& target) const {
-    if (!target) {
-        return nullptr;
+bool CColladaDatabase::findRestValue(const char* name, int32_t kind, uint8_t component, const char* secondName,
+                                     const void*& value) const {
+    value = findRestValueAddress(name, kind, component, secondName);
+    return value != nullptr;
+}
+
+bool CColladaDatabase::findRestValue(const TResRef<SChannel>& channel, const void*& value) const {
+    if (!channel) {
+        value = nullptr;
+        return false;
     }
-    return findAnimationTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
-                               target.get(SChannel::component), target.get(SChannel::secondName));
+    return findRestValue(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                         channel.get(SChannel::component), channel.get(SChannel::secondName), value);
 }
 
 // --- Records -----------------------------------------------------------------------------------
