@@ -67,7 +67,7 @@ TEST_F(CAnimationEventsManagerTest, FireEventsReportsTheKeysAfterFromUpToTo) {
     };
     for (const Case& c : {Case{0, 100, "a"}, Case{100, 200, "bc"}, Case{99, 299, "abc"}, Case{0, 1000, "abca"},
                           Case{300, 1000, ""}, Case{150, 160, ""}}) {
-        SCOPED_TRACE(testing::Message() << c.from << ".." << c.to);
+        SCOPED_TRACE(::testing::Message() << c.from << ".." << c.to);
         Fired fired;
         Manager(kMillisecondEvents, &fired)->fireEvents(c.from, c.to);
         EXPECT_EQ(fired.joined(), c.expected);
