@@ -43,6 +43,11 @@ inline tools::STrackDescription TrackOf(const std::string& target, tools::SSampl
     return track;
 }
 
+// A node's position from (0, 0, 0) at 0 ms to (10, 20, 30) at 1000 ms.
+inline tools::STrackDescription PositionTrackOf(const std::string& target) {
+    return TrackOf(target, SamplerKeys(1, {0, 1000}, {0, 0, 0, 10, 20, 30}, 3));
+}
+
 // A track of one float per key over 0 to 1000 ms, with the target info the component and angle classes read: a
 // position or scale component (types 2 to 4, 11 to 13) over the default (1, 2, 3), or an angle (types 6 to 9)
 // about the z axis.

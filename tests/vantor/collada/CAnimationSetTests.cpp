@@ -3,16 +3,15 @@
 #include "vantor/collada/CAnimationSet.h"
 
 #include "bkf/DebugOutput.h"
-#include "vantor/collada/CAnimationTrackEx.h"
 #include "vantor/collada/STrackRecord.h"
 
 #include "tests/vantor/collada/AnimationFixture.h"
+#include "tests/vantor/collada/SizedTrackSet.h"
 #include "tools/bdae/MeshDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +22,6 @@ using namespace vantor::collada;
 using tests::SamplerKeys;
 using tests::TrackOf;
 using vantor::Ptr;
-
-tools::STrackDescription PositionOf(const std::string& target) {
-    return TrackOf(target, SamplerKeys(1, {0, 1000}, {0, 0, 0, 1, 1, 1}, 3));
-}
 
 class CAnimationSetTest : public tests::AnimationTest {
 protected:
@@ -52,7 +47,7 @@ protected:
 };
 
 TEST_F(CAnimationSetTest, CompatibleTypesOfOneTargetAreOneChannelDrivenByEachLibrarysTrack) {
-    const CColladaDatabase whole = Library("whole.bdae", {PositionOf("hero")});
+    const CColladaDatabase whole = Library("whole.bdae", {tests::PositionTrackOf("hero")});
     const CColladaDatabase height = Library("height.bdae", {tests::SingleFloatTrackOf("hero", 3)});
     const Ptr<CAnimationSet> set = Compile({whole, height});
     ASSERT_EQ(Channels(*set), (std::vector<std::string>{"1 hero"}));
@@ -65,8 +60,8 @@ TEST_F(CAnimationSetTest, CompatibleTypesOfOneTargetAreOneChannelDrivenByEachLib
 }
 
 TEST_F(CAnimationSetTest, AChannelSomeLibraryCannotDriveIsDroppedUnlessKept) {
-    const CColladaDatabase both = Library("both.bdae", {PositionOf("hero"), PositionOf("ghost")});
-    const CColladaDatabase heroOnly = Library("hero.bdae", {PositionOf("hero")});
+    const CColladaDatabase both = Library("both.bdae", {tests::PositionTrackOf("hero"), tests::PositionTrackOf("ghost")});
+    const CColladaDatabase heroOnly = Library("hero.bdae", {tests::PositionTrackOf("hero")});
     EXPECT_EQ(Channels(*Compile({both, heroOnly})), (std::vector<std::string>{"1 hero"}));
 
     const Ptr<CAnimationSet> kept = Compile({both, heroOnly}, true);
@@ -81,7 +76,7 @@ TEST_F(CAnimationSetTest, AChannelSomeLibraryCannotDriveIsDroppedUnlessKept) {
     ghost.id = "ghost";
     ghost.position = {1, 2, 3};
     scene.nodes = {ghost};
-    scene.animation = tests::AnimationOf({PositionOf("hero")});
+    scene.animation = tests::AnimationOf({tests::PositionTrackOf("hero")});
     WriteData("scene.bdae", tools::WriteMeshDatabase(scene));
     const CColladaDatabase withScene("scene.bdae");
     const Ptr<CAnimationSet> resolved = Compile({both, withScene});
@@ -97,8 +92,8 @@ TEST_F(CAnimationSetTest, AChannelSomeLibraryCannotDriveIsDroppedUnlessKept) {
 
 TEST_F(CAnimationSetTest, ChannelsAreOrderedByTypeThenByName) {
     const CColladaDatabase library =
-        Library("order.bdae", {TrackOf("b", SamplerKeys(5, {0, 1000}, {0, 0, 0, 1, 0, 0, 0, 1}, 4)), PositionOf("z"),
-                               PositionOf("a"), TrackOf("a", SamplerKeys(24, {0, 1000}, {1, 0})),
+        Library("order.bdae", {TrackOf("b", SamplerKeys(5, {0, 1000}, {0, 0, 0, 1, 0, 0, 0, 1}, 4)), tests::PositionTrackOf("z"),
+                               tests::PositionTrackOf("a"), TrackOf("a", SamplerKeys(24, {0, 1000}, {1, 0})),
                                TrackOf("Z", SamplerKeys(24, {0, 1000}, {1, 0}))});
     EXPECT_EQ(Channels(*Compile({library})), (std::vector<std::string>{"1 a", "1 z", "5 b", "24 Z", "24 a"}));
 }
@@ -143,8 +138,8 @@ TEST_F(CAnimationSetTest, ATrackWithoutAClassAddsNoChannel) {
 }
 
 TEST_F(CAnimationSetTest, LibrariesAreAddedOncePerFileAndAMissingOneIsReported) {
-    Library("first.bdae", {PositionOf("hero")});
-    Library("second.bdae", {PositionOf("hero")});
+    Library("first.bdae", {tests::PositionTrackOf("hero")});
+    Library("second.bdae", {tests::PositionTrackOf("hero")});
     const Ptr<CAnimationSet> set(new CAnimationSet);
     const bool debugOutput = bkf::SetDebugOutputEnabled(true);
     ::testing::internal::CaptureStdout();
@@ -163,7 +158,7 @@ TEST_F(CAnimationSetTest, LibrariesAreAddedOncePerFileAndAMissingOneIsReported) 
 }
 
 TEST_F(CAnimationSetTest, EachLibrarysRangeComesFromItsWholeAnimation) {
-    tools::SAnimationDescription animation = tests::AnimationOf({PositionOf("hero")});
+    tools::SAnimationDescription animation = tests::AnimationOf({tests::PositionTrackOf("hero")});
     animation.wholeAnimation = {"all", 200, 1200};
     const Ptr<CAnimationSet> set = Compile({LoadAnimation(animation, "range.bdae")});
     EXPECT_EQ(set->getStartTime(0), 200.0f);
@@ -187,47 +182,10 @@ TEST(CAnimationSetChannelTypes, CompatibleTypesAreThoseOfOneGroup) {
     }
 }
 
-// A track class of any value size, standing in for the real classes to lay values out.
-class CSizedTrack : public CAnimationTrackEx {
-public:
-    explicit CSizedTrack(int size) : m_size(size) {}
-    int getValueSize() const override { return m_size; }
-    void getNeutralValue(void*) const override {}
-    void blend(const void*, const float*, int, void*) const override {}
-    void blendAdditive(const void*, const float*, int, void*) const override {}
-    void interpolateKeys(const STrackContext&, int32_t, int32_t, float, void*) const override {}
-    void getKeyValue(const STrackContext&, int32_t, void*) const override {}
-    void setTargetValue(const void*, void*, const animation_track::CApplicatorInfo*) const override {}
-    SKeyLayout getKeyLayout() const override { return {}; }
-
-private:
-    int m_size;
-};
-
-// Lays the channels out with classes of the sizes given, one per channel in track order.
-class CSizedSet : public CAnimationSet {
-public:
-    explicit CSizedSet(const std::vector<int>& sizes) {
-        for (const int size : sizes) {
-            m_classes.push_back(std::make_unique<CSizedTrack>(size));
-        }
-    }
-    int32_t addChannel(const STrackRecord& track) override {
-        STrackRecord sized = track;
-        sized.trackClass = m_classes[m_next++ % m_classes.size()].get();
-        return CAnimationSet::addChannel(sized);
-    }
-
-private:
-    std::vector<std::unique_ptr<CSizedTrack>> m_classes;
-    std::size_t m_next = 0;
-};
-
 TEST_F(CAnimationSetTest, ValuesAreLaidOutInWholeWordsAndWhatDoesNotFitIsDropped) {
     const CColladaDatabase library =
-        Library("sizes.bdae", {PositionOf("a"), PositionOf("b"), PositionOf("c"), PositionOf("d")});
-    const Ptr<CAnimationSet> set(new CSizedSet({6, 4, 300, 3}));
-    set->setKeepUnresolvedChannels(true);
+        Library("sizes.bdae", {tests::PositionTrackOf("a"), tests::PositionTrackOf("b"), tests::PositionTrackOf("c"), tests::PositionTrackOf("d")});
+    const Ptr<CAnimationSet> set(new tests::CSizedSet({6, 4, 300, 3}));
     set->addAnimationDatabase(library);
     set->compile();
     // "c" needs 300 bytes, more than a size of the layout holds: dropped, never wrapped.
@@ -239,10 +197,9 @@ TEST_F(CAnimationSetTest, ValuesAreLaidOutInWholeWordsAndWhatDoesNotFitIsDropped
     // 262 channels of 252 bytes: the last starts past 65,535 bytes and is dropped.
     std::vector<tools::STrackDescription> many;
     for (int i = 0; i < 262; ++i) {
-        many.push_back(PositionOf("n" + std::to_string(1000 + i)));
+        many.push_back(tests::PositionTrackOf("n" + std::to_string(1000 + i)));
     }
-    const Ptr<CAnimationSet> large(new CSizedSet({252}));
-    large->setKeepUnresolvedChannels(true);
+    const Ptr<CAnimationSet> large(new tests::CSizedSet({252}));
     large->addAnimationDatabase(Library("many.bdae", many));
     large->compile();
     ASSERT_EQ(large->getChannelCount(), 261u);
