@@ -2,6 +2,7 @@
 
 #include "bkf/ReadWriteLock.h"
 #include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
@@ -132,6 +133,12 @@ TResRef<SAnimationClip> CColladaDatabase::getAnimationClip(int32_t index) const 
 
 TResRef<SAnimation> CColladaDatabase::getAnimationTrack(int32_t index) const {
     return getRoot().get(SResRoot::tracks)[index];
+}
+
+Ptr<CAnimationSet> CColladaDatabase::constructAnimationSet(const char* name) const {
+    const TResRef<SAnimationSetRecord> record =
+        getRoot().get(SResRoot::animationSets).findByName(SAnimationSetRecord::name, name);
+    return record && m_factory != nullptr ? m_factory->createAnimationSet(*this, record) : nullptr;
 }
 
 TResRef<SAnimationData> CColladaDatabase::getAnimationData() const {

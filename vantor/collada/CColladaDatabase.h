@@ -19,6 +19,7 @@ class ISceneNode;
 
 namespace vantor::collada {
 
+class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
@@ -59,6 +60,8 @@ public:
     TResTableRef<SAnimationClip> getAnimationClips() const;
     TResRef<SAnimationClip> getAnimationClip(int32_t index) const;
     TResRef<SAnimation> getAnimationTrack(int32_t index) const;
+    // The animation set of the set record of that name, built by the factory; null when no record has it.
+    Ptr<CAnimationSet> constructAnimationSet(const char* name) const;
     // The shared-key flag, built-in clip, flags, clips and event track of the database's animation.
     TResRef<SAnimationData> getAnimationData() const;
     // A track as the key code reads it, with its class (null when the track is skipped); null for a record

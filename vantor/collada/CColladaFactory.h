@@ -23,6 +23,7 @@ class ISceneNode;
 
 namespace vantor::collada {
 
+class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaDatabase;
 class CRootSceneNode;
@@ -106,6 +107,9 @@ public:
 
     // Whether scene construction loads the animations of the nodes (default: true).
     virtual bool shouldLoadNodeAnimations();
+    // An animation set of the record's library files, each named relative to the database's folder, compiled.
+    virtual Ptr<CAnimationSet> createAnimationSet(const CColladaDatabase& database,
+                                                  const TResRef<SAnimationSetRecord>& record);
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();

@@ -157,6 +157,27 @@ TEST_F(CAnimationSetTest, LibrariesAreAddedOncePerFileAndAMissingOneIsReported) 
     EXPECT_NE(printed.find(message, first + message.size()), std::string::npos) << printed;
 }
 
+// The libraries a set record lists lie in the folder of the database that holds it (a database at the top names
+// them as they stand).
+TEST_F(CAnimationSetTest, ASetRecordOfADatabaseBuildsACompiledSetOfItsLibraries) {
+    for (const std::string folder : {"", "anims/"}) {
+        SCOPED_TRACE("in \"" + folder + "\"");
+        tools::SAnimationDescription moves = tests::AnimationOf({});
+        moves.sets = {{"moves", {"walk.bdae", "run.bdae"}}};
+        WriteData(folder + "moves.bdae", tools::WriteAnimationDatabase(moves));
+        WriteData(folder + "walk.bdae", tools::WriteAnimationDatabase(tests::AnimationOf({tests::PositionTrackOf("hero")})));
+        WriteData(folder + "run.bdae", tools::WriteAnimationDatabase(tests::AnimationOf(
+                                           {tests::PositionTrackOf("hero"), tests::PositionTrackOf("ghost")})));
+        const CColladaDatabase database((folder + "moves.bdae").c_str());
+        const Ptr<CAnimationSet> set = database.constructAnimationSet("moves");
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->getLibraryCount(), 2u);
+        EXPECT_EQ(set->getLibrary(0).getFile(), CColladaDatabase((folder + "walk.bdae").c_str()).getFile());
+        EXPECT_EQ(Channels(*set), (std::vector<std::string>{"1 hero"}));
+        EXPECT_EQ(database.constructAnimationSet("jumps"), nullptr);
+    }
+}
+
 TEST_F(CAnimationSetTest, EachLibrarysRangeComesFromItsWholeAnimation) {
     tools::SAnimationDescription animation = tests::AnimationOf({tests::PositionTrackOf("hero")});
     animation.wholeAnimation = {"all", 200, 1200};
