@@ -157,7 +157,8 @@ int32_t CAnimationEventsManager::findEventTime(const char* name) const {
         for (uint32_t n = m_nameStarts[static_cast<std::size_t>(key)];
              n < m_nameStarts[static_cast<std::size_t>(key) + 1]; ++n) {
             if (name != nullptr && std::strcmp(m_names[n], name) == 0) {
-                time = hasFrameKeys() ? static_cast<int32_t>(getKeyTimeMs(key)) : m_keyTimes[static_cast<std::size_t>(key)];
+                time = hasFrameKeys() ? static_cast<int32_t>(getKeyTimeMs(key))
+                                      : m_keyTimes[static_cast<std::size_t>(key)];
             }
         }
     }

@@ -25,8 +25,7 @@ constexpr std::array<uint8_t, kChannelTypeCount> makeChannelTypeGroups() {
     for (uint32_t type = 0; type < kChannelTypeCount; ++type) {
         groups[type] = static_cast<uint8_t>(type);
     }
-    const uint32_t ranges[][2] = {{1, 4},     {5, 9},      {10, 13},    {25, 29},
-                                  {99, 103},  {104, 108},  {109, 113},  {115, 119}};
+    const uint32_t ranges[][2] = {{1, 4}, {5, 9}, {10, 13}, {25, 29}, {99, 103}, {104, 108}, {109, 113}, {115, 119}};
     for (const auto& range : ranges) {
         for (uint32_t type = range[0]; type <= range[1]; ++type) {
             groups[type] = static_cast<uint8_t>(range[0]);

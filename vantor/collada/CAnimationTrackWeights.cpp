@@ -24,7 +24,9 @@ void CAnimationTrackWeights::SetTrackWeight(uint32_t channel, float weight) {
     }
     // The weight goes with its filter bit, so that the two never disagree.
     m_weights[channel] = weight;
-    detail::CAnimationFilter& chosen = weight == 1.0f ? *m_oneFilter : weight == 0.0f ? *m_zeroFilter : *m_partialFilter;
+    detail::CAnimationFilter& chosen = weight == 1.0f   ? *m_oneFilter
+                                       : weight == 0.0f ? *m_zeroFilter
+                                                        : *m_partialFilter;
     for (detail::CAnimationFilter* filter : {m_oneFilter.get(), m_zeroFilter.get(), m_partialFilter.get()}) {
         if (filter == &chosen) {
             filter->enableTarget(channel);

@@ -30,13 +30,12 @@
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/CVertexStreams.h"
-
-#include <string>
 #include "vantor/video/IShaderManager.h"
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vantor::collada {
 

@@ -1,7 +1,6 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
 #include "vantor/collada/CAnimationSet.h"
-
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"

@@ -356,8 +356,8 @@ void CTerrainSceneNode::transformGrid() {
         const SStreamAccess target(*m_renderBuffer->getVertexStreams(), video::EVA_POSITION,
                                    video::IBuffer::kAccessWrite);
         for (int32_t vertex = 0; vertex < m_gridSize * m_gridSize; ++vertex) {
-            const core::vector3df local =
-                (m_terrainPosition - m_rotationPivot) + multiplyTerrainComponents(m_terrainScale, source.vector(vertex));
+            const core::vector3df local = (m_terrainPosition - m_rotationPivot) +
+                                          multiplyTerrainComponents(m_terrainScale, source.vector(vertex));
             target.vector(vertex) = m_rotationPivot + inverseRotation.rotateVect(local);
         }
     }

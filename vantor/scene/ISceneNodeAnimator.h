@@ -40,7 +40,9 @@ public:
     virtual int32_t setClipByName(const char* name);
     virtual int32_t findClip(const char* name) const;
     // Holds the controller (null allowed), releasing the previous one.
-    virtual void setTimelineController(const Ptr<ITimelineController>& controller) { m_timelineController = controller; }
+    virtual void setTimelineController(const Ptr<ITimelineController>& controller) {
+        m_timelineController = controller;
+    }
     const Ptr<ITimelineController>& getTimelineController() const { return m_timelineController; }
     // Milliseconds of the animation being played (the base has none).
     virtual float getAnimationLength() const { return 0.0f; }

@@ -128,8 +128,9 @@ TEST_F(AnimationRecordBytesTest, CountsThatDisagreeAndTimesPastTheirDataAreLogge
     // More key times than keys: the keys there are.
     WriteData("longer.bdae", AnimationRecordsFile(2000));
     const CColladaDatabase longer("longer.bdae");
-    EXPECT_EQ(Ptr<CAnimationEventsManager>(new CAnimationEventsManager(
-                  longer, longer.getAnimationData().get(SAnimationData::eventTrack), nullptr, nullptr))
+    EXPECT_EQ(Ptr<CAnimationEventsManager>(
+                  new CAnimationEventsManager(longer, longer.getAnimationData().get(SAnimationData::eventTrack),
+                                              nullptr, nullptr))
                   ->getKeyCount(),
               2);
     EXPECT_TRUE(Logged("event track of longer.bdae: 2000 key times for 2 keys", 2));

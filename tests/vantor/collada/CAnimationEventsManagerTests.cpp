@@ -188,7 +188,8 @@ TEST_F(CAnimationEventsManagerTest, TheEnginesCallbackLogsAnUnhandledEvent) {
 // The animator makes the manager of its animation's event track with its own callback and hands it to its
 // timeline, which tells it of every step; an animation without an event track has no manager.
 TEST_F(CAnimationEventsManagerTest, AnAnimatorsTimelineReportsTheEventsItCrosses) {
-    tools::SAnimationDescription animation = tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
+    tools::SAnimationDescription animation =
+        tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
     animation.wholeAnimation = {"all", 0, 1000};
     animation.events = SEventTrackDescription{kMillisecondTimes, {{250, {"quarter"}}, {1000, {"end"}}}};
     const Ptr<CAnimationSet> set(new CAnimationSet);
@@ -209,7 +210,8 @@ TEST_F(CAnimationEventsManagerTest, AnAnimatorsTimelineReportsTheEventsItCrosses
     silent->advanceTime(600);
     EXPECT_TRUE(log->messages.empty());
 
-    tools::SAnimationDescription quiet = tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
+    tools::SAnimationDescription quiet =
+        tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
     const Ptr<CAnimationSet> quietSet(new CAnimationSet);
     quietSet->addAnimationDatabase(LoadAnimation(quiet, "quiet.bdae"));
     quietSet->compile();
@@ -219,7 +221,8 @@ TEST_F(CAnimationEventsManagerTest, AnAnimatorsTimelineReportsTheEventsItCrosses
 // A callback may drop the last reference to the animator (and with it the timeline, the set and the library)
 // in the middle of a report: the manager and the timeline finish their step on references of their own.
 TEST_F(CAnimationEventsManagerTest, ACallbackMayDropTheAnimatorMidReport) {
-    tools::SAnimationDescription animation = tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
+    tools::SAnimationDescription animation =
+        tests::AnimationOf({tests::TrackOf("hero", tests::SamplerKeys(20, {0, 1000}, {0, 1}))});
     animation.wholeAnimation = {"all", 0, 1000};
     animation.events = SEventTrackDescription{kMillisecondTimes, {{100, {"drop", "after"}}, {900, {"end"}}}};
     Ptr<CAnimationSet> set(new CAnimationSet);

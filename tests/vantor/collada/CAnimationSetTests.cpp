@@ -60,7 +60,8 @@ TEST_F(CAnimationSetTest, CompatibleTypesOfOneTargetAreOneChannelDrivenByEachLib
 }
 
 TEST_F(CAnimationSetTest, AChannelSomeLibraryCannotDriveIsDroppedUnlessKept) {
-    const CColladaDatabase both = Library("both.bdae", {tests::PositionTrackOf("hero"), tests::PositionTrackOf("ghost")});
+    const CColladaDatabase both =
+        Library("both.bdae", {tests::PositionTrackOf("hero"), tests::PositionTrackOf("ghost")});
     const CColladaDatabase heroOnly = Library("hero.bdae", {tests::PositionTrackOf("hero")});
     EXPECT_EQ(Channels(*Compile({both, heroOnly})), (std::vector<std::string>{"1 hero"}));
 
@@ -92,9 +93,10 @@ TEST_F(CAnimationSetTest, AChannelSomeLibraryCannotDriveIsDroppedUnlessKept) {
 
 TEST_F(CAnimationSetTest, ChannelsAreOrderedByTypeThenByName) {
     const CColladaDatabase library =
-        Library("order.bdae", {TrackOf("b", SamplerKeys(5, {0, 1000}, {0, 0, 0, 1, 0, 0, 0, 1}, 4)), tests::PositionTrackOf("z"),
-                               tests::PositionTrackOf("a"), TrackOf("a", SamplerKeys(24, {0, 1000}, {1, 0})),
-                               TrackOf("Z", SamplerKeys(24, {0, 1000}, {1, 0}))});
+        Library("order.bdae",
+                {TrackOf("b", SamplerKeys(5, {0, 1000}, {0, 0, 0, 1, 0, 0, 0, 1}, 4)), tests::PositionTrackOf("z"),
+                 tests::PositionTrackOf("a"), TrackOf("a", SamplerKeys(24, {0, 1000}, {1, 0})),
+                 TrackOf("Z", SamplerKeys(24, {0, 1000}, {1, 0}))});
     EXPECT_EQ(Channels(*Compile({library})), (std::vector<std::string>{"1 a", "1 z", "5 b", "24 Z", "24 a"}));
 }
 
@@ -128,8 +130,8 @@ TEST_F(CAnimationSetTest, EachMaterialParameterAndMorphTargetIsAChannelOfItsOwn)
 
 TEST_F(CAnimationSetTest, ATrackWithoutAClassAddsNoChannel) {
     // Type 21 has no class; type 20 has one.
-    const CColladaDatabase library = Library(
-        "classless.bdae", {TrackOf("lamp", SamplerKeys(21, {0, 1000}, {0, 1})), TrackOf("lamp", SamplerKeys(20, {0, 1000}, {0, 1}))});
+    const CColladaDatabase library = Library("classless.bdae", {TrackOf("lamp", SamplerKeys(21, {0, 1000}, {0, 1})),
+                                                                TrackOf("lamp", SamplerKeys(20, {0, 1000}, {0, 1}))});
     const Ptr<CAnimationSet> set(new CAnimationSet);
     EXPECT_EQ(set->addChannel(*library.getTrackRecord(0)), -1);
     EXPECT_EQ(set->addChannel(*library.getTrackRecord(1)), 0);
@@ -165,7 +167,8 @@ TEST_F(CAnimationSetTest, ASetRecordOfADatabaseBuildsACompiledSetOfItsLibraries)
         tools::SAnimationDescription moves = tests::AnimationOf({});
         moves.sets = {{"moves", {"walk.bdae", "run.bdae"}}};
         WriteData(folder + "moves.bdae", tools::WriteAnimationDatabase(moves));
-        WriteData(folder + "walk.bdae", tools::WriteAnimationDatabase(tests::AnimationOf({tests::PositionTrackOf("hero")})));
+        WriteData(folder + "walk.bdae",
+                  tools::WriteAnimationDatabase(tests::AnimationOf({tests::PositionTrackOf("hero")})));
         WriteData(folder + "run.bdae", tools::WriteAnimationDatabase(tests::AnimationOf(
                                            {tests::PositionTrackOf("hero"), tests::PositionTrackOf("ghost")})));
         const CColladaDatabase database((folder + "moves.bdae").c_str());
@@ -192,20 +195,21 @@ TEST(CAnimationSetChannelTypes, CompatibleTypesAreThoseOfOneGroup) {
         uint32_t existing, candidate;
         bool compatible;
     };
-    for (const Case& c : {Case{1, 3, true}, Case{4, 1, true}, Case{5, 9, true}, Case{6, 8, true}, Case{10, 13, true},
-                          Case{25, 29, true}, Case{99, 103, true}, Case{104, 108, true}, Case{109, 113, true},
-                          Case{115, 119, true}, Case{18, 18, true}, Case{114, 114, true}, Case{0, 0, true},
-                          Case{4, 5, false}, Case{13, 14, false}, Case{103, 104, false}, Case{114, 115, false},
-                          Case{14, 15, false}, Case{119, 119, true}, Case{120, 120, false}, Case{200, 200, false},
-                          Case{1, 0xFFFFFFFFu, false}}) {
+    for (const Case& c :
+         {Case{1, 3, true},      Case{4, 1, true},           Case{5, 9, true},     Case{6, 8, true},
+          Case{10, 13, true},    Case{25, 29, true},         Case{99, 103, true},  Case{104, 108, true},
+          Case{109, 113, true},  Case{115, 119, true},       Case{18, 18, true},   Case{114, 114, true},
+          Case{0, 0, true},      Case{4, 5, false},          Case{13, 14, false},  Case{103, 104, false},
+          Case{114, 115, false}, Case{14, 15, false},        Case{119, 119, true}, Case{120, 120, false},
+          Case{200, 200, false}, Case{1, 0xFFFFFFFFu, false}}) {
         SCOPED_TRACE(::testing::Message() << c.existing << " and " << c.candidate);
         EXPECT_EQ(CAnimationSet::areChannelTypesCompatible(c.existing, c.candidate), c.compatible);
     }
 }
 
 TEST_F(CAnimationSetTest, ValuesAreLaidOutInWholeWordsAndWhatDoesNotFitIsDropped) {
-    const CColladaDatabase library =
-        Library("sizes.bdae", {tests::PositionTrackOf("a"), tests::PositionTrackOf("b"), tests::PositionTrackOf("c"), tests::PositionTrackOf("d")});
+    const CColladaDatabase library = Library("sizes.bdae", {tests::PositionTrackOf("a"), tests::PositionTrackOf("b"),
+                                                            tests::PositionTrackOf("c"), tests::PositionTrackOf("d")});
     const Ptr<CAnimationSet> set(new tests::CSizedSet({6, 4, 300, 3}));
     set->addAnimationDatabase(library);
     set->compile();

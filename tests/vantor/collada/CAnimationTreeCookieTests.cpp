@@ -43,8 +43,8 @@ public:
                                                          TResRef<SEffect>, const char*, const char*,
                                                          CRootSceneNode*) override {
         return Ptr<video::CMaterialRenderer>(new video::CMaterialRenderer(
-            "colored", {video::SShaderParameterDef("diffuseColor", video::ESPS_NONE, video::ESPVT_FLOAT4, 1,
-                                                   0xFFFFFFFF)}));
+            "colored",
+            {video::SShaderParameterDef("diffuseColor", video::ESPS_NONE, video::ESPVT_FLOAT4, 1, 0xFFFFFFFF)}));
     }
 };
 

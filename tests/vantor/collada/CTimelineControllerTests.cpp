@@ -62,8 +62,16 @@ TEST(CTimelineController, StepsLoopOrClampAtTheRangesEndsWithoutLosingTime) {
     };
     const Case cases[] = {
         {"looping wraps and plays the rest", true, 1, 0, 1000, 900, {250}, {{900, 0}, {0, 150}}, 1, 150},
-        {"clamped stops at the end once", false, 1, 0, 1000, 900, {250, 50},
-         {{900, 1000}, {1000, 1000}, {1000, 1000}}, 1, 1000},
+        {"clamped stops at the end once",
+         false,
+         1,
+         0,
+         1000,
+         900,
+         {250, 50},
+         {{900, 1000}, {1000, 1000}, {1000, 1000}},
+         1,
+         1000},
         {"backwards wraps to the end", true, -1, 0, 1000, 100, {250}, {{100, 1000}, {1000, 850}}, 1, 850},
         {"clamped backwards stops at the start", false, -1, 0, 1000, 100, {250}, {{100, 0}, {0, 0}}, 1, 0},
         {"speed 2 doubles the step", true, 2, 0, 1000, 0, {100}, {{0, 200}}, 0, 200},
@@ -72,8 +80,7 @@ TEST(CTimelineController, StepsLoopOrClampAtTheRangesEndsWithoutLosingTime) {
         {"speed 0 never leaves", true, 0, 0, 1000, 900, {250}, {{900, 900}}, 0, 900},
         {"a range of no length wraps to its start", true, 1, 500, 500, 500, {40}, {{500, 500}}, 1, 500},
         // A step from the start that passes the end is told as the whole range, not as no step at all.
-        {"a looping step from the start passes the whole range", true, 1, 0, 100, 0, {150}, {{0, 100}, {0, 50}}, 1,
-         50},
+        {"a looping step from the start passes the whole range", true, 1, 0, 100, 0, {150}, {{0, 100}, {0, 50}}, 1, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -45,7 +45,8 @@ public:
                               const vantor::collada::SBlendingBufferSlot& /*record*/) override {
         return true;
     }
-    void applyAnimationValues(float elapsedMs, const vantor::Ptr<vantor::collada::CAnimationTreeCookie>& cookie) override {
+    void applyAnimationValues(float elapsedMs,
+                              const vantor::Ptr<vantor::collada::CAnimationTreeCookie>& cookie) override {
         advanceTime(elapsedMs);
         const float time = getTimelineController()->getTime();
         alignas(16) uint8_t value[256];

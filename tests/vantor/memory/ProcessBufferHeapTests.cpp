@@ -80,7 +80,7 @@ TEST(ProcessBufferHeap, OnlyTheLastBlockTakenIsLastWhateverWasReleasedBelowIt) {
     EXPECT_FALSE(heap.isLastBlock(b));
     EXPECT_FALSE(heap.isLastBlock(a));
     EXPECT_FALSE(heap.isLastBlock(static_cast<char*>(c) + kGranule)); // inside the arena, not a block
-    heap.release(b); // out of order: b stays inside the arena, freed
+    heap.release(b);                                                  // out of order: b stays inside the arena, freed
     EXPECT_FALSE(heap.isLastBlock(b));
     heap.release(c);
     EXPECT_TRUE(heap.isLastBlock(a)); // the top came down past b as well

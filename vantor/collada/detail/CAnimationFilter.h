@@ -79,7 +79,8 @@ public:
     TAnimationFilter(const ISceneNodeAnimator& animator, E_INITIAL_STATE initial);
     // The same cookie and mask.
     explicit TAnimationFilter(const CAnimationFilterBase& other);
-    TAnimationFilter(const TAnimationFilter& other) : TAnimationFilter(static_cast<const CAnimationFilterBase&>(other)) {}
+    TAnimationFilter(const TAnimationFilter& other)
+        : TAnimationFilter(static_cast<const CAnimationFilterBase&>(other)) {}
     TAnimationFilter& operator=(const TAnimationFilter&) = delete;
     ~TAnimationFilter() override { Allocator().deallocate(m_mask, getMaskWordCount()); }
 
