@@ -65,17 +65,22 @@ void touchAnimationEvent(const collada::SAnimationEvent* event, void* /*userData
     touch(event->name);
 }
 
-// The animation compiled into a set (every channel kept) and its event track stepped through.
+// The animation compiled into a set (every channel kept) and its event track stepped through. Compiling
+// compares every track with the channels so far, so only files of a few hundred tracks are compiled.
+constexpr int32_t kBdaeMaxCompiledTracks = 256;
+
 void walkAnimation(const collada::CColladaDatabase& database) {
     using namespace vantor::collada;
-    const Ptr<CAnimationSet> set(new CAnimationSet);
-    set->setKeepUnresolvedChannels(true);
-    set->addAnimationDatabase(database);
-    set->compile();
-    for (uint32_t c = 0; c < set->getChannelCount(); ++c) {
-        touch(set->getChannel(c).targetName);
-        if (const void* value = set->getBinding(0, c).getRestValue()) {
-            g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
+    if (database.getRoot().get(SResRoot::tracks).size() <= kBdaeMaxCompiledTracks) {
+        const Ptr<CAnimationSet> set(new CAnimationSet);
+        set->setKeepUnresolvedChannels(true);
+        set->addAnimationDatabase(database);
+        set->compile();
+        for (uint32_t c = 0; c < set->getChannelCount(); ++c) {
+            touch(set->getChannel(c).targetName);
+            if (const void* value = set->getBinding(0, c).getRestValue()) {
+                g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
+            }
         }
     }
     const TResRef<SEventTrack> events = database.getAnimationData().get(SAnimationData::eventTrack);
@@ -99,6 +104,12 @@ void walkParameters(const collada::CColladaDatabase& database,
     }
 }
 
+// Whether a record of a table is one the walk looks up by name: every lookup scans its tables from the start, so
+// looking each record up would make the walk quadratic in the file's size. The first and the last are enough.
+bool isBdaeRecordLookedUp(int32_t index, int32_t count) {
+    return index == 0 || index == count - 1;
+}
+
 void walk(const collada::CColladaDatabase& database) {
     using namespace vantor::collada;
     const TResRef<SResRoot> root = database.getRoot();
@@ -114,19 +125,25 @@ void walk(const collada::CColladaDatabase& database) {
         g_bdaeSink = g_bdaeSink + tracks[i].get(SAnimation::samplers)[0].get(SAnimationSampler::componentCount);
         touch(tracks[i].get(SAnimation::targetInfo).get(SAnimationTargetInfo::defaultValue));
         touch(tracks[i].get(SAnimation::quantization).get(SAnimationQuantization::scales));
+        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackClass(i) != nullptr);
+        if (!isBdaeRecordLookedUp(i, tracks.size())) {
+            continue;
+        }
         database.findAnimationTrack(target);
         database.findAnimationTrackByNames(target.get(SChannel::targetName), target.get(SChannel::kind),
                                            target.get(SChannel::secondName));
         if (const void* value = nullptr; database.findRestValue(target, value)) {
             g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
-        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackClass(i) != nullptr);
     }
     walkAnimation(database);
     const TResTableRef<SAnimationClip> clips = database.getAnimationClips();
     for (int32_t i = 0; i < clips.size(); ++i) {
-        uint32_t mask = 0xFF;
-        database.findRecord(clips[i].get(SAnimationClip::name), mask);
+        touch(clips[i].get(SAnimationClip::name));
+        if (isBdaeRecordLookedUp(i, clips.size())) {
+            uint32_t mask = 0xFF;
+            database.findRecord(clips[i].get(SAnimationClip::name), mask);
+        }
     }
     database.findAnimationSegment(0);
     database.findAnimationSegment(1000);

@@ -11,6 +11,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/render/EffectLibraryWriter.h"
 #include "tools/vantor/PngFileWriter.h"
 
 #include <cstdio>
@@ -96,8 +97,9 @@ bool WriteStringsPack(SampleBundle& bundle) {
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 
+// The particle-effect library, empty so far: the sample level plays no effects yet.
 bool WriteEffectsPack(SampleBundle& bundle) {
-    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", "effects")));
+    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", WriteEffectLibrary({}))));
 }
 
 // The colour look-up tables' base pack is optional: only its variant exists.
