@@ -22,8 +22,8 @@ public:
     // Frame key times are frames of 30 per second.
     static constexpr float kMsPerFrame = 33.333332f;
 
-    // The track's keys; a track whose key times do not fit its data, or of an unknown time encoding, has none
-    // (logged).
+    // The track's keys: as many as it has both times and names for (counts that disagree are logged); none for
+    // an unknown time encoding or key times that run past the file's data (logged).
     CAnimationEventsManager(const CColladaDatabase& library, const TResRef<SEventTrack>& track, Callback callback,
                             void* userData);
 
