@@ -42,8 +42,8 @@ class CGrowingMemberBlock {
 public:
     CGrowingMemberBlock(uint32_t finalSize, uint32_t compressedSize)
         : m_finalSize(finalSize),
-          m_capacity(std::min<uint64_t>(finalSize, std::max<uint64_t>(kFirstInflateBlock, uint64_t{compressedSize} *
-                                                                                               kFirstInflateExpansion))) {}
+          m_capacity(std::min<uint64_t>(
+              finalSize, std::max<uint64_t>(kFirstInflateBlock, uint64_t{compressedSize} * kFirstInflateExpansion))) {}
 
     bool allocate() {
         m_block = allocateBlock(m_capacity);

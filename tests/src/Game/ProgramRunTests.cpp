@@ -6,6 +6,7 @@
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/data/ScrambledZipWriter.h"
 #include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
@@ -298,6 +299,41 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
         return value;
     };
     EXPECT_GT(lightestIn(400, 560), lightestIn(180, 340) * 3 / 2);
+}
+
+// The engine's messages reach the program's log from its start, each with its level: a damaged data file
+// of each kind is named there with the reason.
+TEST_F(ProgramRunTest, DamagedDataFilesAreNamedInTheLogWithTheirReason) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string library = sandbox.Read("Vesk3.app/gol.bin");
+    sandbox.Write("Vesk3.app/gol.bin", library.substr(0, 3));
+    const std::string shader = sandbox.Read("Vesk3.app/MeshLit.frag");
+    sandbox.Write("Vesk3.app/MeshLit.frag", shader.substr(0, shader.size() / 2));
+    // The effects pack as a scrambled ZIP archive whose effects library is no deflate stream.
+    tools::ScrambledZipWriter::Member effects;
+    effects.name = "effects.bin";
+    effects.content = "the effects library";
+    effects.data = std::string(19, '\xff');
+    sandbox.Write("Vesk3.app/effects.bka", tools::ScrambledZipWriter().add(effects).write("effects.bka"));
+
+    const ProgramRun run = Run({"--virtual-time", "--frames", "30"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"[engine info] Vantor Engine version 0.1.0.2",
+                             "[engine error] CGameObjectManager: gol.bin is not an object library (magic 0x4449)",
+                             "[engine error] compiling GLSL fragment shader \"MeshLit.frag",
+                             "[engine error] Could not find shader, using pink wireframe...",
+                             "[engine error] Error decompressing: effects.bin"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+
+    // An empty texture is told apart from a missing one.
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    sandbox.Write("Vesk3.app/panel.png", "");
+    const ProgramRun texture = Run({"--virtual-time", "--frames", "30"});
+    ASSERT_EQ(texture.status, 0) << texture.output;
+    EXPECT_NE(texture.output.find("[engine error] Could not open texture file (empty or unreadable): ./panel.png"),
+              std::string::npos)
+        << texture.output;
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
