@@ -1,10 +1,9 @@
 #include "platform/app/NSUserDefaults.h"
 
 #include "platform/app/NSBundle.h"
+#include "platform/app/WriteFileAtomically.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -102,6 +101,7 @@ void NSUserDefaults::resetStandardUserDefaults() {
     std::lock_guard<std::mutex> hold(defaults.m_lock);
     defaults.m_values.clear();
     defaults.m_loaded = false;
+    defaults.m_changed = false;
 }
 
 std::string NSUserDefaults::storagePath() {
@@ -182,13 +182,20 @@ std::string NSUserDefaults::stringForKey(const std::string& key) {
 void NSUserDefaults::setObject(const std::string& key, Value value) {
     std::lock_guard<std::mutex> hold(m_lock);
     loadIfNeeded();
+    const auto found = m_values.find(key);
+    if (found != m_values.end() && found->second == value) {
+        return;
+    }
     m_values[key] = std::move(value);
+    m_changed = true;
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard<std::mutex> hold(m_lock);
     loadIfNeeded();
-    m_values.erase(key);
+    if (m_values.erase(key) != 0) {
+        m_changed = true;
+    }
 }
 
 bool NSUserDefaults::synchronize() {
@@ -198,21 +205,24 @@ bool NSUserDefaults::synchronize() {
     if (path.empty()) {
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [key, value] : m_values) {
-            const std::string formatted = FormatValue(value);
-            out << formatted[0] << '\t' << Escape(key) << formatted.substr(1) << '\n';
-        }
-        out.flush();
-        if (!out) {
-            return false;
-        }
+    // The file already holds every value: nothing to write.
+    if (!m_changed) {
+        return true;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    std::string text;
+    for (const auto& [key, value] : m_values) {
+        const std::string formatted = FormatValue(value);
+        text += formatted[0];
+        text += '\t';
+        text += Escape(key);
+        text.append(formatted, 1);
+        text += '\n';
+    }
+    if (!WriteFileAtomically(path, text, path + ".new")) {
+        return false;
+    }
+    m_changed = false;
+    return true;
 }
 
 } // namespace platform::app

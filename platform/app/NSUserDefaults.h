@@ -35,7 +35,9 @@ public:
     void setString(const std::string& key, const std::string& value) { setObject(key, value); }
     void removeObjectForKey(const std::string& key);
 
-    // Writes every value to the file (a new file renamed over the old one). False when it failed.
+    // Writes every value to the file when one changed since the file was read or written (a new file,
+    // synced to the disk and renamed over the old one); true without writing when none did. False when
+    // the write failed (the values stay to be written by the next call).
     bool synchronize();
 
 private:
@@ -43,6 +45,7 @@ private:
 
     std::mutex m_lock;
     bool m_loaded = false;
+    bool m_changed = false; // a value set or removed since the file was read or written
     std::map<std::string, Value> m_values;
 };
 

@@ -40,10 +40,10 @@ TEST(CGameLogSink, EachMessageIsOneLineWithItsLevelAndHint) {
     GameLogFormatted(*sink, vantor::ELL_INFORMATION, "Resizing window (%d %d)", 640, 960);
     sink->log("- TASK: creating loading task for texture: a.png", vantor::ELL_TRACE); // below the level
     EXPECT_EQ(GameLogWrittenBy(output), "[engine error] Could not find shader, using pink wireframe...\n"
-                                 "[engine error] Error decompressing: title.png\n"
-                                 "[engine error] CGameObjectManager: cannot read gol.bin\n"
-                                 "[engine warning] Buffer released is not in VRAM\n"
-                                 "[engine info] Resizing window (640 960)\n");
+                                        "[engine error] Error decompressing: title.png\n"
+                                        "[engine error] CGameObjectManager: cannot read gol.bin\n"
+                                        "[engine warning] Buffer released is not in VRAM\n"
+                                        "[engine info] Resizing window (640 960)\n");
     std::fclose(output);
 }
 
@@ -57,10 +57,10 @@ TEST(CGameLogSink, TheLevelSilencesWhatIsBelowItAndLongMessagesAreWrittenWhole) 
     sink->setLogLevel(vantor::ELL_TRACE);
     const std::string compileLog(3000, 'e');
     GameLogFormatted(*sink, vantor::ELL_ERROR, "compiling GLSL %s shader \"%s\": failed:\n%s", "fragment", "a.frag",
-                 compileLog.c_str());
+                     compileLog.c_str());
     sink->log("traced", vantor::ELL_TRACE);
-    EXPECT_EQ(GameLogWrittenBy(output), "[engine error] compiling GLSL fragment shader \"a.frag\": failed:\n" + compileLog +
-                                     "\n[engine trace] traced\n");
+    EXPECT_EQ(GameLogWrittenBy(output), "[engine error] compiling GLSL fragment shader \"a.frag\": failed:\n" +
+                                            compileLog + "\n[engine trace] traced\n");
     std::fclose(output);
 }
 
