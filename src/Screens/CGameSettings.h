@@ -27,6 +27,9 @@ public:
     static constexpr int32_t kFileFormat = 41;
     static constexpr int kWeaponSettingsBytes = 40;
     static constexpr int kDefaultSkinColorCount = 12;
+    // The touch control schemes are 0 to 5, the campaign difficulties 0 to 2.
+    static constexpr int32_t kLastControlScheme = 5;
+    static constexpr int32_t kDifficultyCount = 3;
 
     CGameSettings();
     CGameSettings(const CGameSettings&) = delete;
@@ -35,7 +38,8 @@ public:
 
     static CGameSettings* Get() { return s_instance; }
 
-    // Reads the file; false (every value as it was) when it cannot be read.
+    // Reads the file; false (every value as it was) when it cannot be read or a value in it is out of its
+    // range (the file is then refused as a damaged one: logged and kept aside).
     bool Load();
     // Writes the file; true when it was written.
     bool Save();

@@ -122,9 +122,10 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     ASSERT_TRUE(game->SaveStatistics());
     const std::string statistics = ReadDocument("a5.dat");
     settings.controlSensitivity = 0.625f;
-    settings.orientation = 7; // a run sets its own orientation at start-up
+    settings.selectedKillSignature = -5; // read as 0, so the run writes other bytes back
     game->SetLanguage(3);
     ASSERT_TRUE(settings.Save());
+    const std::string settingsFile = ReadDocument("a4.dat");
 
     // The game data loads once the main thread has started (here: not found) the logo movie.
     const ProgramRun second = Run({"--virtual-time", "--lifecycle", "100:resign,101:terminate"});
@@ -135,8 +136,8 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_EQ(game->GetCoinsCount(), 4321);
     settings.controlSensitivity = 1.0f;
     game->SetLanguage(0);
+    EXPECT_NE(ReadDocument("a4.dat"), settingsFile) << "the second run wrote its settings";
     ASSERT_TRUE(settings.Load());
-    EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
 }
