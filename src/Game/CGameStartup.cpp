@@ -40,6 +40,7 @@
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 #include "Screens/CFirstScreenState.h"
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
@@ -73,6 +74,7 @@ constexpr uint32_t kGameThreadProcessBuffer = 266240;
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";
 constexpr const char* kLocationsFile = "locations.bin";
+constexpr const char* kDocumentsFolder = "../Documents";
 // Level-pack names are built in a buffer of this size; longer names are not mounted.
 constexpr std::size_t kPackNameSize = 1024;
 constexpr int32_t kMenuWarmUpMs = 5000;
@@ -250,6 +252,9 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     std::string eventParameters;
     vantor::io::IFileSystem* fileSystem = device.getFileSystem();
     if (fileSystem != nullptr && ReadWholeFile(*fileSystem, kEventParametersFile, eventParameters)) {
+        // The tracker keeps its queues in Documents, and writes them only while the storage flag allows.
+        bkot::TrackingManager::SetDocumentFolder(SaveFilePlatformPath(kDocumentsFolder));
+        bkot::TrackingManager::SetStorageCheck(&GetLowMemoryCheckDone);
         new bkot::TrackingManager(eventParameters.c_str(), version, 1);
     } else {
         // Tracking is a service, not the game: the game runs on without it.
