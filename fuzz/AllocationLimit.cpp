@@ -18,9 +18,9 @@ void CheckFuzzAllocation(std::size_t size) {
     }
     // Nothing here may allocate.
     char message[128];
-    const int length = std::snprintf(message, sizeof message,
-                                     "allocation limit: %zu bytes asked for at once (the limit is %zu)\n", size,
-                                     kFuzzAllocationLimit);
+    const int length =
+        std::snprintf(message, sizeof message, "allocation limit: %zu bytes asked for at once (the limit is %zu)\n",
+                      size, kFuzzAllocationLimit);
     if (length > 0) {
         [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, static_cast<std::size_t>(length));
     }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace platform::app {
@@ -109,6 +110,37 @@ std::string NSUserDefaults::storagePath() {
     return home.empty() ? std::string() : home + "/Library/Preferences/UserDefaults.txt";
 }
 
+std::map<std::string, NSUserDefaults::Value> NSUserDefaults::parseText(std::string_view text) {
+    std::map<std::string, Value> values;
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        const std::string line(text.substr(0, lineEnd));
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+        // type, tab, key, tab, value
+        const std::size_t keyEnd = line.size() < 2 ? std::string::npos : line.find('\t', 2);
+        if (line.size() < 2 || line[1] != '\t' || keyEnd == std::string::npos) {
+            continue;
+        }
+        if (auto value = ParseValue(line[0], line.substr(keyEnd + 1))) {
+            values[Unescape(line.substr(2, keyEnd - 2))] = std::move(*value);
+        }
+    }
+    return values;
+}
+
+std::string NSUserDefaults::formatText(const std::map<std::string, Value>& values) {
+    std::string text;
+    for (const auto& [key, value] : values) {
+        const std::string formatted = FormatValue(value);
+        text += formatted[0];
+        text += '\t';
+        text += Escape(key);
+        text.append(formatted, 1);
+        text += '\n';
+    }
+    return text;
+}
+
 void NSUserDefaults::loadIfNeeded() {
     if (m_loaded) {
         return;
@@ -118,18 +150,8 @@ void NSUserDefaults::loadIfNeeded() {
     if (path.empty()) {
         return;
     }
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        // type, tab, key, tab, value
-        const std::size_t keyEnd = line.find('\t', 2);
-        if (line.size() < 2 || line[1] != '\t' || keyEnd == std::string::npos) {
-            continue;
-        }
-        if (auto value = ParseValue(line[0], line.substr(keyEnd + 1))) {
-            m_values[Unescape(line.substr(2, keyEnd - 2))] = std::move(*value);
-        }
-    }
+    std::ifstream in(path, std::ios::binary);
+    m_values = parseText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 std::optional<NSUserDefaults::Value> NSUserDefaults::objectForKey(const std::string& key) {
@@ -209,16 +231,7 @@ bool NSUserDefaults::synchronize() {
     if (!m_changed) {
         return true;
     }
-    std::string text;
-    for (const auto& [key, value] : m_values) {
-        const std::string formatted = FormatValue(value);
-        text += formatted[0];
-        text += '\t';
-        text += Escape(key);
-        text.append(formatted, 1);
-        text += '\n';
-    }
-    if (!WriteFileAtomically(path, text, path + ".new")) {
+    if (!WriteFileAtomically(path, formatText(m_values), path + ".new")) {
         return false;
     }
     m_changed = false;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace platform::app {
@@ -20,6 +21,12 @@ public:
     static void resetStandardUserDefaults();
     // The file of the current sandbox; empty without a sandbox.
     static std::string storagePath();
+
+    // The file's text: one value a line, a type letter (b, i, d, s), a tab, the key, a tab, the value;
+    // tabs, line feeds and backslashes in keys and texts escaped as \t, \n and \\. A damaged line is
+    // skipped, and a later line of a key wins.
+    static std::map<std::string, Value> parseText(std::string_view text);
+    static std::string formatText(const std::map<std::string, Value>& values);
 
     std::optional<Value> objectForKey(const std::string& key);
     // Numbers convert to each other; a missing key or a text answers false, 0 or empty.

@@ -324,12 +324,17 @@ bool CGameSettings::Load() {
 }
 
 bool CGameSettings::Save() {
-    const CGame* game = GetGameIfCreated();
     if (const GameMpManager* multiplayer = GameMpManager::Get()) {
         selectedKillSignature = multiplayer->GetSelectedKillSignature();
         profileOption = multiplayer->GetProfileOption();
     }
     CDataStream stream(kSaveCapacity);
+    WriteStream(stream);
+    return WriteSaveFile(kFileName, kFileFormat, stream);
+}
+
+void CGameSettings::WriteStream(CDataStream& stream) const {
+    const CGame* game = GetGameIfCreated();
     stream.WriteInt(orientation);
     stream.WriteBool(invulnerable);
     stream.WriteBool(allWeapons);
@@ -375,5 +380,4 @@ bool CGameSettings::Save() {
     stream.WriteInt(currentSkin);
     stream.WriteBool(autoSwitchWeapon);
     stream.WriteBool(pushNotifications);
-    return WriteSaveFile(kFileName, kFileFormat, stream);
 }

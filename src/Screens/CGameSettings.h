@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class CDataStream;
+
 // One multiplayer loadout preset: nine indices plus one (0 = none) and the jetpack flag, 40 bytes as
 // the device keeps them in memory (little-endian, three zero bytes of padding at the end).
 struct WeaponSettings {
@@ -43,6 +45,8 @@ public:
     bool Load();
     // Writes the file; true when it was written.
     bool Save();
+    // The file's stream: every saved field in the file's order.
+    void WriteStream(CDataStream& stream) const;
     // count default presets (none for 0 or less), the first one current.
     void ResetWeaponSettings(int count);
     uint32_t GetCurrentSkinColor() const;
