@@ -13,6 +13,7 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include "tests/support/TempSandbox.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,7 @@ TEST_F(DeviceOptionsTest, AFileThatIsNoProfileAnswersFalse) {
     WriteData("broken.xml", "<attributes><setting name=\"Max Decals\" value=\"1\">");
     WriteData("other.xml", "<profiles><setting name=\"Max Decals\" value=\"1\"/></profiles>");
     WriteData("bare.xml", "<attributes/>");
+    vantor::testing::ScopedCapturingLogSink sink;
     EXPECT_FALSE(options.LoadProfileFile("missing.xml"));
     EXPECT_FALSE(options.LoadProfileFile("empty.xml"));
     EXPECT_FALSE(options.LoadProfileFile("broken.xml"));
@@ -261,6 +263,22 @@ TEST_F(DeviceOptionsTest, AFileThatIsNoProfileAnswersFalse) {
     EXPECT_FALSE(options.LoadProfileFile(nullptr));
     EXPECT_TRUE(options.LoadProfileFile("bare.xml"));
     EXPECT_EQ(options.maxDecals, 50);
+    // A damaged file is named with the reason; a missing one (most are optional) is not.
+    ASSERT_EQ(sink->messages.size(), 2u);
+    EXPECT_EQ(sink->messages[0].text,
+              "DeviceOptions: broken.xml is damaged (Start-end tags mismatch at byte 48); it is not applied");
+    EXPECT_EQ(sink->messages[1].text,
+              "DeviceOptions: other.xml is damaged (no attributes element at byte 0); it is not applied");
+    EXPECT_EQ(sink->messages[0].level, vantor::ELL_ERROR);
+}
+
+TEST_F(DeviceOptionsTest, ADamagedGpuTableIsLoggedAndListsNoGpu) {
+    WriteData("GPUs.xml", "<profiles><gpu_set><gpu name=\"x\"></profiles>");
+    vantor::testing::ScopedCapturingLogSink sink;
+    options.LoadDeviceTables();
+    EXPECT_TRUE(options.gpuSets.empty());
+    ASSERT_FALSE(sink->messages.empty());
+    EXPECT_NE(sink->messages[0].text.find("DeviceOptions: GPUs.xml is damaged ("), std::string::npos);
 }
 
 TEST_F(DeviceOptionsTest, MandatoryNormalMapsAreReadOneALineWhateverTheLineEnds) {
