@@ -90,7 +90,7 @@ void walk(const collada::CColladaDatabase& database) {
         if (const void* value = database.findAnimationTarget(target)) {
             g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
-        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackApplier(i) != nullptr);
+        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackClass(i) != nullptr);
     }
     const TResTableRef<SAnimationClip> clips = database.getAnimationClips();
     for (int32_t i = 0; i < clips.size(); ++i) {

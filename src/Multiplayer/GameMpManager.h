@@ -80,6 +80,8 @@ public:
     // The participant of a slot that exists, or null (for indices that come from messages).
     MpPlayer* FindPlayer(int32_t playerIndex);
     const std::vector<MpPlayer>& GetPlayers() const { return m_players; }
+    // Empties the participant list; the participants' game objects stay their owners'.
+    void ClearPlayers() { m_players.clear(); }
     bool IsPlayerActive(int32_t playerIndex) const;
     // The participant whose game object it is, or null.
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);

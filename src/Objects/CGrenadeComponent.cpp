@@ -3,8 +3,8 @@
 #include "AI/CAIController.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -473,11 +473,12 @@ void CGrenadeComponent::Fly(int elapsedMs) {
             Explode();
             if (data->Sticky && m_throwerPlayerIndex == multiplayer->GetMyPlayerId()) {
                 bool minesLeft = false;
-                if (const CObjectPool* mines = level->FindObjectPool(kMineTemplateId)) {
-                    for (const CGameObject* mine : mines->GetObjects()) {
+                if (const CGameObjectPool* mines = level->FindObjectPool(kMineTemplateId)) {
+                    for (int32_t i = 0; i < mines->GetInUseCount(); ++i) {
+                        const CGameObject* mine = mines->GetObject(i);
                         const auto* grenade = static_cast<const CGrenadeComponent*>(mine->GetComponent(kTypeId));
-                        minesLeft = minesLeft || (mine->IsTakenFromPool() && grenade != nullptr &&
-                                                  grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
+                        minesLeft =
+                            minesLeft || (grenade != nullptr && grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
                     }
                 }
                 if (!minesLeft) {

@@ -134,6 +134,27 @@ TResRef<SAnimation> CColladaDatabase::getAnimationTrack(int32_t index) const {
     return getRoot().get(SResRoot::tracks)[index];
 }
 
+TResRef<SAnimationData> CColladaDatabase::getAnimationData() const {
+    return getRoot().get(SResRoot::animationData);
+}
+
+const STrackRecord* CColladaDatabase::getTrackRecord(int32_t index) const {
+    return m_file != nullptr ? m_file->getAnimationTracks().getTrack(index) : nullptr;
+}
+
+const STrackRecord* CColladaDatabase::getTrackRecord(const TResRef<SAnimation>& track) const {
+    return getTrackRecord(getRoot().get(SResRoot::tracks).indexOf(track));
+}
+
+const SKeyBufferTable* CColladaDatabase::getKeyBuffers(const TResRef<SAnimationSegment>& segment) const {
+    if (m_file == nullptr) {
+        return nullptr;
+    }
+    const TResTableRef<SAnimationSegment> segments =
+        getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);
+    return m_file->getAnimationTracks().getSegmentKeyBuffers(segments.indexOf(segment));
+}
+
 TResRef<SAnimationSegment> CColladaDatabase::findAnimationSegment(int32_t value) const {
     const TResTableRef<SAnimationSegment> segments =
         getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);

@@ -24,6 +24,8 @@ class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
 class IMesh;
+struct SKeyBufferTable;
+struct STrackRecord;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -57,8 +59,17 @@ public:
     TResTableRef<SAnimationClip> getAnimationClips() const;
     TResRef<SAnimationClip> getAnimationClip(int32_t index) const;
     TResRef<SAnimation> getAnimationTrack(int32_t index) const;
+    // The shared-key flag, built-in clip, flags, clips and event track of the database's animation.
+    TResRef<SAnimationData> getAnimationData() const;
+    // A track as the key code reads it, with its class (null when the track is skipped); null for a record
+    // of another file.
+    const STrackRecord* getTrackRecord(int32_t index) const;
+    const STrackRecord* getTrackRecord(const TResRef<SAnimation>& track) const;
     // The first segment with start <= value < end, else the last; null without segments.
     TResRef<SAnimationSegment> findAnimationSegment(int32_t value) const;
+    // The key buffers of a segment whose data lies in the file; null for a streamed segment or a record of
+    // another file.
+    const SKeyBufferTable* getKeyBuffers(const TResRef<SAnimationSegment>& segment) const;
     TResRef<SAnimation> findAnimationTrack(const char* name) const;
     // The first track whose target matches: kinds 1 to 4 match each other, as do 5 and 9, and 115
     // to 119; kind 114 needs the same parameter name, every other kind the same component.

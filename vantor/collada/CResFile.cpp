@@ -76,11 +76,9 @@ void CResFile::releaseChunkData(uint32_t kinds) {
     m_image.chunks.clear();
 }
 
-const CAnimationTrackEx* CResFile::getTrackApplier(int32_t track) const {
-    if (track < 0 || static_cast<std::size_t>(track) >= m_trackAppliers.size()) {
-        return nullptr;
-    }
-    return m_trackAppliers[static_cast<std::size_t>(track)];
+const CAnimationTrackEx* CResFile::getTrackClass(int32_t track) const {
+    const STrackRecord* record = m_animationTracks.getTrack(track);
+    return record != nullptr ? record->trackClass : nullptr;
 }
 
 CResRef CResFile::getResolved(const CResRef& record, uint32_t fieldOffset) const {

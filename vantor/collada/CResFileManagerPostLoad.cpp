@@ -1,12 +1,11 @@
 // The once-per-file work after a database is read: the version check and the resolution of what the
-// image stores as indices (track appliers, images of samplers, effects of materials, morph targets,
+// image stores as indices (track classes, images of samplers, effects of materials, morph targets,
 // the nodes of particle systems). Results live beside the image (CResFile::getResolved); an index
 // outside its table resolves to nothing and is logged.
 #include "vantor/collada/CResFileManager.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
-#include "vantor/collada/animation_track/ApplierTable.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/os/Printer.h"
 
@@ -47,7 +46,7 @@ void CResFileManager::postLoadProcess(CResFile& file, io::IReadFile* opened) {
     if (file.getImage().trailingSectionSize > 0) {
         file.m_streamFileName = opened != nullptr ? opened->getFileName() : file.getName();
     }
-    resolveTrackAppliers(file);
+    resolveAnimationTracks(file);
     resolveMaterials(file, database);
     resolveEffectSamplers(file);
     resolveMorphTargets(file);
@@ -67,12 +66,8 @@ void CResFileManager::checkVersion(const CResFile& file) {
     os::Printer::log("- The file will be loaded                         -", ELL_WARNING);
 }
 
-void CResFileManager::resolveTrackAppliers(CResFile& file) {
-    const TResTableRef<SAnimation> tracks = file.getRoot().get(SResRoot::tracks);
-    file.m_trackAppliers.resize(static_cast<std::size_t>(tracks.size()));
-    for (int32_t i = 0; i < tracks.size(); ++i) {
-        file.m_trackAppliers[static_cast<std::size_t>(i)] = animation_track::getApplier(tracks[i]);
-    }
+void CResFileManager::resolveAnimationTracks(CResFile& file) {
+    file.m_animationTracks.build(file.getRoot(), file.getName());
 }
 
 void CResFileManager::resolveMaterials(CResFile& file, const CColladaDatabase& database) {

@@ -166,6 +166,8 @@ public:
     const video::SColorf& getAmbientLight() const { return m_ambientLight; }
     void setAmbientLight(const video::SColorf& light) { m_ambientLight = light; }
     void setShadowColors(const video::SColor (&colors)[4]);
+    // The stencil-shadow quad's corner colours.
+    const video::SColor (&getShadowColors() const)[4] { return m_shadowColors; }
     // While set, transparent registrations go to the solid list.
     void setTransparentAsSolid(bool on) { m_transparentAsSolid = on; }
     bool isTransparentAsSolid() const { return m_transparentAsSolid; }
@@ -205,13 +207,32 @@ protected:
     };
 
     // Draws one list: every entry's node renders its render data, while the current and next entries follow
-    // the walk. With clear the list is emptied afterwards.
-    template <class Entry> void renderList(int32_t pass, std::vector<Entry>& list, bool clear);
+    // the walk (a null entry after the last). With clear the list is emptied afterwards; its capacity stays.
+    template <class Entry> void renderList(int32_t pass, std::vector<Entry>& list, bool clear) {
+        renderListWith(pass, list, clear, [](const Entry&) {});
+    }
+    // The same, with beforeDraw(entry) called before each entry is drawn (a derived manager's per-entry
+    // state, such as the lights of the entry's material).
+    template <class Entry, class BeforeDraw>
+    void renderListWith(int32_t pass, std::vector<Entry>& list, bool clear, BeforeDraw&& beforeDraw);
+    void setCurrentPass(int32_t pass) { m_currentPass = pass; }
     void renderLists(video::IVideoDriver* driver, bool clearLists, bool withLights);
     void renderLightList(video::IVideoDriver* driver, bool clearLists);
     void renderShadowList(video::IVideoDriver* driver, bool clearLists);
     void addCullerCounts();
     void animateSubtreeTask(ISceneNode* child);
+
+    // The render lists by pass, kept across frames (emptying keeps their capacity). A derived manager that
+    // replaces the frame files into them and draws them itself.
+    std::vector<SUnsortedNodeEntry> m_renderTargetList;
+    std::vector<SUnsortedNodeEntry> m_cameraList;
+    std::vector<SDrawLayerDistanceNodeEntry> m_lightList;
+    std::vector<SRenderDataSortNodeEntry> m_shadowList;
+    std::vector<SRenderDataSortNodeEntry> m_renderDataList;
+    std::vector<SUnsortedNodeEntry> m_skyBoxList;
+    std::vector<SDefaultNodeEntry> m_solidList;
+    std::vector<SDefaultNodeEntry> m_secondSolidList;
+    std::vector<STransparentNodeEntry> m_transparentList;
 
 private:
     STransparentNodeEntry makeTransparentEntry(ISceneNode* node, void* renderData, video::CMaterial* material,
@@ -229,15 +250,6 @@ private:
     Ptr<CCollisionService> m_collisionService;
     Ptr<ICuller> m_culler;
 
-    std::vector<SUnsortedNodeEntry> m_renderTargetList;
-    std::vector<SUnsortedNodeEntry> m_cameraList;
-    std::vector<SDrawLayerDistanceNodeEntry> m_lightList;
-    std::vector<SRenderDataSortNodeEntry> m_shadowList;
-    std::vector<SRenderDataSortNodeEntry> m_renderDataList;
-    std::vector<SUnsortedNodeEntry> m_skyBoxList;
-    std::vector<SDefaultNodeEntry> m_solidList;
-    std::vector<SDefaultNodeEntry> m_secondSolidList;
-    std::vector<STransparentNodeEntry> m_transparentList;
     std::vector<Ptr<IRenderTargetPass>> m_renderTargetPasses;
     std::vector<Ptr<ISceneNodeAnimator>> m_ikAnimators;
     SRenderEntry m_currentEntry;
@@ -261,5 +273,36 @@ private:
     bool m_transparentAsSolid = false;
     bool m_parallelAnimation = false;
 };
+
+template <class Entry, class BeforeDraw>
+void CSceneManager::renderListWith(int32_t pass, std::vector<Entry>& list, bool clear, BeforeDraw&& beforeDraw) {
+    m_currentPass = pass;
+    // A null entry after the last one: the next entry of the last real one.
+    list.push_back(Entry{});
+    const size_t count = list.size() - 1;
+    for (size_t index = 0; index < count; ++index) {
+        // Copies: a node's draw may file further entries, which can move the list.
+        const Entry entry = list[index];
+        const Entry next = list[index + 1];
+        m_currentEntry = {entry.node, entry.renderData, 0};
+        m_nextEntry = {next.node, next.renderData, 0};
+        if constexpr (requires { entry.sortKey; }) {
+            m_currentEntry.sortKey = entry.sortKey;
+            m_nextEntry.sortKey = next.sortKey;
+        }
+        beforeDraw(entry);
+        if (entry.node != nullptr) {
+            entry.node->getRenderDelegate()->render(entry.renderData);
+        }
+    }
+    // After the list both entries are the null one: nothing points at a node that may go after the frame.
+    m_currentEntry = {};
+    m_nextEntry = {};
+    if (clear) {
+        list.clear();
+    } else {
+        list.pop_back();
+    }
+}
 
 } // namespace vantor::scene

@@ -65,6 +65,10 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
     return m_irradianceManager.get();
 }
 
+void IVideoDriver::setIrradianceManager(std::unique_ptr<irradiance::CIrradianceManager> manager) {
+    m_irradianceManager = std::move(manager);
+}
+
 void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
     // The own manager does not release what it holds (the own default light among it) by itself.
     if (m_ownGlobalParameters != nullptr) {

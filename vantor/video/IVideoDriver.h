@@ -362,6 +362,8 @@ public:
     // The pre-computed lighting of the scene: made on first use, with the driver's device as its owner, and
     // kept until the driver goes. The level loader fills it; drawing samples it.
     irradiance::CIrradianceManager* getIrradianceManager();
+    // Installs another manager (the game's own), which the driver owns from then on; the previous one goes.
+    void setIrradianceManager(std::unique_ptr<irradiance::CIrradianceManager> manager);
     IShaderManager* getShaderManager() const { return m_shaderManager; }
     // The global shader parameters (made by the driver unless it was given a manager to share).
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return m_globalParameters; }

@@ -231,13 +231,15 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 }
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
-// loaded, its camera looking at it, and its panels drawn with their lit, textured effect.
+// loaded, its camera looking at it, and its panels drawn by the game's frame with their lit, textured effect,
+// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters.
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 2 lights, 1 cameras"), std::string::npos)
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks"),
+              std::string::npos)
         << run.output;
 
     png_image image{};
@@ -289,17 +291,19 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     }
     EXPECT_NEAR(static_cast<double>(darkest) / lightest, 150.0 / 255.0, 0.12) << darkest << " / " << lightest;
     // The key light hangs close before one corner of the backdrop (bottom right here): its light cells there are
-    // far brighter than those of the opposite corner.
-    const auto lightestIn = [&](int x0, int y0) {
+    // far brighter than those of the opposite corner. The red tile, lit by the same light through its own
+    // parameters, is brighter toward it (top right here) too.
+    const auto lightestIn = [&](int x0, int y0, int c) {
         int value = 0;
         for (int y = y0; y < y0 + 60; ++y) {
             for (int x = x0; x < x0 + 60; ++x) {
-                value = std::max<int>(value, channel(x, y, 2));
+                value = std::max<int>(value, channel(x, y, c));
             }
         }
         return value;
     };
-    EXPECT_GT(lightestIn(400, 560), lightestIn(180, 340) * 3 / 2);
+    EXPECT_GT(lightestIn(400, 560, 2), lightestIn(180, 340, 2) * 3 / 2);
+    EXPECT_GT(lightestIn(285, 540, 0), lightestIn(178, 645, 0) * 5 / 4);
 }
 
 // The engine's messages reach the program's log from its start, each with its level: a damaged data file

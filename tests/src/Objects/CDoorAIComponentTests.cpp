@@ -50,7 +50,7 @@ protected:
         player = &MakeObject(42);
         player->SetZone(&zoneA);
         player->SetPosition({20.0f, 0.0f, 0.0f});
-        level.SetPlayer(player);
+        MakePlayer(*player);
         enemy = &MakeObject(80);
         enemy->SetZone(&zoneB);
         enemy->SetPosition({20.0f, 0.0f, 0.0f});
@@ -58,7 +58,9 @@ protected:
     void TearDown() override {
         level.SetPlayer(nullptr);
         for (auto& object : objects) {
-            object->SetZone(nullptr);
+            if (object != nullptr) {
+                object->SetZone(nullptr);
+            }
         }
         ComponentWorldTest::TearDown();
     }

@@ -1,14 +1,15 @@
 #include "Objects/CEffectsComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
-#include "Objects/TGameData.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
 
 #include "ComponentWorldFixture.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ protected:
     void SetUp() override {
         ComponentWorldTest::SetUp();
         SetSceneManager(&sceneManager);
+        const std::string library = tools::WriteEffectLibrary({"spark", "smoke", "dust", "glow", "torch"});
+        ASSERT_TRUE(effectsManager.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        level.InitEffectPools();
     }
     void TearDown() override {
         SetSceneManager(nullptr);
@@ -67,7 +71,7 @@ protected:
         object->Init(nullptr);
         return effects;
     }
-    static CPSEmitterSceneNode& Emitter(const TEffect& effect) { return *effect.instance->GetEmitters().front(); }
+    static CPSEmitterSceneNode& Emitter(const TEffect& effect) { return *effect.instance.Get()->GetEmitters().front(); }
 
     CVeskSceneManager sceneManager{nullptr, nullptr, nullptr};
     CEffectsManager effectsManager;
@@ -100,7 +104,7 @@ TEST_F(CEffectsComponentTest, EntriesFindTheirPoolsAndStartWithTheirNode) {
     object->UnloadSceneNode();
     for (const TEffect& effect : list) {
         EXPECT_EQ(effect.state, TEffect::RELEASED);
-        EXPECT_EQ(effect.instance, nullptr);
+        EXPECT_EQ(effect.instance.Get(), nullptr);
     }
 }
 
@@ -145,9 +149,9 @@ TEST_F(CEffectsComponentTest, StoppedEntriesEndWhenTheirParticlesHaveDiedAndPlay
     CEffectsComponent* effects = MakeEffects(Entries());
     const std::vector<TEffect>& list = effects->GetEffects();
     effects->StartEffect(0, false);
-    CPSEffect* spark = list[0].instance;
+    CPSEffect* spark = list[0].instance.Get();
     effects->StartEffect(0, false); // already playing: the same instance
-    EXPECT_EQ(list[0].instance, spark);
+    EXPECT_EQ(list[0].instance.Get(), spark);
 
     effects->StopEffect(0);
     EXPECT_EQ(list[0].state, TEffect::STOPPED);
@@ -173,9 +177,9 @@ TEST_F(CEffectsComponentTest, AStoppedEntryResumesOrRestartsItsInstance) {
         effects->StartEffect(index, false);
         Emitter(list[static_cast<size_t>(index)]).SetLiveParticleCount(5);
         effects->StopEffect(index);
-        CPSEffect* instance = list[static_cast<size_t>(index)].instance;
+        CPSEffect* instance = list[static_cast<size_t>(index)].instance.Get();
         effects->StartEffect(index, false);
-        EXPECT_EQ(list[static_cast<size_t>(index)].instance, instance);
+        EXPECT_EQ(list[static_cast<size_t>(index)].instance.Get(), instance);
         EXPECT_TRUE(Emitter(list[static_cast<size_t>(index)]).IsEmitting());
         // The resuming entry keeps its particles; the other starts again from nothing.
         EXPECT_EQ(Emitter(list[static_cast<size_t>(index)]).GetLiveParticleCount(), index == 4 ? 5 : 0);
@@ -186,7 +190,7 @@ TEST_F(CEffectsComponentTest, AFadingEntryWithParticlesDiesOutWithTheEffectsMana
     CEffectsComponent* effects = MakeEffects(Entries());
     const std::vector<TEffect>& list = effects->GetEffects();
     effects->StartEffect(1, false);
-    CPSEffect* smoke = list[1].instance;
+    CPSEffect* smoke = list[1].instance.Get();
     Emitter(list[1]).SetLiveParticleCount(4);
     effects->DropEffect(1);
     EXPECT_EQ(list[1].state, TEffect::RELEASED);
@@ -249,7 +253,7 @@ TEST_F(CEffectsComponentTest, SavedEntriesComeBackPlayingWithoutStartDelays) {
     stream.SetPosition(0);
     restored->LoadState(stream);
     ASSERT_EQ(restored->GetEffects()[4].state, TEffect::PLAYING);
-    EXPECT_EQ(restored->GetEffects()[4].instance, next);
+    EXPECT_EQ(restored->GetEffects()[4].instance.Get(), next);
     EXPECT_EQ(Emitter(restored->GetEffects()[4]).GetStartDelay(), 0);
 }
 

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace progresstest {
 namespace {
@@ -213,15 +214,17 @@ TEST_F(CConsumableInventoryTest, EffectsChangeTheParticipants) {
     session.Start(true, false, 0);
     CGameObject me(1);
     CGameObject other(1);
+    // A level starts a session without participants: they join the running level.
+    CLevel level;
     AddParticipant(0, me, 120.0f);
     AddParticipant(1, other, 40.0f);
     auto* myPlayer = new PlayerComponent(&me);
     me.AddComponent(myPlayer);
     auto* remote = new RemotePlayerComponent(&other);
     other.AddComponent(remote);
-    CLevel level;
-    CGameCamera camera;
-    level.SetCamera(&camera);
+    auto ownedCamera = std::make_unique<CGameCamera>();
+    CGameCamera& camera = *ownedCamera;
+    level.SetCamera(std::move(ownedCamera));
     MpPlayer& mine = session.GetPlayer(0);
     MpPlayer& theirs = session.GetPlayer(1);
 
@@ -295,10 +298,10 @@ TEST_F(CConsumableInventoryTest, TheHostAppliesAndSendsWhileAClientAsksTheHost) 
 TEST_F(CConsumableInventoryTest, KindTwoRefillsTheLocalPlayersWeapons) {
     inventory.Load();
     CLevel level;
-    CGameObject player(1);
-    auto* component = new RefillCountingPlayer(&player);
-    player.AddComponent(component);
-    level.SetPlayer(&player);
+    auto player = std::make_unique<CGameObject>(1);
+    auto* component = new RefillCountingPlayer(player.get());
+    player->AddComponent(component);
+    level.SetPlayer(std::move(player));
     inventory.Use(2);
     EXPECT_EQ(component->refills, 1);
     EXPECT_EQ(inventory.GetCount(2), 0);
