@@ -1,5 +1,5 @@
 // Writes the seeds of the terrain heightmap fuzz target into the folder given: grey BMP heightmaps of a
-// ramp, a single pixel and a non-square image, and a BMP cut short.
+// ramp, a single pixel, a non-square image and one row far wider than any grid, and a BMP cut short.
 #include "WriteSeed.h"
 
 #include "tools/vantor/BmpFileWriter.h"
@@ -30,6 +30,8 @@ bool WriteTerrainHeightmapSeeds(const std::filesystem::path& folder) {
         {"pixel.bmp", tools::BmpFileWriter(1, 1, 24, GreyRamp(1, 1)).write()},
         {"wide.bmp", tools::BmpFileWriter(12, 5, 32, GreyRamp(12, 5)).write()},
         {"cut.bmp", ramp.substr(0, ramp.size() / 2)},
+        // One row far wider than any grid: refused before its square is allocated.
+        {"one-long-row.bmp", tools::BmpFileWriter(2304, 1, 24, std::vector<uint32_t>(2304, 0x202020)).write()},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }
