@@ -261,11 +261,12 @@ void DeviceOptions::ApplyDeviceProfile() {
 }
 
 bool DeviceOptions::LoadProfileFile(const char* fileName) {
-    std::vector<std::string> chain;
-    return LoadProfileFile(fileName, chain);
+    SProfileWalk walk;
+    return LoadProfileFile(fileName, walk);
 }
 
-bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::string>& chain) {
+bool DeviceOptions::LoadProfileFile(const char* fileName, SProfileWalk& walk) {
+    std::vector<std::string>& chain = walk.chain;
     const std::string text = ReadWholeFile(fileName);
     if (text.empty()) {
         return false;
@@ -282,6 +283,7 @@ bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::strin
         return false;
     }
     chain.emplace_back(fileName);
+    ++walk.applied;
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) {
             continue;
@@ -300,8 +302,12 @@ bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::strin
                 vantor::os::Printer::logf(vantor::ELL_WARNING,
                                           "DeviceOptions: %s includes %s deeper than %d files; not followed\n",
                                           fileName, include, kMaxProfileDepth);
+            } else if (walk.applied >= kMaxProfileFiles) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                          "DeviceOptions: %s includes %s after %d files were applied; not followed\n",
+                                          fileName, include, kMaxProfileFiles);
             } else {
-                LoadProfileFile(include, chain);
+                LoadProfileFile(include, walk);
             }
             continue;
         }

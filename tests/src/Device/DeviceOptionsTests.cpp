@@ -250,6 +250,24 @@ TEST_F(DeviceOptionsTest, CyclesOfIncludesAreRefusedAndChainsStopAtTheDepthLimit
     EXPECT_EQ(options.mipmapsToSkip, 2);
 }
 
+TEST_F(DeviceOptionsTest, IncludesThatNameFilesAgainAndAgainStopAtTheLimitOfFiles) {
+    // Each level names the next twice: 2^13 - 1 applications without a limit.
+    constexpr int kLevels = 13;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string next = "tree" + std::to_string(i + 1) + ".xml";
+        WriteProfile("tree" + std::to_string(i) + ".xml",
+                     {{"profile", next}, {"profile", next}, {"Max texture size", std::to_string(i)}});
+    }
+    vantor::testing::ScopedCapturingLogSink sink;
+    ASSERT_TRUE(options.LoadProfileFile("tree0.xml"));
+    EXPECT_EQ(options.maxTextureSize, 0) << "the top file's own settings still come last";
+    ASSERT_FALSE(sink->messages.empty());
+    EXPECT_NE(sink->messages[0].text.find("after 64 files were applied; not followed"), std::string::npos);
+    // Every file is applied once per naming until the limit: the limit's 64 files, then one refusal per
+    // include left in the files being applied.
+    EXPECT_LE(sink->messages.size(), static_cast<std::size_t>(2 * kLevels));
+}
+
 TEST_F(DeviceOptionsTest, AFileThatIsNoProfileAnswersFalse) {
     WriteData("empty.xml", "");
     WriteData("broken.xml", "<attributes><setting name=\"Max Decals\" value=\"1\">");
