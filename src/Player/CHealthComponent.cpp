@@ -190,6 +190,7 @@ void CHealthComponent::ComputeMaxHealth() {
     }
     m_maxHealth = GetBaseMaxHealth() * factor;
     m_health = m_maxHealth;
+    m_deathDropsDone = false;
 }
 
 void CHealthComponent::UpdateMaxHealth() {
@@ -203,6 +204,7 @@ void CHealthComponent::UpdateMaxHealth() {
     }
     m_sessionDead = false;
     m_health = m_maxHealth;
+    m_deathDropsDone = false;
 }
 
 // --- Damage intake ---------------------------------------------------------------------------------------
@@ -455,15 +457,17 @@ bool CHealthComponent::SendDeathWithVeto() {
     return !heard || proceed;
 }
 
-void CHealthComponent::EnterDeadState(CGameObject* killer, bool dropsDone) {
+void CHealthComponent::EnterDeadState(CGameObject* killer) {
     m_state = STATE_DEAD;
-    if (!dropsDone && SessionServer() != nullptr) {
-        DropOnServer(killer);
-    }
+    DropOnServer(killer);
     StartDeathFade();
 }
 
 void CHealthComponent::DropOnServer(CGameObject* killer) {
+    if (m_deathDropsDone || SessionServer() == nullptr) {
+        return;
+    }
+    m_deathDropsDone = true;
     DropWeaponOnDeath();
     DropCarriedFlag(killer);
 }
@@ -485,13 +489,12 @@ void CHealthComponent::OnDeath(const TDamageInfo& damage) {
     CAnimationComponent* animation = GetAnimation();
     if (animation == nullptr) {
         if (SendDeathWithVeto()) {
-            EnterDeadState(record.source, false);
+            EnterDeadState(record.source);
         }
         return;
     }
 
-    const bool server = SessionServer() != nullptr;
-    if (server) {
+    if (SessionServer() != nullptr) {
         DropOnServer(record.source);
         if (IsLocalPlayer()) {
             if (CWeaponManager* weapons = CWeaponManager::Get()) {
@@ -526,7 +529,7 @@ void CHealthComponent::OnDeath(const TDamageInfo& damage) {
         return;
     }
     if (SendDeathWithVeto()) {
-        EnterDeadState(record.source, server);
+        EnterDeadState(record.source);
     }
 }
 
@@ -536,9 +539,7 @@ void CHealthComponent::Kill() {
     }
     m_state = STATE_DEAD;
     m_health = std::min(m_health, 0.0f);
-    if (SessionServer() != nullptr) {
-        DropOnServer(nullptr);
-    }
+    DropOnServer(nullptr);
     StartDeathFade();
 }
 
@@ -558,7 +559,7 @@ void CHealthComponent::OnMessage(int message, void* /*parameter*/) {
         SendToListeners(m_deathListeners, kMessageDead, nullptr);
         // A listener may have ended the death meanwhile (Kill).
         if (m_state != STATE_DEAD) {
-            EnterDeadState(nullptr, false);
+            EnterDeadState(nullptr);
         }
     } else if (m_state == STATE_HURT) {
         SendToListeners(m_hitListeners, kMessageHurtEnded, nullptr);

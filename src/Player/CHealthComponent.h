@@ -195,8 +195,9 @@ private:
     static void SendToListeners(const CListenerSet& listeners, int message, void* parameter);
     // Message 15 with the veto flag; false when a listener took the death over.
     bool SendDeathWithVeto();
-    // State 3, the session server's drops (unless done), the death fade.
-    void EnterDeadState(CGameObject* killer, bool dropsDone);
+    // State 3, the session server's drops (once per life), the death fade.
+    void EnterDeadState(CGameObject* killer);
+    // The weapon and the carried flag, once per life, on a session server.
     void DropOnServer(CGameObject* killer);
     // The drop list in use: the config's own list, else the data's.
     std::vector<SPowerUpCandidate> GetPowerUpCandidates() const;
@@ -256,6 +257,9 @@ private:
     bool m_sessionDead = false;
     int32_t m_powerUpDropTimeMs = 0;
     bool m_dropFlag = true;
+    // The session server's drops of this life's death were made (a death clip's end or a later Kill does
+    // not drop again); a refill of the health clears it.
+    bool m_deathDropsDone = false;
     // The data's material nodes, the node list of the effect packs (CGameObject::AddMaterialPack).
     std::vector<std::string> m_materialNodes;
 };

@@ -244,6 +244,42 @@ TEST_F(HealthSessionTest, ACarriedFlagFallsWhereItsCarrierDiedOrGoesHome) {
     }
 }
 
+TEST_F(HealthSessionTest, ADeathDropsTheCarriedFlagOnceThoughItsClipEndsLater) {
+    StartSession(true, 3);
+    CZone zone;
+    zone.SetId(9);
+    level.GetZoneManager()->AddZone(&zone);
+    CGameObject& flag = MakeObject(5);
+    flag.SetId(57);
+    auto* flagBehaviour = AddComponent<CFlagComponent>(flag, CFlagComponent::kTypeId, nullptr);
+    flag.SetZone(&zone);
+    zone.ApplyPendingObjects();
+    flag.Init(&zone);
+    CGameObject& body = MakeObject();
+    AddAnimation(body, {{"die", 300}});
+    CComponentHealth data = HealthData();
+    data.deathAnimations = {{"die", 1.0f}};
+    CHealthComponent& carrier = MakeHealthy(data, &body);
+    session->GetPlayer(1).gameObject = &body;
+    session->GetPlayer(1).active = true;
+    flagBehaviour->PickUp(1);
+    const size_t statesBefore = session->GetSentFlagStates().size();
+
+    Apply(carrier, 200.0f);
+    EXPECT_EQ(carrier.GetState(), CHealthComponent::STATE_DYING);
+    EXPECT_EQ(session->GetSentFlagStates().size(), statesBefore + 1) << "dropped as the death starts";
+    session->GetPlayer(1).carriedFlagId = 57; // as if it had been picked up again
+    body.Update(300);
+    EXPECT_EQ(carrier.GetState(), CHealthComponent::STATE_DEAD);
+    carrier.Kill();
+    EXPECT_EQ(session->GetSentFlagStates().size(), statesBefore + 1) << "not again at the clip's end";
+
+    flag.SetZone(nullptr);
+    zone.ApplyPendingObjects();
+    level.GetZoneManager()->RemoveZone(&zone);
+    objects.clear();
+}
+
 TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
     StartSession(true, 3);
     MakeFloor(0.0f);
