@@ -44,7 +44,8 @@ bool CAnimationComponent::UpdateLayer(int elapsedMs) {
         return false;
     }
     const bool alreadyEnded = m_endReached;
-    const auto newTime = static_cast<int32_t>(m_time + static_cast<int32_t>(std::fabs(m_speed) * static_cast<float>(elapsedMs)));
+    const auto newTime =
+        static_cast<int32_t>(m_time + static_cast<int32_t>(std::fabs(m_speed) * static_cast<float>(elapsedMs)));
     m_endReached = newTime >= m_length;
     m_time = newTime;
     if (m_endReached) {

@@ -210,8 +210,8 @@ void CHealthComponent::UpdateMaxHealth() {
 // --- Damage intake ---------------------------------------------------------------------------------------
 
 bool CHealthComponent::IsDead() const {
-    if (GameMpManager* session = Session(); session != nullptr && session->IsGameMode2() &&
-                                            session->GetMpPlayerForObject(m_owner) != nullptr) {
+    if (GameMpManager* session = Session();
+        session != nullptr && session->IsGameMode2() && session->GetMpPlayerForObject(m_owner) != nullptr) {
         return m_sessionDead;
     }
     return m_health <= 0.0f;
@@ -347,7 +347,8 @@ void CHealthComponent::TakeDamage(const TDamageInfo* damage, bool kill, bool ski
     }
     OnHurt(copy);
     if (session != nullptr && IsLocalPlayer() && copy.source != nullptr && copy.source != m_owner) {
-        const auto* remote = dynamic_cast<const RemotePlayerComponent*>(copy.source->GetComponent(COMPONENT_REMOTE_PLAYER));
+        const auto* remote =
+            dynamic_cast<const RemotePlayerComponent*>(copy.source->GetComponent(COMPONENT_REMOTE_PLAYER));
         if (CPlayerStats* stats = CPlayerStats::Get(); stats != nullptr && remote != nullptr) {
             stats->TriggerAchievement72(remote->GetCurrentWeaponId());
         }
@@ -406,8 +407,8 @@ void CHealthComponent::OnHurt(const TDamageInfo& damage) {
             animation->SetSpeed(speed);
             animation->SetLoop(false);
             animation->AddEndListener(this);
-            m_hurtCooldownMs = std::max(data.hurtCooldown,
-                                        static_cast<int32_t>(static_cast<float>(animation->GetLength(0)) * speed));
+            m_hurtCooldownMs =
+                std::max(data.hurtCooldown, static_cast<int32_t>(static_cast<float>(animation->GetLength(0)) * speed));
             started = true;
         }
     }

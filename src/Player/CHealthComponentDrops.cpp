@@ -184,7 +184,8 @@ void CHealthComponent::DropCarriedFlag(CGameObject* killer) {
                                     flag->GetZone() != nullptr ? flag->GetZone()->GetId() : -1, 0,
                                     killerPlayer != nullptr ? killerPlayer->playerIndex : kNoKiller);
     const MpPlayer* me = server->GetMyMpPlayer();
-    server->AddVoiceQueueEntry(me != nullptr && me->team == carrier->team ? GameMpManager::VOICE_FLAG_DROPPED_BY_OWN_TEAM
-                                                                          : GameMpManager::VOICE_FLAG_DROPPED_BY_OTHER_TEAM,
+    server->AddVoiceQueueEntry(me != nullptr && me->team == carrier->team
+                                   ? GameMpManager::VOICE_FLAG_DROPPED_BY_OWN_TEAM
+                                   : GameMpManager::VOICE_FLAG_DROPPED_BY_OTHER_TEAM,
                                0);
 }

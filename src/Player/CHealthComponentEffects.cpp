@@ -301,7 +301,8 @@ void CHealthComponent::UpdateTimers(int elapsedMs) {
         m_hurtPointTimeMs -= elapsedMs;
         if (m_hurtPointPack >= 0) {
             const float factor = HurtPointFactor(m_hurtPointTimeMs);
-            m_owner->SetMaterialFloat(m_hurtPointPack, "HurtDistanceInv", factor > 0.0f ? 1.0f / (factor * 0.5f) : 100.0f);
+            m_owner->SetMaterialFloat(m_hurtPointPack, "HurtDistanceInv",
+                                      factor > 0.0f ? 1.0f / (factor * 0.5f) : 100.0f);
             if (m_hurtPointAttached) {
                 UpdateNodeAbsoluteTransform(m_hurtPointNode.get());
                 const vantor::core::vector3df point = m_hurtPointNode->getAbsolutePosition();

@@ -114,14 +114,16 @@ TEST_F(HealthDropTest, WhatDropsAfterTheDeath) {
         {"a weapon the player does not have is skipped", {{kRifleAmmo, 100}}, nullptr, -1},
         {"a weapon the player does not have leaves the others", {{kRifleAmmo, 90}, {kMedkit, 10}}, nullptr, kMedkit},
         {"a weight below 1 never drops", {{kGrenades, 0}, {kMedkit, -3}}, nullptr, -1},
-        {"an empty list of the object's own configuration drops nothing", {{kMedkit, 1}},
+        {"an empty list of the object's own configuration drops nothing",
+         {{kMedkit, 1}},
          [](CHealthComponent& victim) {
              auto* config = new CComponentHealth_Config;
              config->ownPowerUps = true;
              victim.SetConfiguration(config, true, nullptr);
          },
          -1},
-        {"the configuration's own list replaces the data's", {{kMedkit, 1}},
+        {"the configuration's own list replaces the data's",
+         {{kMedkit, 1}},
          [](CHealthComponent& victim) {
              auto* config = new CComponentHealth_Config;
              config->ownPowerUps = true;
@@ -129,8 +131,10 @@ TEST_F(HealthDropTest, WhatDropsAfterTheDeath) {
              victim.SetConfiguration(config, true, nullptr);
          },
          kGrenades},
-        {"a spawner's cleared drop flag", {{kMedkit, 1}},
-         [](CHealthComponent& victim) { victim.SetDropFlag(false); }, -1},
+        {"a spawner's cleared drop flag",
+         {{kMedkit, 1}},
+         [](CHealthComponent& victim) { victim.SetDropFlag(false); },
+         -1},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -109,7 +109,8 @@ TEST_F(HealthEffectTest, TheHurtPointRisesToItsMiddleAndFadesAgain) {
     EXPECT_EQ(tests::EffectFloat(hurt, tests::HEP_HURT_DISTANCE_INV), 100.0f);
 
     // 1 / (factor x 0.5) while the factor is above 0, else 100.
-    const std::vector<std::pair<int, float>> steps = {{0, 100.0f}, {375, 4.0f}, {375, 2.0f}, {375, 4.0f}, {375, 100.0f}};
+    const std::vector<std::pair<int, float>> steps = {
+        {0, 100.0f}, {375, 4.0f}, {375, 2.0f}, {375, 4.0f}, {375, 100.0f}};
     for (const auto& [elapsed, expected] : steps) {
         object.Update(elapsed);
         EXPECT_FLOAT_EQ(tests::EffectFloat(hurt, tests::HEP_HURT_DISTANCE_INV), expected);

@@ -32,7 +32,8 @@ struct IntakeCase {
 
 // Messages of a hit without an animation component: the filter, the hit, and the hurt reaction's end.
 std::vector<std::pair<int, float>> HitMessages(float amount) {
-    return {{CHealthComponent::kMessageFilter, amount}, {CHealthComponent::kMessageHit, amount},
+    return {{CHealthComponent::kMessageFilter, amount},
+            {CHealthComponent::kMessageHit, amount},
             {CHealthComponent::kMessageHurtEnded, -1.0f}};
 }
 
@@ -41,8 +42,12 @@ TEST_F(HealthIntakeTest, OneRecordTakesHealthAnnouncesTheHitAndPlaysTheReaction)
         {"an ordinary hit", nullptr, 30.0f, false, 70.0f, 1, HitMessages(30.0f)},
         {"a negative amount heals past the maximum", nullptr, -30.0f, false, 130.0f, 1, HitMessages(-30.0f)},
         {"invulnerable: only the hurt reaction",
-         [](CHealthComponent& health, tests::HealthListener&) { health.SetInvulnerable(true); }, 30.0f, true, 100.0f,
-         0, {{CHealthComponent::kMessageHit, 30.0f}, {CHealthComponent::kMessageHurtEnded, -1.0f}}},
+         [](CHealthComponent& health, tests::HealthListener&) { health.SetInvulnerable(true); },
+         30.0f,
+         true,
+         100.0f,
+         0,
+         {{CHealthComponent::kMessageHit, 30.0f}, {CHealthComponent::kMessageHurtEnded, -1.0f}}},
         {"a kill on an object that cannot die leaves 1",
          [](CHealthComponent& health, tests::HealthListener&) { health.SetCannotDie(true); }, 5.0f, true, 1.0f, 1,
          HitMessages(5.0f)},
@@ -51,7 +56,11 @@ TEST_F(HealthIntakeTest, OneRecordTakesHealthAnnouncesTheHitAndPlaysTheReaction)
              health.Kill();
              listener.heard.clear();
          },
-         30.0f, false, 0.0f, 0, {}},
+         30.0f,
+         false,
+         0.0f,
+         0,
+         {}},
         {"a filter that zeroes the amount",
          [](CHealthComponent&, tests::HealthListener& listener) {
              listener.react = [](int message, void* parameter) {
@@ -60,8 +69,12 @@ TEST_F(HealthIntakeTest, OneRecordTakesHealthAnnouncesTheHitAndPlaysTheReaction)
                  }
              };
          },
-         30.0f, false, 100.0f, 1,
-         {{CHealthComponent::kMessageFilter, 30.0f}, {CHealthComponent::kMessageHit, 0.0f},
+         30.0f,
+         false,
+         100.0f,
+         1,
+         {{CHealthComponent::kMessageFilter, 30.0f},
+          {CHealthComponent::kMessageHit, 0.0f},
           {CHealthComponent::kMessageHurtEnded, -1.0f}}},
     };
     for (const IntakeCase& test : cases) {
@@ -125,7 +138,8 @@ TEST_F(HealthIntakeTest, EveryFallToZeroRunsTheDeathOnce) {
     const std::vector<std::pair<const char*, std::function<void(CHealthComponent&)>>> falls = {
         {"SetHealth to 0", [](CHealthComponent& health) { health.SetHealth(0.0f); }},
         {"SetHealth below 0 through the object", [](CHealthComponent& health) { health.GetOwner()->SetHealth(-5.0f); }},
-        {"a kill", [](CHealthComponent& health) {
+        {"a kill",
+         [](CHealthComponent& health) {
              const TDamageInfo damage = Hit(1.0f);
              health.TakeDamage(&damage, true, false);
          }},
@@ -139,9 +153,9 @@ TEST_F(HealthIntakeTest, EveryFallToZeroRunsTheDeathOnce) {
         EXPECT_TRUE(health.IsDead());
         EXPECT_EQ(health.GetState(), CHealthComponent::STATE_DEAD);
         EXPECT_EQ(CountEvents(EVENT_TARGET_HIT) - hitsBefore, 1);
-        EXPECT_EQ(listener.Messages(), (std::vector<int>{CHealthComponent::kMessageFilter,
-                                                         CHealthComponent::kMessageDied,
-                                                         CHealthComponent::kMessageDead}));
+        EXPECT_EQ(listener.Messages(),
+                  (std::vector<int>{CHealthComponent::kMessageFilter, CHealthComponent::kMessageDied,
+                                    CHealthComponent::kMessageDead}));
         // A second fall, a kill or a hit change nothing.
         fall(health);
         health.Kill();

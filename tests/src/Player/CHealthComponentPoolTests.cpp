@@ -112,11 +112,13 @@ TEST_F(HealthPoolTest, TheDeathClipsEndFadesTheBodyAndHandsItBackToItsPool) {
 TEST_F(HealthPoolTest, EveryWayOfDyingReachesThePoolOnce) {
     const std::vector<std::pair<const char*, std::function<void(CHealthComponent&)>>> deaths = {
         {"SetHealth(0)", [](CHealthComponent& health) { health.SetHealth(0.0f); }},
-        {"Kill twice", [](CHealthComponent& health) {
+        {"Kill twice",
+         [](CHealthComponent& health) {
              health.Kill();
              health.Kill();
          }},
-        {"a death without a clip or ragdoll", [](CHealthComponent& health) {
+        {"a death without a clip or ragdoll",
+         [](CHealthComponent& health) {
              const TDamageInfo damage = Hit(100.0f);
              health.TakeDamage(&damage, false, false);
          }},

@@ -91,7 +91,8 @@ TEST_F(HealthReactionTest, AHitDuringTheCooldownGets13UnlessTheRecordWaivesTheCo
     listener.heard.clear();
     const TDamageInfo during = Reaction(10.0f, TDamageInfo::kAnyReaction, 1);
     health.TakeDamage(&during, false, false);
-    EXPECT_EQ(listener.Messages(), (Messages{CHealthComponent::kMessageFilter, CHealthComponent::kMessageHitInCooldown}));
+    EXPECT_EQ(listener.Messages(),
+              (Messages{CHealthComponent::kMessageFilter, CHealthComponent::kMessageHitInCooldown}));
     EXPECT_EQ(health.GetHurtCooldown(), 300);
 
     listener.heard.clear();

@@ -87,22 +87,24 @@ TEST_F(HealthSessionTest, ArmourAndProtectionComeBeforeHealthAndHitsAreReported)
         int reports;
     };
     const std::vector<Case> cases = {
-        {"armour equal to the amount takes it all", [](CHealthComponent&, MpPlayer& p) { p.armour = 20.0f; }, 0,
-         100.0f, 0.0f, 1},
-        {"armour below the amount takes its share", [](CHealthComponent&, MpPlayer& p) { p.armour = 5.0f; }, 0,
-         85.0f, 0.0f, 1},
-        {"armour above the amount keeps the rest", [](CHealthComponent&, MpPlayer& p) { p.armour = 50.0f; }, 0,
-         100.0f, 30.0f, 1},
-        {"a protected player takes nothing", [](CHealthComponent&, MpPlayer& p) { p.protectionTimeMs = 10; }, 0,
-         100.0f, 0.0f, 0},
+        {"armour equal to the amount takes it all", [](CHealthComponent&, MpPlayer& p) { p.armour = 20.0f; }, 0, 100.0f,
+         0.0f, 1},
+        {"armour below the amount takes its share", [](CHealthComponent&, MpPlayer& p) { p.armour = 5.0f; }, 0, 85.0f,
+         0.0f, 1},
+        {"armour above the amount keeps the rest", [](CHealthComponent&, MpPlayer& p) { p.armour = 50.0f; }, 0, 100.0f,
+         30.0f, 1},
+        {"a protected player takes nothing", [](CHealthComponent&, MpPlayer& p) { p.protectionTimeMs = 10; }, 0, 100.0f,
+         0.0f, 0},
         {"kind 14 is never reported", nullptr, TDamageInfo::kKindNotReported, 80.0f, 0.0f, 0},
-        {"an announced death is not reported",
-         [](CHealthComponent& health, MpPlayer&) { health.SetSessionDead(true); }, 0, 80.0f, 0.0f, 0},
-        {"the protection killchain", [](CHealthComponent& health, MpPlayer&) {
+        {"an announced death is not reported", [](CHealthComponent& health, MpPlayer&) { health.SetSessionDead(true); },
+         0, 80.0f, 0.0f, 0},
+        {"the protection killchain",
+         [](CHealthComponent& health, MpPlayer&) {
              auto* killchains = new CMPKillchainsComponent(health.GetOwner());
              killchains->SetKillchainActive(CMPKillchainsComponent::kProtection, true);
              health.GetOwner()->AddComponent(killchains);
-         }, 0, 100.0f, 0.0f, 0},
+         },
+         0, 100.0f, 0.0f, 0},
     };
     StartSession(true, 1);
     for (const Case& test : cases) {

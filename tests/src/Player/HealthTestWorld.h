@@ -101,7 +101,7 @@ protected:
     }
     // A clip of the given length in the object's new animation component.
     static CAnimationComponent& AddAnimation(CGameObject& object,
-                                            std::initializer_list<std::pair<const char*, int32_t>> clips) {
+                                             std::initializer_list<std::pair<const char*, int32_t>> clips) {
         auto* animation = new CAnimationComponent(&object);
         for (const auto& [name, length] : clips) {
             animation->AddClip(name, length);
