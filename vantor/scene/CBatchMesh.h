@@ -553,8 +553,11 @@ uint32_t CBatchMesh<ExtraData, Policy>::SBatch::indexReorder(void* scratch, uint
             back -= storage;
             at = back;
         }
-        std::memmove(target + at, source + segment.indexStart, uint64_t{count} * 2);
-        std::memset(target + at + count, 0, uint64_t{storage - count} * 2);
+        // Source and scratch are distinct blocks.
+        std::memcpy(target + at, source + segment.indexStart, uint64_t{count} * 2);
+        if (storage != count) {
+            std::memset(target + at + count, 0, uint64_t{storage - count} * 2);
+        }
         segment.indexStart = at;
         segment.indexEnd = at + count;
         segment.indexStorageEnd = at + storage;
