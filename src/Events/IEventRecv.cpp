@@ -13,27 +13,16 @@ IEventRecv::~IEventRecv() {
     }
 }
 
-void IEventRecv::AddReference(EventManager* manager) {
-    for (ManagerLink& link : m_links) {
-        if (link.manager == manager) {
-            ++link.references;
-            return;
-        }
-    }
-    m_links.push_back({manager, 1});
-}
-
 void IEventRecv::ReleaseReferences(EventManager* manager, uint32_t count) {
-    const auto it = std::find_if(m_links.begin(), m_links.end(),
-                                 [manager](const ManagerLink& link) { return link.manager == manager; });
-    if (it == m_links.end()) {
+    ManagerLink* link = FindLink(manager);
+    if (link == nullptr) {
         return;
     }
-    if (it->references > count) {
-        it->references -= count;
+    if (link->references > count) {
+        link->references -= count;
         return;
     }
-    *it = m_links.back();
+    *link = m_links.back();
     m_links.pop_back();
 }
 
