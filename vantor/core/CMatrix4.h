@@ -53,10 +53,9 @@ private:
     // column times the signed scale of its lanes (lanes 0 and 2 take scale[0], 1 and 3 take scale[1]), in
     // double precision, rounded to floats.
     static void storeScaled(T* out, detail::Float4 column, detail::Double2 scale) {
-        detail::storeFloat4(out, detail::narrowPair(detail::widenLow(column) * scale,
-                                                    detail::widenLow(__builtin_shufflevector(column, column, 2, 3,
-                                                                                             2, 3)) *
-                                                        scale));
+        detail::storeFloat4(
+            out, detail::narrowPair(detail::widenLow(column) * scale,
+                                    detail::widenLow(__builtin_shufflevector(column, column, 2, 3, 2, 3)) * scale));
     }
 
 public:
@@ -86,6 +85,20 @@ public:
     // four rows are computed side by side.
     constexpr CMatrix4 operator*(const CMatrix4& other) const {
         CMatrix4 result;
+        if constexpr (std::is_same_v<T, float>) {
+            if (!std::is_constant_evaluated()) {
+                using detail::Float4;
+                const Float4 a0 = detail::loadFloat4(M);
+                const Float4 a1 = detail::loadFloat4(M + 4);
+                const Float4 a2 = detail::loadFloat4(M + 8);
+                const Float4 a3 = detail::loadFloat4(M + 12);
+                for (int column = 0; column < 4; ++column) {
+                    const T* w = other.M + column * 4;
+                    detail::storeFloat4(result.M + column * 4, a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3]);
+                }
+                return result;
+            }
+        }
         for (int column = 0; column < 4; ++column) {
             combineColumns(result.M + column * 4, M, other.M + column * 4, other.M[column * 4 + 3]);
         }
@@ -128,14 +141,13 @@ public:
         const Float4 bHigh = minorsHigh(row2, row3);
         // det = a01 b23 - a02 b13 + a03 b12 + a12 b03 - a13 b02 + a23 b01; each product of two floats is
         // exact in double precision.
-        const Double2 products = detail::widenLow(aLow) *
-                                     detail::widenLow(__builtin_shufflevector(bHigh, bHigh, 1, 0, 1, 0)) *
-                                     Double2{1.0, -1.0} +
-                                 detail::widenLow(__builtin_shufflevector(aLow, aLow, 2, 3, 2, 3)) *
-                                     detail::widenLow(__builtin_shufflevector(bLow, bLow, 3, 2, 3, 2)) +
-                                 detail::widenLow(aHigh) *
-                                     detail::widenLow(__builtin_shufflevector(bLow, bLow, 1, 0, 1, 0)) *
-                                     Double2{-1.0, 1.0};
+        const Double2 products =
+            detail::widenLow(aLow) * detail::widenLow(__builtin_shufflevector(bHigh, bHigh, 1, 0, 1, 0)) *
+                Double2{1.0, -1.0} +
+            detail::widenLow(__builtin_shufflevector(aLow, aLow, 2, 3, 2, 3)) *
+                detail::widenLow(__builtin_shufflevector(bLow, bLow, 3, 2, 3, 2)) +
+            detail::widenLow(aHigh) * detail::widenLow(__builtin_shufflevector(bLow, bLow, 1, 0, 1, 0)) *
+                Double2{-1.0, 1.0};
         const double determinant = products[0] + products[1];
         if (std::fabs(determinant) <= 1e-8) {
             return false;

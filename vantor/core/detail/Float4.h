@@ -41,8 +41,8 @@ inline Float4 narrowPair(Double2 low, Double2 high) {
 #if defined(__SSE2__)
     return _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
 #else
-    return __builtin_shufflevector(__builtin_convertvector(low, Float2), __builtin_convertvector(high, Float2), 0, 1,
-                                   2, 3);
+    return __builtin_shufflevector(__builtin_convertvector(low, Float2), __builtin_convertvector(high, Float2), 0, 1, 2,
+                                   3);
 #endif
 }
 
