@@ -7,6 +7,7 @@
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameLevelHost.h"
 #include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -54,6 +55,8 @@ namespace {
 CGame* g_game = nullptr;
 // The application's answers to the progress services (texts, level files).
 GameProgressHost s_progressHost;
+// The application's side of a level's construction and teardown (sprite sheets, texts, device motion).
+GameLevelHost s_levelHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -110,6 +113,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
+    SetLevelHost(&s_levelHost);
 }
 
 CGame::~CGame() {
@@ -117,6 +121,9 @@ CGame::~CGame() {
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {
         SetProgressHost(nullptr);
+    }
+    if (GetLevelHost() == &s_levelHost) {
+        SetLevelHost(nullptr);
     }
     if (g_game == this) {
         g_game = nullptr;

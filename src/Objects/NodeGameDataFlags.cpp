@@ -1,13 +1,9 @@
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 
 #include "Level/CLevel.h"
 #include "Objects/MeshNodeTypes.h"
 
 #include "vantor/scene/ISceneNode.h"
-
-TGameData* GetNodeGameData(const vantor::scene::ISceneNode& node) {
-    return static_cast<TGameData*>(node.getGameData());
-}
 
 void SetNodeGameDataFlags(vantor::scene::ISceneNode* node, uint32_t bits, bool set) {
     if (node == nullptr) {

@@ -1,6 +1,7 @@
 // The track class chosen for each track record, read from a database the cache loaded.
-#include "vantor/collada/animation_track/ApplierTable.h"
+#include "vantor/collada/getTrackClass.h"
 
+#include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/animation_track/ApplierMixins.h"
 #include "vantor/collada/animation_track/CFloatEx.h"
@@ -65,6 +66,7 @@ std::vector<SCase> Cases() {
         {4, 2, 6, 1, kNone, kNone,
          Class<vector3df, CSceneNodePositionComponentMixin<CSceneNodePositionZEx<float>, 2, float>>()},
         {5, 0, 6, 4, kNone, kNone, Class<quaternion, CSceneNodeQuaternionMixin<char>>()},
+        {5, 3, 6, 4, kNone, kNone, nullptr},
         {8, kNone, 6, 1, kNone, kNone, Class<quaternion, CSceneNodeQuaternionAngleMixin<float>>()},
         {10, 1, 6, 3, kNone, kNone, Class<vector3df, CSceneNodeScaleMixin<short>>()},
         {12, 0, 6, 1, kNone, kNone,
@@ -96,6 +98,7 @@ std::vector<SCase> Cases() {
         {114, kNone, 6, 1, 4, 1, nullptr},
         {114, kNone, 6, 1, 2, 2, Floats<2, 1>()},
         {114, kNone, 6, 1, 8, 2, nullptr},
+        {114, kNone, 6, 1, 4, 2, nullptr},
         {114, kNone, 6, 1, 15, 2, Floats<2, -1>()},
         {114, kNone, 6, 1, 4, 3, Floats<3, 2>()},
         {114, kNone, 6, 1, 8, 3, nullptr},
@@ -141,21 +144,21 @@ std::string TracksFile(const std::vector<SCase>& cases) {
     return writer.write();
 }
 
-class ApplierTableTest : public tests::DatabaseTest {};
+class TrackClassSelectionTest : public tests::DatabaseTest {};
 
-TEST_F(ApplierTableTest, EachTrackGetsTheClassOfItsKindStorageAndParameter) {
+TEST_F(TrackClassSelectionTest, EachTrackGetsTheClassOfItsTypeEncodingAndParameter) {
     const std::vector<SCase> cases = Cases();
     WriteData("tracks.bdae", TracksFile(cases));
-    const vantor::Ptr<CResFile> file = Load("tracks.bdae");
-    ASSERT_NE(file, nullptr);
+    const CColladaDatabase database("tracks.bdae");
+    ASSERT_NE(database.getFile(), nullptr);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SCase& c = cases[i];
-        EXPECT_EQ(file->getTrackApplier(static_cast<int32_t>(i)), c.expected)
+        EXPECT_EQ(getTrackClass(database.getAnimationTrack(static_cast<int32_t>(i))), c.expected)
             << "case " << i << ": kind " << c.kind << ", encoding " << c.encoding << ", element " << c.elementKind
             << " x " << c.components << ", mask " << c.mask << ", size " << c.vectorSize;
     }
-    EXPECT_EQ(file->getTrackApplier(static_cast<int32_t>(cases.size())), nullptr);
-    EXPECT_EQ(getApplier(TResRef<SAnimation>()), nullptr);
+    EXPECT_EQ(getTrackClass(database.getAnimationTrack(static_cast<int32_t>(cases.size()))), nullptr);
+    EXPECT_EQ(getTrackClass(TResRef<SAnimation>()), nullptr);
 }
 
 } // namespace
