@@ -144,8 +144,8 @@ void EventManager::ApplyAddition(const EventOperation& operation) {
         *found.slot = {receiver, 0, false};
         --list.removed;
         --m_removedSlots;
-    } else {
-        receiver->ReleaseReferences(this, 1);
+    } else if (link != nullptr) {
+        receiver->ReleaseReferences(*link, 1);
     }
     OnReceiverAdded(operation.eventId, isFirst);
 }
@@ -153,7 +153,8 @@ void EventManager::ApplyAddition(const EventOperation& operation) {
 void EventManager::ApplyRemoval(const EventOperation& operation) {
     IEventRecv* receiver = operation.receiver;
     // A receiver destroyed since the removal was queued has no slot left.
-    const SlotLookup found = receiver != nullptr ? FindSlot(operation.eventId, receiver, receiver->FindLink(this))
+    IEventRecv::ManagerLink* link = receiver != nullptr ? receiver->FindLink(this) : nullptr;
+    const SlotLookup found = receiver != nullptr ? FindSlot(operation.eventId, receiver, link)
                                                  : SlotLookup{FindReceivers(operation.eventId), nullptr};
     uint32_t released = 1;
     if (found.slot != nullptr && !found.slot->removed) {
@@ -164,8 +165,8 @@ void EventManager::ApplyRemoval(const EventOperation& operation) {
         ++m_removedSlots;
         ++released;
     }
-    if (receiver != nullptr) {
-        receiver->ReleaseReferences(this, released);
+    if (link != nullptr) {
+        receiver->ReleaseReferences(*link, released);
     }
     if (found.list != nullptr) {
         OnReceiverRemoved(operation.eventId, !found.list->HasReceivers());

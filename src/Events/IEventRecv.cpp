@@ -14,15 +14,17 @@ IEventRecv::~IEventRecv() {
 }
 
 void IEventRecv::ReleaseReferences(EventManager* manager, uint32_t count) {
-    ManagerLink* link = FindLink(manager);
-    if (link == nullptr) {
+    if (ManagerLink* link = FindLink(manager)) {
+        ReleaseReferences(*link, count);
+    }
+}
+
+void IEventRecv::ReleaseReferences(ManagerLink& link, uint32_t count) {
+    if (link.references > count) {
+        link.references -= count;
         return;
     }
-    if (link->references > count) {
-        link->references -= count;
-        return;
-    }
-    *link = m_links.back();
+    link = m_links.back();
     m_links.pop_back();
 }
 

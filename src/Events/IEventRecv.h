@@ -57,6 +57,8 @@ private:
         return nullptr;
     }
     void ReleaseReferences(EventManager* manager, uint32_t count);
+    // The same through the link itself, which the call may remove.
+    void ReleaseReferences(ManagerLink& link, uint32_t count);
     void Unlink(EventManager* manager);
 
     // Erasing keeps the storage.

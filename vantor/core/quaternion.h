@@ -69,8 +69,10 @@ public:
     // point apart), written into this quaternion. Within 0.05 of parallel the blend is linear and normalised;
     // the spherical result is not renormalised. q1 and q2 may be this quaternion: both are read before it is
     // written. With theta = acos(d), sin((1 - t) theta) = sin(theta) cos(t theta) - d sin(t theta) and
-    // sin(theta) = sqrt(1 - d^2), so one angle's sine and cosine give both weights.
-    quaternion& slerp(const quaternion& q1, const quaternion& q2, float t) {
+    // sin(theta) = sqrt(1 - d^2), so one angle's sine and cosine give both weights. Always expanded in place:
+    // where GCC kept a call, it passed q1 in two registers and put it back together through memory, which
+    // took longer than the interpolation.
+    [[gnu::always_inline]] quaternion& slerp(const quaternion& q1, const quaternion& q2, float t) {
         quaternion from = q1;
         float d = from.dotProduct(q2);
         if (d < 0.0f) {
