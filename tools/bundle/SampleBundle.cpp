@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
@@ -121,8 +122,20 @@ bool WriteGameDataPacks(SampleBundle& bundle) {
     return WriteWithVariants(bundle, "particlesystems", CustomPakWriter(), false) && written;
 }
 
+// The definitions of the events the application shell sends at start-up and on its return to the
+// foreground, so that a run fills and keeps the tracker's queues.
 bool WriteEventParameters(SampleBundle& bundle) {
-    return bundle.Write("eventParameters.xml", "<?xml version=\"1.0\"?>\n<events>\n</events>\n");
+    return bundle.Write("eventParameters.xml",
+                        "<?xml version=\"1.0\"?>\n"
+                        "<events>\n"
+                        "  <event id=\"22368\" batchable=\"false\"><p>kind</p><p>credits</p><p>play_time</p>"
+                        "<p>minutes_away</p></event>\n"
+                        "  <event id=\"22369\" batchable=\"false\"><p>credits</p><p>play_time</p>"
+                        "<p>minutes_away</p></event>\n"
+                        "  <event id=\"22370\" batchable=\"false\"></event>\n"
+                        "  <event id=\"22375\" batchable=\"true\" batch_size=\"3\"><p>code</p><p>value</p>"
+                        "</event>\n"
+                        "</events>\n");
 }
 
 // No locations to mount; the level-file names of the sample levels.
@@ -397,6 +410,22 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
+// aiming depth of field and the heat haze: as the TGA files the effects name, and as the PVR files the game's
+// file system opens for them on a device whose textures are PVR.
+bool WritePostEffectFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("PostEffect.bdae", WritePostEffects());
+    for (const auto& [name, text] : PostEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    for (const auto file : {ELookupTextureFile::Tga, ELookupTextureFile::Pvr}) {
+        const char* extension = file == ELookupTextureFile::Tga ? ".tga" : ".pvr";
+        written = bundle.Write(std::string("PE_RadialGray") + extension, WriteRadialGrayTexture(file)) && written;
+        written = bundle.Write(std::string("PE_HeatDistort") + extension, WriteHeatDistortTexture(file)) && written;
+    }
+    return written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -411,6 +440,7 @@ constexpr struct {
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
+    {"post effects", WritePostEffectFiles},
 };
 
 } // namespace
