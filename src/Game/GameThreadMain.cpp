@@ -19,7 +19,7 @@
 
 namespace {
 
-// Step B6: frames under the frame mutex, each followed by a slice of the thread's run loop, while the game runs.
+// The frames under the frame mutex, each followed by a slice of the thread's run loop, while the game runs.
 void RunGameThreadFrames() {
     platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
     // Under virtual time the frames move the clock; the main thread sleeps until they reach its timers.
