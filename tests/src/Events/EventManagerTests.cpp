@@ -154,11 +154,9 @@ TEST_F(EventManagerTest, LeavingAndComingBackInOneUpdateKeepsTheSubscription) {
     manager.SendEvent(EvTargetHit(1)); // both are skipped until the update
     manager.Update();
     using Hook = HookRecordingManager::Hook;
-    EXPECT_EQ(manager.hooks, (std::vector<Hook>{{false, kId, false},
-                                                {false, kId, true},
-                                                {true, kId, true},
-                                                {false, kId, true},
-                                                {true, kId, true}}));
+    EXPECT_EQ(manager.hooks,
+              (std::vector<Hook>{
+                  {false, kId, false}, {false, kId, true}, {true, kId, true}, {false, kId, true}, {true, kId, true}}));
     EXPECT_TRUE(manager.HasReceiver(kId, a.get()));
     EXPECT_FALSE(manager.HasReceiver(kId, b.get()));
     manager.SendEvent(EvTargetHit(2));
