@@ -37,6 +37,8 @@ private:
 
 class ZoneUpdateTest : public ::testing::Test {
 protected:
+    ZoneUpdateTest() { level.GetZoneManager()->AddZone(&zone); }
+
     // An active object with a probe, in the zone (applied at the zone's next pre-update) when one is given.
     CGameObject* AddObject(int32_t id, int32_t pass, CZone* zone) {
         objects.push_back(std::make_unique<CGameObject>(1));
@@ -63,19 +65,19 @@ protected:
 
     GlobalEventManager global;
     CLevel level;
-    CZone zone;
+    // The level's.
+    CZone& zone = *new CZone;
     Log log;
     std::vector<std::unique_ptr<CGameObject>> objects;
 };
 
 TEST_F(ZoneUpdateTest, AnActiveZoneLoadsOnceAndRunsItsPassesLastToFirst) {
-    level.GetZoneManager()->AddZone(&zone);
     AddObject(1, 4, &zone);
     AddObject(2, 1, &zone);
     AddObject(3, 4, &zone);
     MakePlayer(AddObject(9, 8, nullptr));
     CGameObject* outside = AddObject(7, 4, nullptr);
-    level.GetZoneManager()->AddOutsideObject(outside);
+    level.GetZoneManager()->AddGlobalObject(outside);
 
     zone.AddActiveRef();
     level.Update(40);
@@ -97,7 +99,6 @@ TEST_F(ZoneUpdateTest, AnActiveZoneLoadsOnceAndRunsItsPassesLastToFirst) {
 }
 
 TEST_F(ZoneUpdateTest, InactiveObjectsInZonesAreNotUpdated) {
-    level.GetZoneManager()->AddZone(&zone);
     zone.AddActiveRef();
     AddObject(1, 4, &zone)->SetActive(false);
     AddObject(3, 4, &zone);
