@@ -463,23 +463,6 @@ void CZone::ForgetObject(const CGameObject* object) {
         m_coverPoints.end());
 }
 
-void CZone::UnlistObjects() {
-    // Departures already took their objects elsewhere: only the listed ones and the arrivals name the zone.
-    for (const std::vector<CGameObject*>* list : {&m_objects, &m_pendingAdditions}) {
-        for (CGameObject* object : *list) {
-            if (object->GetZone() == this || object->GetHomeZone() == this) {
-                object->ForgetZones();
-            }
-        }
-    }
-    m_objects.clear();
-    m_pendingAdditions.clear();
-    m_pendingRemovals.clear();
-    m_lights.clear();
-    m_machineGuns.clear();
-    m_coverPoints.clear();
-}
-
 void CZone::AddLight(CGameObject* light) {
     if (std::find(m_lights.begin(), m_lights.end(), light) == m_lights.end()) {
         m_lights.push_back(light);

@@ -160,9 +160,6 @@ public:
     // A destroyed object leaves every list at once: objects, pending arrivals and departures, lights,
     // mounted guns and the cover points it owned.
     void ForgetObject(const CGameObject* object);
-    // The level's teardown: the zone lists no object any more, and those it listed or was about to list
-    // forget it. Nothing is deleted.
-    void UnlistObjects();
 
     // Light objects of the zone (not owned), added by their light behaviour, each once.
     void AddLight(CGameObject* light);

@@ -42,9 +42,25 @@ bool WriteZoneSectionCount(CDataStream& stream, size_t count, const char* sectio
     return true;
 }
 
-// Reads a section of {id, block} entries: each found thing reads its block; an entry of an unknown id is
-// skipped whole. False when the section does not fit the stream or a block does not end in its end byte.
-template <class Find, class Load> bool ReadZoneSection(CDataStream& stream, Find find, Load load) {
+// The thing of that id in the list: the one at the entry's own index when it has the id (a record written
+// from the same list), else the first in list order; null when none has it.
+template <class Thing> Thing* FindZoneSectionThing(const std::vector<Thing*>& list, size_t entry, int32_t id) {
+    if (entry < list.size() && list[entry]->GetId() == id) {
+        return list[entry];
+    }
+    for (Thing* thing : list) {
+        if (thing->GetId() == id) {
+            return thing;
+        }
+    }
+    return nullptr;
+}
+
+// Reads a section of {id, block} entries over the list: each found thing reads its block; an entry of an
+// unknown id is skipped whole. False when the section does not fit the stream or a block does not end in
+// its end byte.
+template <class Thing, class Load>
+bool ReadZoneSection(CDataStream& stream, const std::vector<Thing*>& list, Load load) {
     if (!HasCheckpointBytes(stream, 2)) {
         return false;
     }
@@ -53,7 +69,7 @@ template <class Find, class Load> bool ReadZoneSection(CDataStream& stream, Find
         if (!HasCheckpointBytes(stream, 4)) {
             return false;
         }
-        auto* thing = find(stream.ReadInt());
+        Thing* thing = FindZoneSectionThing(list, entry, stream.ReadInt());
         const int blockEnd = EnterCheckpointBlock(stream);
         if (blockEnd < 0) {
             return false;
@@ -453,14 +469,13 @@ bool CZoneManager::SaveState(CDataStream& stream) const {
 }
 
 bool CZoneManager::LoadState(CDataStream& stream) {
+    std::vector<CZonePortal*> portals;
+    portals.reserve(m_portals.size());
+    for (const std::unique_ptr<CZonePortal>& portal : m_portals) {
+        portals.push_back(portal.get());
+    }
     // A thing's own reader may stop early on a malformed record; its block's end keeps the stream in step.
-    return ReadZoneSection(
-               stream, [this](int32_t id) { return FindZone(id); },
-               [&stream](CZone& zone) { zone.LoadState(stream); }) &&
-           ReadZoneSection(
-               stream, [this](int32_t id) { return FindPortal(id); },
-               [&stream](CZonePortal& portal) { portal.LoadState(stream); }) &&
-           ReadZoneSection(
-               stream, [this](int32_t id) { return FindGlobalObject(id); },
-               [&stream](CGameObject& object) { object.LoadState(stream); });
+    return ReadZoneSection(stream, m_zones, [&stream](CZone& zone) { zone.LoadState(stream); }) &&
+           ReadZoneSection(stream, portals, [&stream](CZonePortal& portal) { portal.LoadState(stream); }) &&
+           ReadZoneSection(stream, m_globalObjects, [&stream](CGameObject& object) { object.LoadState(stream); });
 }

@@ -135,7 +135,9 @@ public:
     // and a block of its state. Counts are unsigned 16-bit: a section of 65,536 entries or more, a zone record
     // that fails or a block too long for its length field fails the save (logged), with the stream unfit.
     bool SaveState(CDataStream& stream) const;
-    // Reads the three sections back; an entry whose id names nothing here is skipped block by block. False
+    // Reads the three sections back; each entry's id is looked for in the manager's own list (at the entry's
+    // own index first, as a record written from the same list has it), and an entry whose id names nothing
+    // here is skipped block by block. False
     // when the record does not fit the stream or a block is malformed (what was read before stays applied).
     bool LoadState(CDataStream& stream);
 
