@@ -807,6 +807,11 @@ bool CZone::LoadState(CDataStream& stream) {
         }
         if (object != nullptr) {
             object->LoadState(stream);
+            // A saved zone id that names no zone would leave the object in no zone, owned by nobody: it
+            // stays in the zone whose record holds it.
+            if (object->GetZone() == nullptr && object->GetOwningPool() == nullptr && !object->IsPlayer()) {
+                object->SetZone(this);
+            }
         }
         if (!LeaveCheckpointBlock(stream, blockEnd)) {
             return false;

@@ -261,8 +261,9 @@ public:
     // every spawn point's state. False (logged) when more than 65,535 objects would be saved.
     virtual bool SaveState(CDataStream& stream) const;
     // Reads the record back, finding each object in this zone, else in every zone (and moving it here), else
-    // recreating the recreated id from its pool; a record of no object is skipped. False when the record
-    // does not fit the stream or a block is malformed; what was read before stays applied.
+    // recreating the recreated id from its pool; a record of no object is skipped. An object whose saved zone
+    // id names no zone stays in this zone. False when the record does not fit the stream or a block is
+    // malformed; what was read before stays applied.
     virtual bool LoadState(CDataStream& stream);
 
 private:

@@ -477,5 +477,10 @@ bool CZoneManager::LoadState(CDataStream& stream) {
     // A thing's own reader may stop early on a malformed record; its block's end keeps the stream in step.
     return ReadZoneSection(stream, m_zones, [&stream](CZone& zone) { zone.LoadState(stream); }) &&
            ReadZoneSection(stream, portals, [&stream](CZonePortal& portal) { portal.LoadState(stream); }) &&
-           ReadZoneSection(stream, m_globalObjects, [&stream](CGameObject& object) { object.LoadState(stream); });
+           ReadZoneSection(stream, m_globalObjects, [&stream](CGameObject& object) {
+               object.LoadState(stream);
+               // An object outside zones stays outside whatever zone its record names: a zone would own it
+               // too.
+               object.SetZone(nullptr);
+           });
 }

@@ -137,8 +137,9 @@ public:
     bool SaveState(CDataStream& stream) const;
     // Reads the three sections back; each entry's id is looked for in the manager's own list (at the entry's
     // own index first, as a record written from the same list has it), and an entry whose id names nothing
-    // here is skipped block by block. False
-    // when the record does not fit the stream or a block is malformed (what was read before stays applied).
+    // here is skipped block by block. Objects outside zones stay outside, whatever zone their records name.
+    // False when the record does not fit the stream or a block is malformed (what was read before stays
+    // applied).
     bool LoadState(CDataStream& stream);
 
 private:

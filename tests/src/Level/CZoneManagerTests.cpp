@@ -10,6 +10,7 @@
 #include "Level/CZonePortal.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Render/ISceneFrameHost.h"
 
@@ -249,6 +250,26 @@ TEST_F(CZoneManagerTest, TheRecordIsZonesPortalsAndObjectsOutsideZonesEachWithIt
     EXPECT_TRUE(zones.FindPortal(5)->IsOpen());
     EXPECT_FALSE(outside->IsActive());
     EXPECT_EQ(zone.GetCounter(), 0);
+}
+
+TEST_F(CZoneManagerTest, AnObjectOutsideZonesStaysOutsideWhateverZoneItsRecordNames) {
+    CZone& zone = AddZone(3);
+    auto* door = new CGameObject(1);
+    auto* placement = new CComponentBase;
+    placement->id = 6;
+    placement->savesTransform = true;
+    door->ApplyBaseRecord(placement, true);
+    zones.AddGlobalObject(door);
+    door->SetZone(&zone); // its record names zone 3
+    CDataStream stream(128);
+    ASSERT_TRUE(zones.SaveState(stream));
+    door->SetZone(nullptr);
+    stream.SetPosition(0);
+    ASSERT_TRUE(zones.LoadState(stream));
+    zone.ApplyPendingObjects();
+    EXPECT_EQ(door->GetZone(), nullptr);
+    EXPECT_TRUE(zone.GetObjects().empty()) << "the zone would own it too";
+    EXPECT_EQ(zones.GetGlobalObjects(), std::vector<CGameObject*>{door});
 }
 
 TEST_F(CZoneManagerTest, EntriesOfUnknownIdsAreSkippedBlockByBlock) {

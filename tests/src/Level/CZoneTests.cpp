@@ -517,6 +517,23 @@ TEST_F(CZoneCheckpointTest, LoadingFindsObjectsMovesThemBackAndRecreatesTheRunti
     EXPECT_EQ(recreated->GetPosition(), vector3df(4, 5, 6));
 }
 
+TEST_F(CZoneCheckpointTest, AnObjectWhoseSavedZoneIsGoneStaysInTheZoneOfItsRecord) {
+    CZone& zone = AddZone(1);
+    CGameObject& object = AddObject(zone, 21);
+    auto* placement = new CComponentBase;
+    placement->id = 21;
+    placement->savesTransform = true; // its record names its zone
+    object.ApplyBaseRecord(placement, true);
+    CDataStream stream(64);
+    ASSERT_TRUE(zone.SaveState(stream));
+    zone.SetId(5); // zone 1 is no more
+    stream.SetPosition(0);
+    ASSERT_TRUE(zone.LoadState(stream));
+    zone.ApplyPendingObjects();
+    EXPECT_EQ(object.GetZone(), &zone);
+    EXPECT_EQ(zone.GetObjects(), std::vector<CGameObject*>{&object});
+}
+
 TEST_F(CZoneCheckpointTest, TheObjectCountIsReadUnsignedAndABrokenRecordStopsTheLoad) {
     CZone& zone = AddZone(1);
     auto* spawnPoint = new CSpawnPointObject;
