@@ -272,6 +272,20 @@ void CLevel::Update(int elapsedMs) {
     }
 }
 
+bool CLevel::KeepsObject(const CGameObject* object) const {
+    if (object == m_player.get() || object == m_camera.get()) {
+        return true;
+    }
+    if (const GameMpManager* session = LevelSession()) {
+        for (const MpPlayer& participant : session->GetPlayers()) {
+            if (participant.gameObject == object) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CLevel::SetLevelProperties(std::unique_ptr<CComponentLevelProperties> properties) {
     m_levelProperties = std::move(properties);
 }

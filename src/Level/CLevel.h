@@ -101,6 +101,9 @@ public:
     // Player objects are in no zone's list but name their zone: the player, the camera object and a
     // session's participants that name the zone (as their zone or home) forget their zones.
     void ForgetZoneInPlayers(const CZone* zone);
+    // Whether the object is one the level or its session keeps (the player, the camera object, a
+    // participant's object), which no zone deletes.
+    bool KeepsObject(const CGameObject* object) const;
 
     // The local player's game object, or null. The level owns the single-player player object and
     // destroys it with itself; a new one replaces (destroys) the old.

@@ -65,6 +65,11 @@ bool ZoneProjectOnMesh(const CNavMesh& mesh, const vector3df& point, vector3df& 
 
 } // namespace
 
+bool CZone::OwnsObject(const CGameObject& object) {
+    const CLevel* level = GetLevel();
+    return object.GetOwningPool() == nullptr && !object.IsPlayer() && (level == nullptr || !level->KeepsObject(&object));
+}
+
 CZone::CZone() {
     m_sceneNode = vantor::Ptr<vantor::scene::ISceneNode>(new CZoneSceneNode(-1, &m_viewFrustums));
 }
@@ -99,8 +104,8 @@ void CZone::ReleaseContents() {
         if (object->GetZone() == this || object->GetHomeZone() == this) {
             object->ForgetZones();
         }
-        // Pooled objects go with their pools, players with the level or the session.
-        if (object->GetOwningPool() == nullptr && !object->IsPlayer()) {
+        // Pooled objects go with their pools, players and the camera with the level or the session.
+        if (OwnsObject(*object)) {
             owned.push_back(object);
         }
     }
@@ -341,7 +346,7 @@ CZone* CZone::FindZoneThroughPortal(const vector3df& previous, const vector3df& 
 
 // --- Per-frame passes ------------------------------------------------------------------------------------
 
-void CZone::PreUpdate(int /*elapsedMs*/) {
+void CZone::RunPreUpdate(int /*elapsedMs*/) {
     ApplyPendingObjects();
     if (m_activeCount > 0) {
         if (!m_loaded) {
@@ -351,9 +356,12 @@ void CZone::PreUpdate(int /*elapsedMs*/) {
             m_loaded = true;
         }
         EventManager::Update();
+        // The set of passes is rebuilt on the way: an object that changes a pass meanwhile adds its own.
+        m_updatePasses = 0;
         for (size_t i = m_objects.size(); i-- > 0;) {
             if (i < m_objects.size()) {
                 m_objects[i]->PreUpdate();
+                NoteUpdatePass(m_objects[i]->GetUpdatePass());
             }
         }
     } else if (m_loaded) {
@@ -364,14 +372,12 @@ void CZone::PreUpdate(int /*elapsedMs*/) {
     }
 }
 
-void CZone::Update(int elapsedMs, int32_t passMask) {
-    if (m_visible != m_nodeVisible) {
-        m_sceneNode->setVisible(m_visible);
-        m_nodeVisible = m_visible;
-    }
-    if (m_activeCount <= 0) {
-        return;
-    }
+void CZone::ShowSceneNode(bool visible) {
+    m_sceneNode->setVisible(visible);
+    m_nodeVisible = visible;
+}
+
+void CZone::UpdateObjects(int elapsedMs, int32_t passMask) {
     // By index: an object leaving the zone only queues its departure, and a destroyed one leaves the list at
     // once.
     for (size_t i = m_objects.size(); i-- > 0;) {
@@ -396,6 +402,7 @@ void CZone::ApplyPendingObjects() {
             continue;
         }
         m_objects.push_back(object);
+        NoteUpdatePass(object->GetUpdatePass());
         if (CCollisionComponent* collision = object->GetCollisionComponent();
             collision != nullptr && m_collisionZoneIndex >= 0 && level != nullptr) {
             level->GetCollisionZoneSet().AddComponent(m_collisionZoneIndex, collision);
@@ -809,7 +816,7 @@ bool CZone::LoadState(CDataStream& stream) {
             object->LoadState(stream);
             // A saved zone id that names no zone would leave the object in no zone, owned by nobody: it
             // stays in the zone whose record holds it.
-            if (object->GetZone() == nullptr && object->GetOwningPool() == nullptr && !object->IsPlayer()) {
+            if (object->GetZone() == nullptr && OwnsObject(*object)) {
                 object->SetZone(this);
             }
         }

@@ -59,6 +59,10 @@ public:
         float distance;
     };
 
+    // Whether a zone (or the zone manager) deletes the object it lists: one that came from no pool and that
+    // neither the level nor its session keeps (players, the camera object, participants).
+    static bool OwnsObject(const CGameObject& object);
+
     // Empty lists, fog disabled, collision zone -1, an empty box; makes its scene node (id -1), which sees
     // through the zone's view frusta.
     CZone();
@@ -131,11 +135,25 @@ public:
 
     // Applies the arrivals and departures; an active zone loads its objects' scene nodes once (message 24),
     // runs its own event update and the objects' PreUpdate, last to first; a zone that went inactive unloads
-    // them once (message 25).
-    void PreUpdate(int elapsedMs);
+    // them once (message 25). A sleeping zone with nothing pending returns at once (inline: it costs no call).
+    void PreUpdate(int elapsedMs) {
+        if (!m_pendingAdditions.empty() || !m_pendingRemovals.empty() || m_activeCount > 0 || m_loaded) {
+            RunPreUpdate(elapsedMs);
+        }
+    }
     // Shows or hides the scene node when the visibility changed; an active zone runs CGameObject::Update of
     // every object of that update pass, last to first, so an object may leave the zone during its own update.
-    void Update(int elapsedMs, int32_t passMask);
+    // A pass none of its objects has is not walked.
+    void Update(int elapsedMs, int32_t passMask) {
+        if (m_visible != m_nodeVisible) {
+            ShowSceneNode(m_visible);
+        }
+        if (m_activeCount > 0 && (m_updatePasses & static_cast<uint32_t>(passMask)) != 0) {
+            UpdateObjects(elapsedMs, passMask);
+        }
+    }
+    // An object of the zone (or arriving) runs in this update pass from now on.
+    void NoteUpdatePass(int32_t pass) { m_updatePasses |= static_cast<uint32_t>(pass); }
     // The zone's own event update (queued receiver changes, then posted events).
     using EventManager::Update;
     bool IsLoaded() const { return m_loaded; }
@@ -267,6 +285,9 @@ public:
     virtual bool LoadState(CDataStream& stream);
 
 private:
+    void RunPreUpdate(int elapsedMs);
+    void UpdateObjects(int elapsedMs, int32_t passMask);
+    void ShowSceneNode(bool visible);
     void InitSceneNode();
     // Deletes what the zone owns and makes the rest forget it.
     void ReleaseContents();
@@ -309,4 +330,7 @@ private:
     std::vector<SMachineGun> m_machineGuns;
     int32_t m_counter = 0;
     bool m_isMetaZone = false;
+    // The update passes of the listed objects, or more (a pass that was given up stays until the next
+    // pre-update of the active zone rebuilds the set).
+    uint32_t m_updatePasses = 0;
 };

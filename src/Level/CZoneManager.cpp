@@ -89,11 +89,6 @@ bool IsDoorZoneOn(const CZone* zone, bool multiplayer) {
     return zone != nullptr && (multiplayer ? zone->GetActiveCount() > 0 : zone->IsVisible());
 }
 
-// Objects a zone manager owns: neither pooled nor a player's.
-bool IsOwnedByZoneManager(const CGameObject& object) {
-    return object.GetOwningPool() == nullptr && !object.IsPlayer();
-}
-
 } // namespace
 
 CZoneManager* CZoneManager::Get() {
@@ -144,7 +139,7 @@ void CZoneManager::Clear() {
     objects.swap(m_globalObjects);
     for (CGameObject* object : objects) {
         object->ForgetZones();
-        if (IsOwnedByZoneManager(*object)) {
+        if (CZone::OwnsObject(*object)) {
             delete object;
         }
     }

@@ -353,7 +353,8 @@ public:
     void SetKeepsZoneActive(bool on);
     bool KeepsZoneActive() const { return m_keepsZoneActive; }
     int32_t GetUpdatePass() const { return m_updatePass; }
-    void SetUpdatePass(int32_t pass) { m_updatePass = pass; }
+    // Tells the object's zone, which walks only the passes its objects have.
+    void SetUpdatePass(int32_t pass);
     // Bit 0: the node is not put under the zone's node; bit 1: the zone does not save the object.
     static constexpr uint32_t kNotSavedPlacementFlag = 0x2;
     uint32_t GetPlacementFlags() const { return m_placementFlags; }

@@ -19,6 +19,7 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
 #include "Render/CEffectsManager.h"
 #include "Script/CScriptManager.h"
@@ -171,8 +172,8 @@ TEST_F(CLevelLifetimeTest, TheTeardownDeletesTheZonesOwnObjectsAndLeavesPooledOn
     level->GetZoneManager()->AddZone(zone);
     zone->AddActiveRef();
 
-    // An object of the zone's, a pooled object placed in the zone, the player standing in it and a script
-    // thread waiting for its time.
+    // An object of the zone's, a pooled object placed in the zone, the player standing in it, the camera
+    // object in its list and a script thread waiting for its time.
     std::vector<const CLevel*> seen;
     auto* zoneObject = new CGameObject(1);
     zoneObject->AddComponent(new LevelProbe(zoneObject, seen));
@@ -185,8 +186,11 @@ TEST_F(CLevelLifetimeTest, TheTeardownDeletesTheZonesOwnObjectsAndLeavesPooledOn
     player->AddComponent(new PlayerMark(player.get()));
     player->SetZone(zone);
     level->SetPlayer(std::move(player));
+    auto camera = std::make_unique<CGameCamera>();
+    camera->SetZone(zone); // listed like any object, but the level's
+    level->SetCamera(std::move(camera));
     level->Update(16);
-    ASSERT_EQ(zone->GetObjects().size(), 2u); // the player is in no zone's list
+    ASSERT_EQ(zone->GetObjects().size(), 3u); // the player is in no zone's list
     ASSERT_EQ(RunScript("function Waiting() coroutine.yield(2, 100000) end"), 0);
     const ScriptRef waiting = CScriptManager::GetInstance()->GetFunctionRef("Waiting");
     ASSERT_EQ(CScriptManager::GetInstance()->StartThread(waiting.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
