@@ -232,6 +232,16 @@ public:
     const std::vector<TWayPoint>& GetSecondExtraList() const { return m_secondExtraList; }
     std::vector<TWayPoint>& GetPathPoints() { return m_pathPoints; }
 
+    // Power-ups that killed objects dropped into the zone: a drop raises the count, a pickup with an icon
+    // lowers it (never below 0); a zone that holds six gets no more drops.
+    int32_t GetDroppedPowerUps() const { return m_droppedPowerUps; }
+    void AddDroppedPowerUp() { ++m_droppedPowerUps; }
+    void RemoveDroppedPowerUp() {
+        if (m_droppedPowerUps > 0) {
+            --m_droppedPowerUps;
+        }
+    }
+
     // The zone takes the AI region.
     void AddAiRegion(CAiRegionObject* region);
     CAiRegionObject* FindAiRegion(int32_t id) const;
@@ -333,4 +343,5 @@ private:
     // The update passes of the listed objects, or more (a pass that was given up stays until the next
     // pre-update of the active zone rebuilds the set).
     uint32_t m_updatePasses = 0;
+    int32_t m_droppedPowerUps = 0;
 };
