@@ -34,7 +34,9 @@
 #include "Render/CIrradianceGlue.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
+#include "Screens/MenuScriptApi.h"
 #include "Screens/gxGameState.h"
+#include "Script/LevelScriptApi.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
@@ -114,6 +116,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
     SetLevelHost(&s_levelHost);
+    SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
 }
 
 CGame::~CGame() {
@@ -124,6 +127,9 @@ CGame::~CGame() {
     }
     if (GetLevelHost() == &s_levelHost) {
         SetLevelHost(nullptr);
+    }
+    if (GetMenuScriptApiRegistration() == &RegisterMenuScriptApi) {
+        SetMenuScriptApiRegistration(nullptr);
     }
     if (g_game == this) {
         g_game = nullptr;

@@ -1,6 +1,7 @@
 #include "Level/CLevel.h"
 
 #include "AI/CAIController.h"
+#include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CZone.h"
@@ -39,6 +40,7 @@ namespace {
 CLevel* s_level = nullptr;
 uint32_t s_levelsMade = 0;
 float s_levelTimer = -1.0f;
+bool s_levelTimerPaused = false;
 bool s_startSpawnChosen = false;
 
 // The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
@@ -71,6 +73,10 @@ void CLevel::SetLevelTimer(float seconds) {
     s_levelTimer = seconds;
 }
 
+bool CLevel::IsLevelTimerPaused() {
+    return s_levelTimerPaused;
+}
+
 bool CLevel::IsStartSpawnChosen() {
     return s_startSpawnChosen;
 }
@@ -95,6 +101,7 @@ void CLevel::SObjectives::Reset() {
 CLevel::CLevel() : m_serial(++s_levelsMade) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
+    s_levelTimerPaused = false;
     // 6. A level that still runs goes first, whole, before anything of this one is made; the session's
     // participants are emptied only after it, since its teardown takes their objects out of its zones.
     if (CLevel* previous = s_level) {
@@ -268,6 +275,28 @@ void CLevel::Update(int elapsedMs) {
     if (CScriptManager* scripts = CScriptManager::GetInstance()) {
         scripts->Update(elapsedMs);
     }
+}
+
+void CLevel::StartTimer(float seconds) {
+    if (m_interfaceActive) {
+        s_levelTimer = seconds;
+    }
+}
+
+void CLevel::PauseTimer(bool paused) {
+    if (m_interfaceActive) {
+        s_levelTimerPaused = paused;
+    }
+}
+
+void CLevel::StartPostEffect(int32_t type, float value) {
+    const DeviceOptions* profile = DeviceOptions::GetInstance();
+    if (type < 0 || type > 31 || profile == nullptr || (profile->postEffects & (1u << type)) == 0) {
+        return;
+    }
+    m_postEffect.type = type;
+    m_postEffect.timeMs = 0;
+    m_postEffect.value = value;
 }
 
 TGameData* CLevel::GetGameDataBuffer() {

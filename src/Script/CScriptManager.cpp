@@ -1,5 +1,7 @@
 #include "Script/CScriptManager.h"
 
+#include "Script/LevelScriptApi.h"
+
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
@@ -169,6 +171,18 @@ int ScriptHostNewCoroutine(lua_State* state) {
     return 0;
 }
 
+struct SScriptText {
+    std::string_view text;
+    int transferRef = -1;
+};
+
+int ScriptHostMakeText(lua_State* state) {
+    const auto* request = static_cast<const SScriptText*>(lua_touserdata(state, 1));
+    lua_pushlstring(state, request->text.data(), request->text.size());
+    lua_rawseti(state, LUA_REGISTRYINDEX, request->transferRef);
+    return 0;
+}
+
 } // namespace
 
 // --- The instance --------------------------------------------------------------------------------------
@@ -238,6 +252,9 @@ bool CScriptManager::Init() {
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].SetHost(this);
     }
+    // Every command exists before the first chunk runs.
+    RegisterLevelScriptApi();
+    lua_settop(m_state, 0);
     return true;
 }
 
@@ -291,6 +308,20 @@ bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
     }
     coroutine = request.coroutine;
     reference = request.reference;
+    return true;
+}
+
+bool CScriptManager::PushText(lua_State* coroutine, std::string_view text) {
+    SScriptText request;
+    request.text = text;
+    request.transferRef = m_transferRef;
+    if (!RunProtected(ScriptHostMakeText, &request, "making a text")) {
+        return false;
+    }
+    // Reading a registry slot and putting the old value back into it allocate nothing.
+    lua_rawgeti(coroutine, LUA_REGISTRYINDEX, m_transferRef);
+    lua_pushboolean(m_state, 0);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
     return true;
 }
 
@@ -451,10 +482,15 @@ void CScriptManager::ResetGlobals() {
 
 // --- Threads -------------------------------------------------------------------------------------------
 
+void CScriptManager::EndThreadOperation(int foundTop) {
+    lua_settop(m_state, m_sandbox.IsInCall() ? foundTop : 0);
+}
+
 int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args, intptr_t owner) {
     if (m_state == nullptr) {
         return START_FULL;
     }
+    const int foundTop = lua_gettop(m_state);
     CScriptThread* freeSlot = nullptr;
     for (int i = 0; i < kThreadCount; ++i) {
         CScriptThread& slot = m_threads[static_cast<size_t>(i)];
@@ -467,13 +503,13 @@ int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args
         }
     }
     if (freeSlot == nullptr) {
-        lua_settop(m_state, 0);
+        EndThreadOperation(foundTop);
         return START_FULL;
     }
     // The owner is in place before the thread first runs, so its commands see it.
     freeSlot->SetOwner(owner);
     freeSlot->Start(key, argCount, args);
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
     return START_STARTED;
 }
 
@@ -481,12 +517,13 @@ CScriptThread* CScriptManager::StartThreadAnySlot(int key, int argCount, const S
     if (m_state == nullptr) {
         return nullptr;
     }
+    const int foundTop = lua_gettop(m_state);
     for (int i = 0; i < kThreadCount; ++i) {
         CScriptThread& slot = m_threads[static_cast<size_t>(i)];
         if (!slot.IsBusy()) {
             slot.SetOwner(owner);
             slot.Start(key, argCount, args);
-            lua_settop(m_state, 0);
+            EndThreadOperation(foundTop);
             return &slot;
         }
     }
@@ -510,20 +547,26 @@ void CScriptManager::StopAllThreads() {
     if (m_state == nullptr) {
         return;
     }
+    const int foundTop = lua_gettop(m_state);
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].Stop();
     }
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
 }
 
 void CScriptManager::Update(int elapsedMs) {
     if (m_state == nullptr) {
         return;
     }
+    const int foundTop = lua_gettop(m_state);
     for (int i = 0; i < kThreadCount; ++i) {
-        m_threads[static_cast<size_t>(i)].Update(elapsedMs);
+        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
+        // Most slots sleep in an event wait or are free: they have nothing to count.
+        if (slot.NeedsUpdate()) {
+            slot.Update(elapsedMs);
+        }
     }
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
 }
 
 // --- Diagnostics ---------------------------------------------------------------------------------------

@@ -5,10 +5,17 @@
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Player/PlayerComponent.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Script/CScriptManager.h"
 #include "tests/src/Objects/RenderTestScene.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace gametest {
 namespace {
@@ -62,6 +69,38 @@ TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActive
     game->UpdateFrame();
     EXPECT_EQ(object.GetTotalTime(), 100);
     EXPECT_EQ(running->GetLevelTime(), 140);
+}
+
+TEST_F(GameplayFrameTest, ALevelScriptWaitsThroughTheFramesThenSavesAndEndsTheMission) {
+    FakeSound sound(log);
+    auto level = std::make_unique<CLevel>();
+    CLevel* running = level.get();
+    auto player = std::make_unique<CGameObject>(15);
+    player->AddComponent(new PlayerComponent(player.get()));
+    running->SetPlayer(std::move(player));
+    game->GetStateStack().PushState(new CGameplayState(std::move(level)));
+
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    ASSERT_NE(scripts, nullptr);
+    const std::string chunk = "function Obj1_OnEnter() Wait(50) SaveGame(7) EndLevel() ended = true end";
+    ASSERT_EQ(scripts->LoadChunk(chunk.data(), chunk.size(), "level", true), 0);
+    const ScriptRef hook = scripts->GetFunctionRef("Obj1_OnEnter");
+    ASSERT_EQ(scripts->StartThread(hook.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
+
+    AdvanceMs(40);
+    game->UpdateFrame();
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+    EXPECT_EQ(running->GetCheckpointNumber(), -1);
+
+    AdvanceMs(40);
+    game->UpdateFrame();
+    auto* complete = dynamic_cast<CMissionCompleteState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(complete, nullptr) << "the mission-complete screen is over the level";
+    EXPECT_EQ(complete->GetText(), "");
+    EXPECT_EQ(running->GetCheckpointNumber(), 7);
+    EXPECT_EQ(running->GetProgressSavedTime(), 800);
+    EXPECT_NE(std::find(log.begin(), log.end(), "sound.Play sfx_save_progress loop -1"), log.end());
+    EXPECT_FALSE(scripts->GetThread(0).IsBusy());
 }
 
 } // namespace
