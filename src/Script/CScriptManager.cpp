@@ -5,6 +5,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <string>
@@ -78,6 +79,7 @@ int LuaPanic(lua_State* state) {
 
 struct SScriptHostOpen {
     int transferRef = -1;
+    int thisKeyRef = -1;
 };
 
 int ScriptHostOpen(lua_State* state) {
@@ -85,6 +87,12 @@ int ScriptHostOpen(lua_State* state) {
     CScriptSandbox::OpenLibraries(state);
     lua_pushboolean(state, 0);
     request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushliteral(state, "this");
+    request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    // The registry's list of free keys gets its head now: from here on releasing a key only changes
+    // fields that exist, which allocates nothing.
+    lua_pushboolean(state, 0);
+    luaL_unref(state, LUA_REGISTRYINDEX, luaL_ref(state, LUA_REGISTRYINDEX));
     return 0;
 }
 
@@ -248,9 +256,10 @@ bool CScriptManager::Init() {
         return false;
     }
     m_transferRef = open.transferRef;
+    m_thisKeyRef = open.thisKeyRef;
     m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
     for (int i = 0; i < kThreadCount; ++i) {
-        m_threads[static_cast<size_t>(i)].SetHost(this);
+        m_threads[static_cast<size_t>(i)].SetHost(this, i);
     }
     // Every command exists before the first chunk runs.
     RegisterLevelScriptApi();
@@ -264,6 +273,8 @@ void CScriptManager::Shutdown() {
         assert(!m_sandbox.IsInCall());
         StopAllThreads();
         m_threads.reset();
+        m_busySlots[0] = m_busySlots[1] = 0;
+        m_updateSlots[0] = m_updateSlots[1] = 0;
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -293,12 +304,45 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
 }
 
 void CScriptManager::ReleaseRef(int key) {
-    if (key < 0) {
+    if (key < 0 || m_state == nullptr) {
+        return;
+    }
+    // Releasing changes two fields of the registry that exist, so it cannot fail; it needs one free slot
+    // on the host stack, which holds a few values at most (else the protected way is taken).
+    if (lua_gettop(m_state) < LUA_MINSTACK - 1) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, key);
         return;
     }
     SScriptNamedValue request;
     request.number = key;
     RunProtected(ScriptHostReleaseRef, &request, "releasing a key");
+}
+
+void CScriptManager::PushThisKey(lua_State* coroutine) const {
+    lua_rawgeti(coroutine, LUA_REGISTRYINDEX, m_thisKeyRef);
+}
+
+void CScriptManager::MarkSlot(SlotMarks& marks, int index, bool on) {
+    const uint64_t bit = uint64_t{1} << (index & 63);
+    uint64_t& word = marks[index >> 6];
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+int CScriptManager::NextMarkedSlot(const SlotMarks& marks, int from) {
+    for (int wordIndex = from >> 6; wordIndex < 2 && from < kThreadCount; ++wordIndex) {
+        const uint64_t word = marks[wordIndex] & (~uint64_t{0} << (from & 63));
+        if (word != 0) {
+            const int index = (wordIndex << 6) + std::countr_zero(word);
+            return index < kThreadCount ? index : kThreadCount;
+        }
+        from = (wordIndex + 1) << 6;
+    }
+    return kThreadCount;
+}
+
+void CScriptManager::OnSlotChanged(int index, bool busy, bool needsUpdate) {
+    MarkSlot(m_busySlots, index, busy);
+    MarkSlot(m_updateSlots, index, needsUpdate);
 }
 
 bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
@@ -491,21 +535,18 @@ int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args
         return START_FULL;
     }
     const int foundTop = lua_gettop(m_state);
-    CScriptThread* freeSlot = nullptr;
-    for (int i = 0; i < kThreadCount; ++i) {
-        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (!slot.IsBusy()) {
-            if (freeSlot == nullptr) {
-                freeSlot = &slot;
-            }
-        } else if (slot.GetFunctionKey() == key) {
+    for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
+        if (m_threads[static_cast<size_t>(i)].GetFunctionKey() == key) {
             return START_BUSY;
         }
     }
-    if (freeSlot == nullptr) {
+    const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
+    const int freeIndex = NextMarkedSlot(freeSlots, 0);
+    if (freeIndex >= kThreadCount) {
         EndThreadOperation(foundTop);
         return START_FULL;
     }
+    CScriptThread* freeSlot = &m_threads[static_cast<size_t>(freeIndex)];
     // The owner is in place before the thread first runs, so its commands see it.
     freeSlot->SetOwner(owner);
     freeSlot->Start(key, argCount, args);
@@ -518,25 +559,25 @@ CScriptThread* CScriptManager::StartThreadAnySlot(int key, int argCount, const S
         return nullptr;
     }
     const int foundTop = lua_gettop(m_state);
-    for (int i = 0; i < kThreadCount; ++i) {
-        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (!slot.IsBusy()) {
-            slot.SetOwner(owner);
-            slot.Start(key, argCount, args);
-            EndThreadOperation(foundTop);
-            return &slot;
-        }
+    const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
+    const int freeIndex = NextMarkedSlot(freeSlots, 0);
+    if (freeIndex >= kThreadCount) {
+        return nullptr;
     }
-    return nullptr;
+    CScriptThread& slot = m_threads[static_cast<size_t>(freeIndex)];
+    slot.SetOwner(owner);
+    slot.Start(key, argCount, args);
+    EndThreadOperation(foundTop);
+    return &slot;
 }
 
 void CScriptManager::StopThreadForKey(int key) {
     if (m_state == nullptr) {
         return;
     }
-    for (int i = 0; i < kThreadCount; ++i) {
+    for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
         CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (slot.IsBusy() && slot.GetFunctionKey() == key) {
+        if (slot.GetFunctionKey() == key) {
             slot.Stop();
             return;
         }
@@ -559,12 +600,10 @@ void CScriptManager::Update(int elapsedMs) {
         return;
     }
     const int foundTop = lua_gettop(m_state);
-    for (int i = 0; i < kThreadCount; ++i) {
-        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        // Most slots sleep in an event wait or are free: they have nothing to count.
-        if (slot.NeedsUpdate()) {
-            slot.Update(elapsedMs);
-        }
+    // In slot order, reading the marks as the walk goes: a thread woken in one slot may start or stop
+    // another. Slots without work (free, or waiting for events or their owner) would do nothing.
+    for (int i = NextMarkedSlot(m_updateSlots, 0); i < kThreadCount; i = NextMarkedSlot(m_updateSlots, i + 1)) {
+        m_threads[static_cast<size_t>(i)].Update(elapsedMs);
     }
     EndThreadOperation(foundTop);
 }

@@ -103,6 +103,11 @@ public:
     bool RunProtected(lua_CFunction function, void* data, const char* what);
     // Releases a registry key of this host.
     void ReleaseRef(int key);
+    // Pushes the text "this" (the global a hook's object is named by) onto a coroutine of this host,
+    // without allocating: the host keeps the string.
+    void PushThisKey(lua_State* coroutine) const;
+    // A slot tells the host whether it is busy and whether Update has work for it.
+    void OnSlotChanged(int index, bool busy, bool needsUpdate);
     // A new coroutine anchored in the registry; false when it cannot be had.
     bool NewCoroutine(lua_State*& coroutine, int& reference);
     // Pushes a copy of the text onto a coroutine of this host; the copy is made inside a protected call,
@@ -118,6 +123,12 @@ private:
     // the top the operation found.
     void EndThreadOperation(int foundTop);
 
+    // One bit per slot.
+    using SlotMarks = uint64_t[2];
+    static void MarkSlot(SlotMarks& marks, int index, bool on);
+    // The first marked slot from that index on; kThreadCount when none is.
+    static int NextMarkedSlot(const SlotMarks& marks, int from);
+
     SScriptLimits m_limits;
     CScriptSandbox m_sandbox;
     lua_State* m_state = nullptr;
@@ -126,6 +137,12 @@ private:
     // A registry slot through which values pass into protected entries (it always holds a value, so
     // setting it never allocates).
     int m_transferRef = -1;
+    // The registry key of the string "this".
+    int m_thisKeyRef = -1;
+    // The busy slots (a start finds a free slot and a busy key without walking all 100) and the slots
+    // with work in Update (an idle frame costs next to nothing).
+    SlotMarks m_busySlots = {};
+    SlotMarks m_updateSlots = {};
 };
 
 // Prints the values of a Lua stack to standard output: "total in stack %d", then one line per value

@@ -138,15 +138,6 @@ struct SScriptThisValue {
     double number = 0.0;
 };
 
-int ScriptThreadReadThis(lua_State* state) {
-    auto* value = static_cast<SScriptThisValue*>(lua_touserdata(state, 1));
-    lua_pushstring(state, kThisGlobal);
-    lua_rawget(state, LUA_GLOBALSINDEX);
-    value->present = lua_type(state, -1) == LUA_TNUMBER;
-    value->number = value->present ? lua_tonumber(state, -1) : 0.0;
-    return 0;
-}
-
 int ScriptThreadWriteThis(lua_State* state) {
     const auto* value = static_cast<const SScriptThisValue*>(lua_touserdata(state, 1));
     lua_pushstring(state, kThisGlobal);
@@ -168,39 +159,63 @@ CScriptThread::~CScriptThread() {
     }
 }
 
-void CScriptThread::SetState(int32_t state) {
-    m_previousState = m_state;
+void CScriptThread::ChangeStates(int32_t state, int32_t previousState) {
     m_state = state;
+    m_previousState = previousState;
+    m_host->OnSlotChanged(m_index, m_state != STATE_FREE, NeedsUpdate());
 }
 
+// "this" is read and written on the coroutine (which shares the host's globals) without a protected call:
+// the key is the host's anchored string, and reading a field or changing one that exists allocates
+// nothing. Only a number written where "this" is absent needs room, and goes through a protected call.
 void CScriptThread::CaptureThis() {
-    SScriptThisValue value;
-    m_host->RunProtected(ScriptThreadReadThis, &value, "reading \"this\"");
-    m_hasThis = value.present;
-    m_this = value.number;
+    m_host->PushThisKey(m_coroutine);
+    lua_rawget(m_coroutine, LUA_GLOBALSINDEX);
+    m_hasThis = lua_type(m_coroutine, -1) == LUA_TNUMBER;
+    m_this = m_hasThis ? lua_tonumber(m_coroutine, -1) : 0.0;
+    lua_pop(m_coroutine, 1);
 }
 
 void CScriptThread::RestoreThis() {
-    SScriptThisValue value;
-    value.present = m_hasThis;
-    value.number = m_this;
-    m_host->RunProtected(ScriptThreadWriteThis, &value, "setting \"this\"");
+    m_host->PushThisKey(m_coroutine);
+    lua_pushvalue(m_coroutine, -1);
+    lua_rawget(m_coroutine, LUA_GLOBALSINDEX);
+    const bool present = !lua_isnil(m_coroutine, -1);
+    lua_pop(m_coroutine, 1);
+    if (!present && !m_hasThis) {
+        lua_pop(m_coroutine, 1);
+        return;
+    }
+    if (!present) {
+        lua_pop(m_coroutine, 1);
+        SScriptThisValue value;
+        value.present = true;
+        value.number = m_this;
+        m_host->RunProtected(ScriptThreadWriteThis, &value, "setting \"this\"");
+        return;
+    }
+    if (m_hasThis) {
+        lua_pushnumber(m_coroutine, m_this);
+    } else {
+        lua_pushnil(m_coroutine);
+    }
+    lua_rawset(m_coroutine, LUA_GLOBALSINDEX);
 }
 
 // --- Starting and resuming ---------------------------------------------------------------------------
 
 int32_t CScriptThread::Start(int key, int argCount, const ScriptArg* args) {
     ++m_startCount;
-    CaptureThis();
     m_targets.clear();
     if (!m_host->NewCoroutine(m_coroutine, m_coroutineRef)) {
         // No room for a coroutine: the thread ends before it began.
         m_coroutine = nullptr;
         return START_NO_FUNCTION;
     }
+    CaptureThis();
     m_functionKey = key;
-    m_state = STATE_RUNNING;
     m_stopPending = false;
+    ChangeStates(STATE_RUNNING, m_previousState);
     lua_rawgeti(m_coroutine, LUA_REGISTRYINDEX, key);
     if (lua_isnil(m_coroutine, -1)) {
         lua_pop(m_coroutine, 1);
@@ -256,7 +271,7 @@ void CScriptThread::ResumeCoroutine(int argCount) {
     const bool stopPending = m_stopPending;
     Free();
     if (stopPending) {
-        m_previousState = STATE_FREE;
+        ChangeStates(STATE_FREE, STATE_FREE);
     }
     if (stopped) {
         m_host->GetSandbox().CollectGarbage();
@@ -365,7 +380,7 @@ void CScriptThread::Update(int elapsedMs) {
     if (m_state == STATE_FREE) {
         if (m_previousState == STATE_WAIT_EVENTS) {
             Unsubscribe();
-            m_previousState = STATE_FREE;
+            ChangeStates(STATE_FREE, STATE_FREE);
         }
         return;
     }
@@ -394,7 +409,7 @@ void CScriptThread::Update(int elapsedMs) {
     // A thread that left an event wait without its wake (its owner resumed it) still holds subscriptions.
     if (m_state != STATE_WAIT_EVENTS && m_previousState == STATE_WAIT_EVENTS) {
         Unsubscribe();
-        m_previousState = STATE_FREE;
+        ChangeStates(m_state, STATE_FREE);
     }
 }
 
@@ -481,7 +496,7 @@ void CScriptThread::Stop() {
         }
         Free();
     }
-    m_previousState = STATE_FREE;
+    ChangeStates(m_state, STATE_FREE);
 }
 
 void CScriptThread::Free() {

@@ -44,8 +44,11 @@ public:
     // Releases a coroutine still held; the event managers forget the slot.
     ~CScriptThread() override;
 
-    // The host whose state the slot's coroutines come from; set once by the host.
-    void SetHost(CScriptManager* host) { m_host = host; }
+    // The host whose state the slot's coroutines come from, and the slot's index there; set once by the host.
+    void SetHost(CScriptManager* host, int index) {
+        m_host = host;
+        m_index = index;
+    }
 
     // Captures the Lua global "this", makes the coroutine, pushes the function of the key and the
     // arguments and runs it to its first wait or its end. START_NO_FUNCTION (slot free again) when the
@@ -83,10 +86,16 @@ public:
     // Time waits that Update has to count.
     bool IsWaitingForTime() const { return m_state == STATE_WAIT_TIME || m_state == STATE_WAIT_TIME_ACTIVATE; }
     // Update has something to do: a time to count, or subscriptions of a finished event wait to drop.
-    bool NeedsUpdate() const { return IsWaitingForTime() || m_previousState == STATE_WAIT_EVENTS; }
+    bool NeedsUpdate() const {
+        return IsWaitingForTime() || (m_state == STATE_FREE && m_previousState == STATE_WAIT_EVENTS);
+    }
 
 private:
-    void SetState(int32_t state);
+    // Every change of the state or the previous state goes through here: the host keeps which slots are
+    // busy and which have work in Update.
+    void ChangeStates(int32_t state, int32_t previousState);
+    // A new state, the old one becoming the previous state.
+    void SetState(int32_t state) { ChangeStates(state, m_state); }
     // Resumes the coroutine and acts on the result: the next wait, or the end.
     void ResumeCoroutine(int argCount);
     void ParseWaitRequest();
@@ -103,6 +112,7 @@ private:
     void RestoreThis();
 
     CScriptManager* m_host = nullptr;
+    int m_index = 0;
     int32_t m_state = STATE_FREE;
     int32_t m_previousState = STATE_FREE;
     int32_t m_waitTimeMs = 0;
