@@ -89,10 +89,11 @@ int ScriptHostOpen(lua_State* state) {
     request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
     lua_pushliteral(state, "this");
     request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
-    // The registry's list of free keys gets its head now: from here on releasing a key only changes
-    // fields that exist, which allocates nothing.
-    lua_pushboolean(state, 0);
-    luaL_unref(state, LUA_REGISTRYINDEX, luaL_ref(state, LUA_REGISTRYINDEX));
+    // The head of the registry's list of free keys (Lua 5.1 keeps it at index 0) holds a number from
+    // now on, 0 for an empty list, never nil: releasing a key then only changes fields that exist, which
+    // allocates nothing.
+    lua_pushinteger(state, 0);
+    lua_rawseti(state, LUA_REGISTRYINDEX, 0);
     return 0;
 }
 

@@ -376,5 +376,55 @@ TEST_F(ScriptWaitTest, AWakeDuringAnotherCallLeavesThatCallsValuesAndTheHostStac
     lua_settop(state, 0);
 }
 
+TEST_F(ScriptWaitTest, AStateAtItsMemoryCapStopsCallsButNeverTheProcess) {
+    SScriptLimits limits = SmallLimits();
+    limits.memoryCap = size_t{2} << 20;
+    limits.instructionBudget = 100'000'000;
+    StartHost(limits);
+    ASSERT_EQ(Run("function Waiter() Wait(10) coroutine.yield(4, 'MessageEnd') end"), 0);
+    // Releasing a key must never need room: the head of the registry's list of free keys (index 0)
+    // stays a number, also once the list has been used up and the registry has grown past it.
+    lua_State* state = host->GetState();
+    const auto headIsNumber = [state] {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, 0);
+        const bool number = lua_type(state, -1) == LUA_TNUMBER;
+        lua_pop(state, 1);
+        return number;
+    };
+    EXPECT_TRUE(headIsNumber());
+    keys.push_back(host->GetFunctionRef("Waiter"));
+    keys.clear();
+    for (int i = 0; i < 200; ++i) {
+        keys.push_back(host->GetFunctionRef("Waiter"));
+        EXPECT_TRUE(headIsNumber()) << i;
+    }
+    Start("Waiter");
+    global.Update();
+    // Calls that fill the state to its cap are stopped, and what they hoard stays reachable, in ever
+    // smaller pieces: what follows runs with next to no room left.
+    EXPECT_EQ(Run("hoard = {}"), 0);
+    for (const int piece : {65536, 4096, 256, 16, 1}) {
+        EXPECT_NE(Run("while true do hoard[#hoard + 1] = string.rep('x', " + std::to_string(piece) + ") .. #hoard end"),
+                  0);
+    }
+    EXPECT_NE(Log().find("memory cap"), std::string::npos);
+    keys.clear();
+    host->Update(10);
+    Send({.id = 69});
+    Start("Waiter");
+    host->StopAllThreads();
+    keys.clear();
+    EXPECT_FALSE(host->GetThread(0).IsBusy());
+    // Even a chunk needs room to load now: the hoard goes from outside (a field that exists set to nil
+    // allocates nothing, nor does a full collection).
+    lua_pushnil(state);
+    lua_setfield(state, LUA_GLOBALSINDEX, "hoard");
+    lua_gc(state, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(Run("function Later() Wait(5) later = true end"), 0);
+    Start("Later");
+    host->Update(5);
+    EXPECT_EQ(Type("later"), LUA_TBOOLEAN);
+}
+
 } // namespace
 } // namespace scripttest
