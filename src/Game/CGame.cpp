@@ -5,6 +5,7 @@
 #include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
+#include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLevelHost.h"
@@ -32,6 +33,7 @@
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
+#include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/MenuScriptApi.h"
@@ -361,6 +363,9 @@ void CGame::OnDisplayConnected(int32_t width, int32_t height) {
         std::copy(std::begin(kExternalLayout), std::end(kExternalLayout), m_layoutKinds);
         m_displayMode = 2;
     }
+    if (m_layoutKinds[5] != -1) {
+        ResizeLevelPostEffects(width, height);
+    }
 }
 
 void CGame::OnDisplayDisconnected() {
@@ -376,6 +381,16 @@ void CGame::OnDisplayDisconnected() {
         m_displayCount = GetScreenCount();
         std::fill(std::begin(m_layoutKinds), std::end(m_layoutKinds), kEveryDisplay);
         m_displayMode = 1;
+    } else if (m_layoutKinds[5] == -1) {
+        return;
+    }
+    ResizeLevelPostEffects(ScreenWidth, ScreenHeight);
+}
+
+void CGame::ResizeLevelPostEffects(int32_t width, int32_t height) {
+    CPostEffectManager* postEffects = CPostEffectManager::FindInstance();
+    if (GetLevel() != nullptr && postEffects != nullptr) {
+        postEffects->Resize(width, height);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "vantor/IReferenceCounted.h"
 #include "vantor/core/aabbox3d.h"
+#include "vantor/scene/ISceneNode.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace vantor::scene {
@@ -11,8 +14,16 @@ struct SViewFrustum;
 
 class CPostEffectManager;
 
-// What the game's frame asks of the running level. The level lies above the rendering, so while it runs it
-// installs itself as the frame's host (SetSceneFrameHost); without a host the frame runs without these: no
+// A game object the level makes for a HUD-model post effect: built from its template without a zone, initialised,
+// with its scene node loaded. The level keeps the object; the handle names it for the level, the node is its scene
+// node. No node means the level could not make it.
+struct SHudObject {
+    uint64_t handle = 0;
+    vantor::Ptr<vantor::scene::ISceneNode> node;
+};
+
+// What the game's frame and its post effects ask of the running level. The level lies above the rendering, so while it
+// runs it installs itself as the frame's host (SetSceneFrameHost); without a host the frame runs without these: no
 // physics step, post effects, queued lines, zones or occluders, and the default foreground field of view.
 // The defaults below are those of a host that has none of them.
 class ISceneFrameHost {
@@ -38,6 +49,8 @@ public:
     // The offset (radians) the first-person foreground adds to the camera's field of view: the current weapon's,
     // or defaultOffset without a local player; none keeps the camera's field of view.
     virtual std::optional<float> GetForegroundFovOffset(float defaultOffset) { return defaultOffset; }
+    // The object of a HUD-model post effect, made by the level's object library from the template.
+    virtual SHudObject CreateHudObject(int32_t /*templateId*/) { return {}; }
 };
 
 // The host of the game's frame; null while none is installed.

@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
@@ -397,6 +398,22 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
+// aiming depth of field and the heat haze: as the TGA files the effects name, and as the PVR files the game's
+// file system opens for them on a device whose textures are PVR.
+bool WritePostEffectFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("PostEffect.bdae", WritePostEffects());
+    for (const auto& [name, text] : PostEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    for (const auto file : {ELookupTextureFile::Tga, ELookupTextureFile::Pvr}) {
+        const char* extension = file == ELookupTextureFile::Tga ? ".tga" : ".pvr";
+        written = bundle.Write(std::string("PE_RadialGray") + extension, WriteRadialGrayTexture(file)) && written;
+        written = bundle.Write(std::string("PE_HeatDistort") + extension, WriteHeatDistortTexture(file)) && written;
+    }
+    return written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -411,6 +428,7 @@ constexpr struct {
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
+    {"post effects", WritePostEffectFiles},
 };
 
 } // namespace

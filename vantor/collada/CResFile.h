@@ -48,8 +48,9 @@ public:
     // The external effect files its materials use.
     const std::vector<Ptr<CResFile>>& getDependencies() const { return m_dependencies; }
 
-    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller) once the GPU buffers
-    // built from it no longer need it. Views into freed chunks read as null.
+    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller); with contiguous chunks, all of it.
+    // GPU buffers that borrow the freed bytes keep what they need first (their device copy, or a copy of the
+    // bytes of their own). Views into freed chunks read as null.
     void releaseChunkData(uint32_t kinds);
 
     // --- Words filled in after loading (the cache's post-processing) ---
@@ -77,8 +78,8 @@ public:
     // the cache's file system (its database member for an archive). Null when neither can be had.
     Ptr<io::IReadFile> openForStreaming() const;
 
-    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves the
-    // list when it goes).
+    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves
+    // the list when it goes).
     class CStreamedBlock* findLoadedStream(const CResRef& descriptor) const;
     void addLoadedStream(const CResRef& descriptor, class CStreamedBlock* stream);
     void removeLoadedStream(const CResRef& descriptor);

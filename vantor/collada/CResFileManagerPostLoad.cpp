@@ -10,6 +10,8 @@
 #include "vantor/os/Printer.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace vantor::collada {
 
@@ -159,9 +161,23 @@ void CResFileManager::resolveMorphTargets(CResFile& file) {
 }
 
 void CResFileManager::resolveParticleNodes(CResFile& file, const CColladaDatabase& database) {
+    // The nodes by id, the first of each id in findNode's order: one walk for all the systems.
+    std::unordered_map<std::string_view, TResRef<SNode>> nodes;
+    bool walked = false;
     // The instance data of the first instance of the node a particle system names.
     const auto instanceData = [&](const char* reference) -> CResRef {
-        const TResRef<SNode> node = database.findNode(skipReferenceMark(reference));
+        if (!walked) {
+            database.visitNodes([&nodes](const TResRef<SNode>& node) {
+                if (const char* id = node.get(SNode::id)) {
+                    nodes.emplace(id, node);
+                }
+                return false;
+            });
+            walked = true;
+        }
+        const char* id = skipReferenceMark(reference);
+        const auto found = id != nullptr ? nodes.find(id) : nodes.end();
+        const TResRef<SNode> node = found != nodes.end() ? found->second : TResRef<SNode>();
         if (!node) {
             os::Printer::logf(ELL_ERROR, "database %s: particle system node \"%s\" not found", file.getName(),
                               reference != nullptr ? reference : "");

@@ -678,11 +678,20 @@ struct SRectangle : TResFields<SRectangle> {
     static constexpr Table<20, SMaterialBinding> materialBindings{};
 };
 
+// The instance data of a node instance (kind 10): the file holding the node, or null for this database, and "#"
+// and the node's id.
+struct SNodeInstance : TResFields<SNodeInstance> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
@@ -691,7 +700,7 @@ constexpr int32_t kLODTreeInstance = 15;
 // How a billboard node turns toward the camera (the record its node record's word 19 points to).
 struct SBillboard : TResFields<SBillboard> {
     static constexpr uint32_t kSize = 32;
-    static constexpr int32_t kCylindrical = 2;    // constraint: turn only about the up axis
+    static constexpr int32_t kCylindrical = 2;   // constraint: turn only about the up axis
     static constexpr int32_t kAlongViewAxis = 2; // facing source: parallel to the screen
     static constexpr Value<0, int32_t> constraint{};
     static constexpr Value<4, int32_t> facingSource{};

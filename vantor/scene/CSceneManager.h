@@ -5,6 +5,7 @@
 #include "vantor/io/IAttributeExchangingObject.h"
 #include "vantor/scene/CSceneManagerRootNode.h"
 #include "vantor/scene/ICuller.h"
+#include "vantor/scene/INodeRegisterer.h"
 #include "vantor/scene/IRenderTargetPass.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/scene/ISceneNodeFactory.h"
@@ -53,7 +54,7 @@ constexpr int32_t kNodeRenderingLayer = 2147483647;
 // the active camera is set up, the culler registers what it keeps into the lists by pass, and the lists are
 // drawn pass by pass through the driver, solid ones grouped by material, transparent ones back to front.
 // Scenes are read from and written to XML scene files through the registered node factories.
-class CSceneManager : public virtual io::IAttributeExchangingObject {
+class CSceneManager : public INodeRegisterer, public virtual io::IAttributeExchangingObject {
 public:
     // The time argument of onAnimate that asks the manager to read the engine timer.
     static constexpr float kReadTimer = -1.23456e5f;
@@ -69,9 +70,14 @@ public:
     // Files a node for drawing in a pass (E_SCENE_NODE_RENDER_PASS) with the render data it gets back in
     // renderInternal. Pass 3 picks the solid, second solid or transparent list by the material's technique.
     // False for an unknown pass and for a camera that is already registered.
-    virtual bool registerNodeForRendering(ISceneNode* node, const void* context, video::CMaterial* material,
-                                          void* renderData, int32_t pass, const core::vector3df* point,
-                                          int32_t sortKey);
+    bool registerNodeForRendering(ISceneNode* node, const void* context, video::CMaterial* material, void* renderData,
+                                  int32_t pass, const core::vector3df* point, int32_t sortKey) override;
+    // Where nodes register: this manager, or the registerer installed in its place (null puts the manager back).
+    // The installed one is borrowed and must outlive its installation.
+    INodeRegisterer* getNodeRegisterer() const { return m_nodeRegisterer; }
+    void setNodeRegisterer(INodeRegisterer* registerer) {
+        m_nodeRegisterer = registerer != nullptr ? registerer : this;
+    }
     // Lets the culler walk the subtree from start (the root when null) and register what it keeps, then adds
     // its counters to the manager's. Nothing without an active camera.
     virtual void cullAndRegister(ISceneNode* start);
@@ -249,6 +255,7 @@ private:
     Ptr<IReferenceCounted> m_second;
     Ptr<CCollisionService> m_collisionService;
     Ptr<ICuller> m_culler;
+    INodeRegisterer* m_nodeRegisterer = this;
 
     std::vector<Ptr<IRenderTargetPass>> m_renderTargetPasses;
     std::vector<Ptr<ISceneNodeAnimator>> m_ikAnimators;

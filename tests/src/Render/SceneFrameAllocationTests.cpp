@@ -1,9 +1,11 @@
 // A steady frame of the game's scene manager allocates nothing: its lists keep their capacity from frame to
-// frame, sorts work in place and the light parameters are filled without temporary storage.
+// frame, sorts work in place and the light parameters are filled without temporary storage; the post-effect
+// chain reuses its targets, quad and materials.
 //
 // Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt); builds that
 // send every allocation to the system heap bypass that hook, and there the test is skipped.
 #include "SceneFrameTestScene.h"
+#include "tests/src/Render/PostEffectTestDriver.h"
 
 #include "vantor/memory/VantorAlloc.h"
 
@@ -72,6 +74,34 @@ TEST(SceneFrameAllocation, ASteadyFrameAllocatesNothing) {
     const std::uint64_t allocations = g_sceneFrameAllocations - before;
     scene.log.clear();
     EXPECT_EQ(allocations, 0u);
+}
+
+// The chain of a frame allocates nothing either: three effects ping-pong between the full-size targets and the
+// DOF blurs through the small ones.
+TEST(SceneFrameAllocation, ASteadyPostEffectChainAllocatesNothing) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends allocations to the system heap, past the counted hook";
+    }
+    ScopedFrameEngine engine;
+    const Ptr<RecordingPostDriver> driver(new RecordingPostDriver);
+    driver->recording = false;
+    const Ptr<CVeskSceneManager> manager(new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller));
+    CPostEffectManager postEffects;
+    postEffects.Setup(manager.get(), 320, 240);
+    for (const int32_t id : {0, 9, 13, 15}) {
+        postEffects.EnableEffect(id);
+    }
+    const auto frame = [&postEffects] {
+        postEffects.PrepareColorGrading();
+        postEffects.BeginFrame();
+        postEffects.RunChain(0);
+        postEffects.RunChain(CPostEffectManager::kWholeChain);
+        postEffects.Update(16);
+    };
+    frame();
+    const std::uint64_t before = g_sceneFrameAllocations;
+    frame();
+    EXPECT_EQ(g_sceneFrameAllocations - before, 0u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
 #include "Render/ISceneFrameHost.h"
+#include "Render/PostEffects/CPostEffect.h"
 #include "Scene/TGameData.h"
 
 #include "vantor/core/startup.h"
@@ -167,10 +168,15 @@ public:
     CPostEffectManager* postEffects = nullptr;
 };
 
-// A post-effect manager that logs the frame's calls.
+// A post-effect manager that logs the frame's calls; every slot holds an effect of the base class, which the
+// frame switches on and off.
 class LoggingPostEffects : public CPostEffectManager {
 public:
-    explicit LoggingPostEffects(std::vector<std::string>& frameLog) : log(frameLog) {}
+    explicit LoggingPostEffects(std::vector<std::string>& frameLog) : log(frameLog) {
+        for (int32_t id = 0; id < kEffectCount; ++id) {
+            SetEffect(id, std::make_unique<CPostEffect>());
+        }
+    }
     void EnableEffect(int32_t id) override {
         log.push_back("enable " + std::to_string(id));
         CPostEffectManager::EnableEffect(id);
