@@ -5,6 +5,8 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Sound/CSoundManager.h"
 
+#include <cstdint>
+
 void PlayerComponent::SaveProgressById(int32_t spawnId) {
     CLevel* level = GetLevel();
     if (level == nullptr || GameMpManager::IsMultiplayerGame()) {

@@ -7,6 +7,8 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 // "Actor_GetIDFromPtr" (handle): the object's id; nothing for a stale or forged handle.
 int scriptcommands::Actor_GetIDFromPtr(lua_State* state) {
     const CGameObject* object = ScriptObjectArg(state, 1);

@@ -8,6 +8,8 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 namespace {
 
 // The state kind of the level being played: the level ends only from it.

@@ -11,6 +11,8 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
+
 #include <string_view>
 
 namespace {
