@@ -65,7 +65,7 @@ Ptr<CMeshBuffer> makeEmptyBuffer(uint32_t mask) {
 }
 
 // The component-wise product.
-core::vector3df multiply(const core::vector3df& a, const core::vector3df& b) {
+core::vector3df multiplyTerrainComponents(const core::vector3df& a, const core::vector3df& b) {
     return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
 }
 
@@ -213,7 +213,7 @@ bool CTerrainSceneNode::buildFromHeightmap(io::IReadFile* file, uint32_t color, 
                                       video::IBuffer::kAccessWrite);
         for (int32_t vertex = 0; vertex < m_gridSize * m_gridSize; ++vertex) {
             core::vector3df& position = positions.vector(vertex);
-            position = m_terrainPosition + multiply(m_terrainScale, position);
+            position = m_terrainPosition + multiplyTerrainComponents(m_terrainScale, position);
         }
     }
 
@@ -356,8 +356,8 @@ void CTerrainSceneNode::transformGrid() {
         const SStreamAccess target(*m_renderBuffer->getVertexStreams(), video::EVA_POSITION,
                                    video::IBuffer::kAccessWrite);
         for (int32_t vertex = 0; vertex < m_gridSize * m_gridSize; ++vertex) {
-            const core::vector3df local =
-                (m_terrainPosition - m_rotationPivot) + multiply(m_terrainScale, source.vector(vertex));
+            const core::vector3df local = (m_terrainPosition - m_rotationPivot) +
+                                          multiplyTerrainComponents(m_terrainScale, source.vector(vertex));
             target.vector(vertex) = m_rotationPivot + inverseRotation.rotateVect(local);
         }
     }

@@ -230,13 +230,16 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
 // loaded, its camera looking at it, and its panels drawn by the game's frame with their lit, textured effect,
-// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters.
+// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters. The
+// scene's animation compiles into a set whose three channels (a panel's angle, the other's height, the light's
+// intensity) bind the scene's nodes and light.
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks"),
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks, 3 of 3 "
+                              "channels bound"),
               std::string::npos)
         << run.output;
 
