@@ -5,6 +5,8 @@
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/IComponent.h"
 #include "Script/ScriptCommandArgs.h"
 #include "Sound/CSoundManager.h"
 
@@ -374,6 +376,84 @@ TEST_F(ScriptWaitTest, AWakeDuringAnotherCallLeavesThatCallsValuesAndTheHostStac
     EXPECT_STREQ(lua_tostring(state, 1), "kept");
     EXPECT_EQ(lua_tonumber(state, 2), 42);
     lua_settop(state, 0);
+}
+
+// On its object's activation, stops every script thread and starts the one of its key.
+class ScriptRestartingComponent : public IComponent {
+public:
+    ScriptRestartingComponent(CGameObject* owner, int key) : IComponent(owner), m_key(key) {}
+    void Update(int /*elapsedMs*/) override {}
+    // Listeners are kept one per type id.
+    int32_t GetTypeId() const override { return 200; }
+    void OnMessage(int message, void* /*parameter*/) override {
+        if (message == CGameObject::MSG_VISIBILITY) {
+            CScriptManager::GetInstance()->StopAllThreads();
+            CScriptManager::GetInstance()->StartThread(m_key, 0, nullptr, -1);
+        }
+    }
+
+private:
+    int m_key;
+};
+
+TEST_F(ScriptWaitTest, AnActivationThatRestartsTheScriptsResumesOnlyTheThreadThatWaited) {
+    ASSERT_EQ(Run("function Activator(object) coroutine.yield(3, 0, object) activator_ran = true end\n"
+                  "function Newcomer() Wait(1000) newcomer_ran = true end"),
+              0);
+    keys.push_back(host->GetFunctionRef("Newcomer"));
+    CGameObject object(1);
+    object.SetActive(false);
+    auto* restarter = new ScriptRestartingComponent(&object, keys.back().Get());
+    object.AddComponent(restarter);
+    object.AddMessageListener(restarter);
+    const ScriptArg handle[] = {ScriptArg::Handle(object.GetHandle().ToNumber())};
+    keys.push_back(host->GetFunctionRef("Activator"));
+    ASSERT_EQ(host->StartThread(keys.back().Get(), 1, handle, -1), CScriptManager::START_STARTED);
+    host->Update(16);
+    EXPECT_TRUE(object.IsActive());
+    EXPECT_EQ(Type("activator_ran"), LUA_TNIL) << "stopped by the activation";
+    EXPECT_EQ(Type("newcomer_ran"), LUA_TNIL) << "the newcomer in the same slot waits for its own time";
+    EXPECT_EQ(host->GetThread(0).GetWaitTime(), 1000);
+}
+
+TEST_F(ScriptWaitTest, AnEventWaitLeftWithoutItsWakeNeverWakesTheSlotsNextThread) {
+    ASSERT_EQ(Run("function Left() coroutine.yield(4, 'MessageEnd') end\n"
+                  "function Next() local name = coroutine.yield(4, 'AllEnemiesDead') next_woke = name end"),
+              0);
+    Start("Left");
+    global.Update();
+    // Its owner resumes it without the event; it ends, and the next thread takes the slot.
+    host->GetThread(0).Resume(0);
+    EXPECT_FALSE(host->GetThread(0).IsBusy());
+    Start("Next");
+    global.Update();
+    Send({.id = 69});
+    EXPECT_EQ(Type("next_woke"), LUA_TNIL);
+    Send({.id = 46});
+    EXPECT_EQ(Text("next_woke"), "AllEnemiesDead");
+}
+
+// Starts and stops threads from inside a script call while the host stack holds a value of its caller.
+int StartAndStopKeepingTheHostStack(lua_State* state) {
+    CScriptManager* host = CScriptManager::GetInstance();
+    lua_State* hostState = host->GetState();
+    lua_pushliteral(hostState, "held by the caller");
+    host->StartThread(ScriptIntegerArg(state, 1), 0, nullptr, -1);
+    host->Update(0);
+    host->StopAllThreads();
+    const bool kept = lua_gettop(hostState) == 1;
+    lua_settop(hostState, 0);
+    lua_pushboolean(state, kept);
+    return 1;
+}
+
+TEST_F(ScriptWaitTest, ThreadOperationsInsideAScriptCallLeaveTheHostStackAsTheyFoundIt) {
+    host->RegisterFunction("StartAndStop", StartAndStopKeepingTheHostStack);
+    ASSERT_EQ(Run("function Other() Wait(0) other_ran = true end"), 0);
+    keys.push_back(host->GetFunctionRef("Other"));
+    ASSERT_EQ(Run("kept = tostring(StartAndStop(" + std::to_string(keys.back().Get()) + "))"), 0);
+    EXPECT_EQ(Text("kept"), "true");
+    EXPECT_EQ(Type("other_ran"), LUA_TBOOLEAN);
 }
 
 TEST_F(ScriptWaitTest, AStateAtItsMemoryCapStopsCallsButNeverTheProcess) {
