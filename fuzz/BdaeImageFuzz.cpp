@@ -129,10 +129,10 @@ void walk(const collada::CColladaDatabase& database) {
         if (!isBdaeRecordLookedUp(i, tracks.size())) {
             continue;
         }
-        database.findAnimationTrack(target);
+        database.findAnimationTrackByTarget(target);
         database.findAnimationTrackByNames(target.get(SChannel::targetName), target.get(SChannel::kind),
                                            target.get(SChannel::secondName));
-        if (const void* value = nullptr; database.findRestValue(target, value)) {
+        if (const void* value = nullptr; database.findAnimationTarget(target, value)) {
             g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
     }

@@ -9,6 +9,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLevelHost.h"
+#include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -23,10 +24,12 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Player/RegisterPlayerComponents.h"
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
@@ -61,6 +64,7 @@ CGame* g_game = nullptr;
 GameProgressHost s_progressHost;
 // The application's side of a level's construction and teardown (sprite sheets, texts, device motion).
 GameLevelHost s_levelHost;
+GamePlayerHost s_playerHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -119,6 +123,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetProgressHost(&s_progressHost);
     SetLevelHost(&s_levelHost);
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
+    SetPlayerHost(&s_playerHost);
 }
 
 CGame::~CGame() {
@@ -133,6 +138,9 @@ CGame::~CGame() {
     if (GetMenuScriptApiRegistration() == &RegisterMenuScriptApi) {
         SetMenuScriptApiRegistration(nullptr);
     }
+    if (GetPlayerHost() == &s_playerHost) {
+        SetPlayerHost(nullptr);
+    }
     if (g_game == this) {
         g_game = nullptr;
     }
@@ -144,6 +152,8 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     RegisterObjectComponents();
     RegisterAnimationComponents();
     RegisterAIComponents();
+    RegisterPlayerComponents();
+    RegisterMultiplayerComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

@@ -1,11 +1,23 @@
 #include "Player/PlayerComponent.h"
 
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
 #include "Sound/CSoundManager.h"
 
 #include <cstdint>
+
+void PlayerComponent::Down() {
+    SetMovementState(kMovementDowned);
+    m_owner->SetHealth(1.0f);
+    GameMpManager* multiplayer = GameMpManager::Get();
+    if (MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_owner) : nullptr) {
+        player->downed = true;
+        player->downTimeMs = GetTimeMs();
+    }
+}
 
 void PlayerComponent::SaveProgressById(int32_t spawnId) {
     CLevel* level = GetLevel();

@@ -132,13 +132,13 @@ int32_t CAnimationSet::addChannel(const STrackRecord& track) {
 CAnimationSet::SBinding CAnimationSet::resolveChannel(const CColladaDatabase& library, uint32_t channel) const {
     const TResRef<SChannel>& record = m_channels[channel].record;
     // Only a track that the loader serves, and whose values have the channel's layout, is evaluated.
-    const STrackRecord* track = library.getTrackRecord(library.findAnimationTrack(record));
+    const STrackRecord* track = library.getTrackRecord(library.findAnimationTrackByTarget(record));
     if (track != nullptr && track->trackClass != nullptr &&
         track->trackClass->getValueSize() == m_tracks[channel]->getValueSize()) {
         return {EBK_TRACK, track};
     }
     const void* restValue = nullptr;
-    if (library.findRestValue(record, restValue)) {
+    if (library.findAnimationTarget(record, restValue)) {
         return {EBK_REST_VALUE, restValue};
     }
     return {};

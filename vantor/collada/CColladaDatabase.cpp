@@ -182,8 +182,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* name) const
     return getRoot().get(SResRoot::tracks).findByName(SAnimation::name, name);
 }
 
-TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* targetName, int32_t kind, uint8_t component,
-                                                         const char* secondName) const {
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* targetName, int32_t kind,
+                                                                 uint8_t component, const char* secondName) const {
     const auto within = [](int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; };
     const TResTableRef<SAnimation> tracks = getRoot().get(SResRoot::tracks);
     for (int32_t i = 0; i < tracks.size(); ++i) {
@@ -212,12 +212,12 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const char* targetName,
     return {};
 }
 
-TResRef<SAnimation> CColladaDatabase::findAnimationTrack(const TResRef<SChannel>& channel) const {
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<SChannel>& channel) const {
     if (!channel) {
         return {};
     }
-    return findAnimationTrack(channel.get(SChannel::targetName), channel.get(SChannel::kind),
-                              channel.get(SChannel::component), channel.get(SChannel::secondName));
+    return findAnimationTrackByTarget(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                                      channel.get(SChannel::component), channel.get(SChannel::secondName));
 }
 
 TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targetName, int32_t kind,
@@ -234,8 +234,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targ
     return {};
 }
 
-const void* CColladaDatabase::findRestValueAddress(const char* name, int32_t kind, uint8_t component,
-                                                   const char* secondName) const {
+const void* CColladaDatabase::findAnimationTargetAddress(const char* name, int32_t kind, uint8_t component,
+                                                         const char* secondName) const {
     if (kind >= 1 && kind <= 13) {
         const TResRef<SNode> node = findNode(name);
         return kind <= 4   ? node.addressOf(SNode::position)
@@ -282,19 +282,19 @@ const void* CColladaDatabase::findRestValueAddress(const char* name, int32_t kin
     }
 }
 
-bool CColladaDatabase::findRestValue(const char* name, int32_t kind, uint8_t component, const char* secondName,
-                                     const void*& value) const {
-    value = findRestValueAddress(name, kind, component, secondName);
+bool CColladaDatabase::findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName,
+                                           const void*& value) const {
+    value = findAnimationTargetAddress(name, kind, component, secondName);
     return value != nullptr;
 }
 
-bool CColladaDatabase::findRestValue(const TResRef<SChannel>& channel, const void*& value) const {
+bool CColladaDatabase::findAnimationTarget(const TResRef<SChannel>& channel, const void*& value) const {
     if (!channel) {
         value = nullptr;
         return false;
     }
-    return findRestValue(channel.get(SChannel::targetName), channel.get(SChannel::kind),
-                         channel.get(SChannel::component), channel.get(SChannel::secondName), value);
+    return findAnimationTarget(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                               channel.get(SChannel::component), channel.get(SChannel::secondName), value);
 }
 
 // --- Records -----------------------------------------------------------------------------------

@@ -79,17 +79,17 @@ public:
     TResRef<SAnimation> findAnimationTrack(const char* name) const;
     // The first track that animates the channel: kinds 1 to 4 match each other, as do 5 and 9; kinds 114 to 119
     // need the same parameter name (kinds 115 to 119 match each other), every other kind the same component.
-    TResRef<SAnimation> findAnimationTrack(const char* targetName, int32_t kind, uint8_t component,
-                                           const char* secondName) const;
-    TResRef<SAnimation> findAnimationTrack(const TResRef<SChannel>& channel) const;
+    TResRef<SAnimation> findAnimationTrackByTarget(const char* targetName, int32_t kind, uint8_t component,
+                                                   const char* secondName) const;
+    TResRef<SAnimation> findAnimationTrackByTarget(const TResRef<SChannel>& channel) const;
     // The first track of the kind whose second name matches without regard to case.
     TResRef<SAnimation> findAnimationTrackByNames(const char* targetName, int32_t kind, const char* secondName) const;
     // The value the database stores for a channel's target (a node's position, rotation, scale or visibility, a
     // camera or light value, a morph weight, a material parameter's values): true with its address, false
     // (null) when there is none.
-    bool findRestValue(const char* name, int32_t kind, uint8_t component, const char* secondName,
-                       const void*& value) const;
-    bool findRestValue(const TResRef<SChannel>& channel, const void*& value) const;
+    bool findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName,
+                             const void*& value) const;
+    bool findAnimationTarget(const TResRef<SChannel>& channel, const void*& value) const;
 
     // --- Records ---
     // Record kinds of findRecord, tried in this order.
@@ -211,8 +211,9 @@ public:
 
 private:
     void release();
-    // What findRestValue answers; null when there is none.
-    const void* findRestValueAddress(const char* name, int32_t kind, uint8_t component, const char* secondName) const;
+    // What findAnimationTarget answers; null when there is none.
+    const void* findAnimationTargetAddress(const char* name, int32_t kind, uint8_t component,
+                                           const char* secondName) const;
     // Builds the node records of the table and their subtrees as children of the parent; false when the tree
     // holds more nodes than the files could (child tables that point back up).
     bool constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,

@@ -70,7 +70,15 @@ core::vector3df multiplyTerrainComponents(const core::vector3df& a, const core::
 }
 
 // Whether the vertex and index storage of a grid of that size fit the 32-bit sizes of the buffers.
+// The widest heightmap a grid is built from: the grid is a square as wide as the image, so a file of one
+// long row would otherwise ask for memory by the square of its width. 1025 x 1025 vertices of the
+// factory's attributes take about 30 MB per copy of the grid.
+constexpr int32_t kLargestHeightmapWidth = 1025;
+
 bool fitsInBuffers(int32_t gridSize, uint32_t mask, int32_t patchSize) {
+    if (gridSize > kLargestHeightmapWidth) {
+        return false;
+    }
     uint64_t stride = 0;
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
         const video::SVertexAttributeFormat format =

@@ -119,17 +119,17 @@ TEST_F(CColladaDatabaseTest, AnimationRecordsAreFoundByNameIndexTargetAndValue) 
     EXPECT_EQ(database.findAnimationSegment(-5).get(SAnimationSegment::start), 1000);
 
     // By target: position kinds match each other; other kinds need their own kind and component.
-    EXPECT_EQ(database.findAnimationTrack("hero", 3, 0, nullptr), database.getAnimationTrack(0));
-    EXPECT_EQ(database.findAnimationTrack("hero", 9, 0, nullptr), database.getAnimationTrack(1));
-    EXPECT_FALSE(database.findAnimationTrack("hero", 6, 0, nullptr));
-    EXPECT_EQ(database.findAnimationTrack("hero", 7, 0, nullptr), database.getAnimationTrack(2));
-    EXPECT_FALSE(database.findAnimationTrack("hero", 7, 1, nullptr));
-    EXPECT_EQ(database.findAnimationTrack("skin", 114, 0, "diffuseColor"), database.getAnimationTrack(4));
-    EXPECT_FALSE(database.findAnimationTrack("skin", 114, 0, "DIFFUSECOLOR"));
+    EXPECT_EQ(database.findAnimationTrackByTarget("hero", 3, 0, nullptr), database.getAnimationTrack(0));
+    EXPECT_EQ(database.findAnimationTrackByTarget("hero", 9, 0, nullptr), database.getAnimationTrack(1));
+    EXPECT_FALSE(database.findAnimationTrackByTarget("hero", 6, 0, nullptr));
+    EXPECT_EQ(database.findAnimationTrackByTarget("hero", 7, 0, nullptr), database.getAnimationTrack(2));
+    EXPECT_FALSE(database.findAnimationTrackByTarget("hero", 7, 1, nullptr));
+    EXPECT_EQ(database.findAnimationTrackByTarget("skin", 114, 0, "diffuseColor"), database.getAnimationTrack(4));
+    EXPECT_FALSE(database.findAnimationTrackByTarget("skin", 114, 0, "DIFFUSECOLOR"));
     EXPECT_EQ(database.findAnimationTrackByNames("skin", 114, "DIFFUSECOLOR"), database.getAnimationTrack(4));
     const TResRef<SChannel> spin = database.getAnimationTrack(2).get(SAnimation::channels)[0];
-    EXPECT_EQ(database.findAnimationTrack(spin), database.getAnimationTrack(2));
-    EXPECT_FALSE(database.findAnimationTrack(TResRef<SChannel>()));
+    EXPECT_EQ(database.findAnimationTrackByTarget(spin), database.getAnimationTrack(2));
+    EXPECT_FALSE(database.findAnimationTrackByTarget(TResRef<SChannel>()));
 
     // The values the database stores for targets.
     const auto floatAt = [](const void* value, int index) {
@@ -139,7 +139,7 @@ TEST_F(CColladaDatabaseTest, AnimationRecordsAreFoundByNameIndexTargetAndValue) 
     };
     const auto restValue = [&database](const char* name, int32_t kind, uint8_t component, const char* second) {
         const void* value = &database; // overwritten either way
-        const bool found = database.findRestValue(name, kind, component, second, value);
+        const bool found = database.findAnimationTarget(name, kind, component, second, value);
         EXPECT_EQ(found, value != nullptr);
         return value;
     };
@@ -153,7 +153,7 @@ TEST_F(CColladaDatabaseTest, AnimationRecordsAreFoundByNameIndexTargetAndValue) 
     EXPECT_EQ(restValue("box-morph", 18, 1, nullptr), nullptr);
     EXPECT_EQ(floatAt(restValue("skin", 114, 0, "diffuseColor"), 2), 0.25f);
     const void* spinValue = nullptr;
-    ASSERT_TRUE(database.findRestValue(spin, spinValue));
+    ASSERT_TRUE(database.findAnimationTarget(spin, spinValue));
     EXPECT_EQ(floatAt(spinValue, 3), 1.0f); // the rotation's w
     EXPECT_EQ(restValue("hero", 40, 0, nullptr), nullptr);
     EXPECT_EQ(restValue("nobody", 114, 0, "x"), nullptr);
