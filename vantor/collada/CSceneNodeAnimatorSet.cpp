@@ -145,12 +145,15 @@ const SKeyBufferTable* CSceneNodeAnimatorSet::fetchKeyBuffers(float timeMs) {
 
 void CSceneNodeAnimatorSet::sampleChannels(float timeMs, const CAnimationTreeCookie& cookie,
                                            const SBlendingBufferSlot* record) {
+    if (m_animationSet == nullptr || m_currentLibrary < 0 ||
+        static_cast<uint32_t>(m_currentLibrary) >= m_animationSet->getLibraryCount()) {
+        return;
+    }
     const SKeyBufferTable* keyBuffers = fetchKeyBuffers(timeMs);
     const CAnimationChannelOverride* channelOverride = record == nullptr ? cookie.getOverride().get() : nullptr;
-    const bool sharedKeys = m_animationSet->getLibraryCount() > 0 &&
-                            m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary))
-                                    .getAnimationData()
-                                    .get(SAnimationData::sharedKeys) != 0;
+    const bool sharedKeys = m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary))
+                                .getAnimationData()
+                                .get(SAnimationData::sharedKeys) != 0;
     bool interpolate = getSamplingMode() != kStep;
     SKeyCache cache;
     cache.enabled = sharedKeys ? 1 : 0;
