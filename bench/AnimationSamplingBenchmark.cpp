@@ -194,8 +194,7 @@ void GlmLoop(benchmark::State& state) {
                 return static_cast<int>(std::clamp<std::ptrdiff_t>(next - times.begin() - 1, 0, kKeys - 2));
             };
             const auto fraction = [&](int k) {
-                return std::clamp((time - static_cast<float>(times[k])) /
-                                      static_cast<float>(times[k + 1] - times[k]),
+                return std::clamp((time - static_cast<float>(times[k])) / static_cast<float>(times[k + 1] - times[k]),
                                   0.0f, 1.0f);
             };
             const std::size_t base = static_cast<std::size_t>(j) * kKeys;
@@ -253,7 +252,8 @@ void MutexLockUnlock(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(AnimatorSetIntoRecord, float, tools::EKeyStorage::Float)->Name("BM_AnimationSampling_AnimatorSetFloat");
+BENCHMARK_CAPTURE(AnimatorSetIntoRecord, float, tools::EKeyStorage::Float)
+    ->Name("BM_AnimationSampling_AnimatorSetFloat");
 BENCHMARK_CAPTURE(AnimatorSetIntoRecord, s16, tools::EKeyStorage::Short)->Name("BM_AnimationSampling_AnimatorSetS16");
 BENCHMARK_CAPTURE(AnimatorSetIntoRecord, s8, tools::EKeyStorage::Char)->Name("BM_AnimationSampling_AnimatorSetS8");
 BENCHMARK(GlmLoop)->Name("BM_AnimationSampling_GlmLoop");

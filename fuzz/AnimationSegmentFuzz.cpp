@@ -41,8 +41,8 @@ struct SSegmentFuzzTracks {
         tools::SAnimationDescription animation = tools::AnimationOfEveryTrack(4, false);
         animation.streamedSegments = true;
         bytes = tools::WriteAnimationDatabase(animation);
-        const Ptr<vantor::io::IReadFile> memory = vantor::io::createMemoryReadFile(
-            bytes.data(), static_cast<int32_t>(bytes.size()), "segments.bdae", false);
+        const Ptr<vantor::io::IReadFile> memory =
+            vantor::io::createMemoryReadFile(bytes.data(), static_cast<int32_t>(bytes.size()), "segments.bdae", false);
         file = new collada::CResFile("segments.bdae", memory.get(), true);
         device->getResFileManager()->postLoadProcess(*file, memory.get());
     }

@@ -191,12 +191,11 @@ bool CAnimationStreamingManager::loadSegment(const CColladaDatabase& library, in
 void CAnimationStreamingManager::registerBlock(CAnimationBlock* block) {
     const BlockRangeId id = rangeIdOfBlock(*block);
     const int32_t start = block->getSegmentStart();
-    const auto position = std::lower_bound(m_blocks.begin(), m_blocks.end(), block,
-                                           [&id, start](const CAnimationBlock* other, const CAnimationBlock*) {
-                                               const BlockRangeId otherId = rangeIdOfBlock(*other);
-                                               return otherId < id ||
-                                                      (otherId == id && other->getSegmentStart() < start);
-                                           });
+    const auto position = std::lower_bound(
+        m_blocks.begin(), m_blocks.end(), block, [&id, start](const CAnimationBlock* other, const CAnimationBlock*) {
+            const BlockRangeId otherId = rangeIdOfBlock(*other);
+            return otherId < id || (otherId == id && other->getSegmentStart() < start);
+        });
     m_blocks.insert(position, block);
     if (block->m_referenceCount.fetch_add(1, std::memory_order_acq_rel) + 1 == 2 && block->m_next == nullptr) {
         prefetch(block);
@@ -283,8 +282,8 @@ void CAnimationStreamingManager::ReleaseSegment(CAnimationBlock* block) {
 
 void CAnimationStreamingManager::acquireBlock(const SBlockKey& key, CAnimationBlockHolder& holder) {
     CAnimationBlock* current = holder.get();
-    const TResRef<SAnimationClip> range = key.range ? key.range : (key.library != nullptr ? wholeRangeOf(*key.library)
-                                                                                             : TResRef<SAnimationClip>());
+    const TResRef<SAnimationClip> range =
+        key.range ? key.range : (key.library != nullptr ? wholeRangeOf(*key.library) : TResRef<SAnimationClip>());
     const bool sameRange = current != nullptr && key.library != nullptr &&
                            current->getFile() == key.library->getFile() && current->getRange() == range;
     if (sameRange && (current->covers(key.timeMs) || isOutsideRange(range, key.timeMs))) {

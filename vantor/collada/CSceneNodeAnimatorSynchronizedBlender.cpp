@@ -208,9 +208,9 @@ void CSceneNodeAnimatorSynchronizedBlender::advanceWithMaskedOverride(float elap
                 if (routine.routine == nullptr || routine.parameter == 0) {
                     return;
                 }
-                cookie->getAnimationSet()->getTrack(channel)->getDeltaMasked(steps.getValueAddress(channel, perSet * j),
-                                                                  static_cast<int>(perSet), routine.parameter,
-                                                                  records.getValueAddress(channel, j));
+                cookie->getAnimationSet()->getTrack(channel)->getDeltaMasked(
+                    steps.getValueAddress(channel, perSet * j), static_cast<int>(perSet), routine.parameter,
+                    records.getValueAddress(channel, j));
             });
         }
         ++j;

@@ -54,8 +54,7 @@ private:
     // Set j's time at a phase of its own range.
     static float getTimeAtPhase(const CSceneNodeAnimatorSet& set, float phase);
     // Advances the master; the override's masked channels receive each set's change into `records`.
-    void advanceWithMaskedOverride(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie,
-                                   IBlendingBuffer& records);
+    void advanceWithMaskedOverride(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie, IBlendingBuffer& records);
 
     // Declared so that the default destructor releases them in the reverse order.
     CAnimationBlender m_blender;

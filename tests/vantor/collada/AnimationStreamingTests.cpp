@@ -217,14 +217,15 @@ TEST(CStreamedAnimationSegment, RecordBytesAreCheckedAgainstTheirBlock) {
     // One relocation word naming the distance field at record byte 12 (data byte 8), which names data byte 12.
     const std::vector<Case> cases = {
         {"whole", Record({12, 1, 4, 4, 0x11223344}), 1, nullptr},
-        {"relocation outside", Record({40, 1, 4, 4, 0x11223344}), 1, "a relocation word names a field outside its data"},
+        {"relocation outside", Record({40, 1, 4, 4, 0x11223344}), 1,
+         "a relocation word names a field outside its data"},
         {"target outside", Record({12, 1, 4, 64, 0x11223344}), 1, "a relocated field points outside its data"},
         {"buffer outside", Record({1, 4, 64, 0x11223344}), 0, "a key buffer runs outside its data"},
         {"too many entries", Record({9, 4, 4, 0x11223344}), 0, "its key-buffer entries run past its data"},
     };
     for (const Case& c : cases) {
-        const Ptr<vantor::io::IReadFile> file(new vantor::io::CMemoryReadFile(
-            c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.name, nullptr));
+        const Ptr<vantor::io::IReadFile> file(
+            new vantor::io::CMemoryReadFile(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.name, nullptr));
         const char* fault = nullptr;
         const uint32_t size = static_cast<uint32_t>(c.bytes.size()) - 4 * c.relocations;
         const auto segment = CStreamedAnimationSegment::load(*file, 0, c.relocations, size, noTracks, fault);

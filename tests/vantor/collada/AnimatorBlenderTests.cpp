@@ -17,10 +17,10 @@
 namespace {
 
 using namespace vantor::collada;
-using vantor::Ptr;
-using vantor::core::vector3df;
 using tests::ConstantPosition;
 using tests::PositionXTrack;
+using vantor::Ptr;
+using vantor::core::vector3df;
 
 void ExpectNear(const vector3df& actual, const vector3df& expected) {
     EXPECT_NEAR(actual.X, expected.X, 1e-4f);
@@ -142,9 +142,10 @@ TEST_F(AnimatorSetTest, SamplingModesAndSharedKeys) {
         float time;
         float x;
     };
-    for (const Case& c : {Case{ISceneNodeAnimator::kInterpolate, 450, 45}, Case{ISceneNodeAnimator::kStep, 480, 40},
-                          Case{ISceneNodeAnimator::kSnapToKeys, 480, 50}, Case{ISceneNodeAnimator::kSnapToKeys, 420, 40},
-                          Case{ISceneNodeAnimator::kSnapToKeys, 450, 45}}) {
+    for (const Case& c :
+         {Case{ISceneNodeAnimator::kInterpolate, 450, 45}, Case{ISceneNodeAnimator::kStep, 480, 40},
+          Case{ISceneNodeAnimator::kSnapToKeys, 480, 50}, Case{ISceneNodeAnimator::kSnapToKeys, 420, 40},
+          Case{ISceneNodeAnimator::kSnapToKeys, 450, 45}}) {
         animator->setSamplingMode(c.mode);
         EXPECT_FLOAT_EQ(XAt(*animator, c.time), c.x) << "mode " << c.mode << " at " << c.time;
     }
@@ -210,7 +211,8 @@ TEST_F(AnimatorSetTest, MaskedOverrideAcrossTheLoopEndGetsBothParts) {
     root->addAnimator(animator);
     const Ptr<CAnimationTreeCookie> cookie = animator->getTreeCookie();
     vector3df change(-1, -1, -1);
-    const Ptr<vantor::collada::detail::CAnimationFilter> covered(new vantor::collada::detail::CAnimationFilter(cookie.get(), vantor::collada::detail::CAnimationFilter::EIS_NONE));
+    const Ptr<vantor::collada::detail::CAnimationFilter> covered(new vantor::collada::detail::CAnimationFilter(
+        cookie.get(), vantor::collada::detail::CAnimationFilter::EIS_NONE));
     const Ptr<CAnimationChannelOverride> channelOverride(new CAnimationChannelOverride(covered, &change));
     // Every component takes the change.
     channelOverride->setRoutine(0, &KeepChange, 0x15);

@@ -75,15 +75,13 @@ protected:
         set->compile();
         return set;
     }
-    vantor::Ptr<vantor::collada::CSceneNodeAnimatorSet> SetAnimator(const vantor::Ptr<vantor::collada::CAnimationSet>& set,
-                                                                    int32_t library) {
+    vantor::Ptr<vantor::collada::CSceneNodeAnimatorSet>
+    SetAnimator(const vantor::Ptr<vantor::collada::CAnimationSet>& set, int32_t library) {
         vantor::Ptr<vantor::collada::CSceneNodeAnimatorSet> animator(new vantor::collada::CSceneNodeAnimatorSet(set));
         animator->setAnimation(library);
         return animator;
     }
-    vantor::core::vector3df Position(const char* name) const {
-        return root->getSceneNodeFromUID(name)->getPosition();
-    }
+    vantor::core::vector3df Position(const char* name) const { return root->getSceneNodeFromUID(name)->getPosition(); }
     void Place(const char* name, const vantor::core::vector3df& position) const {
         root->getSceneNodeFromUID(name)->setPosition(position);
     }

@@ -15,8 +15,8 @@
 namespace {
 
 using namespace vantor::collada;
-using vantor::Ptr;
 using tests::ConstantPosition;
+using vantor::Ptr;
 
 // "a" and "b" at x = 0 in the first library and x = 10 in the second; one animator set on each under a track
 // blender.
@@ -71,10 +71,10 @@ TEST_F(TrackBlenderTest, ChannelsMoveTowardsTheSecondChildByTheirTrackWeight) {
         float expectedA, expectedB;
     };
     for (const Case& c : {
-             Case{1, 0, 1, 1, 0, 0},        // the first child alone
-             Case{0, 0.5f, 1, 1, 5, 5},     // half-way, w0 ignored
+             Case{1, 0, 1, 1, 0, 0},         // the first child alone
+             Case{0, 0.5f, 1, 1, 5, 5},      // half-way, w0 ignored
              Case{1, 1, 0.25f, 1, 2.5f, 10}, // 0.75 / 0.25, and copied from the second child
-             Case{1, 1, 0, 0.5f, 0, 5},     // copied from the first child
+             Case{1, 1, 0, 0.5f, 0, 5},      // copied from the first child
          }) {
         Step(c.w0, c.w1, c.trackA, c.trackB);
         EXPECT_NEAR(Position("a").X, c.expectedA, 1e-4f) << c.w0 << " " << c.w1 << " " << c.trackA;
@@ -114,7 +114,8 @@ TEST_F(TrackBlenderTest, FailingChildAbortsWithTheEntryFilterBack) {
     root->addAnimator(failing);
     const Ptr<CAnimationTreeCookie> cookie = failing->getTreeCookie();
     cookie->rebuildLists();
-    const Ptr<vantor::collada::detail::CAnimationFilter> entry(new vantor::collada::detail::CAnimationFilter(cookie.get(), vantor::collada::detail::CAnimationFilter::EIS_ALL));
+    const Ptr<vantor::collada::detail::CAnimationFilter> entry(new vantor::collada::detail::CAnimationFilter(
+        cookie.get(), vantor::collada::detail::CAnimationFilter::EIS_ALL));
     cookie->setFilter(entry);
     vantor::collada::detail::CBlendingBuffer record(cookie, 1);
     EXPECT_TRUE(failing->applyAnimationValues(100.0f, cookie, {&record, 0}));
