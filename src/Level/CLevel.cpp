@@ -261,17 +261,6 @@ bool CLevel::IsPhysicsStepDue() const {
     return physics != nullptr && physics->HasWorld();
 }
 
-void CLevel::Update(int elapsedMs) {
-    m_levelTime += elapsedMs;
-    m_zoneManager.PreUpdate(elapsedMs);
-    m_zoneManager.Update(elapsedMs);
-    StorePreviousPositions();
-    CObjectPoolManager::Update(elapsedMs);
-    if (CScriptManager* scripts = CScriptManager::GetInstance()) {
-        scripts->Update(elapsedMs);
-    }
-}
-
 bool CLevel::KeepsObject(const CGameObject* object) const {
     if (object == m_player.get() || object == m_camera.get()) {
         return true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 // What the level asks of the application above it while it is built and torn down: the sprite sheets
 // that live as long as a level, the level's text tables and the device-motion setting of the player's
 // options. The application installs one host at start-up (SetLevelHost); without one these steps do
@@ -18,6 +21,21 @@ public:
     virtual void UnloadTutorialSprites() = 0;
     // The level's text tables and the in-game sprite sheets with the HUD's fonts.
     virtual void UnloadLevelResources() = 0;
+
+    // --- Start-up and restart ---------------------------------------------------------------------------
+    // The level's text tables: the texts of that name in the current language with the NPC barks, and the
+    // same as name tables; then the main table is selected again.
+    virtual void LoadLevelTextTables(const char* /*name*/) {}
+    // Loads a sprite sheet that lives as long as the level ("tutorial.bsprite").
+    virtual void LoadLevelSprite(const char* /*fileName*/) {}
+    // The checkpoint save of the running game.
+    virtual void SaveCheckpoint() {}
+    virtual void DeleteCheckpoint() {}
+    // The top game-play state gives way to a loading state for the level file. The change happens at the
+    // state stack's safe point after the frame's update, never under the caller's feet.
+    virtual void ReloadLevel(const std::string& /*levelFile*/) {}
+    // A respawn state over the game-play state puts the player back at the spawn point.
+    virtual void RespawnAt(int32_t /*spawnPointId*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -21,6 +21,15 @@ void CGameplayState::EndLevel() {
     m_level = nullptr;
 }
 
+int CGameplayState::Enter() {
+    CLevel* level = GetLevel();
+    if (level != nullptr && !m_started) {
+        m_started = true;
+        level->Init();
+    }
+    return 0;
+}
+
 void CGameplayState::Exit() {
     EndLevel();
 }

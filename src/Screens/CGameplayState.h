@@ -20,6 +20,8 @@ public:
     ~CGameplayState() override;
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
+    // The level starts (CLevel::Init) the first time the state is entered.
+    int Enter() override;
     void Exit() override;
     void Update() override;
     void Paint() override {}
@@ -31,5 +33,6 @@ private:
     void EndLevel();
 
     CLevel* m_level = nullptr;
+    bool m_started = false;
     uint32_t m_levelSerial = 0;
 };

@@ -7,6 +7,7 @@
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/ScrambledZipWriter.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
@@ -140,6 +141,27 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     ASSERT_TRUE(settings.Load());
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
+}
+
+TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = Run({"--level", "sample", "--frames", "200", "--virtual-time"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = {"[level] loading sample.lvc",
+                                            "[level] sample.lvc loaded: 7 records, 2 zones",
+                                            tools::kSampleLevelScriptLine, "GAME END"};
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t at = run.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << run.output;
+        from = at;
+    }
+    EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
+
+    // A level the bundle does not have ends the run at once, with a message and status 1.
+    const ProgramRun unknown = Run({"--level", "nowhere", "--frames", "200", "--virtual-time"});
+    EXPECT_EQ(unknown.status, 1) << unknown.output;
+    EXPECT_NE(unknown.output.find("no level named \"nowhere\""), std::string::npos) << unknown.output;
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {
