@@ -18,7 +18,10 @@
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
+#include "vantor/scene/CCameraSceneNode.h"
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -131,10 +134,19 @@ void CLevel::Init() {
             player->SetId(CGameObject::NewUniqueId());
         }
     }
-    // The player stands at the level's start.
-    if (m_player != nullptr) {
-        if (const CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
+    // The player stands at the level's start, in its zone, and the level camera looks out from there along
+    // the spawn point's heading until a player behaviour takes it over.
+    if (CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
+        if (m_player != nullptr) {
             m_player->SetPosition(start->GetPosition());
+        }
+        m_zoneManager.SetCurrentZone(start->GetZone());
+        if (m_levelCamera) {
+            const vantor::core::vector3df& position = start->GetPosition();
+            const float yaw = start->GetRotation().Y * std::numbers::pi_v<float> / 180.0f;
+            m_levelCamera->setPosition(position);
+            m_levelCamera->setTarget(position + vantor::core::vector3df(std::sin(yaw), 0.0f, std::cos(yaw)) * 100.0f);
+            m_levelCamera->updateAbsolutePosition();
         }
     }
     // 16. Without a default sky box the last one shows.

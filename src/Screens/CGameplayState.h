@@ -24,7 +24,9 @@ public:
     int Enter() override;
     void Exit() override;
     void Update() override;
-    void Paint() override {}
+    // Draws the level's world through the game's scene manager from the active camera; a level without a sky
+    // box to cover the screen gets a black background first.
+    void Paint() override;
 
     // The level the state plays while it still runs; null once it ended or was replaced.
     CLevel* GetLevel() const;

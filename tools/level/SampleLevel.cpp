@@ -56,23 +56,27 @@ std::string WriteSampleLevel() {
     properties.musicStream = "sample_music";
     properties.zFar = 500.0f;
 
+    // The start looks along +z at two pieces of scenery left and right of its line of sight, away from the
+    // origin where the bundle's sample scene stands.
     CTemplateSpawnpoint start;
-    start.base = SamplePlacement(200, 0.0f, 1.7f, -10.0f);
+    start.base = SamplePlacement(200, kSampleStartX, 0.0f, -10.0f);
     start.playerStart = true;
     start.initiallyEnabled = true;
 
     const CObjectLibraryWriter::STemplate scenery = SceneryTemplate();
-    const CComponentBase first = SamplePlacement(1000, 0.0f, 0.0f, 0.0f);
-    const CComponentBase second = SamplePlacement(1001, 4.0f, 0.0f, 0.0f);
-    const CComponentBase hidden = SamplePlacement(1002, -4.0f, 0.0f, 0.0f);
+    const CComponentBase left = SamplePlacement(1000, kSampleStartX - kSampleSceneryOffset, 0.0f, 0.0f);
+    const CComponentBase right = SamplePlacement(1001, kSampleStartX + kSampleSceneryOffset, 0.0f, 0.0f);
+    const CComponentBase beside = SamplePlacement(1002, kSampleStartX, 0.0f, 40.0f);
+    const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 0.0f, 5.0f);
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
     level.BeginZone(kZoneRecord, SampleZone(100, 1))
-        .AddObject(scenery, {&first})
+        .AddObject(scenery, {&left})
+        .AddObject(scenery, {&right})
         .Add(kSpawnPointRecord, start)
         .EndZone();
-    level.BeginZone(kZoneRecord, SampleZone(101, 1)).AddObject(scenery, {&second}).EndZone();
+    level.BeginZone(kZoneRecord, SampleZone(101, 1)).AddObject(scenery, {&beside}).EndZone();
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(scenery, {&hidden}).EndZone();
     return level.Build();
 }
