@@ -4,6 +4,7 @@
 #include "AI/CAIController.h"
 #include "Data/CDataStream.h"
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
@@ -19,6 +20,7 @@
 
 #include "bkf/DebugOutput.h"
 #include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneManager.h"
 
 #include <cmath>
 #include <numbers>
@@ -41,6 +43,12 @@ void RunLevelChunk(CScriptManager& scripts, const vantor::core::stringc& text, c
 
 bool CLevel::PostLoad(int step) {
     switch (step) {
+    case 4:
+        // The weapon and grenade types a match announces come with the multiplayer game.
+        if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+            session->ResetOutgoingPacket();
+        }
+        break;
     case 6:
         m_zoomTimeLeft = -1;
         m_requestedFov = kDefaultFov;
@@ -66,6 +74,12 @@ bool CLevel::PostLoad(int step) {
         break;
     case 12:
         CreatePlayers(1);
+        break;
+    case 14:
+        // The scene takes its time from its own clock once.
+        if (vantor::scene::CSceneManager* scene = GetSceneManager()) {
+            scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+        }
         break;
     case 16:
         if (m_aiController != nullptr) {
