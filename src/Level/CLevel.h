@@ -173,6 +173,10 @@ public:
     // has passed, a drop goes back to its pool 30001 ms after it was dropped.
     void UpdatePowerUpRespawns();
     void UpdateDroppedObjects();
+    // Deletes the object once the frame's object passes are over: a hook may delete the object that runs it,
+    // or one a later pass would reach. Deleting it twice is harmless.
+    void DeleteObjectAfterUpdate(CGameObject* object);
+    size_t GetPendingDeletionCount() const { return m_pendingDeletions.size(); }
     // Opens the pause screen over the level (the pause screen comes with the front end).
     virtual void OpenPauseMenu() {}
 
@@ -422,6 +426,7 @@ private:
     void CreateLevelCamera();
     void StartLevelScript();
     void UpdateCameraZoom(int elapsedMs);
+    void DeletePendingObjects();
 
     static float s_currentFov;
     static float s_lodScale;
@@ -433,6 +438,7 @@ private:
     bool m_loadFailed = false;
     int m_zoneContentEnd = -1;
     vantor::Ptr<vantor::scene::CCameraSceneNode> m_levelCamera;
+    vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraBeforeLevel;
     std::vector<SSkyBox> m_skyBoxes;
     int32_t m_defaultSkyBox = -1;
     int32_t m_currentSkyBox = -1;
@@ -453,6 +459,7 @@ private:
     int32_t m_slowMotionTimer = 0;
     bool m_interfaceForcedInCutscenes = false;
     std::string m_colorGradingTexture;
+    std::vector<CGameObject*> m_pendingDeletions;
 
     // Members are listed so that those the teardown leaves to the end go in the right order: the
     // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the

@@ -16,6 +16,7 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,7 @@ void CLevel::Update(int elapsedMs) {
     // 16. - 17.
     m_zoneManager.PreUpdate(elapsedMs);
     m_zoneManager.Update(elapsedMs);
+    DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
     // 21.
@@ -156,5 +158,21 @@ void CLevel::UpdateDroppedObjects() {
             m_droppedObjects.erase(m_droppedObjects.begin() + static_cast<std::ptrdiff_t>(i));
             object->ReturnToPool();
         }
+    }
+}
+
+void CLevel::DeleteObjectAfterUpdate(CGameObject* object) {
+    if (object != nullptr &&
+        std::find(m_pendingDeletions.begin(), m_pendingDeletions.end(), object) == m_pendingDeletions.end()) {
+        m_pendingDeletions.push_back(object);
+    }
+}
+
+void CLevel::DeletePendingObjects() {
+    // A destructor may ask for more deletions: they are taken in the same round.
+    while (!m_pendingDeletions.empty()) {
+        CGameObject* object = m_pendingDeletions.back();
+        m_pendingDeletions.pop_back();
+        delete object;
     }
 }

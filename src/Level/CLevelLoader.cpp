@@ -11,6 +11,7 @@
 #include "Level/CTemplateOccluder.h"
 #include "Level/CTemplatePortal.h"
 #include "Level/CTemplateSkyBox.h"
+#include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
@@ -200,6 +201,9 @@ void CLevel::CreateLevelCamera() {
         root->addChild(m_levelCamera);
     }
     if (scene != nullptr) {
+        if (!m_cameraBeforeLevel) {
+            m_cameraBeforeLevel = scene->getActiveCamera();
+        }
         scene->setActiveCamera(m_levelCamera);
     }
 }
@@ -307,12 +311,15 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         return;
     }
     case kRecordSpawnPoint: {
-        auto spawnPoint = std::make_unique<CSpawnPointObject>();
-        spawnPoint->Load(stream);
         if (m_currentZone == nullptr) {
+            // Read without effect: no script runs and the level's start stays as it was.
+            CTemplateSpawnpoint dropped;
+            dropped.Load(stream);
             DropZoneRecord(type);
             return;
         }
+        auto spawnPoint = std::make_unique<CSpawnPointObject>();
+        spawnPoint->Load(stream);
         m_currentZone->AddSpawnPoint(spawnPoint.release());
         return;
     }

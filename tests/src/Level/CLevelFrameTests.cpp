@@ -7,6 +7,7 @@
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
+#include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Render/CVeskSceneManager.h"
@@ -22,6 +23,19 @@
 namespace {
 
 constexpr int32_t kDropTemplate = 5000;
+
+int s_selfDeletingHookRuns = 0;
+
+// A hook that deletes its own object while the zone's pass runs it, and still uses its object afterwards.
+class SelfDeletingHook : public IComponent {
+public:
+    explicit SelfDeletingHook(CGameObject* owner) : IComponent(owner) {}
+    int32_t GetTypeId() const override { return 250; }
+    void Update(int /*elapsedMs*/) override {
+        GetLevel()->DeleteObjectAfterUpdate(GetOwner());
+        s_selfDeletingHookRuns += GetOwner()->GetId() == 300 ? 1 : 0;
+    }
+};
 
 class CLevelFrameTest : public ::testing::Test {
 protected:
@@ -64,7 +78,8 @@ TEST_F(CLevelFrameTest, TheSkipButtonHidesAfterMoreThanFiveSecondsShown) {
     EXPECT_TRUE(skip.visible);
 }
 
-TEST_F(CLevelFrameTest, ADropGoesAfter30001MillisecondsNotBefore) {
+// Loads a level of one zone (id 10) holding an object of the drop template with id 300; the object.
+CGameObject* LoadOneObject(tests::NullDriverDevice& device, CLevel& level) {
     CTemplateZone zone;
     zone.base.id = 10;
     zone.levelSplit.splitMask = 1;
@@ -73,13 +88,33 @@ TEST_F(CLevelFrameTest, ADropGoesAfter30001MillisecondsNotBefore) {
     drop.Add(CComponentBase{}, false);
     CComponentBase placement;
     placement.id = 300;
-    device->files->files["drop.lvc"] =
+    device.files->files["drop.lvc"] =
         CLevelContainerWriter().BeginZone(62, zone).AddObject(drop, {&placement}).EndZone().Build();
-    ASSERT_GE(level->BeginLoad("drop.lvc"), 0);
-    while (level->LoadStep(false)) {
+    if (level.BeginLoad("drop.lvc") < 0) {
+        return nullptr;
     }
-    level->GetZoneManager()->GetZones().front()->ApplyPendingObjects();
-    CGameObject* object = level->GetZoneManager()->FindObject(300);
+    while (level.LoadStep(false)) {
+    }
+    level.GetZoneManager()->GetZones().front()->ApplyPendingObjects();
+    return level.GetZoneManager()->FindObject(300);
+}
+
+TEST_F(CLevelFrameTest, AnObjectAHookDeletesGoesOnceThePassesAreOver) {
+    CGameObject* object = LoadOneObject(*device, *level);
+    ASSERT_NE(object, nullptr);
+    object->SetActive(true);
+    object->AddComponent(new SelfDeletingHook(object));
+    level->GetZoneManager()->GetZones().front()->AddActiveRef();
+    s_selfDeletingHookRuns = 0;
+    level->Update(16);
+    EXPECT_EQ(s_selfDeletingHookRuns, 1);
+    EXPECT_EQ(level->GetPendingDeletionCount(), 0u);
+    EXPECT_EQ(level->GetZoneManager()->FindObject(300), nullptr);
+    EXPECT_TRUE(level->GetZoneManager()->GetZones().front()->GetObjects().empty());
+}
+
+TEST_F(CLevelFrameTest, ADropGoesAfter30001MillisecondsNotBefore) {
+    CGameObject* object = LoadOneObject(*device, *level);
     ASSERT_NE(object, nullptr);
     object->SetActive(true);
 

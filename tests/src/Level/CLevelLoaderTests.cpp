@@ -299,7 +299,12 @@ TEST_F(CLevelLoaderTest, DamagedFilesFailTheLoadAndStrayRecordsAreDropped) {
     Load(cases[5].bytes);
     ASSERT_NE(level->GetLevelProperties(), nullptr);
     EXPECT_EQ(std::string(level->GetLevelProperties()->musicStream.c_str()), "a");
+    delete level;
+    // The stray spawn point neither joins a zone nor claims the level's start.
+    Load(cases[6].bytes);
     EXPECT_EQ(level->FindSpawnPoint(50), nullptr);
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), -1);
+    EXPECT_FALSE(CLevel::IsStartSpawnChosen());
 }
 
 TEST_F(CLevelLoaderTest, AFileCutAtAnyByteFailsWithoutReadingPastIt) {
