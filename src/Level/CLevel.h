@@ -425,6 +425,7 @@ private:
     void DropZoneRecord(int32_t type);
     void CreateLevelCamera();
     void StartLevelScript();
+    void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void DeletePendingObjects();
 

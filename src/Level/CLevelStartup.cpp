@@ -3,6 +3,7 @@
 
 #include "AI/CAIController.h"
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
@@ -19,8 +20,11 @@
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
+#include "vantor/CDevice.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <cmath>
 #include <numbers>
@@ -168,6 +172,8 @@ void CLevel::Init() {
         m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
     }
     m_currentSkyBox = m_defaultSkyBox;
+    // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
+    SetLevelShaderParameters();
     // 21. Colour grading from the level properties.
     m_colorGradingTexture =
         m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
@@ -177,6 +183,26 @@ void CLevel::Init() {
         m_fogController->Reset();
     }
     m_interfaceForcedInCutscenes = false;
+}
+
+void CLevel::SetLevelShaderParameters() const {
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    vantor::video::CGlobalMaterialParameterManager* globals =
+        driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr;
+    if (globals == nullptr) {
+        return;
+    }
+    constexpr uint16_t kNone = vantor::video::CGlobalMaterialParameterManager::kNoId;
+    if (const uint16_t bias = globals->getParameterID("TexLodBias"); bias != kNone && m_levelProperties != nullptr) {
+        globals->setParameterFloat(bias, 0, m_levelProperties->textureLodBias);
+    }
+    if (const uint16_t viewport = globals->getParameterID("ViewportSizeInv");
+        viewport != kNone && ScreenWidth > 0 && ScreenHeight > 0) {
+        globals->setParameterVector2(viewport, 0,
+                                     vantor::core::vector2d<float>(1.0f / static_cast<float>(ScreenWidth),
+                                                                   1.0f / static_cast<float>(ScreenHeight)));
+    }
 }
 
 void CLevel::RestartLevel(bool continueFromCheckpoint) {
