@@ -67,7 +67,8 @@ bool ZoneProjectOnMesh(const CNavMesh& mesh, const vector3df& point, vector3df& 
 
 bool CZone::OwnsObject(const CGameObject& object) {
     const CLevel* level = GetLevel();
-    return object.GetOwningPool() == nullptr && !object.IsPlayer() && (level == nullptr || !level->KeepsObject(&object));
+    return object.GetOwningPool() == nullptr && !object.IsPlayer() &&
+           (level == nullptr || !level->KeepsObject(&object));
 }
 
 CZone::CZone() {

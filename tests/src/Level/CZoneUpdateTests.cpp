@@ -138,6 +138,30 @@ TEST_F(ZoneUpdateTest, InactiveObjectsInZonesAreNotUpdated) {
     EXPECT_EQ(log, (Log{"3.update16"}));
 }
 
+TEST_F(ZoneUpdateTest, AnObjectThatChangesItsPassRunsInTheNewPassAtOnce) {
+    zone.AddActiveRef();
+    CGameObject* object = AddObject(1, 4, nullptr);
+    object->SetZone(&zone);
+    zone.PreUpdate(0);
+    log.clear();
+    zone.Update(16, 2);
+    EXPECT_TRUE(log.empty()) << "no object of the zone runs in pass 2";
+
+    // Between two pre-updates, and while the zone sleeps and wakes again.
+    object->SetUpdatePass(2);
+    zone.Update(16, 2);
+    EXPECT_EQ(log, (Log{"1.update16"}));
+    zone.ReleaseActiveRef();
+    zone.PreUpdate(0);
+    object->SetUpdatePass(8);
+    zone.AddActiveRef();
+    log.clear();
+    zone.PreUpdate(0);
+    zone.Update(16, 8);
+    zone.Update(16, 2);
+    EXPECT_EQ(log, (Log{"1.message24", "1.pre", "1.update16"}));
+}
+
 TEST_F(ZoneUpdateTest, TheNearestActiveLightIsTheFirstOfEquallyNearOnes) {
     CGameObject* far = AddObject(1, 4, nullptr);
     CGameObject* nearA = AddObject(2, 4, nullptr);
