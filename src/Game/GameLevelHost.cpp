@@ -8,7 +8,28 @@
 #include "Screens/CGameSettings.h"
 #include "Screens/CGameplayState.h"
 #include "Screens/CLoadingState.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Screens/CMissionFailedState.h"
 #include "Screens/CRespawnState.h"
+#include "Screens/CStateStack.h"
+
+#include <memory>
+
+namespace {
+
+// Pushes the state on the game's stack; a full stack takes none, and the state goes again.
+void PushLevelHostState(std::unique_ptr<gxGameState> state) {
+    CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return;
+    }
+    CStateStack& stack = game->GetStateStack();
+    if (stack.GetTopIndex() + 1 < CStateStack::kCapacity) {
+        stack.PushState(state.release());
+    }
+}
+
+} // namespace
 
 void GameLevelHost::LoadLevelSprites() {
     LoadHudSpritesAll();
@@ -39,6 +60,24 @@ void GameLevelHost::UnloadLevelResources() {
     UnloadHudSprites();
 }
 
+bool GameLevelHost::IsTopStateOfKind(int32_t kind) const {
+    CGame* game = GetGameIfCreated();
+    const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
+    return top != nullptr && top->IsType(kind);
+}
+
+void GameLevelHost::PushMissionCompleteState() {
+    PushLevelHostState(std::make_unique<CMissionCompleteState>(""));
+}
+
+void GameLevelHost::PushMissionFailedState() {
+    PushLevelHostState(std::make_unique<CMissionFailedState>());
+}
+
+bool GameLevelHost::SaveLevelCheckpoint() {
+    CGame* game = GetGameIfCreated();
+    return game != nullptr && game->Save(nullptr, 0);
+
 void GameLevelHost::LoadLevelTextTables(const char* name) {
     CGame* game = GetGameIfCreated();
     if (game == nullptr || name == nullptr) {
@@ -58,12 +97,6 @@ void GameLevelHost::LoadLevelTextTables(const char* name) {
 void GameLevelHost::LoadLevelSprite(const char* fileName) {
     if (CSpriteManager* sprites = CSpriteManager::Get()) {
         sprites->LoadSprite(fileName, 0, 0, 0, 0);
-    }
-}
-
-void GameLevelHost::SaveCheckpoint() {
-    if (CGame* game = GetGameIfCreated()) {
-        game->SaveCheckpoint();
     }
 }
 

@@ -261,7 +261,7 @@ void CLevel::SkipToNextCheckpoint() {
     }
     m_respawnSpawnPoint = next->GetId();
     if (ILevelHost* host = GetLevelHost()) {
-        host->SaveCheckpoint();
+        host->SaveLevelCheckpoint();
     }
     RestartLevel(true);
     if (CSoundManager* sound = CSoundManager::Get()) {

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// What the level asks of the application above it while it is built and torn down: the sprite sheets
-// that live as long as a level, the level's text tables and the device-motion setting of the player's
-// options. The application installs one host at start-up (SetLevelHost); without one these steps do
-// nothing.
+// What the level asks of the application above it while it is built, played, restarted and torn down: the
+// sprite sheets that live as long as a level, the level's text tables, the device-motion setting of the
+// player's options, the checkpoint save, the screens that end a mission and the states a restart asks for.
+// The application installs one host at start-up (SetLevelHost); without one these steps do nothing.
 class ILevelHost {
 public:
     virtual ~ILevelHost() = default;
@@ -22,14 +22,21 @@ public:
     // The level's text tables and the in-game sprite sheets with the HUD's fonts.
     virtual void UnloadLevelResources() = 0;
 
+    // The game's state stack: whether its top state is of that kind (2: the level being played).
+    virtual bool IsTopStateOfKind(int32_t kind) const = 0;
+    // Pushes the mission-complete state (with an empty text) or the mission-failed state over the level.
+    virtual void PushMissionCompleteState() = 0;
+    virtual void PushMissionFailedState() = 0;
+    // Saves the level checkpoint ("../Documents/a9.dat"); false when it was not written.
+    virtual bool SaveLevelCheckpoint() = 0;
+
     // --- Start-up and restart ---------------------------------------------------------------------------
     // The level's text tables: the texts of that name in the current language with the NPC barks, and the
     // same as name tables; then the main table is selected again.
     virtual void LoadLevelTextTables(const char* /*name*/) {}
     // Loads a sprite sheet that lives as long as the level ("tutorial.bsprite").
     virtual void LoadLevelSprite(const char* /*fileName*/) {}
-    // The checkpoint save of the running game.
-    virtual void SaveCheckpoint() {}
+    // Deletes the checkpoint save of the running game.
     virtual void DeleteCheckpoint() {}
     // The top game-play state gives way to a loading state for the level file. The change happens at the
     // state stack's safe point after the frame's update, never under the caller's feet.

@@ -33,6 +33,10 @@ public:
     void ApplyDeviceMotionSetting() override {}
     void UnloadTutorialSprites() override {}
     void UnloadLevelResources() override {}
+    bool IsTopStateOfKind(int32_t /*kind*/) const override { return false; }
+    void PushMissionCompleteState() override {}
+    void PushMissionFailedState() override {}
+    bool SaveLevelCheckpoint() override { return true; }
     void DeleteCheckpoint() override { calls.emplace_back("delete checkpoint"); }
     void ReloadLevel(const std::string& levelFile) override { calls.push_back("reload " + levelFile); }
     void RespawnAt(int32_t spawnPointId) override { calls.push_back("respawn " + std::to_string(spawnPointId)); }
