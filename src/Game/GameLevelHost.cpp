@@ -77,6 +77,7 @@ void GameLevelHost::PushMissionFailedState() {
 bool GameLevelHost::SaveLevelCheckpoint() {
     CGame* game = GetGameIfCreated();
     return game != nullptr && game->Save(nullptr, 0);
+}
 
 void GameLevelHost::LoadLevelTextTables(const char* name) {
     CGame* game = GetGameIfCreated();
