@@ -654,9 +654,9 @@ TEST_F(CGameObjectManagerTest, RepeatedTypeIdsAndTemplatesFreeWhatTheyReplace) {
 }
 
 TEST_F(CGameObjectManagerTest, ATemplateThatCannotBeReadWholeIsDroppedWholeAndRefusesItsLevelRecords) {
-    // Type 12 has no declared record here, so nothing after it in template 95 can be found.
+    // Type 5 has no declared record here, so nothing after it in template 95 can be found.
     CObjectLibraryWriter writer;
-    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(12, true).Add(CComponentWaypoint{}, true).list = {3};
+    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(5, true).Add(CComponentWaypoint{}, true).list = {3};
     writer.AddTemplate(96).Add(Base(2), true).Add(CComponentWaypoint{}, true);
     const auto library = Load(writer.Build());
     EXPECT_TRUE(library->IsLoaded());
