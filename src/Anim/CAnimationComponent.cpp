@@ -30,9 +30,9 @@ namespace {
 // A tree index with bit 31 set names a blend node.
 constexpr uint32_t kAnimationNodeIndexBit = 0x80000000u;
 // The bits PlayClip clears before it sets the play flags.
-constexpr uint32_t kAnimationPlayClearedFlags =
-    CAnimationComponent::kRootMotionMask | CAnimationComponent::kFlagStaticPose | CAnimationComponent::kFlagPaused |
-    CAnimationComponent::kFlagEndReached;
+constexpr uint32_t kAnimationPlayClearedFlags = CAnimationComponent::kRootMotionMask |
+                                                CAnimationComponent::kFlagStaticPose |
+                                                CAnimationComponent::kFlagPaused | CAnimationComponent::kFlagEndReached;
 
 // The clip table of library 0 of the set; empty without one.
 vantor::collada::TResTableRef<SAnimationClip> AnimationClipTableOf(const CAnimationSet* animationSet) {
