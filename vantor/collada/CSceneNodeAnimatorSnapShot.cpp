@@ -8,7 +8,7 @@
 namespace vantor::collada {
 
 CSceneNodeAnimatorSnapShot::CSceneNodeAnimatorSnapShot(const Ptr<CAnimationSet>& animationSet)
-    : m_animationSet(animationSet) {}
+    : CSceneNodeAnimatorSet(animationSet) {}
 
 CSceneNodeAnimatorSnapShot::~CSceneNodeAnimatorSnapShot() {
     m_snapShotBuffer.reset();
@@ -17,20 +17,16 @@ CSceneNodeAnimatorSnapShot::~CSceneNodeAnimatorSnapShot() {
 }
 
 void CSceneNodeAnimatorSnapShot::bindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) {
+    CSceneNodeAnimatorSet::bindTargets(root, cookie);
     m_boundCookie = cookie;
     if (m_sourceAnimator != nullptr) {
         m_sourceAnimator->bindTargets(root, cookie);
     }
 }
 
-void CSceneNodeAnimatorSnapShot::unbindTargets(scene::ISceneNode* /*root*/,
-                                               const Ptr<CAnimationTreeCookie>& /*cookie*/) {
+void CSceneNodeAnimatorSnapShot::unbindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) {
+    CSceneNodeAnimatorSet::unbindTargets(root, cookie);
     m_boundCookie = nullptr;
-}
-
-void CSceneNodeAnimatorSnapShot::animate(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) {
-    cookie->rebuildLists();
-    applyAnimationValues(elapsedMs, cookie);
 }
 
 void CSceneNodeAnimatorSnapShot::EnsureTrackBlendingBuffer() {
@@ -49,10 +45,10 @@ void CSceneNodeAnimatorSnapShot::takeSnapShot() {
         return;
     }
     const CAnimationTreeCookie& cookie = *m_boundCookie;
-    for (uint32_t channel = 0; channel < m_animationSet->getChannelCount(); ++channel) {
+    for (uint32_t channel = 0; channel < getAnimationSet()->getChannelCount(); ++channel) {
         if (void* target = cookie.getTarget(channel)) {
-            m_animationSet->getTrack(channel)->getTargetValue(target, cookie.getApplicatorInfo(channel),
-                                                              m_snapShotBuffer->getValueAddress(channel, 0));
+            getAnimationSet()->getTrack(channel)->getTargetValue(target, cookie.getApplicatorInfo(channel),
+                                                                 m_snapShotBuffer->getValueAddress(channel, 0));
         }
     }
 }
@@ -64,7 +60,7 @@ void CSceneNodeAnimatorSnapShot::releaseSnapShot() {
 const detail::CHeapBlendingBuffer* CSceneNodeAnimatorSnapShot::poseFor(const CAnimationTreeCookie& cookie) const {
     const detail::CHeapBlendingBuffer* pose = m_snapShotBuffer.get();
     if (pose == nullptr || pose->getCookie()->getAnimationSet() != cookie.getAnimationSet() ||
-        cookie.getAnimationSet() != m_animationSet || pose->getRecordSize() != cookie.getTotalValueSize()) {
+        cookie.getAnimationSet() != getAnimationSet() || pose->getRecordSize() != cookie.getTotalValueSize()) {
         return nullptr;
     }
     return pose;

@@ -2,7 +2,7 @@
 
 #include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CAnimationTreeCookie.h"
-#include "vantor/collada/ISceneNodeAnimator.h"
+#include "vantor/collada/CSceneNodeAnimatorSet.h"
 #include "vantor/collada/detail/CHeapBlendingBuffer.h"
 
 #include <cstdint>
@@ -10,29 +10,26 @@
 
 namespace vantor::collada {
 
-// An animator that holds one frozen pose: one value for every channel of its tree cookie, in a buffer of one
+// An animator set that holds one frozen pose: one value for every channel of its tree cookie, in a buffer of one
 // record. The pose is either captured from the targets themselves (takeSnapShot reads the bound nodes, cameras
 // and so on back) or evaluated each frame from a source animator; it is then written onto the targets, or copied
 // into a blender's record, for as long as the snapshot is played. The buffer lives on the general heap (it is
 // kept from frame to frame) and starts zeroed, so channels whose targets cannot be read back hold zeros.
-class CSceneNodeAnimatorSnapShot : public ISceneNodeAnimator {
+class CSceneNodeAnimatorSnapShot : public CSceneNodeAnimatorSet {
 public:
     explicit CSceneNodeAnimatorSnapShot(const Ptr<CAnimationSet>& animationSet);
     ~CSceneNodeAnimatorSnapShot() override;
 
-    const Ptr<CAnimationSet>& getAnimationSet() const override { return m_animationSet; }
     // Keeps the cookie as the bound cookie, then binds the source animator with the same arguments.
     void bindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) override;
     // Releases the bound cookie.
     void unbindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) override;
-    void animate(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) override;
     // Refreshes the pose from the source, then copies it into the record; true (and nothing copied) when the
     // source produced no values or there is no pose of the cookie's layout.
     bool applyAnimationValues(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie,
                               const SBlendingBufferSlot& record) override;
     // Refreshes the pose from the source, then writes it onto the targets.
     void applyAnimationValues(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) override;
-    void computeTargetValue(uint32_t /*channel*/, float /*timeMs*/, void* /*out*/) override {}
 
     // The animator evaluated into the pose at every evaluation (null: the pose stays as captured).
     virtual void setSourceAnimator(const Ptr<ISceneNodeAnimator>& source) { m_sourceAnimator = source; }
@@ -58,7 +55,6 @@ private:
     // source; true when the source produced no values.
     bool refresh(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie);
 
-    Ptr<CAnimationSet> m_animationSet;
     std::unique_ptr<detail::CHeapBlendingBuffer> m_snapShotBuffer;
     Ptr<CAnimationTreeCookie> m_boundCookie;
     Ptr<ISceneNodeAnimator> m_sourceAnimator;
