@@ -203,6 +203,21 @@ TEST_F(AnimationComponentTest, ALoopingClipWrapsAndItsEventsAreReportedAcrossThe
     EXPECT_EQ(listener->events.back(), "middle");
 }
 
+TEST_F(AnimationComponentTest, PlayingBackwardsReportsTheEventsTheClipPositionSweeps) {
+    CAnimationComponent& animation =
+        Animated({{"rewind", 0, 1000}}, Data(true), {{20, {"first"}}, {900, {"back"}}, {980, {"last"}}});
+    animation.SetSpeed(-1.0f);
+    animation.SeekLayer(0, 50, false);
+    animation.Update(100);
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"back"}));
+    // From position 50 back past the start to 950: the wrap reports (start, 50), then (950, end).
+    listener->events.clear();
+    animation.SeekLayer(0, 950, false);
+    animation.Update(100);
+    EXPECT_EQ(animation.GetTime(0), 50);
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"first", "last"}));
+}
+
 TEST_F(AnimationComponentTest, EmptyAndPausedLayersAreReportedAsTheirRulesSay) {
     CAnimationComponent& empty = Animated({{"none", 0, 0}});
     listener->ends.clear();
