@@ -17,12 +17,25 @@
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
+#include "Objects/Records/RegisterComponentRecords.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/SampleComponentRecords.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
+
+// The lowest component type id without a declared record.
+int32_t FirstUndeclaredTypeId() {
+    int32_t typeId = 0;
+    const auto classes = GetComponentRecordClasses();
+    while (std::any_of(classes.begin(), classes.end(),
+                       [typeId](const SComponentRecordClass& recordClass) { return recordClass.typeId == typeId; })) {
+        ++typeId;
+    }
+    return typeId;
+}
 
 CObjectLibraryWriter SampleLibrary() {
     CObjectLibraryWriter writer;
@@ -65,8 +78,8 @@ CObjectLibraryWriter SampleLibrary() {
     CComponentSkin_Config skin;
     skin.SkinList.resize(1);
     writer.AddTemplate(4, "console").Add(CComponentInteractive{}, true).Add(interactive, false).Add(skin, true);
-    // A record the game does not declare yet: the template is dropped and its level records refused.
-    writer.AddTemplate(5, "fogged").Add(base, true).AddEmpty(5, true).Add(waypoint, true);
+    // A record the game does not declare: the template is dropped and its level records refused.
+    writer.AddTemplate(5, "undeclared").Add(base, true).AddEmpty(FirstUndeclaredTypeId(), true).Add(waypoint, true);
     return writer;
 }
 
