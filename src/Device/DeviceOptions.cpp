@@ -354,7 +354,8 @@ void DeviceOptions::ApplySetting(const char* name, const char* value) {
         if (vantor::collada::CAnimationStreamingManager* streaming =
                 device != nullptr ? device->getAnimationStreamingManager() : nullptr) {
             // Megabytes, truncated to whole bytes; setting the budget trims the cache to it.
-            streaming->setMaximumCacheSize(static_cast<uint32_t>(std::max(animationStreamingCacheSize, 0.0f) * 1024.0f * 1024.0f));
+            const float bytes = std::max(animationStreamingCacheSize, 0.0f) * 1024.0f * 1024.0f;
+            streaming->setMaximumCacheSize(static_cast<uint32_t>(bytes));
         }
     } else if (settingName == "Use physics thread") {
         if (void (*setThreaded)(bool) = s_physicsThreadSwitch.load(std::memory_order_acquire)) {

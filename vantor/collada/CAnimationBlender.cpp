@@ -91,7 +91,7 @@ int32_t CAnimationBlender::computeSingleWeight(float elapsedMs, const Ptr<CAnima
 }
 
 void CAnimationBlender::blendChannel(uint32_t channel, const uint8_t* source, const float* weights, int32_t count,
-                                    uint8_t* destination, const CAnimationTreeCookie& cookie) const {
+                                     uint8_t* destination, const CAnimationTreeCookie& cookie) const {
     const CAnimationTrackEx* track = cookie.getAnimationSet()->getTrack(channel);
     if (m_additive != 0) {
         track->blendAdditive(source, weights, count, destination);
@@ -101,7 +101,8 @@ void CAnimationBlender::blendChannel(uint32_t channel, const uint8_t* source, co
 }
 
 void CAnimationBlender::blendChannels(const IBlendingBuffer& source, const float* weights,
-                                     const SBlendingBufferSlot& destination, const CAnimationTreeCookie& cookie) const {
+                                      const SBlendingBufferSlot& destination,
+                                      const CAnimationTreeCookie& cookie) const {
     const auto count = static_cast<int32_t>(source.getRecordCount());
     forEachActiveChannel(cookie, [&](uint32_t channel) {
         blendChannel(channel, source.getValueAddress(channel, 0), weights, count,
@@ -110,7 +111,7 @@ void CAnimationBlender::blendChannels(const IBlendingBuffer& source, const float
 }
 
 void CAnimationBlender::blendAndApplyChannel(uint32_t channel, const uint8_t* source, const float* weights,
-                                            int32_t count, const CAnimationTreeCookie& cookie) const {
+                                             int32_t count, const CAnimationTreeCookie& cookie) const {
     const CAnimationTrackEx* track = cookie.getAnimationSet()->getTrack(channel);
     void* target = cookie.getTarget(channel);
     const animation_track::CApplicatorInfo* info = cookie.getApplicatorInfo(channel);
@@ -128,7 +129,7 @@ void CAnimationBlender::blendAndApplyChannel(uint32_t channel, const uint8_t* so
 }
 
 void CAnimationBlender::blendAndApplyChannels(const IBlendingBuffer& source, const float* weights,
-                                             const CAnimationTreeCookie& cookie) const {
+                                              const CAnimationTreeCookie& cookie) const {
     const auto count = static_cast<int32_t>(source.getRecordCount());
     forEachActiveChannel(cookie, [&](uint32_t channel) {
         blendAndApplyChannel(channel, source.getValueAddress(channel, 0), weights, count, cookie);

@@ -19,7 +19,8 @@ namespace vantor::collada {
 class CAnimationBlender {
 public:
     // The message of a blender whose weights are all 0.
-    static constexpr const char* kAllWeightsNullMessage = "[VANTOR] - Animation Blender - All blending weigths all null";
+    static constexpr const char* kAllWeightsNullMessage =
+        "[VANTOR] - Animation Blender - All blending weigths all null";
 
     // Appends a child (null allowed) with weight 0; answers its index.
     uint32_t addChild(const Ptr<ISceneNodeAnimator>& child);

@@ -6,7 +6,7 @@ namespace vantor::collada {
 
 CAnimationBlock::CAnimationBlock(const CColladaDatabase& library, const TResRef<SAnimationClip>& range,
                                  int32_t segmentIndex, SAnimationSegmentData* data)
-    : m_library(library), m_range(range), m_segmentIndex(segmentIndex), m_data(data) {
+    : m_library(new CColladaDatabase(library)), m_range(range), m_segmentIndex(segmentIndex), m_data(data) {
     const TResTableRef<SAnimationSegment> segments =
         library.getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);
     const TResRef<SAnimationSegment> segment = segments[segmentIndex];

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 
 namespace vantor::collada {
@@ -21,6 +22,32 @@ namespace vantor::collada {
 namespace {
 
 std::atomic<CAnimationStreamingManager*> s_streamingManagerInstance{nullptr};
+
+// Database handles of blocks destroyed by this thread under the manager's lock, let go once it is released:
+// dropping a handle takes the file cache's lock, and the cache calls purgeFile under that lock.
+thread_local std::vector<std::unique_ptr<CColladaDatabase>> t_releasedLibraries;
+thread_local int32_t t_streamingLockDepth = 0;
+
+// The manager's recursive lock; the outermost release on a thread lets go of the handles set aside meanwhile.
+class CStreamingLock {
+public:
+    explicit CStreamingLock(std::recursive_mutex& mutex) : m_mutex(mutex) {
+        m_mutex.lock();
+        ++t_streamingLockDepth;
+    }
+    ~CStreamingLock() {
+        std::vector<std::unique_ptr<CColladaDatabase>> released;
+        if (--t_streamingLockDepth == 0) {
+            released.swap(t_releasedLibraries);
+        }
+        m_mutex.unlock();
+    }
+    CStreamingLock(const CStreamingLock&) = delete;
+    CStreamingLock& operator=(const CStreamingLock&) = delete;
+
+private:
+    std::recursive_mutex& m_mutex;
+};
 
 // Blocks are ordered by library-file presence, then range, then segment time, so that the blocks of one range
 // lie together in time order.
@@ -62,7 +89,7 @@ CAnimationStreamingManager::CAnimationStreamingManager() {
 CAnimationStreamingManager::~CAnimationStreamingManager() {
     CAnimationStreamingManager* self = this;
     s_streamingManagerInstance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     for (const SSegmentCacheEntry& entry : m_cache) {
         entry.data->drop();
     }
@@ -75,18 +102,18 @@ CAnimationStreamingManager* CAnimationStreamingManager::getInstance() {
 }
 
 void CAnimationStreamingManager::setMaximumCacheSize(uint32_t bytes) {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     m_maximumCacheSize = bytes;
     trimCache();
 }
 
 uint32_t CAnimationStreamingManager::getCacheEntryCount() const {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     return static_cast<uint32_t>(m_cache.size());
 }
 
 uint32_t CAnimationStreamingManager::getBlockCount() const {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     return static_cast<uint32_t>(m_blocks.size());
 }
 
@@ -100,7 +127,7 @@ CAnimationBlock* CAnimationStreamingManager::getBlock(const SBlockKey& key) {
         resolved.range = wholeRangeOf(*key.library);
     }
     const BlockRangeId id = rangeIdOf(true, resolved.range);
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     const auto found = std::lower_bound(m_blocks.begin(), m_blocks.end(), resolved.timeMs,
                                         [&id](const CAnimationBlock* block, int32_t timeMs) {
                                             const BlockRangeId blockId = rangeIdOfBlock(*block);
@@ -164,12 +191,11 @@ bool CAnimationStreamingManager::loadSegment(const CColladaDatabase& library, in
 void CAnimationStreamingManager::registerBlock(CAnimationBlock* block) {
     const BlockRangeId id = rangeIdOfBlock(*block);
     const int32_t start = block->getSegmentStart();
-    const auto position = std::lower_bound(m_blocks.begin(), m_blocks.end(), block,
-                                           [&id, start](const CAnimationBlock* other, const CAnimationBlock*) {
-                                               const BlockRangeId otherId = rangeIdOfBlock(*other);
-                                               return otherId < id ||
-                                                      (otherId == id && other->getSegmentStart() < start);
-                                           });
+    const auto position = std::lower_bound(
+        m_blocks.begin(), m_blocks.end(), block, [&id, start](const CAnimationBlock* other, const CAnimationBlock*) {
+            const BlockRangeId otherId = rangeIdOfBlock(*other);
+            return otherId < id || (otherId == id && other->getSegmentStart() < start);
+        });
     m_blocks.insert(position, block);
     if (block->m_referenceCount.fetch_add(1, std::memory_order_acq_rel) + 1 == 2 && block->m_next == nullptr) {
         prefetch(block);
@@ -207,6 +233,7 @@ void CAnimationStreamingManager::destroyBlock(CAnimationBlock* block) {
         previous->m_next = nullptr;
     }
     block->m_data->drop();
+    t_releasedLibraries.push_back(std::move(block->m_library));
     delete block;
 }
 
@@ -233,14 +260,14 @@ void CAnimationStreamingManager::prefetch(CAnimationBlock* block) {
 }
 
 void CAnimationStreamingManager::grabBlock(CAnimationBlock* block) {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     if (block->m_referenceCount.fetch_add(1, std::memory_order_acq_rel) + 1 == 2 && block->m_next == nullptr) {
         prefetch(block);
     }
 }
 
 void CAnimationStreamingManager::ReleaseSegment(CAnimationBlock* block) {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     if (block->m_referenceCount.fetch_sub(1, std::memory_order_acq_rel) - 1 != 1) {
         return;
     }
@@ -255,14 +282,14 @@ void CAnimationStreamingManager::ReleaseSegment(CAnimationBlock* block) {
 
 void CAnimationStreamingManager::acquireBlock(const SBlockKey& key, CAnimationBlockHolder& holder) {
     CAnimationBlock* current = holder.get();
-    const TResRef<SAnimationClip> range = key.range ? key.range : (key.library != nullptr ? wholeRangeOf(*key.library)
-                                                                                             : TResRef<SAnimationClip>());
+    const TResRef<SAnimationClip> range =
+        key.range ? key.range : (key.library != nullptr ? wholeRangeOf(*key.library) : TResRef<SAnimationClip>());
     const bool sameRange = current != nullptr && key.library != nullptr &&
                            current->getFile() == key.library->getFile() && current->getRange() == range;
     if (sameRange && (current->covers(key.timeMs) || isOutsideRange(range, key.timeMs))) {
         return;
     }
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     if (sameRange) {
         // Walk the prefetch links first: the block a player needs next is usually one of them.
         CAnimationBlock* walker = current;
@@ -309,12 +336,12 @@ void CAnimationStreamingManager::evictToBudget() {
 }
 
 void CAnimationStreamingManager::trimCache() {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     evictToBudget();
 }
 
 void CAnimationStreamingManager::purgeFile(const CResFile* file) {
-    const std::lock_guard<std::recursive_mutex> hold(m_lock);
+    const CStreamingLock hold(m_lock);
     std::erase_if(m_cache, [this, file](const SSegmentCacheEntry& entry) {
         if (entry.file != file) {
             return false;

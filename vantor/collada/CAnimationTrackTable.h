@@ -13,9 +13,9 @@ namespace vantor::collada {
 
 // The animation tracks of one loaded database as the key code reads them, resolved once when the file is:
 // one STrackRecord per stored track record, in order, with the class that serves it, the key buffers
-// of the segments whose data lies in the file, and the data holder of every segment (SAnimationSegmentData). Every track is checked here, against its class and against
-// each of those key buffers, so that evaluation reads keys without checks; a track that fails keeps no
-// class (logged) and is skipped like a track of an unknown type.
+// of the segments whose data lies in the file, and the data holder of every segment (SAnimationSegmentData). Every
+// track is checked here, against its class and against each of those key buffers, so that evaluation reads keys without
+// checks; a track that fails keeps no class (logged) and is skipped like a track of an unknown type.
 class CAnimationTrackTable {
 public:
     CAnimationTrackTable() = default;

@@ -49,7 +49,8 @@ bool CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<
             continue;
         }
         // A weighted slot without a child has no values to give.
-        if (children[i] == nullptr || children[i]->applyAnimationValues(elapsedMs, cookie, SBlendingBufferSlot{&records, next++})) {
+        if (children[i] == nullptr ||
+            children[i]->applyAnimationValues(elapsedMs, cookie, SBlendingBufferSlot{&records, next++})) {
             return true;
         }
     }
@@ -70,7 +71,8 @@ void CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<
             continue;
         }
         // A weighted slot without a child has no values to give.
-        if (children[i] == nullptr || children[i]->applyAnimationValues(elapsedMs, cookie, SBlendingBufferSlot{&records, next++})) {
+        if (children[i] == nullptr ||
+            children[i]->applyAnimationValues(elapsedMs, cookie, SBlendingBufferSlot{&records, next++})) {
             return;
         }
     }

@@ -84,8 +84,8 @@ void CSceneNodeAnimatorSet::setAnimation(int32_t library) {
     m_baseBinding = library * static_cast<int32_t>(channelCount);
     m_currentLibrary = library;
     const Ptr<scene::ITimelineController>& controller = getTimelineController();
-    const bool known = m_animationSet != nullptr && library >= 0 &&
-                       static_cast<uint32_t>(library) < m_animationSet->getLibraryCount();
+    const bool known =
+        m_animationSet != nullptr && library >= 0 && static_cast<uint32_t>(library) < m_animationSet->getLibraryCount();
     if (!known) {
         // A library the set does not have plays nothing over an empty range.
         m_storedAsDifference = 0;
@@ -145,12 +145,15 @@ const SKeyBufferTable* CSceneNodeAnimatorSet::fetchKeyBuffers(float timeMs) {
 
 void CSceneNodeAnimatorSet::sampleChannels(float timeMs, const CAnimationTreeCookie& cookie,
                                            const SBlendingBufferSlot* record) {
+    if (m_animationSet == nullptr || m_currentLibrary < 0 ||
+        static_cast<uint32_t>(m_currentLibrary) >= m_animationSet->getLibraryCount()) {
+        return;
+    }
     const SKeyBufferTable* keyBuffers = fetchKeyBuffers(timeMs);
     const CAnimationChannelOverride* channelOverride = record == nullptr ? cookie.getOverride().get() : nullptr;
-    const bool sharedKeys = m_animationSet->getLibraryCount() > 0 &&
-                            m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary))
-                                    .getAnimationData()
-                                    .get(SAnimationData::sharedKeys) != 0;
+    const bool sharedKeys = m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary))
+                                .getAnimationData()
+                                .get(SAnimationData::sharedKeys) != 0;
     bool interpolate = getSamplingMode() != kStep;
     SKeyCache cache;
     cache.enabled = sharedKeys ? 1 : 0;
@@ -336,8 +339,8 @@ void CSceneNodeAnimatorSet::applyMaskedOverride(float elapsedMs, const Ptr<CAnim
         uint8_t* out = record != nullptr ? record->buffer->getValueAddress(channel, record->record) : change;
         handler->getDeltaMasked(steps.getValueAddress(channel, 0), static_cast<int>(count), routine.parameter, out);
         if (record == nullptr) {
-            routine.routine(handler, cookie->getTarget(channel), cookie->getApplicatorInfo(channel),
-                            routine.parameter, change, channelOverride.getSharedData());
+            routine.routine(handler, cookie->getTarget(channel), cookie->getApplicatorInfo(channel), routine.parameter,
+                            change, channelOverride.getSharedData());
         }
     });
     installCookieFilter(*cookie, savedFilter);
@@ -417,7 +420,8 @@ void CSceneNodeAnimatorSet::computeTargetValue(uint32_t channel, float timeMs, v
         static_cast<uint32_t>(m_currentLibrary) >= m_animationSet->getLibraryCount()) {
         return;
     }
-    const CAnimationSet::SBinding& binding = m_animationSet->getBinding(static_cast<uint32_t>(m_currentLibrary), channel);
+    const CAnimationSet::SBinding& binding =
+        m_animationSet->getBinding(static_cast<uint32_t>(m_currentLibrary), channel);
     if (const void* rest = binding.getRestValue()) {
         std::memcpy(out, rest, static_cast<std::size_t>(m_animationSet->getTrack(channel)->getValueSize()));
         return;
@@ -427,8 +431,9 @@ void CSceneNodeAnimatorSet::computeTargetValue(uint32_t channel, float timeMs, v
     if (keyBuffers == nullptr || track->trackClass == nullptr) {
         return;
     }
-    const bool sharedKeys =
-        m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary)).getAnimationData().get(SAnimationData::sharedKeys) != 0;
+    const bool sharedKeys = m_animationSet->getLibrary(static_cast<uint32_t>(m_currentLibrary))
+                                .getAnimationData()
+                                .get(SAnimationData::sharedKeys) != 0;
     const STrackContext context{track, keyBuffers, nullptr};
     track->trackClass->getValueHinted(context, timeMs, out, sharedKeys ? m_keyHints[0] : m_keyHints[channel],
                                       getSamplingMode() != kStep);

@@ -44,6 +44,12 @@ public:
     virtual void applyAnimationValuesAt(float fromMs, float toMs, const Ptr<CAnimationTreeCookie>& cookie,
                                         const SBlendingBufferSlot& record);
 
+    // Writes the values of the cookie's active channels at the time into the record without moving the time
+    // (as differences when additive sampling asks); the synchronized blender places its sets this way.
+    void sampleValuesAt(float timeMs, const Ptr<CAnimationTreeCookie>& cookie, const SBlendingBufferSlot& record) {
+        sampleIntoRecord(timeMs, cookie, record);
+    }
+
     int32_t getCurrentLibrary() const { return m_currentLibrary; }
     // With additive sampling, values written into a record are the change since the reference time (values
     // stored as differences are written as they are).

@@ -13,8 +13,8 @@ namespace vantor::collada {
 // The three masks live between bindTargets and unbindTargets.
 class CSceneNodeAnimatorTrackBlender : public CSceneNodeAnimatorBlender {
 public:
-    static constexpr const char* kCannotEvaluateMessage =
-        "A CSceneNodeAnimatorTrackBlender can't be evaluated. See CSceneNodeAnimatorTrackBlender::applyAnimationValues(...)";
+    static constexpr const char* kCannotEvaluateMessage = "A CSceneNodeAnimatorTrackBlender can't be evaluated. See "
+                                                          "CSceneNodeAnimatorTrackBlender::applyAnimationValues(...)";
 
     CSceneNodeAnimatorTrackBlender() = default;
     ~CSceneNodeAnimatorTrackBlender() override;
