@@ -2,6 +2,7 @@
 // targets or copied into a blender's record, in a zeroed buffer of the bound cookie's layout.
 #include "vantor/collada/CSceneNodeAnimatorSnapShot.h"
 
+#include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/detail/CHeapBlendingBuffer.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -176,6 +177,14 @@ TEST_F(SnapShotTest, ABindingToACookieOfAnotherLayoutMakesTheBufferAgain) {
     EXPECT_EQ(hero->getPosition(), core::vector3df(1, 2, 3));
     snapShot->unbindTargets(root.get(), cookie);
     EXPECT_EQ(snapShot->getBoundCookie(), nullptr);
+}
+
+TEST_F(SnapShotTest, TheFactoryMakesSnapShotsOfKindOne) {
+    CColladaFactory factory;
+    const Ptr<ISceneNodeAnimator> made = factory.createAnimator(set->getLibrary(0), set, CColladaFactory::EAK_SNAPSHOT);
+    const auto* snapShot = dynamic_cast<CSceneNodeAnimatorSnapShot*>(made.get());
+    ASSERT_NE(snapShot, nullptr);
+    EXPECT_EQ(snapShot->getAnimationSet(), set);
 }
 
 } // namespace
