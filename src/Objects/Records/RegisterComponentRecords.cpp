@@ -10,6 +10,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
+#include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
@@ -172,6 +173,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
+    RecordClass<CComponentAnimated>(),
     RecordClass<CComponentBase>(),
     RecordClass<CComponentBigSpiderAi>(),
     RecordClass<CComponentBigSpiderAi_Config>(),
