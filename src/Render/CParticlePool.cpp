@@ -3,6 +3,7 @@
 #include "vantor/memory/VantorAlloc.h"
 #include "vantor/scene/ISceneNode.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 
@@ -12,14 +13,14 @@ constexpr int32_t kParticlesPerBlock[CParticlePool::kClassCount] = {256, 128, 64
 constexpr int32_t kNormalBlocks[CParticlePool::kClassCount] = {4, 32, 32, 128, 128};
 constexpr int32_t kReducedBlocks[CParticlePool::kClassCount] = {2, 16, 24, 64, 64};
 
-// The class of the smallest blocks that hold more than the requested number; class 0 past its size.
+// The class of the smallest blocks that hold more than the requested number (class 4 holds 16 = 2^4, each
+// class below twice as many); class 0 past its size.
 int StartClassFor(int32_t requested) {
-    for (int sizeClass = CParticlePool::kClassCount - 1; sizeClass > 0; --sizeClass) {
-        if (kParticlesPerBlock[sizeClass] > requested) {
-            return sizeClass;
-        }
+    if (requested < 16) {
+        return CParticlePool::kClassCount - 1;
     }
-    return 0;
+    const int log2 = std::bit_width(static_cast<uint32_t>(requested)) - 1;
+    return std::max(0, 7 - log2);
 }
 
 } // namespace
@@ -30,6 +31,10 @@ CParticlePool::CParticlePool(bool reduced) {
         SSizeClass& sizeClass = m_classes[i];
         sizeClass.blockCount = reduced ? kReducedBlocks[i] : kNormalBlocks[i];
         sizeClass.particlesPerBlock = kParticlesPerBlock[i];
+        sizeClass.blockShift = std::countr_zero(static_cast<uint32_t>(kParticlesPerBlock[i]));
+        for (int32_t block = 0; block < sizeClass.blockCount; ++block) {
+            sizeClass.present[block / 64] |= uint64_t{1} << (block % 64);
+        }
         sizeClass.firstRecord = firstRecord;
         const int32_t records = sizeClass.blockCount * sizeClass.particlesPerBlock;
         sizeClass.records = static_cast<lumet::SParticle*>(
@@ -46,17 +51,13 @@ CParticlePool::~CParticlePool() {
 }
 
 lumet::SParticle* CParticlePool::TakeLowestFreeBlock(SSizeClass& sizeClass) {
-    for (int word = 0; word * 64 < sizeClass.blockCount; ++word) {
-        const uint64_t freeBits = ~sizeClass.used[word];
-        if (freeBits == 0) {
-            continue;
+    for (int word = 0; word < kMaxBlocksPerClass / 64; ++word) {
+        const uint64_t freeBits = sizeClass.present[word] & ~sizeClass.used[word];
+        if (freeBits != 0) {
+            const int bit = std::countr_zero(freeBits);
+            sizeClass.used[word] |= uint64_t{1} << bit;
+            return sizeClass.records + (static_cast<ptrdiff_t>(word * 64 + bit) << sizeClass.blockShift);
         }
-        const int block = word * 64 + std::countr_zero(freeBits);
-        if (block >= sizeClass.blockCount) {
-            return nullptr;
-        }
-        sizeClass.used[word] |= uint64_t{1} << (block % 64);
-        return sizeClass.records + static_cast<ptrdiff_t>(block) * sizeClass.particlesPerBlock;
     }
     return nullptr;
 }
@@ -96,7 +97,7 @@ void CParticlePool::Free(const lumet::SParticle* record) {
         return;
     }
     SSizeClass& sizeClass = m_classes[found - m_classes];
-    const auto block = static_cast<int>((record - sizeClass.records) / sizeClass.particlesPerBlock);
+    const auto block = static_cast<int>((record - sizeClass.records) >> sizeClass.blockShift);
     sizeClass.used[block / 64] &= ~(uint64_t{1} << (block % 64));
 }
 

@@ -44,8 +44,12 @@ private:
         lumet::SParticle* records = nullptr;
         int32_t blockCount = 0;
         int32_t particlesPerBlock = 0;
+        // log2 of particlesPerBlock: record index to block index.
+        int32_t blockShift = 0;
         // Bit j of word j / 64 is set while block j is handed out.
         uint64_t used[kMaxBlocksPerClass / 64] = {};
+        // The bits of the blocks that exist.
+        uint64_t present[kMaxBlocksPerClass / 64] = {};
         // Index of the class's first record among all records of the pool (for the side table).
         int32_t firstRecord = 0;
     };
