@@ -39,6 +39,7 @@ CParticlePool::CParticlePool(bool reduced) {
         const int32_t records = sizeClass.blockCount * sizeClass.particlesPerBlock;
         sizeClass.records = static_cast<lumet::SParticle*>(
             VantorAlloc(static_cast<size_t>(records) * sizeof(lumet::SParticle), vantor::memory::EMH_DEFAULT));
+        sizeClass.byteSize = static_cast<uintptr_t>(records) * sizeof(lumet::SParticle);
         firstRecord += records;
     }
     m_meshNodes.resize(static_cast<size_t>(firstRecord));
@@ -82,9 +83,10 @@ lumet::SParticle* CParticlePool::Allocate(int32_t requested, int32_t& granted) {
 }
 
 const CParticlePool::SSizeClass* CParticlePool::ClassOf(const lumet::SParticle* record) const {
+    // One unsigned comparison per class: an address below the array wraps to a large offset.
+    const auto address = reinterpret_cast<uintptr_t>(record);
     for (const SSizeClass& sizeClass : m_classes) {
-        const lumet::SParticle* end = sizeClass.records + sizeClass.blockCount * sizeClass.particlesPerBlock;
-        if (sizeClass.records != nullptr && record >= sizeClass.records && record < end) {
+        if (address - reinterpret_cast<uintptr_t>(sizeClass.records) < sizeClass.byteSize) {
             return &sizeClass;
         }
     }

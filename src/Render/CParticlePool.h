@@ -52,6 +52,8 @@ private:
         uint64_t present[kMaxBlocksPerClass / 64] = {};
         // Index of the class's first record among all records of the pool (for the side table).
         int32_t firstRecord = 0;
+        // Bytes of the class's array.
+        uintptr_t byteSize = 0;
     };
 
     lumet::SParticle* TakeLowestFreeBlock(SSizeClass& sizeClass);

@@ -105,6 +105,8 @@ TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
     hugeCount[11] = '\x7F';
     std::string longName = kOneEffect;
     longName[12] = '\x40';
+    std::string maximalName = kOneEffect;
+    maximalName.replace(12, 4, "\xFF\xFF\xFF\xFF");
     std::string offsetPastBlock = kOneEffect;
     offsetPastBlock[18] = '\x04';
     std::string blockPastEnd = kOneEffect;
@@ -119,6 +121,7 @@ TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
         {"a newer version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kNewestVersion + 1)},
         {"a count the file cannot hold", hugeCount},
         {"a name longer than the file", longName},
+        {"name length 0xFFFFFFFF", maximalName},
         {"an offset past the block", offsetPastBlock},
         {"a block longer than the file", blockPastEnd},
         {"a block of 2 GiB or more", negativeBlock},
