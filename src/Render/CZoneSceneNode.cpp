@@ -1,0 +1,11 @@
+#include "Render/CZoneSceneNode.h"
+
+#include <vector>
+
+void CZoneSceneNode::DestroyBatchGroup(BatchGroup& group) {
+    group.batchNode = nullptr;
+    group.set.Reset();
+    // Swapped with empty vectors so that their storage goes too (assigning {} keeps the capacity).
+    std::vector<BatchObjInfo>().swap(group.infos);
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>>().swap(group.nodes);
+}
