@@ -39,8 +39,8 @@ void PatchEffectLibrarySeedWord(std::string& bytes, size_t at, uint32_t value) {
 bool WriteEffectLibrarySeeds(const std::filesystem::path& folder) {
     std::vector<fuzzseeds::SeedFile> seeds;
     const lumet::SEffectRecord effect = EffectLibrarySeedEffect();
-    for (const uint32_t version : {0x20006u, 0x20009u, 0x2000Au, 0x2000Cu, 0x2000Du, 0x2000Fu, 0x20010u, 0x20012u,
-                                   0x20013u, 0x20014u}) {
+    for (const uint32_t version :
+         {0x20006u, 0x20009u, 0x2000Au, 0x2000Cu, 0x2000Du, 0x2000Fu, 0x20010u, 0x20012u, 0x20013u, 0x20014u}) {
         for (const bool dictionary : {true, false}) {
             tools::CEffectsLibraryWriter writer(version, dictionary);
             writer.AddEffect(effect);

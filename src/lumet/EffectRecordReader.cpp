@@ -198,8 +198,8 @@ bool ReadEmitterDefinition(CDataStream& stream, uint32_t version, SEmitterDefini
     CEmitterFieldReader reader(stream, owner);
     VisitEmitterDefinition(reader, definition, version);
     if (reader.Failed()) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "lumet: emitter \"%s\" unreadable (%s)\n",
-                                  definition.name.c_str(), reader.GetFailure());
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "lumet: emitter \"%s\" unreadable (%s)\n", definition.name.c_str(),
+                                  reader.GetFailure());
         return false;
     }
     return true;

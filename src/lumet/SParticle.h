@@ -24,8 +24,8 @@ struct SParticle {
     uint8_t colour[4];      // red, green, blue, alpha
     uint8_t startColour[4]; // red, green, blue, alpha
     vantor::core::vector3df startVelocity;
-    float spinAngle;  // radians
-    float spinSpeed;  // radians per second
+    float spinAngle;     // radians
+    float spinSpeed;     // radians per second
     float orbitSpeed[3]; // x, y, z; a speed w turns the particle by w * 0.001 degrees per second
     float size[2];       // width, height
     float startSize[2];

@@ -36,8 +36,8 @@ public:
     void UnsignedByte(uint8_t value) { m_stream.WriteUByte(value); }
     void TechniqueIndex(int32_t value) { m_stream.WriteInt(value); }
     void Colour(const uint8_t (&rgba)[4]) {
-        m_stream.WriteInt(static_cast<int32_t>(uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 |
-                                               uint32_t{rgba[1]} << 8 | rgba[2]));
+        m_stream.WriteInt(
+            static_cast<int32_t>(uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2]));
     }
 
     void MaterialParameters(const std::vector<lumet::SMaterialParameter>& parameters, int32_t screenTextureMask) {
@@ -160,7 +160,8 @@ private:
             m_stream.WriteVector3(a.X, a.Y, a.Z);
             WritePercentWindow(force);
         } else if (const auto* orbit = dynamic_cast<const lumet::COrbitForce*>(&force)) {
-            for (const vantor::core::vector3df* v : {&orbit->GetCentre(), &orbit->GetMinSpeeds(), &orbit->GetMaxSpeeds()}) {
+            for (const vantor::core::vector3df* v :
+                 {&orbit->GetCentre(), &orbit->GetMinSpeeds(), &orbit->GetMaxSpeeds()}) {
                 m_stream.WriteVector3(v->X, v->Y, v->Z);
             }
             WritePercentWindow(force);

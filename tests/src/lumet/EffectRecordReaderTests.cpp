@@ -42,8 +42,8 @@ SEmitterDefinition RichEmitter(int shapeKind) {
     d.techniqueName = "additive";
     d.textureFile = "spark.tga";
     d.screenTextureMask = 0;
-    d.materialParameters = {{"DiffuseMap", 2, 0, "spark.tga", 0, 0.0f}, {"Glow", 0, 5, "", 0, 1.5f},
-                            {"Passes", 0, 1, "", 7, 0.0f}};
+    d.materialParameters = {
+        {"DiffuseMap", 2, 0, "spark.tga", 0, 0.0f}, {"Glow", 0, 5, "", 0, 1.5f}, {"Passes", 0, 1, "", 7, 0.0f}};
     d.shape = lumet::CreateEmitterShape(shapeKind);
     d.attachedSceneFile = "trail.bdae";
     d.worldSpace = true;
@@ -133,8 +133,7 @@ void ExpectReadAs(const SEmitterDefinition& read, const SEmitterDefinition& writ
     ASSERT_NE(read.shape, nullptr);
     EXPECT_EQ(read.shape->GetType(), written.shape->GetType());
     EXPECT_EQ(read.shape->GetCentre(), written.shape->GetCentre());
-    EXPECT_EQ(read.attachedSceneFile,
-              version >= lumet::kEffectsVersionAttachedScene ? written.attachedSceneFile : "");
+    EXPECT_EQ(read.attachedSceneFile, version >= lumet::kEffectsVersionAttachedScene ? written.attachedSceneFile : "");
     EXPECT_EQ(read.worldSpace, written.worldSpace);
     EXPECT_EQ(read.velocity, written.velocity);
     EXPECT_EQ(read.speedVariation, written.speedVariation);
@@ -220,10 +219,10 @@ TEST(EffectRecordReaderTest, TheOldestLayoutReadsFromHandMadeBytes) {
     for (const int value : {1, 2, 12, 3, 4, 5, 6, 7, 8, 9, 10}) {
         s.WriteInt(value); // speed variation, rates, durations, repeat delays, start delay, spreads
     }
-    s.WriteByte(1);           // interpolate emission
-    s.WriteByte(0);           // occlusion test
-    s.WriteByte(0xFE);        // render type -2
-    s.WriteInt(1);            // axis mode
+    s.WriteByte(1);    // interpolate emission
+    s.WriteByte(0);    // occlusion test
+    s.WriteByte(0xFE); // render type -2
+    s.WriteInt(1);     // axis mode
     for (const float value : {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}) {
         s.WriteFloat(value); // sizes and angles
     }
@@ -236,15 +235,15 @@ TEST(EffectRecordReaderTest, TheOldestLayoutReadsFromHandMadeBytes) {
     for (const float value : {0.0f, 1.0f, 1.0f, 0.0f, 0.5f, 0.5f}) {
         s.WriteFloat(value); // the one frame
     }
-    s.WriteByte(0);  // align to motion
-    s.WriteInt(2);   // rendering layer
-    s.WriteInt(0);   // particle mesh: empty inline string
-    s.WriteByte(0);  // no colour curve
-    s.WriteByte(1);  // size curve, one key
+    s.WriteByte(0); // align to motion
+    s.WriteInt(2);  // rendering layer
+    s.WriteInt(0);  // particle mesh: empty inline string
+    s.WriteByte(0); // no colour curve
+    s.WriteByte(1); // size curve, one key
     s.WriteInt(1);
     s.WriteVector3(0.5f, 3, 4);
-    s.WriteByte(0);  // no velocity curve
-    s.WriteInt(1);   // one force: spin 90 to 90 over the whole life
+    s.WriteByte(0); // no velocity curve
+    s.WriteInt(1);  // one force: spin 90 to 90 over the whole life
     for (const int value : {4, 90, 90, 0, 100}) {
         s.WriteInt(value);
     }
