@@ -74,7 +74,7 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
 
     ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
-    EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0");
+    EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0c");
 
     ASSERT_NE(dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
