@@ -1,6 +1,15 @@
 #include "Render/CZoneSceneNode.h"
 
+#include "Render/CVeskSceneManager.h"
+
 #include <vector>
+
+bool CZoneSceneNode::onRegisterSceneNodeInternal(const void* context) {
+    if (auto* manager = dynamic_cast<CVeskSceneManager*>(getSceneManager())) {
+        manager->SetCurrentZone(m_frusta);
+    }
+    return CEmptySceneNode::onRegisterSceneNodeInternal(context);
+}
 
 void CZoneSceneNode::DestroyBatchGroup(BatchGroup& group) {
     group.batchNode = nullptr;

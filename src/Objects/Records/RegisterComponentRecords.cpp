@@ -68,6 +68,7 @@
 #include "Objects/Records/CComponentIrradianceVolume.h"
 #include "Objects/Records/CComponentJumpPad.h"
 #include "Objects/Records/CComponentLensFlareParams.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentLevelSplit.h"
 #include "Objects/Records/CComponentLevelStatistics.h"
 #include "Objects/Records/CComponentLight.h"
@@ -151,6 +152,7 @@
 #include "Objects/Records/CComponentWayPtNavigation.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentWeaponManager.h"
+#include "Objects/Records/CComponentZoneFog.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/CComponentZonesOcclusion.h"
 
@@ -229,6 +231,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentIrradianceVolume>(),
     RecordClass<CComponentJumpPad>(),
     RecordClass<CComponentLensFlareParams>(),
+    RecordClass<CComponentLevelProperties>(),
     RecordClass<CComponentLevelSplit>(),
     RecordClass<CComponentLevelStatistics>(),
     RecordClass<CComponentLight>(),
@@ -312,6 +315,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentWayPtNavigation>(),
     RecordClass<CComponentWaypoint>(),
     RecordClass<CComponentWeaponManager>(),
+    RecordClass<CComponentZoneFog>(),
     RecordClass<CComponentZonesLink>(),
     RecordClass<CComponentZonesOcclusion>(),
 };
