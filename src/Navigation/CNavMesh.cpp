@@ -134,6 +134,7 @@ bool CNavMesh::FindGroundHeight(float x, float y, float top, float bottom, float
         }
     }
     return found;
+}
 
 void CNavMesh::AddCellLink(const vector3df& from, const vector3df& to, float cost, int32_t kind, const void* data,
                            int32_t dataLength) {

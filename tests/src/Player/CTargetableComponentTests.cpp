@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -65,13 +66,13 @@ protected:
     }
     // A flat square of navigation mesh, 400 wide around the origin.
     void GiveFlatNavMesh(CGameObject& object) {
-        mesh.AddCell({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
-        mesh.AddCell({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
-        zone.SetNavMesh(&mesh);
+        auto mesh = std::make_unique<CNavMesh>();
+        mesh->AddCell({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
+        mesh->AddCell({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
+        zone.SetNavMesh(std::move(mesh));
         object.SetZone(&zone);
     }
 
-    CNavMesh mesh;
     CZone zone;
 };
 
