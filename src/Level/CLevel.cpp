@@ -19,6 +19,7 @@
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
+#include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
@@ -452,6 +453,20 @@ bool CLevel::RayCast(const vantor::core::vector3df& start, const vantor::core::v
                      CGameObject* const* ignore) const {
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     return physics != nullptr && physics->RayTest(start, start + offset, point, normal, group, mask, ignore);
+}
+
+bool CLevel::RayCastSegment(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
+                            THitRecord& hit, uint16_t group, uint16_t mask, CGameObject* const* ignore) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    vantor::core::vector3df point;
+    vantor::core::vector3df normal;
+    if (physics == nullptr || !physics->RayTest(start, start + offset, point, normal, group, mask, ignore)) {
+        return false;
+    }
+    hit.object = physics->GetLastHitObject();
+    hit.point = point;
+    hit.distanceSq = point.getDistanceFromSQ(start);
+    return true;
 }
 
 bool CLevel::RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CAIController;
+struct THitRecord;
 class CComponentDifficultyLevels;
 class CComponentLevelProperties;
 class CComponentEnemyGrenades;
@@ -213,6 +214,9 @@ public:
     bool RayCast(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
                  vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group, uint16_t mask,
                  CGameObject* const* ignore = nullptr) const;
+    // The same closest ray, filling the hit record's object, point and squared distance from start.
+    bool RayCastSegment(const vantor::core::vector3df& start, const vantor::core::vector3df& offset, THitRecord& hit,
+                        uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr) const;
     // A sphere of the radius swept from start to end; true on a hit.
     bool RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,

@@ -141,6 +141,7 @@
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
 #include "Objects/Records/CComponentTutorial.h"
@@ -304,6 +305,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentSkin_Config>(),
     RecordClass<CComponentSpawnManager>(),
     RecordClass<CComponentStateSet>(),
+    RecordClass<CComponentTargetable>(),
     RecordClass<CComponentTeleport>(),
     RecordClass<CComponentTentacleAI>(),
     RecordClass<CComponentTutorial>(),
