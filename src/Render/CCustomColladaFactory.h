@@ -47,8 +47,8 @@ private:
     void RebuildDefaultTable();
 
     float m_hysteresisMargin = 0.0f;
-    // 0 until a level sets it.
-    float m_distanceMultiplier = 0.0f;
+    // 1 until a level sets it, so that LOD scenes built before the first level (menus) keep their levels.
+    float m_distanceMultiplier = 1.0f;
     float m_defaultDistances[kLodLevelCount];
     float m_defaultTable[kLodTableSize];
     uint8_t m_sceneFlag = 1;
