@@ -141,14 +141,14 @@ void CZoneSceneNode::BuildGroup(uint32_t groupIndex) {
         drawn.push_back(node.get());
     }
 
+    const Ptr<CGameBatchMesh> mesh(new CGameBatchMesh);
+    CBatchSegNodeMap map;
     if (manager != nullptr) {
         vantor::video::IVideoDriver* driver = manager->getVideoDriver();
-        const Ptr<CGameBatchMesh> mesh(new CGameBatchMesh);
-        CBatchSegNodeMap map;
         {
             CGameBatchMeshCompiler compiler(driver, manager, mesh.get(), kZoneBatchVertexCapacity,
-                                            kZoneBatchIndexCapacity, &map, nullptr, nullptr,
-                                            vantor::video::EBU_STATIC, vantor::video::EBU_CLIENT_MEMORY);
+                                            kZoneBatchIndexCapacity, &map, nullptr, nullptr, vantor::video::EBU_STATIC,
+                                            vantor::video::EBU_CLIENT_MEMORY);
             manager->compileBatches(drawn, compiler, 0);
         }
         if (mesh->getBatchCount() > 0) {
@@ -168,20 +168,14 @@ void CZoneSceneNode::BuildGroup(uint32_t groupIndex) {
             group.batchNode->setup();
             addChild(group.batchNode);
         }
-        // The nodes that were hidden are hidden again, the last made visible first; their segments follow.
-        for (auto info = visibility.rbegin(); info != visibility.rend(); ++info) {
-            if (!info->visible) {
-                info->node->setVisible(false);
-            }
-        }
-        CBatchSegNodeMap::SyncSegmentVisibility(map, *mesh);
-    } else {
-        for (auto info = visibility.rbegin(); info != visibility.rend(); ++info) {
-            if (!info->visible) {
-                info->node->setVisible(false);
-            }
+    }
+    // The nodes that were hidden are hidden again, the last made visible first; their segments follow.
+    for (auto info = visibility.rbegin(); info != visibility.rend(); ++info) {
+        if (!info->visible) {
+            info->node->setVisible(false);
         }
     }
+    CBatchSegNodeMap::SyncSegmentVisibility(map, *mesh);
 
     if (groupIndex == kStaticGroup) {
         // Static geometry now lives in the batch alone; its segments forget the nodes that go with the graph.

@@ -172,8 +172,10 @@ TEST_F(ZoneSceneNodeTest, UpdateBatchObjectRewritesAMovedDynamicObjectOrHidesIt)
     const video::SVertexStream& positions = *buffer.getVertexStreams()->findStream(video::EVA_POSITION);
     ASSERT_NE(positions.buffer->getClientData(), nullptr);
     float xyz[3];
-    std::memcpy(xyz, positions.buffer->getClientData() + positions.offset +
-                         mesh.getSegment(segment).vertexStart * positions.stride, 12);
+    std::memcpy(xyz,
+                positions.buffer->getClientData() + positions.offset +
+                    mesh.getSegment(segment).vertexStart * positions.stride,
+                12);
     EXPECT_EQ(vector3df(xyz[0], xyz[1], xyz[2]), vector3df(3.0f, 1.0f, 5.0f));
     EXPECT_TRUE(mesh.getSegment(segment).isVisible());
 
