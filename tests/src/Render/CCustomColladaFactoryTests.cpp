@@ -1,5 +1,6 @@
 // The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
 // detail level and the buffer settings of meshes.
+#include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CCustomColladaFactory.h"
 
 #include "Device/DeviceOptions.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -94,6 +96,23 @@ std::string WritePriorityScene() {
             writer.set(nodes[i], SNode::extra, text.place);
         }
     }
+    // The camera "eye" (near 0.01, look (0, 0, 1), up (0, 1, 0)) on the node "keep".
+    const auto cameras = writer.addTable<SCamera>(1);
+    writer.set(cameras[0], SCamera::name, "eye");
+    writer.set(cameras[0], SCamera::yFov, 0.8f);
+    writer.set(cameras[0], SCamera::aspectRatio, 1.0f);
+    writer.set(cameras[0], SCamera::zNear, 0.01f);
+    writer.set(cameras[0], SCamera::zFar, 400.0f);
+    writer.set(cameras[0], SCamera::up, {0, 1, 0});
+    writer.set(cameras[0], SCamera::look, {0, 0, 1});
+    writer.set(writer.root(), SResRoot::cameras, cameras);
+    const auto instances = writer.addTable<SInstance>(1);
+    const auto cameraInstance = writer.add<SObjectInstance>();
+    writer.set(cameraInstance, SObjectInstance::reference, "#eye");
+    writer.set(instances[0], SInstance::kind, kCameraInstance);
+    writer.set(instances[0], SInstance::data, cameraInstance.place);
+    writer.set(nodes[0], SNode::instances, instances);
+
     tools::AddVisualScene(writer, nodes, "main", "Main");
     return writer.write();
 }
@@ -104,9 +123,11 @@ protected:
         DatabaseTest::SetUp();
         WriteData("prio.bdae", WritePriorityScene());
     }
+    vantor::Ptr<vantor::collada::CRootSceneNode> Build() {
+        return vantor::collada::CColladaDatabase("prio.bdae", &factory).constructScene(nullptr);
+    }
     std::vector<std::string> BuiltNodes() {
-        const vantor::Ptr<vantor::collada::CRootSceneNode> root =
-            vantor::collada::CColladaDatabase("prio.bdae", &factory).constructScene(nullptr);
+        const vantor::Ptr<vantor::collada::CRootSceneNode> root = Build();
         std::vector<std::string> names;
         if (root != nullptr) {
             for (vantor::scene::ISceneNode* node = root->getFirstChild(); node != nullptr;
@@ -153,6 +174,57 @@ TEST_F(CustomColladaFactoryScene, TheSceneFlagChoosesTheMeshBufferSettings) {
             EXPECT_EQ(settings.value, c.value) << c.flag;
         }
     }
+}
+
+// The scene's camera is the game's: near planes below 0.05 refused; without a target node it looks along the
+// record's look vector scaled by k = max(x, y, z, 1) of its position; its up vector follows its orientation once
+// no longer kept; a kept target stays where its user put it.
+TEST_F(CustomColladaFactoryScene, CamerasLookAlongTheirRecordsLookVector) {
+    using vantor::core::vector3df;
+    const vantor::Ptr<vantor::collada::CRootSceneNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> cameras;
+    root->collectSceneNodes(vantor::collada::ESNT_COLLADA_CAMERA, cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    auto* camera = dynamic_cast<CCustomColladaCameraSceneNode*>(cameras[0].get());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.05f);
+    camera->setZNear(0.2f);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.2f);
+    camera->setZNear(0.01f);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.05f);
+
+    const auto near = [](const vector3df& a, const vector3df& b) { return a.getDistanceFromSQ(b) < 1e-8f; };
+    const auto registerAt = [&](const vector3df& position, const vantor::core::quaternion& rotation) {
+        camera->setPosition(position);
+        camera->setRotation(rotation);
+        root->updateAbsolutePositionTree(true);
+        camera->onRegisterSceneNodeInternal(nullptr);
+    };
+    const vantor::core::quaternion identity(0, 0, 0, 1);
+    registerAt({0, 0, 0}, identity);
+    EXPECT_TRUE(near(camera->getTarget(), {0, 0, 1}));
+    // A quarter turn about y: the target turns with the camera, k stays 1.
+    const vantor::core::quaternion quarter(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+    registerAt({0, 0, 0}, quarter);
+    EXPECT_NEAR(std::fabs(camera->getTarget().X), 1.0f, 1e-5f);
+    EXPECT_NEAR(camera->getTarget().Z, 0.0f, 1e-5f);
+    registerAt({100, -5, 3}, identity);
+    EXPECT_TRUE(near(camera->getTarget(), {100, -5, 103}));
+
+    // The up vector: kept (the database's up axis) until released, then the record's up turned with the camera.
+    const vector3df keptUp = camera->getUpVector();
+    registerAt({0, 0, 0}, vantor::core::quaternion(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    EXPECT_EQ(camera->getUpVector(), keptUp);
+    camera->SetKeepUpVector(false);
+    camera->onRegisterSceneNodeInternal(nullptr);
+    EXPECT_NEAR(std::fabs(camera->getUpVector().X), 1.0f, 1e-5f);
+    EXPECT_NEAR(camera->getUpVector().Y, 0.0f, 1e-5f);
+
+    camera->SetKeepTarget(true);
+    camera->setTarget({7, 8, 9});
+    registerAt({1, 1, 1}, identity);
+    EXPECT_EQ(camera->getTarget(), vector3df(7, 8, 9));
 }
 
 } // namespace
