@@ -1,7 +1,6 @@
 #include "Render/CCustomColladaFactory.h"
 
 #include "Render/CColladaRootLODSceneNode.h"
-#include "Render/CCustomColladaCameraSceneNode.h"
 #include "Scene/NodePriority.h"
 
 #include "vantor/collada/DatabaseRecords.h"
@@ -40,13 +39,6 @@ CCustomColladaFactory::createNode(const vantor::collada::CColladaDatabase& datab
         return nullptr;
     }
     return CColladaFactory::createNode(database, record, root);
-}
-
-vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
-CCustomColladaFactory::createCamera(const vantor::collada::CColladaDatabase& database,
-                                    const vantor::collada::TResRef<vantor::collada::SCamera>& record,
-                                    vantor::collada::CRootSceneNode* /*root*/) {
-    return vantor::Ptr<vantor::collada::CColladaCameraSceneNode>(new CCustomColladaCameraSceneNode(database, record));
 }
 
 void CCustomColladaFactory::getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,

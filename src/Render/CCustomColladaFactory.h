@@ -26,11 +26,6 @@ public:
     vantor::Ptr<vantor::scene::ISceneNode> createNode(const vantor::collada::CColladaDatabase& database,
                                                       const vantor::collada::TResRef<vantor::collada::SNode>& record,
                                                       vantor::collada::CRootSceneNode* root) override;
-    // A CCustomColladaCameraSceneNode.
-    vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
-    createCamera(const vantor::collada::CColladaDatabase& database,
-                 const vantor::collada::TResRef<vantor::collada::SCamera>& record,
-                 vantor::collada::CRootSceneNode* root) override;
     // {0, 1, 7} while the scene flag is set, the engine's settings otherwise.
     void getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,
                                      const vantor::collada::CColladaDatabase& database,
