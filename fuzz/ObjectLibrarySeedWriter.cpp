@@ -3,6 +3,7 @@
 // with dictionary and inline strings.
 #include "WriteSeed.h"
 
+#include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
@@ -16,12 +17,25 @@
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWaypoint.h"
+#include "Objects/Records/RegisterComponentRecords.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/SampleComponentRecords.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
+
+// The lowest component type id without a declared record.
+int32_t FirstUndeclaredTypeId() {
+    int32_t typeId = 0;
+    const auto classes = GetComponentRecordClasses();
+    while (std::any_of(classes.begin(), classes.end(),
+                       [typeId](const SComponentRecordClass& recordClass) { return recordClass.typeId == typeId; })) {
+        ++typeId;
+    }
+    return typeId;
+}
 
 CObjectLibraryWriter SampleLibrary() {
     CObjectLibraryWriter writer;
@@ -45,11 +59,18 @@ CObjectLibraryWriter SampleLibrary() {
     ragdolls.skeletons[0].bodyParts.resize(1);
     CComponentBuiltinCover cover;
     cover.coverPoints.resize(1);
+    CComponentAnimated animated;
+    animated.animationFile = "door.bdae";
+    animated.defaultClip = "open";
+    animated.filters.resize(2);
+    animated.filters[0].nodes.resize(3);
+    animated.filters[0].nodes[2].name = "hinge";
 
     writer.AddTemplate(6, "camera").Add(base, false).Add(CComponentMesh{}, false);
     writer.AddTemplate(1, "crate").Add(base, true).Add(collision, false).Add(CComponentBuiltinBox{}, false);
     writer.AddTemplate(2, "soldier").Add(base, false).Add(health, true).Add(config, true).Add(states, true).list = {1};
     writer.AddTemplate(3, "marker").Add(waypoint, true).Add(cover, false);
+    writer.AddTemplate(7, "door").Add(base, true).Add(animated, true);
     writer.AddTemplate(4550, "ragdolls").Add(ragdolls, true);
     CComponentInteractive_Global interactive;
     interactive.capsules.resize(1);
@@ -57,8 +78,8 @@ CObjectLibraryWriter SampleLibrary() {
     CComponentSkin_Config skin;
     skin.SkinList.resize(1);
     writer.AddTemplate(4, "console").Add(CComponentInteractive{}, true).Add(interactive, false).Add(skin, true);
-    // A record the game does not declare yet: the template is dropped and its level records refused.
-    writer.AddTemplate(5, "animated").Add(base, true).AddEmpty(12, true).Add(waypoint, true);
+    // A record the game does not declare: the template is dropped and its level records refused.
+    writer.AddTemplate(5, "undeclared").Add(base, true).AddEmpty(FirstUndeclaredTypeId(), true).Add(waypoint, true);
     return writer;
 }
 

@@ -32,6 +32,7 @@ namespace platform::app {
 
 std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
+std::atomic<int> UIApplication::s_exitStatus{0};
 std::atomic<uint64_t> UIApplication::s_programFrames{0};
 std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 std::atomic<double> UIApplication::s_lastRefresh{-1.0};
@@ -62,6 +63,7 @@ constexpr OptionInfo kOptions[] = {
     {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
     {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
     {"--window-scale", "F", "the windows' size factor, 0.1 to 4 (default 1)"},
+    {"--level", "NAME", "play the level NAME.lvc after start-up instead of the front end"},
     {"--help", nullptr, "print these options and exit"},
 };
 
@@ -292,6 +294,9 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
         if (option == "--sandbox") {
             settings.sandbox = value;
             valid = *value != '\0';
+        } else if (option == "--level") {
+            settings.level = value;
+            valid = *value != '\0' && std::strchr(value, '/') == nullptr;
         } else if (option == "--frames") {
             valid = ParseCount(value, settings.frames);
         } else if (option == "--lifecycle") {
@@ -391,6 +396,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     : m_delegate(std::move(delegate)), m_settings(std::move(settings)), m_loop(&NSRunLoop::currentRunLoop()) {
     m_loop->reopen();
     NSRunLoop::setMainRunLoop(m_loop);
+    s_exitStatus.store(0, std::memory_order_release);
     // A termination asked for before the application existed (an early signal) stays for it.
     s_programFrames.store(0, std::memory_order_release);
     s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
@@ -416,6 +422,11 @@ void UIApplication::requestTermination(int signalNumber) {
     if (NSRunLoop* main = NSRunLoop::mainRunLoop()) {
         main->wakeUp();
     }
+}
+
+void UIApplication::requestExit(int status) {
+    s_exitStatus.store(status, std::memory_order_release);
+    requestTermination();
 }
 
 uint64_t UIApplication::frameCount() const {
@@ -936,7 +947,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     }
     const int result = application.run();
     std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));
-    return result;
+    return result != 0 ? result : UIApplication::exitStatus();
 }
 
 } // namespace platform::app

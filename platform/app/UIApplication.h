@@ -45,6 +45,7 @@ struct LifecycleStep {
 //   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
 //   --window               the screens in desktop windows that take the mouse and keys (DesktopScreens.h)
 //   --window-scale F       the windows' size factor (default 1)
+//   --level NAME           the level "NAME.lvc" is played after start-up instead of the front end
 //   --help                 the list of options
 struct RunSettings {
     std::string sandbox = "./sandbox";
@@ -66,6 +67,7 @@ struct RunSettings {
     std::optional<NotificationPayload> launchNotification;
     bool window = false;
     float windowScale = 1.0f;
+    std::string level; // --level NAME: the level the program plays after start-up (empty: the front end)
     bool help = false; // --help: print the options instead of running
 };
 
@@ -178,6 +180,10 @@ public:
     // Asks the application to terminate: the running one, or the next one made when none exists yet (a
     // signal early in the start-up). Safe from any thread and from a signal handler.
     static void requestTermination(int signalNumber = 0);
+    // Ends the run as requestTermination does; the program then exits with the status (a failure the
+    // program found after launch, such as a level it was asked to play that the bundle lacks).
+    static void requestExit(int status);
+    static int exitStatus() { return s_exitStatus.load(std::memory_order_acquire); }
 
 private:
     void deliver(LifecycleEvent event);
@@ -193,6 +199,7 @@ private:
 
     static std::atomic<UIApplication*> s_shared;
     static std::atomic<int> s_terminationRequest; // 0 none, -1 asked, else the signal number
+    static std::atomic<int> s_exitStatus;
 
     std::unique_ptr<UIApplicationDelegate> m_delegate;
     RunSettings m_settings;

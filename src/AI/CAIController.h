@@ -42,6 +42,15 @@ public:
     void RemoveSpawner(CGameObject* spawner);
     const std::vector<CGameObject*>& GetSpawners() const { return m_spawners; }
 
+    // An AI group of the level file (record 1025): its id and two flags.
+    struct SGroup {
+        int32_t id = 0;
+        bool firstFlag = false;
+        bool secondFlag = false;
+    };
+    void AddGroup(int32_t id, bool firstFlag, bool secondFlag) { m_groups.push_back({id, firstFlag, secondFlag}); }
+    const std::vector<SGroup>& GetGroups() const { return m_groups; }
+
     const CComponentAIController* GetData() const { return m_data; }
 
     // The object the AI singled out (a grenade to flee from), or null.
@@ -49,6 +58,7 @@ public:
     void SetCurrentPick(CGameObject* pick) { m_currentPick = pick; }
 
 private:
+    std::vector<SGroup> m_groups;
     const CComponentAIController* m_data = nullptr;
     std::set<CGameObject*> m_activeEnemies;
     std::vector<CGameObject*> m_spawners;

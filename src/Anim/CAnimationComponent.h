@@ -4,10 +4,22 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
-#include "vantor/core/stringc.h"
+#include "vantor/IReferenceCounted.h"
+#include "vantor/collada/CAnimationSet.h"
+#include "vantor/collada/CAnimationTreeCookie.h"
+#include "vantor/collada/ISceneNodeAnimator.h"
+#include "vantor/collada/SAnimationEvent.h"
+#include "vantor/scene/IEventsManager.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+class CComponentAnimated;
+namespace vantor::collada {
+class CTimelineController;
+}
 
 // Message 0's parameter block: the clip of a layer reached its end.
 struct SClipEndInfo {
@@ -15,65 +27,220 @@ struct SClipEndInfo {
     int32_t layer;
 };
 
-// The behaviour of component type id 12: the animation player of an animated object. So far it plays
-// clips of a list of names and lengths on its one layer (layer 0), which exists once the object has
-// clips: the time advances by |speed| x the elapsed time, a clip that does not loop ends once, at the
-// step that reaches its length, and the end listeners then get message 0. The clips themselves (the
-// animation set, its poses and the tree of layers) come with the character animation.
+// Message 8's parameter block: a named event of layer 0's clip was passed.
+struct STrackEventInfo {
+    const char* name;
+    int32_t unused;
+};
+
+// The behaviour of component type id 12: the animation player of an animated object. It owns one animation set
+// read from the scene database its data names and one or more layers; each layer plays one clip of the set
+// through its own animator and timeline. Every frame the component advances each layer's time itself, in whole
+// milliseconds between clip bounds snapped to frames of 30 per second, places the timelines, lets the animators
+// apply the poses at those times, and tells its listeners of ended clips (message 0) and of the named events of
+// layer 0's clip (message 8). Without a tree file there is one layer, bound to the owner's scene node.
 class CAnimationComponent : public IComponent {
 public:
+    // Messages to listeners.
     static constexpr int kMessageClipEnded = 0;
+    static constexpr int kMessageRootMotion = 2;
+    static constexpr int kMessageTrackEvent = 8;
+    // Received: a timed trigger of the state set, {command, value}.
+    static constexpr int kMessageTrigger = 9;
+    // To the owner: 1 when layer 0 holds a static pose (the object may be drawn batched), 0 when it animates again.
+    static constexpr int kMessageStaticPose = 36;
+    // Trigger commands.
+    static constexpr int32_t kCommandDamagePlayer = '0';
+    static constexpr int32_t kCommandDamageOwner = '1';
+    static constexpr int32_t kCommandReturnToPool = '@';
 
-    explicit CAnimationComponent(CGameObject* owner) : IComponent(owner) {}
+    // Layer flags; the play flags of PlayClip are kRootMotionMask and kFlagStaticPose.
+    static constexpr uint32_t kRootMotionMask = 0x3F;
+    static constexpr uint32_t kFlagStaticPose = 0x40;
+    static constexpr uint32_t kFlagDirectionalChild = 0x80;
+    static constexpr uint32_t kFlagNullAnimator = 0x100;
+    static constexpr uint32_t kFlagLockedAtStart = 0x200;
+    static constexpr uint32_t kFlagLockedAtMiddle = 0x400;
+    static constexpr uint32_t kFlagPaused = 0x800;
+    static constexpr uint32_t kFlagLoop = 0x1000;
+    static constexpr uint32_t kFlagEndReached = 0x2000;
 
+    // Blend node types of the animator tree.
+    static constexpr int32_t kNodeDirectional = 6;
+
+    // One playing clip.
+    struct SLayer {
+        int32_t clip = -1;
+        int32_t length = 0;
+        // The clip's start snapped to a frame, and its end as stored.
+        int32_t start = 0;
+        int32_t end = 0;
+        int32_t startCorrection = 0;
+        int32_t endCorrection = 0;
+        float speed = 1.0f;
+        // From the start of the playing direction: 0 or more and below length while playing.
+        int32_t time = 0;
+        int32_t previousTime = 0;
+        // Held by the parent node's animator, or by the single animator without a tree.
+        vantor::collada::ISceneNodeAnimator* animator = nullptr;
+        // Held by the layer's animator.
+        vantor::collada::CTimelineController* timeline = nullptr;
+        // The events of the clip, reported by UpdateLayer; null without an event track and in a tree.
+        vantor::Ptr<vantor::scene::IEventsManager> eventsManager;
+        std::string name;
+        uint32_t flags = 0;
+    };
+
+    // One blend node of the animator tree.
+    struct SNode {
+        vantor::collada::ISceneNodeAnimator* animator = nullptr;
+        std::string name;
+        int32_t type = 0;
+        // Tree indices: a layer index, or a node index with bit 31 set.
+        std::vector<int32_t> children;
+    };
+
+    // A mixer filter waiting for the scene node.
+    struct PendingFilter {
+        vantor::collada::ISceneNodeAnimator* mixer = nullptr;
+        uint8_t include = 0;
+        uint8_t filterIndex = 0;
+        uint8_t additive = 0;
+    };
+
+    explicit CAnimationComponent(CGameObject* owner);
+    ~CAnimationComponent() override;
+
+    // The data (a level record's own, or the template's), then the animation set and the layers.
+    void CreateData(CDataStream* stream) override;
+    void Init() override;
+    void OnNodesChanged() override { m_stopped = false; }
+    void Reset() override {}
     void Update(int elapsedMs) override;
+    void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_ANIMATED; }
+    // One byte, the data's save-state flag; with it layer 0's clip and loop flag.
+    void SaveState(CDataStream& stream) override;
+    void LoadState(CDataStream& stream) override;
 
-    // Appends a clip of the set: its name and its length in milliseconds.
-    void AddClip(const char* name, int32_t lengthMs = 0);
-    // The index of the clip of that name, -1 when none.
-    int FindClip(const char* name) const;
-    // The clip playing on layer 0, -1 when none.
-    int GetCurrentClip() const { return m_clip; }
-    // Plays the clip on layer 0 from time 0. Another clip than the one playing gets speed 1.0; the same
-    // clip restarts with its speed. Nothing without layers or for a negative clip.
-    void Play(int clip, int flags);
-    // The data's default clip on layer 0: clip 0 while no default name is given.
+    // Builds the animation set and the layers from the data; called by CreateData.
+    void LoadAnimators();
+    // Binds the animators to the owner's scene node; part of Init.
+    void BindSceneNode();
+
+    // --- Playing: a layer or clip index out of range does nothing -------------------------------------------
+
+    // Plays the clip on the layer from time 0 with the play flags. The clip the layer plays already restarts
+    // keeping its speed and bounds; another clip gets its snapped bounds and speed 1.
+    void PlayClip(int layer, int clip, uint32_t flags);
+    void Play(int clip, uint32_t flags);
+    void PlayByName(const char* name, uint32_t flags);
+    // The data's default clip on layer 0 (clip 0 for an empty name), then layer 0's default speed and loop.
+    // Nothing with a tree.
+    void PlayDefault();
+    // The default clip as PlayDefault plays it, leaving speed and loop alone.
     void PlayDefaultClip();
-    void SetLoop(bool loop) { m_loop = loop; }
-    bool IsLooping() const { return m_loop; }
-    void SetSpeed(float speed) { m_speed = speed; }
-    float GetSpeed() const { return m_speed; }
-    float GetLayerSpeed(int /*layer*/) const { return m_speed; }
-    // The length in milliseconds of the clip on the layer.
-    int32_t GetLength(int /*layer*/) const { return m_length; }
-    int32_t GetLayerLength(int layer) const { return GetLength(layer); }
-    int32_t GetTime(int /*layer*/) const { return m_time; }
-    void SetTime(int32_t timeMs) { m_time = timeMs; }
-    // True without layers, or when layer 0 reached its end and does not loop.
-    bool IsFinished() const;
 
-    // Listeners of message 0 (a clip ended), as a CListenerSet: one per component type, at most ten.
+    // --- Time, speed, loop and pause -------------------------------------------------------------------------
+
+    // Time and previous time become timeMs, the end-reached flag reachedEnd; the timeline is placed there.
+    void SeekLayer(int layer, int32_t timeMs, bool reachedEnd);
+    void SeekLayerKeepPrevious(int layer, int32_t timeMs, bool reachedEnd);
+    // Time 0, end reached cleared; the timeline is not touched.
+    void RewindLayer(int layer);
+    void SetLayerTime(int layer, int32_t timeMs);
+    void SetTime(int32_t timeMs) { SetLayerTime(0, timeMs); }
+    void PauseLayer(int layer, bool paused);
+    void SetLayerSpeed(int layer, float speed);
+    void SetSpeed(float speed) { SetLayerSpeed(0, speed); }
+    void SetLayerLoop(int layer, bool loop);
+    void SetLoop(bool loop) { SetLayerLoop(0, loop); }
+
+    // --- Queries: a layer out of range reads as an idle one -------------------------------------------------
+
+    int GetLayerCount() const { return m_layerCount; }
+    // Layer 0's clip; -1 without layers.
+    int GetCurrentClip() const { return m_layerCount > 0 ? m_layers[0].clip : -1; }
+    int32_t GetLength(int layer) const;
+    int32_t GetLayerLength(int layer) const { return GetLength(layer); }
+    int32_t GetTime(int layer) const;
+    int32_t GetLayerTime(int layer) const { return GetTime(layer); }
+    int32_t GetCurrentTime(int layer) const { return GetTime(layer); }
+    float GetLayerSpeed(int layer) const;
+    bool IsLayerLooping(int layer) const;
+    bool IsLayerPaused(int layer) const;
+    // True without layers, or when the layer reached its end and does not loop.
+    bool IsLayerFinished(int layer) const;
+    bool IsFinished() const { return IsLayerFinished(0); }
+    bool HasLayerReachedEnd(int layer) const;
+    bool IsRootMotionActive() const { return m_rootMotionActive; }
+    // The first clip whose name equals name exactly; -1 when none.
+    int FindClip(const char* name) const;
+    // The first layer of that name; -1 when none.
+    int FindLayer(const char* name) const;
+    // The clip's stored end minus its snapped start; 0 without an animation set or for a bad index.
+    int32_t GetClipDuration(int clip) const;
+    const SLayer* GetLayer(int layer) const { return IsLayer(layer) ? &m_layers[static_cast<size_t>(layer)] : nullptr; }
+    const vantor::Ptr<vantor::collada::CAnimationSet>& GetAnimationSet() const { return m_animationSet; }
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetSceneNode() const { return m_sceneNode; }
+
+    // A stored clip start in milliseconds snapped to a frame of 30 per second, as single-precision frames do:
+    // 1000 becomes 999 (30 frames of 33.333332 ms, truncated), so the first frame samples the first key.
+    static int32_t SnapToFrame(int32_t startMs);
+
+    // While set (by the ragdoll that owns the pose) no layer advances or ends; the poses are still applied.
+    void SetStopped(bool stopped) { m_stopped = stopped; }
+    bool IsStopped() const { return m_stopped; }
+
+    // --- Listeners: at most ten, one per component type ------------------------------------------------------
+
     void AddEndListener(IComponent* listener) { m_endListeners.Add(listener); }
     void RemoveEndListener(IComponent* listener) { m_endListeners.Remove(listener); }
+    void AddRootMotionListener(IComponent* listener) { m_rootMotionListeners.Add(listener); }
+    void RemoveRootMotionListener(IComponent* listener) { m_rootMotionListeners.Remove(listener); }
+    void AddTrackEventListener(IComponent* listener) { m_trackEventListeners.Add(listener); }
     const CListenerSet& GetEndListeners() const { return m_endListeners; }
 
-private:
-    bool HasLayers() const { return !m_clips.empty(); }
-    // Advances layer 0; false when it is to be reported as ended.
-    bool UpdateLayer(int elapsedMs);
+    // Called by the state-tree reader and the NPC component; nothing to do.
+    void OnMixerLoaded() {}
+    void OnRagdollAttached() {}
 
-    struct SClip {
-        vantor::core::stringc name;
-        int32_t lengthMs = 0;
-    };
-    std::vector<SClip> m_clips;
+    // The events callback of layer 0's events manager: the user word is the component.
+    static void OnAnimationEvent(const vantor::collada::SAnimationEvent* event, void* component);
+
+private:
+    const CComponentAnimated* GetAnimatedData() const;
+    bool IsLayer(int layer) const { return layer >= 0 && layer < m_layerCount; }
+    bool HasTree() const { return m_rootAnimator != nullptr; }
+    // Advances one layer; false when it is to be reported as ended.
+    bool UpdateLayer(int layer, int elapsedMs);
+    // The layer's clip position: start + time forward, end - time backwards.
+    static int32_t ClipPosition(const SLayer& layer);
+    static void PlaceTimeline(const SLayer& layer);
+    void SynchronizeDirectionalNodes();
+    void SendStaticPose(bool reached);
+    void NotifyEnds();
+    // Sends the message to every enabled listener of the set; the count is read again after each call.
+    static void Tell(const CListenerSet& listeners, int message, void* parameter);
+    void ApplyTriggerDamage(CGameObject* target, int32_t value);
+
+    vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
+    int32_t m_layerCount = 0;
+    int32_t m_nodeCount = 0;
+    vantor::Ptr<vantor::collada::CAnimationSet> m_animationSet;
+    std::vector<SLayer> m_layers;
+    std::vector<SNode> m_nodes;
+    vantor::Ptr<vantor::collada::ISceneNodeAnimator> m_singleAnimator;
+    vantor::Ptr<vantor::collada::ISceneNodeAnimator> m_rootAnimator;
+    int32_t m_rootIndex = 0;
+    bool m_rootMotionActive = false;
     CListenerSet m_endListeners;
-    // Layer 0.
-    int m_clip = -1;
-    int32_t m_length = 0;
-    int32_t m_time = 0;
-    float m_speed = 1.0f;
-    bool m_loop = false;
-    bool m_endReached = false;
+    CListenerSet m_rootMotionListeners;
+    CListenerSet m_trackEventListeners;
+    IComponent* m_collision = nullptr;
+    uint32_t m_endMask = 0;
+    bool m_stopped = false;
+    bool m_staticPoseSent = false;
+    vantor::Ptr<vantor::collada::CAnimationTreeCookie> m_treeCookie;
+    std::vector<PendingFilter> m_pendingFilters;
 };

@@ -165,6 +165,9 @@ public:
     // The first menus after loading.
     void StartMenus();
     void StartFrontEnd();
+    // The level the command line asked for (--level NAME): its loading screen is pushed and true returned;
+    // a name the bundle has no "NAME.lvc" for ends the run with status 1 and a message. False without one.
+    bool StartRequestedLevel();
     // Deletes the services start-up made, in their order (the settings are saved first).
     void ShutdownServices();
 
@@ -177,6 +180,12 @@ public:
     static constexpr int kStringTableCount = 3;
     CStringTable* GetStringTable(int index) const;
     CStringTable* GetCurrentStringTable() const { return m_currentStringTable; }
+    // Makes the table of that index (0 the main one, 1 and 2 the level's) the current one.
+    void SelectStringTable(int index) {
+        if (index >= 0 && index < kStringTableCount) {
+            m_currentStringTable = m_stringTables[index].get();
+        }
+    }
     // The text of a string id in the current table; empty without one.
     const char* GetString(int32_t stringId) const;
     // The string id of a "STR_" key in the current table, -1 when none.

@@ -190,6 +190,7 @@ int CGame::UpdateFrame() {
         --m_pendingPops;
         m_stateStack.PopState();
     }
+    m_stateStack.ApplyRequested();
     m_savesChanged = false;
     return 0;
 }

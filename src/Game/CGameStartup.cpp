@@ -12,8 +12,8 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
-#include "Game/LocationsFile.h"
 #include "Game/GamePacks.h"
+#include "Game/LocationsFile.h"
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -46,6 +46,7 @@
 #include "Screens/CFirstScreenState.h"
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
+#include "Screens/CLoadingState.h"
 #include "Screens/CLobbyState.h"
 #include "Screens/CMatchListState.h"
 #include "Screens/CRoomState.h"
@@ -54,6 +55,7 @@
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
 #include "bkot/TrackingManager.h"
+#include "platform/app/UIApplication.h"
 
 #include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
@@ -436,6 +438,24 @@ void CGame::StartMenus() {
         m_menuManager->GoToScreenById(kScreenSocialLogin);
     }
     m_stateStack.PushState(new CKelvoLoginState);
+}
+
+bool CGame::StartRequestedLevel() {
+    const platform::app::UIApplication* application = platform::app::UIApplication::sharedApplication();
+    if (application == nullptr || application->settings().level.empty()) {
+        return false;
+    }
+    const std::string file = application->settings().level + ".lvc";
+    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
+    if (fileSystem == nullptr || !fileSystem->fileExists(file.c_str())) {
+        std::fprintf(stderr, "vesk3: no level named \"%s\": the bundle has no %s\n",
+                     application->settings().level.c_str(), file.c_str());
+        bkf::Printf("[level] %s is not in the bundle", file.c_str());
+        platform::app::UIApplication::requestExit(1);
+        return true;
+    }
+    m_stateStack.PushState(new CLoadingState(file));
+    return true;
 }
 
 void CGame::StartFrontEnd() {

@@ -6,8 +6,11 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CGameplayState.h"
+#include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
+#include "Screens/CRespawnState.h"
 #include "Screens/CStateStack.h"
 
 #include <memory>
@@ -74,4 +77,44 @@ void GameLevelHost::PushMissionFailedState() {
 bool GameLevelHost::SaveLevelCheckpoint() {
     CGame* game = GetGameIfCreated();
     return game != nullptr && game->Save(nullptr, 0);
+}
+
+void GameLevelHost::LoadLevelTextTables(const char* name) {
+    CGame* game = GetGameIfCreated();
+    if (game == nullptr || name == nullptr) {
+        return;
+    }
+    // Table 1 takes the level's texts with the NPC barks, table 2 the same as name tables.
+    for (int table = 1; table <= 2; ++table) {
+        const bool names = table == 2;
+        game->SelectStringTable(table);
+        game->LoadLanguageTable(name, names, false);
+        game->LoadLanguageTable("Friendly_NPC_Barks", names, true);
+        game->LoadLanguageTable("Enemy_NPC_Barks", names, true);
+    }
+    game->SelectStringTable(0);
+}
+
+void GameLevelHost::LoadLevelSprite(const char* fileName) {
+    if (CSpriteManager* sprites = CSpriteManager::Get()) {
+        sprites->LoadSprite(fileName, 0, 0, 0, 0);
+    }
+}
+
+void GameLevelHost::DeleteCheckpoint() {
+    if (CGame* game = GetGameIfCreated()) {
+        game->DeleteCheckpoint();
+    }
+}
+
+void GameLevelHost::ReloadLevel(const std::string& levelFile) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetStateStack().RequestReplace(new CLoadingState(levelFile), CGameplayState::kTypeId);
+    }
+}
+
+void GameLevelHost::RespawnAt(int32_t spawnPointId) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
+    }
 }

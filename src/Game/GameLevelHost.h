@@ -2,9 +2,10 @@
 
 #include "Level/ILevelHost.h"
 
-// The application's side of a level's construction, play and teardown: the in-game sprite sheets through
-// the sprite manager, the device-motion setting of the player's settings, the level's two text tables of
-// the application object, its state stack and its checkpoint save.
+// The application's side of a level's construction, play, restart and teardown: the in-game sprite sheets
+// through the sprite manager, the device-motion setting of the player's settings, the level's two text tables
+// of the application object, its state stack (the reload and respawn states a restart asks for go on at the
+// stack's safe point) and its checkpoint save.
 class GameLevelHost : public ILevelHost {
 public:
     void LoadLevelSprites() override;
@@ -15,4 +16,9 @@ public:
     void PushMissionCompleteState() override;
     void PushMissionFailedState() override;
     bool SaveLevelCheckpoint() override;
+    void LoadLevelTextTables(const char* name) override;
+    void LoadLevelSprite(const char* fileName) override;
+    void DeleteCheckpoint() override;
+    void ReloadLevel(const std::string& levelFile) override;
+    void RespawnAt(int32_t spawnPointId) override;
 };

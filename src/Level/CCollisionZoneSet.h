@@ -19,6 +19,12 @@ public:
     void RemoveComponent(int32_t zoneIndex, const CCollisionComponent* component);
     // The components of an index; empty for an index without any.
     const std::vector<CCollisionComponent*>& GetComponents(int32_t zoneIndex) const;
+    // Appends an empty collision zone and answers its index (the level's first, 0, stands for everything
+    // outside the zones).
+    int32_t CreateZone() {
+        m_zones.emplace_back();
+        return static_cast<int32_t>(m_zones.size()) - 1;
+    }
     int32_t GetZoneCount() const { return static_cast<int32_t>(m_zones.size()); }
     // Forgets every component (the level's teardown); removals after it find nothing.
     void Clear() { m_zones.clear(); }

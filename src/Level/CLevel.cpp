@@ -19,6 +19,7 @@
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
+#include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
@@ -29,6 +30,8 @@
 #include "vantor/io/IReadFile.h"
 #include "vantor/io/IWriteFile.h"
 #include "vantor/irradiance/CIrradianceManager.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
@@ -158,6 +161,8 @@ CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
     }
+    // Objects a hook asked to delete go first, while their zones still list them.
+    DeletePendingObjects();
     GameMpManager* session = LevelSession();
     ILevelHost* host = GetLevelHost();
 
@@ -201,6 +206,15 @@ CLevel::~CLevel() {
     m_powerUpRespawns.clear();
     m_droppedObjects.clear();
     m_camera.reset();
+    if (m_levelCamera) {
+        vantor::scene::CSceneManager* scene = GetSceneManager();
+        // The camera the scene had before the level looks again (the front end's).
+        if (scene != nullptr && scene->getActiveCamera().get() == m_levelCamera.get()) {
+            scene->setActiveCamera(m_cameraBeforeLevel);
+        }
+        m_levelCamera->remove();
+        m_levelCamera = nullptr;
+    }
     // 14. Every pooled object and effect, then the library they were built from.
     DestroyPools();
     m_objectLibrary.reset();
@@ -265,17 +279,6 @@ void CLevel::PreUpdate() {
 bool CLevel::IsPhysicsStepDue() const {
     const CPhysicsWorld* physics = CPhysicsWorld::Get();
     return physics != nullptr && physics->HasWorld();
-}
-
-void CLevel::Update(int elapsedMs) {
-    m_levelTime += elapsedMs;
-    m_zoneManager.PreUpdate(elapsedMs);
-    m_zoneManager.Update(elapsedMs);
-    StorePreviousPositions();
-    CObjectPoolManager::Update(elapsedMs);
-    if (CScriptManager* scripts = CScriptManager::GetInstance()) {
-        scripts->Update(elapsedMs);
-    }
 }
 
 bool CLevel::KeepsObject(const CGameObject* object) const {
@@ -450,6 +453,20 @@ bool CLevel::RayCast(const vantor::core::vector3df& start, const vantor::core::v
                      CGameObject* const* ignore) const {
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     return physics != nullptr && physics->RayTest(start, start + offset, point, normal, group, mask, ignore);
+}
+
+bool CLevel::RayCastSegment(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
+                            THitRecord& hit, uint16_t group, uint16_t mask, CGameObject* const* ignore) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    vantor::core::vector3df point;
+    vantor::core::vector3df normal;
+    if (physics == nullptr || !physics->RayTest(start, start + offset, point, normal, group, mask, ignore)) {
+        return false;
+    }
+    hit.object = physics->GetLastHitObject();
+    hit.point = point;
+    hit.distanceSq = point.getDistanceFromSQ(start);
+    return true;
 }
 
 bool CLevel::RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,

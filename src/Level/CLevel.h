@@ -7,6 +7,7 @@
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 #include "Scene/TGameData.h"
+#include "Script/ScriptRef.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
@@ -20,6 +21,7 @@
 #include <vector>
 
 class CAIController;
+struct THitRecord;
 class CComponentDifficultyLevels;
 class CComponentLevelProperties;
 class CComponentEnemyGrenades;
@@ -31,6 +33,11 @@ class CSpawnPointObject;
 class CZone;
 class IComponent;
 class PlayerComponent;
+
+namespace vantor::scene {
+class CCameraSceneNode;
+class ICameraSceneNode;
+} // namespace vantor::scene
 
 namespace vantor::io {
 class IReadFile;
@@ -88,10 +95,90 @@ public:
     bool IsPhysicsStepDue() const;
     // Draws the level's queued 3-D lines. Nothing queues any yet, so it draws nothing.
     void DrawQueuedLines() {}
-    // One frame of the running level, called by the state that plays it with the frame's game time: the play
-    // time, the zones' pre-update and update passes (every live object's update), the pooled objects
-    // outside zones and the finished live effects, then the script threads' time waits.
+    // One frame of the running level, called by the state that plays it with the frame's game time, in its
+    // fixed order: the ambient music, the play time, the skip button, the zones' pre-update and update passes
+    // (every live object's update), the pooled objects outside zones, the power-ups awaiting respawn and the
+    // drops awaiting removal, the script threads, then the camera zoom.
     void Update(int elapsedMs);
+
+    // --- Loading (the level container) -------------------------------------------------------------------
+
+    // Opens the container and prepares the level for its records: the collision zone 0, the level name (the
+    // file's stem) and the level camera, which becomes the active camera. The progress total, or -1 when the
+    // file cannot be opened or is no level file of this version (logged).
+    int32_t BeginLoad(const char* fileName);
+    // Reads the whole file into the level's stream and checks its header; the progress total or -1.
+    int32_t OpenLevelFile(const char* fileName);
+    // Reads one record; false at the end record (the stream is then freed) and once the load failed.
+    bool LoadStep(bool reload);
+    // The record switch behind LoadStep. A damaged file (a record running past the data, no end record, a
+    // zone length out of range or not matching its records, an unreadable record) fails the load with a log
+    // line; records that need a zone and come outside one are dropped (logged).
+    bool LoadNextRecord(bool reload);
+    // True once the file could not be opened or turned out damaged.
+    bool HasLoadFailed() const { return m_loadFailed; }
+    bool IsLoading() const { return m_levelStream != nullptr; }
+    // The name the level music is streamed under: ".wav" is appended unless the name holds it.
+    static std::string LevelMusicFileName(const std::string& name);
+    // The level camera BeginLoad made (null before).
+    const vantor::Ptr<vantor::scene::CCameraSceneNode>& GetLevelCamera() const { return m_levelCamera; }
+    // The sky boxes of the level file in file order, and the default and current one's index (-1: none).
+    struct SSkyBox {
+        std::string fileName;
+        int32_t nodeId = 0;
+    };
+    const std::vector<SSkyBox>& GetSkyBoxes() const { return m_skyBoxes; }
+    int32_t GetDefaultSkyBox() const { return m_defaultSkyBox; }
+    int32_t GetCurrentSkyBox() const { return m_currentSkyBox; }
+
+    // --- Start-up and restart ----------------------------------------------------------------------------
+
+    // One step of the set-up after loading, called with 0, 1, 2, ... once a frame; true (done) from step 22.
+    // Step 8 runs the level script and starts "Obj<id>_OnEnter", 12 makes the players, 18 sets the zones up,
+    // 20 stops every script thread.
+    bool PostLoad(int step);
+    // The start when play begins: timed lists, run-time ids, the players in the world at the start spawn
+    // point, the sky box, colour grading and fog.
+    void Init();
+    // In single player the player object from the properties' player template (15 when -1) and the level
+    // camera object (template 6).
+    void CreatePlayers(int playerCount);
+    // Continues at the respawn spawn point, or restarts: a level without its first split is read again
+    // (through the application, at the state stack's safe point); with it the player respawns at the start.
+    void RestartLevel(bool continueFromCheckpoint);
+    // Moves the respawn spawn point to its next one, saves the checkpoint and continues there.
+    void SkipToNextCheckpoint();
+    // The per-life state goes back before the player re-enters.
+    void ResetForRespawn();
+
+    // --- Frame state -------------------------------------------------------------------------------------
+
+    // The cut-scene skip button: enabled and shown by a cut-scene; it hides itself after 5 s shown.
+    struct SSkipButton {
+        bool enabled = false;
+        bool visible = false;
+        int32_t shownMs = 0;
+    };
+    SSkipButton& GetSkipButton() { return m_skipButton; }
+    // A zoom of the camera's field of view from startFov to targetFov (degrees) over the duration; a change of
+    // the active camera ends it at its target.
+    void StartCameraZoom(const vantor::Ptr<vantor::scene::ICameraSceneNode>& camera, float startFov, float targetFov,
+                         int32_t durationMs);
+    int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
+    // The field of view (degrees) the zoom gave the camera last.
+    float GetZoomFov() const { return m_zoomFov; }
+    static constexpr float kDefaultFov = 70.0f;
+    // Program-wide values the camera zoom and start-up set.
+    static float GetCurrentFov() { return s_currentFov; }
+    static float GetLodScale() { return s_lodScale; }
+    // The single-player list services the frame runs: a power-up comes back once more than its respawn delay
+    // has passed, a drop goes back to its pool 30001 ms after it was dropped.
+    void UpdatePowerUpRespawns();
+    void UpdateDroppedObjects();
+    // Deletes the object once the frame's object passes are over: a hook may delete the object that runs it,
+    // or one a later pass would reach. Deleting it twice is harmless.
+    void DeleteObjectAfterUpdate(CGameObject* object);
+    size_t GetPendingDeletionCount() const { return m_pendingDeletions.size(); }
     // Opens the pause screen over the level (the pause screen comes with the front end).
     virtual void OpenPauseMenu() {}
 
@@ -127,6 +214,9 @@ public:
     bool RayCast(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
                  vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group, uint16_t mask,
                  CGameObject* const* ignore = nullptr) const;
+    // The same closest ray, filling the hit record's object, point and squared distance from start.
+    bool RayCastSegment(const vantor::core::vector3df& start, const vantor::core::vector3df& offset, THitRecord& hit,
+                        uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr) const;
     // A sphere of the radius swept from start to end; true on a hit.
     bool RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
@@ -360,6 +450,52 @@ public:
     TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
 
 private:
+    bool FailLoad(const char* reason);
+    void ReadRecord(int32_t type, bool reload);
+    void ReadObjectRecord(int32_t templateId);
+    void ReadLevelProperties(bool reload);
+    bool ReadZoneLength();
+    void SkipZoneContent();
+    void DropZoneRecord(int32_t type);
+    void CreateLevelCamera();
+    void StartLevelScript();
+    void SetLevelShaderParameters() const;
+    void UpdateCameraZoom(int elapsedMs);
+    void DeletePendingObjects();
+
+    static float s_currentFov;
+    static float s_lodScale;
+    static bool s_programFlag14;
+
+    // Loading: the container's stream while it is read, where the current zone's records end (-1: no zone
+    // open), the level camera and the sky boxes.
+    std::unique_ptr<CDataStream> m_levelStream;
+    bool m_loadFailed = false;
+    int m_zoneContentEnd = -1;
+    vantor::Ptr<vantor::scene::CCameraSceneNode> m_levelCamera;
+    vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraBeforeLevel;
+    std::vector<SSkyBox> m_skyBoxes;
+    int32_t m_defaultSkyBox = -1;
+    int32_t m_currentSkyBox = -1;
+    // Start-up and frame state.
+    ScriptRef m_onEnterRef;
+    SSkipButton m_skipButton;
+    vantor::Ptr<vantor::scene::ICameraSceneNode> m_zoomCamera;
+    float m_zoomStartFov = kDefaultFov;
+    float m_zoomTargetFov = kDefaultFov;
+    float m_zoomRate = 0.0f;
+    float m_zoomFov = kDefaultFov;
+    float m_requestedFov = kDefaultFov;
+    int32_t m_zoomTimeLeft = -1;
+    bool m_lodScaleFlag = true;
+    int32_t m_scriptFadeTimeLeft = 0;
+    int32_t m_whiteFlashTime = 0;
+    int32_t m_damageDirectionTimer = -1;
+    int32_t m_slowMotionTimer = 0;
+    bool m_interfaceForcedInCutscenes = false;
+    std::string m_colorGradingTexture;
+    std::vector<CGameObject*> m_pendingDeletions;
+
     // Members are listed so that those the teardown leaves to the end go in the right order: the
     // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the
     // pools are destroyed, outlive the destructor's body (the manager emptied, the set cleared).

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// What the level asks of the application above it while it is built, played and torn down: the sprite
-// sheets that live as long as a level, the level's text tables, the device-motion setting of the player's
-// options, the checkpoint save and the screens that end a mission. The application installs one host at
-// start-up (SetLevelHost); without one these steps do nothing.
+// What the level asks of the application above it while it is built, played, restarted and torn down: the
+// sprite sheets that live as long as a level, the level's text tables, the device-motion setting of the
+// player's options, the checkpoint save, the screens that end a mission and the states a restart asks for.
+// The application installs one host at start-up (SetLevelHost); without one these steps do nothing.
 class ILevelHost {
 public:
     virtual ~ILevelHost() = default;
@@ -28,6 +29,20 @@ public:
     virtual void PushMissionFailedState() = 0;
     // Saves the level checkpoint ("../Documents/a9.dat"); false when it was not written.
     virtual bool SaveLevelCheckpoint() = 0;
+
+    // --- Start-up and restart ---------------------------------------------------------------------------
+    // The level's text tables: the texts of that name in the current language with the NPC barks, and the
+    // same as name tables; then the main table is selected again.
+    virtual void LoadLevelTextTables(const char* /*name*/) {}
+    // Loads a sprite sheet that lives as long as the level ("tutorial.bsprite").
+    virtual void LoadLevelSprite(const char* /*fileName*/) {}
+    // Deletes the checkpoint save of the running game.
+    virtual void DeleteCheckpoint() {}
+    // The top game-play state gives way to a loading state for the level file. The change happens at the
+    // state stack's safe point after the frame's update, never under the caller's feet.
+    virtual void ReloadLevel(const std::string& /*levelFile*/) {}
+    // A respawn state over the game-play state puts the player back at the spawn point.
+    virtual void RespawnAt(int32_t /*spawnPointId*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -1,8 +1,10 @@
 #include "Navigation/CNavMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 using vantor::core::vector3df;
 
@@ -73,6 +75,65 @@ int32_t CNavMesh::FindNearestCell(const vector3df& point, vector3df& projected, 
         }
     }
     return nearest;
+}
+
+bool CNavMesh::AreCellsConnected(int32_t from, int32_t to) const {
+    const auto count = static_cast<int32_t>(m_cells.size());
+    if (from < 0 || to < 0 || from >= count || to >= count) {
+        return false;
+    }
+    const auto sharesCorner = [](const vantor::core::triangle3df& a, const vantor::core::triangle3df& b) {
+        for (const vector3df& p : {a.pointA, a.pointB, a.pointC}) {
+            if (p == b.pointA || p == b.pointB || p == b.pointC) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::vector<bool> seen(m_cells.size(), false);
+    std::vector<int32_t> open{from};
+    seen[static_cast<size_t>(from)] = true;
+    while (!open.empty()) {
+        const int32_t cell = open.back();
+        open.pop_back();
+        if (cell == to) {
+            return true;
+        }
+        for (int32_t other = 0; other < count; ++other) {
+            if (!seen[static_cast<size_t>(other)] &&
+                sharesCorner(m_cells[static_cast<size_t>(cell)], m_cells[static_cast<size_t>(other)])) {
+                seen[static_cast<size_t>(other)] = true;
+                open.push_back(other);
+            }
+        }
+    }
+    return false;
+}
+
+bool CNavMesh::FindGroundHeight(float x, float y, float top, float bottom, float& height) const {
+    bool found = false;
+    for (const vantor::core::triangle3df& cell : m_cells) {
+        const vector3df& a = cell.pointA;
+        const vector3df& b = cell.pointB;
+        const vector3df& c = cell.pointC;
+        // Barycentric weights of (x, y) in the cell's plan.
+        const float area = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
+        if (std::fabs(area) < 1e-12f) {
+            continue;
+        }
+        const float u = ((b.X - x) * (c.Y - y) - (c.X - x) * (b.Y - y)) / area;
+        const float v = ((c.X - x) * (a.Y - y) - (a.X - x) * (c.Y - y)) / area;
+        const float w = 1.0f - u - v;
+        if (u < 0.0f || v < 0.0f || w < 0.0f) {
+            continue;
+        }
+        const float z = u * a.Z + v * b.Z + w * c.Z;
+        if (z <= top && z >= bottom && (!found || z > height)) {
+            height = z;
+            found = true;
+        }
+    }
+    return found;
 }
 
 void CNavMesh::AddCellLink(const vector3df& from, const vector3df& to, float cost, int32_t kind, const void* data,

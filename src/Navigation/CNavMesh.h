@@ -38,6 +38,7 @@ public:
 
     void AddCell(const vantor::core::triangle3df& cell) { m_cells.push_back(cell); }
     size_t GetCellCount() const { return m_cells.size(); }
+    const vantor::core::triangle3df& GetCell(size_t index) const { return m_cells[index]; }
 
     // The zone the mesh belongs to (not owned).
     CZone* GetZone() const { return m_zone; }
@@ -56,6 +57,12 @@ public:
     // the cell); -1 for a mesh without cells. onCell tells whether the point lies over or under the cell.
     int32_t FindNearestCell(const vantor::core::vector3df& point, vantor::core::vector3df& projected,
                             bool& onCell) const;
+
+    // Whether the two cells are joined through cells that share a corner.
+    bool AreCellsConnected(int32_t from, int32_t to) const;
+    // The ground height under (x, y) between top and bottom: the highest cell whose plan contains the
+    // point and whose surface there lies in that range; false when none does.
+    bool FindGroundHeight(float x, float y, float top, float bottom, float& height) const;
 
 private:
     std::vector<vantor::core::triangle3df> m_cells;

@@ -5,8 +5,11 @@
 
 #include "vantor/core/vector3d.h"
 
+class CNavMesh;
+
 // The behaviour of component type id 29: how an AI walks. So far it keeps the velocity of its
-// owner's movement (world units per second).
+// owner's movement (world units per second) and answers the ground questions of its zone's navigation
+// mesh; paths and steering come with the navigation.
 class GroundNavigationComponent : public IComponent {
 public:
     explicit GroundNavigationComponent(CGameObject* owner) : IComponent(owner) {}
@@ -16,6 +19,17 @@ public:
 
     const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
     void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
+
+    // The navigation mesh of the owner's zone; null without a zone or mesh.
+    const CNavMesh* GetNavMesh() const;
+    // The point moved onto the nearest cell of the mesh; false (projected untouched) without cells.
+    bool ProjectOnNavMesh(const vantor::core::vector3df& point, vantor::core::vector3df& projected) const;
+    // Whether a walk on the mesh leads from one point to the other: their nearest cells are joined by
+    // cells that share corners.
+    bool IsReachable(const vantor::core::vector3df& from, const vantor::core::vector3df& to) const;
+    // A vertical ray from height above the point to height below it against the mesh; on a hit the point
+    // takes the ground height there (the highest cell under the ray's top).
+    bool RaycastGround(vantor::core::vector3df& point, float height) const;
 
 private:
     vantor::core::vector3df m_velocity;

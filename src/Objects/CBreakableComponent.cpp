@@ -4,9 +4,10 @@
 #include "Events/GameEvents.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CHitShape.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentBreakable.h"
-#include "Player/CCollisionBody.h"
+#include "Player/THitRecord.h"
 
 #include <algorithm>
 #include <limits>
@@ -36,14 +37,14 @@ const CComponentBreakable* CBreakableComponent::GetBreakableData() const {
     return ComponentDataCast<CComponentBreakable>(m_data);
 }
 
-void CBreakableComponent::BindShape(CCollisionBody& shape, const char* nodeName, bool unbindWhenMissing) const {
+void CBreakableComponent::BindShape(CHitShape& shape, const char* nodeName, bool unbindWhenMissing) const {
     const vantor::Ptr<vantor::scene::ISceneNode> ownerNode = m_owner->GetSceneNode();
     if (!ownerNode || nodeName == nullptr || nodeName[0] == '\0') {
         return;
     }
     const vantor::Ptr<vantor::scene::ISceneNode> node = ownerNode->getSceneNodeFromName(nodeName);
     if (node || unbindWhenMissing) {
-        shape.BindToNode(node);
+        shape.SetNode(node);
     }
 }
 
@@ -59,20 +60,20 @@ void CBreakableComponent::Init() {
             node->updateAbsolutePositionTree(true);
         }
         for (const CContainerCapsule& record : data->capsules) {
-            std::unique_ptr<CCollisionBody> shape;
+            std::unique_ptr<CHitShape> shape;
             if (record.length != 0.0f) {
-                auto capsule = std::make_unique<CCollisionCapsule>(record.radius);
+                auto capsule = std::make_unique<CHitShapeCapsule>(record.radius);
                 BindShape(*capsule, record.nodeName.c_str(), false);
-                capsule->SetSegment({0.0f, 0.0f, -record.length * 0.5f}, {0.0f, 0.0f, record.length * 0.5f});
-                capsule->Place(record.offset, record.rotation);
+                capsule->SetLocalEnds({0.0f, 0.0f, -record.length * 0.5f}, {0.0f, 0.0f, record.length * 0.5f});
+                capsule->SetLocalTransform(record.offset, record.rotation);
                 shape = std::move(capsule);
             } else {
-                auto sphere = std::make_unique<CCollisionSphere>(record.radius);
+                auto sphere = std::make_unique<CHitShapeSphere>(record.radius);
                 BindShape(*sphere, record.nodeName.c_str(), false);
-                sphere->SetLocalCentre(record.offset);
+                sphere->SetLocalCenter(record.offset);
                 shape = std::move(sphere);
             }
-            shape->UpdateWorldPlacement(*m_owner);
+            shape->Update(*m_owner);
             m_hitShapes.push_back(std::move(shape));
         }
     }
@@ -104,13 +105,15 @@ void CBreakableComponent::OnNodesChanged() {
     const size_t count = std::min(data->capsules.size(), m_hitShapes.size());
     for (size_t i = 0; i < count; ++i) {
         const CContainerCapsule& record = data->capsules[i];
-        CCollisionBody& shape = *m_hitShapes[i];
-        shape.SetRadius(record.radius);
+        CHitShape& shape = *m_hitShapes[i];
         BindShape(shape, record.nodeName.c_str(), true);
-        if (record.length != 0.0f) {
+        if (shape.GetKind() == CHitShape::KIND_CAPSULE) {
+            auto& capsule = static_cast<CHitShapeCapsule&>(shape);
+            capsule.SetRadius(record.radius);
             // The segment starts over without the offset and rotation that Init placed it with.
-            static_cast<CCollisionCapsule&>(shape).SetSegment({0.0f, 0.0f, -record.length * 0.5f},
-                                                              {0.0f, 0.0f, record.length * 0.5f});
+            capsule.SetLocalEnds({0.0f, 0.0f, -record.length * 0.5f}, {0.0f, 0.0f, record.length * 0.5f});
+        } else {
+            static_cast<CHitShapeSphere&>(shape).SetRadius(record.radius);
         }
     }
     SetEnabled(true);
@@ -119,8 +122,8 @@ void CBreakableComponent::OnNodesChanged() {
 
 void CBreakableComponent::Update(int elapsedMs) {
     m_owner->SetPosition(m_owner->GetPosition() + m_velocity * static_cast<float>(elapsedMs));
-    for (const std::unique_ptr<CCollisionBody>& shape : m_hitShapes) {
-        shape->UpdateWorldPlacement(*m_owner);
+    for (const std::unique_ptr<CHitShape>& shape : m_hitShapes) {
+        shape->Update(*m_owner);
     }
 }
 
@@ -154,7 +157,7 @@ void CBreakableComponent::HandleEvent(const EventRecord* event) {
         return;
     case EVENT_BULLET_TRAVEL: {
         const auto* bullet = static_cast<const EvBulletTravel*>(event);
-        const SHitSegment segment{ToVector(bullet->start), ToVector(bullet->end), bullet->width};
+        const SCapsule segment{ToVector(bullet->start), ToVector(bullet->end), bullet->width};
         THitRecord hit;
         if (!RayTest(segment, hit) || m_bulletHitPoints <= 0.0f) {
             return;
@@ -206,24 +209,32 @@ void CBreakableComponent::ApplyDamage(float amount) {
     }
 }
 
-bool CBreakableComponent::RayTest(const SHitSegment& segment, THitRecord& hit) const {
+bool CBreakableComponent::RayTest(const SCapsule& segment, THitRecord& hit) const {
     if (m_owner->IsDead()) {
         return false;
     }
     float nearestContact = std::numeric_limits<float>::max();
     bool taken = false;
     for (size_t i = 0; i < m_hitShapes.size(); ++i) {
-        const CCollisionBody& shape = *m_hitShapes[i];
+        const CHitShape& shape = *m_hitShapes[i];
         vantor::core::vector3df nearest;
         vantor::core::vector3df contact;
-        if (!shape.TestSegment(segment, nearest, contact)) {
+        if (!shape.TestCapsule(segment, nearest, contact)) {
             continue;
         }
         const float contactSq = nearest.getDistanceFromSQ(contact);
         const float fromStartSq = segment.start.getDistanceFromSQ(nearest);
         if (contactSq < nearestContact && fromStartSq < hit.distanceSq) {
             nearestContact = contactSq;
-            shape.FillHitRecord(hit, *m_owner, static_cast<int32_t>(i), fromStartSq, nearest, contact);
+            hit.object = m_owner;
+            hit.distanceSq = fromStartSq;
+            hit.point = nearest;
+            hit.offset = nearest - m_owner->GetPosition();
+            hit.effectOrigin = shape.GetCenter();
+            hit.bodyPoint = contact;
+            hit.zoneFactor = 1.0f;
+            hit.bodyIndex = static_cast<int32_t>(i);
+            hit.body = nullptr;
             taken = true;
         }
     }

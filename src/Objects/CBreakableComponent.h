@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-class CCollisionBody;
+class CHitShape;
 class CComponentBreakable;
 struct THitRecord;
-struct SHitSegment;
+struct SCapsule;
 
 // The behaviour of component type id 19: an object that breaks. It has a health value, takes damage
 // from explosions (and, without hit shapes, from bullet hits on the object) and, as the health falls
@@ -45,24 +45,24 @@ public:
     void ApplyDamage(float amount);
     // Tests a bullet segment against the hit shapes and fills the record with the nearest shape hit
     // nearer than the record's distance; false when the object is dead or nothing was taken.
-    bool RayTest(const SHitSegment& segment, THitRecord& hit) const;
+    bool RayTest(const SCapsule& segment, THitRecord& hit) const;
 
     float GetHealth() const { return m_health; }
     float GetBulletHitPoints() const { return m_bulletHitPoints; }
     float GetCurrentThreshold() const { return m_currentThreshold; }
-    const std::vector<std::unique_ptr<CCollisionBody>>& GetHitShapes() const { return m_hitShapes; }
+    const std::vector<std::unique_ptr<CHitShape>>& GetHitShapes() const { return m_hitShapes; }
     // World units per millisecond; zero unless set.
     void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
 
 private:
     const CComponentBreakable* GetBreakableData() const;
-    void BindShape(CCollisionBody& shape, const char* nodeName, bool unbindWhenMissing) const;
+    void BindShape(CHitShape& shape, const char* nodeName, bool unbindWhenMissing) const;
     void StartOver();
     // Switches layer 0 of the object's state set to the row unless it is there already.
     void SetObjectState(int32_t row, bool onlyWhenDifferent) const;
 
     bool m_initialised = false;
-    std::vector<std::unique_ptr<CCollisionBody>> m_hitShapes;
+    std::vector<std::unique_ptr<CHitShape>> m_hitShapes;
     vantor::core::vector3df m_velocity;
     float m_bulletHitPoints = 0.0f;
     float m_health = 0.0f;

@@ -36,7 +36,7 @@ class CGameObjectPool;
 class CHealthComponent;
 class CTargetableComponent;
 struct THitRecord;
-struct SHitSegment;
+struct SCapsule;
 class CZone;
 class IComponent;
 struct TDamageInfo;
@@ -404,7 +404,7 @@ public:
     // The capsule's height plus the record's extra height; 0 without one.
     float GetCollisionHeight() const;
     // The segment against the targetable behaviour's hit shapes; false without one.
-    bool TargetableHitTest(const SHitSegment& segment, THitRecord& hit, int mode) const;
+    bool TargetableHitTest(const SCapsule& segment, THitRecord& hit, int mode) const;
     // Gives the enemy-group behaviour (type 39) its group value.
     void SetEnemyGroupValue(int32_t value);
     // The first spare integer; an enemy spawner stores its own object id there.

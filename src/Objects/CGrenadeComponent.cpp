@@ -5,6 +5,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
+#include "Math/CapsuleTests.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -15,9 +16,9 @@
 #include "Objects/Records/CComponentGrenade.h"
 #include "Objects/SScriptCommand.h"
 #include "Physics/CPhysicsWorld.h"
-#include "Player/CCollisionBody.h"
 #include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
+#include "Player/THitRecord.h"
 #include "Render/CDecalManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
@@ -438,7 +439,7 @@ void CGrenadeComponent::Fly(int elapsedMs) {
 
     if (data->TargetHitRadius != 0.0f) {
         if (const CAIController* ai = GetAIController()) {
-            const SHitSegment segment{to, to, data->TargetHitRadius};
+            const SCapsule segment{to, to, data->TargetHitRadius};
             for (CGameObject* enemy : ai->GetActiveEnemies()) {
                 THitRecord hit;
                 if (enemy->TargetableHitTest(segment, hit, 0)) {

@@ -3,8 +3,10 @@
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPowerUpComponent.h"
+#include "Player/CTargetableComponent.h"
 
 void RegisterPlayerComponents() {
     RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
     RegisterComponent<CPowerUpComponent>(CPowerUpComponent::kTypeId);
+    RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-class CCollisionBody;
+class CPhysicsCollisionBody;
 class CGameObject;
 
 // What a hit test against an object's hit bodies found, copied whole into a damage record's hit block.
@@ -35,5 +35,5 @@ struct THitRecord {
     int32_t screenY = 0;
     int32_t word = 0;
     // The body hit, or null.
-    const CCollisionBody* body = nullptr;
+    const CPhysicsCollisionBody* body = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
 #include "Render/CPSEffect.h"
+#include "Render/CParticlePool.h"
 #include "Render/CVeskSceneManager.h"
 
 #include "vantor/io/IFileSystem.h"
@@ -65,23 +66,29 @@ CEffectsManager::~CEffectsManager() {
     }
 }
 
-bool CEffectsManager::Load(const char* fileName) {
+void CEffectsManager::CreateParticlePool() {
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    m_particlePool = std::make_unique<CParticlePool>(options != nullptr && options->particlesBuffers != 0);
+}
+
+int CEffectsManager::Load(const char* fileName) {
     vantor::io::IFileSystem* fileSystem = m_device != nullptr ? m_device->getFileSystem() : nullptr;
     const vantor::Ptr<vantor::io::IReadFile> file =
         fileName != nullptr && fileSystem != nullptr ? fileSystem->createAndOpenFile(fileName) : nullptr;
     if (file == nullptr) {
-        return false;
+        return -1;
     }
     const int32_t size = file->getSize();
     std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
     if (!bytes.empty() && file->read(bytes.data(), size) != size) {
-        return RefuseEffectLibrary("cannot read it whole");
+        RefuseEffectLibrary("cannot read it whole");
+        return -1;
     }
     if (!LoadLibrary(bytes.data(), bytes.size())) {
-        return false;
+        return -1;
     }
     m_libraryFile = fileName;
-    return true;
+    return 0;
 }
 
 bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
@@ -130,38 +137,41 @@ bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
     }
     auto data = std::make_unique<CDataStream>(copy, static_cast<int>(blockSize), true);
     data->ReadHeader();
+    std::unordered_map<std::string, int32_t, SNameHash, std::equal_to<>> index;
+    index.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        index.emplace(names[i], static_cast<int32_t>(i));
+    }
     m_version = version;
     m_names = std::move(names);
     m_offsets = std::move(offsets);
+    m_index = std::move(index);
     m_data = std::move(data);
     return true;
 }
 
-CDataStream* CEffectsManager::FindEffect(const std::string& name) {
-    if (m_data == nullptr) {
-        return nullptr;
-    }
+int32_t CEffectsManager::FindEffectIndex(std::string_view name) {
     const DeviceOptions* options = DeviceOptions::GetInstance();
-    const bool preferLow = options != nullptr && options->psLevel > 0;
-    const std::string lowName = name + "_low";
-    int32_t plain = -1;
-    int32_t low = -1;
-    for (size_t i = 0; i < m_names.size(); ++i) {
-        if (plain < 0 && m_names[i] == name) {
-            plain = static_cast<int32_t>(i);
-            if (!preferLow) {
-                break;
-            }
-        } else if (preferLow && low < 0 && m_names[i] == lowName) {
-            low = static_cast<int32_t>(i);
+    if (options != nullptr && options->psLevel > 0) {
+        m_lowName.assign(name);
+        m_lowName += "_low";
+        if (const auto low = m_index.find(std::string_view(m_lowName)); low != m_index.end()) {
+            return low->second;
         }
     }
-    const int32_t chosen = low >= 0 ? low : plain;
+    const auto plain = m_index.find(name);
+    return plain != m_index.end() ? plain->second : -1;
+}
+
+std::unique_ptr<CDataStream> CEffectsManager::FindEffect(std::string_view name) {
+    const int32_t chosen = m_data != nullptr ? FindEffectIndex(name) : -1;
     if (chosen < 0) {
         return nullptr;
     }
-    m_data->SetPosition(static_cast<int>(m_offsets[static_cast<size_t>(chosen)]));
-    return m_data.get();
+    auto reader = std::make_unique<CDataStream>(m_data->GetData(), m_data->GetSize(), false);
+    reader->ReadHeader();
+    reader->SetPosition(static_cast<int>(m_offsets[static_cast<size_t>(chosen)]));
+    return reader;
 }
 
 std::unique_ptr<CPSEffect> CEffectsManager::CreateEffect(const std::string& name) {

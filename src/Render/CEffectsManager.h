@@ -4,18 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CDataStream;
 class CPSEffect;
+class CParticlePool;
 
 // The library of named particle effects and the effects that play. Its constructor publishes it through
-// Get(); destroying it clears that pointer. So far it keeps the engine device, whether its pool of
-// particles exists, the library's effect names with the place of each effect's record in its data
-// block, makes effects by name and lets released effects die out; the emitters built from the records
-// and the particles come with the particle system.
+// Get(); destroying it clears that pointer. It keeps the engine device, the particle pool of every
+// emitter, the library's effect names with the place of each effect's record in its data block (and an
+// index of the names), makes effects by name and lets released effects die out.
 //
 // "effects.bin": 32-bit little-endian words: the version (0x20006 to 0x20014), an unused word, the
 // effect count N, N entries {name length L, L name bytes, offset of the record in the data block}, the
@@ -46,37 +49,55 @@ public:
     // An effect being destroyed is no longer watched.
     void ForgetEffect(const CPSEffect* effect);
     const std::vector<CPSEffect*>& GetReleasedEffects() const { return m_released; }
-    virtual void CreateParticlePool() { m_particlePoolCreated = true; }
-    // Reads the effect library ("effects.bin") through the engine's file system; false, with the
-    // library as it was, when the file is missing, of a version outside 0x20006 to 0x20014, or damaged
-    // (a count, length or offset that does not fit the file).
-    virtual bool Load(const char* fileName);
-    // The same from the file's bytes.
+    // Creates the particle pool, with the reduced table when the device profile's "Particles Buffers" is
+    // not 0. Runs after the device profile is read and before any emitter takes particles.
+    virtual void CreateParticlePool();
+    // Reads the effect library ("effects.bin") through the engine's file system: 0, or -1 with the
+    // library as it was when the file is missing, of a version outside 0x20006 to 0x20014, or damaged
+    // (a count, length or offset that does not fit the file). The file is parsed whole before anything
+    // of the old library is replaced.
+    virtual int Load(const char* fileName);
+    // The same from the file's bytes; true when loaded.
     bool LoadLibrary(const uint8_t* bytes, size_t size);
     // The library's effects, in file order.
     int32_t GetEffectCount() const { return static_cast<int32_t>(m_names.size()); }
     const std::string& GetEffectName(int32_t index) const { return m_names[static_cast<size_t>(index)]; }
-    // The library's data stream positioned at the named effect's record, or null when it has none. With
-    // the device profile's "PS level" above 0 the name followed by "_low" is preferred. Every lookup
-    // shares the one stream: the caller reads the record before the next lookup.
-    CDataStream* FindEffect(const std::string& name);
+    // A reader of the library's data block positioned at the named effect's record, or null when it has
+    // none. With the device profile's "PS level" above 0 the name followed by "_low" is preferred. Each
+    // lookup hands out a reader of its own (a read-only view of the block with its dictionary), so
+    // lookups never disturb each other's position.
+    std::unique_ptr<CDataStream> FindEffect(std::string_view name);
+    // The entry the lookup above chooses (the first entry of a name when names repeat), or -1.
+    int32_t FindEffectIndex(std::string_view name);
     uint32_t GetVersion() const { return m_version; }
     // Empties the list of released effects without touching them (their pools took them back).
     void ForgetReleased() { m_released.clear(); }
 
     vantor::CDevice* GetDevice() const { return m_device.get(); }
-    bool HasParticlePool() const { return m_particlePoolCreated; }
+    bool HasParticlePool() const { return m_particlePool != nullptr; }
+    // Null until CreateParticlePool.
+    CParticlePool* GetParticlePool() const { return m_particlePool.get(); }
     const std::string& GetLibraryFile() const { return m_libraryFile; }
 
 private:
+    // Hashes std::string and std::string_view alike, so lookups by view allocate nothing.
+    struct SNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     static CEffectsManager* s_instance;
 
     vantor::Ptr<vantor::CDevice> m_device;
-    bool m_particlePoolCreated = false;
+    std::unique_ptr<CParticlePool> m_particlePool;
     std::string m_libraryFile;
     std::vector<CPSEffect*> m_released;
     uint32_t m_version = kNewestVersion;
     std::vector<std::string> m_names;
     std::vector<uint32_t> m_offsets;
+    // Entry of each name; the first one when a name repeats.
+    std::unordered_map<std::string, int32_t, SNameHash, std::equal_to<>> m_index;
     std::unique_ptr<CDataStream> m_data;
+    // Reused for the "_low" name of lookups.
+    std::string m_lowName;
 };

@@ -40,5 +40,8 @@ void CFirstScreenState::Update() {
     game->LoadGameData();
     game->BindTemplateData();
     LoadHudSprites();
-    game->StartFrontEnd();
+    // A level asked for on the command line is played instead of the front end.
+    if (!game->StartRequestedLevel()) {
+        game->StartFrontEnd();
+    }
 }

@@ -1,8 +1,13 @@
 #include "Screens/CGameplayState.h"
 
 #include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Physics/CPhysicsWorld.h"
+
+#include "vantor/CDevice.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/video/IVideoDriver.h"
 
 CGameplayState::CGameplayState(std::unique_ptr<CLevel> level)
     : m_level(level.release()), m_levelSerial(m_level != nullptr ? m_level->GetSerial() : 0) {}
@@ -21,6 +26,15 @@ void CGameplayState::EndLevel() {
     m_level = nullptr;
 }
 
+int CGameplayState::Enter() {
+    CLevel* level = GetLevel();
+    if (level != nullptr && !m_started) {
+        m_started = true;
+        level->Init();
+    }
+    return 0;
+}
+
 void CGameplayState::Exit() {
     EndLevel();
 }
@@ -36,4 +50,20 @@ void CGameplayState::Update() {
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
         physics->StepSimulation(elapsedMs);
     }
+}
+
+void CGameplayState::Paint() {
+    const CLevel* level = GetLevel();
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    if (level == nullptr || scene == nullptr || scene->getActiveCamera() == nullptr) {
+        return;
+    }
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    if (driver != nullptr && level->GetSkyBoxes().empty()) {
+        driver->setClearColor(vantor::video::SColor(0xFF000000u));
+        driver->clearBuffers(vantor::video::ECB_COLOR);
+    }
+    scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+    scene->drawAll(nullptr, false, true);
 }

@@ -20,9 +20,13 @@ public:
     ~CGameplayState() override;
 
     bool IsType(int typeId) const override { return typeId == kTypeId; }
+    // The level starts (CLevel::Init) the first time the state is entered.
+    int Enter() override;
     void Exit() override;
     void Update() override;
-    void Paint() override {}
+    // Draws the level's world through the game's scene manager from the active camera; a level without a sky
+    // box to cover the screen gets a black background first.
+    void Paint() override;
 
     // The level the state plays while it still runs; null once it ended or was replaced.
     CLevel* GetLevel() const;
@@ -31,5 +35,6 @@ private:
     void EndLevel();
 
     CLevel* m_level = nullptr;
+    bool m_started = false;
     uint32_t m_levelSerial = 0;
 };

@@ -99,6 +99,32 @@ void CStateStack::PopToKind(int kind) {
     DiscardPendingTouches();
 }
 
+void CStateStack::RequestPush(gxGameState* state) {
+    if (state != nullptr) {
+        m_requests.push_back({std::unique_ptr<gxGameState>(state), -1});
+    }
+}
+
+void CStateStack::RequestReplace(gxGameState* state, int kind) {
+    if (state != nullptr) {
+        m_requests.push_back({std::unique_ptr<gxGameState>(state), kind});
+    }
+}
+
+void CStateStack::ApplyRequested() {
+    // A state entered here may ask again; those requests wait for the next safe point.
+    std::vector<SRequest> requests;
+    requests.swap(m_requests);
+    for (SRequest& request : requests) {
+        if (request.replaceKind < 0 || ContainsKind(request.replaceKind) == 0) {
+            PushState(request.state.release());
+            continue;
+        }
+        PopToKind(request.replaceKind);
+        ChangeState(request.state.release(), true);
+    }
+}
+
 void CStateStack::MarkChanged() {
     const CGame* game = GetGameIfCreated();
     m_changeStamp = ((game != nullptr ? game->GetFrameCounter() : 0) + 1) % 512;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class gxGameState;
 
@@ -36,6 +38,15 @@ public:
     // Exits and deletes states from the top until the top is of that type.
     void PopToKind(int kind);
 
+    // Changes asked for while a state runs (a level script that restarts its level from inside the level's
+    // update): kept, owned, until ApplyRequested carries them out in order at the frame's safe point. A push
+    // pushes the state; a replacement pops down to the first state of the kind and puts the new state in its
+    // place, deleting the old one (with no such state the new one is pushed on what remains).
+    void RequestPush(gxGameState* state);
+    void RequestReplace(gxGameState* state, int kind);
+    void ApplyRequested();
+    bool HasRequests() const { return !m_requests.empty(); }
+
     // Stores the change stamp without changing the stack.
     void MarkChanged();
     int32_t GetChangeStamp() const { return m_changeStamp; }
@@ -46,7 +57,13 @@ public:
 private:
     void EnterTop();
 
+    struct SRequest {
+        std::unique_ptr<gxGameState> state;
+        int replaceKind = -1; // -1: a push
+    };
+
     gxGameState* m_states[kCapacity] = {};
+    std::vector<SRequest> m_requests;
     gxGameState* m_replaced = nullptr;
     int m_top = -1;
     int32_t m_changeStamp = 0;

@@ -34,6 +34,10 @@ public:
     // Plays the named sound (loop -1: the record's own); the emitter id, or kNoEmitter.
     virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
     virtual bool IsSoundNamePlaying(const std::string& name) const;
+    // Streams a music file (the level's music at load); the streaming comes with the audio engine.
+    virtual void PlayStream(const std::string& /*fileName*/) {}
+    // Starts a music track by name (loop -1: the track's own) with a fade-in.
+    virtual void PlayMusic(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {}
     // Plays a sound id at a 3D position (loop -1: the record's own); the emitter's handle, or none.
     virtual CustomEmitterHandle PlaySound3D(int32_t soundId, const vantor::core::vector3df& position, int loop,
                                             int flags);

@@ -11,6 +11,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 #include "tools/vantor/PngFileWriter.h"
@@ -138,9 +139,18 @@ bool WriteEventParameters(SampleBundle& bundle) {
                         "</events>\n");
 }
 
-// No locations to mount; the level-file names of the sample levels.
+// The location "sample" (its packs hold the level file "sample.lvc") and the level-file names of the sample
+// levels.
 bool WriteSampleLevelsPack(SampleBundle& bundle) {
-    return WriteLevelsPack(bundle, {}, {"sample_level"});
+    return WriteLevelsPack(bundle, {"sample"}, {"sample"});
+}
+
+bool WriteSampleLevelPacks(SampleBundle& bundle) {
+    // A location's packs are mounted with their texture-format variant and their variant 6.
+    constexpr int kLocationVariant = 6;
+    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", WriteSampleLevel()), true,
+                             {kTextureFormat, kLocationVariant}) &&
+           WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
@@ -151,7 +161,7 @@ bool WriteMenusPack(SampleBundle& bundle) {
 // achievements (template 245001) and the nine consumables (template 245003).
 CComponentGameLevels SampleCampaign() {
     CContainerLevel level;
-    level.levelFileIndex = 0; // "sample_level" of "locations.bin"
+    level.levelFileIndex = 0; // "sample" of "locations.bin"
     level.spriteName = "sample_level";
     level.loadingName = "sample_level";
     level.nameKey = "SAMPLE_LEVEL";
@@ -220,6 +230,7 @@ bool WriteObjectLibrary(SampleBundle& bundle) {
     library.AddTemplate(1040, "levels").Add(base, true).Add(SampleCampaign(), true).Add(SampleMaps(), true);
     library.AddTemplate(245001, "achievements").Add(SampleAchievements(), true);
     library.AddTemplate(245003, "consumables").Add(SampleConsumables(), true);
+    AddSampleLevelTemplates(library);
     return bundle.Write("gol.bin", library.Build());
 }
 
@@ -440,7 +451,7 @@ constexpr struct {
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
-    {"post effects", WritePostEffectFiles},
+    {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
 };
 
 } // namespace

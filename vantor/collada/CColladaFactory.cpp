@@ -18,6 +18,7 @@
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/collada/CSceneNodeAnimatorSet.h"
+#include "vantor/collada/CSceneNodeAnimatorSnapShot.h"
 #include "vantor/collada/CSceneNodeAnimatorSynchronizedBlender.h"
 #include "vantor/collada/CSceneNodeAnimatorTrackBlender.h"
 #include "vantor/collada/CSkinnedMesh.h"
@@ -280,6 +281,8 @@ Ptr<ISceneNodeAnimator> CColladaFactory::createAnimator(const CColladaDatabase& 
     switch (kind) {
     case EAK_ANIMATOR_SET:
         return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorSet(animationSet));
+    case EAK_SNAPSHOT:
+        return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorSnapShot(animationSet));
     case EAK_BLENDER:
         return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorBlender);
     case EAK_SYNCHRONIZED_BLENDER:
@@ -287,7 +290,6 @@ Ptr<ISceneNodeAnimator> CColladaFactory::createAnimator(const CColladaDatabase& 
     case EAK_TRACK_BLENDER:
         return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorTrackBlender);
     default:
-        // The snapshot animator belongs to the game-side animation component and is made there.
         return nullptr;
     }
 }

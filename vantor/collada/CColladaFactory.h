@@ -120,8 +120,8 @@ public:
         EAK_SYNCHRONIZED_BLENDER = 3,
         EAK_TRACK_BLENDER = 4,
     };
-    // A new animator of the kind: an animator set or a synchronized blender over the set, a blender or a track
-    // blender (the set is not used); null for other kinds.
+    // A new animator of the kind: an animator set, a snapshot or a synchronized blender over the set, a blender
+    // or a track blender (the set is not used); null for other kinds.
     virtual Ptr<ISceneNodeAnimator> createAnimator(const CColladaDatabase& database,
                                                    const Ptr<CAnimationSet>& animationSet, int32_t kind);
     // An animation set of the record's library files, each named relative to the database's folder, compiled.

@@ -31,6 +31,13 @@ void ISceneNodeAnimator::onDetach(scene::ISceneNode* node) {
     cookie->unbindTargets();
 }
 
+void ISceneNodeAnimator::dropEventsManager() {
+    m_eventsManager = nullptr;
+    if (const Ptr<scene::ITimelineController>& controller = getTimelineController()) {
+        controller->setEventsManager(nullptr);
+    }
+}
+
 void ISceneNodeAnimator::resetEventsManager(const CColladaDatabase& library) {
     const TResRef<SEventTrack> track = library.getAnimationData().get(SAnimationData::eventTrack);
     if (track) {

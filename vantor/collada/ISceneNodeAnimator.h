@@ -63,6 +63,9 @@ public:
     }
     const Ptr<CAnimationTreeCookie>& getTreeCookie() const { return m_treeCookie; }
     const Ptr<scene::IEventsManager>& getEventsManager() const { return m_eventsManager; }
+    // The animator and its timeline report to no events manager from now on (an owner that reports the
+    // events itself has taken the manager over).
+    void dropEventsManager();
     int32_t getSamplingMode() const { return m_samplingMode; }
     void setSamplingMode(int32_t mode) { m_samplingMode = mode; }
 

@@ -10,6 +10,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
+#include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
@@ -140,6 +141,7 @@
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
 #include "Objects/Records/CComponentTutorial.h"
@@ -172,6 +174,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
+    RecordClass<CComponentAnimated>(),
     RecordClass<CComponentBase>(),
     RecordClass<CComponentBigSpiderAi>(),
     RecordClass<CComponentBigSpiderAi_Config>(),
@@ -302,6 +305,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentSkin_Config>(),
     RecordClass<CComponentSpawnManager>(),
     RecordClass<CComponentStateSet>(),
+    RecordClass<CComponentTargetable>(),
     RecordClass<CComponentTeleport>(),
     RecordClass<CComponentTentacleAI>(),
     RecordClass<CComponentTutorial>(),

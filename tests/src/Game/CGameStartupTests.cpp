@@ -74,7 +74,7 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
 
     ASSERT_NE(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(bkot::TrackingManager::GetInstance()->GetEventParameters().find("<events>"), std::string::npos);
-    EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0");
+    EXPECT_EQ(bkot::TrackingManager::GetInstance()->GetVersion(), "1.0.0c");
 
     ASSERT_NE(dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
@@ -160,7 +160,7 @@ TEST_F(CGameStartupTest, TheGameDataBuildsTheCatalogueStatisticsAndConsumables) 
     game->BindTemplateData();
     const CLevelCatalogue* catalogue = CLevelCatalogue::Get();
     ASSERT_EQ(catalogue->GetCampaignLevelCount(), 1);
-    EXPECT_EQ(catalogue->GetLevel(0).file, "sample_level.lvc");
+    EXPECT_EQ(catalogue->GetLevel(0).file, "sample.lvc");
     EXPECT_EQ(catalogue->GetLevelB(0).file, "sample_map.lvc");
     EXPECT_EQ(CPlayerStats::Get()->GetTierThreshold(3, 2), 100);
     ASSERT_NE(CConsumableInventory::Get()->GetDefinitions(), nullptr);

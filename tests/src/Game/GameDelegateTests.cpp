@@ -472,7 +472,7 @@ TEST_F(GameDelegateLinkTest, TheStoreLinkAsksTheRedirectEndpointAndOpensItsAnswe
     WaitForAnswer();
     EXPECT_EQ(application->openedURLs(), std::vector<std::string>{"itms-apps://itunes.example/app/id1"});
     const std::string request = server->lastRequest();
-    EXPECT_EQ(request.rfind("/redir/?from=VSK3&op=IPHO&game=A%26B&ctg=PUSH&pp=1&ver=1.0.0&lg=DE&country=US&d=", 0), 0u)
+    EXPECT_EQ(request.rfind("/redir/?from=VSK3&op=IPHO&game=A%26B&ctg=PUSH&pp=1&ver=1.0.0c&lg=DE&country=US&d=", 0), 0u)
         << request;
     EXPECT_NE(request.find("&f=6.1.3&udid="), std::string::npos) << request;
 }

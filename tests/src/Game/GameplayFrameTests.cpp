@@ -7,6 +7,7 @@
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
+#include "Objects/IComponent.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Player/CHealthComponent.h"
@@ -14,6 +15,7 @@
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/TDamageInfo.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Script/CScriptManager.h"
 #include "tests/src/Objects/RenderTestScene.h"
@@ -166,6 +168,49 @@ TEST_F(GameplayFrameTest, DamageIsStampedOnTheGameClockAndAHurtFlashRunsOutOverF
     EXPECT_FALSE(object.IsActive()) << "dead, without a fade: gone at once";
     object.SetZone(nullptr);
     zone.ReleaseActiveRef();
+}
+
+// A hook that restarts its level from inside the zone pass that runs it, as a level script's restart does.
+class RestartingHook : public IComponent {
+public:
+    explicit RestartingHook(CGameObject* owner) : IComponent(owner) {}
+    int32_t GetTypeId() const override { return 250; }
+    void Update(int /*elapsedMs*/) override {
+        if (!m_restarted) {
+            m_restarted = true;
+            GetLevel()->RestartLevel(false);
+        }
+        GetOwner()->SetActive(true); // the object (and its level) are still there
+    }
+
+private:
+    bool m_restarted = false;
+};
+
+TEST_F(GameplayFrameTest, ARestartFromALevelHookReplacesTheGameplayStateAtTheSafePoint) {
+    auto level = std::make_unique<CLevel>();
+    level->SetLevelName("harbour");
+    level->SetLevelSplitMask(2); // without the first split the level is read again
+    level->GetZoneManager()->AddZone(&zone);
+    zone.AddActiveRef();
+    object.Init(nullptr);
+    object.SetActive(true);
+    object.SetZone(&zone);
+    object.AddComponent(new RestartingHook(&object));
+    game->GetStateStack().PushState(new CGameplayState(std::move(level)));
+
+    AdvanceMs(40);
+    game->UpdateFrame();
+    const auto* loading = dynamic_cast<const CLoadingState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetLevelFile(), "harbour.lvc");
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    // The file is not there: the loading fails with a log line and leaves the stack at the next safe point.
+    EXPECT_TRUE(loading->HasFailed());
+    AdvanceMs(40);
+    game->UpdateFrame();
+    EXPECT_EQ(game->GetStateStack().GetTop(), nullptr);
+    EXPECT_EQ(GetLevel(), nullptr);
 }
 
 } // namespace

@@ -5,11 +5,12 @@
 #include "Level/CCollisionObject.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
+#include "Objects/CHitShape.h"
 #include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentDamageEmitter.h"
-#include "Player/CCollisionBody.h"
 #include "Player/CHealthComponent.h"
+#include "Player/THitRecord.h"
 
 #include "ComponentWorldFixture.h"
 #include "tools/objects/CollisionMeshWriter.h"
@@ -169,7 +170,7 @@ TEST_F(CBreakableComponentTest, BulletsUseUpTheSharedHitPointsAndSetTheStateOfTh
     CGameObject* object = nullptr;
     CBreakableComponent* breakable = MakeBreakable(object, record);
     ASSERT_EQ(breakable->GetHitShapes().size(), 2u);
-    const auto& capsule = static_cast<const CCollisionCapsule&>(*breakable->GetHitShapes()[0]);
+    const auto& capsule = static_cast<const CHitShapeCapsule&>(*breakable->GetHitShapes()[0]);
     EXPECT_NEAR(capsule.GetLocalA().Y, 1.0f, 1e-5f);
     EXPECT_NEAR(capsule.GetLocalA().Z, 0.0f, 1e-5f);
     EXPECT_EQ(breakable->GetBulletHitPoints(), 50.0f); // the first shape's points serve both

@@ -654,9 +654,13 @@ TEST_F(CGameObjectManagerTest, RepeatedTypeIdsAndTemplatesFreeWhatTheyReplace) {
 }
 
 TEST_F(CGameObjectManagerTest, ATemplateThatCannotBeReadWholeIsDroppedWholeAndRefusesItsLevelRecords) {
-    // Type 12 has no declared record here, so nothing after it in template 95 can be found.
+    // A type without a declared record, so nothing after it in template 95 can be found.
+    int32_t undeclared = 0;
+    while (IsComponentDataRegistered(static_cast<uint32_t>(undeclared))) {
+        ++undeclared;
+    }
     CObjectLibraryWriter writer;
-    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(12, true).Add(CComponentWaypoint{}, true).list = {3};
+    writer.AddTemplate(95).Add(Base(1), true).AddEmpty(undeclared, true).Add(CComponentWaypoint{}, true).list = {3};
     writer.AddTemplate(96).Add(Base(2), true).Add(CComponentWaypoint{}, true);
     const auto library = Load(writer.Build());
     EXPECT_TRUE(library->IsLoaded());

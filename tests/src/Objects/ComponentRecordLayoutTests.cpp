@@ -16,6 +16,7 @@
 #include "Objects/Records/CComponentNPCBarksManager.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentSpawnManager.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
@@ -381,6 +382,37 @@ TEST_F(ComponentRecordLayoutTest, BreakablesReadHealthStatesThenShapes) {
     EXPECT_EQ(capsule.offset, vantor::core::vector3df(1, 2, 3));
     EXPECT_EQ(capsule.rotation.X, 90.0f);
     EXPECT_EQ(capsule.nodeName, "hips");
+}
+
+TEST_F(ComponentRecordLayoutTest, TargetablesReadSixteenFieldsWithCapsulesOfEight) {
+    Bytes bytes;
+    bytes.Byte(1).Byte(0).Byte(1).String("spark").Int(3).Byte(0).Byte(1); // flags, area-hit effect, limit
+    bytes.Int(2);                                                         // two capsules
+    bytes.Float(1.2f).Float(0.3f).Float(0).Float(0).Float(1).Float(0).Float(0).Float(90);
+    bytes.Float(7).Float(1).Byte(0).String(""); // spare, factor, flag, no bone
+    bytes.Float(0).Float(0.2f).Float(0).Float(0).Float(1.8f).Float(0).Float(0).Float(0);
+    bytes.Float(0).Float(-2).Byte(1).String("head");
+    bytes.String("smoke").Float(25).String("hurt").Byte(1).String("blood").String("fx");
+    bytes.String("boom").String("root");
+    const auto targetable = ReadExactly<CComponentTargetable>(bytes);
+    ASSERT_NE(targetable, nullptr);
+    EXPECT_TRUE(targetable->activeAtStart);
+    EXPECT_FALSE(targetable->playerCanDamage);
+    EXPECT_EQ(targetable->areaHitEffect, "spark");
+    EXPECT_EQ(targetable->areaHitEffectLimit, 3);
+    EXPECT_TRUE(targetable->aimAssistTarget);
+    ASSERT_EQ(targetable->capsules.size(), 2u);
+    EXPECT_EQ(targetable->capsules[0].height, 1.2f);
+    EXPECT_EQ(targetable->capsules[0].rotation.Z, 90.0f);
+    EXPECT_EQ(targetable->capsules[0].spare, 7.0f);
+    EXPECT_EQ(targetable->capsules[1].damageFactor, -2.0f);
+    EXPECT_TRUE(targetable->capsules[1].bodyFlag);
+    EXPECT_EQ(targetable->capsules[1].boneName, "head");
+    EXPECT_EQ(targetable->damageEffectHealthPercent, 25.0f);
+    EXPECT_TRUE(targetable->damageSoundFlag);
+    EXPECT_EQ(targetable->hitEffect, "blood");
+    EXPECT_EQ(targetable->effectNode, "fx");
+    EXPECT_EQ(targetable->deathEffectNode, "root");
 }
 
 TEST_F(ComponentRecordLayoutTest, GrenadesReadTheirTwentyFieldsInOrder) {

@@ -67,7 +67,7 @@ TEST_F(HealthReactionTest, AHurtClipPlaysAndItsEndEndsTheReaction) {
     health.TakeDamage(&damage, false, false);
     EXPECT_EQ(listener.Messages(), (Messages{CHealthComponent::kMessageFilter, CHealthComponent::kMessageHit}));
     EXPECT_EQ(animation->GetCurrentClip(), animation->FindClip("hurt"));
-    EXPECT_FALSE(animation->IsLooping());
+    EXPECT_FALSE(animation->IsLayerLooping(0));
     EXPECT_EQ(health.GetState(), CHealthComponent::STATE_HURT);
     EXPECT_EQ(health.GetHurtCooldown(), 500) << "the clip is longer than the data's cooldown";
 
@@ -109,7 +109,7 @@ TEST_F(HealthReactionTest, ReactionIndexMinusTwoPlaysNoClipAndSendsNo12) {
     const TDamageInfo damage = Reaction(10.0f, TDamageInfo::kNoReaction);
     health.TakeDamage(&damage, false, false);
     EXPECT_EQ(listener.Messages(), (Messages{CHealthComponent::kMessageFilter, CHealthComponent::kMessageHit}));
-    EXPECT_EQ(animation->GetCurrentClip(), -1);
+    EXPECT_EQ(animation->GetCurrentClip(), animation->FindClip("idle")) << "the default clip plays on";
     EXPECT_EQ(health.GetState(), CHealthComponent::STATE_ALIVE);
 }
 
@@ -122,7 +122,7 @@ TEST_F(HealthReactionTest, AParalysingHitParalysesWithTheFlashAndASecondOneEndsI
     EXPECT_EQ(CountEvents(EVENT_PARALYZE), 1);
     EXPECT_TRUE(health.IsHurtEffectActive());
     EXPECT_EQ(health.GetFlashTime(), 500);
-    EXPECT_EQ(animation->GetCurrentClip(), -1) << "the flash replaces the hurt clip";
+    EXPECT_EQ(animation->GetCurrentClip(), animation->FindClip("idle")) << "the flash replaces the hurt clip";
 
     health.TakeDamage(&zap, false, false);
     global.Update();

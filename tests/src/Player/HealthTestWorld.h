@@ -14,6 +14,7 @@
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/TDamageInfo.h"
 
+#include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tools/objects/CollisionMeshWriter.h"
 
@@ -99,15 +100,16 @@ protected:
         data.maxHealth = maxHealth;
         return data;
     }
-    // A clip of the given length in the object's new animation component.
-    static CAnimationComponent& AddAnimation(CGameObject& object,
-                                             std::initializer_list<std::pair<const char*, int32_t>> clips) {
-        auto* animation = new CAnimationComponent(&object);
+    // The object's new animation component, playing a database of clips of the given lengths (each from 0 ms).
+    CAnimationComponent& AddAnimation(CGameObject& object,
+                                      std::initializer_list<std::pair<const char*, int32_t>> clips) {
+        std::vector<SClipBounds> bounds;
         for (const auto& [name, length] : clips) {
-            animation->AddClip(name, length);
+            bounds.push_back({name, 0, length});
         }
-        object.AddComponent(animation);
-        return *animation;
+        const std::string file = "clips" + std::to_string(++m_animationFiles) + ".bdae";
+        WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(bounds)));
+        return *AddComponent<CAnimationComponent>(object, COMPONENT_ANIMATED, &Keep(AnimatedData(file)));
     }
     // An object of the data, in the world and active; an animated one gets its animation first.
     CHealthComponent& MakeHealthy(const CComponentHealth& data, CGameObject* on = nullptr) {
@@ -156,6 +158,9 @@ protected:
 
     TestPlayerHost host;
     EventLog events;
+
+private:
+    int m_animationFiles = 0;
 };
 
 } // namespace tests

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST(CEffectsManagerTest, TheHeaderIsLittleEndianAndTheRecordsLieInTheDataBlock)
     EXPECT_EQ(manager.GetVersion(), 0x20014u);
     ASSERT_EQ(manager.GetEffectCount(), 1);
     EXPECT_EQ(manager.GetEffectName(0), "ab");
-    CDataStream* record = manager.FindEffect("ab");
+    const std::unique_ptr<CDataStream> record = manager.FindEffect("ab");
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->GetPosition(), 1);
     EXPECT_EQ(record->ReadByte(), 'y');
@@ -59,12 +60,53 @@ TEST(CEffectsManagerTest, ReducedParticleQualityPrefersTheLowVariant) {
     EXPECT_EQ(manager.FindEffect("fire")->GetPosition(), fire);
 }
 
+TEST(CEffectsManagerTest, VersionBoundsAndLookupsByPlainAndLowNames) {
+    const struct {
+        uint32_t version;
+        bool loads;
+    } versions[] = {{0x20005, false}, {0x20006, true}, {0x20014, true}, {0x20015, false}};
+    for (const auto& v : versions) {
+        CEffectsManager manager;
+        EXPECT_EQ(LoadBytes(manager, tools::WriteEffectLibrary({"x"}, v.version)), v.loads) << std::hex << v.version;
+    }
+    CEffectsManager manager;
+    ASSERT_TRUE(LoadBytes(manager, tools::WriteEffectLibrary({})));
+    EXPECT_EQ(manager.FindEffect("x"), nullptr) << "an empty library finds nothing";
+
+    ASSERT_TRUE(LoadBytes(manager, tools::WriteEffectLibrary({"smoke", "smoke_low", "spark_low", "dup", "dup"})));
+    DeviceOptions options;
+    EXPECT_EQ(manager.FindEffectIndex("smoke"), 0);
+    EXPECT_EQ(manager.FindEffectIndex("spark"), -1) << "only a variant: nothing at full quality";
+    EXPECT_EQ(manager.FindEffectIndex("dup"), 3) << "the first of repeated names";
+    options.psLevel = 1;
+    EXPECT_EQ(manager.FindEffectIndex("smoke"), 1);
+    EXPECT_EQ(manager.FindEffectIndex("spark"), 2);
+    EXPECT_EQ(manager.FindEffectIndex("dup"), 3);
+    EXPECT_EQ(manager.FindEffectIndex("smoke_lo"), -1);
+}
+
+TEST(CEffectsManagerTest, EveryLookupHandsOutAReaderOfItsOwn) {
+    CEffectsManager manager;
+    ASSERT_TRUE(LoadBytes(manager, tools::WriteEffectLibrary({"fire", "smoke"})));
+    const std::unique_ptr<CDataStream> fire = manager.FindEffect("fire");
+    const std::unique_ptr<CDataStream> smoke = manager.FindEffect("smoke");
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(smoke, nullptr);
+    const int fireStart = fire->GetPosition();
+    EXPECT_NE(smoke->GetPosition(), fireStart);
+    smoke->ReadInt();
+    EXPECT_EQ(fire->GetPosition(), fireStart) << "one reader's reads leave the other where it was";
+    EXPECT_TRUE(fire->IsReadOnly());
+}
+
 TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
     std::string hugeCount = kOneEffect;
     hugeCount[8] = '\xFF';
     hugeCount[11] = '\x7F';
     std::string longName = kOneEffect;
     longName[12] = '\x40';
+    std::string maximalName = kOneEffect;
+    maximalName.replace(12, 4, "\xFF\xFF\xFF\xFF");
     std::string offsetPastBlock = kOneEffect;
     offsetPastBlock[18] = '\x04';
     std::string blockPastEnd = kOneEffect;
@@ -79,6 +121,7 @@ TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
         {"a newer version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kNewestVersion + 1)},
         {"a count the file cannot hold", hugeCount},
         {"a name longer than the file", longName},
+        {"name length 0xFFFFFFFF", maximalName},
         {"an offset past the block", offsetPastBlock},
         {"a block longer than the file", blockPastEnd},
         {"a block of 2 GiB or more", negativeBlock},

@@ -97,3 +97,52 @@ TEST(CStateStack, EveryChangeStoresTheChangeStamp) {
 }
 
 } // namespace
+
+namespace {
+
+// A game-play state (kind 2) whose update asks the stack to put a new state in its place, as a level script
+// restarting its level does: the state must live on until its update has returned.
+class RestartingState : public LoggingState {
+public:
+    RestartingState(CallLog& log, CStateStack& stack) : LoggingState(log, "play", 2), m_stack(stack), m_log(log) {}
+    void Update() override {
+        m_stack.RequestReplace(new LoggingState(m_log, "loading", 8), 2);
+        m_log.emplace_back("play.still running");
+    }
+
+private:
+    CStateStack& m_stack;
+    CallLog& m_log;
+};
+
+TEST(CStateStack, RequestedChangesWaitForTheSafePoint) {
+    CallLog log;
+    CStateStack stack;
+    stack.PushState(new LoggingState(log, "menu"));
+    stack.PushState(new RestartingState(log, stack));
+    stack.PushState(new LoggingState(log, "pause"));
+    // The pause screen is popped on the way down to the game-play state, which gives way to the loading state.
+    log.clear();
+    stack.PopState();
+    stack.GetTop()->Update();
+    EXPECT_TRUE(stack.HasRequests());
+    EXPECT_EQ(log.back(), "play.still running");
+    stack.PushState(new LoggingState(log, "pause"));
+    log.clear();
+    stack.ApplyRequested();
+    EXPECT_FALSE(stack.HasRequests());
+    ASSERT_NE(stack.GetTop(), nullptr);
+    EXPECT_TRUE(stack.GetTop()->IsType(8));
+    EXPECT_EQ(stack.GetTopIndex(), 1);
+    EXPECT_THAT(log, ElementsAre("pause.Exit", "pause.delete", "play.Exit", "play.delete", "loading.Enter"));
+
+    // Without a state of that kind the new state is pushed; a push request pushes.
+    log.clear();
+    stack.RequestReplace(new LoggingState(log, "other", 8), 2);
+    stack.RequestPush(new LoggingState(log, "respawn", 39));
+    stack.ApplyRequested();
+    EXPECT_EQ(stack.GetTopIndex(), 3);
+    EXPECT_TRUE(stack.GetTop()->IsType(39));
+}
+
+} // namespace

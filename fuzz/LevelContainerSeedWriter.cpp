@@ -1,0 +1,73 @@
+// Writes the seeds of the level container fuzz target into the folder given: the sample level, the same with
+// inline strings, a level of every record the loader reads without a subsystem of its own, and damaged ones
+// (a zone length too long, no end record, a spawn point before any zone, a cut file).
+#include "WriteSeed.h"
+
+#include "Level/CTemplateSkyBox.h"
+#include "Level/CTemplateSpawnpoint.h"
+#include "Level/CTemplateZone.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentWaypoint.h"
+#include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleLevel.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CTemplateZone LevelSeedZone(int32_t id, int32_t splitMask) {
+    CTemplateZone zone;
+    zone.base.id = id;
+    zone.levelSplit.splitMask = splitMask;
+    return zone;
+}
+
+std::string LevelSeed(bool dictionary, int32_t zoneAdjustment, bool withEnd, bool strayStart) {
+    CComponentLevelProperties properties;
+    properties.levelScript = "function Obj0_OnEnter() end";
+    properties.musicStream = "theme";
+    CTemplateSpawnpoint start;
+    start.base.id = 50;
+    start.playerStart = true;
+    CComponentWaypoint waypoint;
+    waypoint.objectId = 40;
+    CTemplateSkyBox sky;
+    sky.skyBox.fileName = "sky.bdae";
+    sky.defaultSkyBox = true;
+    CLevelContainerWriter writer(dictionary);
+    if (strayStart) {
+        writer.Add(108, start);
+    }
+    writer.Add(58, properties).Add(61, sky).AddBody(110);
+    writer.BeginZone(62, LevelSeedZone(10, 1)).Add(108, start).Add(109, waypoint).EndZone(zoneAdjustment);
+    writer.BeginZone(62, LevelSeedZone(11, 2)).Add(109, waypoint).EndZone();
+    writer.Add(2025, waypoint);
+    writer.AddBody(1025, [](CDataStream& stream) {
+        stream.WriteInt(3);
+        stream.WriteByte(1);
+        stream.WriteByte(0);
+    });
+    writer.AddBody(3001, [](CDataStream& stream) {
+        stream.WriteInt(1);
+        stream.WriteInt(2);
+        stream.WriteInt(0);
+    });
+    return writer.Build(withEnd);
+}
+
+} // namespace
+
+bool WriteLevelContainerSeeds(const std::filesystem::path& folder) {
+    const std::string sample = tools::WriteSampleLevel();
+    const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"sample.lvc", sample},
+        {"records.lvc", LevelSeed(true, 0, true, false)},
+        {"inline.lvc", LevelSeed(false, 0, true, false)},
+        {"zone_too_long.lvc", LevelSeed(true, 8, true, false)},
+        {"no_end.lvc", LevelSeed(false, 0, false, false)},
+        {"stray_start.lvc", LevelSeed(true, 0, true, true)},
+        {"cut.lvc", sample.substr(0, sample.size() / 2)},
+    };
+    return fuzzseeds::WriteSeeds(folder, seeds);
+}

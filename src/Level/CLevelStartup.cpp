@@ -1,0 +1,289 @@
+// The level's start-up after loading (PostLoad, one step a frame), its start when play begins (Init), and
+// its restart, checkpoint skip and respawn reset.
+
+#include "AI/CAIController.h"
+#include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
+#include "Events/GlobalEventManager.h"
+#include "GameThread/GameThreadState.h"
+#include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/ILevelHost.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Player/CGameCamera.h"
+#include "Render/CEffectsManager.h"
+#include "Script/CScriptManager.h"
+#include "Sound/CSoundManager.h"
+
+#include "bkf/DebugOutput.h"
+#include "vantor/CDevice.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr int32_t kDefaultPlayerTemplate = 15;
+constexpr int kLastPostLoadStep = 21;
+constexpr int32_t kFirstRuntimeId = 900000;
+
+// Loads the Lua text as a chunk of that name and runs it; nothing for an empty text.
+void RunLevelChunk(CScriptManager& scripts, const vantor::core::stringc& text, const char* chunkName) {
+    if (!text.empty()) {
+        scripts.LoadChunk(text.c_str(), text.size(), chunkName, true);
+    }
+}
+
+} // namespace
+
+bool CLevel::PostLoad(int step) {
+    switch (step) {
+    case 4:
+        // The weapon and grenade types a match announces come with the multiplayer game.
+        if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+            session->ResetOutgoingPacket();
+        }
+        break;
+    case 6:
+        m_zoomTimeLeft = -1;
+        m_requestedFov = kDefaultFov;
+        m_zoomTargetFov = kDefaultFov;
+        s_currentFov = kDefaultFov;
+        m_lodScaleFlag = true;
+        break;
+    case 8:
+        if (m_levelProperties != nullptr) {
+            s_programFlag14 = m_levelProperties->flag14;
+            ILevelHost* host = GetLevelHost();
+            if (host != nullptr && (m_levelProperties->tutorialFlagA || m_levelProperties->tutorialFlagB)) {
+                host->LoadLevelSprite("tutorial.bsprite");
+            }
+            if (host != nullptr && !m_levelProperties->textTable.empty()) {
+                host->LoadLevelTextTables(m_levelProperties->textTable.c_str());
+            }
+            StartLevelScript();
+        }
+        break;
+    case 10:
+        m_whiteFlashTime = 0;
+        break;
+    case 12:
+        CreatePlayers(1);
+        break;
+    case 14:
+        // The scene takes its time from its own clock once.
+        if (vantor::scene::CSceneManager* scene = GetSceneManager()) {
+            scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+        }
+        break;
+    case 16:
+        if (m_aiController != nullptr) {
+            m_aiController->SetCurrentPick(nullptr);
+        }
+        break;
+    case 17:
+        m_damageDirectionTimer = -1;
+        break;
+    case 18:
+        m_zoneManager.OnLevelLoaded();
+        break;
+    case 20:
+        if (CScriptManager* scripts = CScriptManager::GetInstance()) {
+            scripts->StopAllThreads();
+        }
+        break;
+    default:
+        break;
+    }
+    return step > kLastPostLoadStep;
+}
+
+void CLevel::StartLevelScript() {
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    if (scripts == nullptr || m_levelProperties == nullptr || m_levelProperties->levelScript.empty()) {
+        return;
+    }
+    RunLevelChunk(*scripts, m_levelProperties->levelScript, "level");
+    const std::string hook = "Obj" + std::to_string(m_levelProperties->id) + "_OnEnter";
+    m_onEnterRef = scripts->GetFunctionRef(hook.c_str());
+    if (m_onEnterRef.IsFunction()) {
+        scripts->StartThread(m_onEnterRef.Get(), 0, nullptr, -1);
+    }
+}
+
+void CLevel::CreatePlayers(int /*playerCount*/) {
+    if (GameMpManager::GetMultiplayerGame() != nullptr || m_objectLibrary == nullptr) {
+        // A match's participants come with the multiplayer game.
+        return;
+    }
+    int32_t playerTemplate = m_levelProperties != nullptr ? m_levelProperties->playerTemplate : -1;
+    if (playerTemplate == -1) {
+        playerTemplate = kDefaultPlayerTemplate;
+    }
+    SetPlayer(std::unique_ptr<CGameObject>(m_objectLibrary->CreateObject(playerTemplate, nullptr, nullptr)));
+    // The camera object comes from template 6 as a level record of it would: the library makes a game camera
+    // only for records, and the template's entries are shared, so the record is empty.
+    CDataStream noInstanceData(4);
+    CGameObject* camera = m_objectLibrary->CreateObjectFromStream(CGameCamera::kTemplateId, noInstanceData, nullptr);
+    SetCamera(std::unique_ptr<CGameCamera>(dynamic_cast<CGameCamera*>(camera)));
+}
+
+void CLevel::Init() {
+    // 5. The timed lists start empty; objects made during play take ids from 900000.
+    m_powerUpRespawns.clear();
+    m_droppedObjects.clear();
+    m_nextRuntimeId = kFirstRuntimeId;
+    // 3. The skip button starts disabled.
+    m_skipButton = {};
+    // 8. The player objects come into the world.
+    for (CGameObject* player : {m_player.get(), static_cast<CGameObject*>(m_camera.get())}) {
+        if (player != nullptr) {
+            player->Init(nullptr);
+            player->LoadSceneNode();
+            player->SetId(CGameObject::NewUniqueId());
+        }
+    }
+    // The player stands at the level's start, in its zone, and the level camera looks out from there along
+    // the spawn point's heading until a player behaviour takes it over.
+    if (CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
+        if (m_player != nullptr) {
+            m_player->SetPosition(start->GetPosition());
+        }
+        m_zoneManager.SetCurrentZone(start->GetZone());
+        if (m_levelCamera) {
+            const vantor::core::vector3df& position = start->GetPosition();
+            const float yaw = start->GetRotation().Y * std::numbers::pi_v<float> / 180.0f;
+            m_levelCamera->setPosition(position);
+            m_levelCamera->setTarget(position + vantor::core::vector3df(std::sin(yaw), 0.0f, std::cos(yaw)) * 100.0f);
+            m_levelCamera->updateAbsolutePosition();
+        }
+    }
+    // 16. Without a default sky box the last one shows.
+    if (m_defaultSkyBox == -1) {
+        m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
+    }
+    m_currentSkyBox = m_defaultSkyBox;
+    // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
+    SetLevelShaderParameters();
+    // 21. Colour grading from the level properties.
+    m_colorGradingTexture =
+        m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
+    // 22.
+    m_slowMotionTimer = 0;
+    if (m_fogController != nullptr) {
+        m_fogController->Reset();
+    }
+    m_interfaceForcedInCutscenes = false;
+}
+
+void CLevel::SetLevelShaderParameters() const {
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    vantor::video::CGlobalMaterialParameterManager* globals =
+        driver != nullptr ? driver->getGlobalMaterialParameterManager() : nullptr;
+    if (globals == nullptr) {
+        return;
+    }
+    constexpr uint16_t kNone = vantor::video::CGlobalMaterialParameterManager::kNoId;
+    if (const uint16_t bias = globals->getParameterID("TexLodBias"); bias != kNone && m_levelProperties != nullptr) {
+        globals->setParameterFloat(bias, 0, m_levelProperties->textureLodBias);
+    }
+    if (const uint16_t viewport = globals->getParameterID("ViewportSizeInv");
+        viewport != kNone && ScreenWidth > 0 && ScreenHeight > 0) {
+        globals->setParameterVector2(viewport, 0,
+                                     vantor::core::vector2d<float>(1.0f / static_cast<float>(ScreenWidth),
+                                                                   1.0f / static_cast<float>(ScreenHeight)));
+    }
+}
+
+void CLevel::RestartLevel(bool continueFromCheckpoint) {
+    // 1.
+    m_musicTimerMs = 0;
+    m_musicEnabled = true;
+    // 3.
+    m_levelObjectiveText = -1;
+    m_objectives.Reset();
+    m_lookSensitivity = 1.0f;
+    m_moveSensitivity = 1.0f;
+    m_progressSavedTimeMs = 0;
+    // 4.
+    if (GlobalEventManager* events = GlobalEventManager::Get()) {
+        events->ClearPostedEvents();
+    }
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    if (scripts != nullptr) {
+        scripts->ResetGlobals();
+    }
+    // 5. The level script runs again from the top.
+    StartLevelScript();
+    ILevelHost* host = GetLevelHost();
+    // 7.
+    if (continueFromCheckpoint) {
+        if (host != nullptr) {
+            host->RespawnAt(m_respawnSpawnPoint);
+        }
+    } else {
+        // 8. Without the first split the level is read again (from the start); with it the player respawns at
+        // the level's start.
+        if (host != nullptr) {
+            host->DeleteCheckpoint();
+        }
+        if ((m_levelSplitMask & 1U) == 0) {
+            if (host != nullptr) {
+                host->ReloadLevel(m_levelName + ".lvc");
+            }
+            return;
+        }
+        if (host != nullptr) {
+            host->RespawnAt(m_levelStartSpawnPoint);
+        }
+    }
+    // 9.
+    if (m_fogController != nullptr) {
+        m_fogController->Reset();
+    }
+}
+
+void CLevel::SkipToNextCheckpoint() {
+    const CSpawnPointObject* current = FindSpawnPoint(m_respawnSpawnPoint);
+    const CSpawnPointObject* next = current != nullptr ? current->GetNextSpawnPoint() : nullptr;
+    if (next == nullptr) {
+        return;
+    }
+    m_respawnSpawnPoint = next->GetId();
+    if (ILevelHost* host = GetLevelHost()) {
+        host->SaveLevelCheckpoint();
+    }
+    RestartLevel(true);
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->PlaySoundByName("sfx_menu_confirm.wav", -1, 0);
+    }
+}
+
+void CLevel::ResetForRespawn() {
+    m_attractionDirection = {};
+    ReleaseAll();
+    if (CEffectsManager* effects = CEffectsManager::Get()) {
+        effects->ForgetReleased();
+    }
+    for (CZone* zone : m_zoneManager.GetZones()) {
+        zone->Reset();
+    }
+    m_zoomTimeLeft = -1;
+    m_lodScaleFlag = true;
+    m_requestedFov = kDefaultFov;
+    s_currentFov = kDefaultFov;
+    m_weaponZoomOffset = 0.0f;
+    if (m_fogController != nullptr) {
+        m_fogController->Reset();
+    }
+}

@@ -1,0 +1,125 @@
+#include "Physics/CPhysicsCollisionBody.h"
+
+#include "Math/CapsuleTests.h"
+#include "Math/GameMath.h"
+#include "Objects/CGameObject.h"
+#include "Physics/CPhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <cmath>
+
+using vantor::core::vector3df;
+
+CPhysicsCollisionBody::CPhysicsCollisionBody(CGameObject* owner, EKind kind, float radius, float height, uint16_t group,
+                                             uint16_t mask)
+    : m_owner(owner), m_kind(kind), m_radius(radius), m_height(height), m_group(group), m_mask(mask),
+      m_savedGroup(group), m_savedMask(mask) {
+    m_userData.kind = SPhysicsUserData::KIND_GAME_OBJECT;
+    m_userData.pointer = owner;
+    if (kind == KIND_CAPSULE) {
+        m_shape = std::make_unique<btCapsuleShapeZ>(radius, height);
+    } else {
+        m_shape = std::make_unique<btSphereShape>(radius);
+    }
+    m_object = std::make_unique<btCollisionObject>();
+    m_object->setUserPointer(&m_userData);
+    m_object->setCollisionShape(m_shape.get());
+    m_object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    SetWorldTransform(m_localTransform);
+}
+
+CPhysicsCollisionBody::~CPhysicsCollisionBody() {
+    RemoveFromWorld();
+}
+
+void CPhysicsCollisionBody::AddToWorld(CPhysicsWorld& world) {
+    btCollisionWorld* collisionWorld = world.GetCollisionWorld();
+    if (collisionWorld == nullptr || m_world != nullptr) {
+        return;
+    }
+    collisionWorld->addCollisionObject(m_object.get(), m_group, m_mask);
+    m_world = collisionWorld;
+}
+
+void CPhysicsCollisionBody::RemoveFromWorld() {
+    if (m_world != nullptr) {
+        m_world->removeCollisionObject(m_object.get());
+    }
+    m_world = nullptr;
+}
+
+void CPhysicsCollisionBody::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
+    if (save) {
+        m_savedGroup = m_group;
+        m_savedMask = m_mask;
+    }
+    m_group = group;
+    m_mask = mask;
+    if (btBroadphaseProxy* proxy = m_object->getBroadphaseHandle()) {
+        proxy->m_collisionFilterGroup = group;
+        proxy->m_collisionFilterMask = mask;
+    }
+}
+
+void CPhysicsCollisionBody::RestoreCollisionFilters() {
+    SetCollisionFilters(m_savedGroup, m_savedMask, false);
+}
+
+void CPhysicsCollisionBody::SetLocalTransform(const vector3df& offset, const vector3df& rotationDegrees) {
+    m_localTransform = RotationMatrixFromDegrees(rotationDegrees);
+    m_localTransform.setTranslation(offset);
+}
+
+void CPhysicsCollisionBody::SetNode(const vantor::Ptr<vantor::scene::ISceneNode>& node, bool attached) {
+    m_node = node;
+    m_attached = attached;
+}
+
+void CPhysicsCollisionBody::UpdateFromNode() {
+    vantor::Ptr<vantor::scene::ISceneNode> node = m_node;
+    if (m_attached && !node && m_owner != nullptr) {
+        node = m_owner->GetSceneNode();
+    }
+    if (m_attached && node) {
+        SetWorldTransform(node->getAbsoluteTransformation() * m_localTransform);
+        return;
+    }
+    vantor::core::matrix4 transform = m_localTransform;
+    if (m_owner != nullptr) {
+        transform.setTranslation(m_localTransform.getTranslation() + m_owner->GetPosition());
+    }
+    SetWorldTransform(transform);
+}
+
+void CPhysicsCollisionBody::Translate(const vector3df& offset) {
+    vantor::core::matrix4 transform = m_worldTransform;
+    transform.setTranslation(transform.getTranslation() + offset);
+    SetWorldTransform(transform);
+    if (m_world != nullptr) {
+        m_world->updateSingleAabb(m_object.get());
+    }
+}
+
+void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& transform) {
+    m_worldTransform = transform;
+    m_centre = transform.getTranslation();
+    if (m_kind == KIND_CAPSULE) {
+        const float halfHeight = m_height * 0.5f;
+        m_axisStart = transform.transformVect({0.0f, 0.0f, -halfHeight});
+        m_axisEnd = transform.transformVect({0.0f, 0.0f, halfHeight});
+    } else {
+        m_axisStart = m_centre;
+        m_axisEnd = m_centre;
+    }
+    btTransform bulletTransform;
+    bulletTransform.setFromOpenGLMatrix(transform.M);
+    m_object->setWorldTransform(bulletTransform);
+}
+
+float CPhysicsCollisionBody::GetSurfaceDistance(const vector3df& point) const {
+    if (m_kind == KIND_CAPSULE) {
+        return std::sqrt(PointSegmentDistanceSq(m_axisStart, m_axisEnd, point)) - m_radius;
+    }
+    return point.getDistanceFrom(m_centre) - m_radius;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Physics/SPhysicsUserData.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/CMatrix4.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
+
+#include <cstdint>
+#include <memory>
+
+class btCollisionObject;
+class btCollisionWorld;
+class btConvexShape;
+class CGameObject;
+class CPhysicsWorld;
+
+// A kinematic hit body of a game object in the physics world: a sphere or a capsule standing along its
+// local z axis, whose user record names the owner, so that the world's ray casts report the owner
+// itself. It follows a scene node (a bone) or its owner's position, carries the damage factor of hits
+// on it and a group and mask with saved copies. Game thread only.
+class CPhysicsCollisionBody {
+public:
+    enum EKind : int32_t { KIND_SPHERE = 0, KIND_CAPSULE = 1 };
+
+    // A body of the kind for the owner; height is the capsule's straight part (unused by a sphere).
+    CPhysicsCollisionBody(CGameObject* owner, EKind kind, float radius, float height, uint16_t group, uint16_t mask);
+    CPhysicsCollisionBody(const CPhysicsCollisionBody&) = delete;
+    CPhysicsCollisionBody& operator=(const CPhysicsCollisionBody&) = delete;
+    // Leaves the world and frees the shape and collision object.
+    ~CPhysicsCollisionBody();
+
+    // Joins (or leaves) the physics world once; a second call either way does nothing.
+    void AddToWorld(CPhysicsWorld& world);
+    void RemoveFromWorld();
+    bool IsInWorld() const { return m_world != nullptr; }
+
+    // Takes the group and mask; with save, the previous pair is kept first for RestoreCollisionFilters.
+    void SetCollisionFilters(uint16_t group, uint16_t mask, bool save);
+    void RestoreCollisionFilters();
+    uint16_t GetGroup() const { return m_group; }
+    uint16_t GetMask() const { return m_mask; }
+
+    // The placement relative to the followed node (or to the owner's position): an offset and Euler degrees.
+    void SetLocalTransform(const vantor::core::vector3df& offset, const vantor::core::vector3df& rotationDegrees);
+    // Follows the node (a counted reference) and marks the body attached; null with attached follows the
+    // owner's scene node.
+    void SetNode(const vantor::Ptr<vantor::scene::ISceneNode>& node, bool attached);
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetNode() const { return m_node; }
+    bool IsAttached() const { return m_attached; }
+    // Attached: the node's absolute transformation times the local one; otherwise the local one moved by
+    // the owner's position.
+    void UpdateFromNode();
+    // Moves the collision transformation by the offset (the owner moved without its node).
+    void Translate(const vantor::core::vector3df& offset);
+
+    // Surface distance to the point: to the centre (sphere) or the axis (capsule), minus the radius;
+    // negative inside.
+    float GetSurfaceDistance(const vantor::core::vector3df& point) const;
+
+    EKind GetKind() const { return m_kind; }
+    float GetRadius() const { return m_radius; }
+    float GetRadiusSq() const { return m_radius * m_radius; }
+    float GetHeight() const { return m_height; }
+    float GetDamageFactor() const { return m_damageFactor; }
+    void SetDamageFactor(float factor) { m_damageFactor = factor; }
+    uint8_t GetFlag() const { return m_flag; }
+    void SetFlag(uint8_t flag) { m_flag = flag; }
+    CGameObject* GetOwner() const { return m_owner; }
+    // The world centre and the two ends of the axis (both the centre for a sphere).
+    const vantor::core::vector3df& GetCentre() const { return m_centre; }
+    const vantor::core::vector3df& GetAxisStart() const { return m_axisStart; }
+    const vantor::core::vector3df& GetAxisEnd() const { return m_axisEnd; }
+    const vantor::core::matrix4& GetWorldTransform() const { return m_worldTransform; }
+    btCollisionObject* GetBulletObject() const { return m_object.get(); }
+
+private:
+    void SetWorldTransform(const vantor::core::matrix4& transform);
+
+    CGameObject* m_owner;
+    SPhysicsUserData m_userData;
+    EKind m_kind;
+    float m_radius;
+    float m_height;
+    float m_damageFactor = 1.0f;
+    uint8_t m_flag = 0;
+    uint16_t m_group;
+    uint16_t m_mask;
+    uint16_t m_savedGroup;
+    uint16_t m_savedMask;
+    bool m_attached = false;
+    vantor::Ptr<vantor::scene::ISceneNode> m_node;
+    vantor::core::matrix4 m_localTransform;
+    vantor::core::matrix4 m_worldTransform;
+    vantor::core::vector3df m_centre;
+    vantor::core::vector3df m_axisStart;
+    vantor::core::vector3df m_axisEnd;
+    std::unique_ptr<btConvexShape> m_shape;
+    std::unique_ptr<btCollisionObject> m_object;
+    btCollisionWorld* m_world = nullptr;
+};

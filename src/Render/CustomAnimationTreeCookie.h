@@ -1,0 +1,16 @@
+#pragma once
+
+#include "vantor/collada/CAnimationTreeCookie.h"
+#include "vantor/collada/ISceneNodeAnimator.h"
+#include "vantor/scene/ISceneNode.h"
+
+// The tree cookie through which an animation component binds the channels of its animator tree to its scene
+// node: the engine's cookie of the tree's root animator, bound to no node until BindTargets.
+class CustomAnimationTreeCookie : public vantor::collada::CAnimationTreeCookie {
+public:
+    explicit CustomAnimationTreeCookie(const vantor::Ptr<vantor::collada::ISceneNodeAnimator>& rootAnimator)
+        : CAnimationTreeCookie(nullptr, *rootAnimator) {}
+
+    // Binds every channel to its target under the node; the node is held for the call.
+    void BindTargets(const vantor::Ptr<vantor::scene::ISceneNode>& node) { bindTargets(node.get()); }
+};

@@ -1,0 +1,90 @@
+#include "Screens/CLoadingState.h"
+
+#include "Game/CGame.h"
+#include "GameThread/GameTime.h"
+#include "Level/CLevel.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Screens/CGameplayState.h"
+
+#include "bkf/DebugOutput.h"
+
+CLoadingState::CLoadingState(std::string levelFile, uint32_t levelSplitMask, int32_t startSpawnPoint)
+    : m_levelFile(std::move(levelFile)), m_levelSplitMask(levelSplitMask), m_startSpawnPoint(startSpawnPoint) {}
+
+CLoadingState::~CLoadingState() = default;
+
+int CLoadingState::Enter() {
+    if (m_level != nullptr) {
+        return 0;
+    }
+    m_level = std::make_unique<CLevel>();
+    m_level->SetLevelSplitMask(m_levelSplitMask);
+    if (m_startSpawnPoint >= 0) {
+        m_level->SetRespawnSpawnPoint(m_startSpawnPoint);
+        m_level->SetLevelStartSpawnPoint(m_startSpawnPoint);
+        CLevel::SetStartSpawnChosen(true);
+    }
+    m_progressTotal = m_level->BeginLoad(m_levelFile.c_str());
+    if (m_progressTotal < 0) {
+        Fail();
+        return 0;
+    }
+    if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+        physics->CreateWorld();
+    }
+    bkf::Printf("[level] loading %s (%d steps)", m_levelFile.c_str(), m_progressTotal);
+    return 0;
+}
+
+void CLoadingState::Fail() {
+    bkf::Printf("[level] %s could not be loaded", m_levelFile.c_str());
+    m_failed = true;
+    m_phase = EPhase::Done;
+    m_level.reset();
+    // The state leaves the stack at the frame's safe point, after its update.
+    if (CGame* game = GetGame()) {
+        game->AddPendingPops(1);
+    }
+}
+
+void CLoadingState::ReadRecords() {
+    const int32_t start = GetTimeMs();
+    bool more = true;
+    do {
+        more = m_level->LoadStep(false);
+        ++m_stepsDone;
+    } while (more && GetTimeMs() - start < kSliceMs);
+    if (more) {
+        return;
+    }
+    if (m_level->HasLoadFailed()) {
+        Fail();
+        return;
+    }
+    bkf::Printf("[level] %s loaded: %d records, %zu zones", m_levelFile.c_str(), m_stepsDone - 1,
+                m_level->GetZoneManager()->GetZones().size());
+    m_phase = EPhase::Effects;
+}
+
+void CLoadingState::Update() {
+    switch (m_phase) {
+    case EPhase::Records:
+        ReadRecords();
+        break;
+    case EPhase::Effects:
+        // The level's effects are preloaded by its effect pools, built with the level.
+        m_phase = EPhase::PostLoad;
+        break;
+    case EPhase::PostLoad:
+        if (m_level->PostLoad(m_postLoadStep++)) {
+            m_phase = EPhase::Done;
+            if (CGame* game = GetGame()) {
+                // The game-play state takes this one's place at once: the frame ends here, undrawn.
+                game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), false);
+            }
+        }
+        break;
+    case EPhase::Done:
+        break;
+    }
+}

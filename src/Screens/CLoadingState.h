@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Screens/gxGameState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CLevel;
+
+// The loading screen of a level: it makes a fresh level, opens the level file, reads its records in slices
+// of at most 500 ms a frame, preloads the level's effects, runs one post-load step a frame and then gives its
+// place to the game-play state that plays the finished level. A level file that cannot be opened or turns out
+// damaged ends the loading with a log line: the level is destroyed and the state leaves the stack.
+class CLoadingState : public gxGameState {
+public:
+    static constexpr int kTypeId = 8;
+    static constexpr int32_t kSliceMs = 500;
+
+    explicit CLoadingState(std::string levelFile, uint32_t levelSplitMask = 1, int32_t startSpawnPoint = -1);
+    ~CLoadingState() override;
+
+    bool IsType(int typeId) const override { return typeId == kTypeId; }
+    int Enter() override;
+    void Update() override;
+    void Paint() override {}
+
+    const std::string& GetLevelFile() const { return m_levelFile; }
+    // The records read so far, against the file's progress total.
+    int32_t GetStepsDone() const { return m_stepsDone; }
+    int32_t GetProgressTotal() const { return m_progressTotal; }
+    bool HasFailed() const { return m_failed; }
+
+private:
+    enum class EPhase { Records, Effects, PostLoad, Done };
+
+    void Fail();
+    void ReadRecords();
+
+    std::string m_levelFile;
+    uint32_t m_levelSplitMask;
+    int32_t m_startSpawnPoint;
+    std::unique_ptr<CLevel> m_level;
+    EPhase m_phase = EPhase::Records;
+    int32_t m_progressTotal = 0;
+    int32_t m_stepsDone = 0;
+    int m_postLoadStep = 0;
+    bool m_failed = false;
+};

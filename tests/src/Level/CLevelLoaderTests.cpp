@@ -1,0 +1,338 @@
+// The level container and its loader: fixed header bytes, the record switch, level splits, the level music,
+// spawn points, and damaged files that fail with a log line instead of reading out of bounds (the suite runs
+// under AddressSanitizer in CI).
+#include "Level/CLevel.h"
+
+#include "Data/CDataStream.h"
+#include "GameThread/GameThreadState.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CTemplateSkyBox.h"
+#include "Level/CTemplateSpawnpoint.h"
+#include "Level/CTemplateZone.h"
+#include "Level/CZone.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentWaypoint.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+#include "Sound/CSoundManager.h"
+
+#include "tests/support/MemoryFileDevice.h"
+#include "tools/level/CLevelContainerWriter.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kObjectTemplate = 5000;
+constexpr int32_t kProperties = 58;
+constexpr int32_t kSkyBox = 61;
+constexpr int32_t kZone = 62;
+constexpr int32_t kSpawnPoint = 108;
+constexpr int32_t kWaypoint = 109;
+
+// Notes the music streams the loader starts.
+class StreamRecorder : public CSoundManager {
+public:
+    void PlayStream(const std::string& fileName) override { streams.push_back(fileName); }
+    std::vector<std::string> streams;
+};
+
+CTemplateZone Zone(int32_t id, int32_t splitMask) {
+    CTemplateZone zone;
+    zone.base.id = id;
+    zone.levelSplit.splitMask = splitMask;
+    return zone;
+}
+
+CTemplateSpawnpoint SpawnPoint(int32_t id, bool playerStart, bool enabled = true) {
+    CTemplateSpawnpoint point;
+    point.base.id = id;
+    point.playerStart = playerStart;
+    point.initiallyEnabled = enabled;
+    return point;
+}
+
+CComponentWaypoint Waypoint(int32_t id) {
+    CComponentWaypoint waypoint;
+    waypoint.objectId = id;
+    return waypoint;
+}
+
+CObjectLibraryWriter::STemplate ObjectTemplate() {
+    CObjectLibraryWriter::STemplate object;
+    object.id = kObjectTemplate;
+    object.Add(CComponentBase{}, false);
+    return object;
+}
+
+CComponentBase Placement(int32_t id) {
+    CComponentBase base;
+    base.id = id;
+    return base;
+}
+
+CComponentLevelProperties Properties(const char* music) {
+    CComponentLevelProperties properties;
+    properties.id = 1;
+    properties.musicStream = music;
+    return properties;
+}
+
+class CLevelLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEngineDevice(device);
+        ClearComponentRegistrations();
+        RegisterComponentRecords();
+        CObjectLibraryWriter library;
+        library.AddTemplate(kObjectTemplate) = ObjectTemplate();
+        device->files->files["gol.bin"] = library.Build();
+    }
+    void TearDown() override {
+        delete GetLevel();
+        SetEngineDevice(nullptr);
+        ClearComponentRegistrations();
+    }
+
+    // A fresh level that reads the bytes as "maps/test.lvc" to the end; the result of BeginLoad.
+    int32_t Load(const std::string& bytes, uint32_t splitMask = 1, bool reload = false) {
+        device->files->files["maps/test.lvc"] = bytes;
+        level = new CLevel;
+        level->SetLevelSplitMask(splitMask);
+        const int32_t total = level->BeginLoad("maps/test.lvc");
+        for (int step = 0; step < 100000 && level->LoadStep(reload); ++step) {
+        }
+        return total;
+    }
+
+    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
+    CLevel* level = nullptr;
+};
+
+TEST_F(CLevelLoaderTest, FixedHeaderBytesLoadAnEmptyLevelOrAreRefused) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t total;
+    } cases[] = {
+        {"plain, only the end record", {0x56, 0x51, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
+        {"a narrow dictionary stream",
+         {'D',  'I',  'C',  'T',  0x00, 0x00, 0x00, 0x15, 0x00, 0x56, 0x51, 0x00, 0x03,
+          0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00},
+         7},
+        {"version 4", {0x56, 0x51, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+        {"another magic", {0x56, 0x52, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
+        {"cut in the header", {0x56, 0x51, 0x00}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->files->files["maps/test.lvc"] = std::string(c.bytes.begin(), c.bytes.end());
+        level = new CLevel;
+        EXPECT_EQ(level->BeginLoad("maps/test.lvc"), c.total);
+        // The name is the file's stem, whatever the header holds.
+        EXPECT_EQ(level->GetLevelName(), "test");
+        EXPECT_FALSE(level->LoadStep(false));
+        EXPECT_EQ(level->HasLoadFailed(), c.total < 0);
+        EXPECT_FALSE(level->IsLoading());
+        EXPECT_TRUE(level->GetZoneManager()->GetZones().empty());
+        delete level;
+    }
+    level = new CLevel;
+    EXPECT_EQ(level->BeginLoad("maps/missing.lvc"), -1);
+    EXPECT_EQ(level->GetLevelName(), "missing");
+    EXPECT_FALSE(level->LoadStep(false));
+}
+
+TEST_F(CLevelLoaderTest, ZonesOutsideTheSplitAreSkippedByTheirLengthAndLeaveNoTrace) {
+    CLevelContainerWriter writer;
+    const CObjectLibraryWriter::STemplate object = ObjectTemplate();
+    const CComponentBase skipped = Placement(300);
+    const CComponentBase kept = Placement(301);
+    writer.BeginZone(kZone, Zone(10, 2))
+        .AddObject(object, {&skipped})
+        .Add(kWaypoint, Waypoint(40))
+        .Add(kSpawnPoint, SpawnPoint(50, true))
+        .EndZone();
+    // After the skipped content no zone is current: the waypoint joins the manager's own list.
+    writer.Add(kWaypoint, Waypoint(41));
+    writer.BeginZone(kZone, Zone(11, 3)).AddObject(object, {&kept}).EndZone();
+    EXPECT_EQ(Load(writer.Build(), 1), writer.GetRecordCount());
+    EXPECT_FALSE(level->HasLoadFailed());
+
+    CZoneManager& zones = *level->GetZoneManager();
+    ASSERT_EQ(zones.GetZones().size(), 1u);
+    CZone* zone = zones.GetZones().front();
+    EXPECT_EQ(zone->GetId(), 11);
+    EXPECT_EQ(zone->GetCollisionZoneIndex(), 1);
+    ASSERT_EQ(zones.GetWaypoints().size(), 1u);
+    EXPECT_NE(zones.FindWaypoint(41), nullptr);
+    EXPECT_EQ(zones.FindWaypoint(40), nullptr);
+    EXPECT_EQ(zones.FindSpawnPoint(50), nullptr);
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), -1);
+    zone->ApplyPendingObjects();
+    // A type the loader does not know itself is a template of the object library.
+    ASSERT_EQ(zone->GetObjects().size(), 1u);
+    EXPECT_EQ(zone->GetObjects().front()->GetId(), 301);
+    EXPECT_EQ(zone->GetObjects().front()->GetTemplateId(), kObjectTemplate);
+}
+
+TEST_F(CLevelLoaderTest, TheLevelMusicIsStreamedWithWavAppendedUnlessItHasIt) {
+    EXPECT_EQ(CLevel::LevelMusicFileName("a"), "a.wav");
+    EXPECT_EQ(CLevel::LevelMusicFileName("a.wav"), "a.wav");
+    EXPECT_EQ(CLevel::LevelMusicFileName("a.wav.x"), "a.wav.x");
+    EXPECT_EQ(CLevel::LevelMusicFileName("a.WAV"), "a.WAV.wav");
+    EXPECT_EQ(CLevel::LevelMusicFileName(""), ".wav");
+
+    StreamRecorder sound;
+    Load(CLevelContainerWriter().Add(kProperties, Properties("a")).Build());
+    ASSERT_NE(level->GetLevelProperties(), nullptr);
+    EXPECT_EQ(sound.streams, std::vector<std::string>{"a.wav"});
+    // Reading the level again for another split applies the properties but leaves the music playing.
+    delete level;
+    Load(CLevelContainerWriter().Add(kProperties, Properties("b")).Build(), 1, true);
+    ASSERT_NE(level->GetLevelProperties(), nullptr);
+    EXPECT_EQ(sound.streams, std::vector<std::string>{"a.wav"});
+}
+
+TEST_F(CLevelLoaderTest, SpawnPointsChooseTheLevelStart) {
+    // Two player starts: the one read last wins.
+    Load(CLevelContainerWriter()
+             .BeginZone(kZone, Zone(10, 1))
+             .Add(kSpawnPoint, SpawnPoint(50, true))
+             .Add(kSpawnPoint, SpawnPoint(51, true))
+             .Add(kSpawnPoint, SpawnPoint(52, false, false))
+             .EndZone()
+             .Build());
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), 51);
+    EXPECT_EQ(level->GetLevelStartSpawnPoint(), 51);
+    // A disabled spawn point stays in its zone and is found by id.
+    const CSpawnPointObject* disabled = level->FindSpawnPoint(52);
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_FALSE(disabled->IsActive());
+    delete level;
+
+    // None: the first spawn point of the first zone set up becomes the start, flagged as the default.
+    Load(CLevelContainerWriter()
+             .BeginZone(kZone, Zone(10, 1))
+             .Add(kSpawnPoint, SpawnPoint(60, false))
+             .Add(kSpawnPoint, SpawnPoint(61, false))
+             .EndZone()
+             .BeginZone(kZone, Zone(11, 1))
+             .Add(kSpawnPoint, SpawnPoint(62, false))
+             .EndZone()
+             .Build());
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), -1);
+    for (int step = 0; !level->PostLoad(step); ++step) {
+    }
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), 60);
+    EXPECT_EQ(level->GetLevelStartSpawnPoint(), 60);
+    EXPECT_TRUE(level->FindSpawnPoint(60)->IsDefaultStart());
+    EXPECT_FALSE(level->FindSpawnPoint(61)->IsDefaultStart());
+    EXPECT_FALSE(level->FindSpawnPoint(62)->IsDefaultStart());
+}
+
+TEST_F(CLevelLoaderTest, TheFirstDefaultSkyBoxIsTheDefault) {
+    CTemplateSkyBox plain;
+    plain.skyBox.fileName = "sky_a.bdae";
+    CTemplateSkyBox preferred = plain;
+    preferred.skyBox.fileName = "sky_b.bdae";
+    preferred.defaultSkyBox = true;
+    CTemplateSkyBox later = preferred;
+    later.skyBox.fileName = "sky_c.bdae";
+    Load(CLevelContainerWriter().Add(kSkyBox, plain).Add(kSkyBox, preferred).Add(kSkyBox, later).Build());
+    ASSERT_EQ(level->GetSkyBoxes().size(), 3u);
+    EXPECT_EQ(level->GetSkyBoxes()[1].fileName, "sky_b.bdae");
+    EXPECT_EQ(level->GetDefaultSkyBox(), 1);
+}
+
+// Damaged files fail the load (a log line, no crash); records that only lack their zone are dropped and the
+// rest of the file loads.
+TEST_F(CLevelLoaderTest, DamagedFilesFailTheLoadAndStrayRecordsAreDropped) {
+    const CObjectLibraryWriter::STemplate object = ObjectTemplate();
+    const CComponentBase placement = Placement(300);
+    const auto zoneWith = [&](int32_t adjustment, std::optional<int32_t> replacement) {
+        CLevelContainerWriter writer;
+        writer.BeginZone(kZone, Zone(10, 1)).AddObject(object, {&placement}).EndZone(adjustment, replacement);
+        writer.BeginZone(kZone, Zone(11, 1)).EndZone();
+        return writer.Build();
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool fails;
+        size_t zones;
+    } cases[] = {
+        {"a zone length too long", zoneWith(4, std::nullopt), true, 1},
+        {"a zone length too short", zoneWith(-4, std::nullopt), true, 1},
+        {"a negative zone length", zoneWith(0, -8), true, 0},
+        {"a zone length past the end", zoneWith(0, 0x7FFFFFF0), true, 0},
+        {"no end record", CLevelContainerWriter().BeginZone(kZone, Zone(10, 1)).EndZone().Build(false), true, 1},
+        {"two properties records",
+         CLevelContainerWriter()
+             .Add(kProperties, Properties("a"))
+             .Add(kProperties, Properties("b"))
+             .BeginZone(kZone, Zone(10, 1))
+             .EndZone()
+             .Build(),
+         false, 1},
+        {"a spawn point before any zone",
+         CLevelContainerWriter().Add(kSpawnPoint, SpawnPoint(50, true)).BeginZone(kZone, Zone(10, 1)).EndZone().Build(),
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.bytes);
+        EXPECT_EQ(level->HasLoadFailed(), c.fails);
+        EXPECT_FALSE(level->IsLoading());
+        EXPECT_EQ(level->GetZoneManager()->GetZones().size(), c.zones);
+        delete level;
+        level = nullptr;
+    }
+    // The second properties record is read and dropped: the first one stays.
+    Load(cases[5].bytes);
+    ASSERT_NE(level->GetLevelProperties(), nullptr);
+    EXPECT_EQ(std::string(level->GetLevelProperties()->musicStream.c_str()), "a");
+    delete level;
+    // The stray spawn point neither joins a zone nor claims the level's start.
+    Load(cases[6].bytes);
+    EXPECT_EQ(level->FindSpawnPoint(50), nullptr);
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), -1);
+    EXPECT_FALSE(CLevel::IsStartSpawnChosen());
+}
+
+TEST_F(CLevelLoaderTest, AFileCutAtAnyByteFailsWithoutReadingPastIt) {
+    CComponentLevelProperties properties = Properties("music");
+    properties.levelScript = "x = 1";
+    const CObjectLibraryWriter::STemplate object = ObjectTemplate();
+    const CComponentBase placement = Placement(300);
+    for (const bool dictionary : {false, true}) {
+        const std::string whole = CLevelContainerWriter(dictionary)
+                                      .Add(kProperties, properties)
+                                      .BeginZone(kZone, Zone(10, 1))
+                                      .AddObject(object, {&placement})
+                                      .Add(kSpawnPoint, SpawnPoint(50, true))
+                                      .Add(kWaypoint, Waypoint(40))
+                                      .EndZone()
+                                      .Build();
+        Load(whole);
+        ASSERT_FALSE(level->HasLoadFailed());
+        delete level;
+        // A plain file cut anywhere lacks (part of) its end record; a dictionary file its table.
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            Load(whole.substr(0, cut));
+            EXPECT_TRUE(level->HasLoadFailed());
+            delete level;
+        }
+        level = nullptr;
+    }
+}
+
+} // namespace

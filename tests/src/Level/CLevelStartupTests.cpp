@@ -1,0 +1,149 @@
+// The level's start-up steps after loading and its restart: the level script's hook runs at step 8 and the
+// threads stop at step 20, the players are made at step 12, and a restart asks the application for a reload
+// or a respawn.
+#include "Level/CLevel.h"
+
+#include "GameThread/GameThreadState.h"
+#include "Level/CTemplateSpawnpoint.h"
+#include "Level/CTemplateZone.h"
+#include "Level/ILevelHost.h"
+#include "Objects/CGameObject.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/RegisterComponentRecords.h"
+#include "Player/CGameCamera.h"
+#include "Script/CScriptManager.h"
+
+#include "tests/support/MemoryFileDevice.h"
+#include "tools/level/CLevelContainerWriter.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the level asked of the application during start-up and restart.
+class StartupLevelHost : public ILevelHost {
+public:
+    void LoadLevelSprites() override {}
+    void ApplyDeviceMotionSetting() override {}
+    void UnloadTutorialSprites() override {}
+    void UnloadLevelResources() override {}
+    bool IsTopStateOfKind(int32_t /*kind*/) const override { return false; }
+    void PushMissionCompleteState() override {}
+    void PushMissionFailedState() override {}
+    bool SaveLevelCheckpoint() override { return true; }
+    void DeleteCheckpoint() override { calls.emplace_back("delete checkpoint"); }
+    void ReloadLevel(const std::string& levelFile) override { calls.push_back("reload " + levelFile); }
+    void RespawnAt(int32_t spawnPointId) override { calls.push_back("respawn " + std::to_string(spawnPointId)); }
+    std::vector<std::string> calls;
+};
+
+class CLevelStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLevelHost(&host);
+        SetEngineDevice(device);
+        ClearComponentRegistrations();
+        RegisterComponentRecords();
+        CObjectLibraryWriter library;
+        CComponentBase player;
+        player.id = 15;
+        library.AddTemplate(15).Add(player, true);
+        library.AddTemplate(6).Add(CComponentBase{}, true);
+        device->files->files["gol.bin"] = library.Build();
+    }
+    void TearDown() override {
+        delete GetLevel();
+        SetEngineDevice(nullptr);
+        ClearComponentRegistrations();
+        SetLevelHost(nullptr);
+    }
+
+    // Loads a level of one zone with a player start (id 50) whose properties carry the script.
+    void LoadLevel(const std::string& script, uint32_t splitMask = 1) {
+        CComponentLevelProperties properties;
+        properties.id = 7;
+        properties.levelScript = script;
+        CTemplateZone zone;
+        zone.base.id = 10;
+        zone.levelSplit.splitMask = 3;
+        CTemplateSpawnpoint start;
+        start.base.id = 50;
+        start.playerStart = true;
+        start.initiallyEnabled = true;
+        device->files->files["harbour.lvc"] =
+            CLevelContainerWriter().Add(58, properties).BeginZone(62, zone).Add(108, start).EndZone().Build();
+        level = new CLevel;
+        level->SetLevelSplitMask(splitMask);
+        ASSERT_GE(level->BeginLoad("harbour.lvc"), 0);
+        while (level->LoadStep(false)) {
+        }
+        ASSERT_FALSE(level->HasLoadFailed());
+    }
+
+    static double Global(const char* name) {
+        lua_State* state = CScriptManager::GetInstance()->GetState();
+        lua_getglobal(state, name);
+        const double value = lua_tonumber(state, -1);
+        lua_settop(state, 0);
+        return value;
+    }
+
+    StartupLevelHost host;
+    vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
+    CLevel* level = nullptr;
+};
+
+TEST_F(CLevelStartupTest, PostLoadRunsTheScriptAtStepEightAndStopsItsThreadsAtStepTwenty) {
+    // The hook counts its runs, then waits on a coroutine yield that only a thread slot can hold.
+    LoadLevel("entered = 0\n"
+              "function Obj7_OnEnter()\n  entered = entered + 1\n  coroutine.yield()\n  entered = 100\nend\n");
+    for (int step = 0; step < 8; ++step) {
+        EXPECT_FALSE(level->PostLoad(step)) << step;
+    }
+    EXPECT_EQ(Global("entered"), 0.0);
+    EXPECT_FALSE(level->PostLoad(8));
+    EXPECT_EQ(Global("entered"), 1.0);
+    for (int step = 9; step <= 21; ++step) {
+        EXPECT_FALSE(level->PostLoad(step)) << step;
+    }
+    // Step 12 made the player (template 15) and the camera object (template 6).
+    ASSERT_NE(level->GetPlayer(), nullptr);
+    EXPECT_EQ(level->GetPlayer()->GetTemplateId(), 15);
+    ASSERT_NE(level->GetCamera(), nullptr);
+    EXPECT_TRUE(level->PostLoad(22));
+    EXPECT_TRUE(level->PostLoad(23));
+    // Step 20 stopped the hook's thread: the frames after it never resume it.
+    level->Update(16);
+    level->Update(16);
+    EXPECT_EQ(Global("entered"), 1.0);
+
+    // Play starts at the level's start.
+    level->Init();
+    EXPECT_EQ(level->GetNextRuntimeId(), 900000);
+    EXPECT_EQ(level->GetRespawnSpawnPoint(), 50);
+}
+
+TEST_F(CLevelStartupTest, ARestartReloadsALevelWithoutItsFirstSplitAndRespawnsInOne) {
+    LoadLevel("", 2);
+    level->RestartLevel(false);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"delete checkpoint", "reload harbour.lvc"}));
+
+    host.calls.clear();
+    level->SetLevelSplitMask(3);
+    level->RestartLevel(false);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"delete checkpoint", "respawn 50"}));
+
+    // Continuing goes to the respawn spawn point.
+    host.calls.clear();
+    level->SetRespawnSpawnPoint(77);
+    level->RestartLevel(true);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"respawn 77"}));
+}
+
+} // namespace

@@ -1,0 +1,357 @@
+#include "Player/CTargetableComponent.h"
+
+#include "Level/CZone.h"
+#include "Navigation/CNavMesh.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentGroundNavigation.h"
+#include "Objects/Records/CComponentTargetable.h"
+#include "Physics/CPhysicsCollisionBody.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "Player/THitRecord.h"
+
+#include "tests/src/Objects/ComponentWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+using vantor::core::vector3df;
+
+CContainerCapsule__ Capsule(float height, float radius, const vector3df& offset, float factor = 1.0f) {
+    CContainerCapsule__ capsule;
+    capsule.height = height;
+    capsule.radius = radius;
+    capsule.offset = offset;
+    capsule.damageFactor = factor;
+    return capsule;
+}
+
+class CTargetableComponentTest : public tests::ComponentWorldTest {
+protected:
+    void SetUp() override {
+        ComponentWorldTest::SetUp();
+        RegisterPlayerComponents();
+    }
+    void TearDown() override {
+        for (const std::unique_ptr<CGameObject>& object : objects) {
+            object->SetZone(nullptr);
+        }
+        ComponentWorldTest::TearDown();
+    }
+    // An object at the position with an active targetable of the capsules; radius > 0 gives it an
+    // actor's capsule of that radius (and so a melee ring).
+    CTargetableComponent* MakeTarget(CGameObject*& object, const std::vector<CContainerCapsule__>& capsules,
+                                     const vector3df& position = {}, float radius = 0.0f) {
+        object = &MakeObject();
+        object->SetPosition(position);
+        if (radius > 0.0f) {
+            CComponentActorsCollision collision;
+            collision.radius = radius;
+            collision.height = 2.0f * radius;
+            AddComponent(*object, COMPONENT_ACTORS_COLLISION, &Keep(collision));
+            AddComponent(*object, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
+        }
+        CComponentTargetable data;
+        data.activeAtStart = true;
+        data.capsules = capsules;
+        auto* targetable = AddComponent<CTargetableComponent>(*object, COMPONENT_TARGETABLE, &Keep(data));
+        object->Init(nullptr);
+        object->SetActive(true);
+        targetable->UpdateBodies();
+        return targetable;
+    }
+    // A flat square of navigation mesh, 400 wide around the origin.
+    void GiveFlatNavMesh(CGameObject& object) {
+        auto mesh = std::make_unique<CNavMesh>();
+        mesh->AddCell({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
+        mesh->AddCell({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
+        zone.SetNavMesh(std::move(mesh));
+        object.SetZone(&zone);
+    }
+
+    CZone zone;
+};
+
+TEST_F(CTargetableComponentTest, BodiesAreBuiltOnceWithFactorsKindsAndTheHeadBody) {
+    struct Case {
+        std::vector<float> factors;
+        int head; // index of the head body, -1 for none
+    };
+    const Case cases[] = {
+        {{1.0f, 0.5f}, -1},      // none above 1: no head body
+        {{1.5f, 3.0f, 2.0f}, 1}, // the largest
+        {{2.0f, 1.0f, 2.0f}, 0}, // two equal largest: the first
+        {{-1.0f, 4.0f}, 1},      // negative becomes 0
+    };
+    for (const Case& c : cases) {
+        std::vector<CContainerCapsule__> capsules;
+        for (size_t i = 0; i < c.factors.size(); ++i) {
+            capsules.push_back(Capsule(i == 0 ? 0.0f : 1.0f, 0.5f, {0, 0, static_cast<float>(i)}, c.factors[i]));
+        }
+        CGameObject* object = nullptr;
+        CTargetableComponent* targetable = MakeTarget(object, capsules);
+        const auto& bodies = targetable->GetBodies();
+        ASSERT_EQ(bodies.size(), c.factors.size());
+        EXPECT_EQ(bodies[0]->GetKind(), CPhysicsCollisionBody::KIND_SPHERE); // height 0
+        EXPECT_EQ(bodies[1]->GetKind(), CPhysicsCollisionBody::KIND_CAPSULE);
+        EXPECT_GE(bodies[0]->GetDamageFactor(), 0.0f);
+        EXPECT_EQ(targetable->GetHeadBody(), c.head < 0 ? nullptr : bodies[static_cast<size_t>(c.head)].get());
+        EXPECT_EQ(bodies[0]->GetGroup(), CTargetableComponent::kGroupOther);
+        EXPECT_EQ(bodies[0]->GetMask(), CTargetableComponent::kBodyMask);
+
+        // A second Init builds no second set and keeps the run-time active flag.
+        targetable->SetActive(false);
+        targetable->Init();
+        EXPECT_EQ(targetable->GetBodies().size(), c.factors.size());
+        EXPECT_FALSE(targetable->IsActive());
+    }
+}
+
+TEST_F(CTargetableComponentTest, TheBodyWhoseAxisTheShotPassesClosestWinsNearerThanAnEarlierHit) {
+    // Two overlapping upright capsules at x = 0 and x = 0.3; a sphere head above.
+    CGameObject* object = nullptr;
+    CTargetableComponent* targetable = MakeTarget(
+        object, {Capsule(1.0f, 0.5f, {0, 0, 1}), Capsule(1.0f, 0.5f, {0.3f, 0, 1}), Capsule(0, 0.3f, {0, 0, 2.5f}, 2)},
+        {10, 0, 0});
+    struct Case {
+        float x;  // the shot runs along -y at this x (relative to the object) and height 1
+        int body; // expected body, -1 for no hit
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{0.28f, 1}, Case{0.1f, 0}, Case{0.5f, 1}, Case{2.0f, -1}}) {
+        THitRecord hit;
+        const SCapsule shot{{10 + c.x, 10, 1}, {10 + c.x, -10, 1}, 0.05f};
+        EXPECT_EQ(targetable->HitTest(shot, hit, 0), c.body >= 0) << c.x;
+        EXPECT_EQ(hit.bodyIndex, c.body) << c.x;
+        if (c.body >= 0) {
+            EXPECT_EQ(hit.object, object);
+            EXPECT_EQ(hit.body, targetable->GetBodies()[static_cast<size_t>(c.body)].get());
+            EXPECT_NEAR(hit.point.X, 10 + c.x, 1e-4f);
+            EXPECT_NEAR(hit.offset.X, c.x, 1e-4f);
+        }
+    }
+    // The head sphere carries its factor.
+    THitRecord head;
+    ASSERT_TRUE(targetable->HitTest({{10, 10, 2.5f}, {10, -10, 2.5f}, 0.05f}, head, 0));
+    EXPECT_EQ(head.bodyIndex, 2);
+    EXPECT_EQ(head.zoneFactor, 2.0f);
+
+    // A hit already in the record nearer than this one wins.
+    THitRecord earlier;
+    earlier.object = object;
+    earlier.distanceSq = 4.0f;
+    EXPECT_FALSE(targetable->HitTest({{10, 10, 1}, {10, -10, 1}, 0.05f}, earlier, 0));
+    EXPECT_EQ(earlier.distanceSq, 4.0f);
+
+    // Inactive: nothing.
+    targetable->SetActive(false);
+    THitRecord none;
+    EXPECT_FALSE(targetable->HitTest({{10, 10, 1}, {10, -10, 1}, 0.05f}, none, 0));
+}
+
+TEST_F(CTargetableComponentTest, NearestBodiesBySurfaceAndByCentre) {
+    CGameObject* object = nullptr;
+    CTargetableComponent* targetable =
+        MakeTarget(object, {Capsule(2.0f, 0.5f, {0, 0, 1}, 1.0f), Capsule(0, 1.0f, {5, 0, 0}, 3.0f)});
+    TNearestBody nearest;
+    targetable->FindNearestBody({0, 3, 1.5f}, nearest); // 3 from the capsule's axis, ~5.8 from the sphere
+    EXPECT_EQ(nearest.found, 1);
+    EXPECT_NEAR(nearest.distanceSq, 2.5f * 2.5f, 1e-4f);
+    EXPECT_NEAR(nearest.radiusSq, 0.25f, 1e-6f);
+    EXPECT_EQ(nearest.damageFactor, 1.0f);
+    targetable->FindNearestBody({7, 0, 0}, nearest);
+    EXPECT_NEAR(nearest.distanceSq, 1.0f, 1e-4f);
+    EXPECT_EQ(nearest.damageFactor, 3.0f);
+
+    float distanceSq = 0.0f;
+    EXPECT_EQ(targetable->GetNearestBodyToPoint({4, 0, 0}, distanceSq), targetable->GetBodies()[1].get());
+    EXPECT_NEAR(distanceSq, 1.0f, 1e-5f);
+
+    CGameObject* bare = nullptr;
+    CTargetableComponent* empty = MakeTarget(bare, {});
+    TNearestBody untouched;
+    untouched.distanceSq = 42.0f;
+    empty->FindNearestBody({}, untouched);
+    EXPECT_EQ(untouched.found, 0);
+    EXPECT_EQ(untouched.distanceSq, 42.0f);
+    EXPECT_EQ(empty->GetNearestBodyToPoint({}, distanceSq), nullptr);
+    EXPECT_EQ(distanceSq, std::numeric_limits<float>::max());
+    EXPECT_FALSE(empty->AreBodiesInWorld());
+}
+
+TEST_F(CTargetableComponentTest, BodiesFollowBonesAndLeaveTheWorldOnDeathOrUnload) {
+    CGameObject* object = nullptr;
+    std::vector<CContainerCapsule__> capsules{Capsule(0, 0.5f, {0, 0, 1})};
+    capsules[0].boneName = "hand";
+    CTargetableComponent* targetable = MakeTarget(object, capsules, {3, 0, 0});
+    vantor::Ptr<vantor::scene::ISceneNode> bone(new vantor::scene::CEmptySceneNode(0));
+    bone->setName("hand");
+    bone->setPosition({0, 2, 0});
+    object->GetSceneNode()->addChild(bone);
+    object->GetSceneNode()->setPosition({3, 0, 0});
+    targetable->OnSceneNodeLoaded();
+    const CPhysicsCollisionBody& body = *targetable->GetBodies()[0];
+    EXPECT_TRUE(body.IsAttached());
+    EXPECT_TRUE(targetable->AreBodiesInWorld());
+    targetable->UpdateBodies();
+    EXPECT_NEAR(body.GetCentre().X, 3.0f, 1e-5f);
+    EXPECT_NEAR(body.GetCentre().Y, 2.0f, 1e-5f);
+    EXPECT_NEAR(body.GetCentre().Z, 1.0f, 1e-5f);
+
+    // The bone is dropped from the scene: the body's counted reference keeps it alive.
+    bone->remove();
+    bone = nullptr;
+    targetable->UpdateBodies();
+    EXPECT_NEAR(body.GetCentre().Y, 2.0f, 1e-5f);
+
+    // Moved without its node: the body moves by the offset.
+    vector3df offset(0, 0, 5);
+    object->SendMessage(CTargetableComponent::kMessageMoved, &offset);
+    EXPECT_NEAR(body.GetCentre().Z, 6.0f, 1e-5f);
+
+    // Filters with saved copies.
+    targetable->SetCollisionFilters(0, 0, true);
+    EXPECT_EQ(body.GetGroup(), 0);
+    targetable->RestoreCollisionFilters();
+    EXPECT_EQ(body.GetGroup(), CTargetableComponent::kGroupOther);
+
+    object->SendMessage(15, nullptr);
+    EXPECT_FALSE(targetable->AreBodiesInWorld());
+    EXPECT_FALSE(targetable->IsEnabled());
+    targetable->SetBodiesInWorld(true);
+    EXPECT_TRUE(targetable->AreBodiesInWorld());
+    targetable->OnSceneNodeUnloaded();
+    EXPECT_FALSE(targetable->AreBodiesInWorld());
+}
+
+TEST_F(CTargetableComponentTest, TheTargetableCommandSwitchesHitTestsAtOnce) {
+    CGameObject* object = nullptr;
+    CTargetableComponent* targetable = MakeTarget(object, {Capsule(0, 1.0f, {})});
+    targetable->SetActive(false);
+    const SCapsule shot{{0, 10, 0}, {0, -10, 0}, 0.1f};
+    for (const char* argument : {"on", "", "enabled"}) {
+        paramData parameter;
+        parameter.text = argument;
+        Command(*object, "targetable", {parameter});
+        THitRecord hit;
+        EXPECT_FALSE(targetable->HitTest(shot, hit, 0)) << argument;
+    }
+    paramData enable;
+    enable.text = "enable";
+    Command(*object, "other", {enable});
+    EXPECT_FALSE(targetable->IsActive());
+    Command(*object, "targetable", {enable});
+    THitRecord hit;
+    EXPECT_TRUE(targetable->HitTest(shot, hit, 0));
+    paramData disable;
+    disable.text = "disable";
+    Command(*object, "targetable", {disable});
+    EXPECT_FALSE(targetable->IsActive());
+}
+
+TEST_F(CTargetableComponentTest, ViewPicksTakeTheFirstBodyARayFromTheEyeReaches) {
+    CGameObject* front = nullptr;
+    CGameObject* back = nullptr;
+    CTargetableComponent* near = MakeTarget(front, {Capsule(0, 1.0f, {})}, {0, 10, 0});
+    CTargetableComponent* far = MakeTarget(back, {Capsule(0, 1.0f, {}), Capsule(0, 0.5f, {3, 0, 0})}, {0, 20, 0});
+    near->OnSceneNodeLoaded();
+    far->OnSceneNodeLoaded();
+    SViewVolume volume; // every plane far behind: everything is inside
+    for (SPlane& plane : volume.planes) {
+        plane.normal = {0, 0, 1};
+        plane.distance = -1000.0f;
+    }
+    THitRecord hit;
+    ASSERT_TRUE(near->PickTest(volume, hit));
+    EXPECT_EQ(hit.object, front);
+    EXPECT_NEAR(hit.distanceSq, 100.0f, 1e-3f);
+    // The far object's first body hides behind the near one; its second is visible.
+    THitRecord second;
+    ASSERT_TRUE(far->PickTest(volume, second));
+    EXPECT_EQ(second.object, back);
+    EXPECT_NEAR(second.point.X, 3.0f, 1e-4f);
+    // A volume that leaves the body outside.
+    volume.planes[0].distance = 1000.0f;
+    THitRecord outside;
+    EXPECT_FALSE(near->PickTest(volume, outside));
+}
+
+TEST_F(CTargetableComponentTest, TheMeleeRingIsSizedByTheCollisionRadius) {
+    const std::pair<float, int32_t> cases[] = {{0.0f, 0}, {49.9f, 4}, {50.0f, 6}, {100.0f, 8}, {400.0f, 16}};
+    for (const auto& [radius, count] : cases) {
+        CGameObject* object = nullptr;
+        CTargetableComponent* targetable = MakeTarget(object, {}, {}, radius);
+        EXPECT_EQ(targetable->GetMeleeSectorCount(), count) << radius;
+    }
+}
+
+TEST_F(CTargetableComponentTest, MeleeSectorsLieAroundTheTargetAndAttackersGetTheirOwnSide) {
+    CGameObject* target = nullptr;
+    CTargetableComponent* targetable = MakeTarget(target, {}, {}, 30.0f);
+    CGameObject* attacker = &MakeObject();
+
+    // No navigation data: nothing.
+    attacker->SetPosition({0, 100, 0});
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), -1);
+    EXPECT_EQ(targetable->GetMeleeSectorFacing(attacker, -1), -1);
+    EXPECT_FALSE(targetable->IsMeleeSectorReachable(0));
+
+    GiveFlatNavMesh(*target);
+    ASSERT_TRUE(targetable->IsMeleeSectorReachable(0));
+    const vector3df expected[] = {{0, 33, 0}, {-33, 0, 0}, {0, -33, 0}, {33, 0, 0}};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(targetable->GetMeleeSectorPos(i).X, expected[i].X, 1e-3f) << i;
+        EXPECT_NEAR(targetable->GetMeleeSectorPos(i).Y, expected[i].Y, 1e-3f) << i;
+    }
+    const vector3df point = targetable->GetMeleeSectorPoint(0, 5.0f);
+    EXPECT_NEAR(point.Y, 35.0f, 1e-3f);
+
+    struct Case {
+        vector3df attacker;
+        int32_t sector;
+    };
+    for (const Case& c : {Case{{0, 100, 0}, 0}, Case{{100, 0, 0}, 3}, Case{{-100, 0, 0}, 1}, Case{{0, -100, 0}, 2}}) {
+        attacker->SetPosition(c.attacker);
+        EXPECT_EQ(targetable->GetMeleeSectorFacing(attacker, -1), c.sector);
+        EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), c.sector);
+    }
+
+    // Taken sectors: usable only by their holder; the search tries start, -1, +1 and never the opposite.
+    attacker->SetPosition({0, 100, 0});
+    targetable->SetMeleeSectorTaken(0, true);
+    EXPECT_EQ(targetable->GetMeleeSectorFacing(attacker, -1), -1);
+    EXPECT_EQ(targetable->GetMeleeSectorFacing(attacker, 0), 0);
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), 3);
+    targetable->SetMeleeSectorTaken(3, true);
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), 1);
+    targetable->SetMeleeSectorTaken(1, true);
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), -1); // sector 2 is opposite
+}
+
+TEST_F(CTargetableComponentTest, SixSectorsSearchTwoToEachSideAndTheRingFollowsMovesOfATenth) {
+    CGameObject* target = nullptr;
+    CTargetableComponent* targetable = MakeTarget(target, {}, {}, 60.0f);
+    GiveFlatNavMesh(*target);
+    ASSERT_EQ(targetable->GetMeleeSectorCount(), 6);
+    CGameObject* attacker = &MakeObject();
+    attacker->SetPosition({0, 500, 0});
+    const int32_t order[] = {0, 5, 1, 4, 2};
+    for (const int32_t expected : order) {
+        EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), expected);
+        targetable->SetMeleeSectorTaken(expected, true);
+    }
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), -1); // 3 is opposite
+
+    const vector3df before = targetable->GetMeleeSectorPos(0);
+    target->SetPosition({0.05f, 0.05f, 0.05f});
+    EXPECT_TRUE(targetable->IsMeleeSectorReachable(0));
+    EXPECT_EQ(targetable->GetMeleeSectorPos(0), before);
+    target->SetPosition({0.1f, 0.0f, 0.0f});
+    EXPECT_TRUE(targetable->IsMeleeSectorReachable(0));
+    EXPECT_NEAR(targetable->GetMeleeSectorPos(0).X, 0.1f, 1e-5f);
+}
+
+} // namespace
