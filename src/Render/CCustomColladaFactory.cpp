@@ -1,6 +1,9 @@
 #include "Render/CCustomColladaFactory.h"
 
 #include "Render/CColladaRootLODSceneNode.h"
+#include "Scene/NodePriority.h"
+
+#include "vantor/collada/DatabaseRecords.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,6 +22,43 @@ vantor::Ptr<vantor::collada::CRootSceneNode>
 CCustomColladaFactory::createRootSceneNode(const vantor::collada::CColladaDatabase& database) {
     return vantor::Ptr<vantor::collada::CRootSceneNode>(
         new CColladaRootLODSceneNode(database, &m_hysteresisMargin, &m_distanceMultiplier, m_defaultTable));
+}
+
+namespace {
+
+// The buffer settings of meshes while the scene flag is set.
+constexpr vantor::collada::SBufferSettings kSceneMeshBufferSettings{0, 1, 7};
+
+} // namespace
+
+vantor::Ptr<vantor::scene::ISceneNode>
+CCustomColladaFactory::createNode(const vantor::collada::CColladaDatabase& database,
+                                  const vantor::collada::TResRef<vantor::collada::SNode>& record,
+                                  vantor::collada::CRootSceneNode* root) {
+    if (record && IsRemovedAtDetailLevel(record.get(vantor::collada::SNode::extra).followString(0))) {
+        return nullptr;
+    }
+    return CColladaFactory::createNode(database, record, root);
+}
+
+void CCustomColladaFactory::getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,
+                                                        const vantor::collada::CColladaDatabase& database,
+                                                        vantor::collada::TResRef<vantor::collada::SMesh> mesh) {
+    if (m_sceneFlag != 0) {
+        out = kSceneMeshBufferSettings;
+    } else {
+        CColladaFactory::getMeshVertexBufferSettings(out, database, mesh);
+    }
+}
+
+void CCustomColladaFactory::getMeshIndexBufferSettings(vantor::collada::SBufferSettings& out,
+                                                       const vantor::collada::CColladaDatabase& database,
+                                                       vantor::collada::TResRef<vantor::collada::SMesh> mesh) {
+    if (m_sceneFlag != 0) {
+        out = kSceneMeshBufferSettings;
+    } else {
+        CColladaFactory::getMeshIndexBufferSettings(out, database, mesh);
+    }
 }
 
 void CCustomColladaFactory::RebuildDefaultTable() {

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 // The game's collada factory: the one factory through which the game builds its scenes from scene databases
-// (installed as the engine's default at start-up). Built so far: the roots of scenes are LOD roots
-// (CColladaRootLODSceneNode), and the factory holds the LOD parameters they share: the hysteresis margin, the
-// distance multiplier and the default switch distances with their distance table.
+// (installed as the engine's default at start-up). The roots of scenes are LOD roots (CColladaRootLODSceneNode),
+// and the factory holds the LOD parameters they share: the hysteresis margin, the distance multiplier and the
+// default switch distances with their distance table. Nodes whose "prio=" asks for more detail than the device
+// gives are not made, and while the scene flag is set meshes get the game's buffer settings.
 class CCustomColladaFactory : public vantor::collada::CColladaFactory {
 public:
     // The program-wide instance.
@@ -20,6 +21,18 @@ public:
     // A CColladaRootLODSceneNode given the shared LOD parameters.
     vantor::Ptr<vantor::collada::CRootSceneNode>
     createRootSceneNode(const vantor::collada::CColladaDatabase& database) override;
+
+    // Null for a node dropped at the device's detail level; else the engine's node.
+    vantor::Ptr<vantor::scene::ISceneNode> createNode(const vantor::collada::CColladaDatabase& database,
+                                                      const vantor::collada::TResRef<vantor::collada::SNode>& record,
+                                                      vantor::collada::CRootSceneNode* root) override;
+    // {0, 1, 7} while the scene flag is set, the engine's settings otherwise.
+    void getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,
+                                     const vantor::collada::CColladaDatabase& database,
+                                     vantor::collada::TResRef<vantor::collada::SMesh> mesh) override;
+    void getMeshIndexBufferSettings(vantor::collada::SBufferSettings& out,
+                                    const vantor::collada::CColladaDatabase& database,
+                                    vantor::collada::TResRef<vantor::collada::SMesh> mesh) override;
 
     // The margin, and every bound of the default table rebuilt from the default distances.
     void SetLodHysteresis(float margin);
@@ -47,8 +60,8 @@ private:
     void RebuildDefaultTable();
 
     float m_hysteresisMargin = 0.0f;
-    // 0 until a level sets it.
-    float m_distanceMultiplier = 0.0f;
+    // 1 until a level sets it, so that LOD scenes built before the first level (menus) keep their levels.
+    float m_distanceMultiplier = 1.0f;
     float m_defaultDistances[kLodLevelCount];
     float m_defaultTable[kLodTableSize];
     uint8_t m_sceneFlag = 1;

@@ -38,7 +38,8 @@ void ApplyLodDistance(float* table, int level, float distance, float factor, flo
         return;
     }
     if (level < kLodLevelCount - 1) {
-        const float lower = factor * (distance - margin);
+        // A margin wider than the distance puts the lower bound at 0, not at its mirror image.
+        const float lower = factor * std::max(distance - margin, 0.0f);
         table[level + 1] = lower * lower;
     }
     const float upper = factor * (distance + margin);

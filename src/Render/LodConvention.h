@@ -42,7 +42,7 @@ bool ReadLodDistance(const char* properties, float& distance);
 // A table of its own before any distance is given: entry 0 is 0, the others the largest float.
 void InitLodDistanceTable(float* table);
 // The distance of a level (0 to 9) with the device's distance factor and the hysteresis margin: entry level + 1
-// := (factor (distance - margin))^2 for levels 0 to 8, entry level + 10 := (factor (distance + margin))^2.
+// := (factor max(distance - margin, 0))^2 for levels 0 to 8, entry level + 10 := (factor (distance + margin))^2.
 void ApplyLodDistance(float* table, int level, float distance, float factor, float margin);
 // After a level's distance: every later lower bound and upper bound is raised to the one before it, so that both
 // halves of the table never fall.

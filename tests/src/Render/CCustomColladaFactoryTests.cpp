@@ -1,0 +1,242 @@
+// The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
+// detail level and the buffer settings of meshes.
+#include "Render/CCustomColladaCameraSceneNode.h"
+#include "Render/CCustomColladaFactory.h"
+
+#include "Device/DeviceOptions.h"
+
+#include "tests/vantor/collada/DatabaseFixture.h"
+#include "tools/bdae/CBdaeWriter.h"
+
+#include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/DatabaseRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+std::vector<float> DefaultTable(const CCustomColladaFactory& factory) {
+    return {factory.GetDefaultDistanceTable(), factory.GetDefaultDistanceTable() + kLodTableSize};
+}
+
+// Before any level the multiplier is 1 (LOD scenes of menus keep their levels) and the table holds no bound;
+// afterwards the multiplier is the ratio squared.
+TEST(CustomColladaFactory, StartsWithMultiplierOneAndAnOpenTable) {
+    CCustomColladaFactory factory;
+    EXPECT_EQ(factory.GetDistanceMultiplier(), 1.0f);
+    EXPECT_EQ(factory.GetLodHysteresis(), 0.0f);
+    std::vector<float> open(kLodTableSize, kLargest);
+    open[0] = 0.0f;
+    EXPECT_EQ(DefaultTable(factory), open);
+    EXPECT_TRUE(factory.GetSceneFlag());
+    EXPECT_FALSE(factory.GetSkinFlag());
+    factory.SetDistanceMultiplier(1.5f);
+    EXPECT_EQ(factory.GetDistanceMultiplier(), 2.25f);
+}
+
+// One level's distance writes only that level's two bounds (level 9 only its upper bound, entry 19); a margin
+// wider than the distance puts the lower bound at 0 rather than mirroring it.
+TEST(CustomColladaFactory, SetLodDistanceWritesOnlyThatLevelsBounds) {
+    CCustomColladaFactory factory;
+    factory.SetLodHysteresis(1.0f);
+    std::vector<float> expected = DefaultTable(factory);
+    factory.SetLodDistance(9, 4.0f);
+    expected[19] = 25.0f;
+    EXPECT_EQ(DefaultTable(factory), expected);
+    factory.SetLodDistance(2, 4.0f);
+    expected[3] = 9.0f;
+    expected[12] = 25.0f;
+    EXPECT_EQ(DefaultTable(factory), expected);
+    factory.SetLodDistance(10, 4.0f);
+    EXPECT_EQ(DefaultTable(factory), expected);
+
+    factory.SetLodHysteresis(5.0f);
+    EXPECT_EQ(factory.GetDefaultDistanceTable()[3], 0.0f);
+    EXPECT_EQ(factory.GetDefaultDistanceTable()[12], 81.0f);
+}
+
+// The ten distances and the margin rebuild the whole table, not made monotonic.
+TEST(CustomColladaFactory, SetLodParametersRebuildsTheTable) {
+    CCustomColladaFactory factory;
+    const float distances[kLodLevelCount] = {10, 5, 30, 40, 50, 60, 70, 80, 90, 100};
+    factory.SetLodParameters(2.0f, distances);
+    const float* table = factory.GetDefaultDistanceTable();
+    EXPECT_EQ(table[0], 0.0f);
+    EXPECT_EQ(table[1], 64.0f);
+    EXPECT_EQ(table[2], 9.0f);
+    EXPECT_EQ(table[10], 144.0f);
+    EXPECT_EQ(table[11], 49.0f);
+    EXPECT_EQ(table[19], 102.0f * 102.0f);
+}
+
+// A scene of three nodes: "keep" without properties, "low" of "prio=low" and "medium" of "prio=medium".
+std::string WritePriorityScene() {
+    using namespace vantor::collada;
+    tools::CBdaeWriter writer;
+    const auto nodes = writer.addTable<SNode>(3);
+    const char* names[] = {"keep", "low", "medium"};
+    const char* properties[] = {nullptr, "prio=low", "prio=medium"};
+    for (int i = 0; i < 3; ++i) {
+        writer.set(nodes[i], SNode::id, names[i]);
+        writer.set(nodes[i], SNode::rotation, {0, 0, 0, 1});
+        writer.set(nodes[i], SNode::scale, {1, 1, 1});
+        writer.set(nodes[i], SNode::visible, 1);
+        if (properties[i] != nullptr) {
+            const auto text = writer.add<SStringEntry>();
+            writer.set(text, SStringEntry::text, properties[i]);
+            writer.set(nodes[i], SNode::extra, text.place);
+        }
+    }
+    // The camera "eye" (near 0.01, look (0, 0, 1), up (0, 1, 0)) on the node "keep".
+    const auto cameras = writer.addTable<SCamera>(1);
+    writer.set(cameras[0], SCamera::name, "eye");
+    writer.set(cameras[0], SCamera::yFov, 0.8f);
+    writer.set(cameras[0], SCamera::aspectRatio, 1.0f);
+    writer.set(cameras[0], SCamera::zNear, 0.01f);
+    writer.set(cameras[0], SCamera::zFar, 400.0f);
+    writer.set(cameras[0], SCamera::up, {0, 1, 0});
+    writer.set(cameras[0], SCamera::look, {0, 0, 1});
+    writer.set(writer.root(), SResRoot::cameras, cameras);
+    const auto instances = writer.addTable<SInstance>(1);
+    const auto cameraInstance = writer.add<SObjectInstance>();
+    writer.set(cameraInstance, SObjectInstance::reference, "#eye");
+    writer.set(instances[0], SInstance::kind, kCameraInstance);
+    writer.set(instances[0], SInstance::data, cameraInstance.place);
+    writer.set(nodes[0], SNode::instances, instances);
+
+    tools::AddVisualScene(writer, nodes, "main", "Main");
+    return writer.write();
+}
+
+// The game's collada factory making the game's cameras.
+class CameraMakingFactory : public CCustomColladaFactory {
+public:
+    vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
+    createCamera(const vantor::collada::CColladaDatabase& database,
+                 const vantor::collada::TResRef<vantor::collada::SCamera>& record,
+                 vantor::collada::CRootSceneNode* /*root*/) override {
+        return vantor::Ptr<vantor::collada::CColladaCameraSceneNode>(
+            new CCustomColladaCameraSceneNode(database, record));
+    }
+};
+
+class CustomColladaFactoryScene : public tests::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        WriteData("prio.bdae", WritePriorityScene());
+    }
+    vantor::Ptr<vantor::collada::CRootSceneNode> Build() {
+        return vantor::collada::CColladaDatabase("prio.bdae", &factory).constructScene(nullptr);
+    }
+    std::vector<std::string> BuiltNodes() {
+        const vantor::Ptr<vantor::collada::CRootSceneNode> root = Build();
+        std::vector<std::string> names;
+        if (root != nullptr) {
+            for (vantor::scene::ISceneNode* node = root->getFirstChild(); node != nullptr;
+                 node = node->getNextSibling()) {
+                names.emplace_back(node->getUID());
+            }
+        }
+        return names;
+    }
+
+    CameraMakingFactory factory;
+};
+
+// Each detail level drops the nodes whose priority it reduces; without a device profile nothing is dropped.
+TEST_F(CustomColladaFactoryScene, NodesAskingForMoreDetailThanTheDeviceGivesAreNotMade) {
+    EXPECT_EQ(BuiltNodes(), (std::vector<std::string>{"keep", "low", "medium"}));
+    const struct {
+        int detailsLevel;
+        std::vector<std::string> built;
+    } cases[] = {{0, {"keep", "low", "medium"}}, {1, {"keep", "medium"}}, {2, {"keep"}}};
+    for (const auto& c : cases) {
+        DeviceOptions options;
+        options.detailsLevel = c.detailsLevel;
+        EXPECT_EQ(BuiltNodes(), c.built) << c.detailsLevel;
+    }
+}
+
+// The scene flag chooses the buffer settings of meshes: {0, 1, 7} while set, the engine's {4, 0, 6} once cleared.
+TEST_F(CustomColladaFactoryScene, TheSceneFlagChoosesTheMeshBufferSettings) {
+    const vantor::collada::CColladaDatabase database("prio.bdae", &factory);
+    const struct {
+        bool flag;
+        uint32_t usage, apply, value;
+    } cases[] = {{true, 0, 1, 7}, {false, 4, 0, 6}};
+    for (const auto& c : cases) {
+        factory.SetSceneFlag(c.flag);
+        vantor::collada::SBufferSettings vertex;
+        vantor::collada::SBufferSettings index;
+        factory.getMeshVertexBufferSettings(vertex, database, {});
+        factory.getMeshIndexBufferSettings(index, database, {});
+        for (const vantor::collada::SBufferSettings& settings : {vertex, index}) {
+            EXPECT_EQ(settings.usage, c.usage) << c.flag;
+            EXPECT_EQ(settings.apply, c.apply) << c.flag;
+            EXPECT_EQ(settings.value, c.value) << c.flag;
+        }
+    }
+}
+
+// The scene's camera is the game's: near planes below 0.05 refused; without a target node it looks along the
+// record's look vector scaled by k = max(x, y, z, 1) of its position; its up vector follows its orientation once
+// no longer kept; a kept target stays where its user put it.
+TEST_F(CustomColladaFactoryScene, CamerasLookAlongTheirRecordsLookVector) {
+    using vantor::core::vector3df;
+    const vantor::Ptr<vantor::collada::CRootSceneNode> root = Build();
+    ASSERT_NE(root, nullptr);
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> cameras;
+    root->collectSceneNodes(vantor::collada::ESNT_COLLADA_CAMERA, cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    auto* camera = dynamic_cast<CCustomColladaCameraSceneNode*>(cameras[0].get());
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.05f);
+    camera->setZNear(0.2f);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.2f);
+    camera->setZNear(0.01f);
+    EXPECT_FLOAT_EQ(camera->getZNear(), 0.05f);
+
+    const auto near = [](const vector3df& a, const vector3df& b) { return a.getDistanceFromSQ(b) < 1e-8f; };
+    const auto registerAt = [&](const vector3df& position, const vantor::core::quaternion& rotation) {
+        camera->setPosition(position);
+        camera->setRotation(rotation);
+        root->updateAbsolutePositionTree(true);
+        camera->onRegisterSceneNodeInternal(nullptr);
+    };
+    const vantor::core::quaternion identity(0, 0, 0, 1);
+    registerAt({0, 0, 0}, identity);
+    EXPECT_TRUE(near(camera->getTarget(), {0, 0, 1}));
+    // A quarter turn about y: the target turns with the camera, k stays 1.
+    const vantor::core::quaternion quarter(0, std::sqrt(0.5f), 0, std::sqrt(0.5f));
+    registerAt({0, 0, 0}, quarter);
+    EXPECT_NEAR(std::fabs(camera->getTarget().X), 1.0f, 1e-5f);
+    EXPECT_NEAR(camera->getTarget().Z, 0.0f, 1e-5f);
+    registerAt({100, -5, 3}, identity);
+    EXPECT_TRUE(near(camera->getTarget(), {100, -5, 103}));
+
+    // The up vector: kept (the database's up axis) until released, then the record's up turned with the camera.
+    const vector3df keptUp = camera->getUpVector();
+    registerAt({0, 0, 0}, vantor::core::quaternion(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    EXPECT_EQ(camera->getUpVector(), keptUp);
+    camera->SetKeepUpVector(false);
+    camera->onRegisterSceneNodeInternal(nullptr);
+    EXPECT_NEAR(std::fabs(camera->getUpVector().X), 1.0f, 1e-5f);
+    EXPECT_NEAR(camera->getUpVector().Y, 0.0f, 1e-5f);
+
+    camera->SetKeepTarget(true);
+    camera->setTarget({7, 8, 9});
+    registerAt({1, 1, 1}, identity);
+    EXPECT_EQ(camera->getTarget(), vector3df(7, 8, 9));
+}
+
+} // namespace
