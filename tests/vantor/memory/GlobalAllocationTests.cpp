@@ -198,8 +198,8 @@ TEST(GlobalAllocation, OverAlignedObjectsAreAlignedAndZeroed) {
 }
 
 TEST(GlobalAllocation, NothrowFormsAnswerNullWhenTheHeapRefuses) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator reports huge requests itself";
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator reports huge requests itself";
 #endif
     const size_t huge = SIZE_MAX / 4;
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
@@ -208,8 +208,8 @@ TEST(GlobalAllocation, NothrowFormsAnswerNullWhenTheHeapRefuses) {
 }
 
 TEST(GlobalAllocationDeathTest, HeapRefusalEndsTheProgramWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator reports huge requests itself";
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator reports huge requests itself";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(VantorAlloc(SIZE_MAX / 4, vantor::memory::EMH_DEFAULT), "out of memory");

@@ -1,0 +1,31 @@
+// The sanitizers' defaults for every program of a sanitized build (VESK_SANITIZE), linked beside the
+// allocation operators: the tests, the game and the tools run with them however they are started (ctest,
+// scripts/test, by hand, under a debugger). Options set in ASAN_OPTIONS, LSAN_OPTIONS or UBSAN_OPTIONS
+// are applied after these and win.
+
+#ifndef VESK_SYMBOLIZER
+#define VESK_SYMBOLIZER ""
+#endif
+
+extern "C" {
+
+// Reports end the program (the build compiles without recovery) with symbolised stacks, and leaks are
+// looked for at exit. A refused request answers null, as glibc's malloc does: the engine then ends the
+// program with its own message, which is what its tests check.
+const char* __asan_default_options() {
+    return "detect_leaks=1:allocator_may_return_null=1"
+           ":symbolize=1:external_symbolizer_path=" VESK_SYMBOLIZER;
+}
+
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1:symbolize=1:external_symbolizer_path=" VESK_SYMBOLIZER;
+}
+
+// Leaks inside system libraries that are not instrumented: only frames of these libraries match, never
+// our own. Mesa's software rasteriser keeps per-context and per-thread state (shader caches, its
+// worker threads' data) that it frees through its own pools, or never, after the last context is gone.
+const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\n";
+}
+
+} // extern "C"
