@@ -24,8 +24,6 @@ SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
     if (region == MAP_FAILED) {
         return;
     }
-    // Nothing of the range is handed out yet.
-    poisonMemory(region, regionSize);
     m_map.regionBase = reinterpret_cast<uintptr_t>(region);
     m_map.regionSize = regionSize;
     m_map.slotShift = shift;
@@ -37,7 +35,8 @@ SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
             m_built = false;
         }
         m_map.poolBytes[i] = m_pools[i].getByteSize();
-        // The leak check reads the blocks handed out (the others are poisoned), not the slot's unused tail.
+        // The pool poisons its blocks until they are handed out; the leak check reads the blocks handed out,
+        // not the slot's unused tail.
         addLeakCheckRoots(slot, m_map.poolBytes[i]);
     }
 }
