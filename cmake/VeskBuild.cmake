@@ -45,6 +45,10 @@ option(VESK_BUILD_BENCH "Build the benchmark programs" ON)
 option(VESK_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
 
 add_compile_options(-Wall -Wextra)
+# Floating point is computed as written: no multiply-add contraction, whatever the compiler's default or
+# the target's instructions. Key times of animation tracks rely on it (frame 30 is 30 x 33.333332 =
+# 999.99994 ms, never rounded once as a fused product), and so results agree between GCC and clang.
+add_compile_options(-ffp-contract=off)
 
 # Debug information of the builds that have it: "full" (-g) where developers debug, "lines" (-g1:
 # backtraces with files and lines, no variables) in the test build (scripts/test), which builds quicker.

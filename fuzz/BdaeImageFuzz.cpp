@@ -69,6 +69,12 @@ void walkParameters(const collada::CColladaDatabase& database,
     }
 }
 
+// Whether a record of a table is one the walk looks up by name: every lookup scans its tables from the start, so
+// looking each record up would make the walk quadratic in the file's size. The first and the last are enough.
+bool isBdaeRecordLookedUp(int32_t index, int32_t count) {
+    return index == 0 || index == count - 1;
+}
+
 void walk(const collada::CColladaDatabase& database) {
     using namespace vantor::collada;
     const TResRef<SResRoot> root = database.getRoot();
@@ -84,18 +90,24 @@ void walk(const collada::CColladaDatabase& database) {
         g_bdaeSink = g_bdaeSink + tracks[i].get(SAnimation::samplers)[0].get(SAnimationSampler::componentCount);
         touch(tracks[i].get(SAnimation::targetInfo).get(SAnimationTargetInfo::defaultValue));
         touch(tracks[i].get(SAnimation::quantization).get(SAnimationQuantization::scales));
+        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackClass(i) != nullptr);
+        if (!isBdaeRecordLookedUp(i, tracks.size())) {
+            continue;
+        }
         database.findAnimationTrackByTarget(target);
         database.findAnimationTrackByNames(target.get(SChannel::targetName), target.get(SChannel::kind),
                                            target.get(SChannel::secondName));
         if (const void* value = database.findAnimationTarget(target)) {
             g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
-        g_bdaeSink = g_bdaeSink + (database.getFile()->getTrackApplier(i) != nullptr);
     }
     const TResTableRef<SAnimationClip> clips = database.getAnimationClips();
     for (int32_t i = 0; i < clips.size(); ++i) {
-        uint32_t mask = 0xFF;
-        database.findRecord(clips[i].get(SAnimationClip::name), mask);
+        touch(clips[i].get(SAnimationClip::name));
+        if (isBdaeRecordLookedUp(i, clips.size())) {
+            uint32_t mask = 0xFF;
+            database.findRecord(clips[i].get(SAnimationClip::name), mask);
+        }
     }
     database.findAnimationSegment(0);
     database.findAnimationSegment(1000);

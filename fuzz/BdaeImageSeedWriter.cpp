@@ -1,8 +1,8 @@
 // Writes the seeds of the scene database fuzz target into the folder given. A seed is a 32-bit
 // length, the first file ("a.bdae") of that length, then the file served under every other name:
 // the sample database with its effects file (contiguous and separate chunks, plain and ZIP-packed),
-// a child with the parent it points into, a file with a trailing section, the smallest file, and
-// the sample cut short.
+// a child with the parent it points into, a file with a trailing section, the smallest file,
+// many named clips and tracks, and the sample cut short.
 #include "WriteSeed.h"
 
 #include "tools/bdae/CBdaeWriter.h"
@@ -36,6 +36,24 @@ std::pair<std::string, std::string> ParentAndChild() {
     return {child.write(), parent.write()};
 }
 
+// Many clips and tracks, each named: a walk that looked every one up by name would be quadratic.
+std::string ManyClips() {
+    using namespace vantor::collada;
+    tools::CBdaeWriter writer;
+    const int32_t count = 1500;
+    const auto clips = writer.addTable<SAnimationClip>(count);
+    const auto tracks = writer.addTable<SAnimation>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string name = "clip" + std::to_string(i);
+        writer.set(clips[i], SAnimationClip::name, name);
+        writer.set(clips[i], SAnimationClip::end, i);
+        writer.set(tracks[i], SAnimation::name, "track" + std::to_string(i));
+    }
+    writer.set(writer.root(), SResRoot::clips, clips);
+    writer.set(writer.root(), SResRoot::tracks, tracks);
+    return writer.write();
+}
+
 } // namespace
 
 bool WriteBdaeImageSeeds(const std::filesystem::path& folder) {
@@ -52,6 +70,7 @@ bool WriteBdaeImageSeeds(const std::filesystem::path& folder) {
         {"parent-child.seed", BdaeSeed(child, parent)},
         {"streamed.seed", BdaeSeed(streamed.write(), "")},
         {"smallest.seed", BdaeSeed(tools::CBdaeWriter().write(), "")},
+        {"many-clips.seed", BdaeSeed(ManyClips(), "")},
         {"cut.seed", BdaeSeed(sample.substr(0, sample.size() / 2), effects)},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);

@@ -160,6 +160,12 @@ bool EventManager::Deliver(const ReceiverData& data, CoreEvent::DataType& event)
 }
 
 void EventManager::WaitForDeliveries(const ReceiverState& state) {
+    // Two threads that each, from inside a delivery, removed the receiver the other is delivering to would
+    // wait here for each other; neither may go on without the other leaving a receiver it might then destroy.
+    // That cannot happen in this system: the framework supports removing receivers while another thread
+    // delivers only from outside deliveries (a receiver's OnEvent removes no receiver of another thread's
+    // delivery), and the system's removals are those of the application's and the engine device's
+    // destructors, on the game thread, outside any delivery.
     const int own = DeliveriesOnThisThread(&state);
     SpinUntil([&] { return state.delivering.load(std::memory_order_seq_cst) <= own; });
 }

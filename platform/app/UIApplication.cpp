@@ -14,6 +14,7 @@
 #include "platform/motion/CMMotionManager.h"
 #include "platform/motion/UIAccelerometer.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,10 +47,10 @@ constexpr OptionInfo kOptions[] = {
     {"--sandbox", "DIR", "the sandbox root (default ./sandbox; missing folders are made)"},
     {"--frames", "N", "terminate after N frames, 0 to 9223372036854775807 (default: run until terminated)"},
     {"--virtual-time", nullptr, "timers fire without waiting for the wall clock"},
-    {"--lifecycle", "LIST", "life-cycle changes at frames, e.g. 30:resign,31:background,60:foreground,61:active"},
+    {"--lifecycle", "LIST", "life-cycle changes in frame order, e.g. 30:resign,31:background,60:foreground,61:active"},
     {"--screen", "WxH@S", "the main screen in points and its scale (default 320x480@2)"},
     {"--device", "phone|pad", "the interface idiom (default phone)"},
-    {"--system-version", "V", "the system version the program sees"},
+    {"--system-version", "V", "the system version the program sees, numbers joined by dots (default 6.1.3)"},
     {"--input", "FILE", "an input script: touches, life-cycle changes, sensors, displays at frames"},
     {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
     {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
@@ -85,21 +86,6 @@ std::shared_ptr<gl::CAEAGLLayer> KeyWindowLayer() {
     return window != nullptr ? window->drawableLayer() : nullptr;
 }
 
-bool ParsePicture(const std::string& text, RunSettings& settings) {
-    const std::size_t at = text.rfind('@');
-    long long frame = 1;
-    if (at != std::string::npos) {
-        char* end = nullptr;
-        frame = std::strtoll(text.c_str() + at + 1, &end, 10);
-        if (end == text.c_str() + at + 1 || *end != '\0' || frame < 1) {
-            return false;
-        }
-    }
-    settings.picturePath = text.substr(0, at);
-    settings.pictureFrame = static_cast<uint64_t>(frame);
-    return !settings.picturePath.empty();
-}
-
 bool ParseLifecycleEvent(const std::string& name, LifecycleEvent& event) {
     static const struct {
         const char* name;
@@ -118,19 +104,35 @@ bool ParseLifecycleEvent(const std::string& name, LifecycleEvent& event) {
     return false;
 }
 
-// A count from 0 to the largest long long; a number beyond it is refused, not cut down to it.
+// A count from 0 to the largest long long, in decimal digits only (no blanks, no sign); a number
+// beyond it is refused, not cut down to it.
 bool ParseCount(const char* text, long long& value) {
+    if (*text == '\0' || std::strspn(text, "0123456789") != std::strlen(text)) {
+        return false;
+    }
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || parsed < 0 || errno == ERANGE) {
+    if (*end != '\0' || errno == ERANGE) {
         return false;
     }
     value = parsed;
     return true;
 }
 
-// "30:resign,31:background": frame numbers need not be in order; equal frames keep their order.
+bool ParsePicture(const std::string& text, RunSettings& settings) {
+    const std::size_t at = text.rfind('@');
+    long long frame = 1;
+    if (at != std::string::npos && (!ParseCount(text.c_str() + at + 1, frame) || frame < 1)) {
+        return false;
+    }
+    settings.picturePath = text.substr(0, at);
+    settings.pictureFrame = static_cast<uint64_t>(frame);
+    return !settings.picturePath.empty();
+}
+
+// "30:resign,31:background": the steps in frame order (equal frames keep their order); a step before
+// the one ahead of it is refused, as a list out of order is most likely a mistake.
 bool ParseLifecycle(const std::string& list, std::vector<LifecycleStep>& steps) {
     std::size_t start = 0;
     while (start <= list.size()) {
@@ -144,11 +146,30 @@ bool ParseLifecycle(const std::string& list, std::vector<LifecycleStep>& steps) 
             return false;
         }
         step.frame = static_cast<uint64_t>(frame);
+        if (!steps.empty() && step.frame < steps.back().frame) {
+            return false;
+        }
         steps.push_back(step);
         start = end + 1;
     }
-    std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     return true;
+}
+
+// A system version as the device reports it: numbers joined by dots ("6.1.3", "7", "10.0").
+bool ParseSystemVersion(const char* text) {
+    const std::string_view version = text;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = std::min(version.find('.', start), version.size());
+        const std::string_view number = version.substr(start, dot - start);
+        if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        if (dot == version.size()) {
+            return true;
+        }
+        start = dot + 1;
+    }
 }
 
 bool ParseScreen(const char* text, RunSettings& settings) {
@@ -184,7 +205,10 @@ void OnTerminationSignal(int signalNumber) {
     UIApplication::requestTermination(signalNumber);
 }
 
-// SIGINT and SIGTERM end the loop the way the platform's terminate does, for the life of a run.
+// SIGINT and SIGTERM end the loop the way the platform's terminate does, for the life of a run. They
+// are taken from the start of the program's start-up: a signal that comes before the application runs
+// is kept for it. A parent may have left them blocked; they are let through, so that one sent early
+// (or already pending) reaches the handler at once.
 class TerminationSignals {
 public:
     TerminationSignals() {
@@ -193,8 +217,14 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_previousInterrupt);
         sigaction(SIGTERM, &action, &m_previousTerminate);
+        sigset_t termination;
+        sigemptyset(&termination);
+        sigaddset(&termination, SIGINT);
+        sigaddset(&termination, SIGTERM);
+        pthread_sigmask(SIG_UNBLOCK, &termination, &m_previousMask);
     }
     ~TerminationSignals() {
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         sigaction(SIGINT, &m_previousInterrupt, nullptr);
         sigaction(SIGTERM, &m_previousTerminate, nullptr);
     }
@@ -204,6 +234,7 @@ public:
 private:
     struct sigaction m_previousInterrupt {};
     struct sigaction m_previousTerminate {};
+    sigset_t m_previousMask{};
 };
 
 void ApplyEnvironment(const RunSettings& settings) {
@@ -225,6 +256,7 @@ void ApplyEnvironment(const RunSettings& settings) {
 } // namespace
 
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error) {
+    std::vector<const OptionInfo*> given;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const OptionInfo* info = FindOption(option);
@@ -232,6 +264,12 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             error = (option.rfind('-', 0) == 0 ? "unknown option " : "unexpected argument ") + option;
             return false;
         }
+        // An option given twice leaves it unclear which value was meant.
+        if (std::find(given.begin(), given.end(), info) != given.end()) {
+            error = std::string(info->name) + " is given more than once";
+            return false;
+        }
+        given.push_back(info);
         if (info->value == nullptr) {
             if (option == "--virtual-time") {
                 settings.virtualTime = true;
@@ -286,6 +324,7 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
             valid = *value != '\0';
         } else {
             settings.systemVersion = value;
+            valid = ParseSystemVersion(value);
         }
         if (!valid) {
             error = "bad value for " + option + ": \"" + value + "\"\n      " + option + " " + info->value + "  " +
@@ -349,7 +388,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     : m_delegate(std::move(delegate)), m_settings(std::move(settings)), m_loop(&NSRunLoop::currentRunLoop()) {
     m_loop->reopen();
     NSRunLoop::setMainRunLoop(m_loop);
-    s_terminationRequest.store(0, std::memory_order_release);
+    // A termination asked for before the application existed (an early signal) stays for it.
     s_programFrames.store(0, std::memory_order_release);
     s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
     s_shared.store(this, std::memory_order_release);
@@ -363,6 +402,7 @@ UIApplication::~UIApplication() {
     m_delegate.reset();
     m_loop->close();
     NSRunLoop::setMainRunLoop(nullptr);
+    s_terminationRequest.store(0, std::memory_order_release);
     UIApplication* self = this;
     s_shared.compare_exchange_strong(self, nullptr);
 }
@@ -806,6 +846,7 @@ int UIApplication::run() {
 }
 
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName) {
+    TerminationSignals signals;
     RunSettings settings;
     std::string error;
     const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
@@ -835,7 +876,6 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     ApplyEnvironment(settings);
     std::fprintf(stderr, "[app] launching %s in %s\n", delegateName.c_str(), NSBundle::sandboxDirectory().c_str());
 
-    TerminationSignals signals;
     UIApplication application(std::move(delegate), settings);
     if (!settings.secondScreenModes.empty()) {
         std::vector<UIScreenMode> modes;

@@ -165,7 +165,8 @@ public:
     // Carries out one step of an input script now.
     void perform(const InputStep& step);
 
-    // Asks the running application to terminate; safe from any thread and from a signal handler.
+    // Asks the application to terminate: the running one, or the next one made when none exists yet (a
+    // signal early in the start-up). Safe from any thread and from a signal handler.
     static void requestTermination(int signalNumber = 0);
 
 private:

@@ -14,7 +14,9 @@ CAIController* GetAIController() {
     return s_controller;
 }
 
-CAIController::CAIController() {
+CAIController::CAIController() : CAIController(nullptr) {}
+
+CAIController::CAIController(const CComponentAIController* data) : m_data(data) {
     s_controller = this;
 }
 

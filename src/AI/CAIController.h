@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+class CComponentAIController;
 class CGameObject;
 
 // The AI director of a running level, reached through GetAIController (null between levels). So far
@@ -12,6 +13,8 @@ class CGameObject;
 class CAIController {
 public:
     CAIController();
+    // The level's controller with its settings (template 63's record, may be null; not owned).
+    explicit CAIController(const CComponentAIController* data);
     CAIController(const CAIController&) = delete;
     CAIController& operator=(const CAIController&) = delete;
     ~CAIController();
@@ -32,11 +35,14 @@ public:
     void RemoveSpawner(CGameObject* spawner);
     const std::vector<CGameObject*>& GetSpawners() const { return m_spawners; }
 
+    const CComponentAIController* GetData() const { return m_data; }
+
     // The object the AI singled out (a grenade to flee from), or null.
     CGameObject* GetCurrentPick() const { return m_currentPick; }
     void SetCurrentPick(CGameObject* pick) { m_currentPick = pick; }
 
 private:
+    const CComponentAIController* m_data = nullptr;
     std::set<CGameObject*> m_activeEnemies;
     std::vector<CGameObject*> m_spawners;
     CGameObject* m_currentPick = nullptr;

@@ -30,8 +30,9 @@ CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignore
     if (m_file == nullptr) {
         return;
     }
-    if (!ReadDirectory()) {
-        m_entries.clear();
+    // A damaged header or directory adds no entry; the name table goes with the last of them.
+    m_damage = ReadDirectory();
+    if (m_entries.empty()) {
         m_nameTable.reset();
         return;
     }
@@ -44,10 +45,10 @@ CCustomPakReader::CCustomPakReader(IReadFile* file, bool ignoreCase, bool ignore
 
 CCustomPakReader::~CCustomPakReader() = default;
 
-bool CCustomPakReader::ReadDirectory() {
+EPackDamage CCustomPakReader::ReadDirectory() {
     char header[kHeaderSize];
     if (!ReadExactly(*m_file, header, kHeaderSize)) {
-        return false;
+        return EPackDamage::DamagedHeader;
     }
     CDataStream headerStream(header, kHeaderSize, false);
     for (int32_t& word : m_header) {
@@ -55,7 +56,7 @@ bool CCustomPakReader::ReadDirectory() {
     }
     const int32_t count = m_header[3];
     if (count < 1) {
-        return false;
+        return EPackDamage::DamagedHeader;
     }
 
     // Every count, length and offset is checked against the bytes the file holds before it is used.
@@ -63,18 +64,21 @@ bool CCustomPakReader::ReadDirectory() {
     const int64_t available = fileSize - m_file->getPos();
     const int64_t tableBytes = int64_t{count} * kEntrySize;
     const int64_t nameTableLength = int64_t{m_header[1]} - m_header[2];
-    if (tableBytes > available || nameTableLength < 1 || nameTableLength > available - tableBytes) {
-        return false;
+    if (nameTableLength < 1) {
+        return EPackDamage::DamagedHeader;
+    }
+    if (tableBytes > available || nameTableLength > available - tableBytes) {
+        return EPackDamage::DamagedDirectory;
     }
 
     std::vector<char> table(static_cast<std::size_t>(tableBytes));
     if (!ReadExactly(*m_file, table.data(), tableBytes)) {
-        return false;
+        return EPackDamage::DamagedDirectory;
     }
     // One byte more than the table, so that the last name ends whatever the file holds.
     m_nameTable.reset(new char[static_cast<std::size_t>(nameTableLength) + 1]);
     if (!ReadExactly(*m_file, m_nameTable.get(), nameTableLength)) {
-        return false;
+        return EPackDamage::DamagedDirectory;
     }
     m_nameTable[static_cast<std::size_t>(nameTableLength)] = '\0';
 
@@ -87,7 +91,7 @@ bool CCustomPakReader::ReadDirectory() {
         raw[i].flags = static_cast<uint32_t>(entries.ReadInt());
         // Names follow each other in entry order, each at least its terminator long.
         if (raw[i].nameOffset >= nameTableLength || (i > 0 && raw[i].nameOffset <= raw[i - 1].nameOffset)) {
-            return false;
+            return EPackDamage::DamagedDirectory;
         }
     }
 
@@ -112,7 +116,7 @@ bool CCustomPakReader::ReadDirectory() {
         }
         m_entries.push_back({entry.offset, entry.size, names + entry.nameOffset, entry.flags});
     }
-    return true;
+    return m_entries.size() == raw.size() ? EPackDamage::None : EPackDamage::DamagedDirectory;
 }
 
 int32_t CCustomPakReader::FindEntry(const char* name) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Data/PackDamage.h"
+
 #include "vantor/IReferenceCounted.h"
 #include "vantor/io/CArchiveNameTable.h"
 #include "vantor/io/IReadFile.h"
@@ -48,10 +50,14 @@ public:
     vantor::io::IReadFile* GetArchiveFile() const { return m_file.get(); }
     // The four header words as read.
     const int32_t* GetHeader() const { return m_header; }
+    // Why the pack cannot be read whole: a damaged header or directory leaves it without entries; a
+    // directory with entries whose data lies beyond the file keeps the others.
+    EPackDamage GetDamage() const { return m_damage; }
 
 private:
-    // False, with no entries, when the directory is not what the format allows.
-    bool ReadDirectory();
+    // Reads the directory; a header or directory that is not what the format allows gives its damage,
+    // and the caller drops every entry.
+    EPackDamage ReadDirectory();
 
     vantor::Ptr<vantor::io::IReadFile> m_file;
     int32_t m_header[4] = {};
@@ -60,5 +66,6 @@ private:
     bool m_ignoreCase;
     bool m_ignorePaths;
     bool m_ownHandles;
+    EPackDamage m_damage = EPackDamage::None;
     vantor::io::CArchiveNameTable m_names;
 };

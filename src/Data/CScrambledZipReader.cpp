@@ -68,20 +68,23 @@ CScrambledZipReader::CScrambledZipReader(IReadFile* file, bool ignoreCase, bool 
 CScrambledZipReader::~CScrambledZipReader() = default;
 
 bool CScrambledZipReader::ReadMember() {
+    const auto damaged = [this](const char* text) {
+        LogMember(text, m_archiveName);
+        m_damage = m_entries.empty() ? EPackDamage::DamagedHeader : EPackDamage::DamagedDirectory;
+        return false;
+    };
     uint8_t prefix[4];
     if (!ReadExactly(*m_file, prefix, 2) || prefix[0] != 'S' || prefix[1] != 'B') {
         return false;
     }
     uint8_t block[kMaxHeaderLength];
     if (!ReadExactly(*m_file, prefix + 2, 2)) {
-        LogMember("Scrambled archive member is cut short", m_archiveName);
-        return false;
+        return damaged("Scrambled archive member is cut short");
     }
     const int32_t headerLength = readLittleEndian16(prefix + 2);
     if (headerLength < kFixedHeaderLength || headerLength > kMaxHeaderLength ||
         !ReadExactly(*m_file, block, headerLength)) {
-        LogMember("Scrambled archive member has a damaged header", m_archiveName);
-        return false;
+        return damaged("Scrambled archive member has a damaged header");
     }
     const std::size_t keyLength = m_archiveName.size();
     for (int32_t i = 0; i < headerLength; ++i) {
@@ -100,8 +103,7 @@ bool CScrambledZipReader::ReadMember() {
     const bool hasDescriptor = (flags & kFlagDescriptor) != 0;
     if (nameLength < 0 || nameLength > kMaxNameLength ||
         descriptorAt + (hasDescriptor ? kDescriptorLength : 0) > headerLength) {
-        LogMember("Scrambled archive member has a damaged header", m_archiveName);
-        return false;
+        return damaged("Scrambled archive member has a damaged header");
     }
     if (hasDescriptor) {
         compressedSize = readLittleEndian32(block + descriptorAt + 4);
@@ -112,8 +114,7 @@ bool CScrambledZipReader::ReadMember() {
     const int32_t dataOffset = m_file->getPos();
     if (compressedSize >= kDeflated || uncompressedSize >= kDeflated ||
         int64_t{dataOffset} + compressedSize > m_file->getSize()) {
-        LogMember("Scrambled archive member lies outside the archive", m_archiveName);
-        return false;
+        return damaged("Scrambled archive member lies outside the archive");
     }
 
     SCustomScrambledZipEntry entry;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Data/PackDamage.h"
+
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/stringc.h"
 #include "vantor/io/CArchiveNameTable.h"
@@ -60,6 +62,9 @@ public:
     vantor::io::IReadFile* GetArchiveFile() const { return m_file.get(); }
     // The archive's file name without its folder: the scrambling key.
     const vantor::core::stringc& GetArchiveName() const { return m_archiveName; }
+    // Why the scan stopped early: a damaged first member header (no entries), or a damaged later one
+    // (the members before it are kept).
+    EPackDamage GetDamage() const { return m_damage; }
 
 private:
     // Reads the member at the file's position; false at the end of the members, or (logged) when
@@ -70,5 +75,6 @@ private:
     uint32_t m_flags;
     std::vector<SCustomScrambledZipEntry> m_entries; // in the order of the name table
     vantor::core::stringc m_archiveName;
+    EPackDamage m_damage = EPackDamage::None;
     vantor::io::CArchiveNameTable m_names;
 };

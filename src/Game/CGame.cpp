@@ -5,8 +5,10 @@
 #include "Data/CSaveCipher.h"
 #include "Data/ProtectValue.h"
 #include "Device/DeviceOptions.h"
+#include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/GameLevelHost.h"
 #include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -31,6 +33,7 @@
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
+#include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/gxGameState.h"
@@ -54,6 +57,8 @@ namespace {
 CGame* g_game = nullptr;
 // The application's answers to the progress services (texts, level files).
 GameProgressHost s_progressHost;
+// The application's side of a level's construction and teardown (sprite sheets, texts, device motion).
+GameLevelHost s_levelHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -110,6 +115,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetCoinsCount(0);
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
+    SetLevelHost(&s_levelHost);
 }
 
 CGame::~CGame() {
@@ -117,6 +123,9 @@ CGame::~CGame() {
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {
         SetProgressHost(nullptr);
+    }
+    if (GetLevelHost() == &s_levelHost) {
+        SetLevelHost(nullptr);
     }
     if (g_game == this) {
         g_game = nullptr;
@@ -348,6 +357,9 @@ void CGame::OnDisplayConnected(int32_t width, int32_t height) {
         std::copy(std::begin(kExternalLayout), std::end(kExternalLayout), m_layoutKinds);
         m_displayMode = 2;
     }
+    if (m_layoutKinds[5] != -1) {
+        ResizeLevelPostEffects(width, height);
+    }
 }
 
 void CGame::OnDisplayDisconnected() {
@@ -363,6 +375,16 @@ void CGame::OnDisplayDisconnected() {
         m_displayCount = GetScreenCount();
         std::fill(std::begin(m_layoutKinds), std::end(m_layoutKinds), kEveryDisplay);
         m_displayMode = 1;
+    } else if (m_layoutKinds[5] == -1) {
+        return;
+    }
+    ResizeLevelPostEffects(ScreenWidth, ScreenHeight);
+}
+
+void CGame::ResizeLevelPostEffects(int32_t width, int32_t height) {
+    CPostEffectManager* postEffects = CPostEffectManager::FindInstance();
+    if (GetLevel() != nullptr && postEffects != nullptr) {
+        postEffects->Resize(width, height);
     }
 }
 

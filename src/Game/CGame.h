@@ -335,6 +335,8 @@ private:
     void RunFastForward(gxGameState* top);
     void RunFastForwardStep(gxGameState* top);
     bool OnDisplayEvent(bkf::CoreEvent::DisplayPayload& display);
+    // A running level's post effects take the size of the display now drawn.
+    void ResizeLevelPostEffects(int32_t width, int32_t height);
     // Display mutex held: waits, at most the time-out, for a reported set-up to finish.
     void WaitForDisplaySetup();
     void SetDisplaySetupPending(bool pending);

@@ -15,6 +15,7 @@
 #include "Player/PlayerComponent.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 
 #include "vantor/io/IFileSystem.h"
 
@@ -81,7 +82,7 @@ void CopyInto(CDataStream& destination, const CDataStream& source) {
 // Reads a save into the stream only when it reads correctly: a refused file leaves the stream as it was.
 bool ReadSaveFileInto(const char* path, int32_t format, CDataStream& stream) {
     CDataStream read(kSaveCapacity);
-    if (!ReadSaveFile(path, format, read)) {
+    if (!LoadSaveFile(path, format, read)) {
         return false;
     }
     read.SetSize(read.GetSize() - CSaveCipher::kTrailerBytes);
@@ -129,7 +130,7 @@ bool CGame::SaveProfile(const char* name, int32_t value, bool headerOnly) {
         if (KeepsPlayerState()) {
             // The level restarts with the state the profile held when it began: carry that over.
             CDataStream old(kSaveCapacity);
-            if (ReadSaveFile(kProfileFile, kProfileFormat, old)) {
+            if (LoadSaveFile(kProfileFile, kProfileFormat, old)) {
                 old.ReadHeader();
                 const int oldProgress = old.ReadInt();
                 if (oldProgress != 0) {
@@ -154,7 +155,7 @@ bool CGame::LoadProfile() {
         return true;
     }
     CDataStream stream(kSaveCapacity);
-    if (!ReadSaveFile(kProfileFile, kProfileFormat, stream)) {
+    if (!LoadSaveFile(kProfileFile, kProfileFormat, stream)) {
         return false;
     }
     stream.ReadHeader();
@@ -171,7 +172,7 @@ bool CGame::LoadProfile() {
 
 bool ReadProfileHeader(vantor::core::stringc& name, int32_t& value) {
     CDataStream stream(kSaveCapacity);
-    if (!ReadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
         name.clear();
         value = 1;
         return false;
@@ -189,7 +190,7 @@ bool SaveProfileValue(int32_t value) {
         return true;
     }
     CDataStream stream(kSaveCapacity);
-    if (!ReadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
         return false;
     }
     // The check word and its zero follow the saved bytes: re-sealing them too would make the file
@@ -252,7 +253,7 @@ void CGame::SaveStatisticsIfRead() {
 
 bool CGame::LoadStatistics() {
     CDataStream stream(kSaveCapacity);
-    if (!ReadSaveFile(kStatisticsFile, kStatisticsFormat, stream)) {
+    if (!LoadSaveFile(kStatisticsFile, kStatisticsFormat, stream)) {
         return false;
     }
     stream.ReadHeader();
@@ -325,11 +326,13 @@ bool CGame::HasCheckpoint() {
     if (m_checkpointStream.GetSize() != 0) {
         return true;
     }
-    if (!IsProfileActive() || !SaveFileExists(kCheckpointFile)) {
+    if (!IsProfileActive()) {
         return false;
     }
+    // A missing file reads nothing, silently; a damaged one is kept aside and its previous copy tried,
+    // as by the checkpoint's load itself.
     CDataStream probe(kSaveCapacity);
-    return ReadSaveFile(kCheckpointFile, kCheckpointFormat, probe);
+    return LoadSaveFile(kCheckpointFile, kCheckpointFormat, probe);
 }
 
 bool CGame::DeleteCheckpoint() {

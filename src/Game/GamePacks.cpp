@@ -1,11 +1,17 @@
 #include "Game/GamePacks.h"
 
+#include "Data/CCustomPakReader.h"
 #include "Data/CGameFileSystem.h"
+#include "Data/CScrambledZipReader.h"
+#include "Data/PackDamage.h"
 #include "Save/SaveFileContainer.h"
 
 #include "bkf/DebugOutput.h"
+#include "bkf/Fs.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -36,19 +42,52 @@ std::vector<std::string> PackFiles(const std::string& name, const SPackVariants&
     return files;
 }
 
-// Says which file of the mount is not in use and why: the first missing one (the file system tries no
-// file after it) and every pack that was added but whose directory could not be read.
+// Why a pack file that the file system did not open is not in use: it is not there, or it is there but
+// empty (the file system opens no empty file), or it cannot be opened.
+const char* WhyPackIsNotOpen(const std::string& file) {
+    char platformPath[bkf::Fs::kPathSize];
+    bkf::Fs::Resolve(file.c_str(), bkf::Fs::kLocationData, platformPath);
+    std::error_code error;
+    if (platformPath[0] == '\0' || !std::filesystem::exists(platformPath, error)) {
+        return nullptr;
+    }
+    return std::filesystem::file_size(platformPath, error) == 0 && !error ? "the file is empty"
+                                                                          : "the file cannot be opened";
+}
+
+// Says which file of the mount is not in use and why: the first one the file system could not open
+// (it tries no file after it), and every pack that was added but cannot be read whole.
 void ReportUnusablePacks(const CGameFileSystem& fileSystem, const std::string& name, const SPackVariants& variants) {
     for (const std::string& file : PackFiles(name, variants, fileSystem.GetTextureFormat())) {
         const int32_t index = fileSystem.GetArchiveIndex(file.c_str(), false);
         if (index < 0) {
-            bkf::Printf("could not find pack %s: the file is missing", file.c_str());
+            if (const char* why = WhyPackIsNotOpen(file)) {
+                bkf::Printf("pack %s cannot be read (%s): none of its files can be read", file.c_str(), why);
+            } else {
+                bkf::Printf("could not find pack %s: the file is missing", file.c_str());
+            }
             return;
         }
-        if (index < CGameFileSystem::kScrambledArchiveIndexBase &&
-            fileSystem.GetPackArchive(index)->GetEntryCount() == 0) {
-            bkf::Printf("pack %s is damaged (its directory does not fit the file): none of its files can be read",
-                        file.c_str());
+        EPackDamage damage = EPackDamage::None;
+        int32_t entries = 0;
+        if (index < CGameFileSystem::kScrambledArchiveIndexBase) {
+            damage = fileSystem.GetPackArchive(index)->GetDamage();
+            entries = fileSystem.GetPackArchive(index)->GetEntryCount();
+        } else {
+            const CScrambledZipReader* reader =
+                fileSystem.GetScrambledZipArchive(index - CGameFileSystem::kScrambledArchiveIndexBase);
+            damage = reader->GetDamage();
+            entries = reader->GetEntryCount();
+        }
+        if (damage == EPackDamage::None) {
+            continue;
+        }
+        if (entries == 0) {
+            bkf::Printf("pack %s is damaged (%s): none of its files can be read", file.c_str(),
+                        DescribePackDamage(damage));
+        } else {
+            bkf::Printf("pack %s is damaged (%s): only %d of its files can be read", file.c_str(),
+                        DescribePackDamage(damage), static_cast<int>(entries));
         }
     }
 }

@@ -16,8 +16,9 @@ struct SPackVariants {
 };
 
 // True when every file asked for was mounted; false without the game's file system. A file that is
-// missing, and a pack whose directory cannot be read (it is mounted but holds nothing), are logged
-// with the file's name and the reason.
+// missing, empty or cannot be opened (not mounted), and a pack whose header or directory is damaged
+// (mounted with what can be read of it, often nothing), are logged with the file's name and the reason;
+// the start-up goes on either way.
 bool MountGamePack(const char* name, const SPackVariants& variants);
 
 // The game file system's index of the colour look-up tables' pack ("lut.bka" in its texture-format

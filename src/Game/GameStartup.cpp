@@ -12,6 +12,7 @@
 #include "vantor/CBkfDevice.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/io/IFileSystem.h"
@@ -46,8 +47,14 @@ void LoadSampleScene(vantor::CDevice& device) {
         meshes += node.getType() == vantor::collada::ESNT_COLLADA_MESH ? 1 : 0;
         return vantor::scene::EWalk::Continue;
     });
-    bkf::Printf("[scene] %s: %u meshes, %zu lights, %zu cameras", kSampleScene, meshes, root->getLights().size(),
-                root->getCameras().size());
+    // Tracks the loader found a class for and whose keys it checked.
+    const vantor::collada::CAnimationTrackTable& tracks = database.getFile()->getAnimationTracks();
+    int32_t animated = 0;
+    for (int32_t i = 0; i < tracks.getTrackCount(); ++i) {
+        animated += tracks.getTrack(i)->trackClass != nullptr ? 1 : 0;
+    }
+    bkf::Printf("[scene] %s: %u meshes, %zu lights, %zu cameras, %d animation tracks", kSampleScene, meshes,
+                root->getLights().size(), root->getCameras().size(), animated);
 }
 
 } // namespace

@@ -16,6 +16,8 @@ public:
     // The components of an index; empty for an index without any.
     const std::vector<CCollisionComponent*>& GetComponents(int32_t zoneIndex) const;
     int32_t GetZoneCount() const { return static_cast<int32_t>(m_zones.size()); }
+    // Forgets every component (the level's teardown); removals after it find nothing.
+    void Clear() { m_zones.clear(); }
 
 private:
     std::vector<std::vector<CCollisionComponent*>> m_zones;

@@ -1,15 +1,27 @@
 #include "Level/CLevel.h"
 
+#include "AI/CAIController.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CZone.h"
+#include "Level/ILevelHost.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/NodeGameDataFlags.h"
+#include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentDifficultyLevels.h"
+#include "Objects/Records/CComponentEnemyGrenades.h"
 #include "Objects/Records/CComponentIrradianceVolume.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
+#include "Render/CEffectsManager.h"
+#include "Script/CScriptManager.h"
+#include "Sound/CSoundManager.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
@@ -25,6 +37,9 @@
 
 namespace {
 CLevel* s_level = nullptr;
+uint32_t s_levelsMade = 0;
+float s_levelTimer = -1.0f;
+bool s_startSpawnChosen = false;
 
 // The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
 vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
@@ -32,33 +47,216 @@ vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
     vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     return driver != nullptr ? driver->getIrradianceManager() : nullptr;
 }
+
+// The multiplayer manager while a multiplayer session exists, else null.
+GameMpManager* LevelSession() {
+    return GameMpManager::GetMultiplayerGame();
+}
+
+template <class Record>
+const Record* LevelLibraryRecord(const CGameObjectManager& library, int32_t templateId, int32_t typeId) {
+    return ComponentDataCast<Record>(library.GetComponentData(templateId, typeId));
+}
 } // namespace
 
 CLevel* GetLevel() {
     return s_level;
 }
 
-CLevel::CLevel() {
-    s_level = this;
+float CLevel::GetLevelTimer() {
+    return s_levelTimer;
 }
 
+void CLevel::SetLevelTimer(float seconds) {
+    s_levelTimer = seconds;
+}
+
+bool CLevel::IsStartSpawnChosen() {
+    return s_startSpawnChosen;
+}
+
+void CLevel::SetStartSpawnChosen(bool chosen) {
+    s_startSpawnChosen = chosen;
+}
+
+void CLevel::SObjectives::Reset() {
+    secondary.clear();
+    done.clear();
+    succeeded.clear();
+    popupPending = false;
+    primaryComplete = false;
+    displayTimeMs = 0;
+    panelAlpha = 0;
+}
+
+// The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
+// for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
+// post-effect manager, the sky boxes) come with their subsystems.
+CLevel::CLevel() : m_serial(++s_levelsMade) {
+    // 4. The interface's level timer.
+    s_levelTimer = -1.0f;
+    // 6. A level that still runs goes first, whole, before anything of this one is made; the session's
+    // participants are emptied only after it, since its teardown takes their objects out of its zones.
+    if (CLevel* previous = s_level) {
+        delete previous;
+        s_level = nullptr;
+    }
+    // 5. A multiplayer session starts the level without participants and without flags.
+    if (GameMpManager* session = LevelSession()) {
+        session->ClearPlayers();
+        m_flagRecords[0].objectId = 0;
+        m_flagRecords[1].objectId = 0;
+    }
+    // 7. The level's own object library, the pools' source, and its difficulty levels.
+    m_objectLibrary = std::make_unique<CGameObjectManager>(1);
+    SetObjectManager(m_objectLibrary.get());
+    m_difficultyLevels = LevelLibraryRecord<CComponentDifficultyLevels>(*m_objectLibrary, kDifficultyLevelsTemplateId,
+                                                                        kDifficultyLevelsDataType);
+    // 8. One effect pool per library effect.
+    InitEffectPools();
+    // 9.
+    s_level = this;
+    // 11. The interface and button pointers start empty; the timed texts are idle (with their subsystem).
+    s_startSpawnChosen = false;
+    ILevelHost* host = GetLevelHost();
+    // 12. The in-game sprite sheets.
+    if (host != nullptr) {
+        host->LoadLevelSprites();
+    }
+    // 14. The script host (a fresh Lua state unless the menus made one) and the AI director.
+    CScriptManager::CreateInstance();
+    m_aiController = std::make_unique<CAIController>(
+        LevelLibraryRecord<CComponentAIController>(*m_objectLibrary, kAIControllerTemplateId, kAIControllerDataType));
+    // 15. The enemies' grenades.
+    m_enemyGrenades = LevelLibraryRecord<CComponentEnemyGrenades>(
+        *m_objectLibrary, LevelSession() != nullptr ? kEnemyGrenadesMultiplayerTemplateId : kEnemyGrenadesTemplateId,
+        kEnemyGrenadesDataType);
+    // 18. Device motion as the player's settings say.
+    if (host != nullptr) {
+        host->ApplyDeviceMotionSetting();
+    }
+    // 19.
+    m_fogController = std::make_unique<CFogController>();
+    // 20.
+    m_objectives.Reset();
+}
+
+// The teardown. First every object leaves the zones' lists, so that what is deleted below is never
+// reached through a zone (a player or a pooled object a zone still listed); then what the level made
+// goes, in the order of the steps below. Steps the level has no part for yet (interfaces, buttons,
+// popups, HUD, control schemes, sky boxes, the post-effect and trail managers, the bark manager and the
+// state machines) come with their subsystems.
 CLevel::~CLevel() {
+    UnlistZoneObjects();
+    GameMpManager* session = LevelSession();
+    ILevelHost* host = GetLevelHost();
+
+    // 1. Sound and released effects stop; the tutorial's sheets go.
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->StopAllSounds();
+    }
+    if (CEffectsManager* effects = CEffectsManager::Get()) {
+        effects->ForgetReleased();
+    }
+    if (host != nullptr) {
+        host->UnloadTutorialSprites();
+    }
+    // 2.
+    m_fogController.reset();
+    // 3. The local player's behaviour stops.
+    if (PlayerComponent* player = GetPlayerComponent()) {
+        player->SetEnabled(false);
+    }
+    // 4. The single-player player object.
+    if (session == nullptr) {
+        m_player.reset();
+    }
+    // 7. The collision zones forget their components (the set itself outlives the pools' objects, whose
+    // behaviours still leave it); the session's participants go.
+    m_collisionZoneSet.Clear();
+    if (session != nullptr) {
+        session->ClearPlayers();
+    }
+    // 9. The level's texts and in-game sprite sheets.
+    if (host != nullptr) {
+        host->UnloadLevelResources();
+    }
+    // 10. The AI director and the script host, with every script thread.
+    m_aiController.reset();
+    CScriptManager::DestroyInstance();
+    // 11.
+    m_powerUpRespawns.clear();
+    m_droppedObjects.clear();
+    m_camera.reset();
+    // 14. Every pooled object and effect, then the library they were built from.
+    DestroyPools();
+    m_objectLibrary.reset();
+    SetObjectManager(nullptr);
+    // 15.
+    m_pooledSceneNodes.clear();
+    // 16. The global event manager drops its receivers and queues.
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         global->ClearPostedEvents();
         global->ApplyQueuedRemovals();
         global->Clear();
     }
-    // The level's irradiance volumes go with it.
+    // 17. The level's irradiance volumes and physics world.
     if (vantor::irradiance::CIrradianceManager* irradiance = GetSceneIrradiance()) {
         irradiance->clear();
     }
-    if (s_level == this) {
-        s_level = nullptr;
+    if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+        physics->DestroyWorld();
     }
-    // The records go with the level: the lights it still holds must not point at them.
+    // 18. The records go with the level: the lights it still holds must not point at them.
     for (const vantor::Ptr<vantor::scene::ISceneNode>& light : m_lightNodes) {
         light->setGameData(nullptr);
     }
+    m_lightNodes.clear();
+    m_gameData.clear();
+    // 19.
+    if (s_level == this) {
+        s_level = nullptr;
+    }
+    // 20. The other members go in reverse order of declaration, then the pool base.
+}
+
+void CLevel::UnlistZoneObjects() {
+    for (CZone* zone : m_zoneManager.GetZones()) {
+        zone->UnlistObjects();
+    }
+    // Player objects are in no zone's list but name their zone.
+    if (m_player != nullptr) {
+        m_player->ForgetZones();
+    }
+    if (m_camera != nullptr) {
+        m_camera->ForgetZones();
+    }
+    if (GameMpManager* session = LevelSession()) {
+        for (const MpPlayer& participant : session->GetPlayers()) {
+            if (participant.gameObject != nullptr) {
+                participant.gameObject->ForgetZones();
+            }
+        }
+    }
+}
+
+void CLevel::SetPlayer(std::unique_ptr<CGameObject> player) {
+    m_player = std::move(player);
+}
+
+void CLevel::SetCamera(std::unique_ptr<CGameCamera> camera) {
+    m_camera = std::move(camera);
+}
+
+void CLevel::PreUpdate() {
+    for (CZone* zone : m_zoneManager.GetZones()) {
+        zone->ApplyPendingObjects();
+    }
+}
+
+bool CLevel::IsPhysicsStepDue() const {
+    const CPhysicsWorld* physics = CPhysicsWorld::Get();
+    return physics != nullptr && physics->HasWorld();
 }
 
 void CLevel::Update(int elapsedMs) {
@@ -67,6 +265,9 @@ void CLevel::Update(int elapsedMs) {
     m_zoneManager.Update(elapsedMs);
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
+    if (CScriptManager* scripts = CScriptManager::GetInstance()) {
+        scripts->Update(elapsedMs);
+    }
 }
 
 TGameData* CLevel::GetGameDataBuffer() {

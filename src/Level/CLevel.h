@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Level/CCollisionZoneSet.h"
+#include "Level/CFogController.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
-#include "Objects/TGameData.h"
+#include "Scene/TGameData.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/SColor.h"
 
 #include <cstdint>
 #include <deque>
@@ -15,9 +17,14 @@
 #include <string>
 #include <vector>
 
+class CAIController;
+class CComponentDifficultyLevels;
+class CComponentEnemyGrenades;
 class CDataStream;
 class CGameCamera;
 class CGameObject;
+class CGameObjectManager;
+class CZone;
 class IComponent;
 class PlayerComponent;
 
@@ -26,24 +33,58 @@ class IReadFile;
 class IWriteFile;
 } // namespace vantor::io
 
-// The running level, reached through GetLevel (null between levels). Constructing it makes it the
-// running level; destroying it clears the pointer and the game's global event queues. So far it
-// holds the zone manager, the shared scene-node pool that game objects use, the player, the level's
-// clock, the skip request that the application's frame serves, the checkpoint number and the HUD
-// layout that the application's save files carry.
+// The running level, reached through GetLevel (null between levels). There is at most one: a level made
+// while another exists destroys that one first, before it becomes the running level itself, so GetLevel
+// never answers a level half torn down. Levels are therefore made with new; whoever ends play deletes the
+// running level. The level owns its object library, pools, player and camera objects, fog controller, AI
+// controller and script host (a fresh Lua state per level), and its teardown first takes every object
+// out of the zones' lists and then destroys what it made in a fixed order (the destructor).
+//
+// So far it also holds the zone manager, the shared scene-node pool that game objects use, the level's
+// clock, the skip request that the application's frame serves, the respawn spawn point and the HUD layout
+// that the application's save files carry.
 class CLevel : public CObjectPoolManager {
 public:
+    // The number of the level among all levels made by the program (1 for the first): tells a level
+    // from a later one made at the same address.
+    uint32_t GetSerial() const { return m_serial; }
+
+    // Program-wide values kept with the level.
+    // The level timer the interface shows (seconds; -1 while no timer runs).
+    static float GetLevelTimer();
+    static void SetLevelTimer(float seconds);
+    // Whether a start spawn point has been chosen for the level being made.
+    static bool IsStartSpawnChosen();
+    static void SetStartSpawnChosen(bool chosen);
+
+    // Templates and component types the level takes designer data from.
+    static constexpr int32_t kAIControllerTemplateId = 63;
+    static constexpr int32_t kAIControllerDataType = 32;
+    static constexpr int32_t kDifficultyLevelsTemplateId = 4509;
+    static constexpr int32_t kDifficultyLevelsDataType = 61;
+    static constexpr int32_t kEnemyGrenadesTemplateId = 2060;
+    static constexpr int32_t kEnemyGrenadesMultiplayerTemplateId = 2577;
+    static constexpr int32_t kEnemyGrenadesDataType = 124;
+
+    // Builds the level and makes it the running one, destroying a level that still runs first.
     CLevel();
     CLevel(const CLevel&) = delete;
     CLevel& operator=(const CLevel&) = delete;
-    // Clears the posted events of GlobalEventManager, applies its queued removals, then clears it.
+    // Tears the level down (see CLevel.cpp for the order) and clears the running-level pointer.
     ~CLevel() override;
 
-    // The level's step at the start of each game frame.
-    virtual void PreUpdate() {}
+    // The level's step that every fast-forward repetition of the game's frame runs after its extra
+    // simulation step: the zones take in the arrivals and departures of that step, so the next step and
+    // the frame's checks see the objects where the step left them.
+    virtual void PreUpdate();
+    // True when the frame's physics step should be started: every frame while the level's physics world
+    // exists.
+    bool IsPhysicsStepDue() const;
+    // Draws the level's queued 3-D lines. Nothing queues any yet, so it draws nothing.
+    void DrawQueuedLines() {}
     // One frame of the running level, called by the state that plays it with the frame's game time: the play
-    // time, the zones' pre-update and update passes (every live object's update), then the pooled objects
-    // outside zones.
+    // time, the zones' pre-update and update passes (every live object's update), the pooled objects
+    // outside zones and the finished live effects, then the script threads' time waits.
     void Update(int elapsedMs);
     // Opens the pause screen over the level (the pause screen comes with the front end).
     virtual void OpenPauseMenu() {}
@@ -51,16 +92,17 @@ public:
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
     CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
 
-    // The local player's game object, or null.
-    CGameObject* GetPlayer() const { return m_player; }
-    void SetPlayer(CGameObject* player) { m_player = player; }
+    // The local player's game object, or null. The level owns the single-player player object and
+    // destroys it with itself; a new one replaces (destroys) the old.
+    CGameObject* GetPlayer() const { return m_player.get(); }
+    void SetPlayer(std::unique_ptr<CGameObject> player);
     // The local player's behaviour (component type 42), or null.
     PlayerComponent* GetPlayerComponent() const;
     // The local player's mech behaviour (component type 52), or null; enabled while the player drives it.
     IComponent* GetPlayerMechComponent() const;
-    // The level camera object, or null.
-    CGameCamera* GetCamera() const { return m_camera; }
-    void SetCamera(CGameCamera* camera) { m_camera = camera; }
+    // The level camera object, or null; owned like the player object.
+    CGameCamera* GetCamera() const { return m_camera.get(); }
+    void SetCamera(std::unique_ptr<CGameCamera> camera);
 
     // The object with that id in a zone whose active count is above 0, or null.
     CGameObject* FindObjectInActiveZones(int32_t id) const;
@@ -115,9 +157,21 @@ public:
     int32_t GetLevelTime() const { return m_levelTime; }
     void SetLevelTime(int32_t milliseconds) { m_levelTime = milliseconds; }
 
-    // The checkpoint the player reached last; the checkpoint save "a9" starts with it.
-    int32_t GetCheckpointNumber() const { return m_checkpointNumber; }
-    void SetCheckpointNumber(int32_t number) { m_checkpointNumber = number; }
+    // The spawn point where the player re-enters after a death or when continuing (the checkpoint spawn
+    // point; -1 until one is known). The checkpoint save "a9" starts with it, as the checkpoint number.
+    int32_t GetRespawnSpawnPoint() const { return m_respawnSpawnPoint; }
+    void SetRespawnSpawnPoint(int32_t id) { m_respawnSpawnPoint = id; }
+    int32_t GetCheckpointNumber() const { return m_respawnSpawnPoint; }
+    void SetCheckpointNumber(int32_t number) { m_respawnSpawnPoint = number; }
+    // The player-start spawn point of this level split.
+    int32_t GetLevelStartSpawnPoint() const { return m_levelStartSpawnPoint; }
+    void SetLevelStartSpawnPoint(int32_t id) { m_levelStartSpawnPoint = id; }
+    // Which level splits (zone groups) are loaded; bit 0 is the first split.
+    uint32_t GetLevelSplitMask() const { return m_levelSplitMask; }
+    void SetLevelSplitMask(uint32_t mask) { m_levelSplitMask = mask; }
+    // The zone whose records are being read.
+    CZone* GetCurrentZone() const { return m_currentZone; }
+    void SetCurrentZone(CZone* zone) { m_currentZone = zone; }
     // The level's part of a checkpoint save. The objects' states come with the checkpoints themselves.
     virtual void SaveCheckpoint(CDataStream& /*stream*/) {}
     virtual void LoadCheckpoint(CDataStream& /*stream*/) {}
@@ -134,6 +188,96 @@ public:
     // False when a write fell short.
     virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
     const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
+
+    // --- What the level was built with -------------------------------------------------------------
+
+    // The level's own object library, read from "gol.bin" when the level is made; the pools build from it.
+    CGameObjectManager* GetObjectLibrary() const { return m_objectLibrary.get(); }
+    // Designer data of the object library: the difficulty levels (template 4509) and the enemies'
+    // grenades (template 2577 in a multiplayer session, 2060 otherwise); null when the library lacks them.
+    const CComponentDifficultyLevels* GetDifficultyLevels() const { return m_difficultyLevels; }
+    const CComponentEnemyGrenades* GetEnemyGrenades() const { return m_enemyGrenades; }
+    // The level's AI director (also GetAIController while the level runs).
+    CAIController* GetAIControllerOfLevel() const { return m_aiController.get(); }
+    CFogController* GetFogController() const { return m_fogController.get(); }
+
+    // The fog of the device's view-distance setting: from the level properties' quality entry of that
+    // level, else the properties' own fog; without level properties white, 50 and 250.
+    vantor::video::SColor GetDefaultFogColor() const { return vantor::video::SColor(255, 255, 255, 255); }
+    float GetDefaultFogNear() const { return kDefaultFogNear; }
+    float GetDefaultFogFar() const { return kDefaultFogFar; }
+    static constexpr float kDefaultFogNear = 50.0f;
+    static constexpr float kDefaultFogFar = 250.0f;
+
+    // --- Play state ---------------------------------------------------------------------------------
+
+    // The id the next object made during play takes (CLevel::Init starts it at 900000).
+    int32_t GetNextRuntimeId() const { return m_nextRuntimeId; }
+    void SetNextRuntimeId(int32_t id) { m_nextRuntimeId = id; }
+    // Power-ups waiting to come back and run-time objects waiting to be removed: {object id, GetTimeMs
+    // when the entry was made}.
+    struct STimedObject {
+        int32_t objectId = 0;
+        int32_t timeMs = 0;
+    };
+    std::vector<STimedObject>& GetPowerUpRespawns() { return m_powerUpRespawns; }
+    std::vector<STimedObject>& GetDroppedObjects() { return m_droppedObjects; }
+
+    bool IsHudVisible() const { return m_hudVisible; }
+    void SetHudVisible(bool visible) { m_hudVisible = visible; }
+    bool IsMotionBlurEnabled() const { return m_motionBlur; }
+    void SetMotionBlurEnabled(bool enabled) { m_motionBlur = enabled; }
+    // The objective line's text id; -1 for none.
+    int32_t GetLevelObjectiveText() const { return m_levelObjectiveText; }
+    void SetLevelObjectiveText(int32_t textId) { m_levelObjectiveText = textId; }
+
+    // The objectives: the primary objective's text id, the secondary ones with their done and succeeded
+    // bits (the three lists have one length), whether the objectives pop-up has something to show,
+    // whether the primary one is complete, and the panel's display time and fade.
+    struct SObjectives {
+        int32_t primaryTextId = 0;
+        std::vector<int32_t> secondary;
+        std::vector<bool> done;
+        std::vector<bool> succeeded;
+        bool popupPending = false;
+        bool primaryComplete = false;
+        int32_t displayTimeMs = 0;
+        int32_t panelAlpha = 0;
+        void Reset();
+    };
+    SObjectives& GetObjectives() { return m_objectives; }
+
+    // Factors of the player's look and move speeds.
+    float GetLookSensitivity() const { return m_lookSensitivity; }
+    void SetLookSensitivity(float factor) { m_lookSensitivity = factor; }
+    float GetMoveSensitivity() const { return m_moveSensitivity; }
+    void SetMoveSensitivity(float factor) { m_moveSensitivity = factor; }
+    // Non-zero while a cut-scene runs.
+    int32_t GetCutsceneMode() const { return m_cutsceneMode; }
+    void SetCutsceneMode(int32_t mode) { m_cutsceneMode = mode; }
+    // How long the progress-saved text stays (ms).
+    int32_t GetProgressSavedTime() const { return m_progressSavedTimeMs; }
+    void SetProgressSavedTime(int32_t milliseconds) { m_progressSavedTimeMs = milliseconds; }
+    // The direction that pulls the player.
+    const vantor::core::vector3df& GetAttractionDirection() const { return m_attractionDirection; }
+    void SetAttractionDirection(const vantor::core::vector3df& direction) { m_attractionDirection = direction; }
+    // The field-of-view offset the camera zoom adds while it zooms the current weapon's camera, and
+    // whether the weapon manager applies a weapon zoom.
+    float GetWeaponZoomOffset() const { return m_weaponZoomOffset; }
+    void SetWeaponZoomOffset(float offset) { m_weaponZoomOffset = offset; }
+    bool IsWeaponZoomApplied() const { return m_weaponZoom; }
+    void SetWeaponZoomApplied(bool applied) { m_weaponZoom = applied; }
+    // The music "StartMusic" started (saved with the checkpoint).
+    struct SMusic {
+        int32_t soundId = 0;
+        bool loops = false;
+    };
+    SMusic& GetMusic() { return m_music; }
+    // The ambient music comes back when its timer runs out while it is enabled.
+    int32_t GetMusicTimer() const { return m_musicTimerMs; }
+    void SetMusicTimer(int32_t milliseconds) { m_musicTimerMs = milliseconds; }
+    bool IsMusicEnabled() const { return m_musicEnabled; }
+    void SetMusicEnabled(bool enabled) { m_musicEnabled = enabled; }
 
     // The level's name: the stem of its container file, which also names the files that lie beside it.
     const std::string& GetLevelName() const { return m_levelName; }
@@ -164,22 +308,58 @@ public:
     TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
 
 private:
+    // Takes every object out of the zones' lists and every zone out of its objects (the player's and the
+    // participants' included), so that deleting them in any order leaves nothing pointing at the dead.
+    void UnlistZoneObjects();
+
+    // Members are listed so that those the teardown leaves to the end go in the right order: the
+    // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the
+    // pools are destroyed, outlive the destructor's body.
+    uint32_t m_serial = 0;
     CZoneManager m_zoneManager;
+    CCollisionZoneSet m_collisionZoneSet;
     std::deque<TGameData> m_gameData;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
     std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
-    CCollisionZoneSet m_collisionZoneSet;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
-    CGameObject* m_player = nullptr;
-    CGameCamera* m_camera = nullptr;
+
+    std::unique_ptr<CGameObjectManager> m_objectLibrary;
+    const CComponentDifficultyLevels* m_difficultyLevels = nullptr;
+    const CComponentEnemyGrenades* m_enemyGrenades = nullptr;
+    std::unique_ptr<CAIController> m_aiController;
+    std::unique_ptr<CFogController> m_fogController;
+    std::unique_ptr<CGameObject> m_player;
+    std::unique_ptr<CGameCamera> m_camera;
+
+    int32_t m_nextRuntimeId = 0;
+    std::vector<STimedObject> m_powerUpRespawns;
+    std::vector<STimedObject> m_droppedObjects;
     SFlagRecord m_flagRecords[2];
+    bool m_hudVisible = true;
+    bool m_motionBlur = false;
+    int32_t m_levelObjectiveText = -1;
+    SObjectives m_objectives;
+    float m_lookSensitivity = 1.0f;
+    float m_moveSensitivity = 1.0f;
+    int32_t m_respawnSpawnPoint = -1;
+    int32_t m_levelStartSpawnPoint = 0;
+    CZone* m_currentZone = nullptr;
+    int32_t m_cutsceneMode = 0;
+    int32_t m_progressSavedTimeMs = 0;
+    vantor::core::vector3df m_attractionDirection;
+    float m_weaponZoomOffset = 0.0f;
+    bool m_weaponZoom = false;
+    SMusic m_music;
+    int32_t m_musicTimerMs = 0;
+    bool m_musicEnabled = true;
+    uint32_t m_levelSplitMask = 1;
+
     SScreenFlash m_lastScreenFlash;
     int32_t m_screenFlashCount = 0;
     bool m_detonatorVisible = false;
     uint8_t m_skipRequest = 0;
     int32_t m_skipMode = 0;
     int32_t m_levelTime = 0;
-    int32_t m_checkpointNumber = 0;
     bool m_keepPlayerState = false;
     std::vector<uint8_t> m_hudLayoutRecords;
     std::string m_levelName;

@@ -1,138 +1,210 @@
 #include "Level/CObjectPoolManager.h"
 
-#include "Level/CObjectPool.h"
 #include "Objects/CGameObject.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
-#include "Render/CVeskSceneManager.h"
 
-struct CObjectPoolManager::SObjectPool {
-    int32_t templateId = 0;
-    int32_t references = 0;
-    CObjectPool pool;
-    std::vector<std::unique_ptr<CGameObject>> objects;
-};
+namespace {
 
-struct CObjectPoolManager::SEffectPool {
-    std::string name;
-    int32_t references = 0;
-    std::vector<std::unique_ptr<CPSEffect>> effects;
-};
+// A pooled object pool starts with this many objects, and a preloaded effect pool with this many effects.
+constexpr int32_t kPreparedItems = 3;
+
+bool IsReducedEffectName(const std::string& name) {
+    static constexpr char kSuffix[] = "_low";
+    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+    return name.size() > kSuffixLength && name.compare(name.size() - kSuffixLength, kSuffixLength, kSuffix) == 0;
+}
+
+} // namespace
 
 CObjectPoolManager::CObjectPoolManager() = default;
 
-CObjectPoolManager::~CObjectPoolManager() = default;
+CObjectPoolManager::~CObjectPoolManager() {
+    DestroyPools();
+    m_objectManager = nullptr;
+}
 
-CObjectPoolManager::SObjectPool* CObjectPoolManager::FindObjectPoolEntry(int32_t templateId) const {
-    for (const std::unique_ptr<SObjectPool>& entry : m_objectPools) {
-        if (entry->templateId == templateId) {
-            return entry.get();
+// --- Objects -----------------------------------------------------------------------------------------
+
+CGameObjectPool* CObjectPoolManager::FindObjectPool(int32_t templateId) const {
+    for (const TGmObjPool& entry : m_objectPools) {
+        if (entry.pool != nullptr && entry.pool->GetTemplateId() == templateId) {
+            return entry.pool.get();
         }
     }
     return nullptr;
 }
 
-CObjectPoolManager::SObjectPool& CObjectPoolManager::ObjectPoolEntry(int32_t templateId) {
-    if (SObjectPool* entry = FindObjectPoolEntry(templateId)) {
-        return *entry;
-    }
-    m_objectPools.push_back(std::make_unique<SObjectPool>());
-    m_objectPools.back()->templateId = templateId;
-    return *m_objectPools.back();
-}
-
 void CObjectPoolManager::AddObjectPoolRef(int32_t templateId) {
-    ++ObjectPoolEntry(templateId).references;
-}
-
-int32_t CObjectPoolManager::GetObjectPoolRefCount(int32_t templateId) const {
-    const SObjectPool* entry = FindObjectPoolEntry(templateId);
-    return entry != nullptr ? entry->references : 0;
-}
-
-CObjectPool* CObjectPoolManager::FindObjectPool(int32_t templateId) const {
-    SObjectPool* entry = FindObjectPoolEntry(templateId);
-    return entry != nullptr ? &entry->pool : nullptr;
-}
-
-void CObjectPoolManager::AddPooledObject(int32_t templateId, std::unique_ptr<CGameObject> object) {
-    if (!object) {
+    if (templateId < 0) {
         return;
     }
-    SObjectPool& entry = ObjectPoolEntry(templateId);
-    entry.pool.AddObject(object.get());
-    entry.objects.push_back(std::move(object));
-}
-
-void CObjectPoolManager::StorePreviousPositions() {
-    for (const std::unique_ptr<SObjectPool>& entry : m_objectPools) {
-        entry->pool.StorePreviousPositions();
+    for (TGmObjPool& entry : m_objectPools) {
+        if (entry.pool != nullptr && entry.pool->GetTemplateId() == templateId) {
+            ++entry.users;
+            return;
+        }
     }
-}
-
-void CObjectPoolManager::Update(int elapsedMs) {
-    for (const std::unique_ptr<SObjectPool>& entry : m_objectPools) {
-        entry->pool.Update(elapsedMs);
-    }
+    auto pool = std::make_unique<CGameObjectPool>(m_objectManager, templateId, -1);
+    CGameObjectPool* made = pool.get();
+    m_objectPools.push_back({1, std::move(pool)});
+    // Building may make the objects' own pools: the new pool is reached through its pointer, not the
+    // vector entry.
+    made->Reset(kPreparedItems);
 }
 
 CGameObject* CObjectPoolManager::AcquireObject(int32_t templateId) {
-    return ObjectPoolEntry(templateId).pool.Acquire();
+    CGameObjectPool* pool = FindObjectPool(templateId);
+    if (pool == nullptr) {
+        auto made = std::make_unique<CGameObjectPool>(m_objectManager, templateId, -1);
+        pool = made.get();
+        m_objectPools.push_back({0, std::move(made)});
+    }
+    return pool->Acquire();
 }
 
-void CObjectPoolManager::AddEffectPoolRef(const std::string& name) {
-    const int32_t index = FindEffectPool(name);
-    if (index >= 0) {
-        ++m_effectPools[static_cast<size_t>(index)]->references;
-        return;
+// --- Effects -----------------------------------------------------------------------------------------
+
+void CObjectPoolManager::InitEffectPools() {
+    const CEffectsManager* library = CEffectsManager::Get();
+    const int32_t count = library != nullptr ? library->GetEffectCount() : 0;
+    m_effectPools.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string& name = library->GetEffectName(i);
+        TEffectsPool& entry = m_effectPools[static_cast<size_t>(i)];
+        entry.users = 0;
+        entry.pool = IsReducedEffectName(name) ? nullptr : std::make_unique<CEffectPool>(name);
     }
-    m_effectPools.push_back(std::make_unique<SEffectPool>());
-    m_effectPools.back()->name = name;
-    m_effectPools.back()->references = 1;
 }
 
 int32_t CObjectPoolManager::FindEffectPool(const std::string& name) const {
     for (size_t i = 0; i < m_effectPools.size(); ++i) {
-        if (m_effectPools[i]->name == name) {
+        if (m_effectPools[i].pool != nullptr && m_effectPools[i].pool->GetName() == name) {
             return static_cast<int32_t>(i);
         }
     }
     return -1;
 }
 
-size_t CObjectPoolManager::GetEffectPoolSize(int32_t poolIndex) const {
-    if (poolIndex < 0 || static_cast<size_t>(poolIndex) >= m_effectPools.size()) {
-        return 0;
+void CObjectPoolManager::AddEffectPoolRef(const std::string& name) {
+    for (TEffectsPool& entry : m_effectPools) {
+        if (entry.pool != nullptr && entry.pool->GetName() == name) {
+            ++entry.users;
+        }
     }
-    return m_effectPools[static_cast<size_t>(poolIndex)]->effects.size();
 }
 
-CPSEffect* CObjectPoolManager::TakeEffect(int32_t poolIndex) {
-    if (poolIndex < 0 || static_cast<size_t>(poolIndex) >= m_effectPools.size()) {
+void CObjectPoolManager::PreloadEffects(int32_t first, int32_t end) {
+    for (int32_t i = first < 0 ? 0 : first; i < end && i < static_cast<int32_t>(m_effectPools.size()); ++i) {
+        TEffectsPool& entry = m_effectPools[static_cast<size_t>(i)];
+        if (entry.pool != nullptr && entry.users > 0) {
+            entry.pool->Reset(kPreparedItems);
+        }
+    }
+}
+
+CPSEffect* CObjectPoolManager::TakeEffect(int32_t index, bool live) {
+    if (index < 0 || static_cast<size_t>(index) >= m_effectPools.size() ||
+        m_effectPools[static_cast<size_t>(index)].pool == nullptr) {
         return nullptr;
     }
-    SEffectPool& pool = *m_effectPools[static_cast<size_t>(poolIndex)];
-    CPSEffect* ready = nullptr;
-    for (const std::unique_ptr<CPSEffect>& effect : pool.effects) {
-        if (!effect->IsInUse()) {
-            ready = effect.get();
-            break;
-        }
+    CPSEffect* effect = m_effectPools[static_cast<size_t>(index)].pool->Acquire();
+    if (live) {
+        m_liveEffects.push_back(EffectHandle::OfSlot(effect->GetHandleSlot()));
     }
-    if (ready == nullptr) {
-        CEffectsManager* manager = CEffectsManager::Get();
-        for (int i = 0; i < 2; ++i) {
-            pool.effects.push_back(manager != nullptr ? manager->CreateEffect(pool.name)
-                                                      : std::make_unique<CPSEffect>(pool.name));
-        }
-        ready = pool.effects[pool.effects.size() - 2].get();
-    }
-    ready->SetInUse(true);
-    ready->SetVisible(true);
-    ready->AttachTo(GetGlobalRootNode());
-    return ready;
+    return effect;
 }
 
 CPSEffect* CObjectPoolManager::AcquireEffect(const std::string& name) {
-    return TakeEffect(FindEffectPool(name));
+    return TakeEffect(FindEffectPool(name), true);
+}
+
+CPSEffect* CObjectPoolManager::AcquireEffectByIndex(int32_t index) {
+    return TakeEffect(index, true);
+}
+
+CPSEffect* CObjectPoolManager::PeekEffect(const std::string& name) {
+    return TakeEffect(FindEffectPool(name), false);
+}
+
+CPSEffect* CObjectPoolManager::PeekEffectByIndex(int32_t index) {
+    return TakeEffect(index, false);
+}
+
+void CObjectPoolManager::ReleaseEffect(CPSEffect* effect) {
+    if (effect == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < m_liveEffects.size(); ++i) {
+        if (m_liveEffects[i].Get() == effect) {
+            m_liveEffects.erase(m_liveEffects.begin() + static_cast<std::ptrdiff_t>(i));
+            effect->Remove();
+            return;
+        }
+    }
+}
+
+// --- Frame, respawn and teardown ---------------------------------------------------------------------
+
+void CObjectPoolManager::StorePreviousPositions() {
+    for (size_t i = 0; i < m_objectPools.size(); ++i) {
+        if (CGameObjectPool* pool = m_objectPools[i].pool.get()) {
+            pool->StorePreviousPositions();
+        }
+    }
+}
+
+void CObjectPoolManager::Update(int elapsedMs) {
+    for (size_t i = 0; i < m_objectPools.size(); ++i) {
+        if (CGameObjectPool* pool = m_objectPools[i].pool.get()) {
+            pool->Update(elapsedMs);
+        }
+    }
+    for (size_t i = 0; i < m_effectPools.size(); ++i) {
+        if (CEffectPool* pool = m_effectPools[i].pool.get()) {
+            pool->Update(elapsedMs);
+        }
+    }
+    for (size_t i = m_liveEffects.size(); i-- > 0;) {
+        if (i >= m_liveEffects.size()) {
+            continue;
+        }
+        CPSEffect* effect = m_liveEffects[i].Get();
+        // An entry whose effect went back another way (CPSEffect::Remove by its user) is dropped: the
+        // effect may already serve someone else.
+        if (effect == nullptr || effect->IsFinished()) {
+            m_liveEffects.erase(m_liveEffects.begin() + static_cast<std::ptrdiff_t>(i));
+            if (effect != nullptr) {
+                effect->Remove();
+            }
+        }
+    }
+}
+
+void CObjectPoolManager::ReleaseAll() {
+    for (size_t i = 0; i < m_objectPools.size(); ++i) {
+        if (CGameObjectPool* pool = m_objectPools[i].pool.get()) {
+            pool->ReleaseAll();
+        }
+    }
+    for (size_t i = 0; i < m_effectPools.size(); ++i) {
+        if (CEffectPool* pool = m_effectPools[i].pool.get()) {
+            pool->ReleaseAll();
+        }
+    }
+    m_liveEffects.clear();
+}
+
+void CObjectPoolManager::DestroyPools() {
+    // Deleting an object may make its components reach the pools: each pool is taken out of its entry
+    // before its items go.
+    for (size_t i = 0; i < m_objectPools.size(); ++i) {
+        std::unique_ptr<CGameObjectPool> pool = std::move(m_objectPools[i].pool);
+        pool.reset();
+    }
+    for (size_t i = 0; i < m_effectPools.size(); ++i) {
+        std::unique_ptr<CEffectPool> pool = std::move(m_effectPools[i].pool);
+        pool.reset();
+    }
+    m_liveEffects.clear();
 }

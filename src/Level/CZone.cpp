@@ -1,6 +1,7 @@
 #include "Level/CZone.h"
 
 #include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZonePortal.h"
 #include "Navigation/CCoverPoint.h"
@@ -10,6 +11,10 @@
 #include <limits>
 
 CZone::~CZone() {
+    // A zone that goes before its level leaves the level's list: the level's teardown walks its zones.
+    if (CLevel* level = GetLevel()) {
+        level->GetZoneManager()->RemoveZone(this);
+    }
     if (m_sceneNode) {
         m_sceneNode->remove();
     }
@@ -33,6 +38,22 @@ void CZone::ApplyPendingObjects() {
         }
     }
     m_pendingRemovals.clear();
+}
+
+void CZone::UnlistObjects() {
+    // Departures already took their objects elsewhere: only the listed ones and the arrivals name the zone.
+    for (const std::vector<CGameObject*>* list : {&m_objects, &m_pendingAdditions}) {
+        for (CGameObject* object : *list) {
+            if (object->GetZone() == this || object->GetHomeZone() == this) {
+                object->ForgetZones();
+            }
+        }
+    }
+    m_objects.clear();
+    m_pendingAdditions.clear();
+    m_pendingRemovals.clear();
+    m_lights.clear();
+    m_coverPoints.clear();
 }
 
 void CZone::PreUpdate(int /*elapsedMs*/) {

@@ -47,6 +47,9 @@ public:
     // An arrival and a departure of the same object cancel; the order of the others is kept.
     void ApplyPendingObjects();
     const std::vector<CGameObject*>& GetObjects() const { return m_objects; }
+    // The level's teardown: the zone lists no object any more (nor their lights and cover points), and
+    // the objects it listed or was about to list name no zone.
+    void UnlistObjects();
 
     // The zone's pre-update pass: applies the arrivals and departures; an active zone loads its objects'
     // scene nodes once (message 24), runs its own event update and the objects' PreUpdate, last to first;

@@ -7,6 +7,8 @@
 #include "Objects/CGameObject.h"
 #include "Player/CGameCamera.h"
 
+#include <algorithm>
+
 CZoneManager::CZoneManager() = default;
 
 CZoneManager::~CZoneManager() = default;
@@ -86,4 +88,11 @@ CGameObject* CZoneManager::FindObject(int32_t id) const {
         }
     }
     return nullptr;
+}
+
+void CZoneManager::RemoveZone(const CZone* zone) {
+    m_zones.erase(std::remove(m_zones.begin(), m_zones.end(), zone), m_zones.end());
+    if (m_currentZone == zone) {
+        m_currentZone = nullptr;
+    }
 }

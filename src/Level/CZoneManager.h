@@ -20,6 +20,8 @@ public:
     ~CZoneManager();
 
     void AddZone(CZone* zone) { m_zones.push_back(zone); }
+    // Forgets a zone that is going away (it stops being the current zone too).
+    void RemoveZone(const CZone* zone);
     // The zone with that id, or null.
     CZone* FindZone(int32_t id) const;
     const std::vector<CZone*>& GetZones() const { return m_zones; }

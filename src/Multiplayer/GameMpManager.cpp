@@ -9,7 +9,7 @@
 
 #include "Data/CDataStream.h"
 #include "GameThread/GameTime.h"
-#include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 
 #include "vantor/os/Printer.h"
 
@@ -286,7 +286,7 @@ void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kin
 
 bool GameMpManager::LoadMpProfile() {
     CDataStream stream(1024);
-    return ReadSaveFile(kProfileFile, kProfileFormat, stream);
+    return LoadSaveFile(kProfileFile, kProfileFormat, stream);
 }
 
 void GameMpManager::SetTableData(int slot, IComponentData* data) {

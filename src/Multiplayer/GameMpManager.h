@@ -80,6 +80,8 @@ public:
     // The participant of a slot that exists, or null (for indices that come from messages).
     MpPlayer* FindPlayer(int32_t playerIndex);
     const std::vector<MpPlayer>& GetPlayers() const { return m_players; }
+    // Empties the participant list; the participants' game objects stay their owners'.
+    void ClearPlayers() { m_players.clear(); }
     bool IsPlayerActive(int32_t playerIndex) const;
     // The participant whose game object it is, or null.
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);
@@ -128,19 +130,23 @@ public:
         m_flagStates.push_back({flagId, playerIndex, state, position, zoneId, home, killer});
     }
     const std::vector<SFlagState>& GetSentFlagStates() const { return m_flagStates; }
+    // A thrown grenade. The first of the four further 32-bit words is a float: the throw speed a
+    // receiver flies the grenade at (0 for the player's throw, -1 for an online one), never cut to a
+    // whole number.
     struct SGrenadeThrow {
         vantor::core::vector3df start;
         vantor::core::vector3df direction;
         vantor::core::vector3df second;
         int32_t templateId;
         int32_t reportId;
-        int32_t values[4];
+        float speed;
+        int32_t values[3];
     };
     virtual void MP_SendGrenadeThrowMessage(const vantor::core::vector3df& start,
                                             const vantor::core::vector3df& direction,
                                             const vantor::core::vector3df& second, int32_t templateId, int32_t reportId,
-                                            int32_t value1, int32_t value2, int32_t value3, int32_t value4) {
-        m_grenadeThrows.push_back({start, direction, second, templateId, reportId, {value1, value2, value3, value4}});
+                                            float speed, int32_t value2, int32_t value3, int32_t value4) {
+        m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
 

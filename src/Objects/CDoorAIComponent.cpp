@@ -139,16 +139,15 @@ void CDoorAIComponent::OnNodesChanged() {
 
 void CDoorAIComponent::Update(int /*elapsedMs*/) {
     GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
+    // On a device that takes part in a session without hosting it, the door follows the host's
+    // messages (message 81) alone: it is locked only when the host says so, and it opens and closes
+    // when the host's door does. The host tells only of changes, so a door that locked itself here
+    // would stay locked for a match without enemies, and one that closed itself would shut on players
+    // the host lets through.
+    const bool followsHost = multiplayer != nullptr && !multiplayer->IsServer();
     if (m_firstUpdate) {
         m_firstUpdate = false;
         SyncCollision();
-        if (multiplayer != nullptr && !multiplayer->IsServer()) {
-            // A device that joins a session sees its doors locked until the host unlocks them (message 81,
-            // code 3). The lock is kept in the locked flag, as the host's own lock is: a request alone
-            // would be undone by the closed door's lock update in this same frame.
-            m_locked = true;
-            UpdateLock(true);
-        }
     }
     const auto* states = static_cast<const CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
     const int32_t state = states != nullptr ? states->GetCurrentStateId(0) : -1;
@@ -164,7 +163,10 @@ void CDoorAIComponent::Update(int /*elapsedMs*/) {
         if (m_portal != nullptr) {
             m_portal->SetOpen(false);
         }
-        UpdateLock(m_enemiesActive);
+        UpdateLock(m_enemiesActive && !followsHost);
+        if (followsHost) {
+            return;
+        }
         if (IsSomeoneNear(m_triggerDistanceSquared)) {
             SetState(m_openingRow);
             if (m_portal != nullptr) {
@@ -174,7 +176,7 @@ void CDoorAIComponent::Update(int /*elapsedMs*/) {
                 multiplayer->SendDoorState(m_owner, CODE_OPEN);
             }
         }
-    } else if (state == kStateOpen) {
+    } else if (state == kStateOpen && !followsHost) {
         if (!IsSomeoneNear(m_triggerDistanceSquared)) {
             SetState(m_closingRow);
             if (IsHost()) {

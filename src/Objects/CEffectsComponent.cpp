@@ -6,11 +6,13 @@
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
+#include "Scene/NodeSearch.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -83,7 +85,7 @@ void CEffectsComponent::Init() {
         states->GetTrackEventListeners().Add(this);
     }
     for (TEffect& effect : m_effects) {
-        effect.instance = nullptr;
+        effect.instance.Reset();
         effect.state = TEffect::RELEASED;
     }
     if (!m_owner->GetSceneNode()) {
@@ -103,12 +105,19 @@ void CEffectsComponent::Init() {
 
 void CEffectsComponent::Update(int /*elapsedMs*/) {
     for (size_t i = m_effects.size(); i-- > 0;) {
-        const TEffect& effect = m_effects[i];
-        if (effect.instance == nullptr) {
+        TEffect& effect = m_effects[i];
+        const CPSEffect* instance = effect.instance.Get();
+        if (instance == nullptr) {
+            // The pool took the instance back (the level gave everything back for a respawn): the entry
+            // is released and may start again.
+            if (!effect.instance.IsNone()) {
+                effect.instance.Reset();
+                effect.state = TEffect::RELEASED;
+            }
             continue;
         }
-        if ((effect.state == TEffect::STOPPED && !effect.instance->HasParticles()) ||
-            (effect.state == TEffect::PLAYING && effect.instance->IsFinished())) {
+        if ((effect.state == TEffect::STOPPED && !instance->HasParticles()) ||
+            (effect.state == TEffect::PLAYING && instance->IsFinished())) {
             DropEffect(static_cast<int32_t>(i));
         }
     }
@@ -159,10 +168,14 @@ void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
     }
     const CContainerEffect& entry = data->effects[static_cast<size_t>(index)];
     TEffect& effect = m_effects[static_cast<size_t>(index)];
+    CPSEffect* instance = effect.instance.Get();
+    if (instance == nullptr && effect.state != TEffect::RELEASED) {
+        // Taken back by its pool since: the entry starts as a released one.
+        effect.state = TEffect::RELEASED;
+    }
     if ((entry.lowEndSkip && IsLowEndForEffects()) || effect.state == TEffect::PLAYING) {
         return;
     }
-    CPSEffect* instance = effect.instance;
     if (instance != nullptr) {
         instance->SetVisible(true);
         if (entry.resume) {
@@ -172,10 +185,10 @@ void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
         }
     } else if (effect.poolIndex != -1) {
         if (CLevel* level = GetLevel()) {
-            instance = level->TakeEffect(effect.poolIndex);
+            instance = level->PeekEffectByIndex(effect.poolIndex);
         }
     }
-    effect.instance = instance;
+    effect.instance = instance != nullptr ? EffectHandle::OfSlot(instance->GetHandleSlot()) : EffectHandle();
     effect.state = instance != nullptr ? TEffect::PLAYING : TEffect::RELEASED;
     if (instance == nullptr) {
         return;
@@ -195,6 +208,17 @@ void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
         node = ownerNode;
     }
     instance->AttachTo(node.get());
+    // An effect on another node (a weapon's muzzle, a hand) is drawn in the foreground when what stands
+    // beside that node is: the first marked node under its parent carries the foreground flag.
+    if (node && node != ownerNode) {
+        if (vantor::scene::ISceneNode* parent = node->getParent()) {
+            const vantor::Ptr<vantor::scene::ISceneNode> marked = FindFirstMarkedNode(parent);
+            const TGameData* markedData = marked ? GetNodeGameData(*marked) : nullptr;
+            if (markedData != nullptr && (markedData->flags & TGameData::FOREGROUND) != 0) {
+                SetNodeTreeGameDataFlags(node.get(), TGameData::FOREGROUND, true);
+            }
+        }
+    }
 }
 
 void CEffectsComponent::StopEffect(int32_t index) {
@@ -204,8 +228,8 @@ void CEffectsComponent::StopEffect(int32_t index) {
     TEffect& effect = m_effects[static_cast<size_t>(index)];
     if (effect.state == TEffect::PLAYING) {
         effect.state = TEffect::STOPPED;
-        if (effect.instance != nullptr) {
-            effect.instance->SetEmitting(false);
+        if (CPSEffect* instance = effect.instance.Get()) {
+            instance->SetEmitting(false);
         }
     }
 }
@@ -227,8 +251,9 @@ void CEffectsComponent::StopManualEffects() {
         }
         StopEffect(static_cast<int32_t>(i));
         TEffect& effect = m_effects[i];
-        if (effect.state == TEffect::STOPPED && effect.instance != nullptr) {
-            for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : effect.instance->GetEmitters()) {
+        const CPSEffect* instance = effect.instance.Get();
+        if (effect.state == TEffect::STOPPED && instance != nullptr) {
+            for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : instance->GetEmitters()) {
                 emitter->DropParticles();
             }
         }
@@ -243,28 +268,28 @@ void CEffectsComponent::DropEffect(int32_t index) {
     const CComponentEffects* data = GetEffectsData();
     const bool fadeOut = data != nullptr && static_cast<size_t>(index) < data->effects.size() &&
                          data->effects[static_cast<size_t>(index)].fadeOut;
-    if (effect.instance != nullptr) {
+    if (CPSEffect* instance = effect.instance.Get()) {
         CEffectsManager* manager = CEffectsManager::Get();
-        if (fadeOut && effect.instance->HasParticles() && manager != nullptr) {
-            manager->ReleaseEffect(effect.instance);
+        if (fadeOut && instance->HasParticles() && manager != nullptr) {
+            manager->ReleaseEffect(instance);
         } else {
-            effect.instance->Remove();
+            instance->Remove();
         }
     }
-    effect.instance = nullptr;
+    effect.instance.Reset();
     effect.state = TEffect::RELEASED;
 }
 
 void CEffectsComponent::ReleaseEffect(int32_t index) {
     TEffect& effect = m_effects[static_cast<size_t>(index)];
-    if (effect.instance != nullptr) {
+    if (CPSEffect* instance = effect.instance.Get()) {
         if (CEffectsManager* manager = CEffectsManager::Get()) {
-            manager->ReleaseEffect(effect.instance);
+            manager->ReleaseEffect(instance);
         } else {
-            effect.instance->Remove();
+            instance->Remove();
         }
     }
-    effect.instance = nullptr;
+    effect.instance.Reset();
     effect.state = TEffect::RELEASED;
 }
 
@@ -272,20 +297,20 @@ void CEffectsComponent::DetachEffect(int32_t index) {
     if (!IsIndex(index)) {
         return;
     }
-    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance.Get()) {
         instance->MoveUnder(GetGlobalRootNode());
     }
 }
 
 void CEffectsComponent::SetClipPlane(int32_t index, const vantor::core::vector3df& point,
                                      const vantor::core::vector3df& normal) {
-    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance.Get()) {
         instance->SetClipPlane(point, normal);
     }
 }
 
 void CEffectsComponent::ClearClipPlane(int32_t index) {
-    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance) {
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance.Get()) {
         instance->ClearClipPlane();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
@@ -25,10 +26,11 @@ public:
     static constexpr int32_t kEventStop = 51;
     static constexpr int32_t kEventDetach = 52;
 
-    // One entry of the list.
+    // One entry of the list. Its instance is kept by handle: once the pool has taken the instance back
+    // (a respawn gives everything back), the entry finds nothing and counts as released.
     struct TEffect {
         enum EState : int16_t { PLAYING = 0, STOPPED = 1, RELEASED = 2 };
-        CPSEffect* instance = nullptr;
+        EffectHandle instance;
         // The level's effect pool of the entry's name; -1 when it has none.
         int16_t poolIndex = -1;
         int16_t state = RELEASED;

@@ -22,7 +22,8 @@ namespace {
 int32_t s_nextUniqueId = CGameObject::kFirstUniqueId;
 } // namespace
 
-CGameObject::CGameObject(int32_t templateId) : m_templateId(templateId) {
+CGameObject::CGameObject(int32_t templateId)
+    : m_handleSlot(CHandleTable::Get().Add(this, EHandleKind::GameObject)), m_templateId(templateId) {
     Reset();
 }
 

@@ -3,6 +3,7 @@
 #include "Events/EventManager.h"
 #include "Events/IEventRecv.h"
 #include "Navigation/CCoverPoint.h"
+#include "Objects/CHandleTable.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 
@@ -31,8 +32,8 @@ class CCollisionComponent;
 class CComponentBase;
 class CComponentMesh;
 class CDataStream;
+class CGameObjectPool;
 class CHealthComponent;
-class CObjectPool;
 class CTargetableComponent;
 struct SHitRecord;
 struct SHitSegment;
@@ -86,6 +87,9 @@ public:
     int32_t GetId() const { return m_id; }
     void SetId(int32_t id) { m_id = id; }
     int32_t GetTemplateId() const { return m_templateId; }
+    // What anyone keeping the object past the call that found it holds: it finds the object until the
+    // object goes back to its pool or is destroyed (none when the handle table was full).
+    ObjectHandle GetHandle() const { return ObjectHandle::OfSlot(m_handleSlot); }
 
     // --- Components ------------------------------------------------------------------------------
 
@@ -339,6 +343,9 @@ public:
     CZone* GetZone() const { return m_zone; }
     CZone* GetHomeZone() const { return m_homeZone; }
     void SetZone(CZone* zone);
+    // The level's teardown: the object names no zone any more (neither its zone nor its home) and holds
+    // no active reference, without telling the zones, which are going too.
+    void ForgetZones();
     // Sends MSG_ZONE_CHANGED, then SetZone.
     void ChangeZone(CZone* zone);
     // Moves and, when this device decides the object's zone, follows it through the zone's portals.
@@ -355,11 +362,17 @@ public:
 
     void Init(CZone* zone);
     void Reset();
-    void SetOwningPool(CObjectPool* pool) { m_owningPool = pool; }
-    CObjectPool* GetOwningPool() const { return m_owningPool; }
+    // The pool that built the object (null for objects of no pool).
+    void SetOwningPool(CGameObjectPool* pool) { m_owningPool = pool; }
+    CGameObjectPool* GetOwningPool() const { return m_owningPool; }
+    // The pool in-use flag: set while a pool has handed the object out.
     bool IsTakenFromPool() const { return m_takenFromPool; }
-    void TakeFromPool();
-    void ResetForPool();
+    // Sets the in-use flag and shows the node.
+    void MarkPoolInUse();
+    // Clears the in-use flag, resets the object, takes it out of its zone and hides the node; handles
+    // taken before no longer find it.
+    void MarkPoolFree();
+    // Hands a pooled object in use back to its pool; nothing otherwise.
     void ReturnToPool();
     // false paralyses the object, true releases it.
     void SetParalyzed(bool enable);
@@ -438,8 +451,9 @@ private:
     void UpdateAnimatedMaterials(int elapsedMs);
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
+    uint32_t m_handleSlot = 0;
     CGameObject* m_parent = nullptr;
-    CObjectPool* m_owningPool = nullptr;
+    CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;
     bool m_sceneNodeLoaded = false;
     int32_t m_nodePoolIndex = -1;

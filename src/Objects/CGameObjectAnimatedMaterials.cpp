@@ -4,7 +4,7 @@
 
 #include "GameThread/GameThreadState.h"
 #include "Objects/MaterialParameters.h"
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/CSceneManager.h"

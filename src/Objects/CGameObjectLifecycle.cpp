@@ -6,8 +6,8 @@
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Level/CZone.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
@@ -54,6 +54,8 @@ bool FinishBlock(CDataStream& stream, int end) {
 } // namespace
 
 CGameObject::~CGameObject() {
+    CHandleTable::Get().Remove(m_handleSlot);
+    m_handleSlot = 0;
     for (IComponent*& component : m_components) {
         if (component == nullptr) {
             continue;
@@ -166,14 +168,15 @@ void CGameObject::Reset() {
 
 // --- Pools -----------------------------------------------------------------------------------------
 
-void CGameObject::TakeFromPool() {
+void CGameObject::MarkPoolInUse() {
     m_takenFromPool = true;
     SetNodeVisibility(true);
     m_visible = true;
 }
 
-void CGameObject::ResetForPool() {
+void CGameObject::MarkPoolFree() {
     m_takenFromPool = false;
+    CHandleTable::Get().Renew(m_handleSlot);
     Reset();
     SetZone(nullptr);
     SetNodeVisibility(false);

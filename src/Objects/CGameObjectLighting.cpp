@@ -5,7 +5,7 @@
 #include "Data/GameTexture.h"
 #include "Level/CLevel.h"
 #include "Objects/MaterialParameters.h"
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Render/CCoronaSceneNode.h"
 #include "Scene/NodePriority.h"
 

@@ -3,7 +3,7 @@
 #include "Objects/CGameObject.h"
 
 #include "Objects/MaterialParameters.h"
-#include "Objects/TGameData.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Render/ColladaScene.h"
 
 #include "GameThread/GameThreadState.h"

@@ -5,8 +5,8 @@
 #include "Device/DeviceOptions.h"
 #include "GameThread/GameThreadState.h"
 #include "Navigation/CCoverPoint.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentMesh.h"
-#include "Objects/TGameData.h"
 #include "Render/ColladaScene.h"
 
 #include "vantor/scene/CSceneManager.h"

@@ -272,6 +272,12 @@ void CGameObject::SetZone(CZone* zone) {
     ForEachEventId([&](int32_t eventId) { zone->AddReceiver(eventId, this); });
 }
 
+void CGameObject::ForgetZones() {
+    m_zone = nullptr;
+    m_homeZone = nullptr;
+    m_keepsZoneActive = false;
+}
+
 void CGameObject::ChangeZone(CZone* zone) {
     if (zone == m_zone) {
         return;

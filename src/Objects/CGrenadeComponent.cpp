@@ -3,8 +3,8 @@
 #include "AI/CAIController.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
@@ -217,7 +217,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
             const MpPlayer* player = multiplayer->GetMpPlayerForObject(thrower);
             m_throwerPlayerIndex = player != nullptr ? player->playerIndex : -1;
         }
-        multiplayer->MP_SendGrenadeThrowMessage(start, direction, second, templateId, reportId, 0, -1,
+        multiplayer->MP_SendGrenadeThrowMessage(start, direction, second, templateId, reportId, 0.0f, -1,
                                                 local ? -1 : multiplayer->GetSessionTime(),
                                                 local ? -1 : m_throwerPlayerIndex);
     }
@@ -282,10 +282,10 @@ void CGrenadeComponent::ThrowAt(const vector3df& target) {
     if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         const vector3df direction = NormalisedOrZero(m_velocity);
         if (multiplayer->IsLocalConnection()) {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0,
-                                                    static_cast<int32_t>(m_speed), -1, -1, -1);
+            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, m_speed,
+                                                    -1, -1, -1);
         } else {
-            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, -1,
+            multiplayer->MP_SendGrenadeThrowMessage(start, direction, direction, m_owner->GetTemplateId(), 0, -1.0f,
                                                     multiplayer->GetSessionTime(), -1, -1);
         }
     }
@@ -473,11 +473,12 @@ void CGrenadeComponent::Fly(int elapsedMs) {
             Explode();
             if (data->Sticky && m_throwerPlayerIndex == multiplayer->GetMyPlayerId()) {
                 bool minesLeft = false;
-                if (const CObjectPool* mines = level->FindObjectPool(kMineTemplateId)) {
-                    for (const CGameObject* mine : mines->GetObjects()) {
+                if (const CGameObjectPool* mines = level->FindObjectPool(kMineTemplateId)) {
+                    for (int32_t i = 0; i < mines->GetInUseCount(); ++i) {
+                        const CGameObject* mine = mines->GetObject(i);
                         const auto* grenade = static_cast<const CGrenadeComponent*>(mine->GetComponent(kTypeId));
-                        minesLeft = minesLeft || (mine->IsTakenFromPool() && grenade != nullptr &&
-                                                  grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
+                        minesLeft =
+                            minesLeft || (grenade != nullptr && grenade->m_throwerPlayerIndex == m_throwerPlayerIndex);
                     }
                 }
                 if (!minesLeft) {

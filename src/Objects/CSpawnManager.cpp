@@ -106,8 +106,8 @@ int32_t CSpawnManager::SpawnClock() {
 
 void CSpawnManager::ClearSpawns() {
     for (TEnemySpawn& spawn : m_spawns) {
-        spawn.object = nullptr;
-        spawn.effect = nullptr;
+        spawn.object.Reset();
+        spawn.effect.Reset();
         spawn.state = TEnemySpawn::PENDING;
     }
 }
@@ -202,16 +202,17 @@ void CSpawnManager::AuthoritySpawnStep() {
             continue;
         }
         if (spawn.state == TEnemySpawn::SPAWNED && m_elapsedMs > entry->DelayMs) {
-            if (spawn.object != nullptr) {
-                spawn.object->SetActive(true);
+            // The enemy may have gone back to its pool since it was placed: then there is none to wake.
+            if (CGameObject* enemy = spawn.object.Get()) {
+                enemy->SetActive(true);
                 if (entry->WaypointId != -1) {
                     CLevel* level = GetLevel();
                     const CWayPointObject* waypoint =
                         level != nullptr ? level->GetZoneManager()->FindWaypoint(entry->WaypointId) : nullptr;
                     if (waypoint != nullptr && waypoint->HasScript()) {
-                        StartWaypointScript(*waypoint, spawn.object->GetId());
+                        StartWaypointScript(*waypoint, enemy->GetId());
                     } else {
-                        SendRun(*spawn.object, entry->WaypointId, true);
+                        SendRun(*enemy, entry->WaypointId, true);
                     }
                 }
             }
@@ -222,8 +223,9 @@ void CSpawnManager::AuthoritySpawnStep() {
                 multiplayer->MP_SendSpawnEnemyMessage(m_owner, enemy, m_currentWave, static_cast<int32_t>(i),
                                                       m_waveStart);
             }
-            spawn.object = enemy;
-            spawn.effect = PlayTeleportEffect(enemy);
+            spawn.object = enemy != nullptr ? enemy->GetHandle() : ObjectHandle();
+            CGameObject* effect = PlayTeleportEffect(enemy);
+            spawn.effect = effect != nullptr ? effect->GetHandle() : ObjectHandle();
             spawn.state = TEnemySpawn::SPAWNED;
         }
         m_waveDone = m_waveDone && spawn.state == TEnemySpawn::DONE;
@@ -238,10 +240,10 @@ void CSpawnManager::ClientSpawnStep() {
         if (entry == nullptr || spawn.state != TEnemySpawn::SPAWNED || m_elapsedMs <= entry->DelayMs) {
             continue;
         }
-        if (spawn.object != nullptr) {
-            spawn.object->SetActive(true);
+        if (CGameObject* enemy = spawn.object.Get()) {
+            enemy->SetActive(true);
             if (entry->WaypointId != -1) {
-                SendRun(*spawn.object, entry->WaypointId, false);
+                SendRun(*enemy, entry->WaypointId, false);
             }
         }
         spawn.state = TEnemySpawn::DONE;
@@ -269,8 +271,9 @@ bool CSpawnManager::SpawnFromNetwork(int32_t waveIndex, int32_t spawnIndex, int3
             multiplayer->SetNpcNetworkId(enemy, networkId);
         }
     }
-    spawn.object = enemy;
-    spawn.effect = PlayTeleportEffect(enemy);
+    spawn.object = enemy != nullptr ? enemy->GetHandle() : ObjectHandle();
+    CGameObject* effect = PlayTeleportEffect(enemy);
+    spawn.effect = effect != nullptr ? effect->GetHandle() : ObjectHandle();
     spawn.state = TEnemySpawn::SPAWNED;
     m_waveStart = waveStart;
     m_elapsedMs = SpawnClock() - waveStart;

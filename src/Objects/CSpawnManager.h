@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
 
 #include "vantor/core/vector3d.h"
@@ -24,11 +25,12 @@ public:
     // The teleport effect leads the enemy's activation by this.
     static constexpr int32_t kLeadTimeMs = 260;
 
-    // One spawn point's record for the current wave.
+    // One spawn point's record for the current wave. The enemy and its teleport effect are pooled
+    // objects, kept by handle: once one is back in its pool the record finds nothing.
     struct TEnemySpawn {
         enum EState : int32_t { PENDING = 0, SPAWNED = 1, DONE = 2 };
-        CGameObject* object = nullptr;
-        CGameObject* effect = nullptr;
+        ObjectHandle object;
+        ObjectHandle effect;
         vantor::core::vector3df position;
         int32_t state = PENDING;
     };

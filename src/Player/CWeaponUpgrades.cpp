@@ -1,7 +1,7 @@
 #include "Player/CWeaponUpgrades.h"
 
 #include "Data/CDataStream.h"
-#include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 
 CWeaponUpgrades* CWeaponUpgrades::s_instance = nullptr;
 
@@ -17,5 +17,5 @@ CWeaponUpgrades::~CWeaponUpgrades() {
 
 bool CWeaponUpgrades::Load() {
     CDataStream stream(1024);
-    return ReadSaveFile(kFileName, kFileFormat, stream);
+    return LoadSaveFile(kFileName, kFileFormat, stream);
 }

@@ -11,9 +11,9 @@
 #include "Player/PlayerComponent.h"
 #include "Progress/IProgressHost.h"
 #include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 
 #include "bkf/DataTextFormat.h"
-#include "bkf/DebugOutput.h"
 #include "bkot/TrackingManager.h"
 
 #include <algorithm>
@@ -94,14 +94,14 @@ void CConsumableInventory::ResetToDefaults() {
 
 bool CConsumableInventory::Load() {
     CDataStream stream(kSaveCapacity);
-    if (ReadSaveFile(kFileName, kFileFormat, stream) && stream.GetSize() - kCheckBytes >= kStoredCountBytes) {
+    const auto holdsEveryCount = [](CDataStream& read) -> const char* {
+        return read.GetSize() - kCheckBytes >= kStoredCountBytes ? nullptr : "it holds too few counts";
+    };
+    if (LoadSaveFile(kFileName, kFileFormat, stream, holdsEveryCount)) {
         for (int32_t& count : m_counts) {
             count = stream.ReadInt();
         }
         return true;
-    }
-    if (SaveFileExists(kFileName)) {
-        bkf::Printf("%s was refused: the consumables start again from one of each", kFileName);
     }
     ResetToDefaults();
     Save();

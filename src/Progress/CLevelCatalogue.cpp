@@ -6,8 +6,7 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "Progress/IProgressHost.h"
 #include "Save/SaveFileContainer.h"
-
-#include "bkf/DebugOutput.h"
+#include "Save/SaveFileKeeper.h"
 
 #include <utility>
 
@@ -177,21 +176,19 @@ bool CLevelCatalogue::SaveProgress() const {
 }
 
 bool CLevelCatalogue::LoadProgress() {
-    CDataStream stream(kCatalogueSaveCapacity);
-    if (!ReadSaveFile(kProgressFile, kProgressFormat, stream)) {
-        if (SaveFileExists(kProgressFile)) {
-            bkf::Printf("%s was refused: the level progress stays as designed", kProgressFile);
-        }
-        return false;
-    }
     // Read whole before anything changes, so that a damaged file leaves every level as it was.
-    stream.ReadHeader();
-    const std::vector<SStoredEntry> campaign = ReadEntries(stream);
-    const std::vector<SStoredEntry> multiplayer = ReadEntries(stream);
-    const bool damaged = stream.HasOverrun();
-    stream.ClearDictionary();
-    if (damaged) {
-        bkf::Printf("%s is damaged: the level progress stays as designed", kProgressFile);
+    std::vector<SStoredEntry> campaign;
+    std::vector<SStoredEntry> multiplayer;
+    const auto readEntries = [&](CDataStream& read) -> const char* {
+        read.ReadHeader();
+        campaign = ReadEntries(read);
+        multiplayer = ReadEntries(read);
+        const bool cut = read.HasOverrun();
+        read.ClearDictionary();
+        return cut ? "its level entries are cut short" : nullptr;
+    };
+    CDataStream stream(kCatalogueSaveCapacity);
+    if (!LoadSaveFile(kProgressFile, kProgressFormat, stream, readEntries)) {
         return false;
     }
     ApplyEntries(campaign, m_campaign);

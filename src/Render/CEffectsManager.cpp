@@ -1,11 +1,56 @@
 #include "Render/CEffectsManager.h"
 
+#include "Data/CDataStream.h"
+#include "Device/DeviceOptions.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
 
-#include <algorithm>
-
 #include "vantor/io/IFileSystem.h"
+#include "vantor/io/IReadFile.h"
+#include "vantor/os/Printer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Reads the little-endian words of the library's header, never past its end.
+class EffectLibraryHeaderReader {
+public:
+    EffectLibraryHeaderReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
+    bool ReadWord(uint32_t& value) {
+        if (m_size - m_position < 4) {
+            return false;
+        }
+        const uint8_t* p = m_bytes + m_position;
+        value = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+                static_cast<uint32_t>(p[3]) << 24;
+        m_position += 4;
+        return true;
+    }
+    // The next count bytes, or null when fewer remain.
+    const uint8_t* Take(size_t count) {
+        if (m_size - m_position < count) {
+            return nullptr;
+        }
+        const uint8_t* p = m_bytes + m_position;
+        m_position += count;
+        return p;
+    }
+    size_t GetRemaining() const { return m_size - m_position; }
+
+private:
+    const uint8_t* m_bytes;
+    size_t m_size;
+    size_t m_position = 0;
+};
+
+bool RefuseEffectLibrary(const char* reason) {
+    vantor::os::Printer::logf(vantor::ELL_ERROR, "CEffectsManager: effect library refused (%s)\n", reason);
+    return false;
+}
+
+} // namespace
 
 CEffectsManager* CEffectsManager::s_instance = nullptr;
 
@@ -22,11 +67,101 @@ CEffectsManager::~CEffectsManager() {
 
 bool CEffectsManager::Load(const char* fileName) {
     vantor::io::IFileSystem* fileSystem = m_device != nullptr ? m_device->getFileSystem() : nullptr;
-    if (fileName == nullptr || fileSystem == nullptr || fileSystem->createAndOpenFile(fileName) == nullptr) {
+    const vantor::Ptr<vantor::io::IReadFile> file =
+        fileName != nullptr && fileSystem != nullptr ? fileSystem->createAndOpenFile(fileName) : nullptr;
+    if (file == nullptr) {
+        return false;
+    }
+    const int32_t size = file->getSize();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!bytes.empty() && file->read(bytes.data(), size) != size) {
+        return RefuseEffectLibrary("cannot read it whole");
+    }
+    if (!LoadLibrary(bytes.data(), bytes.size())) {
         return false;
     }
     m_libraryFile = fileName;
     return true;
+}
+
+bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
+    EffectLibraryHeaderReader header(bytes, bytes != nullptr ? size : 0);
+    uint32_t version = 0;
+    uint32_t unused = 0;
+    uint32_t count = 0;
+    if (!header.ReadWord(version) || !header.ReadWord(unused) || !header.ReadWord(count)) {
+        return RefuseEffectLibrary("cut short");
+    }
+    if (version < kOldestVersion || version > kNewestVersion) {
+        return RefuseEffectLibrary("unknown version");
+    }
+    // Each entry takes at least its two words: a count the file cannot hold is refused before anything is
+    // allocated for it.
+    if (count > header.GetRemaining() / 8) {
+        return RefuseEffectLibrary("effect count");
+    }
+    std::vector<std::string> names;
+    std::vector<uint32_t> offsets;
+    names.reserve(count);
+    offsets.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t length = 0;
+        uint32_t offset = 0;
+        const uint8_t* name = nullptr;
+        if (!header.ReadWord(length) || (name = header.Take(length)) == nullptr || !header.ReadWord(offset)) {
+            return RefuseEffectLibrary("effect entry");
+        }
+        names.emplace_back(reinterpret_cast<const char*>(name), length);
+        offsets.push_back(offset);
+    }
+    uint32_t blockSize = 0;
+    const uint8_t* block = nullptr;
+    if (!header.ReadWord(blockSize) || blockSize > INT32_MAX || (block = header.Take(blockSize)) == nullptr) {
+        return RefuseEffectLibrary("data block");
+    }
+    for (const uint32_t offset : offsets) {
+        if (offset > blockSize) {
+            return RefuseEffectLibrary("record offset");
+        }
+    }
+    auto* copy = new char[blockSize > 0 ? blockSize : 1];
+    if (blockSize > 0) {
+        std::memcpy(copy, block, blockSize);
+    }
+    auto data = std::make_unique<CDataStream>(copy, static_cast<int>(blockSize), true);
+    data->ReadHeader();
+    m_version = version;
+    m_names = std::move(names);
+    m_offsets = std::move(offsets);
+    m_data = std::move(data);
+    return true;
+}
+
+CDataStream* CEffectsManager::FindEffect(const std::string& name) {
+    if (m_data == nullptr) {
+        return nullptr;
+    }
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    const bool preferLow = options != nullptr && options->psLevel > 0;
+    const std::string lowName = name + "_low";
+    int32_t plain = -1;
+    int32_t low = -1;
+    for (size_t i = 0; i < m_names.size(); ++i) {
+        if (plain < 0 && m_names[i] == name) {
+            plain = static_cast<int32_t>(i);
+            if (!preferLow) {
+                break;
+            }
+        } else if (preferLow && low < 0 && m_names[i] == lowName) {
+            low = static_cast<int32_t>(i);
+        }
+    }
+    const int32_t chosen = low >= 0 ? low : plain;
+    if (chosen < 0) {
+        return nullptr;
+    }
+    m_data->SetPosition(static_cast<int>(m_offsets[static_cast<size_t>(chosen)]));
+    return m_data.get();
 }
 
 std::unique_ptr<CPSEffect> CEffectsManager::CreateEffect(const std::string& name) {

@@ -94,6 +94,12 @@ void CPSEffect::SetPosition(const vantor::core::vector3df& position) {
     }
 }
 
+void CPSEffect::SetRotation(const vantor::core::quaternion& rotation) {
+    for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
+        emitter->setRotation(rotation);
+    }
+}
+
 void CPSEffect::SetVisible(bool visible) {
     for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
         emitter->setVisible(visible);
@@ -101,7 +107,11 @@ void CPSEffect::SetVisible(bool visible) {
 }
 
 void CPSEffect::Remove() {
+    if (m_owner != nullptr) {
+        m_owner->Release(this);
+    } else {
+        SetVisible(false);
+        m_inUse = false;
+    }
     Detach();
-    SetVisible(false);
-    m_inUse = false;
 }

@@ -3,14 +3,29 @@
 #include "Render/CPSEmitterSceneNode.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+class CPSEffect;
+
+// Whoever built an effect and takes it back: the level's effect pools.
+class IPSEffectOwner {
+public:
+    // Takes the effect back when it is handed out; nothing otherwise.
+    virtual void Release(CPSEffect* effect) = 0;
+
+protected:
+    ~IPSEffectOwner() = default;
+};
+
 // One playing particle effect of the effects library: its emitter nodes, which the effect places,
 // shows, starts and stops together. An effect belongs to its level pool, which hands it out and takes it
-// back (Remove, or the effects manager once a released effect has died out).
+// back (Remove, or the effects manager once a released effect has died out). The pool also gives it its
+// slot in the game's handle table, through which holders keep it.
 class CPSEffect {
 public:
     // An effect of the named library entry with the given number of emitters.
@@ -41,16 +56,27 @@ public:
     void SetEmitting(bool emitting);
     // Places every emitter node.
     void SetPosition(const vantor::core::vector3df& position);
+    // Turns every emitter node.
+    void SetRotation(const vantor::core::quaternion& rotation);
     void SetVisible(bool visible);
 
     // Handed out by its pool, or not.
     bool IsInUse() const { return m_inUse; }
     void SetInUse(bool inUse) { m_inUse = inUse; }
-    // Back to its pool at once: detached, hidden and no longer in use.
+    // Back to its owner pool at once (which hides it and takes it back when it is handed out), then
+    // detached. Without an owner it is only detached, hidden and marked free.
     void Remove();
+
+    IPSEffectOwner* GetOwner() const { return m_owner; }
+    void SetOwner(IPSEffectOwner* owner) { m_owner = owner; }
+    // The slot its owner registered it under in the game's handle table; 0: none.
+    uint32_t GetHandleSlot() const { return m_handleSlot; }
+    void SetHandleSlot(uint32_t slot) { m_handleSlot = slot; }
 
 private:
     std::string m_name;
     std::vector<vantor::Ptr<CPSEmitterSceneNode>> m_emitters;
     bool m_inUse = false;
+    IPSEffectOwner* m_owner = nullptr;
+    uint32_t m_handleSlot = 0;
 };

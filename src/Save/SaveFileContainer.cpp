@@ -4,9 +4,9 @@
 #include "Data/CGameFileSystem.h"
 #include "Data/CSaveCipher.h"
 #include "GameThread/GameThreadState.h"
+#include "Save/SaveFileKeeper.h"
 
 #include "bkf/DebugOutput.h"
-#include "bkf/Fs.h"
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,6 +36,45 @@ uint32_t LoadLittleEndian32(const unsigned char* bytes) {
     uint32_t value = 0;
     std::memcpy(&value, bytes, 4);
     return value;
+}
+
+// The checks on the container's two header words against the file's size, in the order the reader
+// makes them. Compared unsigned, so that a stored length that reads as negative is beyond the file
+// too. The writer only makes whole blocks followed by the check word: anything else is not a save.
+ESaveFileError CheckContainerHeader(uint32_t formatWord, uint32_t length, int64_t fileSize,
+                                    std::optional<int32_t> format) {
+    if (format.has_value() && formatWord != static_cast<uint32_t>(*format)) {
+        return ESaveFileError::OtherFormat;
+    }
+    if (fileSize < kContainerHeaderBytes ||
+        uint64_t{length} > static_cast<uint64_t>(fileSize - kContainerHeaderBytes)) {
+        return ESaveFileError::Cut;
+    }
+    if (length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
+        return ESaveFileError::BadLength;
+    }
+    return ESaveFileError::None;
+}
+
+// The container checks on a whole file's bytes; any format when none is given.
+ESaveFileError CheckContainerBytes(std::string_view bytes, std::optional<int32_t> format) {
+    const CSaveCipher* cipher = CSaveCipher::GetInstance();
+    if (cipher == nullptr) {
+        return ESaveFileError::Unreadable;
+    }
+    if (bytes.size() < static_cast<std::size_t>(kContainerHeaderBytes)) {
+        return ESaveFileError::Cut;
+    }
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes.data());
+    const uint32_t length = LoadLittleEndian32(header + 4);
+    const ESaveFileError headerError =
+        CheckContainerHeader(LoadLittleEndian32(header), length, static_cast<int64_t>(bytes.size()), format);
+    if (headerError != ESaveFileError::None) {
+        return headerError;
+    }
+    std::string sealed(bytes.substr(kContainerHeaderBytes, length));
+    const CDataStream view(sealed.data(), static_cast<int>(sealed.size()), false);
+    return cipher->CheckStream(view) ? ESaveFileError::None : ESaveFileError::BadSeal;
 }
 
 // Flushes a written file's data to the disk, so that a rename after it never publishes a file whose
@@ -112,6 +152,12 @@ bool WriteSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_
         bkf::Printf("Cannot save %s: the data cannot be sealed", path);
         return false;
     }
+    // The file about to be replaced: a good one becomes the previous copy, a damaged one is kept aside
+    // (never overwritten without a word).
+    if (!KeepReplacedSaveFile(path, format)) {
+        bkf::Printf("Cannot save %s: the damaged file in its place could not be kept aside", path);
+        return false;
+    }
 
     return ReplaceFile(fileSystem, path, [format, &stream](vantor::io::IWriteFile& file) {
         unsigned char header[kContainerHeaderBytes];
@@ -158,62 +204,78 @@ bool ReadSaveFile(const char* path, int32_t format, CDataStream& stream) {
 }
 
 bool ReadSaveFile(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format, CDataStream& stream) {
+    return ReadSaveFileChecked(fileSystem, path, format, stream) == ESaveFileError::None;
+}
+
+ESaveFileError ReadSaveFileChecked(vantor::io::IFileSystem& fileSystem, const char* path, int32_t format,
+                                   CDataStream& stream) {
     const CSaveCipher* cipher = CSaveCipher::GetInstance();
-    if (path == nullptr || cipher == nullptr) {
-        return false;
+    if (path == nullptr) {
+        return ESaveFileError::Missing;
+    }
+    if (cipher == nullptr) {
+        return ESaveFileError::Unreadable;
     }
     // The game's file system opens the name as it is, past its asset-name resolution.
     auto* gameFileSystem = dynamic_cast<CGameFileSystem*>(&fileSystem);
     const vantor::Ptr<vantor::io::IReadFile> file =
         gameFileSystem != nullptr ? gameFileSystem->OpenFile(path) : fileSystem.createAndOpenFile(path);
     if (file == nullptr) {
-        return false;
+        return ESaveFileError::Missing;
     }
     unsigned char header[kContainerHeaderBytes];
     if (file->getSize() < kContainerHeaderBytes || file->read(header, kContainerHeaderBytes) != kContainerHeaderBytes) {
-        return false;
+        return ESaveFileError::Cut;
     }
-    if (LoadLittleEndian32(header) != static_cast<uint32_t>(format)) {
-        return false;
+    const ESaveFileError headerError =
+        CheckContainerHeader(LoadLittleEndian32(header), LoadLittleEndian32(header + 4), file->getSize(), format);
+    if (headerError != ESaveFileError::None) {
+        return headerError;
     }
-    // Compared unsigned, so that a stored length that reads as negative is beyond the file too. The
-    // writer only makes whole blocks followed by the check word: anything else is not a save.
-    const uint32_t length = LoadLittleEndian32(header + 4);
-    const auto room = static_cast<uint32_t>(file->getSize() - kContainerHeaderBytes);
-    if (length > room || length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
-        return false;
-    }
-    const auto sealedLength = static_cast<int32_t>(length);
+    const auto sealedLength = static_cast<int32_t>(LoadLittleEndian32(header + 4));
 
     stream.SetPosition(0);
     if (!stream.Reserve(sealedLength)) {
-        return false;
+        return ESaveFileError::Unreadable;
     }
     stream.SetSize(sealedLength);
     if (file->read(stream.GetData(), sealedLength) != sealedLength) {
         stream.SetSize(0);
-        return false;
+        return ESaveFileError::Unreadable;
     }
     if (!cipher->CheckStream(stream)) {
-        return false;
+        return ESaveFileError::BadSeal;
     }
     cipher->Process(false, sealedLength, stream.GetData());
-    return true;
+    return ESaveFileError::None;
+}
+
+ESaveFileError CheckSaveContainer(std::string_view bytes, int32_t format) {
+    return CheckContainerBytes(bytes, format);
 }
 
 bool IsValidSaveContainer(std::string_view bytes) {
-    const CSaveCipher* cipher = CSaveCipher::GetInstance();
-    if (cipher == nullptr || bytes.size() < static_cast<std::size_t>(kContainerHeaderBytes)) {
-        return false;
+    return CheckContainerBytes(bytes, std::nullopt) == ESaveFileError::None;
+}
+
+const char* DescribeSaveFileError(ESaveFileError error) {
+    switch (error) {
+    case ESaveFileError::None:
+        return "it reads";
+    case ESaveFileError::Missing:
+        return "the file is missing";
+    case ESaveFileError::Cut:
+        return "the file is shorter than its header or the length it states";
+    case ESaveFileError::OtherFormat:
+        return "it holds another format";
+    case ESaveFileError::BadLength:
+        return "its stated length is not whole blocks";
+    case ESaveFileError::BadSeal:
+        return "its seal does not match its content";
+    case ESaveFileError::Unreadable:
+        return "it cannot be read";
     }
-    const uint32_t length = LoadLittleEndian32(reinterpret_cast<const unsigned char*>(bytes.data()) + 4);
-    const std::size_t room = bytes.size() - kContainerHeaderBytes;
-    if (length > room || length < static_cast<uint32_t>(CSaveCipher::kTrailerBytes) || length % kBlockBytes != 0) {
-        return false;
-    }
-    std::string sealed(bytes.substr(kContainerHeaderBytes, length));
-    const CDataStream view(sealed.data(), static_cast<int>(sealed.size()), false);
-    return cipher->CheckStream(view);
+    return "it cannot be read";
 }
 
 bool ReplaceFileAtPath(const std::string& platformPath, std::string_view bytes) {
@@ -237,12 +299,11 @@ bool ReplaceFileAtPath(const std::string& platformPath, std::string_view bytes) 
 }
 
 bool RemoveSaveFile(const char* path) {
-    char platformPath[bkf::Fs::kPathSize];
-    bkf::Fs::Resolve(path, bkf::Fs::kLocationData, platformPath);
-    return platformPath[0] != '\0' && std::remove(platformPath) == 0;
-}
-
-bool SaveFileExists(const char* path) {
-    vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
-    return fileSystem != nullptr && path != nullptr && fileSystem->fileExists(path);
+    const std::string platformPath = SaveFilePlatformPath(path);
+    if (platformPath.empty()) {
+        return false;
+    }
+    // A removed save leaves no previous copy behind that a later read would bring back.
+    std::remove(PreviousSaveCopyPath(platformPath.c_str()).c_str());
+    return std::remove(platformPath.c_str()) == 0;
 }

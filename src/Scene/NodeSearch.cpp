@@ -105,6 +105,23 @@ void ForEachNodeInTree(int value, ISceneNode* node) {
     });
 }
 
+void CollectMeshMaterials(ISceneNode* node, std::vector<Ptr<vantor::video::CMaterial>>& list) {
+    if (node == nullptr) {
+        return;
+    }
+    node->walkSubtree([&list](ISceneNode& candidate) {
+        if (isMeshType(candidate.getType())) {
+            const uint32_t count = candidate.getMaterialCount();
+            for (uint32_t index = 0; index < count; ++index) {
+                if (Ptr<vantor::video::CMaterial> material = candidate.getMaterial(index)) {
+                    list.push_back(std::move(material));
+                }
+            }
+        }
+        return EWalk::Continue;
+    });
+}
+
 void SetNodeTreeMaterialParameter(ISceneNode* node, const char* name,
                                   vantor::video::E_SHADER_PARAMETER_VALUE_TYPE valueType, const void* data) {
     if (node == nullptr || name == nullptr) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace vantor::video {
+class CMaterial;
+}
+
 // Searches and passes over scene-node trees. Every walk is depth first, the start node first and
 // children in list order, and stays inside the start node's subtree. A null start node finds
 // nothing.
@@ -27,6 +31,9 @@ void CollectNodesByNamePart(vantor::scene::ISceneNode* node, const char* pattern
 
 // Sets the automatic culling of the node and every descendant to the value.
 void ForEachNodeInTree(int value, vantor::scene::ISceneNode* node);
+
+// Appends every material of the tree's mesh nodes (type codes "daem", "daes", "daeM") to the list.
+void CollectMeshMaterials(vantor::scene::ISceneNode* node, std::vector<vantor::Ptr<vantor::video::CMaterial>>& list);
 
 // Sets the named material parameter on every material of the tree's mesh nodes (type codes "daem",
 // "daes", "daeM") and on the first material of its "hudc" nodes; materials without the parameter

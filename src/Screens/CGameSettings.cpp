@@ -3,8 +3,9 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceInfo.h"
 #include "Game/CGame.h"
-#include "Save/SaveFileContainer.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 #include "Sound/CSoundManager.h"
 
 #include <cstring>
@@ -100,7 +101,7 @@ void CGameSettings::SetGroupVolume(int group, float volume, int fadeMs) {
 
 bool CGameSettings::Load() {
     CDataStream stream(kSaveCapacity);
-    if (!ReadSaveFile(kFileName, kFileFormat, stream)) {
+    if (!LoadSaveFile(kFileName, kFileFormat, stream)) {
         return false;
     }
     CGame* game = GetGameIfCreated();

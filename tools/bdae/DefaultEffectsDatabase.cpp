@@ -546,13 +546,24 @@ std::string WriteUnlitTexturesPremultiply() {
 void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,
                            const char* fragmentSource, const std::string& defines,
                            const std::vector<SEffectParameterSource>& sources, const RenderState& state) {
+    AddProgrammableEffect(writer, effect, name, vertexSource, fragmentSource, {{"default", defines}}, sources, state);
+}
+
+void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,
+                           const char* fragmentSource,
+                           const std::vector<std::pair<std::string, std::string>>& techniques,
+                           const std::vector<SEffectParameterSource>& sources, const RenderState& state) {
     std::vector<SParameter> parameters;
     for (const SEffectParameterSource& source : sources) {
         parameters.push_back({source.name.c_str(), source.recordType, source.semantic, source.values, 0});
     }
+    std::vector<std::pair<const char*, std::string>> techniqueDefines;
+    for (const auto& [techniqueName, defines] : techniques) {
+        techniqueDefines.emplace_back(techniqueName.c_str(), defines);
+    }
     writer.set(effect, SEffect::id, name);
     writer.set(effect, SEffect::name, name);
-    addProgrammableProfile(writer, effect, vertexSource, fragmentSource, {{"default", defines}}, parameters, state);
+    addProgrammableProfile(writer, effect, vertexSource, fragmentSource, techniqueDefines, parameters, state);
 }
 
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources() {

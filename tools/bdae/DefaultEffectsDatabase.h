@@ -40,5 +40,11 @@ void AddProgrammableEffect(CBdaeWriter& writer, CBdaeWriter::TRecord<vantor::col
                            const std::string& name, const char* vertexSource, const char* fragmentSource,
                            const std::string& defines, const std::vector<SEffectParameterSource>& parameters,
                            const vantor::video::detail::renderpass::SRenderState& state);
+// The same with several techniques, each a name and the defines its pass compiles the sources with.
+void AddProgrammableEffect(CBdaeWriter& writer, CBdaeWriter::TRecord<vantor::collada::SEffect> effect,
+                           const std::string& name, const char* vertexSource, const char* fragmentSource,
+                           const std::vector<std::pair<std::string, std::string>>& techniques,
+                           const std::vector<SEffectParameterSource>& parameters,
+                           const vantor::video::detail::renderpass::SRenderState& state);
 
 } // namespace tools

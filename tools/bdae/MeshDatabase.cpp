@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace tools {
@@ -25,37 +26,30 @@ constexpr int32_t kTexCoord0 = 1;
 constexpr const char* kLitVertexSourceName = "MeshLit.vert";
 constexpr const char* kLitFragmentSourceName = "MeshLit.frag";
 
-// Per-vertex lighting in world space: an ambient term and two dynamic lights (point lights with their
-// attenuation, or directional ones when the position's w is 0).
+// Per-vertex lighting in the node's space by the light the game's frame chooses for the node: its position
+// "L0_Pos" (in the node's space), colour "L0_Color" and attenuation "L0_Att" (constant, linear, quadratic),
+// with an ambient term, and a rim at grazing angles that "RimFactor" fades in with the node's camera distance.
 constexpr const char* kLitVertexSource = R"(attribute highp vec4 Vertex;
 attribute mediump vec3 Normal;
 attribute mediump vec2 TexCoord0;
 uniform highp mat4 WorldViewProjectionMatrix;
-uniform highp mat4 WorldMatrix;
-uniform highp vec4 light0Position;
-uniform mediump vec4 light0DiffuseColorMultiplied;
-uniform mediump vec3 light0Attenuation;
-uniform highp vec4 light1Position;
-uniform mediump vec4 light1DiffuseColorMultiplied;
-uniform mediump vec3 light1Attenuation;
+uniform highp vec3 EyePositionOS;
+uniform highp vec3 L0_Pos;
+uniform mediump vec4 L0_Color;
+uniform mediump vec3 L0_Att;
+uniform mediump vec3 RimFactor;
 varying mediump vec3 vLight;
 varying mediump vec2 vTexCoord0;
-vec3 lightFrom(vec4 light, vec4 color, vec3 attenuation, vec3 place, vec3 normal)
-{
-    vec3 toLight = light.xyz - place * light.w;
-    float distance = length(toLight);
-    float falloff = 1.0;
-    if (light.w != 0.0) {
-        falloff = 1.0 / max(attenuation.x + attenuation.y * distance + attenuation.z * distance * distance, 1e-4);
-    }
-    return color.rgb * max(dot(normal, toLight / max(distance, 1e-4)), 0.0) * falloff;
-}
 void main(void)
 {
-    vec3 place = (WorldMatrix * Vertex).xyz;
-    vec3 normal = normalize(mat3(WorldMatrix[0].xyz, WorldMatrix[1].xyz, WorldMatrix[2].xyz) * Normal);
-    vLight = AMBIENT + lightFrom(light0Position, light0DiffuseColorMultiplied, light0Attenuation, place, normal) +
-             lightFrom(light1Position, light1DiffuseColorMultiplied, light1Attenuation, place, normal);
+    vec3 normal = normalize(Normal);
+    vec3 toLight = L0_Pos - Vertex.xyz;
+    float distance = length(toLight);
+    float falloff = 1.0 / max(L0_Att.x + L0_Att.y * distance + L0_Att.z * distance * distance, 1e-4);
+    vec3 diffuse = L0_Color.rgb * max(dot(normal, toLight / max(distance, 1e-4)), 0.0) * falloff;
+    float facing = max(dot(normal, normalize(EyePositionOS - Vertex.xyz)), 0.0);
+    float rim = pow(1.0 - facing, 3.0) * RimFactor.x;
+    vLight = AMBIENT + diffuse + RIM * rim;
     vTexCoord0 = TexCoord0;
     gl_Position = WorldViewProjectionMatrix * Vertex;
 }
@@ -282,20 +276,29 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(images[0], SImage::id, "texture");
         writer.set(images[0], SImage::fileName, source.texture);
         writer.set(root, SResRoot::images, images);
-        std::string white;
+        const auto floats = [](std::initializer_list<float> values) {
+            std::string bytes;
+            for (const float value : values) {
+                append(bytes, value);
+            }
+            return bytes;
+        };
         std::string image0;
-        for (int i = 0; i < 4; ++i) {
-            append(white, 1.0f);
-        }
         for (const int32_t word : {0, 255, 255, 0, 0}) {
             append(image0, word);
         }
+        using vantor::video::ESPS_CONSTANT;
         using vantor::video::detail::renderpass::SRenderState;
         const SRenderState state;
+        // Without a light the node gets the ambient term alone ("L0_Color" black).
         AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,
-                              "#define AMBIENT vec3(0.25)\n",
-                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, white},
-                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, image0}},
+                              "#define AMBIENT vec3(0.25)\n#define RIM vec3(0.6)\n",
+                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, floats({1, 1, 1, 1})},
+                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, image0},
+                               {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, floats({0, 0, 0})},
+                               {"L0_Color", EEPT_FLOAT4, ESPS_CONSTANT, floats({0, 0, 0, 0})},
+                               {"L0_Att", EEPT_FLOAT3, ESPS_CONSTANT, floats({1, 0, 0})},
+                               {"RimFactor", EEPT_FLOAT3, ESPS_CONSTANT, floats({0, 0, 0})}},
                               state);
     }
     writer.set(root, SResRoot::effects, effects);
@@ -506,6 +509,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SNode::instances, instances);
     }
     AddVisualScene(writer, nodes, "scene", "Scene");
+    if (!source.animation.tracks.empty()) {
+        AddAnimation(writer, source.animation);
+    }
 
     if (!source.streamed) {
         return writer.write();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/bdae/AnimationDatabase.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -98,8 +100,11 @@ struct SMeshDatabaseSource {
     // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
     bool streamed = false;
     // With a texture file, "lit" is a real effect: its programmable profile draws the texture tinted by the
-    // material's "diffuseColor" and lit by an ambient term and two dynamic lights, compiling LitEffectSources.
+    // material's "diffuseColor", lit by an ambient term and the one light the game's frame chooses for each node
+    // ("L0_Pos", "L0_Color", "L0_Att"), with a rim that "RimFactor" fades in; it compiles LitEffectSources.
     std::string texture{};
+    // Animation of the scene's nodes, lights and cameras (written when it has tracks).
+    SAnimationDescription animation{};
 };
 
 // A scene database of the source: its geometries, an effect "lit" (without techniques unless the source names a

@@ -1,9 +1,10 @@
 // The sample scene databases. What they hold, by name:
 //   clips "walk" 0-1000 and "run" 1000-2000 ms, default clip "all" 0-2000; segments [0, 1000) and
-//   [1000, 2000); tracks "hero-position" (node "hero", kind 1, 16-bit keys, mask 15 over 3
-//   components), "hero-rotation" (kind 5, float keys), "hero-spin" (kind 7, 8-bit keys),
-//   "lamp-intensity" (light "lamp", kind 20), "skin-color" (material "skin", parameter
-//   "diffuseColor", kind 114, four floats), "hero-visibility" (kind 24);
+//   [1000, 2000), sharing one key-buffer record; tracks of two keys (0 and 1000 ms) "hero-position"
+//   (node "hero", kind 1, 16-bit keys, mask 15 over 3 components), "hero-rotation" (kind 5, float
+//   keys), "hero-spin" (kind 7, 8-bit keys about (0, 0, 1)), "lamp-intensity" (light "lamp", kind 20),
+//   "skin-color" (material "skin", parameter "diffuseColor", kind 114, four floats), "hero-visibility"
+//   (kind 24);
 //   animation set "moves" (libraries "walk.bdae", "run.bdae"); camera "eye"; IK record "arm" (entries
 //   of 2 and 1 items); light "lamp"; images "stone" ("stone.png") and "grass" ("grass.png");
 //   effects "lit" (fixed-function sampler "diffuseTexture" on image 0, programmable sampler
@@ -16,6 +17,7 @@
 //   geometry instance), "lamp-node" and the billboard "hud"; one scene instance of "#scene".
 #include "tools/bdae/SampleDatabase.h"
 
+#include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/CBdaeWriter.h"
 
 #include <array>
@@ -56,96 +58,56 @@ W::TRecord<SInt32Value> intValue(W& writer, int32_t value) {
     return record;
 }
 
-W::TTable<SStringEntry> strings(W& writer, std::initializer_list<const char*> texts) {
-    const W::TTable<SStringEntry> table = writer.addTable<SStringEntry>(static_cast<int32_t>(texts.size()));
-    int32_t i = 0;
-    for (const char* text : texts) {
-        writer.set(table[i++], SStringEntry::text, text);
-    }
-    return table;
-}
-
 void addAnimation(W& writer) {
-    const auto root = writer.root();
-    const auto defaultClip = writer.inlined(root, SResRoot::defaultClip);
-    writer.set(defaultClip, SAnimationClip::name, "all");
-    writer.set(defaultClip, SAnimationClip::end, 2000);
-
-    const auto clips = writer.addTable<SAnimationClip>(2);
-    writer.set(clips[0], SAnimationClip::name, "walk");
-    writer.set(clips[0], SAnimationClip::end, 1000);
-    writer.set(clips[1], SAnimationClip::name, "run");
-    writer.set(clips[1], SAnimationClip::start, 1000);
-    writer.set(clips[1], SAnimationClip::end, 2000);
-    writer.set(root, SResRoot::clips, clips);
-
-    const auto segmentTable = writer.add<SAnimationSegmentTable>();
-    const auto segments = writer.addTable<SAnimationSegment>(2);
-    writer.set(segments[0], SAnimationSegment::end, 1000);
-    writer.set(segments[1], SAnimationSegment::start, 1000);
-    writer.set(segments[1], SAnimationSegment::end, 2000);
-    writer.set(segmentTable, SAnimationSegmentTable::segments, segments);
-    writer.set(root, SResRoot::segments, segmentTable);
-
-    struct STrack {
-        const char* name;
-        const char* target;
-        int32_t kind;
-        const char* secondName;
-        int32_t encoding; // -1: no quantization record
-        int32_t elementKind;
-        int32_t components;
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, 2000};
+    animation.clips = {{"walk", 0, 1000}, {"run", 1000, 2000}};
+    animation.segments = {{0, 1000}, {1000, 2000}};
+    animation.sets = {{"moves", {"walk.bdae", "run.bdae"}}};
+    // Two keys each, at 0 and 1000 ms.
+    const auto keys = [](int32_t type, int32_t components, EKeyStorage storage, std::vector<float> values) {
+        SSamplerDescription sampler;
+        sampler.channelType = type;
+        sampler.times = {0, 1000};
+        sampler.components = components;
+        sampler.storage = storage;
+        sampler.values = std::move(values);
+        return sampler;
     };
-    const STrack tracks[] = {
-        {"hero-position", "hero", 1, nullptr, 1, 6, 3},
-        {"hero-rotation", "hero", 5, nullptr, -1, 6, 4},
-        {"hero-spin", "hero", 7, nullptr, 0, 6, 1},
-        {"lamp-intensity", "lamp", 20, nullptr, -1, 6, 1},
-        {"skin-color", "skin", 114, "diffuseColor", -1, 6, 4},
-        {"hero-visibility", "hero", 24, nullptr, -1, 6, 1},
+    const auto track = [](const char* name, const char* target, const char* parameter = "") {
+        STrackDescription description;
+        description.name = name;
+        description.target = target;
+        description.parameter = parameter;
+        return description;
     };
-    const auto table = writer.addTable<SAnimation>(static_cast<int32_t>(std::size(tracks)));
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(tracks)); ++i) {
-        const STrack& track = tracks[i];
-        const auto record = table[i];
-        writer.set(record, SAnimation::name, track.name);
-        const auto samplers = writer.addTable<SAnimationSampler>(1);
-        writer.set(samplers[0], SAnimationSampler::interpolate, 1);
-        writer.set(samplers[0], SAnimationSampler::timeEncoding, 4);
-        writer.set(samplers[0], SAnimationSampler::elementKind, track.elementKind);
-        writer.set(samplers[0], SAnimationSampler::componentCount, track.components);
-        writer.set(samplers[0], SAnimationSampler::valueBuffer, 1);
-        writer.set(samplers[0], SAnimationSampler::valueStride, static_cast<uint16_t>(4 * track.components));
-        writer.set(record, SAnimation::samplers, samplers);
-        const auto channels = writer.addTable<SChannel>(1);
-        writer.set(channels[0], SChannel::targetName, track.target);
-        writer.set(channels[0], SChannel::kind, track.kind);
-        if (track.secondName != nullptr) {
-            writer.set(channels[0], SChannel::secondName, track.secondName);
-        }
-        writer.set(record, SAnimation::channels, channels);
-        if (track.encoding >= 0) {
-            const auto quantization = writer.add<SAnimationQuantization>();
-            writer.set(quantization, SAnimationQuantization::encoding, track.encoding);
-            writer.set(quantization, SAnimationQuantization::scales,
-                       writer.addBytes(floatBytes({0.01f, 0.01f, 0.01f})));
-            writer.set(quantization, SAnimationQuantization::offsets, writer.addBytes(floatBytes({1, 2, 3})));
-            writer.set(record, SAnimation::quantization, quantization);
-        }
-        if (i == 0) {
-            const auto info = writer.add<SAnimationTargetInfo>();
-            writer.set(info, SAnimationTargetInfo::componentMask, 15);
-            writer.set(info, SAnimationTargetInfo::componentCount, 3);
-            writer.set(info, SAnimationTargetInfo::defaultValue, writer.addBytes(floatBytes({1, 2, 3})));
-            writer.set(record, SAnimation::targetInfo, info);
-        }
-    }
-    writer.set(root, SResRoot::tracks, table);
-
-    const auto sets = writer.addTable<SAnimationSetRecord>(1);
-    writer.set(sets[0], SAnimationSetRecord::name, "moves");
-    writer.set(sets[0], SAnimationSetRecord::libraries, strings(writer, {"walk.bdae", "run.bdae"}));
-    writer.set(root, SResRoot::animationSets, sets);
+    STrackDescription position = track("hero-position", "hero");
+    position.samplers = {keys(1, 3, EKeyStorage::Short, {0, 0, 0, 100, -100, 0})};
+    position.quantization = 1;
+    position.scales = {0.01f, 0.01f, 0.01f};
+    position.offsets = {1, 2, 3};
+    position.targetInfo = true;
+    position.componentCount = 3;
+    position.defaultValue = FloatBytes({1, 2, 3});
+    STrackDescription rotation = track("hero-rotation", "hero");
+    rotation.samplers = {keys(5, 4, EKeyStorage::Float, {0, 0, 0, 1, 0, 0, 1, 0})};
+    STrackDescription spin = track("hero-spin", "hero");
+    spin.samplers = {keys(7, 1, EKeyStorage::Char, {0, 100})};
+    spin.quantization = 0;
+    spin.scales = {0.01f, 0.01f, 0.01f};
+    spin.offsets = {1, 2, 3};
+    spin.targetInfo = true;
+    spin.componentMask = 4;
+    spin.componentCount = 3;
+    spin.defaultValue = FloatBytes({0, 0, 1});
+    STrackDescription intensity = track("lamp-intensity", "lamp");
+    intensity.samplers = {keys(20, 1, EKeyStorage::Float, {1, 0.5f})};
+    STrackDescription color = track("skin-color", "skin", "diffuseColor");
+    color.samplers = {keys(114, 4, EKeyStorage::Float, {1, 0, 0, 1, 0, 0, 1, 1})};
+    STrackDescription visibility = track("hero-visibility", "hero");
+    visibility.samplers = {keys(24, 1, EKeyStorage::Float, {1, 0})};
+    animation.tracks = {position, rotation, spin, intensity, color, visibility};
+    AddAnimation(writer, animation);
 }
 
 void addSceneObjects(W& writer) {

@@ -9,8 +9,10 @@
 #include "Objects/Records/CComponentMPLevels.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/render/EffectLibraryWriter.h"
 #include "tools/vantor/PngFileWriter.h"
 
 #include <cstdio>
@@ -96,8 +98,9 @@ bool WriteStringsPack(SampleBundle& bundle) {
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 
+// The particle-effect library, empty so far: the sample level plays no effects yet.
 bool WriteEffectsPack(SampleBundle& bundle) {
-    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", "effects")));
+    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", WriteEffectLibrary({}))));
 }
 
 // The colour look-up tables' base pack is optional: only its variant exists.
@@ -305,24 +308,73 @@ std::string PanelTexture() {
     return PngFileWriter(kSide, kSide, 2, 8, std::move(samples)).write();
 }
 
+// A four-second loop: the left panel turns once about its axis (float angles), the right one bobs up and down
+// (16-bit positions in 8-bit frames) and the key light pulses.
+SAnimationDescription SampleMeshAnimation() {
+    const auto keys = [](int32_t type, int32_t timeEncoding, std::vector<int32_t> times, std::vector<float> values,
+                         EKeyStorage storage) {
+        SSamplerDescription sampler;
+        sampler.channelType = type;
+        sampler.timeEncoding = timeEncoding;
+        sampler.times = std::move(times);
+        sampler.values = std::move(values);
+        sampler.storage = storage;
+        return sampler;
+    };
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"idle", 0, 4000};
+    animation.clips = {{"idle", 0, 4000}};
+
+    STrackDescription spin;
+    spin.name = "left-spin";
+    spin.target = "left";
+    spin.samplers.push_back(keys(8, 4, {0, 2000, 4000}, {0, 3.14159265f, 6.2831853f}, EKeyStorage::Float));
+    spin.targetInfo = true;
+    spin.componentMask = 4;
+    spin.componentCount = 3;
+    spin.defaultValue = FloatBytes({0, 0, 1});
+
+    STrackDescription bob;
+    bob.name = "right-bob";
+    bob.target = "right";
+    bob.samplers.push_back(keys(3, 1, {0, 60, 120}, {0, 100, 0}, EKeyStorage::Short));
+    bob.quantization = 1;
+    bob.scales = {0.002f};
+    bob.offsets = {0.5f};
+    bob.targetInfo = true;
+    bob.componentMask = 2;
+    bob.componentCount = 3;
+    bob.defaultValue = FloatBytes({1.2f, 0.5f, 5});
+
+    STrackDescription pulse;
+    pulse.name = "key-pulse";
+    pulse.target = "key";
+    pulse.samplers.push_back(keys(20, 4, {0, 2000, 4000}, {1.6f, 0.9f, 1.6f}, EKeyStorage::Float));
+
+    animation.tracks = {spin, bob, pulse};
+    return animation;
+}
+
 // Three lit panels of checker-textured grids in red, green and blue in front of a camera at the origin looking
-// down +z, lit by two point lights; the effect's GLSL sources lie next to the database.
+// down +z, and a point light; the effect's GLSL sources lie next to the database. The game's frame lights each
+// panel with the light it chooses for it through the effect's "L0_*" parameters. (Lights of scene databases
+// have no range yet: among several, the frame's choice would not follow their distances.)
 bool WriteSampleMeshes(SampleBundle& bundle) {
     SMeshDatabaseSource source;
     source.meshes = {MakeGridMesh("wall", 8, 4.0f), MakeGridMesh("tile", 4, 1.5f)};
     source.materials = {
         {"red", {0.9f, 0.2f, 0.2f, 1}}, {"green", {0.2f, 0.8f, 0.3f, 1}}, {"blue", {0.2f, 0.3f, 0.9f, 1}}};
-    // The key light hangs close before the backdrop's upper left corner and falls off fast, so that the backdrop
-    // shows its glow; the fill light lights the tiles from the front.
-    source.lights = {{"key", 1, 0xFFFFF0E0u, 0.7f, {1, 0, 0.15f}}, {"fill", 1, 0xFFFFC080u, 0.4f, {1, 0.1f, 0}}};
+    // The key light hangs before the backdrop's upper left corner, just in front of the tiles, and falls off
+    // fast, so that the backdrop shows its glow.
+    source.lights = {{"key", 1, 0xFFFFF0E0u, 1.6f, {1, 0, 0.1f}}};
     source.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
     source.nodes = {{"backdrop", {0, 0, 8}, {0, 0, 0, 1}, 0, {2}},
                     {"left", {-1.2f, -0.5f, 5}, {0, 0, 0, 1}, 1, {0}},
                     {"right", {1.2f, 0.5f, 5}, {0, 0, 0, 1}, 1, {1}},
-                    {"key-light", {-1.5f, 1.5f, 6.5f}, {0, 0, 0, 1}, -1, {}, 0},
-                    {"fill-light", {1.5f, -1, 2.5f}, {0, 0, 0, 1}, -1, {}, 1},
+                    {"key-light", {-1.5f, 1.5f, 4.5f}, {0, 0, 0, 1}, -1, {}, 0},
                     {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     source.texture = "panel.png";
+    source.animation = SampleMeshAnimation();
     bool written = bundle.Write("sample_meshes.bdae", WriteMeshDatabase(source));
     written = bundle.Write(source.texture, PanelTexture()) && written;
     for (const auto& [name, text] : LitEffectSources()) {
@@ -346,6 +398,22 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
+// aiming depth of field and the heat haze: as the TGA files the effects name, and as the PVR files the game's
+// file system opens for them on a device whose textures are PVR.
+bool WritePostEffectFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("PostEffect.bdae", WritePostEffects());
+    for (const auto& [name, text] : PostEffectSources()) {
+        written = bundle.Write(name, text) && written;
+    }
+    for (const auto file : {ELookupTextureFile::Tga, ELookupTextureFile::Pvr}) {
+        const char* extension = file == ELookupTextureFile::Tga ? ".tga" : ".pvr";
+        written = bundle.Write(std::string("PE_RadialGray") + extension, WriteRadialGrayTexture(file)) && written;
+        written = bundle.Write(std::string("PE_HeatDistort") + extension, WriteHeatDistortTexture(file)) && written;
+    }
+    return written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -360,6 +428,7 @@ constexpr struct {
     {"GPU profiles", WriteGpuProfiles},         {"processor profiles", WriteProcessorProfiles},
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
+    {"post effects", WritePostEffectFiles},
 };
 
 } // namespace

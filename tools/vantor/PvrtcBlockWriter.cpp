@@ -1,8 +1,9 @@
 #include "tools/vantor/PvrtcBlockWriter.h"
 
-#include "vantor/video/copyPixelRect.h"
+#include "vantor/video/decompressPVRTC.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tools {
 
@@ -26,11 +27,13 @@ std::string pvrtcBlock(uint32_t modulation, uint32_t colours) {
 std::string writePvrtcBlocks(const uint8_t* rgba, uint32_t width, uint32_t height, bool twoBitsPerPixel) {
     const uint32_t blockWidth = twoBitsPerPixel ? 8 : 4;
     const uint32_t blockHeight = 4;
-    const uint32_t blocksX = std::max(width / blockWidth, 2u);
-    const uint32_t blocksY = std::max(height / blockHeight, 2u);
-    std::string blocks(std::size_t{blocksX} * blocksY * 8, '\0');
-    for (uint32_t blockY = 0; blockY < blocksY; ++blockY) {
-        for (uint32_t blockX = 0; blockX < blocksX; ++blockX) {
+    // Exactly the level's own bytes, laid out as the decoder reads them.
+    const vantor::video::SPVRTCLevelLayout layout = vantor::video::getPVRTCLevelLayout(twoBitsPerPixel, width, height);
+    const std::vector<uint32_t> stored = vantor::video::getPVRTCStoredBlockIndices(layout);
+    std::string blocks(std::size_t{layout.blockCount} * 8, '\0');
+    for (uint32_t blockY = 0; blockY < layout.storedBlocksY; ++blockY) {
+        for (uint32_t blockX = 0; blockX < layout.storedBlocksX; ++blockX) {
+            const uint32_t index = stored[std::size_t{blockY} * layout.storedBlocksX + blockX];
             // The decoder places a block's colours at its pixel (width / 2, height / 2).
             const uint32_t pixelX = std::min(blockX * blockWidth + blockWidth / 2, width - 1);
             const uint32_t pixelY = std::min(blockY * blockHeight + blockHeight / 2, height - 1);
@@ -40,7 +43,6 @@ std::string writePvrtcBlocks(const uint8_t* rgba, uint32_t width, uint32_t heigh
             // Colour A keeps 4 bits of blue, colour B 5.
             const uint32_t colourA = 0x8000 | red << 10 | green << 5 | quantise(pixel[2], 15) << 1;
             const uint32_t colourB = 0x8000 | red << 10 | green << 5 | quantise(pixel[2], 31);
-            const uint32_t index = vantor::video::getTwiddledIndex(blocksX, blocksY, blockX, blockY);
             blocks.replace(std::size_t{index} * 8, 8, pvrtcBlock(0, colourA | colourB << 16));
         }
     }

@@ -16,12 +16,16 @@
 #include "vantor/os/Printer.h"
 #include "vantor/scene/CLODSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
+#include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace vantor::collada {
 
@@ -132,6 +136,27 @@ TResRef<SAnimationClip> CColladaDatabase::getAnimationClip(int32_t index) const 
 
 TResRef<SAnimation> CColladaDatabase::getAnimationTrack(int32_t index) const {
     return getRoot().get(SResRoot::tracks)[index];
+}
+
+TResRef<SAnimationData> CColladaDatabase::getAnimationData() const {
+    return getRoot().get(SResRoot::animationData);
+}
+
+const STrackRecord* CColladaDatabase::getTrackRecord(int32_t index) const {
+    return m_file != nullptr ? m_file->getAnimationTracks().getTrack(index) : nullptr;
+}
+
+const STrackRecord* CColladaDatabase::getTrackRecord(const TResRef<SAnimation>& track) const {
+    return getTrackRecord(getRoot().get(SResRoot::tracks).indexOf(track));
+}
+
+const SKeyBufferTable* CColladaDatabase::getKeyBuffers(const TResRef<SAnimationSegment>& segment) const {
+    if (m_file == nullptr) {
+        return nullptr;
+    }
+    const TResTableRef<SAnimationSegment> segments =
+        getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);
+    return m_file->getAnimationTracks().getSegmentKeyBuffers(segments.indexOf(segment));
 }
 
 TResRef<SAnimationSegment> CColladaDatabase::findAnimationSegment(int32_t value) const {
@@ -325,8 +350,23 @@ TResRef<SLight> CColladaDatabase::findLight(const char* name) const {
 }
 
 TResRef<SNode> CColladaDatabase::findNode(const char* id) const {
-    if (id == nullptr || m_file == nullptr) {
+    if (id == nullptr) {
         return {};
+    }
+    TResRef<SNode> found;
+    visitNodes([&found, id](const TResRef<SNode>& node) {
+        if (!sameText(node.get(SNode::id), id)) {
+            return false;
+        }
+        found = node;
+        return true;
+    });
+    return found;
+}
+
+bool CColladaDatabase::visitNodes(const std::function<bool(const TResRef<SNode>&)>& visit) const {
+    if (m_file == nullptr) {
+        return false;
     }
     const TResTableRef<SNode> nodes = getRoot().get(SResRoot::visualScenes)[0].get(SVisualScene::nodes);
     // A file can make child tables point back up the tree: no walk visits more nodes than the files
@@ -344,17 +384,17 @@ TResRef<SNode> CColladaDatabase::findNode(const char* id) const {
         }
         const TResRef<SNode> node = table[next++];
         if (budget-- == 0) {
-            return {};
+            return false;
         }
-        if (sameText(node.get(SNode::id), id)) {
-            return node;
+        if (visit(node)) {
+            return true;
         }
         const TResTableRef<SNode> children = node.get(SNode::children);
         if (!children.empty()) {
             pending.emplace_back(children, 0);
         }
     }
-    return {};
+    return false;
 }
 
 TResRef<SIKRecord> CColladaDatabase::getIKRecord(int32_t index) const {
@@ -562,9 +602,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructControllerInstance(video::IVid
 
 // --- Scenes ---
 
-Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver, uint32_t /*flags*/) {
+Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver, uint32_t flags) {
     if (m_file == nullptr || m_factory == nullptr) {
         return nullptr;
+    }
+    if ((flags & kSceneLoadingImages) != 0) {
+        loadImages(driver);
     }
     Ptr<CRootSceneNode> root = m_factory->createRootSceneNode(*this);
     if (root == nullptr) {
@@ -591,7 +634,114 @@ Ptr<CRootSceneNode> CColladaDatabase::constructScene(video::IVideoDriver* driver
     }
     root->bindSkinnedMeshes();
     root->resolveLightParameters();
+    if ((flags & kSceneWithAnimator) != 0 && hasAnimation()) {
+        if (const Ptr<scene::ISceneNodeAnimator> animator = m_factory->createAnimatorSet(*this)) {
+            root->addAnimator(animator);
+        }
+    }
     return root;
+}
+
+Ptr<CRootSceneNode> CColladaDatabase::constructSceneFromFile(video::IVideoDriver* driver, const char* fileName,
+                                                             uint32_t flags, CColladaFactory* factory) {
+    CColladaDatabase database(fileName, factory);
+    return database.constructScene(driver, flags);
+}
+
+Ptr<CRootSceneNode> CColladaDatabase::constructNodeSubtree(video::IVideoDriver* driver, const char* fileName,
+                                                           const char* nodeId, CColladaFactory* factory) {
+    const CColladaDatabase database(fileName, factory);
+    const TResRef<SNode> record = database.findNode(nodeId);
+    return record ? database.constructSubtree(driver, record) : nullptr;
+}
+
+Ptr<scene::ISceneNodeAnimator> CColladaDatabase::constructAnimator(const char* fileName, CColladaFactory* factory) {
+    const CColladaDatabase database(fileName, factory);
+    if (database.getFile() == nullptr || !database.hasAnimation()) {
+        return nullptr;
+    }
+    return database.getFactory()->createAnimatorSet(database);
+}
+
+bool CColladaDatabase::hasAnimation() const {
+    const TResRef<SResRoot> root = getRoot();
+    return root.get(SResRoot::tracks).size() != 0 || root.get(SResRoot::streamedAnimationCount) != 0;
+}
+
+Ptr<CRootSceneNode> CColladaDatabase::constructSubtree(video::IVideoDriver* driver,
+                                                       const TResRef<SNode>& record) const {
+    if (m_file == nullptr || m_factory == nullptr || !record) {
+        return nullptr;
+    }
+    Ptr<CRootSceneNode> root = m_factory->createRootSceneNode(*this);
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (!constructNodes(driver, TResTableRef<SNode>(record, 1), root.get(), root.get())) {
+        os::Printer::logf(ELL_ERROR, "database %s: the node tree of \"%s\" does not end", getFileName(),
+                          record.get(SNode::id) != nullptr ? record.get(SNode::id) : "");
+    }
+    root->bindSkinnedMeshes();
+    root->resolveLightParameters();
+    return root;
+}
+
+namespace {
+
+// The node records whose instances are being built on this thread, innermost last: a node instance that names
+// one of them would build itself without end.
+thread_local std::vector<const uint8_t*> t_instancedNodes;
+// Node instances nest at most this deep (each level builds a scene of its own on the stack).
+constexpr std::size_t kMaxNodeInstanceDepth = 32;
+
+// Marks a node record as being instanced while it lives.
+class CInstancedNodeMark {
+public:
+    explicit CInstancedNodeMark(const uint8_t* record) { t_instancedNodes.push_back(record); }
+    ~CInstancedNodeMark() { t_instancedNodes.pop_back(); }
+    CInstancedNodeMark(const CInstancedNodeMark&) = delete;
+    CInstancedNodeMark& operator=(const CInstancedNodeMark&) = delete;
+};
+
+} // namespace
+
+Ptr<CRootSceneNode> CColladaDatabase::constructNodeInstance(video::IVideoDriver* driver,
+                                                            const TResRef<SNodeInstance>& instance,
+                                                            CRootSceneNode* root) const {
+    const char* externalFile = instance.get(SNodeInstance::externalFile);
+    const char* id = skipReferenceMark(instance.get(SNodeInstance::reference));
+    const bool external = externalFile != nullptr && externalFile[0] != '\0';
+    const CColladaDatabase database = external ? CColladaDatabase(*this, externalFile, m_factory) : *this;
+    const TResRef<SNode> record = database.findNode(id);
+    if (!record) {
+        os::Printer::logf(ELL_ERROR, "database %s: node instance \"%s\" not found%s%s", getFileName(),
+                          id != nullptr ? id : "", external ? " in " : "", external ? externalFile : "");
+        return nullptr;
+    }
+    const bool nested =
+        std::find(t_instancedNodes.begin(), t_instancedNodes.end(), record.bytes()) != t_instancedNodes.end();
+    if (nested || t_instancedNodes.size() >= kMaxNodeInstanceDepth) {
+        os::Printer::logf(ELL_ERROR, "database %s: node instance \"%s\" %s", getFileName(), id,
+                          nested ? "contains itself" : "nests too deep");
+        return nullptr;
+    }
+    Ptr<CRootSceneNode> built;
+    {
+        const CInstancedNodeMark mark(record.bytes());
+        built = database.constructSubtree(driver, record);
+    }
+    if (built == nullptr) {
+        return nullptr;
+    }
+    if (external && m_factory->shouldLoadNodeAnimations() && database.hasAnimation()) {
+        if (const Ptr<scene::ISceneNodeAnimator> animator = database.getFactory()->createAnimatorSet(database)) {
+            built->addAnimator(animator);
+        }
+    }
+    if (root != nullptr && !built->getAttachedObjects().empty()) {
+        root->addAttachedObject(built->getAttachedObjects().front());
+    }
+    return built;
 }
 
 Ptr<CColladaCameraSceneNode> CColladaDatabase::constructCamera(const TResRef<SCamera>& record,
@@ -715,6 +865,12 @@ Ptr<scene::ISceneNode> CColladaDatabase::constructNode(video::IVideoDriver* driv
             }
             break;
         }
+        case kNodeInstance:
+            if (const Ptr<CRootSceneNode> built =
+                    constructNodeInstance(driver, instances[i].get(SInstance::data).as<SNodeInstance>(), root)) {
+                node->addChild(built);
+            }
+            break;
         case kLightInstance:
             if (const Ptr<scene::CLightSceneNode> light = constructLight(findLight(name), root)) {
                 light->setRenderingLayer(data.get(SObjectInstance::renderingLayer));

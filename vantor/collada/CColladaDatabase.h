@@ -4,17 +4,20 @@
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/TResRef.h"
 
+#include <functional>
 #include <vector>
 
 namespace vantor::video {
 class CMaterial;
 class CMaterialRenderer;
+class ITexture;
 class IVideoDriver;
 } // namespace vantor::video
 namespace vantor::scene {
 class CLightSceneNode;
 class ILODSelector;
 class ISceneNode;
+class ISceneNodeAnimator;
 } // namespace vantor::scene
 
 namespace vantor::collada {
@@ -24,6 +27,8 @@ class CColladaFactory;
 class CResFile;
 class CRootSceneNode;
 class IMesh;
+struct SKeyBufferTable;
+struct STrackRecord;
 
 // The handle through which the engine uses a loaded scene database: one counted file from the cache
 // and the factory that builds objects from its records. Handles are values, copied freely; the file
@@ -57,8 +62,17 @@ public:
     TResTableRef<SAnimationClip> getAnimationClips() const;
     TResRef<SAnimationClip> getAnimationClip(int32_t index) const;
     TResRef<SAnimation> getAnimationTrack(int32_t index) const;
+    // The shared-key flag, built-in clip, flags, clips and event track of the database's animation.
+    TResRef<SAnimationData> getAnimationData() const;
+    // A track as the key code reads it, with its class (null when the track is skipped); null for a record
+    // of another file.
+    const STrackRecord* getTrackRecord(int32_t index) const;
+    const STrackRecord* getTrackRecord(const TResRef<SAnimation>& track) const;
     // The first segment with start <= value < end, else the last; null without segments.
     TResRef<SAnimationSegment> findAnimationSegment(int32_t value) const;
+    // The key buffers of a segment whose data lies in the file; null for a streamed segment or a record of
+    // another file.
+    const SKeyBufferTable* getKeyBuffers(const TResRef<SAnimationSegment>& segment) const;
     TResRef<SAnimation> findAnimationTrack(const char* name) const;
     // The first track whose target matches: kinds 1 to 4 match each other, as do 5 and 9, and 115
     // to 119; kind 114 needs the same parameter name, every other kind the same component.
@@ -96,9 +110,19 @@ public:
     TResRef<SLight> findLight(const char* name) const;
     // The node with that id in the first visual scene, parent before children, children in order.
     TResRef<SNode> findNode(const char* id) const;
+    // Calls visit with each node of the first visual scene in findNode's order until it answers true; answers
+    // whether it did. A tree that points back up ends after as many nodes as the files could hold.
+    bool visitNodes(const std::function<bool(const TResRef<SNode>&)>& visit) const;
     TResRef<SIKRecord> getIKRecord(int32_t index) const;
     // Item of entry of an IK record; null unless both indices are in range.
     TResRef<SIKItem> getIKItem(const TResRef<SIKRecord>& record, int32_t entry, int32_t item) const;
+
+    // --- Images ---
+    // The texture of an image record through the factory; null for a null record.
+    Ptr<video::ITexture> constructTexture(video::IVideoDriver* driver, const TResRef<SImage>& record) const;
+    // A texture for every image record in table order, appended to textures when given (else each is let go at
+    // once, which leaves it with the texture manager).
+    void loadImages(video::IVideoDriver* driver, std::vector<Ptr<video::ITexture>>* textures = nullptr) const;
 
     // --- Effects ---
     // The material renderer of the named effect, built by the factory through the driver's renderer manager
@@ -107,6 +131,9 @@ public:
     // (with the null driver, its one renderer "NULL").
     Ptr<video::CMaterialRenderer> constructEffect(video::IVideoDriver* driver, const char* effectName,
                                                   CRootSceneNode* root = nullptr) const;
+    // The same for an effect record of this database; a null record gives the pink wire-frame renderer.
+    Ptr<video::CMaterialRenderer> constructEffectFromRecord(video::IVideoDriver* driver, const TResRef<SEffect>& record,
+                                                            CRootSceneNode* root = nullptr) const;
 
     // A new instance of the material of that name, built by the factory for the driver outside any scene;
     // null when the file, the material or the factory's material is missing.
@@ -149,11 +176,27 @@ public:
                                                        const TResRef<SNode>& record, CRootSceneNode* root) const;
 
     // --- Scenes ---
+    // Flags of constructScene.
+    static constexpr uint32_t kSceneWithAnimator = 1;  // the database's animator plays on the root
+    static constexpr uint32_t kSceneLoadingImages = 2; // every image's texture is loaded first
+
     // The scene of the database's scene instances under a root node of the factory: each visual scene instance
     // gives the root the scene's name and its top-level nodes as children, the nodes built through the factory
-    // with their cameras and lights and their child nodes; then the root's post-build steps run. Null without a
-    // file.
+    // with their cameras and lights and their child nodes; then the root's post-build steps run. With
+    // kSceneLoadingImages the textures are loaded first; with kSceneWithAnimator a database that has animation
+    // gets the factory's animator on the root. Null without a file.
     Ptr<CRootSceneNode> constructScene(video::IVideoDriver* driver, uint32_t flags = 0);
+    // The scene of a file opened with the factory (null: the default one); null when the file does not load.
+    static Ptr<CRootSceneNode> constructSceneFromFile(video::IVideoDriver* driver, const char* fileName,
+                                                      uint32_t flags = kSceneWithAnimator,
+                                                      CColladaFactory* factory = nullptr);
+    // A root holding only the subtree of the node of that id in the first visual scene of the file; null when
+    // the file does not load or has no such node.
+    static Ptr<CRootSceneNode> constructNodeSubtree(video::IVideoDriver* driver, const char* fileName,
+                                                    const char* nodeId, CColladaFactory* factory = nullptr);
+    // The factory's animator for the database of the file, when it has animation tracks or streamed animation;
+    // null otherwise or when the file does not load.
+    static Ptr<scene::ISceneNodeAnimator> constructAnimator(const char* fileName, CColladaFactory* factory = nullptr);
     // A camera or light node of the record through the factory, entered in the root's camera or light list;
     // null for a null record.
     Ptr<CColladaCameraSceneNode> constructCamera(const TResRef<SCamera>& record, CRootSceneNode* root) const;
@@ -170,6 +213,15 @@ private:
                         CRootSceneNode* root) const;
     Ptr<scene::ISceneNode> constructNode(video::IVideoDriver* driver, const TResRef<SNode>& record,
                                          CRootSceneNode* root) const;
+    // A root of its own holding the node record's subtree, with the root's post-build steps run.
+    Ptr<CRootSceneNode> constructSubtree(video::IVideoDriver* driver, const TResRef<SNode>& record) const;
+    // The root of a node instance (kind 10): the node of its reference in this database or in its external file
+    // (next to this one), with that file's animator when the factory asks for node animations; its first attached
+    // object goes to the scene's root. Null when the node is missing or already being built above.
+    Ptr<CRootSceneNode> constructNodeInstance(video::IVideoDriver* driver, const TResRef<SNodeInstance>& instance,
+                                              CRootSceneNode* root) const;
+    // Whether the database has animation: tracks or streamed animation.
+    bool hasAnimation() const;
     // The mesh of a geometry instance (local or in its external file) with its materials bound.
     Ptr<IMesh> constructGeometryMesh(video::IVideoDriver* driver, const TResRef<SGeometryInstance>& instance,
                                      CRootSceneNode* root) const;

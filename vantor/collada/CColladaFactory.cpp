@@ -23,6 +23,7 @@
 #include "vantor/scene/CLODSelector.h"
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialRendererManager.h"
@@ -262,6 +263,10 @@ uint32_t CColladaFactory::getParticleSystemBufferFlag(const CColladaDatabase& /*
 uint32_t CColladaFactory::getParticleSystemBufferFlag2(const CColladaDatabase& /*database*/,
                                                        TResRef<SParticleSystem2> /*particleSystem*/) {
     return 1;
+}
+
+Ptr<scene::ISceneNodeAnimator> CColladaFactory::createAnimatorSet(const CColladaDatabase& /*database*/) {
+    return nullptr;
 }
 
 bool CColladaFactory::shouldLoadNodeAnimations() {

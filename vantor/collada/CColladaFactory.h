@@ -19,6 +19,7 @@ namespace vantor::scene {
 class CLightSceneNode;
 class ILODSelector;
 class ISceneNode;
+class ISceneNodeAnimator;
 } // namespace vantor::scene
 
 namespace vantor::collada {
@@ -47,6 +48,9 @@ public:
     CColladaFactory(const CColladaFactory&) = delete;
     CColladaFactory& operator=(const CColladaFactory&) = delete;
 
+    // The animator that plays a database's animation (its tracks and streamed animation) on the scene built
+    // from it. The animator sets come with the animation engine; until then the default builds none.
+    virtual Ptr<scene::ISceneNodeAnimator> createAnimatorSet(const CColladaDatabase& database);
     // Whether an image's texture is named by the image's id rather than its file (default: false).
     virtual bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image);
     // The texture of an image record: its file next to the database's file, else its bare file name, through

@@ -85,12 +85,12 @@ void CColladaLODMeshSceneNode::registerBuffer(const void* context, uint32_t leve
     const bool transparent =
         material != nullptr && (material->getTechniqueFlags() & video::CMaterialRenderer::ETF_TRANSPARENT) != 0;
     void* renderData = makeRenderData(level, mesh, buffer);
-    manager->registerNodeForRendering(this, context, material.get(), renderData,
-                                      transparent ? scene::ESNRP_TRANSPARENT : scene::ESNRP_SOLID, nullptr,
-                                      scene::kNodeRenderingLayer);
+    manager->getNodeRegisterer()->registerNodeForRendering(this, context, material.get(), renderData,
+                                                           transparent ? scene::ESNRP_TRANSPARENT : scene::ESNRP_SOLID,
+                                                           nullptr, scene::kNodeRenderingLayer);
     if (targetPass) {
-        manager->registerNodeForRendering(this, context, material.get(), renderData, scene::ESNRP_RENDER_TARGET,
-                                          nullptr, scene::kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(
+            this, context, material.get(), renderData, scene::ESNRP_RENDER_TARGET, nullptr, scene::kNodeRenderingLayer);
     }
 }
 

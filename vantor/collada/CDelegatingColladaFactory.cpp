@@ -6,6 +6,7 @@
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/CMaterialVertexAttributeMap.h"
@@ -56,13 +57,15 @@ CDelegatingColladaFactory::createMaterialRenderer(const CColladaDatabase& databa
 
 Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterial(const CColladaDatabase& database,
                                                                 video::IVideoDriver* driver,
-                                                                const TResRef<SMaterial>& record, CRootSceneNode* root) {
+                                                                const TResRef<SMaterial>& record,
+                                                                CRootSceneNode* root) {
     return m_wrapped->createMaterial(database, driver, record, root);
 }
 
-Ptr<video::CMaterial> CDelegatingColladaFactory::createMaterialFromRenderer(
-    const CColladaDatabase& database, const Ptr<video::CMaterialRenderer>& renderer, const TResRef<SMaterial>& record,
-    CRootSceneNode* root) {
+Ptr<video::CMaterial>
+CDelegatingColladaFactory::createMaterialFromRenderer(const CColladaDatabase& database,
+                                                      const Ptr<video::CMaterialRenderer>& renderer,
+                                                      const TResRef<SMaterial>& record, CRootSceneNode* root) {
     return m_wrapped->createMaterialFromRenderer(database, renderer, record, root);
 }
 
@@ -125,6 +128,10 @@ uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag(const CColladaDa
 uint32_t CDelegatingColladaFactory::getParticleSystemBufferFlag2(const CColladaDatabase& database,
                                                                  TResRef<SParticleSystem2> particleSystem) {
     return m_wrapped->getParticleSystemBufferFlag2(database, particleSystem);
+}
+
+Ptr<scene::ISceneNodeAnimator> CDelegatingColladaFactory::createAnimatorSet(const CColladaDatabase& database) {
+    return m_wrapped->createAnimatorSet(database);
 }
 
 bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {

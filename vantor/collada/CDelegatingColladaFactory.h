@@ -13,6 +13,7 @@ public:
 
     CColladaFactory* getWrappedFactory() const { return m_wrapped; }
 
+    Ptr<scene::ISceneNodeAnimator> createAnimatorSet(const CColladaDatabase& database) override;
     bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image) override;
     Ptr<video::ITexture> getTexture(const CColladaDatabase& database, video::IVideoDriver* driver,
                                     TResRef<SImage> image) override;

@@ -48,11 +48,13 @@ bool CMeshSceneNode::onRegisterSceneNodeInternal(const void* context) {
             continue;
         }
         const Ptr<video::CMaterial> material = m_mesh->getMaterial(index);
-        manager->registerNodeForRendering(this, context, material.get(), renderDataOf(index), scene::ESNRP_AUTOMATIC,
-                                          nullptr, scene::kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, material.get(), renderDataOf(index),
+                                                               scene::ESNRP_AUTOMATIC, nullptr,
+                                                               scene::kNodeRenderingLayer);
         if (targetPass) {
-            manager->registerNodeForRendering(this, context, material.get(), renderDataOf(index),
-                                              scene::ESNRP_RENDER_TARGET, nullptr, scene::kNodeRenderingLayer);
+            manager->getNodeRegisterer()->registerNodeForRendering(this, context, material.get(), renderDataOf(index),
+                                                                   scene::ESNRP_RENDER_TARGET, nullptr,
+                                                                   scene::kNodeRenderingLayer);
         }
     }
     return true;

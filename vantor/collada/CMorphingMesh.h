@@ -56,8 +56,13 @@ public:
     void setupBuffers(video::IVideoDriver* driver, bool perDrawStorage, const SBufferSettings& settings);
 
     const std::vector<STarget>& getTargets() const { return m_targets; }
-    // Target i (1 to n) takes the weight; the animation of morph weights writes here.
+    // Target i (1 to n) takes the weight.
     void setTargetWeight(uint32_t target, float weight);
+    // Where target i's weight lives (1 to n; null otherwise): the animation of morph weights writes it
+    // there, and the next draw blends the buffers again.
+    float* getTargetWeightSlot(uint32_t target) {
+        return target >= 1 && target < m_targets.size() ? &m_targets[target].weight : nullptr;
+    }
     // Writes the weighted sum of base and targets into buffer i's own Position and Normal streams.
     void blendBuffer(uint32_t index);
     // The root is gone: the mesh forgets it.

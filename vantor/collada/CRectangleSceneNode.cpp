@@ -73,8 +73,9 @@ bool CRectangleSceneNode::onRegisterSceneNodeInternal(const void* context) {
             return true;
         }
     }
-    manager->registerNodeForRendering(this, context, m_material.get(), reinterpret_cast<void*>(uintptr_t{1}),
-                                      scene::ESNRP_AUTOMATIC, nullptr, scene::kNodeRenderingLayer);
+    manager->getNodeRegisterer()->registerNodeForRendering(this, context, m_material.get(),
+                                                           reinterpret_cast<void*>(uintptr_t{1}),
+                                                           scene::ESNRP_AUTOMATIC, nullptr, scene::kNodeRenderingLayer);
     return true;
 }
 

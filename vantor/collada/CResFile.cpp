@@ -1,9 +1,16 @@
 #include "vantor/collada/CResFile.h"
 
 #include "bkf/ReadWriteLock.h"
+#include "vantor/ILogSink.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/io/IReadFile.h"
+#include "vantor/os/Printer.h"
+#include "vantor/video/IBuffer.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace vantor::collada {
 
@@ -51,36 +58,76 @@ TResRef<SResRoot> CResFile::getRoot() const {
     return CResRef(&m_image, SResFileImage::kHeaderSegment, 0).as<SResFileHeader>().get(SResFileHeader::root);
 }
 
+namespace {
+
+// A buffer whose client data is borrowed from memory about to be freed keeps what it needs: a buffer whose data is
+// on the device (storage made and nothing left to upload) drops its client copy; any other copies the bytes into a
+// block of its own.
+void finaliseBorrowingBuffer(video::IBuffer* buffer, const std::vector<std::pair<const uint8_t*, uint32_t>>& freed) {
+    if (buffer == nullptr || buffer->hasStateFlag(video::IBuffer::EBSF_OWNS_DATA) ||
+        buffer->getClientData() == nullptr) {
+        return;
+    }
+    const uint8_t* data = buffer->getClientData();
+    const bool borrowsFreed = std::any_of(freed.begin(), freed.end(), [data](const auto& block) {
+        return data >= block.first && data < block.first + block.second;
+    });
+    if (!borrowsFreed) {
+        return;
+    }
+    if (buffer->hasStateFlag(video::IBuffer::EBSF_HAS_STORAGE) && !buffer->hasStateFlag(video::IBuffer::EBSF_UPLOAD)) {
+        buffer->reset(buffer->getSize(), nullptr, true, false);
+        return;
+    }
+    os::Printer::log("Buffer released is not in VRAM", ELL_WARNING);
+    buffer->ownClientData();
+}
+
+} // namespace
+
 void CResFile::releaseChunkData(uint32_t kinds) {
-    // GPU buffers made from chunk data are finalised by the meshes and skins that own them; here the
-    // chunk memory goes.
     std::vector<SResSegment>& segments = m_image.segments;
     if (m_image.chunkCount == 0 || segments.size() <= SResFileImage::kFirstChunkSegment) {
         return;
     }
-    if (m_image.separateChunks) {
-        for (uint32_t j = 0; j < m_image.chunkCount; ++j) {
-            SResSegment& chunk = segments[SResFileImage::kFirstChunkSegment + j];
-            if (chunk.data != nullptr && (decodeLittleEndian<uint32_t>(chunk.data) & kinds) != 0) {
-                chunk.data = nullptr;
-                if (!m_image.mapped) {
-                    m_image.chunks[j].reset();
-                }
+    // The chunks that go: those of the kinds when each has its own block, else every chunk (one block).
+    std::vector<uint32_t> released;
+    for (uint32_t j = 0; j < m_image.chunkCount; ++j) {
+        const SResSegment& chunk = segments[SResFileImage::kFirstChunkSegment + j];
+        if (chunk.data != nullptr &&
+            (!m_image.separateChunks || (decodeLittleEndian<uint32_t>(chunk.data) & kinds) != 0)) {
+            released.push_back(j);
+        }
+    }
+    // The GPU buffers built from the image's bytes (mesh vertex and index data) borrow them: those that borrow
+    // from the chunks that go are finalised first. A mapped image's chunks stay in the file's memory.
+    if (!m_image.mapped) {
+        std::vector<std::pair<const uint8_t*, uint32_t>> freed;
+        for (const uint32_t j : released) {
+            const SResSegment& chunk = segments[SResFileImage::kFirstChunkSegment + j];
+            freed.emplace_back(chunk.data, chunk.size);
+        }
+        for (auto& [key, slots] : m_meshDataSlots) {
+            finaliseBorrowingBuffer(slots.vertexData.get(), freed);
+            for (SMeshDataSlots::SBufferSlots& buffer : slots.buffers) {
+                finaliseBorrowingBuffer(buffer.indexData.get(), freed);
             }
         }
-        return;
     }
-    for (uint32_t j = 0; j < m_image.chunkCount; ++j) {
+    for (const uint32_t j : released) {
         segments[SResFileImage::kFirstChunkSegment + j].data = nullptr;
+        if (!m_image.mapped && m_image.separateChunks) {
+            m_image.chunks[j].reset();
+        }
     }
-    m_image.chunks.clear();
+    if (!m_image.separateChunks) {
+        m_image.chunks.clear();
+    }
 }
 
-const CAnimationTrackEx* CResFile::getTrackApplier(int32_t track) const {
-    if (track < 0 || static_cast<std::size_t>(track) >= m_trackAppliers.size()) {
-        return nullptr;
-    }
-    return m_trackAppliers[static_cast<std::size_t>(track)];
+const CAnimationTrackEx* CResFile::getTrackClass(int32_t track) const {
+    const STrackRecord* record = m_animationTracks.getTrack(track);
+    return record != nullptr ? record->trackClass : nullptr;
 }
 
 CResRef CResFile::getResolved(const CResRef& record, uint32_t fieldOffset) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/collada/CAnimationTrackTable.h"
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/SMeshDataSlots.h"
 #include "vantor/collada/SResFileImage.h"
@@ -47,8 +48,9 @@ public:
     // The external effect files its materials use.
     const std::vector<Ptr<CResFile>>& getDependencies() const { return m_dependencies; }
 
-    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller) once the GPU buffers
-    // built from it no longer need it. Views into freed chunks read as null.
+    // Frees the chunk data of the kinds (bit 0 geometry, bit 1 controller); with contiguous chunks, all of it.
+    // GPU buffers that borrow the freed bytes keep what they need first (their device copy, or a copy of the
+    // bytes of their own). Views into freed chunks read as null.
     void releaseChunkData(uint32_t kinds);
 
     // --- Words filled in after loading (the cache's post-processing) ---
@@ -56,8 +58,10 @@ public:
     // The name the streamed animation data is read from again: the opened file's, for a file with a
     // trailing section; null otherwise.
     const char* getStreamFileName() const { return m_streamFileName ? m_streamFileName->c_str() : nullptr; }
-    // The applier of track i (null for none or out of range).
-    const CAnimationTrackEx* getTrackApplier(int32_t track) const;
+    // The class of track i (null for none, a track that failed its checks, or out of range).
+    const CAnimationTrackEx* getTrackClass(int32_t track) const;
+    // The tracks as the key code reads them, and the key buffers of the segments held in the file.
+    const CAnimationTrackTable& getAnimationTracks() const { return m_animationTracks; }
     // What an index word of this image resolved to (an effect, an image, a geometry, a node's instance
     // data), by the record and the word's offset in it; null when it resolved to nothing.
     CResRef getResolved(const CResRef& record, uint32_t fieldOffset) const;
@@ -74,8 +78,8 @@ public:
     // the cache's file system (its database member for an archive). Null when neither can be had.
     Ptr<io::IReadFile> openForStreaming() const;
 
-    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves the
-    // list when it goes).
+    // Streamed mesh and controller data loaded from this file, by its stream descriptor (not counted: a block leaves
+    // the list when it goes).
     class CStreamedBlock* findLoadedStream(const CResRef& descriptor) const;
     void addLoadedStream(const CResRef& descriptor, class CStreamedBlock* stream);
     void removeLoadedStream(const CResRef& descriptor);
@@ -96,7 +100,7 @@ private:
 
     bool m_postProcessed = false;
     std::optional<core::stringc> m_streamFileName;
-    std::vector<const CAnimationTrackEx*> m_trackAppliers;
+    CAnimationTrackTable m_animationTracks;
     std::unordered_map<uint64_t, CResRef> m_resolved;
     std::vector<std::pair<uint64_t, Ptr<IReferenceCounted>>> m_createdObjects;
     std::unordered_map<uint64_t, SMeshDataSlots> m_meshDataSlots;

@@ -108,7 +108,7 @@ private:
 
     // Post-processing steps (CResFileManagerPostLoad.cpp).
     void checkVersion(const CResFile& file);
-    void resolveTrackAppliers(CResFile& file);
+    void resolveAnimationTracks(CResFile& file);
     void resolveMaterials(CResFile& file, const CColladaDatabase& database);
     void resolveEffectSamplers(CResFile& file);
     void resolveMorphTargets(CResFile& file);

@@ -1,16 +1,17 @@
 // The once-per-file work after a database is read: the version check and the resolution of what the
-// image stores as indices (track appliers, images of samplers, effects of materials, morph targets,
+// image stores as indices (track classes, images of samplers, effects of materials, morph targets,
 // the nodes of particle systems). Results live beside the image (CResFile::getResolved); an index
 // outside its table resolves to nothing and is logged.
 #include "vantor/collada/CResFileManager.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
-#include "vantor/collada/animation_track/ApplierTable.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/os/Printer.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace vantor::collada {
 
@@ -47,7 +48,7 @@ void CResFileManager::postLoadProcess(CResFile& file, io::IReadFile* opened) {
     if (file.getImage().trailingSectionSize > 0) {
         file.m_streamFileName = opened != nullptr ? opened->getFileName() : file.getName();
     }
-    resolveTrackAppliers(file);
+    resolveAnimationTracks(file);
     resolveMaterials(file, database);
     resolveEffectSamplers(file);
     resolveMorphTargets(file);
@@ -67,12 +68,8 @@ void CResFileManager::checkVersion(const CResFile& file) {
     os::Printer::log("- The file will be loaded                         -", ELL_WARNING);
 }
 
-void CResFileManager::resolveTrackAppliers(CResFile& file) {
-    const TResTableRef<SAnimation> tracks = file.getRoot().get(SResRoot::tracks);
-    file.m_trackAppliers.resize(static_cast<std::size_t>(tracks.size()));
-    for (int32_t i = 0; i < tracks.size(); ++i) {
-        file.m_trackAppliers[static_cast<std::size_t>(i)] = animation_track::getApplier(tracks[i]);
-    }
+void CResFileManager::resolveAnimationTracks(CResFile& file) {
+    file.m_animationTracks.build(file.getRoot(), file.getName());
 }
 
 void CResFileManager::resolveMaterials(CResFile& file, const CColladaDatabase& database) {
@@ -164,9 +161,23 @@ void CResFileManager::resolveMorphTargets(CResFile& file) {
 }
 
 void CResFileManager::resolveParticleNodes(CResFile& file, const CColladaDatabase& database) {
+    // The nodes by id, the first of each id in findNode's order: one walk for all the systems.
+    std::unordered_map<std::string_view, TResRef<SNode>> nodes;
+    bool walked = false;
     // The instance data of the first instance of the node a particle system names.
     const auto instanceData = [&](const char* reference) -> CResRef {
-        const TResRef<SNode> node = database.findNode(skipReferenceMark(reference));
+        if (!walked) {
+            database.visitNodes([&nodes](const TResRef<SNode>& node) {
+                if (const char* id = node.get(SNode::id)) {
+                    nodes.emplace(id, node);
+                }
+                return false;
+            });
+            walked = true;
+        }
+        const char* id = skipReferenceMark(reference);
+        const auto found = id != nullptr ? nodes.find(id) : nodes.end();
+        const TResRef<SNode> node = found != nodes.end() ? found->second : TResRef<SNode>();
         if (!node) {
             os::Printer::logf(ELL_ERROR, "database %s: particle system node \"%s\" not found", file.getName(),
                               reference != nullptr ? reference : "");

@@ -2,10 +2,13 @@
 #include "vantor/collada/CResFile.h"
 
 #include "vantor/collada/CResFileManager.h"
+#include "vantor/collada/TResRef.h"
 #include "vantor/io/IReadFile.h"
 #include "vantor/memory/VantorAlloc.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vantor::collada {
 
@@ -119,6 +122,84 @@ EResImageError loadParent(SResFileImage& image, const std::string& nameBytes) {
         }
     }
     return EResImageError::None;
+}
+
+// The string section runs from the header's string-section start to the root block: string records (a length
+// that counts the terminating zero, the characters, the zero, padding to a word) one after another. Answers the
+// position in the main block of each string's first character, in order; false when the records do not tile
+// the section. Offsets are the main block's; sectionStart receives the section's.
+bool findStrings(const SResFileImage& image, uint32_t rootOffset, uint32_t& sectionStart,
+                 std::vector<uint32_t>& starts) {
+    const SResSegment& main = image.segments[SResFileImage::kMainSegment];
+    const uint8_t* header = image.segmentData(SResFileImage::kHeaderSegment);
+    const uint32_t position = headerField(header, SResFileHeader::stringSectionStart) - image.base;
+    if (position < main.begin || position - main.begin > rootOffset) {
+        return false;
+    }
+    sectionStart = position - main.begin;
+    uint32_t at = sectionStart;
+    while (at < rootOffset) {
+        if (rootOffset - at < 4) {
+            return false;
+        }
+        const uint32_t length = decodeLittleEndian<uint32_t>(main.data + at);
+        const uint64_t recordSize = 4 + ((uint64_t{length} + 3) & ~uint64_t{3});
+        if (length == 0 || recordSize > rootOffset - at || main.data[at + 4 + length - 1] != 0) {
+            return false;
+        }
+        starts.push_back(at + 4);
+        at += static_cast<uint32_t>(recordSize);
+    }
+    return true;
+}
+
+// A table field's records lie in their block (a negative count or one that runs past the block is a fault, where
+// a view would silently read an empty table).
+template <class R, uint32_t C, class E, uint32_t P>
+bool tableFits(const TResRef<R>& record, TTableField<R, C, E, P> field) {
+    const uint8_t* data = record.bytes();
+    if (data == nullptr) {
+        return true;
+    }
+    const int32_t count = decodeLittleEndian<int32_t>(data + C);
+    return count == 0 || (count > 0 && !record.get(field).empty());
+}
+
+template <class R, class... Fields> bool tablesFit(const TResRef<R>& record, Fields... fields) {
+    return (tableFits(record, fields) && ...);
+}
+
+// The tables loading reads: the root's, the segments', the parameters of materials and effects, and each visual
+// scene's nodes.
+bool checkTables(const TResRef<SResRoot>& root) {
+    using R = SResRoot;
+    if (!tablesFit(root, R::tracks, R::clips, R::animationSets, R::cameras, R::ikRecords, R::lights, R::images,
+                   R::effects, R::materials, R::geometries, R::controllers, R::particleSystems, R::particleSystems2,
+                   R::forceFields, R::rectangles, R::visualScenes, R::sceneInstances) ||
+        !tablesFit(root.get(R::segments), SAnimationSegmentTable::segments)) {
+        return false;
+    }
+    const TResTableRef<SMaterial> materials = root.get(R::materials);
+    for (int32_t i = 0; i < materials.size(); ++i) {
+        if (!tablesFit(materials[i], SMaterial::parameters)) {
+            return false;
+        }
+    }
+    const TResTableRef<SEffect> effects = root.get(R::effects);
+    for (int32_t i = 0; i < effects.size(); ++i) {
+        if (!tablesFit(effects[i], SEffect::fixedFunctionParameters, SEffect::programmableParameters,
+                       SEffect::thirdProfileParameters, SEffect::fourthProfileParameters,
+                       SEffect::fifthProfileParameters)) {
+            return false;
+        }
+    }
+    const TResTableRef<SVisualScene> scenes = root.get(R::visualScenes);
+    for (int32_t i = 0; i < scenes.size(); ++i) {
+        if (!tablesFit(scenes[i], SVisualScene::nodes)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -252,6 +333,10 @@ EResImageError CResFile::relocate(SResFileImage& image) {
     }
     for (uint32_t i = 0; i < image.relocationTable.size(); ++i) {
         const uint32_t position = image.relocationTable[i] - image.base;
+        // The first entry names the header's relocation-table field, which is never rewritten.
+        if (i == 0 && position != SResFileHeader::relocationTableOffset.kOffset) {
+            return EResImageError::FirstEntryNotTableField;
+        }
         if (position > image.totalSize) {
             return EResImageError::EntryOutside;
         }
@@ -276,7 +361,6 @@ EResImageError CResFile::relocate(SResFileImage& image) {
         if (offset + 4 > block.size) {
             return EResImageError::EntryOutside;
         }
-        // The first entry names the header's relocation-table field, which is never rewritten.
         if (i == 0) {
             continue;
         }
@@ -296,6 +380,32 @@ EResImageError CResFile::relocate(SResFileImage& image) {
     const TResRef<SResRoot> root = fileHeader.get(SResFileHeader::root);
     if (!root || root.image() != &image || root.segment() != SResFileImage::kMainSegment) {
         return EResImageError::NoRootBlock;
+    }
+    // Strings are read as zero-terminated texts: the section must hold whole records, and a pointer into it
+    // must name a string's first character.
+    std::vector<uint32_t> strings;
+    uint32_t stringsStart = 0;
+    if (!findStrings(image, root.offset(), stringsStart, strings)) {
+        return EResImageError::BadStringSection;
+    }
+    const uint32_t stringsEnd = root.offset();
+    for (uint32_t i = 1; i < image.relocationTable.size(); ++i) {
+        const int32_t segment = image.findSegment(image.relocationTable[i] - image.base);
+        if (segment < 0) {
+            continue;
+        }
+        const SResSegment& block = image.segments[static_cast<uint32_t>(segment)];
+        const uint32_t offset = image.relocationTable[i] - image.base - block.begin;
+        const CResRef target = image.resolveValue(decodeLittleEndian<uint32_t>(block.data + offset),
+                                                  static_cast<uint32_t>(segment) >= SResFileImage::kFirstChunkSegment);
+        if (target.image() == &image && target.segment() == SResFileImage::kMainSegment &&
+            target.offset() >= stringsStart && target.offset() < stringsEnd &&
+            !std::binary_search(strings.begin(), strings.end(), target.offset())) {
+            return EResImageError::TargetInsideString;
+        }
+    }
+    if (!checkTables(root)) {
+        return EResImageError::TableOutside;
     }
     image.relocated = true;
     std::vector<uint32_t>().swap(image.relocationTable);

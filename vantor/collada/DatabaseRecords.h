@@ -79,9 +79,13 @@ struct SChannel : TResFields<SChannel> {
     static constexpr String<8> secondName{};
 };
 
+// How the keys of one animated quantity are stored: key times in one key buffer, key values in another
+// (value k starts at valueOffset + k x valueStride).
 struct SAnimationSampler : TResFields<SAnimationSampler> {
     static constexpr uint32_t kSize = 32;
+    // 0 step (the key at or before the time), else linear.
     static constexpr Value<0, int32_t> interpolate{};
+    // 1 unsigned 8-bit frame numbers, 3 unsigned 16-bit frame numbers, 4 signed 32-bit milliseconds.
     static constexpr Value<4, int32_t> timeEncoding{};
     static constexpr Value<12, int32_t> timeBuffer{};
     // 1 bytes, 6 floats.
@@ -91,6 +95,11 @@ struct SAnimationSampler : TResFields<SAnimationSampler> {
     static constexpr Value<28, uint16_t> valueOffset{};
     static constexpr Value<30, uint16_t> valueStride{};
 };
+
+// Time encodings of key times.
+constexpr int32_t kFrameTimes8 = 1;
+constexpr int32_t kFrameTimes16 = 3;
+constexpr int32_t kMillisecondTimes = 4;
 
 struct SAnimationTargetInfo : TResFields<SAnimationTargetInfo> {
     static constexpr uint32_t kSize = 12;
@@ -115,20 +124,73 @@ struct SAnimation : TResFields<SAnimation> {
     static constexpr String<0> name{};
     static constexpr Table<12, SAnimationSampler, 8> samplers{};
     static constexpr Table<12, SChannel, 16> channels{};
-    // Word 5 holds the track's applier at run time (beside the image here).
+    // Word 5 holds the track's class at run time (beside the image here: CResFile::getTrackClass).
     static constexpr Pointer<24, SAnimationTargetInfo> targetInfo{};
     static constexpr Pointer<28, SAnimationQuantization> quantization{};
 };
 
+// One key buffer: its byte size and its bytes.
+struct SKeyBufferEntry : TResFields<SKeyBufferEntry> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, uint32_t> size{};
+    static constexpr Pointer<4, SRawData> data{};
+};
+
+// The key buffers of a segment: their count, then one entry per buffer index (the entries follow the
+// count directly).
+struct SKeyBuffers : TResFields<SKeyBuffers> {
+    static constexpr uint32_t kSize = 4;
+    static constexpr uint32_t kEntriesOffset = 4;
+    static constexpr Value<0, uint32_t> count{};
+};
+
+// A time span of the animation and where its keys are: a segment whose data lies in the file has
+// stream offset 0, size 0 and its key buffers; a streamed one names its record in the stream file. The
+// reference count is 0 in files (the engine keeps it beside the image).
 struct SAnimationSegment : TResFields<SAnimationSegment> {
     static constexpr uint32_t kSize = 28;
     static constexpr Value<0, int32_t> start{};
     static constexpr Value<4, int32_t> end{}; // the first value past the segment
+    static constexpr Value<8, int32_t> referenceCount{};
+    static constexpr Value<12, uint32_t> relocationCount{};
+    static constexpr Value<16, uint32_t> streamOffset{};
+    static constexpr Value<20, uint32_t> streamSize{};
+    static constexpr Pointer<24, SKeyBuffers> keyBuffers{};
 };
 
 struct SAnimationSegmentTable : TResFields<SAnimationSegmentTable> {
     static constexpr uint32_t kSize = 8;
     static constexpr Table<0, SAnimationSegment> segments{};
+};
+
+// The names of one key of an event track.
+struct SEventKey : TResFields<SEventKey> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SStringEntry> names{};
+};
+
+// The timed events of an animation: key times in the time encoding of samplers, one key of names per
+// time. Both counts are equal in files we write.
+struct SEventTrack : TResFields<SEventTrack> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr Value<0, int32_t> timeEncoding{};
+    static constexpr Value<8, int32_t> timeCount{};
+    static constexpr Pointer<12, SRawData> times{};
+    static constexpr Table<16, SEventKey> keys{};
+};
+
+// The animation data of a database as the animators read it: a view of the root block's animation
+// words. Word 20 is non-zero when every track uses one set of key times (one key hint serves them all);
+// the built-in clip at 24 spans the whole animation and stands in when the clip table is empty; bit 0 of
+// the flags at 52 marks values stored as differences; the clip table is at 56 and the event track at 72.
+struct SAnimationData : TResFields<SAnimationData> {
+    static constexpr uint32_t kSize = 80;
+    static constexpr uint32_t kStoredAsDifference = 1;
+    static constexpr Value<20, int32_t> sharedKeys{};
+    static constexpr Inline<24, SAnimationClip> builtInClip{};
+    static constexpr Value<52, uint32_t> flags{};
+    static constexpr Table<56, SAnimationClip> clips{};
+    static constexpr Pointer<72, SEventTrack> eventTrack{};
 };
 
 // An animation set: the animation library files it is built from, relative to the database.
@@ -616,11 +678,20 @@ struct SRectangle : TResFields<SRectangle> {
     static constexpr Table<20, SMaterialBinding> materialBindings{};
 };
 
+// The instance data of a node instance (kind 10): the file holding the node, or null for this database, and "#"
+// and the node's id.
+struct SNodeInstance : TResFields<SNodeInstance> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr String<0> externalFile{};
+    static constexpr String<4> reference{};
+};
+
 // Instance kinds of node records.
 constexpr int32_t kCameraInstance = 1;
 constexpr int32_t kControllerInstance = 2; // instance data laid out as a geometry instance's
 constexpr int32_t kGeometryInstance = 3;
 constexpr int32_t kLightInstance = 4;
+constexpr int32_t kNodeInstance = 10;
 constexpr int32_t kRectangleInstance = 11;
 constexpr int32_t kModularSkinInstance = 13;
 constexpr int32_t kLODMeshesInstance = 14;
@@ -629,7 +700,7 @@ constexpr int32_t kLODTreeInstance = 15;
 // How a billboard node turns toward the camera (the record its node record's word 19 points to).
 struct SBillboard : TResFields<SBillboard> {
     static constexpr uint32_t kSize = 32;
-    static constexpr int32_t kCylindrical = 2;    // constraint: turn only about the up axis
+    static constexpr int32_t kCylindrical = 2;   // constraint: turn only about the up axis
     static constexpr int32_t kAlongViewAxis = 2; // facing source: parallel to the screen
     static constexpr Value<0, int32_t> constraint{};
     static constexpr Value<4, int32_t> facingSource{};
@@ -697,6 +768,9 @@ struct SResRoot : TResFields<SResRoot> {
     static constexpr uint32_t kSize = 200;
     static constexpr String<0> version{};
     static constexpr Value<12, int32_t> upAxis{}; // 0 X, 1 Y, 2 Z
+    // Words 20 to 79 seen as the animators read them.
+    static constexpr Inline<0, SAnimationData> animationData{};
+    static constexpr Value<20, int32_t> sharedKeys{};
     static constexpr Inline<24, SAnimationClip> defaultClip{};
     static constexpr Table<36, SAnimation> tracks{};
     static constexpr Value<44, int32_t> streamedAnimationCount{};
@@ -704,6 +778,7 @@ struct SResRoot : TResFields<SResRoot> {
     static constexpr Value<52, int32_t> animationFlags{};
     static constexpr Table<56, SAnimationClip> clips{};
     static constexpr Table<64, SAnimationSetRecord> animationSets{};
+    static constexpr Pointer<72, SEventTrack> eventTrack{};
     static constexpr Table<80, SCamera> cameras{};
     static constexpr Table<88, SIKRecord> ikRecords{};
     static constexpr Table<96, SLight> lights{};

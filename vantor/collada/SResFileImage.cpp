@@ -42,6 +42,14 @@ const char* describeResImageError(EResImageError error) {
         return "a pointer field points into a parent file that is not loaded";
     case EResImageError::NoRootBlock:
         return "the root block is missing or does not fit";
+    case EResImageError::FirstEntryNotTableField:
+        return "the first relocation entry does not name the header's relocation-table field";
+    case EResImageError::BadStringSection:
+        return "the string section does not hold whole, terminated strings up to the root block";
+    case EResImageError::TargetInsideString:
+        return "a pointer field points into the string section but at no string";
+    case EResImageError::TableOutside:
+        return "a table's record count is negative or runs past its block";
     case EResImageError::MissingDatabase:
         return "no database file (a ZIP archive without either database member)";
     }

@@ -29,8 +29,12 @@ enum class EResImageError : uint8_t {
     EntryTwice,    // two relocation entries name one field
     TargetOutside, // a pointer field's offset resolves to no block
     TargetInMissingParent,
-    NoRootBlock,     // the header's root pointer is not relocated or the root does not fit
-    MissingDatabase, // no file, or a ZIP archive that holds neither database member
+    NoRootBlock,             // the header's root pointer is not relocated or the root does not fit
+    FirstEntryNotTableField, // the first relocation entry does not name the header's relocation-table field
+    BadStringSection,        // the string section's records do not tile it up to the root block
+    TargetInsideString,      // a pointer into the string section names no string's first character
+    TableOutside,            // a table's count is negative or runs past its block
+    MissingDatabase,         // no file, or a ZIP archive that holds neither database member
 };
 
 const char* describeResImageError(EResImageError error);

@@ -57,12 +57,13 @@ bool fillStreams(const TResRef<SMesh>& meshData, const Ptr<video::IBuffer>& vert
         const auto type = static_cast<uint32_t>(record.get(SVertexStream::valueType));
         const auto components = static_cast<uint32_t>(record.get(SVertexStream::componentCount));
         const uint32_t offset = record.get(SVertexStream::offset);
-        const uint32_t stride = record.get(SVertexStream::stride);
         if (attribute >= video::EVA_COUNT || (mask & (1u << attribute)) == 0 || type >= video::EVAVT_COUNT ||
             components == 0 || components > 4) {
             return fail("a vertex stream names an attribute or format the mesh does not have", index);
         }
-        const uint64_t element = uint64_t{components} * video::getVertexAttributeValueTypeSize(type);
+        const uint32_t element = components * video::getVertexAttributeValueTypeSize(type);
+        // A stride of 0 means packed elements, as GL reads it: the stream is checked, and drawn, with that stride.
+        const uint32_t stride = record.get(SVertexStream::stride) != 0 ? record.get(SVertexStream::stride) : element;
         if (vertexCount > 0 && uint64_t{offset} + uint64_t{stride} * (vertexCount - 1) + element > dataSize) {
             return fail("a vertex stream reaches past the vertex data", index);
         }

@@ -8,14 +8,14 @@
 namespace vantor::core {
 
 // Sinks the element at position element of the heap array[0, max) until both its children are not
-// greater than it (a max-heap by the elements' operator<).
-template <class T> void heapsink(T* array, std::ptrdiff_t element, std::ptrdiff_t max) {
+// greater than it (a max-heap by the order less).
+template <class T, class Less> void heapsink(T* array, std::ptrdiff_t element, std::ptrdiff_t max, Less&& less) {
     while ((element << 1) + 1 < max) {
         std::ptrdiff_t child = (element << 1) + 1;
-        if (child + 1 < max && array[child] < array[child + 1]) {
+        if (child + 1 < max && less(array[child], array[child + 1])) {
             ++child;
         }
-        if (!(array[element] < array[child])) {
+        if (!less(array[element], array[child])) {
             return;
         }
         using std::swap;
@@ -24,17 +24,30 @@ template <class T> void heapsink(T* array, std::ptrdiff_t element, std::ptrdiff_
     }
 }
 
-// Sorts the array in place by the elements' operator<. Not stable: equal elements end in no
-// defined order.
-template <class T> void heapsort(T* array, std::ptrdiff_t size) {
+template <class T> void heapsink(T* array, std::ptrdiff_t element, std::ptrdiff_t max) {
+    heapsink(array, element, max, [](const T& a, const T& b) { return a < b; });
+}
+
+// Sorts the array in place, ascending by the order less, without allocating. Not stable: equal elements
+// end in no defined order.
+template <class T, class Less> void heapsort(T* array, std::ptrdiff_t size, Less&& less) {
     for (std::ptrdiff_t i = size / 2 - 1; i >= 0; --i) {
-        heapsink(array, i, size);
+        heapsink(array, i, size, less);
     }
     for (std::ptrdiff_t i = size - 1; i > 0; --i) {
         using std::swap;
         swap(array[0], array[i]);
-        heapsink(array, 0, i);
+        heapsink(array, 0, i, less);
     }
+}
+
+// The same by the elements' operator<.
+template <class T> void heapsort(T* array, std::ptrdiff_t size) {
+    heapsort(array, size, [](const T& a, const T& b) { return a < b; });
+}
+
+template <class T, class A, class Less> void heapsort(std::vector<T, A>& elements, Less&& less) {
+    heapsort(elements.data(), static_cast<std::ptrdiff_t>(elements.size()), less);
 }
 
 template <class T, class A> void heapsort(std::vector<T, A>& elements) {

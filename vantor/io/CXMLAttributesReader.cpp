@@ -1,12 +1,17 @@
 #include "vantor/io/CXMLAttributesReader.h"
 
+#include "vantor/ILogSink.h"
 #include "vantor/io/AttributeText.h"
+#include "vantor/os/Printer.h"
 
 #include <cwchar>
 
 namespace vantor::io {
 
 namespace {
+
+// More strings than any list of a scene or GUI file holds; a larger count from a file is cut to it.
+constexpr int32_t kMaxStringWArrayCount = 65536;
 
 bool equals(const wchar_t* a, const wchar_t* b) {
     return a != nullptr && b != nullptr && std::wcscmp(a, b) == 0;
@@ -121,36 +126,26 @@ void CXMLAttributesReader::readElement(IAttributes* attributes) {
         attributes->addLine3dFromText(name.c_str(), value, false);
     } else if (equals(element, L"stringwarray")) {
         readStringWArray(attributes, name.c_str());
-    } else if (equals(element, L"vector2di")) {
-        // The integer vectors and bytes are written like every other value; reading them back
-        // keeps a written container whole.
-        attributes->addVector2DIFromText(name.c_str(), value, false);
-    } else if (equals(element, L"vector3di")) {
-        attributes->addVector3DIFromText(name.c_str(), value, false);
-    } else if (equals(element, L"vector4di")) {
-        attributes->addVector4DIFromText(name.c_str(), value, false);
-    } else if (equals(element, L"binary")) {
-        attributes->addBinaryFromText(name.c_str(), value, false);
-    } else if (equals(element, L"light")) {
-        // Lights and pointers do not live in files: these come back empty, in their place.
-        attributes->addLightFromText(name.c_str(), value, false);
-    } else if (equals(element, L"userPointer")) {
-        attributes->addUserPointerFromText(name.c_str(), value, false);
     }
+    // Every other element ("binary", the integer vectors, lights, user pointers, number lists, which the
+    // writer does write) adds nothing: those values do not come back from a file.
 }
 
 void CXMLAttributesReader::readStringWArray(IAttributes* attributes, const char* name) {
-    const int32_t attributeCount = m_reader->countAttributes();
+    // The count comes from the file: any count up to the cap is taken, its absent values empty.
     int32_t count = m_reader->findAttributeInt(L"count");
     if (count < 0) {
         count = 0;
     }
-    if (count > attributeCount) {
-        count = attributeCount;
+    if (count > kMaxStringWArrayCount) {
+        os::Printer::logf(ELL_WARNING, "XML string list %s counts %d strings: only the first %d are read", name, count,
+                          kMaxStringWArrayCount);
+        count = kMaxStringWArrayCount;
     }
     StringWArray strings(static_cast<std::size_t>(count));
     std::vector<bool> found(static_cast<std::size_t>(count), false);
     // One pass over the element's attributes; the first "value<i>" of each index wins.
+    const int32_t attributeCount = m_reader->countAttributes();
     for (int32_t i = 0; i < attributeCount; ++i) {
         const int32_t index = valueIndexOf(m_reader->getAttributeNameAt(i), count);
         if (index >= 0 && !found[static_cast<std::size_t>(index)]) {

@@ -26,8 +26,7 @@ private:
     // every other element is skipped.
     void readElement(IAttributes* attributes);
     // A "stringwarray" element: "count" strings from the attributes "value0", "value1" and so on,
-    // an absent one empty. The count is capped by the element's own attributes, since a list can
-    // not hold more strings than the element carries.
+    // an absent one empty. A count beyond a fixed maximum is cut to it (logged).
     void readStringWArray(IAttributes* attributes, const char* name);
 
     Ptr<IXMLReaderWide> m_reader;

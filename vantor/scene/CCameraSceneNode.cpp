@@ -100,7 +100,8 @@ bool CCameraSceneNode::onRegisterSceneNodeInternal(const void* context) {
     recalculateViewMatrix();
     CSceneManager* manager = getSceneManager();
     if (manager != nullptr && manager->getActiveCamera().get() == this) {
-        manager->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_CAMERA, nullptr, kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_CAMERA, nullptr,
+                                                               kNodeRenderingLayer);
     }
     return true;
 }

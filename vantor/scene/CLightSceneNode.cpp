@@ -107,7 +107,8 @@ E_CULLING_TYPE CLightSceneNode::getAutomaticCulling(const void* /*cullingData*/)
 
 bool CLightSceneNode::onRegisterSceneNodeInternal(const void* context) {
     if (CSceneManager* manager = getSceneManager()) {
-        manager->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_LIGHT, nullptr, kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_LIGHT, nullptr,
+                                                               kNodeRenderingLayer);
     }
     return true;
 }

@@ -48,11 +48,11 @@ bool CMeshSceneNode::onRegisterSceneNodeInternal(const void* context) {
     for (uint32_t index = 0; index < count; ++index) {
         const Ptr<video::CMaterial> material = m_mesh->getMaterial(index);
         void* renderData = reinterpret_cast<void*>(uintptr_t{index} + 1);
-        manager->registerNodeForRendering(this, context, material.get(), renderData, ESNRP_AUTOMATIC, nullptr,
-                                          kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, material.get(), renderData,
+                                                               ESNRP_AUTOMATIC, nullptr, kNodeRenderingLayer);
         if (targetPass) {
-            manager->registerNodeForRendering(this, context, material.get(), renderData, ESNRP_RENDER_TARGET, nullptr,
-                                              kNodeRenderingLayer);
+            manager->getNodeRegisterer()->registerNodeForRendering(this, context, material.get(), renderData,
+                                                                   ESNRP_RENDER_TARGET, nullptr, kNodeRenderingLayer);
         }
     }
     return true;

@@ -240,33 +240,6 @@ void CSceneManager::drawAllList(const std::vector<ISceneNode*>& starts, bool ski
     m_currentPass = ESNRP_NONE;
 }
 
-template <class Entry> void CSceneManager::renderList(int32_t pass, std::vector<Entry>& list, bool clear) {
-    m_currentPass = pass;
-    // A null entry after the last one: the next entry of the last real one.
-    list.push_back(Entry{});
-    const size_t count = list.size() - 1;
-    m_currentEntry = m_nextEntry;
-    m_nextEntry = {list[0].node, list[0].renderData, 0};
-    for (size_t index = 0; index < count; ++index) {
-        const Entry& entry = list[index];
-        const Entry& next = list[index + 1];
-        m_currentEntry = {entry.node, entry.renderData, 0};
-        m_nextEntry = {next.node, next.renderData, 0};
-        if constexpr (requires { entry.sortKey; }) {
-            m_currentEntry.sortKey = entry.sortKey;
-            m_nextEntry.sortKey = next.sortKey;
-        }
-        if (entry.node != nullptr) {
-            entry.node->getRenderDelegate()->render(entry.renderData);
-        }
-    }
-    if (clear) {
-        list.clear();
-    } else {
-        list.pop_back();
-    }
-}
-
 void CSceneManager::renderLists(video::IVideoDriver* driver, bool clearLists) {
     renderLists(driver, clearLists, true);
 }

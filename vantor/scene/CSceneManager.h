@@ -5,6 +5,7 @@
 #include "vantor/io/IAttributeExchangingObject.h"
 #include "vantor/scene/CSceneManagerRootNode.h"
 #include "vantor/scene/ICuller.h"
+#include "vantor/scene/INodeRegisterer.h"
 #include "vantor/scene/IRenderTargetPass.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/scene/ISceneNodeFactory.h"
@@ -53,7 +54,7 @@ constexpr int32_t kNodeRenderingLayer = 2147483647;
 // the active camera is set up, the culler registers what it keeps into the lists by pass, and the lists are
 // drawn pass by pass through the driver, solid ones grouped by material, transparent ones back to front.
 // Scenes are read from and written to XML scene files through the registered node factories.
-class CSceneManager : public virtual io::IAttributeExchangingObject {
+class CSceneManager : public INodeRegisterer, public virtual io::IAttributeExchangingObject {
 public:
     // The time argument of onAnimate that asks the manager to read the engine timer.
     static constexpr float kReadTimer = -1.23456e5f;
@@ -69,9 +70,14 @@ public:
     // Files a node for drawing in a pass (E_SCENE_NODE_RENDER_PASS) with the render data it gets back in
     // renderInternal. Pass 3 picks the solid, second solid or transparent list by the material's technique.
     // False for an unknown pass and for a camera that is already registered.
-    virtual bool registerNodeForRendering(ISceneNode* node, const void* context, video::CMaterial* material,
-                                          void* renderData, int32_t pass, const core::vector3df* point,
-                                          int32_t sortKey);
+    bool registerNodeForRendering(ISceneNode* node, const void* context, video::CMaterial* material, void* renderData,
+                                  int32_t pass, const core::vector3df* point, int32_t sortKey) override;
+    // Where nodes register: this manager, or the registerer installed in its place (null puts the manager back).
+    // The installed one is borrowed and must outlive its installation.
+    INodeRegisterer* getNodeRegisterer() const { return m_nodeRegisterer; }
+    void setNodeRegisterer(INodeRegisterer* registerer) {
+        m_nodeRegisterer = registerer != nullptr ? registerer : this;
+    }
     // Lets the culler walk the subtree from start (the root when null) and register what it keeps, then adds
     // its counters to the manager's. Nothing without an active camera.
     virtual void cullAndRegister(ISceneNode* start);
@@ -166,6 +172,8 @@ public:
     const video::SColorf& getAmbientLight() const { return m_ambientLight; }
     void setAmbientLight(const video::SColorf& light) { m_ambientLight = light; }
     void setShadowColors(const video::SColor (&colors)[4]);
+    // The stencil-shadow quad's corner colours.
+    const video::SColor (&getShadowColors() const)[4] { return m_shadowColors; }
     // While set, transparent registrations go to the solid list.
     void setTransparentAsSolid(bool on) { m_transparentAsSolid = on; }
     bool isTransparentAsSolid() const { return m_transparentAsSolid; }
@@ -205,13 +213,32 @@ protected:
     };
 
     // Draws one list: every entry's node renders its render data, while the current and next entries follow
-    // the walk. With clear the list is emptied afterwards.
-    template <class Entry> void renderList(int32_t pass, std::vector<Entry>& list, bool clear);
+    // the walk (a null entry after the last). With clear the list is emptied afterwards; its capacity stays.
+    template <class Entry> void renderList(int32_t pass, std::vector<Entry>& list, bool clear) {
+        renderListWith(pass, list, clear, [](const Entry&) {});
+    }
+    // The same, with beforeDraw(entry) called before each entry is drawn (a derived manager's per-entry
+    // state, such as the lights of the entry's material).
+    template <class Entry, class BeforeDraw>
+    void renderListWith(int32_t pass, std::vector<Entry>& list, bool clear, BeforeDraw&& beforeDraw);
+    void setCurrentPass(int32_t pass) { m_currentPass = pass; }
     void renderLists(video::IVideoDriver* driver, bool clearLists, bool withLights);
     void renderLightList(video::IVideoDriver* driver, bool clearLists);
     void renderShadowList(video::IVideoDriver* driver, bool clearLists);
     void addCullerCounts();
     void animateSubtreeTask(ISceneNode* child);
+
+    // The render lists by pass, kept across frames (emptying keeps their capacity). A derived manager that
+    // replaces the frame files into them and draws them itself.
+    std::vector<SUnsortedNodeEntry> m_renderTargetList;
+    std::vector<SUnsortedNodeEntry> m_cameraList;
+    std::vector<SDrawLayerDistanceNodeEntry> m_lightList;
+    std::vector<SRenderDataSortNodeEntry> m_shadowList;
+    std::vector<SRenderDataSortNodeEntry> m_renderDataList;
+    std::vector<SUnsortedNodeEntry> m_skyBoxList;
+    std::vector<SDefaultNodeEntry> m_solidList;
+    std::vector<SDefaultNodeEntry> m_secondSolidList;
+    std::vector<STransparentNodeEntry> m_transparentList;
 
 private:
     STransparentNodeEntry makeTransparentEntry(ISceneNode* node, void* renderData, video::CMaterial* material,
@@ -228,16 +255,8 @@ private:
     Ptr<IReferenceCounted> m_second;
     Ptr<CCollisionService> m_collisionService;
     Ptr<ICuller> m_culler;
+    INodeRegisterer* m_nodeRegisterer = this;
 
-    std::vector<SUnsortedNodeEntry> m_renderTargetList;
-    std::vector<SUnsortedNodeEntry> m_cameraList;
-    std::vector<SDrawLayerDistanceNodeEntry> m_lightList;
-    std::vector<SRenderDataSortNodeEntry> m_shadowList;
-    std::vector<SRenderDataSortNodeEntry> m_renderDataList;
-    std::vector<SUnsortedNodeEntry> m_skyBoxList;
-    std::vector<SDefaultNodeEntry> m_solidList;
-    std::vector<SDefaultNodeEntry> m_secondSolidList;
-    std::vector<STransparentNodeEntry> m_transparentList;
     std::vector<Ptr<IRenderTargetPass>> m_renderTargetPasses;
     std::vector<Ptr<ISceneNodeAnimator>> m_ikAnimators;
     SRenderEntry m_currentEntry;
@@ -261,5 +280,36 @@ private:
     bool m_transparentAsSolid = false;
     bool m_parallelAnimation = false;
 };
+
+template <class Entry, class BeforeDraw>
+void CSceneManager::renderListWith(int32_t pass, std::vector<Entry>& list, bool clear, BeforeDraw&& beforeDraw) {
+    m_currentPass = pass;
+    // A null entry after the last one: the next entry of the last real one.
+    list.push_back(Entry{});
+    const size_t count = list.size() - 1;
+    for (size_t index = 0; index < count; ++index) {
+        // Copies: a node's draw may file further entries, which can move the list.
+        const Entry entry = list[index];
+        const Entry next = list[index + 1];
+        m_currentEntry = {entry.node, entry.renderData, 0};
+        m_nextEntry = {next.node, next.renderData, 0};
+        if constexpr (requires { entry.sortKey; }) {
+            m_currentEntry.sortKey = entry.sortKey;
+            m_nextEntry.sortKey = next.sortKey;
+        }
+        beforeDraw(entry);
+        if (entry.node != nullptr) {
+            entry.node->getRenderDelegate()->render(entry.renderData);
+        }
+    }
+    // After the list both entries are the null one: nothing points at a node that may go after the frame.
+    m_currentEntry = {};
+    m_nextEntry = {};
+    if (clear) {
+        list.clear();
+    } else {
+        list.pop_back();
+    }
+}
 
 } // namespace vantor::scene

@@ -189,11 +189,11 @@ bool CShadowVolumeSceneNode::onRegisterSceneNodeInternal(const void* context) {
         return true;
     }
     video::CMaterial* material = CShadowVolumeEffect::getMaterial().get();
-    manager->registerNodeForRendering(this, context, material, reinterpret_cast<void*>(kFirstPass), ESNRP_SHADOW,
-                                      nullptr, kNodeRenderingLayer);
+    manager->getNodeRegisterer()->registerNodeForRendering(this, context, material, reinterpret_cast<void*>(kFirstPass),
+                                                           ESNRP_SHADOW, nullptr, kNodeRenderingLayer);
     if (!isSinglePass()) {
-        manager->registerNodeForRendering(this, context, material, reinterpret_cast<void*>(kSecondPass), ESNRP_SHADOW,
-                                          nullptr, kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(
+            this, context, material, reinterpret_cast<void*>(kSecondPass), ESNRP_SHADOW, nullptr, kNodeRenderingLayer);
     }
     return true;
 }

@@ -135,7 +135,8 @@ CSkyBoxSceneNode::~CSkyBoxSceneNode() = default;
 
 bool CSkyBoxSceneNode::onRegisterSceneNodeInternal(const void* context) {
     if (CSceneManager* manager = getSceneManager()) {
-        manager->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_SKY_BOX, nullptr, kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_SKY_BOX, nullptr,
+                                                               kNodeRenderingLayer);
     }
     return true;
 }

@@ -389,8 +389,9 @@ bool CTerrainSceneNode::onRegisterSceneNodeInternal(const void* context) {
     if (camera == nullptr) {
         return true;
     }
-    manager->registerNodeForRendering(this, context, m_mesh->getMaterial(0).get(), reinterpret_cast<void*>(1),
-                                      ESNRP_AUTOMATIC, nullptr, kNodeRenderingLayer);
+    manager->getNodeRegisterer()->registerNodeForRendering(this, context, m_mesh->getMaterial(0).get(),
+                                                           reinterpret_cast<void*>(1), ESNRP_AUTOMATIC, nullptr,
+                                                           kNodeRenderingLayer);
 
     const core::vector3df position = camera->getAbsolutePosition();
     const core::vector3df direction = camera->getTarget() - position;

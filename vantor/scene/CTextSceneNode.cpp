@@ -16,8 +16,8 @@ CTextSceneNode::~CTextSceneNode() = default;
 
 bool CTextSceneNode::onRegisterSceneNodeInternal(const void* context) {
     if (CSceneManager* manager = getSceneManager()) {
-        manager->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_TRANSPARENT, nullptr,
-                                          kNodeRenderingLayer);
+        manager->getNodeRegisterer()->registerNodeForRendering(this, context, nullptr, nullptr, ESNRP_TRANSPARENT,
+                                                               nullptr, kNodeRenderingLayer);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vantor::scene {
@@ -26,6 +27,13 @@ constexpr double kDegreesToRadians = 0.017453292;
 
 const core::vector3df kZero(0.0f, 0.0f, 0.0f);
 const core::vector3df kUnitScale(1.0f, 1.0f, 1.0f);
+
+// Nodes are made on several threads (loader threads build scenes): the counter is atomic.
+std::atomic<uint64_t> g_nodeCreationSerial{0};
+
+uint64_t nextNodeCreationSerial() {
+    return g_nodeCreationSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 bool isEffectivelyVisible(uint32_t flags) {
     return (flags & kEffectivelyVisible) == kEffectivelyVisible;
@@ -64,7 +72,7 @@ const char* const* getCullingTypeNames() {
 
 ISceneNode::ISceneNode(int32_t id, const core::vector3df& position, const core::quaternion& rotation,
                        const core::vector3df& scale)
-    : m_position(position), m_rotation(rotation), m_scale(scale), m_id(id) {
+    : m_position(position), m_rotation(rotation), m_scale(scale), m_id(id), m_creationSerial(nextNodeCreationSerial()) {
     m_flags = ESNF_VISIBLE | ESNF_PARENT_VISIBLE | kComponentChangedBits | ESNF_TRANSFORM_CHANGED | ESNF_ANIMATED |
               ESNF_SKIP_WHILE_HIDDEN;
     if (position == kZero) {

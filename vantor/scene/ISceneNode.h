@@ -209,6 +209,9 @@ public:
 
     int32_t getID() const { return m_id; }
     void setID(int32_t id) { m_id = id; }
+    // The node's place in the order of creation (process-wide, clones included): a tie-break that does not
+    // depend on where the node lies in memory.
+    uint64_t getCreationSerial() const { return m_creationSerial; }
     ISceneNode* getParent() const { return m_parent; }
     ISceneNode* getFirstChild() const { return m_firstChild; }
     ISceneNode* getLastChild() const { return m_lastChild; }
@@ -311,6 +314,7 @@ private:
     float m_cameraOffset = 0.0f;
     int32_t m_renderingLayer = 0;
     void* m_gameData = nullptr;
+    uint64_t m_creationSerial;
 };
 
 template <class Visit, class Leave> uint32_t ISceneNode::walkSubtree(Visit&& visit, Leave&& leave) {

@@ -1,6 +1,10 @@
 #include "vantor/task/ITask.h"
 
 #include "bkf/Backoff.h"
+#include "bkf/ThreadRegistry.h"
+#include "vantor/task/CTaskRunner.h"
+
+#include <chrono>
 
 namespace vantor::task {
 
@@ -35,7 +39,22 @@ bool ITask::wait(unsigned int timeoutMs) {
             [[fallthrough]];
         default:
             // The event is set once, for good, after the task finished: every waiter wakes.
-            return m_event.wait(timeoutMs);
+            return bkf::IsRenderThread() ? waitRunningRenderTasks(timeoutMs) : m_event.wait(timeoutMs);
+        }
+    }
+}
+
+bool ITask::waitRunningRenderTasks(unsigned int timeoutMs) {
+    CTaskRunner runner;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        runner.run(false);
+        if (m_event.wait(kRenderWaitSliceMs)) {
+            return true;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (timeoutMs != 0 && waited >= std::chrono::milliseconds(timeoutMs)) {
+            return false;
         }
     }
 }

@@ -27,7 +27,9 @@ public:
 
     virtual void schedule() = 0;
     // True once the task has finished; false when timeoutMs (0: no limit) ran out first. Every thread
-    // that waits is woken when the task finishes, and none is told so before.
+    // that waits is woken when the task finishes, and none is told so before. The render thread keeps running
+    // the tasks queued for it (the main queue) while it waits: the task it waits for may itself wait for one of
+    // them (a texture warm-up or upload queued by a loading thread), and neither would ever go on.
     virtual bool wait(unsigned int timeoutMs = 0);
     virtual void execute() = 0;
 
@@ -40,12 +42,17 @@ public:
     int getState() const { return m_state.load(std::memory_order_acquire); }
 
 protected:
+    // How long the render thread sleeps on the event between runs of its queue.
+    static constexpr unsigned int kRenderWaitSliceMs = 1;
+
     // Runs once, before the task counts as finished and before any dependent is released.
     virtual void onFinishing() {}
     // Called once by execute after the work: the hook, the dependents, then the waiters.
     void finish();
 
 private:
+    bool waitRunningRenderTasks(unsigned int timeoutMs);
+
     std::atomic<int> m_pendingDependencies{0};
     std::vector<ITask*, core::SAllocator<ITask*>> m_dependents;
     bool m_autoDelete;

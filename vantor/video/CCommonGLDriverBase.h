@@ -136,6 +136,9 @@ public:
         virtual uint32_t hasAttachment(E_RENDER_TARGET_ATTACHMENT kind) const;
         // Colour: later attachments move down; packed: only when depth and stencil are one object.
         virtual bool detach(E_RENDER_TARGET_ATTACHMENT kind, uint32_t index);
+        // The first colour attachment, or the depth (or packed depth and stencil) attachment, becomes the texture
+        // (level 0); a target without a colour attachment gets it appended.
+        bool setTarget(E_RENDER_TARGET_ATTACHMENT point, const Ptr<ITexture>& texture) override;
 
         const SAttachment& getAttachment(int slot) const { return m_attachments[slot]; }
         uint8_t getColorCount() const { return m_colorCount; }

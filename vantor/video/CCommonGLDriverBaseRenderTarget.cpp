@@ -186,6 +186,12 @@ bool CCommonGLDriverBase::CRenderTargetBase::attachTexture(E_RENDER_TARGET_ATTAC
     return attachTextureAt(kind, texture, face, level, -1);
 }
 
+bool CCommonGLDriverBase::CRenderTargetBase::setTarget(E_RENDER_TARGET_ATTACHMENT point, const Ptr<ITexture>& texture) {
+    // Depth and stencil have one slot each: any index other than -1 replaces what is there.
+    const bool appending = point == ERTA_COLOR && m_colorCount == 0;
+    return attachTextureAt(point, texture, 0, 0, appending ? -1 : 0);
+}
+
 bool CCommonGLDriverBase::CRenderTargetBase::attachTextureAt(E_RENDER_TARGET_ATTACHMENT kind,
                                                              const Ptr<ITexture>& texture, uint32_t face,
                                                              uint32_t level, int index) {

@@ -6,7 +6,17 @@
 
 namespace vantor::video {
 
+class CVertexStreams;
 class IVideoDriver;
+
+// Where a draw site's processed vertices come from when another object makes them (the binding then holds no
+// buffers of its own): for the binding's key, the stream set that holds them and the vertex they start at.
+class IDriverBindingStreamSource {
+public:
+    virtual ~IDriverBindingStreamSource() = default;
+    // Null when the source has nothing for the key.
+    virtual const CVertexStreams* getStreams(const void* key, uint32_t& startVertex) = 0;
+};
 
 // The per-draw cache of the process buffers of one draw site (per-draw vertex data made on the CPU), made by the
 // driver it binds for: up to three vertex buffers sized for a vertex capacity and an attribute mask, so that a
@@ -35,9 +45,10 @@ public:
     uint32_t attributeMask = 0;
     uint16_t stride = 0;
     uint16_t bufferCount = 0;
-    // An external source of processed vertices and its parameter, for the driver's process-buffer draw.
-    void* externalSource = nullptr;
-    void* externalParameter = nullptr;
+    // An external source of processed vertices and the key this draw site has with it, for the driver's
+    // process-buffer draw (not owned).
+    IDriverBindingStreamSource* streamSource = nullptr;
+    const void* streamKey = nullptr;
 
 private:
     IVideoDriver* m_driver; // not counted: a binding never outlives its driver

@@ -182,6 +182,11 @@ Ptr<CImage> CImageLoaderBMP::loadImage(io::IReadFile* file) const {
     const uint32_t pitch = (rowBytes + 3) & ~3u;
     const bool runLength = header.compression == EBC_RLE8 || header.compression == EBC_RLE4;
     const bool bitFields = header.compression == EBC_BITFIELDS;
+    // The image (at most 4 bytes a pixel) and, for run-length data, the rows it expands to.
+    const uint64_t decodedBytes = uint64_t{width} * height * 4 + (runLength ? uint64_t{pitch} * height : 0);
+    if (!fitsDecodedSizeLimit(file->getFileName(), width, height, decodedBytes)) {
+        return nullptr;
+    }
 
     // Between the headers and the pixel data: the palette, or the bit-field masks. A larger info header
     // (108 or 124 bytes) holds the masks itself and puts the palette after it.

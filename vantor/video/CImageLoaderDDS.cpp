@@ -24,29 +24,12 @@ bool hasFourCC(const CImageLoaderDDS::SHeader& header, const char* code) {
 // Seeks past the magic and reads the header; the count read must be the header's own size (124) and
 // the pixel-format block 32 bytes.
 bool readHeader(io::IReadFile* file, CImageLoaderDDS::SHeader& header) {
-    uint8_t raw[kDdsHeaderSize];
+    uint8_t raw[kDdsHeaderSize] = {};
     if (file == nullptr || !file->seek(4)) {
         return false;
     }
     const int32_t count = file->read(raw, kDdsHeaderSize);
-    const auto word = [&raw](int32_t offset) { return io::readLittleEndian32(raw + offset - 4); };
-    header.headerSize = word(4);
-    header.flags = word(8);
-    header.height = word(12);
-    header.width = word(16);
-    header.pitchOrLinearSize = word(20);
-    header.depth = word(24);
-    header.mipMapCount = word(28);
-    header.pixelFormatSize = word(76);
-    header.pixelFormatFlags = word(80);
-    std::memcpy(header.fourCC, raw + 84 - 4, 4);
-    header.bitCount = word(88);
-    header.redMask = word(92);
-    header.greenMask = word(96);
-    header.blueMask = word(100);
-    header.alphaMask = word(104);
-    header.caps = word(108);
-    header.caps2 = word(112);
+    CImageLoaderDDS::decodeHeader(raw, header);
     return count == kDdsHeaderSize && header.headerSize == static_cast<uint32_t>(count) && header.pixelFormatSize == 32;
 }
 
@@ -115,6 +98,35 @@ E_PIXEL_FORMAT textureFormatOfMasks(const CImageLoaderDDS::SHeader& header, uint
 
 } // namespace
 
+void CImageLoaderDDS::decodeHeader(const uint8_t* bytes, SHeader& header) {
+    const auto word = [bytes](int32_t offset) { return io::readLittleEndian32(bytes + offset - 4); };
+    header.headerSize = word(4);
+    header.flags = word(8);
+    header.height = word(12);
+    header.width = word(16);
+    header.pitchOrLinearSize = word(20);
+    header.depth = word(24);
+    header.mipMapCount = word(28);
+    header.pixelFormatSize = word(76);
+    header.pixelFormatFlags = word(80);
+    std::memcpy(header.fourCC, bytes + 84 - 4, 4);
+    header.bitCount = word(88);
+    header.redMask = word(92);
+    header.greenMask = word(96);
+    header.blueMask = word(100);
+    header.alphaMask = word(104);
+    header.caps = word(108);
+    header.caps2 = word(112);
+}
+
+E_PIXEL_FORMAT CImageLoaderDDS::getTextureFormat(const SHeader& header) {
+    if ((header.pixelFormatFlags & EPF_FLAG_FOURCC) != 0) {
+        return textureFormatOfFourCC(header);
+    }
+    uint32_t masks[4];
+    return textureFormatOfMasks(header, masks);
+}
+
 bool CImageLoaderDDS::isALoadableFileExtension(const char* fileName) const {
     return fileName != nullptr && std::strstr(fileName, ".dds") != nullptr;
 }
@@ -157,7 +169,8 @@ Ptr<CImage> CImageLoaderDDS::loadImage(io::IReadFile* file) const {
         return nullptr;
     }
     const uint32_t size = getPixelFormatMipChainSize(format, header.width, header.height, levels, false);
-    if (size == 0 || size > fileDataSize(file)) {
+    if (size == 0 || size > fileDataSize(file) ||
+        !fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, size)) {
         return nullptr;
     }
     CImage::PixelBuffer data(CImage::allocatePixels(size));
@@ -217,7 +230,8 @@ bool CImageLoaderDDS::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
     // Every face's chain must lie in the file.
     const uint64_t faceSize = getPixelFormatMipChainSize3D(desc.format, desc.width, desc.height, desc.depth,
                                                            std::max(header.mipMapCount, 1u), false);
-    return faceSize != 0 && faceSize * (cube ? 6 : 1) <= fileDataSize(file);
+    return faceSize != 0 && faceSize * (cube ? 6 : 1) <= fileDataSize(file) &&
+           fitsDecodedSizeLimit(file->getFileName(), desc.width, desc.height, faceSize * (cube ? 6 : 1));
 }
 
 bool CImageLoaderDDS::loadTextureData(io::IReadFile* file, ITexture* texture, const STextureDesc& desc) const {

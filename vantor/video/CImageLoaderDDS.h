@@ -56,6 +56,12 @@ public:
     // Magic and header: the pixel data starts here.
     static constexpr int32_t kDataOffset = 128;
 
+    // The header from its 124 bytes (the file's bytes 4 to 127).
+    static void decodeHeader(const uint8_t* bytes, SHeader& header);
+    // The pixel format the texture path takes from the header: its FourCC code, or its channel masks;
+    // EPF_UNKNOWN when neither names one. Writers check with it that what they store reads back.
+    static E_PIXEL_FORMAT getTextureFormat(const SHeader& header);
+
     // The pixel data of one texture data step.
     class CDataInfo : public IImageDataInfo {
     public:

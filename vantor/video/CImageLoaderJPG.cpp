@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -55,9 +56,25 @@ void skipInputData(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+// The widest image the loader decodes: its rows (width x 3 bytes) are counted in 16 bits.
+constexpr uint32_t kMaxJpegWidth = 21845;
+
+// The bytes a decode takes: the RGB rows, and for progressive (multi-scan) files the coefficients of the
+// whole image, which the library keeps until the last scan.
+uint64_t decodedJpegBytes(jpeg_decompress_struct& info) {
+    uint64_t bytes = uint64_t{info.image_width} * info.image_height * 3;
+    if (jpeg_has_multiple_scans(&info)) {
+        for (int component = 0; component < info.num_components; ++component) {
+            const jpeg_component_info& plane = info.comp_info[component];
+            bytes += uint64_t{plane.width_in_blocks} * plane.height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+        }
+    }
+    return bytes;
+}
+
 // Decodes the file's bytes. A library error jumps back here: nothing in this frame has a destructor,
 // and what it allocated is released by hand. Answers a new (uncounted) image or null.
-CImage* decodeJpeg(const uint8_t* data, std::size_t size) {
+CImage* decodeJpeg(const IImageLoader& loader, const char* fileName, const uint8_t* data, std::size_t size) {
     jpeg_decompress_struct info;
     SErrorManager errors;
     jpeg_source_mgr source;
@@ -73,6 +90,8 @@ CImage* decodeJpeg(const uint8_t* data, std::size_t size) {
         return nullptr;
     }
     jpeg_create_decompress(&info);
+    // The library's own working memory stays inside the limit too: beyond it, it fails instead of growing.
+    info.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(loader.getDecodedSizeLimit(), LONG_MAX));
     source.next_input_byte = data;
     source.bytes_in_buffer = size;
     source.init_source = initSource;
@@ -83,8 +102,12 @@ CImage* decodeJpeg(const uint8_t* data, std::size_t size) {
     info.src = &source;
 
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > IImageLoader::kMaxImageSide || info.image_height > IImageLoader::kMaxImageSide) {
+    if (info.image_width > kMaxJpegWidth) {
         os::Printer::logHint("JPEG FATAL ERROR", "image too large", ELL_ERROR);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    if (!loader.fitsDecodedSizeLimit(fileName, info.image_width, info.image_height, decodedJpegBytes(info))) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
@@ -142,7 +165,7 @@ Ptr<CImage> CImageLoaderJPG::loadImage(io::IReadFile* file) const {
     if (data == nullptr || file->read(data.get(), size) != size) {
         return nullptr;
     }
-    return Ptr<CImage>(decodeJpeg(data.get(), static_cast<std::size_t>(size)));
+    return Ptr<CImage>(decodeJpeg(*this, file->getFileName(), data.get(), static_cast<std::size_t>(size)));
 }
 
 } // namespace vantor::video

@@ -30,7 +30,7 @@ void readPngData(png_structp png, png_bytep data, png_size_t length) {
 
 // Decodes the file after its signature. A library error jumps back here: nothing in this frame has a
 // destructor, and what it allocated is released by hand. Answers a new (uncounted) image or null.
-CImage* decodePng(png_structp png, png_infop info, io::IReadFile* file) {
+CImage* decodePng(const IImageLoader& loader, png_structp png, png_infop info, io::IReadFile* file) {
     CImage* volatile image = nullptr;
     png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png)) != 0) {
@@ -42,6 +42,8 @@ CImage* decodePng(png_structp png, png_infop info, io::IReadFile* file) {
     png_set_sig_bytes(png, kSignatureSize);
     // Sizes beyond what the engine decodes are refused before the rows are allocated.
     png_set_user_limits(png, IImageLoader::kMaxImageSide, IImageLoader::kMaxImageSide);
+    // Ancillary chunks the library keeps (text, profiles) stay inside the limit too.
+    png_set_chunk_malloc_max(png, static_cast<png_alloc_size_t>(loader.getDecodedSizeLimit()));
     png_read_info(png, info);
 
     png_uint_32 width = 0;
@@ -74,6 +76,10 @@ CImage* decodePng(png_structp png, png_infop info, io::IReadFile* file) {
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
 
     const E_PIXEL_FORMAT format = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? EPF_R8G8B8A8 : EPF_R8G8B8;
+    if (!loader.fitsDecodedSizeLimit(file->getFileName(), width, height,
+                                     uint64_t{png_get_rowbytes(png, info)} * height)) {
+        return nullptr;
+    }
     image = new CImage(format, {width, height});
     // The decoded rows must be exactly the image's: anything else would write past them.
     if (image->getData() == nullptr || png_get_rowbytes(png, info) != image->getPitch()) {
@@ -136,7 +142,7 @@ Ptr<CImage> CImageLoaderPNG::loadImage(io::IReadFile* file) const {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
     }
-    Ptr<CImage> image(decodePng(png, info, file));
+    Ptr<CImage> image(decodePng(*this, png, info, file));
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
 }

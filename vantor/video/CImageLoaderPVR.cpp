@@ -207,6 +207,9 @@ Ptr<CImage> CImageLoaderPVR::loadImage(io::IReadFile* file) const {
         os::Printer::logHint("PVR loader", "unsupported format", ELL_ERROR);
         return nullptr;
     }
+    if (!fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, header.dataSize)) {
+        return nullptr;
+    }
     CImage::PixelBuffer data(CImage::allocatePixels(header.dataSize));
     if (data == nullptr ||
         file->read(data.get(), static_cast<int32_t>(header.dataSize)) != static_cast<int32_t>(header.dataSize)) {
@@ -255,7 +258,7 @@ bool CImageLoaderPVR::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
         os::Printer::logf(ELL_ERROR, "loading %s: file size mismatches header info", file->getFileName());
         return false;
     }
-    return true;
+    return fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, uint64_t{chainSize} * (cube ? 6 : 1));
 }
 
 bool CImageLoaderPVR::loadTextureData(io::IReadFile* file, ITexture* texture, const STextureDesc& desc) const {

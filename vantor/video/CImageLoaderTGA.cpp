@@ -161,6 +161,10 @@ Ptr<CImage> CImageLoaderTGA::loadImage(io::IReadFile* file) const {
     if (sourceFormat == EPF_UNKNOWN || !file->seek(static_cast<int32_t>(header.getColorMapSize()), true)) {
         return nullptr;
     }
+    // The file's pixels and the image converted from them, of the same size.
+    if (!fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, 2 * uint64_t{pixelBytesOf(header)})) {
+        return nullptr;
+    }
     CImage::PixelBuffer pixels;
     if (header.imageType == 10) {
         pixels = decodeRunLength(file, header);
@@ -193,7 +197,8 @@ bool CImageLoaderTGA::loadTextureHeader(io::IReadFile* file, STextureDesc& desc)
         return false;
     }
     const E_PIXEL_FORMAT format = checkedFileFormat(file, header);
-    if (format == EPF_UNKNOWN) {
+    if (format == EPF_UNKNOWN ||
+        !fitsDecodedSizeLimit(file->getFileName(), header.width, header.height, pixelBytesOf(header))) {
         return false;
     }
     desc.format = format;

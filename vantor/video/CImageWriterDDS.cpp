@@ -1,6 +1,9 @@
 #include "vantor/video/CImageWriterDDS.h"
 
+#include "vantor/ILogSink.h"
 #include "vantor/io/LittleEndian.h"
+#include "vantor/os/Printer.h"
+#include "vantor/video/CImageLoaderDDS.h"
 #include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/STextureFileLayout.h"
 
@@ -72,9 +75,10 @@ bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
     uint8_t header[kDdsFileHeaderSize] = {};
     std::memcpy(header, "DDS ", 4);
     io::writeLittleEndian32(header + 4, 124);
+    // Compressed formats store their level 0 size, which only the linear-size flag describes.
     io::writeLittleEndian32(header + 8, kFlagsRequired | (volume ? kFlagDepth : 0) |
                                             (layout.hasMipmaps ? kFlagMipMapCount : 0) |
-                                            (fourCC != nullptr ? kFlagLinearSize : kFlagPitch));
+                                            (fourCC != nullptr || compressed ? kFlagLinearSize : kFlagPitch));
     io::writeLittleEndian32(header + 12, layout.height);
     io::writeLittleEndian32(header + 16, layout.width);
     io::writeLittleEndian32(header + 20, compressed ? layout.getLevelSize(0) * layout.depth
@@ -87,11 +91,13 @@ bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
         std::memcpy(header + 84, fourCC, 4);
     } else {
         const bool hasColour = pixel.channelCount >= 3;
+        const bool luminance = (pixel.flags & EPFF_LUMINANCE) != 0;
         const bool hasAlpha = (pixel.flags & EPFF_ALPHA) != 0;
-        io::writeLittleEndian32(header + 80, ((pixel.flags & EPFF_LUMINANCE) != 0 ? kPixelLuminance : 0) |
-                                                 (hasColour ? kPixelRGB : 0) | (hasAlpha ? kPixelAlpha : 0));
+        io::writeLittleEndian32(header + 80, (luminance ? kPixelLuminance : 0) | (hasColour ? kPixelRGB : 0) |
+                                                 (hasAlpha ? kPixelAlpha : 0));
         io::writeLittleEndian32(header + 88, pixel.bitsPerPixel);
-        if (hasColour) {
+        // A luminance format is read by its red mask, which holds the luminance mask.
+        if (hasColour || luminance) {
             io::writeLittleEndian32(header + 92, pixel.mask[0]);
             io::writeLittleEndian32(header + 96, pixel.mask[1]);
             io::writeLittleEndian32(header + 100, pixel.mask[2]);
@@ -107,6 +113,14 @@ bool writeDdsFile(io::IWriteFile* file, const STextureFileLayout& layout) {
                                           : layout.kind == STextureFileLayout::EK_VOLUME ? kCaps2Volume
                                                                                          : 0);
 
+    // A format that the loader would take for another (masks that name an earlier format, or none) is not
+    // written: the file would read back as different pixels.
+    CImageLoaderDDS::SHeader written;
+    CImageLoaderDDS::decodeHeader(header + 4, written);
+    if (CImageLoaderDDS::getTextureFormat(written) != layout.format) {
+        os::Printer::logf(ELL_ERROR, "Pixel format %s not supported by DDS", getPixelFormatName(layout.format));
+        return false;
+    }
     // A short write is reported: the file on disk is incomplete.
     return file->write(header, kDdsFileHeaderSize) == kDdsFileHeaderSize && layout.writeLevels(file, true);
 }

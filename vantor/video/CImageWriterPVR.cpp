@@ -14,6 +14,8 @@ namespace {
 
 constexpr int32_t kPvrHeaderSize = 52;
 constexpr uint32_t kFlagMipMaps = 0x100;
+constexpr uint32_t kFlagCubeMap = 0x1000;
+constexpr uint32_t kFlagVolume = 0x4000;
 
 bool writePvrFile(io::IWriteFile* file, const STextureFileLayout& layout) {
     if (file == nullptr) {
@@ -28,43 +30,50 @@ bool writePvrFile(io::IWriteFile* file, const STextureFileLayout& layout) {
         return false;
     }
     const SPixelFormatDesc& pixel = PixelFormatDescs[layout.format];
+    // The loader reads a cube map by its flag and a volume as its slices of every level, with the depth as the
+    // surface count; a surface's data size covers what one surface holds.
+    const bool cube = layout.kind == STextureFileLayout::EK_CUBE_MAP;
+    const bool volume = layout.kind == STextureFileLayout::EK_VOLUME;
     uint32_t dataSize = 0;
     for (uint32_t level = 0; level < layout.getLevelCount(); ++level) {
-        dataSize += layout.getLevelSize(level);
+        dataSize += volume ? layout.getVolumeLevelSize(level) : layout.getLevelSize(level);
     }
+    const uint32_t extraLevels = layout.getLevelCount() - 1;
+    const uint32_t flags =
+        typeCode | (extraLevels != 0 ? kFlagMipMaps : 0) | (cube ? kFlagCubeMap : 0) | (volume ? kFlagVolume : 0);
 
     uint8_t header[kPvrHeaderSize] = {};
     io::writeLittleEndian32(header, kPvrHeaderSize);
     io::writeLittleEndian32(header + 4, layout.height);
     io::writeLittleEndian32(header + 8, layout.width);
-    io::writeLittleEndian32(header + 12, layout.getLevelCount() - 1);
-    io::writeLittleEndian32(header + 16, typeCode | (layout.hasMipmaps ? kFlagMipMaps : 0));
+    io::writeLittleEndian32(header + 12, extraLevels);
+    io::writeLittleEndian32(header + 16, flags);
     io::writeLittleEndian32(header + 20, dataSize);
     io::writeLittleEndian32(header + 24, pixel.bitsPerPixel);
     for (int32_t channel = 0; channel < 4; ++channel) {
         io::writeLittleEndian32(header + 28 + 4 * channel, pixel.mask[channel]);
     }
     std::memcpy(header + 44, "PVR!", 4);
-    io::writeLittleEndian32(header + 48, layout.getSurfaceCount());
-
-    // The header counts two-dimensional levels: a volume gives the first slice of each.
-    return file->write(header, kPvrHeaderSize) == kPvrHeaderSize && layout.writeLevels(file, false);
+    io::writeLittleEndian32(header + 48, volume ? layout.depth : layout.getSurfaceCount());
+    return file->write(header, kPvrHeaderSize) == kPvrHeaderSize && layout.writeLevels(file, volume);
 }
 
 } // namespace
 
+// Where the loader's image path knows a pixel type for the format, that type is written (the texture path
+// reads it too), so that images load back as images.
 uint32_t CImageWriterPVR::getPixelTypeCode(E_PIXEL_FORMAT format) {
     switch (format) {
     case EPF_L8:
-        return 0x07;
+        return 0x16;
     case EPF_L16:
         return 0x3B;
     case EPF_A8:
         return 0x8039;
     case EPF_L8A8:
-        return 0x8008;
+        return 0x8017;
     case EPF_R5G6B5:
-        return 0x02;
+        return 0x13;
     case EPF_A4R4G4B4:
         return 0x8000;
     case EPF_R4G4B4A4:
@@ -74,7 +83,7 @@ uint32_t CImageWriterPVR::getPixelTypeCode(E_PIXEL_FORMAT format) {
     case EPF_R5G5B5A1:
         return 0x8011;
     case EPF_R8G8B8:
-        return 0x04;
+        return 0x15;
     case EPF_B8G8R8A8:
         return 0x8005;
     case EPF_R8G8B8A8:
@@ -90,13 +99,13 @@ uint32_t CImageWriterPVR::getPixelTypeCode(E_PIXEL_FORMAT format) {
     case EPF_COMPRESSED_RGBA_S3TC_DXT5:
         return 0x8023;
     case EPF_COMPRESSED_RGB_PVRTC_2BPP:
-        return 0x20C;
+        return 0x218;
     case EPF_COMPRESSED_RGBA_PVRTC_2BPP:
-        return 0x820C;
+        return 0x8218;
     case EPF_COMPRESSED_RGB_PVRTC_4BPP:
-        return 0x20D;
+        return 0x219;
     case EPF_COMPRESSED_RGBA_PVRTC_4BPP:
-        return 0x820D;
+        return 0x8219;
     case EPF_COMPRESSED_RGB8_ETC:
         return 0x36;
     case EPF_COMPRESSED_RGB8_A0_ETC:

@@ -9,6 +9,7 @@
 #include "vantor/video/detail/materialParameterValues.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -28,6 +29,9 @@ constexpr std::size_t alignUp(std::size_t size, std::size_t alignment) {
     return (size + alignment - 1) / alignment * alignment;
 }
 
+// Materials are made on several threads (loader threads build scenes): the counter is atomic.
+std::atomic<uint64_t> g_materialCreationSerial{0};
+
 // A view draws with its parent's device copy: materials on either batch alike.
 ITexture* effectiveTexture(ITexture* texture) {
     return texture != nullptr && texture->isView() ? texture->getParentTexture().get() : texture;
@@ -42,7 +46,8 @@ std::size_t CMaterial::getBlockSize(const CMaterialRenderer& renderer) {
 
 CMaterial::CMaterial(const Ptr<CMaterialRenderer>& renderer, core::SSharedString name, uint8_t* values,
                      uint32_t* hashes)
-    : m_renderer(renderer), m_techniqueHashes(hashes), m_name(std::move(name)), m_values(values) {}
+    : m_renderer(renderer), m_techniqueHashes(hashes), m_name(std::move(name)), m_values(values),
+      m_creationSerial(g_materialCreationSerial.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 CMaterial* CMaterial::construct(const Ptr<CMaterialRenderer>& renderer, core::SSharedString name, bool temporary) {
     const std::size_t size = getBlockSize(*renderer);

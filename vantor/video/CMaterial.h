@@ -80,7 +80,7 @@ public:
     // The driver's commit stores a hash it recomputed.
     void setTechniqueHash(uint8_t technique, uint32_t hash) { m_techniqueHashes[technique] = hash; }
 
-    // An object the owner attaches (its address breaks ties in the game's render sorting).
+    // An object the owner attaches, held as long as the material.
     const Ptr<IReferenceCounted>& getAttachedObject() const { return m_attached; }
     void setAttachedObject(const Ptr<IReferenceCounted>& object) { m_attached = object; }
 
@@ -88,6 +88,9 @@ public:
     // material does not own what it points at.
     void* getGameData() const { return m_gameData; }
     void setGameData(void* data) { m_gameData = data; }
+    // The material's place in the order of creation (process-wide, clones included): the game's render
+    // sorting breaks ties by it rather than by address.
+    uint64_t getCreationSerial() const { return m_creationSerial; }
     IMaterialOwner* getOwner() const { return m_owner; }
     void setOwner(IMaterialOwner* owner) { m_owner = owner; }
     // Asks the owner (if any) to unlink the material and drop its reference; the owner is forgotten first.
@@ -203,6 +206,7 @@ private:
     IMaterialOwner* m_owner = nullptr;
     void* m_gameData = nullptr;
     uint8_t* m_values;
+    uint64_t m_creationSerial;
 };
 
 // Counted holders of a material release it through its owner rule.

@@ -88,11 +88,13 @@ public:
     void bindTextureForShader(uint32_t unit, ITexture* texture);
     // A shader parameter named by a binding's 16-bit reference (bit 15: stage 1); null when out of range.
     static const SShaderParameterDef* findShaderParameter(const IShader& shader, uint16_t reference);
-    // The value of a global parameter and its value type; null for an id without a parameter.
+    // The value of a global parameter, its value type and its element count; null for an id without a parameter.
     static const uint8_t* findSourceValue(const CGlobalMaterialParameterManager& source, uint16_t id,
-                                          E_SHADER_PARAMETER_VALUE_TYPE& type);
-    // The value of a material's renderer parameter and its value type; null for an index without a parameter.
-    static const uint8_t* findSourceValue(const CMaterial& source, uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE& type);
+                                          E_SHADER_PARAMETER_VALUE_TYPE& type, uint16_t& count);
+    // The value of a material's renderer parameter, its value type and its element count; null for an index
+    // without a parameter.
+    static const uint8_t* findSourceValue(const CMaterial& source, uint16_t index, E_SHADER_PARAMETER_VALUE_TYPE& type,
+                                          uint16_t& count);
 
     // Default value of a vertex attribute that has no stream, and whether integer data of it is normalised.
     static const float* getDefaultAttributeValue(uint32_t attribute);

@@ -486,19 +486,22 @@ const SShaderParameterDef* CProgrammableGLDriver<H, S>::findShaderParameter(cons
 
 template <class H, class S>
 const uint8_t* CProgrammableGLDriver<H, S>::findSourceValue(const CGlobalMaterialParameterManager& source, uint16_t id,
-                                                            E_SHADER_PARAMETER_VALUE_TYPE& type) {
+                                                            E_SHADER_PARAMETER_VALUE_TYPE& type, uint16_t& count) {
+    const SShaderParameterDef* definition = source.findParameterDefinition(id);
+    count = definition != nullptr ? definition->arraySize : 0;
     return source.getParameterValues(id, type);
 }
 
 template <class H, class S>
 const uint8_t* CProgrammableGLDriver<H, S>::findSourceValue(const CMaterial& source, uint16_t index,
-                                                            E_SHADER_PARAMETER_VALUE_TYPE& type) {
+                                                            E_SHADER_PARAMETER_VALUE_TYPE& type, uint16_t& count) {
     const CMaterialRenderer& renderer = *source.getMaterialRenderer();
     if (index >= renderer.getParameterCount()) {
         return nullptr;
     }
     const SShaderParameterDef& parameter = renderer.getParameter(index);
     type = parameter.valueType;
+    count = parameter.arraySize;
     return source.getValues() + parameter.offset;
 }
 

@@ -36,10 +36,10 @@ public:
     };
 
     // Uploads one bound value: value points at the source's first element, sourceType is the source's value
-    // type. Answers the next free texture unit.
+    // type and sourceCount its element count. Answers the next free texture unit.
     template <class Driver>
     uint16_t uploadParameter(Driver& driver, const SShaderParameterDef& parameter,
-                             E_SHADER_PARAMETER_VALUE_TYPE sourceType, const uint8_t* value,
+                             E_SHADER_PARAMETER_VALUE_TYPE sourceType, const uint8_t* value, uint16_t sourceCount,
                              const CVertexStreams* streams, const uint8_t* attributeMap, uint16_t unit,
                              STexCoordScales& scales) const;
 
@@ -98,7 +98,7 @@ public:
 private:
     template <class Driver>
     uint16_t uploadTextureParameter(Driver& driver, const SShaderParameterDef& parameter,
-                                    E_SHADER_PARAMETER_VALUE_TYPE sourceType, const uint8_t* value,
+                                    E_SHADER_PARAMETER_VALUE_TYPE sourceType, const uint8_t* value, uint16_t count,
                                     uint16_t unit) const;
 };
 
@@ -141,7 +141,8 @@ template <class Handler>
 template <class Driver>
 uint16_t CProgrammableShaderHandlerBase<Handler>::uploadParameter(Driver& driver, const SShaderParameterDef& parameter,
                                                                   E_SHADER_PARAMETER_VALUE_TYPE sourceType,
-                                                                  const uint8_t* value, const CVertexStreams* streams,
+                                                                  const uint8_t* value, uint16_t sourceCount,
+                                                                  const CVertexStreams* streams,
                                                                   const uint8_t* attributeMap, uint16_t unit,
                                                                   STexCoordScales& scales) const {
     if (parameter.valueType == ESPVT_NONE || value == nullptr) {
@@ -149,7 +150,13 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadParameter(Driver& driver
     }
     detail::SGLFunctions& f = driver.glFunctions();
     const auto location = static_cast<GLint>(parameter.offset);
-    const auto count = static_cast<GLsizei>(parameter.arraySize);
+    // The shader's array and the source's can differ when a renderer's passes disagree on a parameter's size:
+    // only the elements both have are uploaded (the source holds no more).
+    const uint16_t elements = std::min(parameter.arraySize, sourceCount);
+    if (elements == 0) {
+        return unit;
+    }
+    const auto count = static_cast<GLsizei>(elements);
     const auto* floats = reinterpret_cast<const GLfloat*>(value);
     const auto* ints = reinterpret_cast<const GLint*>(value);
     const bool texCoordCorrection = streams != nullptr && detail::isTexCoordScaleOffsetSemantic(parameter.semantic);
@@ -192,10 +199,6 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadParameter(Driver& driver
         f.uniform4fv(location, count, floats);
         break;
     case ESPVT_FLOAT4X4: {
-        if (count == 0) {
-            f.uniformMatrix4fv(location, 0, GL_FALSE, nullptr);
-            break;
-        }
         if (count == 1) {
             const float* stored = detail::readStoredPointer<const float>(value);
             core::matrix4 matrix;
@@ -257,7 +260,7 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadParameter(Driver& driver
     case ESPVT_SAMPLER3D:
     case ESPVT_SAMPLERCUBE:
     case ESPVT_SAMPLERRECT:
-        return uploadTextureParameter(driver, parameter, sourceType, value, unit);
+        return uploadTextureParameter(driver, parameter, sourceType, value, elements, unit);
     default:
         break;
     }
@@ -269,7 +272,8 @@ template <class Driver>
 uint16_t CProgrammableShaderHandlerBase<Handler>::uploadTextureParameter(Driver& driver,
                                                                          const SShaderParameterDef& parameter,
                                                                          E_SHADER_PARAMETER_VALUE_TYPE sourceType,
-                                                                         const uint8_t* value, uint16_t unit) const {
+                                                                         const uint8_t* value, uint16_t count,
+                                                                         uint16_t unit) const {
     detail::SGLFunctions& f = driver.glFunctions();
     const auto location = static_cast<GLint>(parameter.offset);
     const auto type = static_cast<uint32_t>(sourceType - ESPVT_SAMPLER1D);
@@ -279,7 +283,7 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::uploadTextureParameter(Driver&
         if (parameter.arraySize > 1) {
             // A sampler array: one unit per element, set with one upload.
             GLint units[16];
-            const uint16_t elements = std::min<uint16_t>(parameter.arraySize, 16);
+            const uint16_t elements = std::min<uint16_t>(count, 16);
             for (uint16_t i = 0; i < elements; ++i) {
                 ITexture* element =
                     driver.getBindableTexture(detail::readStoredPointer<ITexture>(value + i * sizeof(void*)), type);
@@ -385,11 +389,12 @@ uint16_t CProgrammableShaderHandlerBase<Handler>::commitCurrentMaterialParameter
             continue;
         }
         E_SHADER_PARAMETER_VALUE_TYPE sourceType = ESPVT_NONE;
-        const uint8_t* value = Driver::findSourceValue(source, binding->getSource(), sourceType);
+        uint16_t sourceCount = 0;
+        const uint8_t* value = Driver::findSourceValue(source, binding->getSource(), sourceType, sourceCount);
         if (value == nullptr) {
             continue;
         }
-        unit = uploadParameter(driver, *parameter, sourceType, value, streams, attributeMap, unit, scales);
+        unit = uploadParameter(driver, *parameter, sourceType, value, sourceCount, streams, attributeMap, unit, scales);
     }
     return unit;
 }

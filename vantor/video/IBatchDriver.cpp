@@ -1,5 +1,7 @@
 #include "vantor/video/IBatchDriver.h"
 
+#include "vantor/video/IShaderManager.h"
+
 namespace vantor::video {
 
 namespace {
@@ -18,6 +20,24 @@ IBatchDriver::IBatchDriver(IVideoDriver& parent)
     createScratchObjects();
 }
 
-IBatchDriver::~IBatchDriver() = default;
+IBatchDriver::~IBatchDriver() {
+    // The policies' batch materials tell this driver they go: they go while it is whole.
+    releaseBatchingObjects();
+    m_policies.clear();
+}
+
+Ptr<CBatchingPolicy> IBatchDriver::getBatchingPolicy(IShader& shader) {
+    for (const SShaderPolicy& entry : m_policies) {
+        if (entry.shader.get() == &shader) {
+            return entry.policy;
+        }
+    }
+    IShaderManager* manager = shader.getDriver() != nullptr ? shader.getDriver()->getShaderManager() : nullptr;
+    Ptr<CBatchingPolicy> policy = manager != nullptr ? manager->createBatchInfo(shader) : nullptr;
+    if (policy) {
+        m_policies.push_back({Ptr<IShader>(&shader), policy});
+    }
+    return policy;
+}
 
 } // namespace vantor::video

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CNullDriver.h"
+#include "vantor/video/IShader.h"
+
+#include <vector>
 
 namespace vantor::scene {
 class IEndOfBatchCallback;
@@ -29,12 +33,23 @@ public:
 
     IVideoDriver& getParent() const { return m_parent; }
 
+    // A policy of this driver's own for the shader (made by the shader's manager on first use): the parent may
+    // hold a batch of the same shader open with the policy its manager keeps, whose batch material this
+    // driver's batches must not change.
+    Ptr<CBatchingPolicy> getBatchingPolicy(IShader& shader) override;
+
 protected:
     // The screen framebuffer takes the parent's screen size.
     explicit IBatchDriver(IVideoDriver& parent);
 
 private:
+    struct SShaderPolicy {
+        Ptr<IShader> shader; // held: a policy does not keep its shader
+        Ptr<CBatchingPolicy> policy;
+    };
+
     IVideoDriver& m_parent;
+    std::vector<SShaderPolicy> m_policies;
 };
 
 } // namespace vantor::video

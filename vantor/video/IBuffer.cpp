@@ -183,4 +183,21 @@ void IBuffer::switchToStatic() {
     }
 }
 
+void IBuffer::changeUsage(E_BUFFER_USAGE usage) {
+    if (usage == m_usage) {
+        return;
+    }
+    if (hasStateFlag(EBSF_HAS_STORAGE)) {
+        unbindImpl(0, 0);
+    }
+    m_usage = usage;
+    m_stateFlags &= static_cast<uint8_t>(~EBSF_STORAGE_FAILED);
+    if (usage != EBU_CLIENT_MEMORY) {
+        m_stateFlags |= EBSF_RECREATE;
+        if (m_clientData != nullptr) {
+            m_stateFlags |= EBSF_UPLOAD;
+        }
+    }
+}
+
 } // namespace vantor::video

@@ -82,6 +82,9 @@ public:
     // the next bind makes it anew from the whole client copy. Nothing happens when the buffer is already static
     // or when the device layer could not give it storage before (it is then drawn from its client copy).
     void switchToStatic();
+    // Moves the buffer to another usage: device storage it has is dropped first (unbindImpl); with a device usage
+    // the next bind makes the storage anew from the whole client copy. Nothing happens for the same usage.
+    void changeUsage(E_BUFFER_USAGE usage);
 
     uint8_t* getClientData() const { return m_clientData; }
     uint32_t getSize() const { return m_size; }

@@ -6,6 +6,7 @@
 #include "vantor/video/ITexture.h"
 #include "vantor/video/STextureDesc.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace vantor::video {
@@ -18,6 +19,18 @@ public:
     // The largest side of an image a loader decodes; larger files are refused before anything is
     // allocated for them.
     static constexpr uint32_t kMaxImageSide = 16384;
+    // The most bytes an image a loader decodes may take by default (its pixels, with what the decoder needs
+    // besides): a 4096 x 4096 RGBA image.
+    static constexpr uint64_t kDefaultDecodedSizeLimit = uint64_t{64} << 20;
+
+    // A file whose decoded image (or described texture) would take more bytes than this is refused before
+    // anything is decoded or allocated for it: a few bytes of header must not cost the memory of any size
+    // they name.
+    void setDecodedSizeLimit(uint64_t bytes) { m_decodedSizeLimit.store(bytes, std::memory_order_relaxed); }
+    uint64_t getDecodedSizeLimit() const { return m_decodedSizeLimit.load(std::memory_order_relaxed); }
+    // True when bytes fit the decoded-size limit; otherwise logs that the width x height image of the file is
+    // refused and answers false.
+    bool fitsDecodedSizeLimit(const char* fileName, uint32_t width, uint32_t height, uint64_t bytes) const;
 
     // True when the file name looks like this loader's format.
     virtual bool isALoadableFileExtension(const char* fileName) const = 0;
@@ -41,6 +54,9 @@ public:
         (void)desc;
         return false;
     }
+
+private:
+    std::atomic<uint64_t> m_decodedSizeLimit{kDefaultDecodedSizeLimit};
 };
 
 } // namespace vantor::video

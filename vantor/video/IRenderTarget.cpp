@@ -20,4 +20,8 @@ void IRenderTarget::setViewport(const core::rect<int>& viewport) {
     }
 }
 
+bool IRenderTarget::setTarget(E_RENDER_TARGET_ATTACHMENT /*point*/, const Ptr<ITexture>& /*texture*/) {
+    return false;
+}
+
 } // namespace vantor::video

@@ -4,11 +4,13 @@
 #include "vantor/core/dimension2d.h"
 #include "vantor/core/rect.h"
 #include "vantor/video/E_ANTIALIASING_SETTING.h"
+#include "vantor/video/E_RENDER_TARGET_ATTACHMENT.h"
 
 #include <cstdint>
 
 namespace vantor::video {
 
+class ITexture;
 class IVideoDriver;
 
 // Everything the driver draws into: a screen's framebuffer or an off-screen target. It has a size and a
@@ -20,6 +22,13 @@ public:
     virtual void setViewport(const core::rect<int>& viewport);
     virtual void bind() = 0;
     virtual void unbind() = 0;
+    // Attaches the texture at the point (colour, depth, or packed depth and stencil), replacing what is attached
+    // there; an off-screen target takes the size of its first attachment. False, the target unchanged, where the
+    // target takes no such attachment (a screen's framebuffer takes none).
+    virtual bool setTarget(E_RENDER_TARGET_ATTACHMENT point, const Ptr<ITexture>& texture);
+    // The stored size; the attachments must have it (a target is resized by setting its size, then attaching
+    // textures of that size again).
+    void setSize(const core::dimension2d<int>& size) { m_size = size; }
 
     IVideoDriver* getDriver() const { return m_driver; }
     int32_t getWidth() const { return m_size.Width; }
@@ -32,9 +41,6 @@ protected:
     IRenderTarget(IVideoDriver* driver, const core::dimension2d<int>& size,
                   E_ANTIALIASING_SETTING antialiasing = EAAS_NONE)
         : m_driver(driver), m_size(size), m_viewport(0, 0, size.Width, size.Height), m_antialiasing(antialiasing) {}
-
-    // An off-screen target takes the size of its first attachment.
-    void setSize(const core::dimension2d<int>& size) { m_size = size; }
 
     IVideoDriver* m_driver; // not counted: the driver outlives its targets' use
     core::dimension2d<int> m_size;

@@ -1,5 +1,7 @@
 #include "vantor/video/IVideoDriver.h"
 
+#include "vantor/video/processBuffers.h"
+
 #include "bkf/App.h"
 #include "vantor/CDevice.h"
 #include "vantor/ILogSink.h"
@@ -19,6 +21,7 @@
 #include "vantor/video/IShader.h"
 #include "vantor/video/IShaderManager.h"
 #include "vantor/video/SPixelFormatDesc.h"
+#include "vantor/video/processBuffers.h"
 
 #include <cstring>
 #include <sstream>
@@ -63,6 +66,10 @@ irradiance::CIrradianceManager* IVideoDriver::getIrradianceManager() {
         m_irradianceManager = std::make_unique<irradiance::CIrradianceManager>(m_device);
     }
     return m_irradianceManager.get();
+}
+
+void IVideoDriver::setIrradianceManager(std::unique_ptr<irradiance::CIrradianceManager> manager) {
+    m_irradianceManager = std::move(manager);
 }
 
 void IVideoDriver::shareParentResources(const IVideoDriver& parent) {
@@ -172,8 +179,16 @@ bool IVideoDriver::beginScene(int screen) {
         }
         m_currentScreen = screen;
     }
-    // The process-buffer pool changes its usage here once it exists; until then there is nothing to move.
-    m_processBuffersStale = false;
+    // The idle process buffers take the usage the GPU process-buffer switch now asks for; buffers lent out are
+    // moved when they come back.
+    if (m_processBuffersStale) {
+        const E_BUFFER_USAGE wanted =
+            (m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0 ? EBU_STREAM : EBU_CLIENT_MEMORY;
+        for (const Ptr<IBuffer>& buffer : m_processBufferPool) {
+            buffer->changeUsage(wanted);
+        }
+        m_processBuffersStale = false;
+    }
     m_primitivesDrawn = 0;
     m_drawCalls3D = 0;
     m_drawCalls2D = 0;
@@ -279,7 +294,18 @@ void IVideoDriver::releaseResources() {
     task::CTaskFreeList::releaseFreeBlocks();
 }
 
-void IVideoDriver::updateDriverBinding() {}
+int IVideoDriver::updateDriverBinding(std::unique_ptr<CDriverBinding>* binding, uint32_t vertexCount,
+                                      uint32_t attributeMask, CVertexStreams* streams, E_BUFFER_USAGE usage,
+                                      uint32_t bufferCount, bool clientMemory) {
+    if (binding == nullptr || streams == nullptr) {
+        return static_cast<int>(kBindingFailed);
+    }
+    if (*binding == nullptr) {
+        *binding = createDriverBinding();
+    }
+    return static_cast<int>(updateBinding(**binding, vertexCount, attributeMask, *streams, usage, bufferCount,
+                                          clientMemory || !hasCapability(kCapabilityBufferMapping)));
+}
 
 std::unique_ptr<CDriverBinding> IVideoDriver::createDriverBinding() {
     return std::make_unique<CDriverBinding>(this);

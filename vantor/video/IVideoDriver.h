@@ -205,11 +205,18 @@ public:
     virtual void setViewportImpl(const core::rect<int>& viewport) = 0;
     // Slot 40: the number of user clip planes the device offers.
     virtual int getDriverStatus() const = 0;
-    virtual void updateDriverBinding();
+    // Slot 41: sizes the draw site's binding (made with createDriverBinding when the slot is empty) for vertexCount
+    // vertices of the mask with bufferCount buffers of the usage, and attaches its buffer to the streams; the
+    // buffers keep client memory when the caller asks or the device cannot map buffers. Answers the binding's
+    // result (4 done, 8 failed).
+    virtual int updateDriverBinding(std::unique_ptr<CDriverBinding>* binding, uint32_t vertexCount,
+                                    uint32_t attributeMask, CVertexStreams* streams, E_BUFFER_USAGE usage,
+                                    uint32_t bufferCount, bool clientMemory);
     // Process buffers: temporary vertex storage for vertex processing. Kind 0 lends a buffer of the driver's
-    // pool (or a heap-backed one) to the streams of the mask, kind 1 goes through the draw site's binding.
-    // Answers 4 done, 5 the binding's own streams were copied, 8 no buffer could be made, 9 or 16 from the
-    // binding.
+    // pool (or a heap-backed one) to the streams of the mask, kind 1 goes through the draw site's binding:
+    // its own buffers (rotated, so a draw never writes the one the last draw reads), or the streams of its
+    // stream source. Answers 4 done, 5 the source's streams were copied, 8 no buffer could be made, 9 (the
+    // binding is too small or for another mask) or 16 (it has no buffer): size it with updateDriverBinding.
     virtual int allocateProcessBuffers(int kind, uint32_t firstVertex, uint32_t endVertex, uint32_t attributeMask,
                                        CVertexStreams* streams, std::unique_ptr<CDriverBinding>* binding);
     virtual void releaseProcessBuffers(int kind, CVertexStreams* streams, uint32_t attributeMask,
@@ -249,6 +256,10 @@ public:
     // shader manager calls it before it drops its cached batching objects.
     void releaseBatchingObjects();
     const Ptr<CBatchingPolicy>& getBatchInfo() const { return m_batchInfo; }
+    // The batching policy this driver batches the shader's draws with: the one its shader manager keeps for the
+    // shader. A policy holds one batch material, which every batch of the shader draws with while it is open,
+    // so drivers that batch for another (batch drivers) keep policies of their own.
+    virtual Ptr<CBatchingPolicy> getBatchingPolicy(IShader& shader);
     const Ptr<CMaterial>& getBatchMaterial() const { return m_batchMaterial; }
     // The copy of the source material whose draws the open batch takes, and the source it was made from (not
     // counted; only compared); null while there is none.
@@ -362,6 +373,8 @@ public:
     // The pre-computed lighting of the scene: made on first use, with the driver's device as its owner, and
     // kept until the driver goes. The level loader fills it; drawing samples it.
     irradiance::CIrradianceManager* getIrradianceManager();
+    // Installs another manager (the game's own), which the driver owns from then on; the previous one goes.
+    void setIrradianceManager(std::unique_ptr<irradiance::CIrradianceManager> manager);
     IShaderManager* getShaderManager() const { return m_shaderManager; }
     // The global shader parameters (made by the driver unless it was given a manager to share).
     CGlobalMaterialParameterManager* getGlobalMaterialParameterManager() const { return m_globalParameters; }
@@ -419,6 +432,7 @@ public:
     // Gives the streams of the mask consecutive offsets; answers the stride.
     static uint32_t layoutProcessStreams(CVertexStreams& streams, uint32_t attributeMask);
     std::size_t getProcessBufferPoolSize() const { return m_processBufferPool.size(); }
+    const std::vector<Ptr<IBuffer>>& getProcessBufferPool() const { return m_processBufferPool; }
 
     // The scratch sets: coloured 16-byte vertices, split positions and colours, textured 24-byte vertices.
     enum E_SCRATCH_STREAMS { ESS_COLORED = 0, ESS_SPLIT = 1, ESS_TEXTURED = 2 };
@@ -434,6 +448,12 @@ public:
 protected:
     // The device is not counted; the shader manager is the concrete driver's.
     IVideoDriver(CDevice* device, IShaderManager* shaderManager);
+
+    // Process buffers of kind 1 for a binding with a stream source: the binding lets its own buffers go and the
+    // streams of the mask become the source's, moved to the draw's first vertex. Answers 5, or 8 when the source
+    // has nothing or lacks a stream the mask names.
+    static int copySourceStreams(CDriverBinding& binding, uint32_t firstVertex, uint32_t attributeMask,
+                                 CVertexStreams& streams);
 
     // The first step of every final driver's destructor: releases the screen framebuffers and what the
     // driver made for drawing, while the concrete driver can still delete its device objects.

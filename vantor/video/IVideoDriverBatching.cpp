@@ -42,6 +42,10 @@ bool haveSameLayout(const scene::CAppendMeshBuffer& a, const scene::CAppendMeshB
 
 } // namespace
 
+Ptr<CBatchingPolicy> IVideoDriver::getBatchingPolicy(IShader& shader) {
+    return shader.getBatchInfo();
+}
+
 void IVideoDriver::setBatchingMaterial(CMaterial* material, uint8_t technique,
                                        CMaterialVertexAttributeMap* attributeMap) {
     // The open batch goes on unchanged for the material its copy was made from, while that material's values
@@ -85,7 +89,7 @@ void IVideoDriver::beginBatchMaterial(CMaterial* material, uint8_t technique) {
     }
     const CMaterialRenderer* renderer = material->getMaterialRenderer().get();
     const SRenderPass* pass = renderer != nullptr ? renderer->getPass(technique, 0) : nullptr;
-    m_batchInfo = pass != nullptr && pass->shader ? pass->shader->getBatchInfo() : nullptr;
+    m_batchInfo = pass != nullptr && pass->shader ? getBatchingPolicy(*pass->shader) : nullptr;
     m_batchMaterial = m_batchInfo ? m_batchInfo->getBatchMaterial(*material, technique) : nullptr;
     if (scene::CAppendMeshBuffer* buffer = getCurrentBatchBuffer(); buffer != nullptr && m_batchInfo) {
         m_batchInfo->prepareAppendMeshBuffer(*buffer);

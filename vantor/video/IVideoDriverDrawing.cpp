@@ -8,9 +8,12 @@
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
+#include "vantor/video/processBuffers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vantor::video {
@@ -380,6 +383,12 @@ int IVideoDriver::allocateProcessBuffers(int kind, uint32_t firstVertex, uint32_
         if (streams == nullptr) {
             return 8;
         }
+        // A draw site whose binding holds buffers (or has its own source) goes through the binding.
+        const CDriverBinding* held = binding != nullptr ? binding->get() : nullptr;
+        if (held != nullptr &&
+            ((held->getBuffer(0) != nullptr && held->getBuffer(0)->getSize() != 0) || held->streamSource != nullptr)) {
+            return 16;
+        }
         const bool gpu = (m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0;
         if (m_processBufferPool.empty()) {
             Ptr<IBuffer> pooled = createBuffer(EBT_VERTEX, gpu ? EBU_STREAM : EBU_CLIENT_MEMORY, 0, nullptr, true);
@@ -400,21 +409,69 @@ int IVideoDriver::allocateProcessBuffers(int kind, uint32_t firstVertex, uint32_
         return 4;
     }
     if (kind == 1) {
-        if (binding != nullptr && *binding == nullptr) {
+        if (binding == nullptr || streams == nullptr) {
+            return 8;
+        }
+        if (*binding == nullptr) {
             *binding = createDriverBinding();
         }
-        // A binding keeps no process buffers of its own yet.
-        return 16;
+        CDriverBinding& site = **binding;
+        if (site.streamSource == nullptr) {
+            return static_cast<int>(reuseBinding(site, endVertex - firstVertex, attributeMask, *streams));
+        }
+        return copySourceStreams(site, firstVertex, attributeMask, *streams);
     }
     return 4;
 }
 
+int IVideoDriver::copySourceStreams(CDriverBinding& binding, uint32_t firstVertex, uint32_t attributeMask,
+                                    CVertexStreams& streams) {
+    // The source's vertices are drawn where they lie: the binding's own buffers go.
+    releaseBinding(binding, nullptr, 0);
+    uint32_t startVertex = 0;
+    const CVertexStreams* source = binding.streamSource->getStreams(binding.streamKey, startVertex);
+    if (source == nullptr || source->getStreamCount() == 0) {
+        return 8;
+    }
+    const int64_t shift = (int64_t{startVertex} - int64_t{firstVertex}) * (*source)[0].stride;
+    for (SVertexStream& stream : streams) {
+        if (stream.attribute >= 32 || (attributeMask & (1u << stream.attribute)) == 0) {
+            continue;
+        }
+        const SVertexStream* match = nullptr;
+        for (const SVertexStream& candidate : *source) {
+            if (candidate.attribute == stream.attribute) {
+                match = &candidate;
+                break;
+            }
+        }
+        const int64_t offset = match != nullptr ? int64_t{match->offset} + shift : -1;
+        if (offset < 0 || offset > int64_t{UINT32_MAX}) {
+            return 8;
+        }
+        stream = *match;
+        stream.offset = static_cast<uint32_t>(offset);
+    }
+    streams.setFlags(streams.getFlags() & ~CVertexStreams::EVSF_SINGLE_BUFFER);
+    return 5;
+}
+
 void IVideoDriver::releaseProcessBuffers(int kind, CVertexStreams* streams, uint32_t attributeMask,
                                          std::unique_ptr<CDriverBinding>* /*binding*/) {
-    if (kind != 0 || streams == nullptr) {
+    if (streams == nullptr) {
+        return;
+    }
+    if (kind == 1) {
+        // The binding keeps its buffers for the next draw; the streams let go of the one they used.
+        detachProcessBuffer(attributeMask, *streams);
+        return;
+    }
+    if (kind != 0) {
         return;
     }
     if (Ptr<IBuffer> buffer = releaseProcessBuffer(attributeMask, *streams)) {
+        // A buffer lent out while the GPU process-buffer switch changed comes back with the usage now wanted.
+        buffer->changeUsage((m_enabledFeatures & EDF_GPU_PROCESS_BUFFERS) != 0 ? EBU_STREAM : EBU_CLIENT_MEMORY);
         m_processBufferPool.push_back(buffer);
     }
 }

@@ -3,6 +3,8 @@
 #include "vantor/video/copyPixelRect.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -165,25 +167,84 @@ void interpolate(const SColour& p, const SColour& q, const SColour& r, const SCo
 
 } // namespace
 
+SPVRTCLevelLayout getPVRTCLevelLayout(bool twoBitsPerPixel, uint32_t width, uint32_t height) {
+    const uint32_t blockWidth = twoBitsPerPixel ? 8 : 4;
+    const uint32_t blocksX = std::max((width + blockWidth - 1) / blockWidth, 1u);
+    const uint32_t blocksY = std::max((height + 3) / 4, 1u);
+    SPVRTCLevelLayout layout;
+    // The minimum level size of 32 bytes is four blocks.
+    layout.blockCount = static_cast<uint32_t>(std::max<uint64_t>(uint64_t{blocksX} * blocksY, 4));
+    layout.decodedBlocksX = std::max(blocksX, 2u);
+    layout.decodedBlocksY = std::max(blocksY, 2u);
+    const bool padded = uint64_t{layout.decodedBlocksX} * layout.decodedBlocksY <= layout.blockCount;
+    layout.storedBlocksX = padded ? layout.decodedBlocksX : blocksX;
+    layout.storedBlocksY = padded ? layout.decodedBlocksY : blocksY;
+    return layout;
+}
+
+std::vector<uint32_t> getPVRTCStoredBlockIndices(const SPVRTCLevelLayout& layout) {
+    const uint32_t width = layout.storedBlocksX;
+    const uint32_t height = layout.storedBlocksY;
+    std::vector<uint32_t> indices(static_cast<std::size_t>(width) * height);
+    if (std::has_single_bit(width) && std::has_single_bit(height)) {
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                indices[static_cast<std::size_t>(y) * width + x] = getTwiddledIndex(width, height, x, y);
+            }
+        }
+        return indices;
+    }
+    // Blocks take the places of the power-of-two grid's twiddled order that lie inside the grid, in that order.
+    const uint32_t paddedWidth = std::bit_ceil(width);
+    const uint32_t paddedHeight = std::bit_ceil(height);
+    constexpr uint32_t kOutside = UINT32_MAX;
+    std::vector<uint32_t> blockAt(static_cast<std::size_t>(paddedWidth) * paddedHeight, kOutside);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            blockAt[getTwiddledIndex(paddedWidth, paddedHeight, x, y)] = y * width + x;
+        }
+    }
+    uint32_t next = 0;
+    for (const uint32_t block : blockAt) {
+        if (block != kOutside) {
+            indices[block] = next++;
+        }
+    }
+    return indices;
+}
+
 void decompressPVRTC(const void* source, bool twoBitsPerPixel, uint32_t width, uint32_t height, void* output) {
     if (width == 0 || height == 0) {
         return;
     }
     const uint32_t blockWidth = twoBitsPerPixel ? 8 : 4;
     const uint32_t blockHeight = 4;
-    // Every axis has at least two blocks; a smaller image is decoded whole and its corner kept.
-    const uint32_t fullWidth = std::max(width, 2 * blockWidth);
-    const uint32_t fullHeight = std::max(height, 2 * blockHeight);
-    const uint32_t blocksX = fullWidth / blockWidth;
-    const uint32_t blocksY = fullHeight / blockHeight;
+    const SPVRTCLevelLayout layout = getPVRTCLevelLayout(twoBitsPerPixel, width, height);
+    const uint32_t blocksX = layout.decodedBlocksX;
+    const uint32_t blocksY = layout.decodedBlocksY;
+    const uint32_t fullWidth = blocksX * blockWidth;
+    const uint32_t fullHeight = blocksY * blockHeight;
+    // The decoder's grid in row order, taken from the level's own blocks: a side the level stores with one
+    // block repeats.
     const auto* bytes = static_cast<const uint8_t*>(source);
-    const auto wordAt = [&](uint32_t x, uint32_t y) {
-        SWord word;
-        std::memcpy(&word.modulation, bytes + getTwiddledIndex(blocksX, blocksY, x, y) * 8, 4);
-        std::memcpy(&word.colour, bytes + getTwiddledIndex(blocksX, blocksY, x, y) * 8 + 4, 4);
-        return word;
-    };
-    std::vector<uint8_t> decoded(static_cast<std::size_t>(fullWidth) * fullHeight * 4);
+    const std::vector<uint32_t> stored = getPVRTCStoredBlockIndices(layout);
+    std::vector<SWord> words(static_cast<std::size_t>(blocksX) * blocksY, SWord{0, 0});
+    for (uint32_t y = 0; y < blocksY; ++y) {
+        for (uint32_t x = 0; x < blocksX; ++x) {
+            const uint32_t index = stored[static_cast<std::size_t>(y % layout.storedBlocksY) * layout.storedBlocksX +
+                                          x % layout.storedBlocksX];
+            if (index < layout.blockCount) {
+                SWord& word = words[static_cast<std::size_t>(y) * blocksX + x];
+                std::memcpy(&word.modulation, bytes + std::size_t{index} * 8, 4);
+                std::memcpy(&word.colour, bytes + std::size_t{index} * 8 + 4, 4);
+            }
+        }
+    }
+    const auto wordAt = [&](uint32_t x, uint32_t y) { return words[static_cast<std::size_t>(y) * blocksX + x]; };
+    // A level that fills the decoder's grid is decoded straight into the output.
+    const bool direct = fullWidth == width && fullHeight == height;
+    std::vector<uint8_t> decoded(direct ? 0 : static_cast<std::size_t>(fullWidth) * fullHeight * 4);
+    uint8_t* target = direct ? static_cast<uint8_t*>(output) : decoded.data();
     SModulation modulation{};
     SColour upscaledA[32];
     SColour upscaledB[32];
@@ -217,7 +278,7 @@ void decompressPVRTC(const void* source, bool twoBitsPerPixel, uint32_t width, u
                     const SColour& b = upscaledB[y * w + x];
                     const uint32_t pixelX = (blockX * blockWidth + static_cast<uint32_t>(x + w / 2)) % fullWidth;
                     const uint32_t pixelY = (blockY * blockHeight + static_cast<uint32_t>(y + h / 2)) % fullHeight;
-                    uint8_t* pixel = decoded.data() + (static_cast<std::size_t>(pixelY) * fullWidth + pixelX) * 4;
+                    uint8_t* pixel = target + (static_cast<std::size_t>(pixelY) * fullWidth + pixelX) * 4;
                     pixel[0] = static_cast<uint8_t>((a.red * (8 - weight) + b.red * weight) / 8);
                     pixel[1] = static_cast<uint8_t>((a.green * (8 - weight) + b.green * weight) / 8);
                     pixel[2] = static_cast<uint8_t>((a.blue * (8 - weight) + b.blue * weight) / 8);
@@ -225,6 +286,9 @@ void decompressPVRTC(const void* source, bool twoBitsPerPixel, uint32_t width, u
                 }
             }
         }
+    }
+    if (direct) {
+        return;
     }
     auto* out = static_cast<uint8_t*>(output);
     for (uint32_t y = 0; y < height; ++y) {

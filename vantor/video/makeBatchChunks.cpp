@@ -1,5 +1,7 @@
 #include "vantor/video/makeBatchChunks.h"
 
+#include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/SMapBufferScope.h"
 
@@ -55,6 +57,15 @@ bool computeTriangleBoxes(const CVertexStreams& streams, const CPrimitiveStream&
             }
             core::vector3df point;
             std::memcpy(&point, positionData + size_t{index} * position.stride, sizeof point);
+            // A position that is not a number (which a box would silently skip) or lies beyond any world leaves
+            // the draw uncut.
+            if (!isClusterableBox(core::aabbox3df(point, point))) {
+                os::Printer::logf(ELL_WARNING,
+                                  "batch: triangle %u of a draw has a position that is not finite or out of range; "
+                                  "the draw is not cut",
+                                  triangle);
+                return false;
+            }
             box.addInternalPoint(point);
         }
         all.addInternalPoint(box.MinEdge);

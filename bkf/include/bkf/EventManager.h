@@ -20,6 +20,8 @@ namespace bkf {
 // send, add or remove receivers (itself included) during delivery, from any thread. Once
 // RemoveEventReceiver returns, the receiver is not called again: a removal waits for deliveries to it
 // that other threads have under way (not for those of its own thread, which called it from inside them).
+// A receiver must not remove, from inside its delivery, a receiver that another thread is delivering to:
+// two threads doing so to each other's receivers would wait for each other.
 class EventManager {
 public:
     struct TypeInfo {

@@ -60,7 +60,7 @@ TEST_F(ApplicationTest, ScriptedChangesArriveAtTheirFramesAndTheLimitTerminates)
     RunSettings settings;
     settings.frames = 10;
     std::string error;
-    const char* argv[] = {"test", "--lifecycle", "7:active,3:resign,4:background,6:foreground,8:memory"};
+    const char* argv[] = {"test", "--lifecycle", "3:resign,4:background,6:foreground,7:active,8:memory"};
     ASSERT_TRUE(ParseRunSettings(3, argv, settings, error)) << error;
 
     UIApplication application(std::make_unique<RecordingDelegate>(), settings);
@@ -271,7 +271,23 @@ TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
         {{"--frames", "-1"}, false},
         {{"--frames"}, false},
         {{"--frames", "12x"}, false},
+        {{"--frames", "+5"}, false}, // digits only: no sign, no blanks
+        {{"--frames", " 10"}, false},
+        {{"--frames", "10 "}, false},
+        {{"--frames", ""}, false},
+        {{"--frames", "1", "--frames", "2"}, false}, // an option given twice
+        {{"--virtual-time", "--virtual-time"}, false},
+        {{"--system-version", "6.1.3"}, true},
+        {{"--system-version", "7"}, true},
+        {{"--system-version", "banana"}, false},
+        {{"--system-version", ""}, false},
+        {{"--system-version", "6..1"}, false},
+        {{"--system-version", "6.1."}, false},
+        {{"--system-version", "-6.1"}, false},
         {{"--lifecycle", "3:resign,4:background"}, true},
+        {{"--lifecycle", "3:resign,3:background"}, true},
+        {{"--lifecycle", "40:resign,30:active"}, false}, // out of frame order
+        {{"--lifecycle", "+3:resign"}, false},
         {{"--lifecycle", "3:fly"}, false},
         {{"--lifecycle", "resign"}, false},
         {{"--lifecycle", "3:resign,"}, false},
@@ -288,6 +304,7 @@ TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
         {{"--picture", "/tmp/frame.png@30"}, true},
         {{"--picture", "/tmp/frame.png@0"}, false},
         {{"--picture", "@3"}, false},
+        {{"--picture", "/tmp/frame.png@+3"}, false},
         {{"--frame-output", "/tmp/frames"}, true},
         {{"--input", "/nonexistent/script"}, false},
         {{"--input", folder.c_str()}, false},
@@ -302,16 +319,19 @@ TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         RunSettings settings;
         std::string error;
-        EXPECT_EQ(ParseRunSettings(static_cast<int>(argv.size()), argv.data(), settings, error), c.valid)
-            << c.arguments[0] << " " << (c.arguments.size() > 1 ? c.arguments[1] : "");
+        std::string words;
+        for (const char* argument : c.arguments) {
+            words += std::string(" \"") + argument + "\"";
+        }
+        EXPECT_EQ(ParseRunSettings(static_cast<int>(argv.size()), argv.data(), settings, error), c.valid) << words;
         EXPECT_EQ(error.empty(), c.valid) << error;
     }
 }
 
-TEST(RunSettings, ValuesAreTakenAndTheScriptIsOrderedByFrame) {
+TEST(RunSettings, ValuesAreTaken) {
     const char* argv[] = {"program",           "--sandbox",     "/tmp/x", "--frames",         "5",   "--screen",
                           "1024x768@1",        "--device",      "pad",    "--system-version", "3.0", "--lifecycle",
-                          "9:active,2:resign", "--virtual-time"};
+                          "2:resign,9:active", "--virtual-time"};
     RunSettings settings;
     std::string error;
     ASSERT_TRUE(ParseRunSettings(14, argv, settings, error));

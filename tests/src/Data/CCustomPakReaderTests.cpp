@@ -208,7 +208,7 @@ TEST(CCustomPakReader, ATableWithoutItsLastZeroByteCutsTheLastName) {
 
 // Damaged packs: each gives an empty reader (or leaves out the damaged entry) instead of reading
 // outside the file or the name table.
-TEST(CCustomPakReader, DamagedDirectoriesFailCleanly) {
+TEST(CCustomPakReader, DamagedDirectoriesFailCleanlyAndSayWhatIsDamaged) {
     const auto entry = [](const char* name, std::optional<uint32_t> offset, std::optional<uint32_t> size,
                           std::optional<uint32_t> nameOffset) {
         CustomPakWriter::Entry e;
@@ -224,40 +224,64 @@ TEST(CCustomPakReader, DamagedDirectoriesFailCleanly) {
         const char* what;
         std::string bytes;
         std::vector<std::string> names;
+        EPackDamage damage;
     } cases[] = {
-        {"no entries", CustomPakWriter().write(), {}},
-        {"count 0", CustomPakWriter().add("a.bin", "x").setEntryCount(0).write(), {}},
-        {"negative count", CustomPakWriter().add("a.bin", "x").setEntryCount(-5).write(), {}},
-        {"count beyond the file", CustomPakWriter().add("a.bin", "x").setEntryCount(0x7FFFFFFF).write(), {}},
-        {"count one too many", CustomPakWriter().add("a.bin", "x").setEntryCount(2).write(), {}},
-        {"empty name table", CustomPakWriter().add("a.bin", "x").setNameTableBounds(48, 48).write(), {}},
-        {"negative name table", CustomPakWriter().add("a.bin", "x").setNameTableBounds(48, 10).write(), {}},
+        {"no entries", CustomPakWriter().write(), {}, EPackDamage::DamagedHeader},
+        {"count 0", CustomPakWriter().add("a.bin", "x").setEntryCount(0).write(), {}, EPackDamage::DamagedHeader},
+        {"negative count",
+         CustomPakWriter().add("a.bin", "x").setEntryCount(-5).write(),
+         {},
+         EPackDamage::DamagedHeader},
+        {"count beyond the file",
+         CustomPakWriter().add("a.bin", "x").setEntryCount(0x7FFFFFFF).write(),
+         {},
+         EPackDamage::DamagedDirectory},
+        {"count one too many",
+         CustomPakWriter().add("a.bin", "x").setEntryCount(2).write(),
+         {},
+         EPackDamage::DamagedDirectory},
+        {"empty name table",
+         CustomPakWriter().add("a.bin", "x").setNameTableBounds(48, 48).write(),
+         {},
+         EPackDamage::DamagedHeader},
+        {"negative name table",
+         CustomPakWriter().add("a.bin", "x").setNameTableBounds(48, 10).write(),
+         {},
+         EPackDamage::DamagedHeader},
         {"name table beyond the file",
          CustomPakWriter().add("a.bin", "x").setNameTableBounds(0, 0x7FFFFFF0).write(),
-         {}},
-        {"cut in the entries", good.substr(0, 30), {}},
-        {"cut in the names", good.substr(0, 52), {}},
-        {"cut header", good.substr(0, 10), {}},
+         {},
+         EPackDamage::DamagedDirectory},
+        {"cut in the entries", good.substr(0, 30), {}, EPackDamage::DamagedDirectory},
+        {"cut in the names", good.substr(0, 52), {}, EPackDamage::DamagedDirectory},
+        {"cut header", good.substr(0, 10), {}, EPackDamage::DamagedHeader},
         {"name offset beyond the table",
          CustomPakWriter().add(entry("a.bin", {}, {}, 0)).add(entry("b.bin", {}, {}, 500)).write(),
-         {}},
+         {},
+         EPackDamage::DamagedDirectory},
         {"name offsets out of order",
          CustomPakWriter().add(entry("a.bin", {}, {}, 6)).add(entry("b.bin", {}, {}, 0)).write(),
-         {}},
+         {},
+         EPackDamage::DamagedDirectory},
         {"two names at one offset",
          CustomPakWriter().add(entry("a.bin", {}, {}, 0)).add(entry("b.bin", {}, {}, 0)).write(),
-         {}},
+         {},
+         EPackDamage::DamagedDirectory},
         {"data beyond the file",
          CustomPakWriter().add(entry("a.bin", 0xFFFFFFF0u, {}, {})).add("b.bin", "data").write(),
-         {"b.bin"}},
+         {"b.bin"},
+         EPackDamage::DamagedDirectory},
         {"size beyond the file",
          CustomPakWriter().add(entry("a.bin", {}, 0x7FFFFFFFu, {})).add("b.bin", "data").write(),
-         {"b.bin"}},
-        {"data cut off", good.substr(0, good.size() - 2), {"a.bin"}},
+         {"b.bin"},
+         EPackDamage::DamagedDirectory},
+        {"data cut off", good.substr(0, good.size() - 2), {"a.bin"}, EPackDamage::DamagedDirectory},
     };
+    EXPECT_EQ(ReaderOver(good)->GetDamage(), EPackDamage::None);
     for (const auto& c : cases) {
         Ptr<CCustomPakReader> reader = ReaderOver(c.bytes);
         EXPECT_EQ(PakEntryNames(*reader), c.names) << c.what;
+        EXPECT_EQ(reader->GetDamage(), c.damage) << c.what;
         for (const std::string& name : c.names) {
             EXPECT_EQ(OpenPakEntry(*reader, name.c_str()), "data") << c.what;
         }

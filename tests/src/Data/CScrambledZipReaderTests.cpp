@@ -190,6 +190,8 @@ TEST(CScrambledZipReader, DamagedMembersFailCleanly) {
         Ptr<CScrambledZipReader> reader = ScrambledReaderOver(bytes);
         EXPECT_EQ(OpenZipEntry(*reader, "good.txt"), "good") << c.what;
         EXPECT_EQ(reader->FindEntry("bad.bin") >= 0, c.scanned) << c.what;
+        // A member the scan stops at damages the directory; the one before it stays.
+        EXPECT_EQ(reader->GetDamage(), c.scanned ? EPackDamage::None : EPackDamage::DamagedDirectory) << c.what;
         const std::string opened = OpenZipEntry(*reader, "bad.bin");
         EXPECT_EQ(opened != "<null>", c.opens) << c.what;
         EXPECT_FALSE(log->messages.empty()) << c.what;
@@ -202,11 +204,19 @@ TEST(CScrambledZipReader, DamagedMembersFailCleanly) {
 TEST(CScrambledZipReader, ACutArchiveKeepsTheMembersBeforeTheCut) {
     const std::string bytes =
         ScrambledZipWriter().add("a.txt", "first").add("b.txt", Repeated(400)).write(kArchiveName);
+    const std::size_t firstEnd = ScrambledZipWriter().add("a.txt", "first").write(kArchiveName).size();
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         vantor::testing::ScopedCapturingLogSink log;
         const std::string part = bytes.substr(0, cut);
         Ptr<CScrambledZipReader> reader = ScrambledReaderOver(part);
         ASSERT_LE(reader->GetEntryCount(), 1) << cut;
+        // Cut before a member's signature is whole: the scan ends there. Cut after it, the member is
+        // damaged: the first one's header, or (after a whole member) the directory.
+        const bool endsBeforeASignature = cut < 2 || cut == firstEnd || cut == firstEnd + 1;
+        const EPackDamage damage = endsBeforeASignature      ? EPackDamage::None
+                                   : reader->GetEntryCount() ? EPackDamage::DamagedDirectory
+                                                             : EPackDamage::DamagedHeader;
+        EXPECT_EQ(reader->GetDamage(), damage) << cut;
         if (reader->GetEntryCount() == 1) {
             EXPECT_EQ(OpenZipEntry(*reader, "a.txt"), "first") << cut;
         }

@@ -1,12 +1,16 @@
 #include "Data/CDataStream.h"
-#include "Save/SaveFileContainer.h"
 #include "Level/CLevel.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Progress/CConsumableInventory.h"
+#include "Progress/CLevelCatalogue.h"
 #include "SandboxGameFixture.h"
+#include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
 #include "bkot/TrackingManager.h"
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace gametest {
 namespace {
@@ -38,6 +42,92 @@ TEST_F(CGameSavesTest, AMissingOrDamagedStatisticsFileChangesNothing) {
     sandbox.Write("Documents/a5.dat", "not a save at all");
     EXPECT_FALSE(game->LoadStatistics());
     EXPECT_EQ(game->GetCoinsCount(), 55);
+}
+
+TEST_F(CGameSavesTest, EverySaveIsFirstRunWhenMissingAndFallsBackToItsPreviousGoodCopyWhenDamaged) {
+    SetProfileActive(true);
+    const struct {
+        const char* file;
+        std::function<bool()> save;
+        std::function<bool()> load;
+    } saves[] = {
+        {"a1.dat", [this] { return game->SaveProfile("hero", 3, true); },
+         [] {
+             vantor::core::stringc name;
+             int32_t value = 0;
+             return ReadProfileHeader(name, value);
+         }},
+        {"a3.dat", [] { return CLevelCatalogue().SaveProgress(); }, [] { return CLevelCatalogue().LoadProgress(); }},
+        {"a4.dat", [this] { return game->GetSettings().Save(); }, [this] { return game->GetSettings().Load(); }},
+        {"a5.dat", [this] { return game->SaveStatistics(); }, [this] { return game->LoadStatistics(); }},
+        {"a6.dat",
+         [] {
+             CDataStream stream(16); // the upgrades' own content comes with them
+             stream.WriteInt(9);
+             return WriteSaveFile(CWeaponUpgrades::kFileName, CWeaponUpgrades::kFileFormat, stream);
+         },
+         [] { return CWeaponUpgrades().Load(); }},
+        {"a8.dat", [] { return CConsumableInventory().Save(); }, [] { return CConsumableInventory().Load(); }},
+        {"a9.dat", [this] { return game->SaveCheckpoint(); },
+         [this] {
+             game->ClearCheckpointStream();
+             return game->LoadCheckpoint(false);
+         }},
+    };
+    const auto clear = [this] {
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+    };
+    for (const auto& save : saves) {
+        const std::string file = save.file;
+        clear();
+        bool read = true;
+        std::string log = LogOf([&] { read = save.load(); });
+        EXPECT_FALSE(read) << file;
+        EXPECT_EQ(log.find(file), std::string::npos) << "a first run says nothing: " << log;
+
+        clear();
+        ASSERT_TRUE(save.save()) << file;
+        const std::string first = ReadDocument(file);
+        ASSERT_TRUE(save.save()) << file;
+        std::string damaged = ReadDocument(file);
+        damaged[12] ^= 0x20;
+        sandbox.Write("Documents/" + file, damaged);
+        log = LogOf([&] { read = save.load(); });
+        EXPECT_TRUE(read) << file;
+        EXPECT_NE(log.find("Save ../Documents/" + file + " is damaged (its seal does not match its content): kept " +
+                           "aside as ../Documents/" + file + ".damaged-1"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Save ../Documents/" + file + ": its previous good copy is used"), std::string::npos) << log;
+        EXPECT_EQ(ReadDocument(file + ".damaged-1"), damaged) << file;
+        EXPECT_EQ(ReadDocument(file), first) << file;
+    }
+}
+
+TEST_F(CGameSavesTest, ADamagedStatisticsSaveGivesBackThePreviousBalanceAndStaysKeptThroughPauseAndExit) {
+    game->SetCoinsCount(98765);
+    ASSERT_TRUE(game->SaveStatistics());
+    ASSERT_TRUE(game->SaveStatistics());
+    std::string damaged = ReadDocument("a5.dat");
+    damaged.resize(damaged.size() - 8); // cut short
+    sandbox.Write("Documents/a5.dat", damaged);
+
+    game->SetCoinsCount(0);
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 98765);
+    SetGameRunning(true);
+    game->Pause();
+    game->Resume();
+    device = nullptr;
+    DestroyGame(); // writes the statistics once more
+
+    EXPECT_EQ(ReadDocument("a5.dat.damaged-1"), damaged);
+    EXPECT_TRUE(IsValidSaveContainer(ReadDocument("a5.dat.previous")));
+    MakeGame();
+    std::filesystem::remove(sandbox.Documents() / "a5.dat"); // the previous copy alone holds the balance too
+    ASSERT_TRUE(game->LoadStatistics());
+    EXPECT_EQ(game->GetCoinsCount(), 98765);
 }
 
 TEST_F(CGameSavesTest, APauseSavesTheSettingsAndTheStatisticsOnceTheyWereRead) {

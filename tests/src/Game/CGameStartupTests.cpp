@@ -108,13 +108,25 @@ TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {
 TEST_F(CGameStartupTest, AMissingOrDamagedPackIsLoggedWithItsFileAndWhy) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     std::filesystem::remove(sandbox.Bundle() / "weapons5.bka");
+    // A pack whose directory lies beyond its 16 bytes, a scrambled ZIP archive that ends after its
+    // signature, a pack whose header is cut, and an empty file.
     sandbox.Write("Vesk3.app/actors3.bka", std::string("\0\0\0\x10\0\0\0\x20\0\0\0\x08\0\0\0\x09", 16));
+    sandbox.Write("Vesk3.app/levels.bka", "SB");
+    sandbox.Write("Vesk3.app/particlesystems3.bka", std::string("\0\0\0\x10\0\0", 6));
+    sandbox.Write("Vesk3.app/menus3.bka", "");
     StartUp();
     const std::string log = LogOf([&] { game->LoadGameData(); });
-    EXPECT_NE(log.find("could not find pack weapons5.bka: the file is missing"), std::string::npos) << log;
-    EXPECT_NE(log.find("pack actors3.bka is damaged"), std::string::npos) << log;
+    for (const char* line : {
+             "could not find pack weapons5.bka: the file is missing",
+             "pack actors3.bka is damaged (its directory is damaged): none of its files can be read",
+             "pack levels.bka is damaged (its header is damaged): none of its files can be read",
+             "pack particlesystems3.bka is damaged (its header is damaged): none of its files can be read",
+             "pack menus3.bka cannot be read (the file is empty): none of its files can be read",
+         }) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
     // The rest of the game data still loads.
-    EXPECT_GE(GameFileSystem().GetArchiveIndex("menus3.bka", false), 0);
+    EXPECT_GE(GameFileSystem().GetArchiveIndex("menus.bka", false), 0);
     EXPECT_EQ(game->GetLanguage(), 0);
 }
 

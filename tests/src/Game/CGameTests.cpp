@@ -52,11 +52,16 @@ TEST(GameDelegate, IsRegisteredUnderItsName) {
 } // namespace
 
 #include "Data/ProtectValue.h"
+#include "Device/ScreenSize.h"
 #include "GameFrameFakes.h"
+#include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/IProgressHost.h"
+#include "Render/CPostEffectManager.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
 
 #include <gmock/gmock.h>
 
@@ -239,6 +244,34 @@ TEST_F(GameFrameTest, AnExternalDisplayComesAndGoesWithItsLayoutAndReports) {
     EXPECT_EQ(tracker.GetQueuedEvents()[0].values[0], CGame::TRACK_DISPLAY_CONNECTED);
     EXPECT_EQ(tracker.GetQueuedEvents()[1].values[0], CGame::TRACK_DISPLAY_DISCONNECTED);
     EXPECT_EQ(tracker.GetQueuedEvents()[1].values[1], 1); // 100 ms rounded up to a second
+}
+
+// A running level's post effects follow the display drawn: the external display's size while it is attached,
+// the device screen's after it goes.
+TEST_F(GameFrameTest, ARunningLevelsPostEffectsTakeTheSizeOfTheDisplayDrawn) {
+    SetEngineDevice(new FakeDevice(log));
+    const vantor::Ptr<CVeskSceneManager> scene(
+        new CVeskSceneManager(GetEngineDevice()->getVideoDriver(), nullptr, new CVeskSceneGraphCuller));
+    ScreenWidth = 960;
+    ScreenHeight = 640;
+    CPostEffectManager* postEffects = CPostEffectManager::GetInstance(scene.get());
+    bkf::CoreEvent::DataType connected = DisplayEvent(bkf::CoreEvent::kConnected, 1, {{1280, 720}});
+    bkf::CoreEvent::DataType disconnected = DisplayEvent(bkf::CoreEvent::kDisconnected, 1, {});
+    game->OnEvent(connected);
+    EXPECT_EQ(postEffects->GetWidth(), 960) << "no level runs";
+    game->OnEvent(disconnected);
+    {
+        CLevel level;
+        game->OnEvent(connected);
+        EXPECT_EQ(postEffects->GetWidth(), 1280);
+        EXPECT_EQ(postEffects->GetSmallWidth(), 320);
+        game->OnEvent(disconnected);
+        EXPECT_EQ(postEffects->GetWidth(), 960);
+        EXPECT_EQ(postEffects->GetSmallHeight(), 160);
+    }
+    CPostEffectManager::Release();
+    ScreenWidth = -1;
+    ScreenHeight = -1;
 }
 
 TEST_F(GameFrameTest, AnActivationEventSetsTheStoreUpAgain) {

@@ -3,6 +3,7 @@
 
 #include "Progress/CConsumableInventory.h"
 #include "SandboxGameFixture.h"
+#include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/media/MovieWriter.h"
@@ -52,8 +53,11 @@ int WaitForExit(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
-// Runs the program with the arguments; its standard output and error, interleaved, in output.
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile) {
+// Runs the program with the arguments; its standard output and error, interleaved, in output. With
+// signalAtStart, a SIGTERM waits for the program from its first instruction: it starts with the signal
+// blocked and already sent, as a signal that arrives before the program has set anything up.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
+                      bool signalAtStart = false) {
     std::vector<std::string> words{VESK3_PROGRAM};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -66,11 +70,24 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::file
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (signalAtStart) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        posix_spawnattr_setsigmask(&attributes, &blocked);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, VESK3_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, VESK3_PROGRAM, &actions, &attributes, argv.data(), environ) == 0) {
+        if (signalAtStart) {
+            kill(pid, SIGTERM);
+        }
         run.status = WaitForExit(pid);
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     std::ifstream output(outputFile, std::ios::binary);
     run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
@@ -123,7 +140,7 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_EQ(game->GetLanguage(), 3);
 }
 
-TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKept) {
+TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun first = Run({"--virtual-time", "--lifecycle", "10:terminate"});
     ASSERT_EQ(first.status, 0) << first.output;
@@ -140,11 +157,55 @@ TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIs
 
     const ProgramRun second = Run({"--virtual-time", "--lifecycle", "10:terminate"});
     ASSERT_EQ(second.status, 0) << second.output;
-    EXPECT_NE(second.output.find("a3.dat was refused"), std::string::npos) << second.output;
-    EXPECT_EQ(ReadDocument("a3.dat"), damaged);
+    EXPECT_NE(second.output.find("Save ../Documents/a3.dat is damaged (its seal does not match its content): kept "
+                                 "aside as ../Documents/a3.dat.damaged-1"),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(ReadDocument("a3.dat.damaged-1"), damaged);
     CConsumableInventory consumables;
     ASSERT_TRUE(consumables.Load());
     EXPECT_EQ(consumables.GetCount(4), 7);
+}
+
+TEST_F(ProgramRunTest, DamagedSavesAreLoggedAndKeptAsideAndTheRunGoesOnFromTheirPreviousGoodCopies) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    // Two good generations of the statistics and the settings, the newest of each then damaged.
+    CGameSettings& settings = game->GetSettings();
+    game->SetCoinsCount(98765);
+    settings.controlSensitivity = 0.625f;
+    for (int generation = 0; generation < 2; ++generation) {
+        ASSERT_TRUE(game->SaveStatistics());
+        ASSERT_TRUE(settings.Save());
+    }
+    std::string statistics = ReadDocument("a5.dat");
+    statistics[20] ^= 0x01;
+    sandbox.Write("Documents/a5.dat", statistics);
+    const std::string foreign = std::string("\x09\0\0\0", 4) + ReadDocument("a4.dat").substr(4); // another format
+    sandbox.Write("Documents/a4.dat", foreign);
+
+    // Paused, resumed and ended: each of these writes the statistics and the settings again.
+    const ProgramRun run = Run({"--virtual-time", "--lifecycle",
+                                "100:resign,101:background,110:foreground,"
+                                "111:active,120:terminate"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"Save ../Documents/a5.dat is damaged (its seal does not match its content): kept aside "
+                             "as ../Documents/a5.dat.damaged-1",
+                             "Save ../Documents/a5.dat: its previous good copy is used",
+                             "Save ../Documents/a4.dat is damaged (it holds another format): kept aside as "
+                             "../Documents/a4.dat.damaged-1",
+                             "Save ../Documents/a4.dat: its previous good copy is used"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_EQ(ReadDocument("a5.dat.damaged-1"), statistics);
+    EXPECT_EQ(ReadDocument("a4.dat.damaged-1"), foreign);
+    EXPECT_TRUE(IsValidSaveContainer(ReadDocument("a5.dat.previous")));
+    EXPECT_TRUE(IsValidSaveContainer(ReadDocument("a4.dat.previous")));
+    game->SetCoinsCount(0);
+    settings.controlSensitivity = 1.0f;
+    ASSERT_TRUE(game->LoadStatistics());
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(game->GetCoinsCount(), 98765) << "the balance came through the run";
+    EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
 }
 
 TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoadsAfterIt) {
@@ -168,13 +229,15 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 }
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
-// loaded, its camera looking at it, and its panels drawn with their lit, textured effect.
+// loaded, its camera looking at it, and its panels drawn by the game's frame with their lit, textured effect,
+// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters.
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 2 lights, 1 cameras"), std::string::npos)
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks"),
+              std::string::npos)
         << run.output;
 
     png_image image{};
@@ -226,17 +289,19 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     }
     EXPECT_NEAR(static_cast<double>(darkest) / lightest, 150.0 / 255.0, 0.12) << darkest << " / " << lightest;
     // The key light hangs close before one corner of the backdrop (bottom right here): its light cells there are
-    // far brighter than those of the opposite corner.
-    const auto lightestIn = [&](int x0, int y0) {
+    // far brighter than those of the opposite corner. The red tile, lit by the same light through its own
+    // parameters, is brighter toward it (top right here) too.
+    const auto lightestIn = [&](int x0, int y0, int c) {
         int value = 0;
         for (int y = y0; y < y0 + 60; ++y) {
             for (int x = x0; x < x0 + 60; ++x) {
-                value = std::max<int>(value, channel(x, y, 2));
+                value = std::max<int>(value, channel(x, y, c));
             }
         }
         return value;
     };
-    EXPECT_GT(lightestIn(400, 560), lightestIn(180, 340) * 3 / 2);
+    EXPECT_GT(lightestIn(400, 560, 2), lightestIn(180, 340, 2) * 3 / 2);
+    EXPECT_GT(lightestIn(285, 540, 0), lightestIn(178, 645, 0) * 5 / 4);
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
@@ -250,6 +315,12 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
         {{"--frame", "10"}, 2, "unknown option --frame"},
         {{"10"}, 2, "unexpected argument 10"},
         {{"--frames", "99999999999999999999"}, 2, "bad value for --frames"},
+        {{"--frames", " 10"}, 2, "bad value for --frames"},
+        {{"--frames", "+5"}, 2, "bad value for --frames"},
+        {{"--system-version", "banana"}, 2, "bad value for --system-version"},
+        {{"--system-version", ""}, 2, "bad value for --system-version"},
+        {{"--lifecycle", "40:resign,30:active"}, 2, "bad value for --lifecycle"},
+        {{"--frames", "5", "--frames", "6"}, 2, "--frames is given more than once"},
         {{"--input", folder}, 2, "is a folder, not a file"},
         {{"--frames", "1", "--sandbox", file}, 1, "cannot be made: a file is in the way"},
         {{"--help"}, 0, "usage: vesk3 [OPTION]..."},
@@ -260,6 +331,15 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("GAME END"), std::string::npos) << "nothing ran";
     }
+}
+
+TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun run = RunProgram({"--sandbox", sandbox.Root().string(), "--virtual-time", "--frames", "600"},
+                                      sandbox.Temp() / "run.log", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("600 frames run"), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The level's per-frame passes over its zones: the pre-update that loads and unloads the objects' nodes,
-// the four update passes with the player in pass 4, the objects outside zones and the pooled objects.
+// the four update passes with the player in pass 4 and the objects outside zones.
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
@@ -53,6 +52,14 @@ protected:
         }
         return object;
     }
+    // Hands an object of the test over to the level as its player.
+    void MakePlayer(CGameObject* object) {
+        for (std::unique_ptr<CGameObject>& owned : objects) {
+            if (owned.get() == object) {
+                level.SetPlayer(std::move(owned));
+            }
+        }
+    }
 
     GlobalEventManager global;
     CLevel level;
@@ -66,8 +73,7 @@ TEST_F(ZoneUpdateTest, AnActiveZoneLoadsOnceAndRunsItsPassesLastToFirst) {
     AddObject(1, 4, &zone);
     AddObject(2, 1, &zone);
     AddObject(3, 4, &zone);
-    CGameObject* player = AddObject(9, 8, nullptr);
-    level.SetPlayer(player);
+    MakePlayer(AddObject(9, 8, nullptr));
     CGameObject* outside = AddObject(7, 4, nullptr);
     level.GetZoneManager()->AddOutsideObject(outside);
 
@@ -90,25 +96,16 @@ TEST_F(ZoneUpdateTest, AnActiveZoneLoadsOnceAndRunsItsPassesLastToFirst) {
     EXPECT_EQ(log, (Log{"7.pre", "9.pre", "9.update20", "7.update20"}));
 }
 
-TEST_F(ZoneUpdateTest, InactiveObjectsAndPooledObjectsInZonesAreLeftToTheirOwners) {
+TEST_F(ZoneUpdateTest, InactiveObjectsInZonesAreNotUpdated) {
     level.GetZoneManager()->AddZone(&zone);
     zone.AddActiveRef();
     AddObject(1, 4, &zone)->SetActive(false);
-    CGameObject* pooled = AddObject(2, 4, nullptr);
-    CGameObject* zoned = AddObject(3, 4, nullptr);
-    zoned->SetZone(&zone);
-    CObjectPool pool;
-    pool.AddObject(pooled);
-    pool.AddObject(zoned);
-    ASSERT_EQ(pool.Acquire(), pooled);
-    ASSERT_EQ(pool.Acquire(), zoned);
+    AddObject(3, 4, &zone);
 
     zone.PreUpdate(0);
     log.clear();
     zone.Update(16, 4);
-    pool.Update(16);
-    // The inactive object is not updated; the pool updates only its object without a zone.
-    EXPECT_EQ(log, (Log{"3.update16", "2.update16"}));
+    EXPECT_EQ(log, (Log{"3.update16"}));
 }
 
 TEST_F(ZoneUpdateTest, TheNearestActiveLightIsTheFirstOfEquallyNearOnes) {

@@ -50,7 +50,7 @@ protected:
         player = &MakeObject(42);
         player->SetZone(&zoneA);
         player->SetPosition({20.0f, 0.0f, 0.0f});
-        level.SetPlayer(player);
+        MakePlayer(*player);
         enemy = &MakeObject(80);
         enemy->SetZone(&zoneB);
         enemy->SetPosition({20.0f, 0.0f, 0.0f});
@@ -58,7 +58,9 @@ protected:
     void TearDown() override {
         level.SetPlayer(nullptr);
         for (auto& object : objects) {
-            object->SetZone(nullptr);
+            if (object != nullptr) {
+                object->SetZone(nullptr);
+            }
         }
         ComponentWorldTest::TearDown();
     }
@@ -225,7 +227,7 @@ TEST_F(CDoorAIComponentTest, AnyZoneCountsWhenTheLinkNamesNone) {
     EXPECT_EQ(Row(), DOOR_CLOSED); // the player's zone is neither of the door's
 }
 
-TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAJoiningDeviceStartsLocked) {
+TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAClientDoorFollowsItAlone) {
     {
         Session host(true);
         host.GetPlayer(0).active = true;
@@ -236,18 +238,44 @@ TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAJoiningDeviceStartsLocke
         const std::vector<uint8_t> open = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_OPEN};
         EXPECT_EQ(host.GetBroadcastPacket(), open);
     }
+    // The host of a match without enemies never locks its door, so it never sends an unlock: the
+    // client's door is open to players from the start, whatever enemies the client sees itself.
     Session client(false);
+    client.GetPlayer(0).active = true;
+    client.GetPlayer(0).gameObject = player;
     CDoorAIComponent* component = MakeDoor();
     level.GetZoneManager()->AddOutsideObject(door);
+    ai.AddActiveEnemy(enemy);
+    Frame();
+    EXPECT_FALSE(component->IsLocked());
+    EXPECT_EQ(Row(), DOOR_CLOSED) << "only the host opens it";
+    EXPECT_TRUE(client.GetBroadcastPacket().empty()); // only the host sends
+
+    const uint8_t lock[] = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_LOCK};
+    ASSERT_TRUE(client.HandleDoorStateMessage(lock, sizeof lock));
     Frame();
     EXPECT_TRUE(component->IsLocked());
-    EXPECT_TRUE(client.GetBroadcastPacket().empty()); // only the host sends
+    EXPECT_TRUE(Shows("red"));
     const uint8_t unlock[] = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_UNLOCK};
     ASSERT_TRUE(client.HandleDoorStateMessage(unlock, sizeof unlock));
+    Frame();
     EXPECT_FALSE(component->IsLocked());
+
+    // Open while the host has it open, although nobody is near it on this device.
+    player->SetPosition({20.0f, 0.0f, 0.0f});
     const uint8_t open[] = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_OPEN};
     ASSERT_TRUE(client.HandleDoorStateMessage(open, sizeof open));
     EXPECT_EQ(Row(), DOOR_OPENING);
+    states->SetState(0, DOOR_OPEN, 0, -1);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame();
+    }
+    EXPECT_EQ(Row(), DOOR_OPEN);
+    const uint8_t close[] = {81, 0, 0, 0, 12, CDoorAIComponent::CODE_CLOSE};
+    ASSERT_TRUE(client.HandleDoorStateMessage(close, sizeof close));
+    EXPECT_EQ(Row(), DOOR_CLOSING);
+    ai.RemoveActiveEnemy(enemy);
+
     const uint8_t unknown[] = {81, 0, 0, 0, 13, CDoorAIComponent::CODE_OPEN};
     EXPECT_FALSE(client.HandleDoorStateMessage(unknown, sizeof unknown));
     EXPECT_FALSE(client.HandleDoorStateMessage(open, 5));

@@ -1,6 +1,7 @@
 #include "Objects/CEffectsComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Render/CEffectsManager.h"
@@ -8,6 +9,7 @@
 #include "Render/CVeskSceneManager.h"
 
 #include "ComponentWorldFixture.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +36,26 @@ CComponentEffects Entries() {
     return record;
 }
 
+// A mesh node as the scene database makes them ("daem"): the kind whose game-data flags the tree walks set.
+class EffectsTestMeshNode : public vantor::scene::CEmptySceneNode {
+public:
+    EffectsTestMeshNode() : CEmptySceneNode(0) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'm'); }
+};
+
+bool IsForeground(const vantor::scene::ISceneNode& node) {
+    const TGameData* data = GetNodeGameData(node);
+    return data != nullptr && (data->flags & TGameData::FOREGROUND) != 0;
+}
+
 class CEffectsComponentTest : public tests::ComponentWorldTest {
 protected:
     void SetUp() override {
         ComponentWorldTest::SetUp();
         SetSceneManager(&sceneManager);
+        const std::string library = tools::WriteEffectLibrary({"spark", "smoke", "dust", "glow", "torch"});
+        ASSERT_TRUE(effectsManager.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        level.InitEffectPools();
     }
     void TearDown() override {
         SetSceneManager(nullptr);
@@ -54,7 +71,7 @@ protected:
         object->Init(nullptr);
         return effects;
     }
-    static CPSEmitterSceneNode& Emitter(const TEffect& effect) { return *effect.instance->GetEmitters().front(); }
+    static CPSEmitterSceneNode& Emitter(const TEffect& effect) { return *effect.instance.Get()->GetEmitters().front(); }
 
     CVeskSceneManager sceneManager{nullptr, nullptr, nullptr};
     CEffectsManager effectsManager;
@@ -87,7 +104,44 @@ TEST_F(CEffectsComponentTest, EntriesFindTheirPoolsAndStartWithTheirNode) {
     object->UnloadSceneNode();
     for (const TEffect& effect : list) {
         EXPECT_EQ(effect.state, TEffect::RELEASED);
-        EXPECT_EQ(effect.instance, nullptr);
+        EXPECT_EQ(effect.instance.Get(), nullptr);
+    }
+}
+
+TEST_F(CEffectsComponentTest, AnEffectOnAPartBesideAForegroundMeshIsDrawnInTheForegroundToo) {
+    // Beside the muzzle stands a marked mesh (a weapon's), drawn in the foreground or not; the effect on
+    // the muzzle follows it, down to the meshes below the muzzle. An effect on the object's own node
+    // changes nothing.
+    const struct {
+        const char* what;
+        bool marked;
+        bool foreground;
+        bool expected;
+    } cases[] = {
+        {"a marked foreground mesh", true, true, true},
+        {"a marked mesh in the world", true, false, false},
+        {"an unmarked foreground mesh", false, true, false},
+    };
+    for (const auto& c : cases) {
+        CEffectsComponent* effects = MakeEffects(Entries());
+        vantor::Ptr<vantor::scene::ISceneNode> weapon(new EffectsTestMeshNode);
+        if (c.marked) {
+            weapon->setFlags(weapon->getFlags() | vantor::scene::ESNF_MARKER);
+        }
+        object->GetSceneNode()->addChild(weapon);
+        SetNodeGameDataFlags(weapon.get(), TGameData::FOREGROUND, c.foreground);
+        vantor::Ptr<vantor::scene::ISceneNode> flash(new EffectsTestMeshNode);
+        muzzle->addChild(flash);
+        vantor::Ptr<vantor::scene::ISceneNode> body(new EffectsTestMeshNode);
+        object->GetSceneNode()->addChild(body);
+
+        effects->StartEffect(1, false); // on the object's own node
+        EXPECT_FALSE(IsForeground(*body)) << c.what;
+        effects->StartEffect(0, false); // on the muzzle
+        ASSERT_EQ(effects->GetEffects()[0].state, TEffect::PLAYING) << c.what;
+        EXPECT_EQ(IsForeground(*flash), c.expected) << c.what;
+        EXPECT_FALSE(IsForeground(*body)) << c.what;
+        object->UnloadSceneNode();
     }
 }
 
@@ -95,9 +149,9 @@ TEST_F(CEffectsComponentTest, StoppedEntriesEndWhenTheirParticlesHaveDiedAndPlay
     CEffectsComponent* effects = MakeEffects(Entries());
     const std::vector<TEffect>& list = effects->GetEffects();
     effects->StartEffect(0, false);
-    CPSEffect* spark = list[0].instance;
+    CPSEffect* spark = list[0].instance.Get();
     effects->StartEffect(0, false); // already playing: the same instance
-    EXPECT_EQ(list[0].instance, spark);
+    EXPECT_EQ(list[0].instance.Get(), spark);
 
     effects->StopEffect(0);
     EXPECT_EQ(list[0].state, TEffect::STOPPED);
@@ -123,9 +177,9 @@ TEST_F(CEffectsComponentTest, AStoppedEntryResumesOrRestartsItsInstance) {
         effects->StartEffect(index, false);
         Emitter(list[static_cast<size_t>(index)]).SetLiveParticleCount(5);
         effects->StopEffect(index);
-        CPSEffect* instance = list[static_cast<size_t>(index)].instance;
+        CPSEffect* instance = list[static_cast<size_t>(index)].instance.Get();
         effects->StartEffect(index, false);
-        EXPECT_EQ(list[static_cast<size_t>(index)].instance, instance);
+        EXPECT_EQ(list[static_cast<size_t>(index)].instance.Get(), instance);
         EXPECT_TRUE(Emitter(list[static_cast<size_t>(index)]).IsEmitting());
         // The resuming entry keeps its particles; the other starts again from nothing.
         EXPECT_EQ(Emitter(list[static_cast<size_t>(index)]).GetLiveParticleCount(), index == 4 ? 5 : 0);
@@ -136,7 +190,7 @@ TEST_F(CEffectsComponentTest, AFadingEntryWithParticlesDiesOutWithTheEffectsMana
     CEffectsComponent* effects = MakeEffects(Entries());
     const std::vector<TEffect>& list = effects->GetEffects();
     effects->StartEffect(1, false);
-    CPSEffect* smoke = list[1].instance;
+    CPSEffect* smoke = list[1].instance.Get();
     Emitter(list[1]).SetLiveParticleCount(4);
     effects->DropEffect(1);
     EXPECT_EQ(list[1].state, TEffect::RELEASED);
@@ -199,7 +253,7 @@ TEST_F(CEffectsComponentTest, SavedEntriesComeBackPlayingWithoutStartDelays) {
     stream.SetPosition(0);
     restored->LoadState(stream);
     ASSERT_EQ(restored->GetEffects()[4].state, TEffect::PLAYING);
-    EXPECT_EQ(restored->GetEffects()[4].instance, next);
+    EXPECT_EQ(restored->GetEffects()[4].instance.Get(), next);
     EXPECT_EQ(Emitter(restored->GetEffects()[4]).GetStartDelay(), 0);
 }
 

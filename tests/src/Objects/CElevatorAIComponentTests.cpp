@@ -45,7 +45,7 @@ protected:
         capsule.height = 2.0f;
         AddComponent(*player, COMPONENT_ACTORS_COLLISION, &capsule)->Init();
         player->SetPosition({50.0f, 0.0f, 0.0f});
-        level.SetPlayer(player);
+        MakePlayer(*player);
     }
     void TearDown() override {
         level.SetPlayer(nullptr);

@@ -4,8 +4,8 @@
 
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentMesh.h"
-#include "Objects/TGameData.h"
 #include "Render/CCoronaSceneNode.h"
 #include "RenderTestScene.h"
 

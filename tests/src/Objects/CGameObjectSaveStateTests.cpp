@@ -3,7 +3,6 @@
 #include "Data/CDataStream.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Level/CZone.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Player/CHealthComponent.h"
@@ -199,30 +198,6 @@ TEST_F(CGameObjectSaveStateTest, TransformAndZoneTravelWhenTheObjectSavesThem) {
     withoutZone.SetPosition(0);
     EXPECT_TRUE(loaded->LoadState(withoutZone));
     EXPECT_EQ(loaded->GetZone(), nullptr);
-}
-
-TEST_F(CGameObjectSaveStateTest, PooledObjectGoesBackBehindTheHandedOutOnes) {
-    CZone zone;
-    CObjectPool pool;
-    CGameObject first(5);
-    CGameObject second(5);
-    pool.AddObject(&first);
-    pool.AddObject(&second);
-    ASSERT_EQ(pool.Acquire(), &first);
-    ASSERT_EQ(pool.Acquire(), &second);
-    first.SetZone(&zone);
-    first.SetActive(true);
-
-    first.ReturnToPool();
-    EXPECT_FALSE(first.IsActive());
-    EXPECT_FALSE(first.IsTakenFromPool());
-    EXPECT_FALSE(first.IsVisible());
-    EXPECT_EQ(first.GetZone(), nullptr);
-    EXPECT_EQ(pool.GetObjects(), (std::vector<CGameObject*>{&second, &first}));
-    first.ReturnToPool(); // not taken: nothing happens
-    EXPECT_EQ(pool.GetObjects().size(), 2u);
-    zone.ApplyPendingObjects();
-    EXPECT_TRUE(zone.GetObjects().empty());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
-#include "Level/CObjectPool.h"
 #include "Level/CZone.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/ComponentTypeId.h"
@@ -311,12 +310,10 @@ TEST_F(CGameObjectTest, ZonesDestroyedBeforeTheirObjectsAtTheEndOfALevel) {
         SCOPED_TRACE(c.name);
         auto zone = std::make_unique<CZone>();
         zone->AddActiveRef();
-        CObjectPool pool;
         auto object = std::make_unique<CGameObject>(1);
         auto* component = new ListeningComponent(object.get(), 50);
         object->AddComponent(component);
-        pool.AddObject(object.get());
-        object->TakeFromPool();
+        object->MarkPoolInUse();
         object->SetZone(zone.get());
         object->SetActive(true);
         component->Subscribe(EVENT_TARGET_HIT);
@@ -325,7 +322,9 @@ TEST_F(CGameObjectTest, ZonesDestroyedBeforeTheirObjectsAtTheEndOfALevel) {
         global.Update();
         ASSERT_TRUE(zone->HasReceiver(EVENT_TARGET_HIT, object.get()));
         if (c.backInPool) {
-            pool.Release(object.get());
+            // What a pool does with an object it takes back.
+            object->SetActive(false);
+            object->MarkPoolFree();
             zone->Update();
             global.Update();
             ASSERT_FALSE(zone->HasReceiver(EVENT_TARGET_HIT, object.get()));

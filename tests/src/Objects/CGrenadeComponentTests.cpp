@@ -1,18 +1,26 @@
 #include "Objects/CGrenadeComponent.h"
 
 #include "Events/GameEvents.h"
-#include "Level/CObjectPool.h"
+#include "Level/CGameObjectPool.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CCollisionComponent.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentGrenade.h"
 #include "Render/CDecalManager.h"
+#include "Render/CEffectsManager.h"
 
 #include "ComponentWorldFixture.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/CollisionMeshWriter.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +36,16 @@ protected:
         MakeGeometry("floor.bdae", {}, true);
         global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
         global.Update();
+        const std::string effectLibrary = tools::WriteEffectLibrary({"boom"});
+        ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(effectLibrary.data()), effectLibrary.size()));
+        level.InitEffectPools();
+    }
+    void TearDown() override {
+        // The pooled grenades go before the libraries they were built from.
+        level.DestroyPools();
+        level.SetObjectManager(level.GetObjectLibrary());
+        libraries.clear();
+        ComponentWorldTest::TearDown();
     }
     CCollisionComponent* MakeGeometry(const char* model, const vector3df& position, bool isStatic) {
         CComponentCollision& record = Keep(CComponentCollision{});
@@ -56,20 +74,24 @@ protected:
         record.HitDecals = {{1, 5, 2.0f}, {3, 2, 0.5f}};
         return record;
     }
-    // A grenade taken from its pool, at the position.
+    // A grenade of the record taken from its pool, at the position. Each record has a template of its own,
+    // in a library the level's pools build that template's objects from.
     CGrenadeComponent* MakeGrenade(const CComponentGrenade& record, const vector3df& position) {
-        auto object = std::make_unique<CGameObject>(38);
-        object->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new tests::BoxNode({})));
-        CGameObject* grenade = object.get();
-        auto* component = static_cast<CGrenadeComponent*>(CreateComponent(38, grenade, &Keep(record)));
-        component->CreateData(nullptr);
-        grenade->AddComponent(component);
-        level.AddPooledObject(38, std::move(object));
-        EXPECT_EQ(level.AcquireObject(38), grenade);
+        const int32_t templateId = kFirstGrenadeTemplate + static_cast<int32_t>(libraries.size());
+        CObjectLibraryWriter writer;
+        writer.AddTemplate(templateId).Add(record, false);
+        const std::string bytes = writer.Build();
+        std::vector<char> copy(bytes.begin(), bytes.end());
+        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
+        libraries.push_back(std::make_unique<CGameObjectManager>(0, stream));
+        level.SetObjectManager(libraries.back().get());
+        CGameObject* grenade = level.AcquireObject(templateId);
+        EXPECT_NE(grenade, nullptr);
+        grenade->AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new tests::BoxNode({})));
         grenade->Init(nullptr);
         grenade->SetActive(true);
         grenade->SetPosition(position);
-        return component;
+        return static_cast<CGrenadeComponent*>(grenade->GetComponent(CGrenadeComponent::kTypeId));
     }
     // Frames of the grenade's object as the zone runs them; answers the lowest height it passed.
     float Fly(CGrenadeComponent& grenade, int frames, int ms = 50) {
@@ -83,8 +105,13 @@ protected:
         return lowest;
     }
 
+    // The first grenade of a test is of the grenades' own template; the others follow it.
+    static constexpr int32_t kFirstGrenadeTemplate = 38;
+
     CDecalManager decals;
+    CEffectsManager effects;
     tests::EventLog explosions;
+    std::vector<std::unique_ptr<CGameObjectManager>> libraries;
 };
 
 TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRunsOut) {
@@ -126,7 +153,10 @@ TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRu
     // The explosion effect came from its pool and stands where the grenade exploded.
     const int32_t pool = level.FindEffectPool("boom");
     ASSERT_GE(pool, 0);
-    EXPECT_EQ(level.GetEffectPoolSize(pool), 2u);
+    const CEffectPool& booms = *level.GetEffectPools()[static_cast<size_t>(pool)].pool;
+    EXPECT_EQ(booms.GetCapacity(), 2);
+    ASSERT_EQ(booms.GetInUseCount(), 1);
+    EXPECT_EQ(booms.GetEffect(0)->GetEmitters().front()->getPosition().X, explosion.centre[0]);
 }
 
 TEST_F(CGrenadeComponentTest, ThrowSpeedGrowsWithTheSecondVector) {
@@ -258,6 +288,26 @@ TEST_F(CGrenadeComponentTest, AThrowFromAnotherDeviceNamesItsThrowerOnlyWhenTheS
     EXPECT_EQ(unknown->GetThrower(), nullptr);
     EXPECT_EQ(unknown->GetSpeed(), 3.0f);
     EXPECT_EQ(session.GetPlayers().size(), 2u); // no slot was made for the unknown player
+}
+
+TEST_F(CGrenadeComponentTest, AnNpcThrowInALocalSessionIsReplayedAtItsExactSpeed) {
+    LocalSession session;
+    CComponentGrenade record = Grenade(false);
+    record.ThrowSpeed = 25.0f;
+    CGrenadeComponent* grenade = MakeGrenade(record, {0.0f, 0.0f, 1.0f});
+    grenade->ThrowAt({10.0f, 0.0f, 1.0f}); // (20, 0, 2.45): a speed of 20.149...
+    ASSERT_EQ(session.GetSentGrenadeThrows().size(), 1u);
+    const GameMpManager::SGrenadeThrow& sent = session.GetSentGrenadeThrows()[0];
+    EXPECT_EQ(sent.speed, grenade->GetSpeed());
+    EXPECT_NEAR(sent.speed, 20.1495f, 1e-3f);
+    EXPECT_EQ(sent.values[0], -1);
+
+    // The other device flies it at the speed it was sent, so it lands where this one's does.
+    CGrenadeComponent* replay = MakeGrenade(record, {});
+    replay->ThrowFromNetwork(sent.start, sent.direction, sent.second, sent.reportId, session.GetSessionTime() + 1000,
+                             -1, sent.speed);
+    EXPECT_NEAR(replay->GetVelocity().X, grenade->GetVelocity().X, 1e-4f);
+    EXPECT_NEAR(replay->GetVelocity().Z, grenade->GetVelocity().Z, 1e-4f);
 }
 
 TEST_F(CGrenadeComponentTest, TheSharedProbeLivesAsLongAsAnyGrenade) {

@@ -6,11 +6,17 @@
 #include "Level/CWayPointObject.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentAIController.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Player/CHealthComponent.h"
 
 #include "ComponentWorldFixture.h"
 #include "TestComponent.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include "platform/app/RunLoopClock.h"
 
@@ -18,6 +24,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +34,9 @@ using vantor::core::vector3df;
 
 constexpr int32_t kSoldier = 900;
 constexpr int32_t kDrone = 901;
+// The behaviour that hears an enemy's orders in place of its actor: a type whose record the object
+// library can carry (a library template of an id without a record is refused).
+constexpr int32_t kActorTypeId = CComponentAIController::kTypeId;
 
 // A session of the given side.
 class SessionManager : public GameMpManager {
@@ -47,24 +59,32 @@ protected:
         level.GetZoneManager()->AddOutsideWaypoint(&target);
         global.AddReceiver(EVENT_SPAWN_END, &ends);
         global.Update();
-        for (int i = 0; i < 6; ++i) {
-            AddEnemy(kSoldier);
-            AddEnemy(kDrone);
-            level.AddPooledObject(CSpawnManager::kTeleportEffectTemplateId, std::make_unique<CGameObject>(2059));
+        // The pools build the enemies (a health behaviour and an actor that records its orders) and the
+        // teleport effect objects from this library.
+        RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
+        RegisterComponent(kActorTypeId, [](CGameObject* owner) -> IComponent* {
+            auto* orders = new TestComponent(owner, kActorTypeId);
+            owner->AddMessageListener(orders);
+            return orders;
+        });
+        CObjectLibraryWriter writer;
+        for (const int32_t enemy : {kSoldier, kDrone}) {
+            writer.AddTemplate(enemy).Add(CComponentHealth{}, false).Add(CComponentAIController{}, false);
         }
+        writer.AddTemplate(CSpawnManager::kTeleportEffectTemplateId);
+        const std::string bytes = writer.Build();
+        std::vector<char> copy(bytes.begin(), bytes.end());
+        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
+        library = std::make_unique<CGameObjectManager>(0, stream);
+        level.SetObjectManager(library.get());
     }
     void TearDown() override {
+        level.DestroyPools();
+        level.SetObjectManager(level.GetObjectLibrary());
+        library.reset();
         platform::app::RunLoopClock::useSystemTime();
         ResetTimeMs();
         ComponentWorldTest::TearDown();
-    }
-    void AddEnemy(int32_t templateId) {
-        auto enemy = std::make_unique<CGameObject>(templateId);
-        enemy->AddComponent(new CHealthComponent(enemy.get()));
-        auto* orders = new TestComponent(enemy.get(), 75);
-        enemy->AddMessageListener(orders);
-        enemy->AddComponent(orders);
-        level.AddPooledObject(templateId, std::move(enemy));
     }
     // Three waves at two spawn points (a waypoint and a waypoint with a script):
     //   wave 0 (threshold 1): a soldier at A after 600 ms running to the target, nothing at B;
@@ -110,19 +130,20 @@ protected:
     // enemy counts itself with the AI controller, as its actor does in the game.
     void Observe(const CSpawnManager& manager) {
         for (const CSpawnManager::TEnemySpawn& spawn : manager.GetSpawns()) {
-            if (spawn.object != nullptr && taken.count(spawn.object) == 0) {
-                taken[spawn.object] = now;
-                takenInOrder.push_back(spawn.object);
+            CGameObject* enemy = spawn.object.Get();
+            if (enemy != nullptr && taken.count(enemy) == 0) {
+                taken[enemy] = now;
+                takenInOrder.push_back(enemy);
             }
-            if (spawn.object != nullptr && spawn.object->IsActive() && activated.count(spawn.object) == 0) {
-                activated[spawn.object] = now;
-                CountAsEnemy(spawn.object);
+            if (enemy != nullptr && enemy->IsActive() && activated.count(enemy) == 0) {
+                activated[enemy] = now;
+                CountAsEnemy(enemy);
             }
         }
     }
     // The script commands the enemy's actor heard.
     static int Orders(CGameObject& enemy) {
-        const auto& messages = static_cast<TestComponent*>(enemy.GetComponent(75))->messages;
+        const auto& messages = static_cast<TestComponent*>(enemy.GetComponent(kActorTypeId))->messages;
         return static_cast<int>(std::count(messages.begin(), messages.end(), SScriptCommand::kMessage));
     }
     // Every active enemy counts with the kind of the mask.
@@ -131,6 +152,7 @@ protected:
         ai.AddActiveEnemy(enemy);
     }
 
+    std::unique_ptr<CGameObjectManager> library;
     CAIController ai;
     CWayPointObject pointA{601, {1.0f, 0.0f, 0.0f}};
     CWayPointObject pointB{602, {2.0f, 0.0f, 0.0f}, 9};
@@ -152,7 +174,7 @@ TEST_F(CSpawnManagerTest, ThreeWavesRunOnTheClockWithTheirThresholds) {
     // and becomes active 260 ms later, running to the target.
     RunUntil(*manager, 200);
     ASSERT_EQ(manager->GetCurrentWave(), 0);
-    CGameObject* soldier = manager->GetSpawns()[0].object;
+    CGameObject* soldier = manager->GetSpawns()[0].object.Get();
     ASSERT_NE(soldier, nullptr);
     CGameObject other(5);
     CountAsEnemy(&other);
@@ -163,8 +185,8 @@ TEST_F(CSpawnManagerTest, ThreeWavesRunOnTheClockWithTheirThresholds) {
     EXPECT_EQ(soldier->GetSpareInt1(), 77);
     EXPECT_GE(soldier->GetId(), CGameObject::kFirstUniqueId);
     EXPECT_FALSE(static_cast<CHealthComponent*>(soldier->GetComponent(COMPONENT_HEALTH))->GetDropFlag());
-    EXPECT_NE(manager->GetSpawns()[0].effect, nullptr);
-    EXPECT_EQ(manager->GetSpawns()[1].object, nullptr); // no enemy at B in wave 0
+    EXPECT_NE(manager->GetSpawns()[0].effect.Get(), nullptr);
+    EXPECT_EQ(manager->GetSpawns()[1].object.Get(), nullptr); // no enemy at B in wave 0
     EXPECT_EQ(Orders(*soldier), 1);
     EXPECT_TRUE(manager->IsWaveDone());
 
@@ -174,8 +196,8 @@ TEST_F(CSpawnManagerTest, ThreeWavesRunOnTheClockWithTheirThresholds) {
     const int32_t waveOne = now + 20;
     RunUntil(*manager, 4000);
     ASSERT_EQ(manager->GetCurrentWave(), 1);
-    CGameObject* droneA = manager->GetSpawns()[0].object;
-    CGameObject* droneB = manager->GetSpawns()[1].object;
+    CGameObject* droneA = manager->GetSpawns()[0].object.Get();
+    CGameObject* droneB = manager->GetSpawns()[1].object.Get();
     ASSERT_NE(droneA, nullptr);
     ASSERT_NE(droneB, nullptr);
     EXPECT_NEAR(taken[droneA], waveOne + 20, 20); // a delay of 0 is taken at the step after the start
@@ -233,7 +255,7 @@ TEST_F(CSpawnManagerTest, ResetGoesBackBeforeTheFirstWaveAndAThresholdOfZeroNeve
     Command(*spawner, "reset");
     EXPECT_EQ(manager->GetCurrentWave(), -1);
     EXPECT_TRUE(manager->IsWaveDone());
-    EXPECT_EQ(manager->GetSpawns()[0].object, nullptr);
+    EXPECT_EQ(manager->GetSpawns()[0].object.Get(), nullptr);
 
     record.Waves[0].StartThreshold = 0;
     CSpawnManager* blocked = MakeSpawner(record);
@@ -247,7 +269,7 @@ TEST_F(CSpawnManagerTest, AnEmptyPoolStillSettlesTheSpawnPoint) {
     record.Waves[0].Enemies[0].TemplateId = 999; // nothing in this pool
     CSpawnManager* manager = MakeSpawner(record);
     RunUntil(*manager, 1500);
-    EXPECT_EQ(manager->GetSpawns()[0].object, nullptr);
+    EXPECT_EQ(manager->GetSpawns()[0].object.Get(), nullptr);
     EXPECT_EQ(manager->GetSpawns()[0].state, CSpawnManager::TEnemySpawn::DONE);
     EXPECT_TRUE(manager->IsFinished());
 }
@@ -259,7 +281,7 @@ TEST_F(CSpawnManagerTest, AWaveListingFewerEntriesThanSpawnPointsPlacesNothingAt
     CSpawnManager* manager = MakeSpawner(record);
     RunUntil(*manager, 1500);
     EXPECT_NE(takenInOrder.size(), 0u);
-    EXPECT_EQ(manager->GetSpawns()[1].object, nullptr);
+    EXPECT_EQ(manager->GetSpawns()[1].object.Get(), nullptr);
     EXPECT_TRUE(manager->IsFinished());
 }
 
@@ -307,7 +329,7 @@ TEST_F(CSpawnManagerTest, TheServerAnnouncesSpawnsThatTheClientReplays) {
                                static_cast<uint8_t>(waveStart >> 8),
                                static_cast<uint8_t>(waveStart)};
     ASSERT_TRUE(client.HandleSpawnEnemyMessage(message, sizeof message));
-    CGameObject* soldier = manager->GetSpawns()[0].object;
+    CGameObject* soldier = manager->GetSpawns()[0].object.Get();
     ASSERT_NE(soldier, nullptr);
     EXPECT_TRUE(soldier->IsActive()); // 700 ms after the wave start it is past its delay of 600
     EXPECT_EQ(client.GetNpcNetworkId(soldier), 5);
@@ -326,7 +348,7 @@ TEST_F(CSpawnManagerTest, TheServerAnnouncesSpawnsThatTheClientReplays) {
     for (const auto& c : refused) {
         EXPECT_FALSE(client.HandleSpawnEnemyMessage(c.bytes.data(), c.bytes.size())) << c.what;
         EXPECT_EQ(manager->GetCurrentWave(), 0) << c.what;
-        EXPECT_EQ(manager->GetSpawns()[0].object, soldier) << c.what;
+        EXPECT_EQ(manager->GetSpawns()[0].object.Get(), soldier) << c.what;
     }
 }
 

@@ -98,6 +98,14 @@ protected:
         object.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new BoxNode(box)));
         return object;
     }
+    // Hands an object made by MakeObject over to the level as its player: the level owns it from then on.
+    void MakePlayer(CGameObject& object) {
+        for (std::unique_ptr<CGameObject>& owned : objects) {
+            if (owned.get() == &object) {
+                level.SetPlayer(std::move(owned));
+            }
+        }
+    }
     // Makes the behaviour of the type id with the record (kept by the test) and adds it.
     template <class T = IComponent> T* AddComponent(CGameObject& object, int32_t typeId, IComponentData* record) {
         IComponent* component = CreateComponent(static_cast<uint32_t>(typeId), &object, record);

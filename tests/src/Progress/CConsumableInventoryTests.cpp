@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace progresstest {
 namespace {
@@ -118,16 +119,21 @@ TEST_F(CConsumableInventoryTest, ARefusedOrShortFileGivesTheDefaultsWrittenBackW
     damaged[20] ^= 0x01;
     sandbox.Write("Documents/a8.dat", damaged);
     const std::string log = gametest::LogOf([&] { EXPECT_FALSE(inventory.Load()); });
-    EXPECT_NE(log.find("a8.dat was refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("a8.dat is damaged (its seal does not match its content): kept aside"), std::string::npos)
+        << log;
+    EXPECT_EQ(ReadDocument("a8.dat.damaged-1"), damaged);
     EXPECT_EQ(inventory.GetCount(2), 1);
     EXPECT_THAT(SavedCounts(), ElementsAre(1, 1, 1, 1, 1, 1, 1, 1, 1));
 
-    // A sealed stream too short for nine counts: the counts past its end would be its check word.
+    // A sealed stream too short for nine counts (the counts past its end would be its check word) is
+    // refused the same way; the defaults written back before it are its previous good copy.
     CDataStream shortStream(16);
     shortStream.WriteInt(3);
     ASSERT_TRUE(WriteSaveFile(CConsumableInventory::kFileName, 0, shortStream));
     inventory.SetCount(2, 5);
-    EXPECT_FALSE(inventory.Load());
+    const std::string shortLog = gametest::LogOf([&] { EXPECT_TRUE(inventory.Load()); });
+    EXPECT_NE(shortLog.find("a8.dat is damaged (it holds too few counts)"), std::string::npos) << shortLog;
+    EXPECT_NE(shortLog.find("a8.dat: its previous good copy is used"), std::string::npos) << shortLog;
     EXPECT_EQ(inventory.GetCount(0), 1);
     EXPECT_EQ(inventory.GetCount(2), 1);
     EXPECT_THAT(SavedCounts(), ElementsAre(1, 1, 1, 1, 1, 1, 1, 1, 1));
@@ -208,15 +214,17 @@ TEST_F(CConsumableInventoryTest, EffectsChangeTheParticipants) {
     session.Start(true, false, 0);
     CGameObject me(1);
     CGameObject other(1);
+    // A level starts a session without participants: they join the running level.
+    CLevel level;
     AddParticipant(0, me, 120.0f);
     AddParticipant(1, other, 40.0f);
     auto* myPlayer = new PlayerComponent(&me);
     me.AddComponent(myPlayer);
     auto* remote = new RemotePlayerComponent(&other);
     other.AddComponent(remote);
-    CLevel level;
-    CGameCamera camera;
-    level.SetCamera(&camera);
+    auto ownedCamera = std::make_unique<CGameCamera>();
+    CGameCamera& camera = *ownedCamera;
+    level.SetCamera(std::move(ownedCamera));
     MpPlayer& mine = session.GetPlayer(0);
     MpPlayer& theirs = session.GetPlayer(1);
 
@@ -290,10 +298,10 @@ TEST_F(CConsumableInventoryTest, TheHostAppliesAndSendsWhileAClientAsksTheHost) 
 TEST_F(CConsumableInventoryTest, KindTwoRefillsTheLocalPlayersWeapons) {
     inventory.Load();
     CLevel level;
-    CGameObject player(1);
-    auto* component = new RefillCountingPlayer(&player);
-    player.AddComponent(component);
-    level.SetPlayer(&player);
+    auto player = std::make_unique<CGameObject>(1);
+    auto* component = new RefillCountingPlayer(player.get());
+    player->AddComponent(component);
+    level.SetPlayer(std::move(player));
     inventory.Use(2);
     EXPECT_EQ(component->refills, 1);
     EXPECT_EQ(inventory.GetCount(2), 0);

@@ -254,7 +254,7 @@ TEST_F(CLevelCatalogueTest, TheProgressFileHoldsTheNamesAndWordsInDictionaryForm
     EXPECT_EQ(std::string(stream.GetData(), 43), expected);
 }
 
-TEST_F(CLevelCatalogueTest, ADamagedProgressFileIsRefusedAndKept) {
+TEST_F(CLevelCatalogueTest, ADamagedProgressFileIsRefusedAndKeptAside) {
     const CComponentGameLevels campaign = Campaign();
     {
         CLevelCatalogue catalogue;
@@ -272,8 +272,12 @@ TEST_F(CLevelCatalogueTest, ADamagedProgressFileIsRefusedAndKept) {
         CLevelCatalogue catalogue;
         const std::string log = gametest::LogOf([&] { catalogue.Build(&campaign, nullptr); });
         EXPECT_THAT(CampaignFlags(catalogue), ElementsAre(0u, 1u, 3u, 1u)) << "the designed flags stay";
-        EXPECT_NE(log.find("a3.dat was refused"), std::string::npos) << log;
-        EXPECT_EQ(ReadDocument("a3.dat"), flipped) << "the file is left as it is";
+        EXPECT_NE(log.find("Save ../Documents/a3.dat is damaged (its seal does not match its content): kept aside "
+                           "as ../Documents/a3.dat.damaged-1"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(ReadDocument("a3.dat.damaged-1"), flipped) << "the file is kept as it is";
+        EXPECT_FALSE(std::filesystem::exists(sandbox.Documents() / "a3.dat"));
     }
 
     // A sealed stream whose level count is beyond its bytes: refused before any level changes.
@@ -289,7 +293,10 @@ TEST_F(CLevelCatalogueTest, ADamagedProgressFileIsRefusedAndKept) {
         CLevelCatalogue catalogue;
         const std::string log = gametest::LogOf([&] { catalogue.Build(&campaign, nullptr); });
         EXPECT_THAT(CampaignFlags(catalogue), ElementsAre(0u, 1u, 3u, 1u)) << "level1 keeps its lock";
-        EXPECT_NE(log.find("a3.dat is damaged"), std::string::npos) << log;
+        EXPECT_NE(log.find("a3.dat is damaged (its level entries are cut short): kept aside as "
+                           "../Documents/a3.dat.damaged-2"),
+                  std::string::npos)
+            << log;
     }
 
     // No file at all: designed flags, and nothing logged.

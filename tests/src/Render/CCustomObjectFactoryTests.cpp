@@ -2,9 +2,9 @@
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
 
+#include "Data/CGameFileSystem.h"
 #include "Game/CGame.h"
 #include "vantor/CBkfDevice.h"
-#include "Data/CGameFileSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,16 @@
 #include "tools/bundle/SampleBundle.h"
 
 #include "Data/CGameFileSystem.h"
+#include "Data/GameTexture.h"
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "vantor/CBkfDevice.h"
+#include "vantor/collada/CColladaDatabase.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/ITexture.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include "tests/bkf/FileStreamFixture.h"
 
@@ -63,6 +68,40 @@ TEST_F(SampleBundleTest, ChoosesADeviceProfileForThisMachine) {
     DestroyGame();
     ScreenWidth = -1;
     ScreenHeight = -1;
+}
+
+// The post effects' file holds every technique the manager builds, and their lookup textures open as the game's
+// file system serves textures: the named TGA, or the PVR on a device whose textures are PVR.
+TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheirLookupTextures) {
+    CGame* game = GetGame();
+    game->SetSurface(960, 640, 2.0f);
+    game->GetCreationSettings().driverMask = 0;
+    game->GetFs().SetDataPath(fs.GetDataPath());
+    SetEngineDevice(vantor::createDevice(*game));
+    {
+        const vantor::collada::CColladaDatabase database("PostEffect.bdae");
+        for (const char* technique :
+             {"Null",         "Photo",       "ClassicBloom", "Bloom",           "BloomHD",   "Filter", "Lens",
+              "DepthOfField", "DOF",         "HeightFog",    "RadialBlur",      "ShockWave", "Gray",   "Hurt",
+              "Sepia",        "ColorLevels", "HeatHaze",     "ColorCorrection", "Flash",     "Blend2", "Blur"}) {
+            EXPECT_TRUE(database.findEffect(technique)) << technique;
+        }
+        auto* files = dynamic_cast<CGameFileSystem*>(GetEngineDevice()->getFileSystem());
+        ASSERT_NE(files, nullptr);
+        for (const bool pvr : {false, true}) {
+            if (pvr) {
+                files->UsePvrTextures();
+            }
+            for (const char* name : {"PE_RadialGray.tga", "PE_HeatDistort.tga"}) {
+                const Ptr<vantor::video::ITexture> texture = LoadGameTexture(name, false);
+                ASSERT_TRUE(texture) << name << (pvr ? " as PVR" : "");
+                EXPECT_EQ(texture->getWidth(), 64u);
+                GetEngineDevice()->getVideoDriver()->getTextureManager()->removeTexture(texture->getId(), true);
+            }
+        }
+    }
+    SetEngineDevice(nullptr);
+    DestroyGame();
 }
 
 } // namespace

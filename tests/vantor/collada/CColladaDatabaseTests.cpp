@@ -233,7 +233,7 @@ TEST_F(CColladaDatabaseTest, LoadingResolvedEffectsImagesMorphTargetsAndParticle
     EXPECT_EQ(database.getParticleInstanceData(
                   database.getRoot().get(SResRoot::particleSystems2)[0].get(SParticleSystem2::nodeReference)),
               emitterData);
-    EXPECT_NE(database.getFile()->getTrackApplier(0), nullptr);
+    EXPECT_NE(database.getFile()->getTrackClass(0), nullptr);
 }
 
 TEST_F(CColladaDatabaseTest, ANodeWalkThroughChildTablesThatLoopEnds) {

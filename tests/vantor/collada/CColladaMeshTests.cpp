@@ -225,6 +225,72 @@ TEST_F(CColladaMeshTest, DamagedMeshDataGivesNoBufferAndALogLine) {
     }
 }
 
+TEST_F(CColladaMeshTest, AStreamOfStrideZeroIsCheckedAndDrawnAsPackedElements) {
+    // The panel's position stream {attribute 0, floats, 3 components, offset 0, stride 32} over 4 vertices of
+    // 32 bytes. With stride 0, GL reads packed elements (12 bytes apart): at offset 0 that fits and the stream
+    // gets stride 12; at offset 116 only one element fits, so the stream reaches past the data and is refused.
+    const std::string record("\0\0\0\0\x06\0\0\0\x03\0\0\0\0\0\x20\0", 16);
+    const struct {
+        uint16_t offset;
+        bool built;
+    } cases[] = {{0, true}, {116, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        log->messages.clear();
+        tools::SMeshDatabaseSource source = MeshDatabase(false);
+        source.meshes.resize(1);
+        source.nodes.resize(1);
+        std::string bytes = tools::WriteMeshDatabase(source);
+        const std::size_t at = bytes.find(record);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 12] = static_cast<char>(c.offset & 0xFF);
+        bytes[at + 13] = static_cast<char>(c.offset >> 8);
+        bytes[at + 14] = 0;
+        const CColladaDatabase database = Open(c.built ? "packed.bdae" : "packed-past.bdae", bytes);
+        const Ptr<CMesh> mesh = Mesh(database, "panel");
+        ASSERT_NE(mesh, nullptr);
+        if (!c.built) {
+            EXPECT_EQ(mesh->getMeshBuffer(0), nullptr);
+            EXPECT_EQ(CountLogged("a vertex stream reaches past the vertex data"), 2);
+            continue;
+        }
+        ASSERT_NE(mesh->getMeshBuffer(0), nullptr);
+        const vantor::video::CVertexStreams& streams = *mesh->getMeshBuffer(0)->getVertexStreams();
+        EXPECT_EQ(streams[0].stride, 12u);
+        EXPECT_EQ(streams[1].stride, 32u);
+    }
+}
+
+TEST_F(CColladaMeshTest, ReleasingChunkDataLeavesMeshesACopyOfWhatTheyBorrow) {
+    // The panel's vertex and index data lie in geometry chunks and its buffers borrow them. Releasing the chunks
+    // gives each buffer that has no device copy a copy of its own, with a warning each.
+    tools::SMeshDatabaseSource source = MeshDatabase(false);
+    source.meshes.resize(1);
+    source.nodes.resize(1);
+    const CColladaDatabase database = Open("chunks.bdae", tools::WriteMeshDatabase(source));
+    const Ptr<CMesh> mesh = Mesh(database, "panel");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->getMeshBuffer(1), nullptr);
+    const vantor::video::IBuffer* vertices = (*mesh->getMeshBuffer(1)->getVertexStreams())[0].buffer.get();
+    const vantor::video::IBuffer* indices = mesh->getMeshBuffer(1)->getPrimitiveStream().indexBuffer.get();
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    ASSERT_FALSE(vertices->hasStateFlag(vantor::video::IBuffer::EBSF_OWNS_DATA));
+    const std::string vertexBytes(reinterpret_cast<const char*>(vertices->getClientData()), vertices->getSize());
+    const std::string indexBytes(reinterpret_cast<const char*>(indices->getClientData()), indices->getSize());
+
+    log->messages.clear();
+    database.getFile()->releaseChunkData(kGeometryChunk);
+    EXPECT_FALSE(database.getRoot().get(SResRoot::geometries)[0].get(SGeometry::mesh).get(SMesh::vertexData));
+    for (const auto& [buffer, bytes] : {std::pair{vertices, vertexBytes}, std::pair{indices, indexBytes}}) {
+        EXPECT_TRUE(buffer->hasStateFlag(vantor::video::IBuffer::EBSF_OWNS_DATA));
+        ASSERT_NE(buffer->getClientData(), nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->getClientData()), buffer->getSize()), bytes);
+    }
+    // One vertex buffer and the two index buffers of the mesh.
+    EXPECT_EQ(CountLogged("Buffer released is not in VRAM"), 3);
+}
+
 TEST_F(CColladaMeshTest, SceneGetsMeshNodesWithTheirMaterialsAndLights) {
     ColorMaterialFactory factory;
     CColladaDatabase database = Open("scene.bdae", tools::WriteMeshDatabase(MeshDatabase(false)), &factory);

@@ -239,7 +239,16 @@ const SMalformed kMalformed[] = {
     {"target at the end", [](std::string& f) { PatchWord(f, 96, 296); }, EResImageError::TargetOutside},
     {"target in a missing parent", [](std::string& f) { PatchWord(f, 96, 0x80000010); },
      EResImageError::TargetInMissingParent},
+    {"first entry not the table field", [](std::string& f) { PatchWord(f, 60, 28); },
+     EResImageError::FirstEntryNotTableField},
     {"root not relocated", [](std::string& f) { PatchWord(f, 64, 100); }, EResImageError::NoRootBlock},
+    {"string without its zero", [](std::string& f) { PatchWord(f, 80, 9); }, EResImageError::BadStringSection},
+    {"string past the root", [](std::string& f) { PatchWord(f, 80, 13); }, EResImageError::BadStringSection},
+    {"string length 0", [](std::string& f) { PatchWord(f, 80, 0); }, EResImageError::BadStringSection},
+    {"string section past the root", [](std::string& f) { PatchWord(f, 28, 100); }, EResImageError::BadStringSection},
+    {"pointer into a string", [](std::string& f) { PatchWord(f, 96, 86); }, EResImageError::TargetInsideString},
+    {"pointer at a string's length", [](std::string& f) { PatchWord(f, 96, 80); }, EResImageError::TargetInsideString},
+    {"table without records", [](std::string& f) { PatchWord(f, 96 + 56, 1); }, EResImageError::TableOutside},
     {"root past the main data", [](std::string& f) { PatchWord(f, 32, 200); }, EResImageError::NoRootBlock},
     {"chunk offsets", [](std::string& f) { PatchWord(f, 336, 434); }, EResImageError::BadChunkDescriptors, true},
     {"first chunk offset", [](std::string& f) { PatchWord(f, 328, 344); }, EResImageError::BadChunkDescriptors, true},
@@ -280,19 +289,37 @@ TEST(ResFileImageTest, EntriesAmongTheChunkDescriptorsAreSkippedAndAFieldNotList
     EXPECT_FALSE(mesh.get(SMesh::vertexData)); // ... but not a pointer
 }
 
-TEST(ResFileImageTest, AViewOfARecordExistsOnlyWhereTheWholeRecordFits) {
+TEST(ResFileImageTest, ATableThatRunsPastItsBlockRefusesTheFile) {
+    // A root table, a material's parameters, an effect's parameter list and a scene's nodes: a count that
+    // reaches past the block, or a negative one, would read as an empty table; the file is refused instead.
     CBdaeWriter writer;
     const auto clips = writer.addTable<SAnimationClip>(2);
     writer.set(writer.root(), SResRoot::clips, clips);
-    std::string bytes = writer.write();
-    // A count that reaches past the main data empties the table.
-    PatchWord(bytes, writer.filePosition(writer.root()) + SResRoot::clips.kCountOffset, 1000);
-    const Ptr<CResFile> file = FromMemory(bytes);
-    ASSERT_TRUE(file->isLoaded());
-    EXPECT_TRUE(file->getRoot().get(SResRoot::clips).empty());
-    // Negative counts too.
-    PatchWord(bytes, writer.filePosition(writer.root()) + SResRoot::clips.kCountOffset, 0xFFFFFFFF);
-    EXPECT_TRUE(FromMemory(bytes)->getRoot().get(SResRoot::clips).empty());
+    const auto materials = writer.addTable<SMaterial>(1);
+    writer.set(materials[0], SMaterial::parameters, writer.addTable<SMaterialParameter>(1));
+    writer.set(writer.root(), SResRoot::materials, materials);
+    const auto effects = writer.addTable<SEffect>(1);
+    writer.set(effects[0], SEffect::programmableParameters, writer.addTable<SEffectParameter>(1));
+    writer.set(writer.root(), SResRoot::effects, effects);
+    tools::AddVisualScene(writer, writer.addTable<SNode>(1), "scene", "scene");
+    const std::string bytes = writer.write();
+    ASSERT_TRUE(FromMemory(bytes)->isLoaded());
+    const uint32_t scenes = ReadWord(bytes, writer.filePosition(writer.root()) + SResRoot::visualScenes.kPointerOffset);
+    const uint32_t counts[] = {
+        writer.filePosition(writer.root()) + SResRoot::clips.kCountOffset,
+        writer.filePosition(materials[0]) + SMaterial::parameters.kCountOffset,
+        writer.filePosition(effects[0]) + SEffect::programmableParameters.kCountOffset,
+        scenes + SVisualScene::nodes.kCountOffset,
+    };
+    for (const uint32_t count : counts) {
+        for (const uint32_t value : {1000u, 0xFFFFFFFFu}) {
+            std::string damaged = bytes;
+            PatchWord(damaged, count, value);
+            const Ptr<CResFile> file = FromMemory(damaged);
+            EXPECT_FALSE(file->isLoaded()) << count << " " << value;
+            EXPECT_EQ(file->getLoadError(), EResImageError::TableOutside) << count << " " << value;
+        }
+    }
 }
 
 } // namespace

@@ -102,7 +102,7 @@ TEST(CXMLAttributesReader, EachElementAddsItsKindFromTheValueText) {
         "<floatlist name='fl' value='1'/><intlist name='il' value='1'/><unknown name='u' value='1'/>"
         "<int value='7'/><float name='nameless value'/>"
         "</attributes>");
-    EXPECT_EQ(attributes->getCount(), 24);
+    EXPECT_EQ(attributes->getCount(), 18);
     EXPECT_STREQ(attributes->getEnum("e"), "box");
     EXPECT_EQ(attributes->getInt("e"), -1);
     EXPECT_EQ(attributes->getColor("c"), video::SColor(0x11, 0x22, 0x33, 0xFF));
@@ -122,42 +122,41 @@ TEST(CXMLAttributesReader, EachElementAddsItsKindFromTheValueText) {
     EXPECT_EQ(attributes->getPlane("tr"), core::plane3df(0, 0, 1, -0.0f));
     EXPECT_EQ(attributes->getLine2d("l2"), core::line2df(0, 0, 3, 4));
     EXPECT_EQ(attributes->getLine3d("l3"), core::line3df(0, 0, 0, 1, 1, 1));
-    EXPECT_EQ(attributes->getVector2DI("i2"), core::vector2di(5, -6));
-    EXPECT_EQ(attributes->getVector3DI("i3"), core::vector3di(1, 2, 3));
-    EXPECT_EQ(attributes->getVector4DI("i4"), core::vector4di(1, 2, 3, 4));
-    uint8_t bytes[2] = {};
-    attributes->getBinary("bin", bytes, 2);
-    EXPECT_EQ(bytes[1], 0xFF);
-    EXPECT_EQ(attributes->getTypeOf("light"), vantor::io::EAVT_LIGHT);
-    EXPECT_EQ(attributes->getLight("light"), nullptr);
-    EXPECT_EQ(attributes->getTypeOf("ptr"), vantor::io::EAVT_USERPOINTER);
-    EXPECT_EQ(attributes->getUserPointer("ptr"), nullptr);
-    EXPECT_FALSE(attributes->contains("fl"));
-    EXPECT_FALSE(attributes->contains("il"));
-    EXPECT_FALSE(attributes->contains("u"));
+    // The kinds the writer writes but that do not come back from a file, and unknown ones, add nothing.
+    for (const char* lost : {"i2", "i3", "i4", "bin", "light", "ptr", "fl", "il", "u"}) {
+        EXPECT_FALSE(attributes->contains(lost)) << lost;
+    }
     // Absent names and values read as empty texts.
     EXPECT_EQ(attributes->getInt(""), 7);
     EXPECT_EQ(attributes->getFloat("nameless value"), 0.0f);
 }
 
-TEST(CXMLAttributesReader, StringListsTakeTheirCountCappedByTheElement) {
+TEST(CXMLAttributesReader, StringListsTakeTheirWholeCountWithAbsentValuesEmpty) {
     struct Case {
         const char* element;
         StringWArray expected;
     };
     const Case cases[] = {
         {"<stringwarray name='a' count='2' value0='x'/>", {L"x", L""}},
+        {"<stringwarray name='a' count='5' value0='x'/>", {L"x", L"", L"", L"", L""}},
         {"<stringwarray name='a' count='3' value2='c' value0='a' value1='b'/>", {L"a", L"b", L"c"}},
         {"<stringwarray name='a' count='2.9' value1='b' value1='second' value01='no' value='no'/>", {L"", L"b"}},
         {"<stringwarray name='a' count='0' value0='x'/>", {}},
         {"<stringwarray name='a' count='-5' value0='x'/>", {}},
         {"<stringwarray name='a' value0='x'/>", {}},
-        {"<stringwarray name='a' count='2000000000' value0='x'/>", {L"x", L"", L""}},
-        {"<stringwarray name='a' count='99999999999999999999' value1='y'/>", {L"", L"y", L""}},
     };
     for (const Case& c : cases) {
         const Ptr<IAttributes> attributes = readText(std::string("<attributes>") + c.element + "</attributes>");
         EXPECT_EQ(attributes->getStringWArray("a"), c.expected) << c.element;
+    }
+    // A count far beyond any list is cut to the reader's fixed maximum, not to what the element holds.
+    for (const char* huge : {"2000000000", "99999999999999999999"}) {
+        const Ptr<IAttributes> attributes =
+            readText(std::string("<attributes><stringwarray name='a' count='") + huge + "' value1='y'/></attributes>");
+        const StringWArray strings = attributes->getStringWArray("a");
+        ASSERT_EQ(strings.size(), 65536u) << huge;
+        EXPECT_EQ(strings[1], L"y");
+        EXPECT_EQ(strings.back(), L"");
     }
 }
 
@@ -214,7 +213,7 @@ TEST(CXMLAttributesReader, DeeplyNestedGroupsAreReadAndReleased) {
 }
 
 // What we write reads back equal: the same groups, names, kinds and texts, and written again the
-// same bytes. Pointers and lights read back empty, so the source holds none.
+// same bytes. Integer vectors, bytes, lights and pointers do not come back, so the source holds none.
 TEST(CXMLAttributesReader, AWrittenContainerReadsBackEqual) {
     Ptr<IAttributes> source(new CAttributes);
     source->addInt("Id", -7);
@@ -222,7 +221,6 @@ TEST(CXMLAttributesReader, AWrittenContainerReadsBackEqual) {
     source->addBool("Visible", true);
     source->addString("Name", "caf\xE9 <&> \"quoted\" 'single'");
     source->addStringW("Label", L"\x3b1\x3b2 line\nbreak\ttab\r");
-    source->addBinary("Bytes", "\x00\x01\xfe\xff", 4);
     source->addStringWArray("Texts", {L"one", L"", L"=\"three\"="});
     const char* const culling[] = {"false", "box", "frustum_box", nullptr};
     source->addEnumByIndex("AutomaticCulling", 2, culling);
@@ -232,9 +230,6 @@ TEST(CXMLAttributesReader, AWrittenContainerReadsBackEqual) {
     source->addVector2D("Size", core::vector2df(640, 480.5f));
     source->addVector3D("Position", core::vector3df(1.5f, -2, 1e6f));
     source->addVector4D("Weights", core::vector4df(0.25f, 0.25f, 0.5f, 0));
-    source->addVector2DI("Cell", core::vector2di(-3, 4));
-    source->addVector3DI("Voxel", core::vector3di(1, 2, 16777217));
-    source->addVector4DI("Slot", core::vector4di(9, 8, 7, 6));
     source->addRect("Viewport", core::rect<int32_t>(0, 0, 1024, 768));
     core::matrix4 transform;
     transform.setRotationFromQuaternion(core::quaternion(0, 0.6f, 0, 0.8f));
@@ -265,7 +260,6 @@ TEST(CXMLAttributesReader, AWrittenContainerReadsBackEqual) {
     EXPECT_STREQ(copy->getEnum("AutomaticCulling"), "frustum_box");
     EXPECT_EQ(copy->getColor("Tint"), source->getColor("Tint"));
     copy->openGroup("Geometry");
-    EXPECT_EQ(copy->getVector3DI("Voxel"), core::vector3di(1, 2, 16777217));
     EXPECT_EQ(copy->getVector3D("Position"), core::vector3df(1.5f, -2, 1e6f));
     EXPECT_EQ(copy->getRect("Viewport"), core::rect<int32_t>(0, 0, 1024, 768));
     copy->openNumberedGroup(0);

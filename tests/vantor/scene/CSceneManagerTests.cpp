@@ -3,6 +3,7 @@
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
+#include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CNullDriver.h"
@@ -388,6 +389,38 @@ TEST_F(SceneManagerTest, RenderTargetPassesDrawTheirListIntoEveryViewBeforeItIsE
     log.clear();
     manager->renderTargetPasses();
     EXPECT_TRUE(log.empty());
+}
+
+// Keeps the registrations it receives in place of a scene manager.
+class RegistrationRecorder : public vantor::scene::INodeRegisterer {
+public:
+    bool registerNodeForRendering(ISceneNode* node, const void*, CMaterial*, void*, int32_t pass, const vector3df*,
+                                  int32_t) override {
+        registered.push_back(std::string(node->getName()) + ":" + std::to_string(pass));
+        return true;
+    }
+    std::vector<std::string> registered;
+};
+
+TEST_F(SceneManagerTest, NodesRegisterThroughTheInstalledNodeRegisterer) {
+    EXPECT_EQ(manager->getNodeRegisterer(), manager.get());
+    const Ptr<vantor::scene::CLightSceneNode> light(new vantor::scene::CLightSceneNode);
+    light->setName("lamp");
+    manager->getRootSceneNode()->addChild(light);
+    RegistrationRecorder recorder;
+    manager->setNodeRegisterer(&recorder);
+    manager->registerSubtree(nullptr);
+    EXPECT_EQ(recorder.registered, std::vector<std::string>{"lamp:1"});
+    // The manager's own lights list stays empty: nothing is drawn.
+    draw();
+    EXPECT_EQ(driver->getDynamicLightCount(), 0u);
+    // Null puts the manager back.
+    manager->setNodeRegisterer(nullptr);
+    EXPECT_EQ(manager->getNodeRegisterer(), manager.get());
+    manager->registerSubtree(nullptr);
+    draw();
+    EXPECT_EQ(recorder.registered.size(), 1u);
+    EXPECT_EQ(driver->getDynamicLightCount(), 1u);
 }
 
 } // namespace

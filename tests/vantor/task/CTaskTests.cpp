@@ -4,6 +4,8 @@
 #include "vantor/task/CTaskRunner.h"
 #include "vantor/task/SFunction.h"
 
+#include "bkf/Globals.h"
+#include "bkf/ThreadRegistry.h"
 #include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,31 @@ TEST(CTask, ATaskBeingExecutedElsewhereIsWaitedForWhenItGoes) {
     } // the destructor must not return before the work is done
     EXPECT_TRUE(completed.load());
     worker.join();
+}
+
+TEST(CTask, TheRenderThreadRunsItsQueuedTasksWhileItWaitsForALoaderThatWaitsForOne) {
+    // A loader thread's job queues a task to the render thread and waits for it (as a texture warm-up does);
+    // the render thread waits for the job. Waiting, it runs the task, so both go on.
+    bkf::GetGlobals()->threadRegistry.SetRenderThread(pthread_self());
+    std::atomic<bool> queuedRan{false};
+    CTask job(makeFunction([&queuedRan] {
+        CTask forRenderThread(makeFunction([&queuedRan] { queuedRan = true; }));
+        forRenderThread.push();
+        forRenderThread.wait();
+    }));
+    std::thread loader([&job] { job.execute(); });
+    const bool finished = job.wait(5000);
+    if (!finished) {
+        // Release the loader before reporting, so that the test ends.
+        CTaskRunner runner;
+        while (!job.isFinished()) {
+            runner.run(false);
+        }
+    }
+    loader.join();
+    bkf::GetGlobals()->threadRegistry.ClearRenderThread();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(queuedRan);
 }
 
 } // namespace

@@ -93,12 +93,20 @@ TEST_F(CImageLoaderJPGTest, DamagedFilesGiveNoImage) {
     EXPECT_EQ(load("not a jpeg at all"), nullptr);
     EXPECT_EQ(sink->messages.size(), 1u);
 
-    // A frame larger than the engine decodes is refused before the library allocates for it.
-    std::string large = handMadeJpeg();
-    large[20 + 69 + 5] = '\x4E'; // height 0x4E08 = 19976
+    // A frame wider than 21845 pixels (rows of more than 65535 bytes) is refused before the library allocates
+    // for it; as tall a frame decodes (its one block of data ends early, which the library reports).
+    std::string wide = handMadeJpeg();
+    wide[20 + 69 + 7] = '\x55';
+    wide[20 + 69 + 8] = '\x56'; // width 0x5556 = 21846
     sink->messages.clear();
-    EXPECT_EQ(load(large), nullptr);
+    EXPECT_EQ(load(wide), nullptr);
     EXPECT_EQ(vantor::testing::loggedTexts(*sink), (std::vector<std::string>{"JPEG FATAL ERROR | image too large"}));
+    std::string tall = handMadeJpeg();
+    tall[20 + 69 + 5] = '\x55';
+    tall[20 + 69 + 6] = '\x55'; // height 0x5555 = 21845
+    const Ptr<CImage> image = load(tall);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getDimension(), (core::dimension2d<uint32_t>(8, 21845)));
     EXPECT_EQ(load(""), nullptr);
 }
 

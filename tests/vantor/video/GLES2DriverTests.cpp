@@ -189,6 +189,60 @@ TEST_P(GLES2DriverTest, AMaterialDrawsThroughItsProgramAndValues) {
     EXPECT_EQ(driver->getCurrentTechnique(), 255);
 }
 
+TEST_P(GLES2DriverTest, AShaderArrayLongerThanTheMaterialsGetsOnlyTheMaterialsElements) {
+    // Two passes that declare "tint" with 2 and with 4 elements: the renderer keeps the first size (and warns),
+    // so the material holds two. The second pass's program gets those two; its elements 2 and 3 are never read
+    // from past the material's value (where "shade" lies) and keep their initial zero.
+    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
+    ASSERT_NE(shaders, nullptr);
+    const std::string vertex = "attribute vec2 position;\n"
+                               "void main() { gl_Position = vec4(position, 0.0, 1.0); }\n";
+    const Ptr<IShader> first =
+        shaders->loadShader("es2short", "a.vert", "", "a.frag", "", memorySource("v", vertex),
+                            memorySource("f", "precision mediump float;\n"
+                                              "uniform vec4 tint[2];\n"
+                                              "uniform vec4 shade;\n"
+                                              "void main() { gl_FragColor = tint[1] + shade; }\n"));
+    const Ptr<IShader> second =
+        shaders->loadShader("es2long", "b.vert", "", "b.frag", "", memorySource("v", vertex),
+                            memorySource("f", "precision mediump float;\n"
+                                              "uniform vec4 tint[4];\n"
+                                              "void main() { gl_FragColor = tint[2] + tint[3]; }\n"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
+    ASSERT_TRUE(manager.beginMaterialRenderer("es2arrays", true) && manager.beginTechnique("main", true) &&
+                manager.addRenderPass(first.get(), detail::renderpass::SRenderState()) &&
+                manager.addRenderPass(second.get(), detail::renderpass::SRenderState()) &&
+                manager.endTechnique(true, 0) != nullptr);
+    const Ptr<CMaterialRenderer> renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
+    ASSERT_NE(renderer, nullptr);
+    const uint16_t tint = renderer->getParameterID("tint");
+    ASSERT_EQ(renderer->getParameter(tint).arraySize, 2);
+    const Ptr<CMaterial> material = CMaterial::allocate(renderer, "arrays");
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(material->setParameterVector4(tint, 0, red));
+    ASSERT_TRUE(material->setParameterVector4(tint, 1, red));
+    ASSERT_TRUE(material->setParameterVector4(renderer->getParameterID("shade"), 0, green));
+
+    driver->setMaterial(material.get(), nullptr);
+    driver->draw(makeStreams(makeVertexBuffer({-1, -1, 1, -1, -1, 1, 1, 1}), false).get(),
+                 primitives(EPT_TRIANGLE_STRIP, 4), nullptr);
+    detail::SGLFunctions& f = functions();
+    GLint program = 0;
+    f.getIntegerv(GL_CURRENT_PROGRAM, &program);
+    for (const char* element : {"tint[0]", "tint[2]", "tint[3]"}) {
+        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        f.getUniformfv(static_cast<GLuint>(program), f.getUniformLocation(static_cast<GLuint>(program), element),
+                       value);
+        const float expected = element == std::string("tint[0]") ? 1.0f : 0.0f;
+        EXPECT_EQ(value[0], expected) << element;
+        EXPECT_EQ(value[1], 0.0f) << element;
+    }
+    driver->setMaterial(nullptr, nullptr);
+}
+
 // A lit material takes the driver's dynamic lights: slot 0 a red directional light shining straight at the
 // quad, slot 1 a green point light above the point (0.5, 0) of it. A unit normal facing the viewer then gets
 // full red everywhere and green by the cosine toward the point light.

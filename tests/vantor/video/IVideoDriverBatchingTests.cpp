@@ -3,6 +3,7 @@
 #include "tests/vantor/video/BatchTestScene.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/task/CTaskFreeList.h"
+#include "vantor/video/CBatchCompilingDriver.h"
 #include "vantor/video/CBatchingPolicy.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/IShaderManager.h"
@@ -252,6 +253,27 @@ TEST_F(DriverBatchingTest, AFullBatchBufferIsDrawnBeforeTheNextDraw) {
         ASSERT_EQ(driver->draws.size(), 2u);
         EXPECT_EQ(driver->draws[1].positions[0], 2.0f);
     }
+}
+
+TEST_F(DriverBatchingTest, ABatchDriverBatchingTheSameShaderLeavesTheOpenBatchItsValues) {
+    // The driver holds a red batch open while a batch-compiling driver of it compiles a blue draw of the same
+    // shader: the compiler's batches use a batch material of their own, and the red batch is drawn red.
+    const BatchTestMesh quad = vantor::testing::makeBatchTestQuad(*driver, 0, 0, 0);
+    driver->setMaterial(red.get(), nullptr);
+    drawAt(quad, 0);
+    const Ptr<CBatchCompilingDriver> compiler(
+        new CBatchCompilingDriver(kStride * 256, 2 * 1024, *driver, nullptr, EIT_16BIT));
+    compiler->setMaterial(blue.get(), nullptr);
+    quad.drawAt(*compiler, 5);
+    ASSERT_NE(compiler->getBatchMaterial(), nullptr);
+    EXPECT_NE(compiler->getBatchMaterial(), driver->getBatchMaterial());
+    EXPECT_NE(compiler->getBatchInfo(), driver->getBatchInfo());
+    ASSERT_TRUE(driver->flushBatch());
+    ASSERT_EQ(driver->draws.size(), 1u);
+    EXPECT_EQ(driver->draws[0].diffuse, SColor(255, 255, 0, 0));
+    // The compiler keeps one policy per shader.
+    compiler->setMaterial(red.get(), nullptr);
+    EXPECT_EQ(compiler->getBatchingPolicy(*shader), compiler->getBatchInfo());
 }
 
 TEST_F(DriverBatchingTest, TheShaderManagerCachesOneBatchingObjectPerShader) {

@@ -1,11 +1,14 @@
 #include "vantor/core/triangle3d.h"
+#include "vantor/video/CNullBuffer.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CPrimitiveStream.h"
+#include "vantor/video/E_DRIVER_FEATURE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -219,6 +222,95 @@ TEST(IVideoDriverDrawing, ProcessBuffersLayStreamsOutAndGoBackToThePool) {
     EXPECT_EQ(IVideoDriver::allocateProcessBuffer(0, mask, *streams, spare, IVideoDriver::EPBP_HEAP, stride), nullptr);
     EXPECT_EQ(IVideoDriver::allocateProcessBuffer(4, 0, *streams, spare, IVideoDriver::EPBP_HEAP, stride), nullptr);
     EXPECT_EQ((*streams)[0].buffer, nullptr);
+}
+
+TEST(IVideoDriverDrawing, IdleProcessBuffersTakeTheUsageTheGpuSwitchAsksForAtTheNextScene) {
+    Ptr<RecordingDriver> driver(new RecordingDriver);
+    ASSERT_EQ(driver->getProcessBufferPool().size(), 1u);
+    EXPECT_EQ(driver->getProcessBufferPool()[0]->getUsage(), EBU_CLIENT_MEMORY);
+    driver->enableFeatures(EDF_GPU_PROCESS_BUFFERS, true);
+    ASSERT_TRUE(driver->beginScene(0));
+    EXPECT_EQ(driver->getProcessBufferPool()[0]->getUsage(), EBU_STREAM);
+    driver->endScene();
+
+    // A buffer lent out while the switch goes off comes back with the usage of the moment.
+    Ptr<CVertexStreams> streams = CVertexStreams::allocate(1u << EVA_POSITION);
+    (*streams)[0] = {nullptr, 0, EVA_POSITION, EVAVT_FLOAT, 3, 0};
+    ASSERT_EQ(driver->allocateProcessBuffers(0, 0, 4, 1u << EVA_POSITION, streams.get(), nullptr), 4);
+    driver->enableFeatures(EDF_GPU_PROCESS_BUFFERS, false);
+    driver->releaseProcessBuffers(0, streams.get(), 1u << EVA_POSITION, nullptr);
+    ASSERT_TRUE(driver->beginScene(0));
+    ASSERT_EQ(driver->getProcessBufferPool().size(), 1u);
+    EXPECT_EQ(driver->getProcessBufferPool()[0]->getUsage(), EBU_CLIENT_MEMORY);
+    driver->endScene();
+}
+
+// A source of processed vertices: positions and colours interleaved in one buffer from vertex 5 on.
+class SourceOfStreams : public IDriverBindingStreamSource {
+public:
+    SourceOfStreams() : streams(CVertexStreams::allocate((1u << EVA_POSITION) | (1u << EVA_COLOR0))) {
+        buffer = new CNullBuffer(EBT_VERTEX, EBU_CLIENT_MEMORY, 0, nullptr, true);
+        (*streams)[0] = {buffer, 0, EVA_POSITION, EVAVT_FLOAT, 3, 16};
+        (*streams)[1] = {buffer, 12, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, 16};
+    }
+    const CVertexStreams* getStreams(const void* key, uint32_t& startVertex) override {
+        askedFor = key;
+        startVertex = 5;
+        return streams.get();
+    }
+
+    Ptr<IBuffer> buffer;
+    Ptr<CVertexStreams> streams;
+    const void* askedFor = nullptr;
+};
+
+TEST(IVideoDriverDrawing, ABindingKeepsItsProcessBuffersAcrossDrawsAndRotatesThem) {
+    Ptr<RecordingDriver> driver(new RecordingDriver);
+    const uint32_t mask = (1u << EVA_POSITION) | (1u << EVA_COLOR0);
+    Ptr<CVertexStreams> streams = CVertexStreams::allocate(mask);
+    (*streams)[0] = {nullptr, 0, EVA_POSITION, EVAVT_FLOAT, 3, 0};
+    (*streams)[1] = {nullptr, 0, EVA_COLOR0, EVAVT_UNSIGNED_BYTE, 4, 0};
+    std::unique_ptr<CDriverBinding> binding;
+
+    // An empty draw site gets its binding, which has no buffer yet: size it, then draw with it.
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 0, 20, mask, streams.get(), &binding), 16);
+    ASSERT_NE(binding, nullptr);
+    ASSERT_EQ(driver->updateDriverBinding(&binding, 20, mask, streams.get(), EBU_DYNAMIC, 2, true), 4);
+    const Ptr<IBuffer> first = (*streams)[0].buffer;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ((*streams)[1].offset, 12u);
+    driver->releaseProcessBuffers(1, streams.get(), mask, &binding);
+    EXPECT_EQ((*streams)[0].buffer, nullptr);
+    EXPECT_EQ(binding->getBufferCount(), 2u);
+
+    // The next draws take the other buffer, then the first again; a larger draw or another mask must size it.
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 0, 20, mask, streams.get(), &binding), 4);
+    EXPECT_NE((*streams)[0].buffer, first);
+    EXPECT_EQ((*streams)[0].buffer, (*streams)[1].buffer);
+    driver->releaseProcessBuffers(1, streams.get(), mask, &binding);
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 0, 10, mask, streams.get(), &binding), 4);
+    EXPECT_EQ((*streams)[0].buffer, first);
+    driver->releaseProcessBuffers(1, streams.get(), mask, &binding);
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 0, 21, mask, streams.get(), &binding), 9);
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 0, 20, 1u << EVA_POSITION, streams.get(), &binding), 9);
+    // The pool is not for a draw site whose binding holds buffers.
+    EXPECT_EQ(driver->allocateProcessBuffers(0, 0, 20, mask, streams.get(), &binding), 16);
+
+    // With a stream source the draw uses the source's streams, moved to its first vertex, and the binding's
+    // own buffers go.
+    SourceOfStreams source;
+    int key = 0;
+    binding->streamSource = &source;
+    binding->streamKey = &key;
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 2, 12, mask, streams.get(), &binding), 5);
+    EXPECT_EQ(source.askedFor, &key);
+    EXPECT_EQ(binding->getBufferCount(), 0u);
+    EXPECT_EQ((*streams)[0].buffer, source.buffer);
+    EXPECT_EQ((*streams)[0].offset, 3u * 16u);
+    EXPECT_EQ((*streams)[1].offset, 12u + 3u * 16u);
+    EXPECT_EQ((*streams)[1].stride, 16u);
+    // A draw that starts after the source's vertices would reach before its data.
+    EXPECT_EQ(driver->allocateProcessBuffers(1, 9, 12, mask, streams.get(), &binding), 8);
 }
 
 } // namespace

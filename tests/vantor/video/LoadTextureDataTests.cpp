@@ -2,9 +2,11 @@
 
 #include "tests/support/MemoryTexture.h"
 #include "tests/vantor/video/ImageTestFiles.h"
+#include "tools/vantor/PvrtcBlockWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,38 @@ TEST(LoadTextureData, RowsAreFlippedAndElementsSwappedWhileReading) {
     ASSERT_TRUE(loadTextureData(imageFile("\x01\x02\x03\x04", "t").get(), CPackedData(4, false, 0, false), bytes,
                                 untouched.get()));
     EXPECT_EQ(untouched->level(0, 0), (std::vector<uint8_t>{1, 2, 3, 4}));
+}
+
+TEST(LoadTextureData, EveryLevelOfAPVRTCChainDecodesFromItsOwnBytes) {
+    // A 64 x 16 PVRTC 4 bpp chain read into an R8G8B8A8 texture (what a GL without PVRTC asks for), each level
+    // a solid colour of its own. The small levels (16 x 4 and below) hold fewer bytes than the larger ones
+    // before them: a level decoded from more than its own bytes shows its predecessor's colour.
+    const uint32_t levels = getFullMipChainLength(64, 16, 1);
+    std::string file;
+    std::vector<std::vector<uint8_t>> colours;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint32_t width = std::max(64u >> level, 1u);
+        const uint32_t height = std::max(16u >> level, 1u);
+        const std::vector<uint8_t> colour = {static_cast<uint8_t>(40 * level), static_cast<uint8_t>(255 - 40 * level),
+                                             static_cast<uint8_t>(level % 2 != 0 ? 255 : 0), 255};
+        std::vector<uint8_t> rgba;
+        for (uint32_t i = 0; i < width * height; ++i) {
+            rgba.insert(rgba.end(), colour.begin(), colour.end());
+        }
+        file += tools::writePvrtcBlocks(rgba.data(), width, height, false);
+        colours.push_back(colour);
+    }
+    ASSERT_EQ(file.size(), getPixelFormatMipChainSize(EPF_COMPRESSED_RGB_PVRTC_4BPP, 64, 16, levels, false));
+    const STextureDesc header = textureDesc(EPF_COMPRESSED_RGB_PVRTC_4BPP, 64, 16, true);
+    Ptr<MemoryTexture> texture(new MemoryTexture(textureDesc(EPF_R8G8B8A8, 64, 16, true)));
+    ASSERT_TRUE(loadTextureData(imageFile(file, "chain.pvr").get(), CPackedData(static_cast<uint32_t>(file.size())),
+                                header, texture.get()));
+    for (uint32_t level = 0; level < levels; ++level) {
+        const std::vector<uint8_t>& pixels = texture->level(0, level);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_NEAR(pixels[i], colours[level][i % 4], 8) << "level " << level << " byte " << i;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "vantor/video/decompressPVRTC.h"
 
 #include "tools/vantor/PvrtcBlockWriter.h"
+#include "vantor/video/SPixelFormatDesc.h"
 #include "vantor/video/convertPixels.h"
 #include "vantor/video/copyPixelRect.h"
 
@@ -8,6 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,80 @@ TEST(PVRTCDecode, AnEncodedImageDecodesCloseToItsSource) {
         // A decode one pixel off gives a mean error above 4, a transposed one above 60.
         EXPECT_LT(mean, 3.0) << (twoBits ? "2 bpp" : "4 bpp");
         EXPECT_LT(worst, 16) << (twoBits ? "2 bpp" : "4 bpp");
+    }
+}
+
+// Decodes from a heap block of exactly the level's size, so that a read past it is an overflow the sanitizers see.
+std::vector<uint8_t> decodeExact(const std::string& blocks, bool twoBits, uint32_t width, uint32_t height) {
+    const std::unique_ptr<uint8_t[]> exact(new uint8_t[blocks.size()]);
+    std::memcpy(exact.get(), blocks.data(), blocks.size());
+    std::vector<uint8_t> pixels(std::size_t{width} * height * 4);
+    decompressPVRTC(exact.get(), twoBits, width, height, pixels.data());
+    return pixels;
+}
+
+TEST(PVRTCDecode, LevelsOfEverySizeDecodeFromExactlyTheirOwnBytes) {
+    // Square, non-square, one block along a side, below the minimum size and sides that are not powers of two:
+    // the level's bytes are what the level-size rule gives, and a solid level decodes solid.
+    const struct {
+        bool twoBits;
+        uint32_t width, height;
+    } cases[] = {{false, 16, 4}, {false, 4, 16}, {false, 12, 12}, {false, 64, 16}, {false, 8, 4},
+                 {false, 4, 4},  {false, 1, 1},  {false, 20, 8},  {true, 32, 4},   {true, 8, 32},
+                 {true, 16, 8},  {true, 8, 4},   {true, 12, 12},  {true, 2, 2}};
+    const uint8_t colour[4] = {200, 96, 40, 255};
+    for (const auto& c : cases) {
+        const E_PIXEL_FORMAT format = c.twoBits ? EPF_COMPRESSED_RGB_PVRTC_2BPP : EPF_COMPRESSED_RGB_PVRTC_4BPP;
+        std::vector<uint8_t> source(std::size_t{c.width} * c.height * 4);
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            source[i] = colour[i % 4];
+        }
+        const std::string blocks = tools::writePvrtcBlocks(source.data(), c.width, c.height, c.twoBits);
+        ASSERT_EQ(blocks.size(), getPixelFormatImageSize(format, c.width, c.height, 1)) << c.width << " x " << c.height;
+        const std::vector<uint8_t> pixels = decodeExact(blocks, c.twoBits, c.width, c.height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            ASSERT_NEAR(pixels[i], colour[i % 4], 8) << c.width << " x " << c.height << " byte " << i;
+            ASSERT_EQ(pixels[i], pixels[i % 4]) << c.width << " x " << c.height << " byte " << i;
+        }
+    }
+}
+
+TEST(PVRTCDecode, ALevelOfOneBlockAlongASideRepeatsAcrossIt) {
+    // A 16 x 4 level at 4 bpp holds one row of four blocks; it decodes as the top of the 16 x 8 level whose two
+    // rows are that row, as PVRTC's wrapping interpolation does. Likewise 4 x 16, and 32 x 4 at 2 bpp.
+    const std::string row[4] = {pvrtcBlock(0, kOpaqueA | 31u << 10), pvrtcBlock(0xFFFFFFFF, kOpaqueA | kWhiteB),
+                                pvrtcBlock(0, kOpaqueA | 31u << 5),
+                                pvrtcBlock(0x55555555, kOpaqueA | 15u << 1 | kWhiteB)};
+    const struct {
+        bool twoBits;
+        uint32_t blocksX, blocksY; // the level's own grid (one block along a side)
+    } cases[] = {{false, 4, 1}, {false, 1, 4}, {true, 4, 1}};
+    for (const auto& c : cases) {
+        const uint32_t blockWidth = c.twoBits ? 8 : 4;
+        const uint32_t width = c.blocksX * blockWidth;
+        const uint32_t height = c.blocksY * 4;
+        const std::string level = row[0] + row[1] + row[2] + row[3];
+        // The doubled level: two block rows (or columns) of the same blocks.
+        const uint32_t doubledX = c.blocksX == 1 ? 2 : c.blocksX;
+        const uint32_t doubledY = c.blocksY == 1 ? 2 : c.blocksY;
+        std::vector<std::string> rowMajor;
+        for (uint32_t y = 0; y < doubledY; ++y) {
+            for (uint32_t x = 0; x < doubledX; ++x) {
+                rowMajor.push_back(row[c.blocksY == 1 ? x : y]);
+            }
+        }
+        const uint32_t doubledWidth = doubledX * blockWidth;
+        const std::vector<uint8_t> doubled =
+            decode(blocksAt(doubledX, doubledY, rowMajor), c.twoBits, doubledWidth, doubledY * 4);
+        const std::vector<uint8_t> pixels = decodeExact(level, c.twoBits, width, height);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                for (uint32_t channel = 0; channel < 4; ++channel) {
+                    ASSERT_EQ(pixels[(y * width + x) * 4 + channel], doubled[(y * doubledWidth + x) * 4 + channel])
+                        << width << " x " << height << " at " << x << ", " << y;
+                }
+            }
+        }
     }
 }
 

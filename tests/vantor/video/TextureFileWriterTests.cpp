@@ -138,10 +138,9 @@ TEST_F(TextureFileWriterTest, DdsPixelFormatBlockByFormat) {
         {EPF_COMPRESSED_RGBA_PVRTC_4BPP, 0x81007, 16 * 16 / 2, 0x4, "PTC4", 0, 0, 0},
         {EPF_COMPRESSED_RGB8_ETC, 0x81007, 16 * 16 / 2, 0x4, "ETC0", 0, 0, 0},
         {EPF_COMPRESSED_3DC_XY, 0x81007, 16 * 16, 0x4, "ATI2", 0, 0, 0},
-        // RGB DXT1 has no code of its own: it goes by its (empty) table row, with its block size as linear size.
-        {EPF_COMPRESSED_RGB_S3TC_DXT1, 0x100F, 16 * 16 / 2, 0x40, "\0\0\0\0", 4, 0, 0},
-        {EPF_L8, 0x100F, 16, 0x20000, "\0\0\0\0", 8, 0, 0},
-        {EPF_L8A8, 0x100F, 32, 0x20003, "\0\0\0\0", 16, 0, 0xFF00},
+        // Luminance formats carry their luminance mask as red mask, the one the loader reads.
+        {EPF_L8, 0x100F, 16, 0x20000, "\0\0\0\0", 8, 0xFF, 0},
+        {EPF_L8A8, 0x100F, 32, 0x20003, "\0\0\0\0", 16, 0xFF, 0xFF00},
         {EPF_R5G6B5, 0x100F, 32, 0x40, "\0\0\0\0", 16, 0xF800, 0},
     };
     for (const auto& c : cases) {
@@ -226,9 +225,33 @@ TEST_F(TextureFileWriterTest, PvrCubeMapHasSixSurfaces) {
     ASSERT_EQ(file.size(), 52 + 6 * chain);
     EXPECT_EQ(wordAt(file, 20), chain);
     EXPECT_EQ(wordAt(file, 48), 6u);
+    EXPECT_EQ(wordAt(file, 16), 0x13u | 0x100u | 0x1000u); // R5G6B5 (type 19), mip-maps, cube map
     // The faces follow one another, each with its own levels.
     EXPECT_EQ(file.substr(52 + 5 * chain, texture->level(5, 0).size()),
               std::string(texture->level(5, 0).begin(), texture->level(5, 0).end()));
+}
+
+TEST_F(TextureFileWriterTest, PvrPixelTypesAreThoseBothLoaderPathsRead) {
+    // {format, flags word}: the image path's types where it has one, the twiddled flag with PVRTC; a volume
+    // carries its flag and its depth as surface count.
+    const struct {
+        E_PIXEL_FORMAT format;
+        uint32_t flags;
+    } cases[] = {
+        {EPF_L8, 0x16},     {EPF_L8A8, 0x8017},     {EPF_R5G6B5, 0x13},
+        {EPF_R8G8B8, 0x15}, {EPF_R8G8B8A8, 0x8012}, {EPF_COMPRESSED_RGB_PVRTC_2BPP, 0x218},
+        {EPF_L16, 0x3B},    {EPF_A4R4G4B4, 0x8000}, {EPF_COMPRESSED_RGBA_PVRTC_4BPP, 0x8219},
+    };
+    for (const auto& c : cases) {
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, c.format, 8, 8, false));
+        EXPECT_EQ(wordAt(writeTexture(*pvr, texture.get()), 16), c.flags) << getPixelFormatName(c.format);
+    }
+    STextureDesc volume = typedTextureDesc(ETT_3D, EPF_R8G8B8A8, 4, 4, false);
+    volume.depth = 3;
+    const std::string file = writeTexture(*pvr, patternTexture(volume).get());
+    EXPECT_EQ(wordAt(file, 16), 0x8012u | 0x4000u);
+    EXPECT_EQ(wordAt(file, 20), 3u * 4 * 4 * 4);
+    EXPECT_EQ(wordAt(file, 48), 3u);
 }
 
 TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
@@ -244,6 +267,18 @@ TEST_F(TextureFileWriterTest, RefusalsWriteNothing) {
         std::string text = expected;
         text.insert(text.size() - std::strlen("u not supported by PVR"), "04");
         EXPECT_EQ(loggedTexts(*sink), std::vector<std::string>{text});
+    }
+
+    // DDS formats that neither a FourCC code nor distinct masks describe: RGB DXT1 (no code, empty masks), a
+    // depth format, and EPF_LF (the masks of L16).
+    for (E_PIXEL_FORMAT format : {EPF_COMPRESSED_RGB_S3TC_DXT1, EPF_DEPTH16, EPF_LF}) {
+        sink->messages.clear();
+        Ptr<MemoryTexture> texture = patternTexture(typedTextureDesc(ETT_2D, format, 4, 4, false));
+        Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
+        EXPECT_FALSE(dds->writeTexture(file.get(), texture.get())) << getPixelFormatName(format);
+        EXPECT_TRUE(file->getBytes().empty());
+        EXPECT_EQ(loggedTexts(*sink), std::vector<std::string>{std::string("Pixel format ") +
+                                                               getPixelFormatName(format) + " not supported by DDS"});
     }
 
     // A texture that keeps no client copy.
@@ -305,6 +340,92 @@ TEST_F(TextureFileWriterTest, ASingleLevelTextureHasNoMipmapCount) {
     const std::string pvrFile = writeTexture(*pvr, texture.get());
     EXPECT_EQ(wordAt(pvrFile, 12), 0u);
     EXPECT_EQ(wordAt(pvrFile, 16), 0x8012u);
+}
+
+TEST_F(TextureFileWriterTest, EveryFormatAndLayoutAWriterTakesReadsBackTheSame) {
+    // Each writer against its loader, read the way the texture manager reads it (header, then data): every
+    // pixel format in every layout the writer accepts comes back with its format, layout and bytes. A format
+    // the loader could not tell from another is refused with nothing written.
+    const struct {
+        const char* name;
+        const IImageWriter* writer;
+        Ptr<IImageLoader> loader;
+    } pairs[] = {{"t.dds", dds.get(), Ptr<IImageLoader>(new CImageLoaderDDS)},
+                 {"t.pvr", pvr.get(), Ptr<IImageLoader>(new CImageLoaderPVR)}};
+    const struct {
+        E_TEXTURE_TYPE type;
+        uint32_t width, height, depth;
+        bool mipmaps;
+    } layouts[] = {
+        {ETT_2D, 16, 8, 1, true}, {ETT_2D, 8, 8, 1, false}, {ETT_CUBE_MAP, 8, 8, 1, true}, {ETT_3D, 4, 4, 4, true}};
+    for (const auto& pair : pairs) {
+        int accepted = 0;
+        for (uint32_t value = 0; value < EPF_UNKNOWN; ++value) {
+            const auto format = static_cast<E_PIXEL_FORMAT>(value);
+            for (const auto& layout : layouts) {
+                STextureDesc desc = typedTextureDesc(layout.type, format, layout.width, layout.height, layout.mipmaps);
+                desc.depth = layout.depth;
+                Ptr<MemoryTexture> texture = patternTexture(desc);
+                Ptr<tools::StringWriteFile> file(new tools::StringWriteFile);
+                SCOPED_TRACE(std::string(pair.name) + " " + getPixelFormatName(format) + " type " +
+                             std::to_string(layout.type));
+                if (!pair.writer->writeTexture(file.get(), texture.get())) {
+                    EXPECT_TRUE(file->getBytes().empty());
+                    continue;
+                }
+                ++accepted;
+                Ptr<MemoryTexture> read = readBack(*pair.loader, file->getBytes(), pair.name);
+                if (read == nullptr) {
+                    ADD_FAILURE() << "not read back";
+                    continue;
+                }
+                EXPECT_EQ(read->getTextureDesc().format, format);
+                EXPECT_EQ(read->getTextureDesc().type, layout.type);
+                EXPECT_EQ(read->getTextureDesc().depth, layout.type == ETT_3D ? layout.depth : 1u);
+                expectSameLevels(*read, *texture, layout.type == ETT_CUBE_MAP ? 6 : 1);
+            }
+        }
+        EXPECT_GT(accepted, 80) << pair.name;
+    }
+}
+
+TEST_F(TextureFileWriterTest, WrittenImagesLoadBackAsImagesWhereTheLoaderDecodesTheFormat) {
+    // The image path of each loader knows fewer pixel types than its texture path: what the writer stores for
+    // these formats is what that path reads.
+    const struct {
+        const IImageWriter* writer;
+        Ptr<IImageLoader> loader;
+        std::vector<E_PIXEL_FORMAT> formats;
+    } cases[] = {
+        {pvr.get(),
+         Ptr<IImageLoader>(new CImageLoaderPVR),
+         {EPF_L8, EPF_L8A8, EPF_R5G6B5, EPF_R4G4B4A4, EPF_A1R5G5B5, EPF_R5G5B5A1, EPF_R8G8B8, EPF_R8G8B8A8,
+          EPF_COMPRESSED_RGB_PVRTC_2BPP, EPF_COMPRESSED_RGBA_PVRTC_2BPP, EPF_COMPRESSED_RGB_PVRTC_4BPP,
+          EPF_COMPRESSED_RGBA_PVRTC_4BPP, EPF_COMPRESSED_RGB8_ETC, EPF_COMPRESSED_RGB8_A0_ETC,
+          EPF_COMPRESSED_RGB8_A4_ETC}},
+        {dds.get(),
+         Ptr<IImageLoader>(new CImageLoaderDDS),
+         {EPF_COMPRESSED_RGBA_S3TC_DXT1, EPF_COMPRESSED_RGBA_S3TC_DXT3, EPF_COMPRESSED_RGBA_S3TC_DXT5}},
+    };
+    for (const auto& c : cases) {
+        for (const E_PIXEL_FORMAT format : c.formats) {
+            SCOPED_TRACE(getPixelFormatName(format));
+            const uint32_t size = getPixelFormatMipChainSize(format, 16, 8, 5, false);
+            auto* pixels = CImage::allocatePixels(size);
+            for (uint32_t i = 0; i < size; ++i) {
+                pixels[i] = static_cast<uint8_t>(i * 5 + 1);
+            }
+            Ptr<CImage> image(new CImage(format, {16, 8}, pixels, size, 4, true, true));
+            Ptr<CImage> read = c.loader->loadImage(imageFile(writeImage(*c.writer, image.get()), "i").get());
+            if (read == nullptr) {
+                ADD_FAILURE() << "not loaded";
+                continue;
+            }
+            EXPECT_EQ(read->getPixelFormat(), format);
+            EXPECT_EQ(read->getLevelCount(), 4u);
+            EXPECT_EQ(std::memcmp(read->getData(), image->getData(), size), 0);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <random>
 
 namespace {
@@ -99,6 +101,47 @@ TEST(ClusterBatchTriangles, GridCellsHashTheirNumbersAsText) {
     EXPECT_EQ(clusters.at(vantor::video::hashClusterCellText("1-13")), (std::vector<unsigned int>{0, 1}));
     EXPECT_EQ(clusters.at(vantor::video::hashClusterCellText("000")), (std::vector<unsigned int>{2, 3}));
     EXPECT_EQ(clusters.at(vantor::video::hashClusterCellText("-100")), (std::vector<unsigned int>{4}));
+}
+
+TEST(ClusterBatchTriangles, BothClusterersTakeBoxesThatAreNotFiniteOrOutOfRange) {
+    // A grid of triangles with hostile boxes among them: NaN, infinite and huge coordinates. Grid clustering
+    // holds cell numbers to the 32-bit range (and a cell size of 0 makes every cell infinite); k-d clustering
+    // puts the boxes it cannot measure into a last cluster of their own. Every triangle lands exactly once.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const aabbox3df hostile[] = {
+        aabbox3df(vector3df(nan), vector3df(nan)),
+        aabbox3df(vector3df(0, nan, 0), vector3df(1, 1, 1)),
+        aabbox3df(vector3df(-infinity), vector3df(infinity)),
+        aabbox3df(vector3df(3e38f), vector3df(3.4e38f)),
+        aabbox3df(vector3df(-3e30f, 0, 0), vector3df(-2e30f, 0, 0)),
+        aabbox3df(vector3df(-1e17f, 0, 0), vector3df(-9e16f, 0, 0)), // large, but distances stay finite
+    };
+    std::vector<SKdBoxElement> elements = gridTriangles(6);
+    for (const aabbox3df& box : hostile) {
+        elements.push_back({static_cast<unsigned int>(elements.size()), box});
+    }
+    for (const vector3df& cellSize : {vector3df(2.0f), vector3df(0.0f), vector3df(1e-30f)}) {
+        SClusterTable clusters;
+        vantor::video::clusterByGrid(elements, cellSize, clusters);
+        expectEachTriangleOnce(clusters, elements.size());
+    }
+    const aabbox3df boundsOptions[] = {aabbox3df(vector3df(0.0f), vector3df(6, 0, 6)),
+                                       aabbox3df(vector3df(-infinity), vector3df(nan))};
+    for (const aabbox3df& bounds : boundsOptions) {
+        SClusterTable clusters;
+        vantor::video::clusterByKdTree(elements, 12, bounds, clusters);
+        expectEachTriangleOnce(clusters, elements.size());
+        ASSERT_FALSE(clusters.empty());
+        EXPECT_EQ(clusters.rbegin()->second.size(), std::size(hostile) - 1)
+            << "all but the box of large but measurable coordinates";
+    }
+    // Only boxes it cannot measure.
+    SClusterTable clusters;
+    vantor::video::clusterByKdTree(std::vector<SKdBoxElement>(elements.end() - 6, elements.end() - 1), 12,
+                                   aabbox3df(vector3df(nan), vector3df(nan)), clusters);
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters.begin()->second.size(), 5u);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/makeBatchChunks.h"
 
+#include "tests/vantor/CapturingLogSink.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <set>
 
 namespace {
@@ -149,6 +152,22 @@ TEST(MakeBatchChunks, UnreadableDrawsGiveNoBoxes) {
     grid.primitives.indexBuffer = nullptr;
     EXPECT_FALSE(computeTriangleBoxes(*grid.streams, grid.primitives, elements, bounds));
     EXPECT_TRUE(elements.empty());
+}
+
+TEST(MakeBatchChunks, ADrawWithAPositionThatIsNotFiniteOrOutOfRangeIsNotCut) {
+    const Ptr<IVideoDriver> driver(new CNullDriver(nullptr, {64, 64}));
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -3e30f};
+    for (const float value : values) {
+        vantor::testing::ScopedCapturingLogSink sink;
+        ChunkTestGrid grid(*driver, 2, true);
+        // Vertex 4 (the grid's middle) is a corner of triangles 0, 1, 2 ...; its y becomes the value.
+        std::memcpy(grid.streams->findStream(EVA_POSITION)->buffer->getClientData() + 4 * 16 + 4, &value, 4);
+        std::vector<vantor::core::SKdBoxElement> elements;
+        vantor::core::aabbox3df bounds = vantor::core::aabbox3df::empty();
+        EXPECT_FALSE(computeTriangleBoxes(*grid.streams, grid.primitives, elements, bounds)) << value;
+        EXPECT_TRUE(elements.empty());
+        EXPECT_EQ(sink->messages.size(), 1u);
+    }
 }
 
 } // namespace

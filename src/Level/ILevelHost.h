@@ -1,0 +1,25 @@
+#pragma once
+
+// What the level asks of the application above it while it is built and torn down: the sprite sheets
+// that live as long as a level, the level's text tables and the device-motion setting of the player's
+// options. The application installs one host at start-up (SetLevelHost); without one these steps do
+// nothing.
+class ILevelHost {
+public:
+    virtual ~ILevelHost() = default;
+
+    // The in-game sprite sheets: "Chatboard.bsprite" and "controls.bsprite"; when both loaded and in a
+    // multiplayer session "kill_signature.bsprite" and, when that loaded, "game_actions_icons.bsprite";
+    // in every case "hud3d.bsprite".
+    virtual void LoadLevelSprites() = 0;
+    // Device motion on or off as the player's tilt setting says.
+    virtual void ApplyDeviceMotionSetting() = 0;
+    // The sheets of the tutorial and the upgrades screen ("tutorial.bsprite", "upgrades.bsprite").
+    virtual void UnloadTutorialSprites() = 0;
+    // The level's text tables and the in-game sprite sheets with the HUD's fonts.
+    virtual void UnloadLevelResources() = 0;
+};
+
+// The installed host, or null. The host stays the installer's; it clears it before it goes.
+ILevelHost* GetLevelHost();
+void SetLevelHost(ILevelHost* host);

@@ -1,0 +1,32 @@
+#include "Scene/TGameData.h"
+
+#include "vantor/scene/ISceneNode.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<uint64_t> g_lightRecordSerial{0};
+
+uint64_t NextLightRecordSerial() {
+    return g_lightRecordSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+TGameDataLightMat::TGameDataLightMat() : m_creationSerial(NextLightRecordSerial()) {
+    mode = 1;
+}
+
+TGameDataLightMat::TGameDataLightMat(const TGameDataLightMat& other)
+    : TGameData(other), lights(other.lights), m_creationSerial(NextLightRecordSerial()) {}
+
+TGameDataLightMat& TGameDataLightMat::operator=(const TGameDataLightMat& other) {
+    TGameData::operator=(other);
+    lights = other.lights;
+    return *this;
+}
+
+TGameData* GetNodeGameData(const vantor::scene::ISceneNode& node) {
+    return static_cast<TGameData*>(node.getGameData());
+}

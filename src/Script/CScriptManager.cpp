@@ -1,0 +1,551 @@
+#include "Script/CScriptManager.h"
+
+#include "vantor/ILogSink.h"
+#include "vantor/os/Printer.h"
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+CScriptManager* s_scriptHost = nullptr;
+// The host CreateInstance made, which DestroyInstance frees.
+std::unique_ptr<CScriptManager> s_createdScriptHost;
+uint32_t s_lastScriptHostSerial = 0;
+SScriptLimits s_defaultScriptLimits;
+
+// Frames of a traceback shown before and after the cut of a deep stack.
+constexpr int kTracebackHead = 12;
+constexpr int kTracebackTail = 8;
+
+// The text of a Lua error value without converting it (a conversion would allocate in the state).
+std::string ScriptErrorText(lua_State* state, int index) {
+    if (lua_type(state, index) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, index, &length);
+        return std::string(text, length);
+    }
+    return std::string("(error object is a ") + lua_typename(state, lua_type(state, index)) + " value)";
+}
+
+// The frames of a coroutine's stack, innermost first, read with the debug interface (which allocates
+// nothing in the state, so it also serves a state at its memory cap).
+std::string ScriptTraceback(lua_State* coroutine) {
+    int depth = 0;
+    lua_Debug frame;
+    while (lua_getstack(coroutine, depth, &frame) != 0) {
+        ++depth;
+    }
+    std::string traceback = "stack traceback:";
+    for (int level = 0; level < depth; ++level) {
+        if (level == kTracebackHead && depth > kTracebackHead + kTracebackTail) {
+            traceback += "\n\t...";
+            level = depth - kTracebackTail;
+        }
+        if (lua_getstack(coroutine, level, &frame) == 0 || lua_getinfo(coroutine, "Sln", &frame) == 0) {
+            break;
+        }
+        traceback += "\n\t";
+        traceback += frame.short_src;
+        if (frame.currentline > 0) {
+            traceback += ":" + std::to_string(frame.currentline);
+        }
+        if (frame.name != nullptr) {
+            traceback += std::string(": in function '") + frame.name + "'";
+        } else if (frame.what != nullptr && frame.what[0] == 'm') {
+            traceback += ": in main chunk";
+        } else if (frame.what != nullptr && frame.what[0] == 'C') {
+            traceback += ": in a C function";
+        } else {
+            traceback +=
+                ": in function <" + std::string(frame.short_src) + ":" + std::to_string(frame.linedefined) + ">";
+        }
+    }
+    return traceback;
+}
+
+// The panic handler: an error outside every protected call. The host runs everything protected, so
+// this only drops the message; Lua then ends the process.
+int LuaPanic(lua_State* state) {
+    lua_pop(state, 1);
+    return 0;
+}
+
+// --- Protected entries: each gets its request as a light userdata at index 1 -------------------------
+
+struct SScriptHostOpen {
+    int transferRef = -1;
+};
+
+int ScriptHostOpen(lua_State* state) {
+    auto* request = static_cast<SScriptHostOpen*>(lua_touserdata(state, 1));
+    CScriptSandbox::OpenLibraries(state);
+    lua_pushboolean(state, 0);
+    request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+struct SScriptNamedValue {
+    const char* name = nullptr;
+    int number = 0;
+    lua_CFunction function = nullptr;
+    int transferRef = -1;
+};
+
+int ScriptHostFunctionRef(lua_State* state) {
+    auto* request = static_cast<SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_getglobal(state, request->name);
+    request->number = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+int ScriptHostReleaseRef(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    luaL_unref(state, LUA_REGISTRYINDEX, request->number);
+    return 0;
+}
+
+int ScriptHostRegister(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_pushcfunction(state, request->function);
+    lua_setglobal(state, request->name);
+    return 0;
+}
+
+int ScriptHostSetNumber(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_pushnumber(state, request->number);
+    lua_setglobal(state, request->name);
+    return 0;
+}
+
+int ScriptHostSetGlobal(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_rawgeti(state, LUA_REGISTRYINDEX, request->transferRef);
+    lua_setglobal(state, request->name);
+    return 0;
+}
+
+int ScriptHostNewTable(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_createtable(state, 0, request->number);
+    lua_rawseti(state, LUA_REGISTRYINDEX, request->transferRef);
+    return 0;
+}
+
+int ScriptHostSetField(lua_State* state) {
+    const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
+    lua_rawgeti(state, LUA_REGISTRYINDEX, request->transferRef);
+    lua_pushnumber(state, request->number);
+    lua_setfield(state, -2, request->name);
+    return 0;
+}
+
+int ScriptHostResetGlobals(lua_State* state) {
+    lua_pushnil(state);
+    while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+        const int valueType = lua_type(state, -1);
+        if (lua_type(state, -2) == LUA_TSTRING && (valueType == LUA_TNUMBER || valueType == LUA_TBOOLEAN)) {
+            // Clearing a field that exists is allowed while the table is walked.
+            lua_pushvalue(state, -2);
+            lua_pushnil(state);
+            lua_rawset(state, LUA_GLOBALSINDEX);
+        }
+        lua_pop(state, 1);
+    }
+    return 0;
+}
+
+struct SScriptNewCoroutine {
+    lua_State* coroutine = nullptr;
+    int reference = -1;
+};
+
+int ScriptHostNewCoroutine(lua_State* state) {
+    auto* request = static_cast<SScriptNewCoroutine*>(lua_touserdata(state, 1));
+    request->coroutine = lua_newthread(state);
+    request->reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+} // namespace
+
+// --- The instance --------------------------------------------------------------------------------------
+
+const SScriptLimits& CScriptManager::GetDefaultLimits() {
+    return s_defaultScriptLimits;
+}
+
+void CScriptManager::SetDefaultLimits(const SScriptLimits& limits) {
+    s_defaultScriptLimits = limits;
+}
+
+CScriptManager* CScriptManager::GetInstance() {
+    return s_scriptHost;
+}
+
+CScriptManager* CScriptManager::CreateInstance() {
+    if (s_scriptHost == nullptr) {
+        auto host = std::make_unique<CScriptManager>(GetDefaultLimits());
+        if (!host->Init()) {
+            return nullptr;
+        }
+        s_createdScriptHost = std::move(host);
+    }
+    return s_scriptHost;
+}
+
+void CScriptManager::DestroyInstance() {
+    if (s_scriptHost == nullptr) {
+        return;
+    }
+    if (s_scriptHost == s_createdScriptHost.get()) {
+        s_createdScriptHost.reset();
+    } else {
+        s_scriptHost->Shutdown();
+    }
+}
+
+CScriptManager::CScriptManager(const SScriptLimits& limits) : m_limits(limits), m_sandbox(limits) {}
+
+CScriptManager::~CScriptManager() {
+    Shutdown();
+}
+
+bool CScriptManager::Init() {
+    if (m_state != nullptr) {
+        return true;
+    }
+    s_scriptHost = this;
+    m_serial = ++s_lastScriptHostSerial;
+    m_state = m_sandbox.NewState();
+    if (m_state == nullptr) {
+        vantor::os::Printer::log("[script] the Lua state cannot be made\n", vantor::ELL_ERROR);
+        s_scriptHost = nullptr;
+        return false;
+    }
+    lua_atpanic(m_state, LuaPanic);
+    SScriptHostOpen open;
+    if (!RunProtected(ScriptHostOpen, &open, "opening the libraries")) {
+        lua_close(m_state);
+        m_state = nullptr;
+        s_scriptHost = nullptr;
+        return false;
+    }
+    m_transferRef = open.transferRef;
+    m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
+    for (int i = 0; i < kThreadCount; ++i) {
+        m_threads[static_cast<size_t>(i)].SetHost(this);
+    }
+    return true;
+}
+
+void CScriptManager::Shutdown() {
+    if (m_state != nullptr) {
+        // Never while script code runs: the coroutine would lose its state under it.
+        assert(!m_sandbox.IsInCall());
+        StopAllThreads();
+        m_threads.reset();
+        lua_close(m_state);
+        m_state = nullptr;
+    }
+    if (s_scriptHost == this) {
+        s_scriptHost = nullptr;
+    }
+}
+
+// --- Protected entries ---------------------------------------------------------------------------------
+
+bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char* what) {
+    if (m_state == nullptr) {
+        return false;
+    }
+    int status = 0;
+    {
+        CScriptSandbox::Call call(m_sandbox);
+        status = lua_cpcall(m_state, function, data);
+    }
+    if (status == 0) {
+        return true;
+    }
+    const std::string message = "[script] " + std::string(what) + " failed: " + ScriptErrorText(m_state, -1) + "\n";
+    vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+    lua_pop(m_state, 1);
+    return false;
+}
+
+void CScriptManager::ReleaseRef(int key) {
+    if (key < 0) {
+        return;
+    }
+    SScriptNamedValue request;
+    request.number = key;
+    RunProtected(ScriptHostReleaseRef, &request, "releasing a key");
+}
+
+bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
+    SScriptNewCoroutine request;
+    if (!RunProtected(ScriptHostNewCoroutine, &request, "making a coroutine")) {
+        return false;
+    }
+    coroutine = request.coroutine;
+    reference = request.reference;
+    return true;
+}
+
+void CScriptManager::LogFailure(lua_State* coroutine, int status, const char* what) {
+    std::string message = "[script] " + std::string(what) + ": ";
+    if (status == LUA_YIELD || lua_gettop(coroutine) == 0) {
+        message += m_sandbox.IsStopped() ? m_sandbox.GetStopReason() : "failed";
+    } else {
+        message += ScriptErrorText(coroutine, -1);
+        if (m_sandbox.IsStopped() && message.find(m_sandbox.GetStopReason()) == std::string::npos) {
+            message += std::string(" (") + m_sandbox.GetStopReason() + ")";
+        }
+    }
+    message += "\n" + ScriptTraceback(coroutine) + "\n";
+    vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+}
+
+// --- Chunks and globals --------------------------------------------------------------------------------
+
+int CScriptManager::LoadChunk(const char* buffer, size_t length, const char* chunkName, bool run) {
+    if (m_state == nullptr) {
+        return LUA_ERRRUN;
+    }
+    // What an earlier load left (a chunk not run, a message) goes now.
+    lua_settop(m_state, 0);
+    const char* name = chunkName != nullptr ? chunkName : "?";
+    if (CScriptSandbox::IsPrecompiledChunk(buffer, length)) {
+        const std::string message =
+            std::string("[script] chunk ") + name + ": " + CScriptSandbox::kPrecompiledChunkRefused + "\n";
+        vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+        return LUA_ERRSYNTAX;
+    }
+    const int status = luaL_loadbuffer(m_state, buffer, length, name);
+    if (status != 0) {
+        const std::string message =
+            std::string("[script] chunk ") + name + " did not load: " + ScriptErrorText(m_state, -1) + "\n";
+        vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+        return status;
+    }
+    if (!run) {
+        return 0;
+    }
+    const int runStatus = RunChunk(name);
+    lua_settop(m_state, 0);
+    return runStatus;
+}
+
+int CScriptManager::RunChunk(const char* chunkName) {
+    lua_State* coroutine = nullptr;
+    int reference = -1;
+    if (!NewCoroutine(coroutine, reference)) {
+        return LUA_ERRMEM;
+    }
+    lua_xmove(m_state, coroutine, 1);
+    int status = 0;
+    bool stopped = false;
+    {
+        CScriptSandbox::Call call(m_sandbox);
+        status = lua_resume(coroutine, 0);
+        stopped = call.WasStopped();
+    }
+    const std::string what = std::string("chunk ") + chunkName;
+    if (status == LUA_YIELD && !stopped) {
+        // A wait needs a script thread; a chunk run directly has none.
+        const std::string message = "[script] " + what + " waited outside a script thread\n";
+        vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
+        status = kStatusRunError;
+    } else if (status != 0 || stopped) {
+        LogFailure(coroutine, status, what.c_str());
+        status = status == 0 || status == LUA_YIELD ? kStatusRunError : status;
+    }
+    ReleaseRef(reference);
+    if (stopped) {
+        m_sandbox.CollectGarbage();
+    }
+    return status;
+}
+
+ScriptRef CScriptManager::GetFunctionRef(const char* name) {
+    SScriptNamedValue request;
+    request.name = name;
+    request.number = ScriptRef::kNoFunction;
+    if (name == nullptr || !RunProtected(ScriptHostFunctionRef, &request, "taking a function key")) {
+        request.number = ScriptRef::kNoFunction;
+    }
+    if (m_state != nullptr) {
+        lua_settop(m_state, 0);
+    }
+    return ScriptRef(request.number, m_serial);
+}
+
+void CScriptManager::RegisterFunction(const char* name, lua_CFunction function) {
+    SScriptNamedValue request;
+    request.name = name;
+    request.function = function;
+    RunProtected(ScriptHostRegister, &request, name);
+}
+
+void CScriptManager::SetGlobalNumber(const char* name, int32_t value) {
+    SScriptNamedValue request;
+    request.name = name;
+    request.number = value;
+    RunProtected(ScriptHostSetNumber, &request, name);
+}
+
+void CScriptManager::SetGlobal(const char* name) {
+    if (m_state == nullptr || lua_gettop(m_state) == 0) {
+        return;
+    }
+    // The value passes through the transfer slot: the protected entry cannot reach the host stack.
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+    SScriptNamedValue request;
+    request.name = name;
+    request.transferRef = m_transferRef;
+    RunProtected(ScriptHostSetGlobal, &request, name);
+    lua_pushboolean(m_state, 0);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+}
+
+void CScriptManager::NewTable(int stringKeys) {
+    if (m_state == nullptr) {
+        return;
+    }
+    SScriptNamedValue request;
+    request.number = stringKeys > 0 ? stringKeys : 0;
+    request.transferRef = m_transferRef;
+    if (RunProtected(ScriptHostNewTable, &request, "making a table")) {
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+    } else {
+        // The caller goes on as with a table: it fills and names nothing useful, but its stack stays even.
+        lua_pushboolean(m_state, 0);
+    }
+    lua_pushboolean(m_state, 0);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+}
+
+void CScriptManager::SetTableNumber(const char* key, int32_t value) {
+    if (m_state == nullptr || lua_type(m_state, -1) != LUA_TTABLE) {
+        return;
+    }
+    lua_pushvalue(m_state, -1);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+    SScriptNamedValue request;
+    request.name = key;
+    request.number = value;
+    request.transferRef = m_transferRef;
+    RunProtected(ScriptHostSetField, &request, key);
+    lua_pushboolean(m_state, 0);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
+}
+
+void CScriptManager::ResetGlobals() {
+    RunProtected(ScriptHostResetGlobals, nullptr, "resetting the globals");
+    if (m_state != nullptr) {
+        lua_settop(m_state, 0);
+    }
+}
+
+// --- Threads -------------------------------------------------------------------------------------------
+
+int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args, intptr_t owner) {
+    if (m_state == nullptr) {
+        return START_FULL;
+    }
+    CScriptThread* freeSlot = nullptr;
+    for (int i = 0; i < kThreadCount; ++i) {
+        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
+        if (!slot.IsBusy()) {
+            if (freeSlot == nullptr) {
+                freeSlot = &slot;
+            }
+        } else if (slot.GetFunctionKey() == key) {
+            return START_BUSY;
+        }
+    }
+    if (freeSlot == nullptr) {
+        lua_settop(m_state, 0);
+        return START_FULL;
+    }
+    // The owner is in place before the thread first runs, so its commands see it.
+    freeSlot->SetOwner(owner);
+    freeSlot->Start(key, argCount, args);
+    lua_settop(m_state, 0);
+    return START_STARTED;
+}
+
+CScriptThread* CScriptManager::StartThreadAnySlot(int key, int argCount, const ScriptArg* args, intptr_t owner) {
+    if (m_state == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < kThreadCount; ++i) {
+        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
+        if (!slot.IsBusy()) {
+            slot.SetOwner(owner);
+            slot.Start(key, argCount, args);
+            lua_settop(m_state, 0);
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void CScriptManager::StopThreadForKey(int key) {
+    if (m_state == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kThreadCount; ++i) {
+        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
+        if (slot.IsBusy() && slot.GetFunctionKey() == key) {
+            slot.Stop();
+            return;
+        }
+    }
+}
+
+void CScriptManager::StopAllThreads() {
+    if (m_state == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kThreadCount; ++i) {
+        m_threads[static_cast<size_t>(i)].Stop();
+    }
+    lua_settop(m_state, 0);
+}
+
+void CScriptManager::Update(int elapsedMs) {
+    if (m_state == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kThreadCount; ++i) {
+        m_threads[static_cast<size_t>(i)].Update(elapsedMs);
+    }
+    lua_settop(m_state, 0);
+}
+
+// --- Diagnostics ---------------------------------------------------------------------------------------
+
+void DumpLuaStack(lua_State* state) {
+    const int count = lua_gettop(state);
+    std::printf("total in stack %d\n", count);
+    for (int i = 1; i <= count; ++i) {
+        switch (lua_type(state, i)) {
+        case LUA_TBOOLEAN:
+            std::printf("  boolean %s\n", lua_toboolean(state, i) != 0 ? "true" : "false");
+            break;
+        case LUA_TNUMBER:
+            std::printf("  number: %g\n", lua_tonumber(state, i));
+            break;
+        case LUA_TSTRING:
+            std::printf("  string: '%s'\n", lua_tostring(state, i));
+            break;
+        default:
+            std::printf("  %s\n", lua_typename(state, lua_type(state, i)));
+            break;
+        }
+    }
+    std::printf("\n");
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct lua_State;
+
+// How far one call into script code may go: a chunk's run or a script thread's resume, with every call
+// it makes into the host and every coroutine it runs. The memory cap holds for the whole Lua state.
+struct SScriptLimits {
+    // Lua instructions, counted by a hook every kHookInterval instructions.
+    uint64_t instructionBudget = 10'000'000;
+    // Bytes the Lua state may hold.
+    size_t memoryCap = size_t{64} << 20;
+    // Wall-clock time of one call, in milliseconds: catches work the instruction count cannot see
+    // (long string operations in C, error handlers that run with hooks off).
+    int32_t timeLimitMs = 1000;
+};
+
+// The rules of a level's Lua state. Level scripts are data: the state opens only the base, string,
+// table, math and coroutine libraries, without the functions that reach files or load compiled code
+// (dofile, loadfile, string.dump, newproxy's finalisers), and loadstring and load refuse precompiled
+// chunks (a chunk whose first byte is the escape character). string.rep refuses at once a result that
+// could not fit below the memory cap (and makes an empty one without looping), since its loop runs in C
+// where no hook sees it. A count hook, inherited by every
+// coroutine, stops a call past its instruction budget or its time limit; the allocator refuses growth
+// past the memory cap, which stops the call as well. A stop stays stopped: pcall, xpcall, load and
+// coroutine.resume inside the script raise it again instead of swallowing it, so the call ends and
+// the host logs it.
+//
+// Calls nest (a script command that starts another thread); the budget and the deadline belong to the
+// outermost call, so a stop also ends the calls around the one that was stopped.
+class CScriptSandbox {
+public:
+    // The hook runs every this many instructions of a coroutine.
+    static constexpr int kHookInterval = 1000;
+    // The answer to a precompiled chunk.
+    static constexpr const char* kPrecompiledChunkRefused = "precompiled chunks are refused";
+
+    // A chunk whose first byte is the escape character: Lua would hand it to its loader of compiled
+    // code, which trusts what it reads.
+    static bool IsPrecompiledChunk(const char* text, size_t length) { return length > 0 && text[0] == '\x1b'; }
+
+    explicit CScriptSandbox(const SScriptLimits& limits);
+    CScriptSandbox(const CScriptSandbox&) = delete;
+    CScriptSandbox& operator=(const CScriptSandbox&) = delete;
+
+    // A new Lua state that allocates through this sandbox and carries the count hook; null when even
+    // that cannot be had. The caller opens the libraries (OpenLibraries) inside a protected call and
+    // closes the state before the sandbox goes.
+    lua_State* NewState();
+    // Opens the allowed libraries and puts the sandbox's own functions in place: a lua_CFunction for a
+    // protected call on the new state.
+    static int OpenLibraries(lua_State* state);
+
+    // One call into script code; calls made while one runs belong to it.
+    class Call {
+    public:
+        explicit Call(CScriptSandbox& sandbox);
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        ~Call();
+        // The call, or the one around it, was stopped.
+        bool WasStopped() const { return m_sandbox.IsStopped(); }
+
+    private:
+        CScriptSandbox& m_sandbox;
+    };
+
+    // A call into script code runs (or a host entry does).
+    bool IsInCall() const { return m_callDepth > 0; }
+    bool IsStopped() const { return m_stop != STOP_NONE; }
+    // Why the running call was stopped, for the log; empty while it was not.
+    const char* GetStopReason() const;
+    // Raises the stop as a Lua error in the state (does not return). Only with IsStopped.
+    int RaiseStop(lua_State* state) const;
+    // Checks the deadline from a C function of the host; raises the stop when it has passed.
+    void CheckTime(lua_State* state);
+    // A full collection, once the host has let go of what a stopped call left (its coroutine): a call
+    // stopped at the memory cap leaves the state full of its garbage.
+    void CollectGarbage();
+
+    size_t GetMemoryUsed() const { return m_memoryUsed; }
+    // Whether a block of that many bytes would fit below the cap; when it would not, the running call is
+    // stopped (for C work that would only find out after a long time).
+    bool FitsInMemory(size_t bytes);
+    const SScriptLimits& GetLimits() const { return m_limits; }
+    // The allocator of the state: the engine's LuaAlloc on the system heap (outside the game's pools),
+    // keeping the account and refusing growth past the cap; freeing and shrinking never fail.
+    void* Allocate(void* block, size_t oldSize, size_t newSize);
+
+    // The sandbox of a state made by NewState.
+    static CScriptSandbox* Of(lua_State* state);
+
+private:
+    enum EStop : int32_t { STOP_NONE = 0, STOP_BUDGET = 1, STOP_TIME = 2, STOP_MEMORY = 3 };
+
+    // The state's lua_Alloc: the sandbox is its user data.
+    static void* AllocateForState(void* sandbox, void* block, size_t oldSize, size_t newSize);
+    static void CountHook(lua_State* state, struct lua_Debug* debug);
+    void Stop(EStop reason);
+
+    SScriptLimits m_limits;
+    lua_State* m_state = nullptr;
+    size_t m_memoryUsed = 0;
+    int32_t m_callDepth = 0;
+    uint64_t m_instructionsUsed = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    EStop m_stop = STOP_NONE;
+};
