@@ -1,32 +1,66 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+namespace slim {
+class XmlNode;
+}
+
 namespace bkot {
 
-// The tracking client: the game's telemetry events are queued on it and, once per frame, grouped into
-// packages for the tracking server. One instance per process, set by the constructor and cleared by
-// DestroyInstance. So far it keeps the queued events in memory; their texts, the packages, the files
-// and the sender come with the tracking client itself.
+// The tracking client: the game queues its telemetry events here from any thread; once per frame the
+// frame thread drains them into packages ("messages") of at most 99 events and 5000 bytes of JSON text,
+// counts batchable events until a batch is full, keeps the packages on disk from one run to the next
+// (four files in the application's Documents folder) and, every send interval, tries to send them to
+// the tracking server. Memory stays bounded: more than 200 packages in memory are written out, and at
+// most 100 are read back. One instance per process, set by the constructor and cleared by
+// DestroyInstance.
+//
+// No HTTP client exists yet: a send fails at once, as the sender does without a client, so a send
+// cycle ends after its third failure with the packages saved for a later run.
 class TrackingManager {
 public:
     static constexpr int kMaxValues = 20;
+    static constexpr int kMaxEventsPerMessage = 99;
+    static constexpr std::size_t kMessageTextLimit = 5000;
+    static constexpr std::size_t kMessagesBeforeSave = 200;
+    static constexpr int kMessagesLoaded = 100;
+    static constexpr int32_t kSendIntervalMs = 300000;
+    static constexpr int32_t kFirstSendDelayMs = 3000;
 
-    // One queued event: its type, its urgent flag and its values (unused ones 0).
+    // One event as the game queued it: its type, its urgent flag and its values (unused ones 0). Its text
+    // is made from its definition when the frame drains the queue.
     struct Event {
         int32_t type = 0;
         int32_t urgent = 0;
         int32_t values[kMaxValues] = {};
     };
 
+    // One package of events: their JSON texts joined by ",".
+    struct Message {
+        int32_t packageId = -1; // 0 for a priority message; -1 until the server's numbering is known
+        bool sent = false;
+        int32_t eventCount = 0;
+        bool fromFile = false; // read back from the front of the data file
+        std::string text;
+    };
+
+    enum class State : int32_t { Idle = 0, QueryLastId = 1, WaitLastId = 2, SendPackage = 3, WaitPackage = 4 };
+
     TrackingManager();
-    // Made from the event-parameter descriptions ("eventParameters.xml"), the game's version and a flag.
+    // Made from the event definitions ("eventParameters.xml"), the game's version and a flag; takes back
+    // the packages a previous run kept.
     TrackingManager(const char* eventParameters, const char* version, int32_t flag);
     TrackingManager(const TrackingManager&) = delete;
     TrackingManager& operator=(const TrackingManager&) = delete;
+    // Saves the queues first.
     virtual ~TrackingManager();
 
     // Null before construction.
@@ -34,29 +68,77 @@ public:
     // Destroys the instance and clears the pointer; only clears it when there is none.
     static void DestroyInstance();
 
-    // Queues an event; values beyond the twentieth are ignored.
+    // The folder of the queue files (the application's Documents folder); empty: nothing is written or
+    // read. Set before the tracker is made.
+    static void SetDocumentFolder(const std::string& folder);
+    // The application's storage flag: while it answers false the queues are not written. Null: always
+    // allowed.
+    static void SetStorageCheck(bool (*storageAllowed)());
+
+    // Queues an event; values beyond the twentieth are ignored. Safe from any thread.
     virtual void AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<int32_t> values);
     // One step of the sender, given the frame's elapsed milliseconds.
     virtual void Update(int32_t elapsedMs);
-    // Keeps the queues for the next run (the application goes to the background).
-    virtual void SaveQueues() {}
+    // Writes the four files and reads them back (the application goes to the background).
+    virtual void SaveQueues();
 
     // Set when the application returns to the foreground: pending batches are sent as plain events.
     bool GetFlushBatches() const { return m_flushBatches != 0; }
     void SetFlushBatches(bool flush) { m_flushBatches = flush ? 1 : 0; }
 
-    const std::vector<Event>& GetQueuedEvents() const { return m_events; }
+    // The events queued and not yet drained (read them on the queuing thread).
+    const std::deque<Event>& GetQueuedEvents() const { return m_collected; }
+    const std::vector<Message>& GetNormalMessages() const { return m_normalMessages; }
+    const std::vector<Message>& GetPriorityMessages() const { return m_priorityMessages; }
+    const std::map<std::string, int32_t>& GetBatches() const { return m_batches; }
+    State GetState() const { return m_state; }
+    int32_t GetPackageCounter() const { return m_packageCounter; }
     const std::string& GetEventParameters() const { return m_eventParameters; }
     const std::string& GetVersion() const { return m_version; }
-    int64_t GetElapsedMs() const { return m_elapsedMs; }
+
+protected:
+    // Posts a request to the tracking server: the identity request (which answers the last package id the
+    // server has) or the package in flight. The reply comes through OnSenderReply. Without an HTTP client
+    // the reply is a failure, at once.
+    virtual void SendRequest(bool identityRequest);
+    // The server's reply (null when there is none) and whether it was a success ("200" in it).
+    void OnSenderReply(const char* reply, bool ok);
 
 private:
+    struct SEventDefinitions;
+
+    // The files (TrackingManagerQueues.cpp).
+    int32_t LoadQueues();
+    // The path of a queue file; empty without a Documents folder.
+    static std::string QueueFilePath(const char* name);
+    static bool IsStorageAllowed();
+
+    void ProcessCollectedEvents();
+    void AddToMessage(std::string text, bool priority);
+    void AddToBatch(const std::string& text, int32_t type);
+    void AcknowledgePackages(int32_t lastId);
+    void DropRejectedPackage();
+
     static TrackingManager* s_instance;
 
     std::string m_eventParameters;
     std::string m_version;
-    std::vector<Event> m_events;
-    int64_t m_elapsedMs = 0;
+    std::unique_ptr<SEventDefinitions> m_definitions;
+
+    std::mutex m_queueLock; // guards m_collected
+    std::deque<Event> m_collected;
+    std::vector<Message> m_normalMessages;   // oldest first
+    std::vector<Message> m_priorityMessages; // oldest first
+    std::map<std::string, int32_t> m_batches;
+
+    State m_state = State::Idle;
+    int32_t m_sendTimerMs = kFirstSendDelayMs;
+    uint32_t m_failureCount = 0;
+    int32_t m_packageCounter = -1;
+    int32_t m_lastAcknowledgedId = -1;
+    bool m_priorityInFlight = false;
+    int32_t m_loadedBytes = 0;
+    int32_t m_dataFileToggle = 1; // 1: the current data file is "tracking_data1.dat", -1: "tracking_data2.dat"
     uint8_t m_flushBatches = 1;
 };
 

@@ -4,6 +4,8 @@
 // loads is walked whole: every table, record, string and pointer the engine reads, every lookup, then
 // again after its chunk data is released.
 #include "bkf/Fs.h"
+#include "vantor/collada/CAnimationEventsManager.h"
+#include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
@@ -59,6 +61,39 @@ void touch(const collada::CResRef& data) {
     }
 }
 
+void touchAnimationEvent(const collada::SAnimationEvent* event, void* /*userData*/) {
+    touch(event->name);
+}
+
+// The animation compiled into a set (every channel kept) and its event track stepped through. Compiling
+// compares every track with the channels so far, so only files of a few hundred tracks are compiled.
+constexpr int32_t kBdaeMaxCompiledTracks = 256;
+
+void walkAnimation(const collada::CColladaDatabase& database) {
+    using namespace vantor::collada;
+    if (database.getRoot().get(SResRoot::tracks).size() <= kBdaeMaxCompiledTracks) {
+        const Ptr<CAnimationSet> set(new CAnimationSet);
+        set->setKeepUnresolvedChannels(true);
+        set->addAnimationDatabase(database);
+        set->compile();
+        for (uint32_t c = 0; c < set->getChannelCount(); ++c) {
+            touch(set->getChannel(c).targetName);
+            if (const void* value = set->getBinding(0, c).getRestValue()) {
+                g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
+            }
+        }
+    }
+    const TResRef<SEventTrack> events = database.getAnimationData().get(SAnimationData::eventTrack);
+    if (events) {
+        const Ptr<CAnimationEventsManager> manager(
+            new CAnimationEventsManager(database, events, touchAnimationEvent, nullptr));
+        manager->onTimeChanged(0.0f, 100000.0f, 0.0f, 100000.0f);
+        manager->onTimeChanged(900.0f, 100.0f, 0.0f, 1000.0f);
+        manager->fireEvents(-1.0f, 100000.0f);
+        g_bdaeSink = g_bdaeSink + static_cast<std::size_t>(manager->findEventTime("a"));
+    }
+}
+
 void walkParameters(const collada::CColladaDatabase& database,
                     const collada::TResTableRef<collada::SEffectParameter>& parameters) {
     using namespace vantor::collada;
@@ -97,10 +132,11 @@ void walk(const collada::CColladaDatabase& database) {
         database.findAnimationTrackByTarget(target);
         database.findAnimationTrackByNames(target.get(SChannel::targetName), target.get(SChannel::kind),
                                            target.get(SChannel::secondName));
-        if (const void* value = database.findAnimationTarget(target)) {
+        if (const void* value = nullptr; database.findAnimationTarget(target, value)) {
             g_bdaeSink = g_bdaeSink + *static_cast<const uint8_t*>(value);
         }
     }
+    walkAnimation(database);
     const TResTableRef<SAnimationClip> clips = database.getAnimationClips();
     for (int32_t i = 0; i < clips.size(); ++i) {
         touch(clips[i].get(SAnimationClip::name));

@@ -1,11 +1,13 @@
 #pragma once
 
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
-// components whose records are an int, an int and a string, and a count of further ints.
+// components whose records are an int, an int and a string, and a count of further ints, and a health
+// component whose record is its dead byte.
 #include "Data/CDataStream.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Player/CHealthComponent.h"
 
 #include "vantor/core/stringc.h"
 
@@ -41,12 +43,13 @@ private:
     int32_t m_typeId;
 };
 
-// Type ids 50, 51, 50: a repeated type exercises the search from the end of the list.
+// Type ids 50, 51, 50 (a repeated type exercises the search from the end of the list), then health (17).
 inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
     auto object = std::make_unique<CGameObject>(1);
     for (int32_t typeId : {50, 51, 50}) {
         object->AddComponent(new FuzzComponent(object.get(), typeId));
     }
+    object->AddComponent(new CHealthComponent(object.get()));
     auto* record = new CComponentBase;
     record->id = 3;
     record->savesTransform = savesTransform;

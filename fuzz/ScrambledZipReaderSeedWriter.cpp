@@ -1,6 +1,6 @@
 // Writes the seeds of the scrambled ZIP reader's fuzz target into the folder given, each built for the
 // name the target opens them under: stored, deflated and descriptor members, folders and cases in
-// names, and damaged header lengths, name lengths, sizes and deflate data.
+// names, and damaged header lengths, name lengths, sizes (a stored member claiming 2 GiB) and deflate data.
 #include "WriteSeed.h"
 
 #include "tools/data/ScrambledZipWriter.h"
@@ -28,10 +28,17 @@ bool WriteScrambledZipReaderSeeds(const std::filesystem::path& folder) {
     header.name = "header.bin";
     header.content = "x";
     header.nameLength = 900;
+    // A stored member of one byte whose header claims 2 GiB.
+    ScrambledZipWriter::Member claims;
+    claims.name = "c";
+    claims.content = "x";
+    claims.deflated = false;
+    claims.uncompressedSize = 0x7FFFFFFFu;
     const std::vector<fuzzseeds::SeedFile> seeds = {
         {"plain.bka", plain},
         {"lying.bka", ScrambledZipWriter().add("a.txt", "a").add(lying).write(key)},
         {"header.bka", ScrambledZipWriter().add(header).write(key)},
+        {"claims-2gib.bka", ScrambledZipWriter().add(claims).write(key)},
         {"send.bka", "SEND" + plain},
         {"cut.bka", plain.substr(0, plain.size() - 7)},
     };

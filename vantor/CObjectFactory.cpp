@@ -64,8 +64,6 @@ collada::detail::CHardwareMatrixSkinTechnique* CObjectFactory::createHardwareSki
 
 void CObjectFactory::createTimelineController(Ptr<collada::CTimelineController>& controller) {
     controller = new collada::CTimelineController;
-    controller->setSpeed(1.0f);
-    controller->setLooping(true);
 }
 
 CObjectFactory* getObjectFactory() {

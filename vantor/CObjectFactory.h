@@ -63,7 +63,7 @@ public:
                                                                                  collada::SSkinState* state);
     virtual collada::detail::CHardwareMatrixSkinTechnique* createHardwareSkinTechnique(collada::CSkinData* skin,
                                                                                        collada::SSkinState* state);
-    // Speed 1, looping.
+    // A clip-based timeline controller as made: time 0 over 0..0, looping, speed 1, no clips.
     virtual void createTimelineController(Ptr<collada::CTimelineController>& controller);
 };
 

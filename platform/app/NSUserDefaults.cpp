@@ -1,11 +1,11 @@
 #include "platform/app/NSUserDefaults.h"
 
 #include "platform/app/NSBundle.h"
+#include "platform/app/WriteFileAtomically.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace platform::app {
@@ -102,11 +102,43 @@ void NSUserDefaults::resetStandardUserDefaults() {
     std::lock_guard<std::mutex> hold(defaults.m_lock);
     defaults.m_values.clear();
     defaults.m_loaded = false;
+    defaults.m_changed = false;
 }
 
 std::string NSUserDefaults::storagePath() {
     const std::string home = NSHomeDirectory();
     return home.empty() ? std::string() : home + "/Library/Preferences/UserDefaults.txt";
+}
+
+std::map<std::string, NSUserDefaults::Value> NSUserDefaults::parseText(std::string_view text) {
+    std::map<std::string, Value> values;
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        const std::string line(text.substr(0, lineEnd));
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+        // type, tab, key, tab, value
+        const std::size_t keyEnd = line.size() < 2 ? std::string::npos : line.find('\t', 2);
+        if (line.size() < 2 || line[1] != '\t' || keyEnd == std::string::npos) {
+            continue;
+        }
+        if (auto value = ParseValue(line[0], line.substr(keyEnd + 1))) {
+            values[Unescape(line.substr(2, keyEnd - 2))] = std::move(*value);
+        }
+    }
+    return values;
+}
+
+std::string NSUserDefaults::formatText(const std::map<std::string, Value>& values) {
+    std::string text;
+    for (const auto& [key, value] : values) {
+        const std::string formatted = FormatValue(value);
+        text += formatted[0];
+        text += '\t';
+        text += Escape(key);
+        text.append(formatted, 1);
+        text += '\n';
+    }
+    return text;
 }
 
 void NSUserDefaults::loadIfNeeded() {
@@ -118,18 +150,8 @@ void NSUserDefaults::loadIfNeeded() {
     if (path.empty()) {
         return;
     }
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        // type, tab, key, tab, value
-        const std::size_t keyEnd = line.find('\t', 2);
-        if (line.size() < 2 || line[1] != '\t' || keyEnd == std::string::npos) {
-            continue;
-        }
-        if (auto value = ParseValue(line[0], line.substr(keyEnd + 1))) {
-            m_values[Unescape(line.substr(2, keyEnd - 2))] = std::move(*value);
-        }
-    }
+    std::ifstream in(path, std::ios::binary);
+    m_values = parseText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 std::optional<NSUserDefaults::Value> NSUserDefaults::objectForKey(const std::string& key) {
@@ -182,13 +204,20 @@ std::string NSUserDefaults::stringForKey(const std::string& key) {
 void NSUserDefaults::setObject(const std::string& key, Value value) {
     std::lock_guard<std::mutex> hold(m_lock);
     loadIfNeeded();
+    const auto found = m_values.find(key);
+    if (found != m_values.end() && found->second == value) {
+        return;
+    }
     m_values[key] = std::move(value);
+    m_changed = true;
 }
 
 void NSUserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard<std::mutex> hold(m_lock);
     loadIfNeeded();
-    m_values.erase(key);
+    if (m_values.erase(key) != 0) {
+        m_changed = true;
+    }
 }
 
 bool NSUserDefaults::synchronize() {
@@ -198,21 +227,15 @@ bool NSUserDefaults::synchronize() {
     if (path.empty()) {
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const auto& [key, value] : m_values) {
-            const std::string formatted = FormatValue(value);
-            out << formatted[0] << '\t' << Escape(key) << formatted.substr(1) << '\n';
-        }
-        out.flush();
-        if (!out) {
-            return false;
-        }
+    // The file already holds every value: nothing to write.
+    if (!m_changed) {
+        return true;
     }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!WriteFileAtomically(path, formatText(m_values), path + ".new")) {
+        return false;
+    }
+    m_changed = false;
+    return true;
 }
 
 } // namespace platform::app

@@ -1,8 +1,9 @@
 #include "platform/cloud/NSFileVersion.h"
 
+#include "platform/app/WriteFileAtomically.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace platform::cloud {
@@ -72,9 +73,8 @@ bool NSFileVersion::addConflictVersionOfItemAtURL(const std::string& url, const 
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         next = std::max(next, VersionNumber(entry.path()) + 1);
     }
-    std::ofstream out(folder / (std::to_string(next) + kUnresolved), std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    return static_cast<bool>(out);
+    const std::filesystem::path version = folder / (std::to_string(next) + kUnresolved);
+    return app::WriteFileAtomically(version.string(), contents, version.string() + ".new");
 }
 
 void NSFileVersion::setResolved(bool resolved) {

@@ -1,10 +1,10 @@
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
 
 #include "platform/app/NSFileManager.h"
+#include "platform/app/WriteFileAtomically.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -84,11 +84,7 @@ bool NSUbiquitousKeyValueStore::synchronize() {
             AppendField(data, value);
         }
     }
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
-    return static_cast<bool>(out);
+    return app::WriteFileAtomically(path, data, path + ".new");
 }
 
 int NSUbiquitousKeyValueStore::addObserver(Observer observer) {

@@ -1,5 +1,6 @@
 #include "platform/cloud/UIDocument.h"
 
+#include "platform/app/WriteFileAtomically.h"
 #include "platform/cloud/DocumentQueue.h"
 
 #include <filesystem>
@@ -37,22 +38,8 @@ bool UIDocument::write(const std::string& url, SaveOperation /*operation*/) {
     }
     const std::filesystem::path target(url);
     const std::filesystem::path temporary = target.parent_path() / ("." + target.filename().string() + ".saving");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(contents->data(), static_cast<std::streamsize>(contents->size()));
-        out.flush();
-        if (!out) {
-            m_lastError = app::NSError{"NSCocoaErrorDomain", 512, "the file could not be written: " + url};
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, target, renamed);
-    if (renamed) {
+    if (!app::WriteFileAtomically(url, *contents, temporary.string())) {
         m_lastError = app::NSError{"NSCocoaErrorDomain", 512, "the file could not be written: " + url};
-        std::filesystem::remove(temporary, renamed);
         return false;
     }
     m_lastError.reset();

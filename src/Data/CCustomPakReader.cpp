@@ -5,6 +5,7 @@
 #include "Data/PackScrambleKey.h"
 #include "vantor/io/ArchiveMemberData.h"
 #include "vantor/io/CLimitReadFile.h"
+#include "vantor/os/Printer.h"
 
 using vantor::Ptr;
 using vantor::io::IReadFile;
@@ -136,6 +137,10 @@ Ptr<IReadFile> CCustomPakReader::OpenEntry(int32_t index) {
     }
     vantor::io::SMemberData data = vantor::io::readStoredMember(*m_file, entry.offset, entry.size);
     if (data.result != vantor::io::EMemberData::Read) {
+        vantor::os::Printer::logHint(data.result == vantor::io::EMemberData::OutOfMemory
+                                         ? "Not enough memory for a pack member"
+                                         : "Pack member cannot be read",
+                                     entry.name, vantor::ELL_ERROR);
         return nullptr;
     }
     DescrambleBytes(data.bytes.get(), entry.size, data.bytes.get(), PackScramble::kSeed);

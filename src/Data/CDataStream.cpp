@@ -357,6 +357,17 @@ void CDataStream::WriteDictionary() {
     ClearDictionary();
 }
 
+int CDataStream::GetDataEnd() const {
+    if (m_size < kHeaderSize || std::memcmp(m_data, kDictionaryMagic, 4) != 0) {
+        return m_size;
+    }
+    const auto* offset = reinterpret_cast<const unsigned char*>(m_data + 4);
+    const auto tableOffset =
+        static_cast<int32_t>(static_cast<uint32_t>(offset[0]) << 24 | static_cast<uint32_t>(offset[1]) << 16 |
+                             static_cast<uint32_t>(offset[2]) << 8 | offset[3]);
+    return tableOffset >= kHeaderSize && tableOffset <= m_size ? tableOffset : kHeaderSize;
+}
+
 void CDataStream::ReadHeader() {
     m_position = 0;
     if (m_size < 4 || std::memcmp(m_data, kDictionaryMagic, 4) != 0) {

@@ -59,6 +59,9 @@ public:
     void SetPosition(int position);
     // True once a read wanted bytes past the size, or the data announced more than it holds.
     bool HasOverrun() const { return m_overrun; }
+    // Forgets an overrun of earlier data: for a stream whose data is replaced whole (the save reader fills
+    // one stream with each copy of a save it tries).
+    void ClearOverrun() { m_overrun = false; }
     // Ends reading as a read past the end does: the position goes to the end and the overrun flag is
     // set. For readers that meet data they cannot step over (a record of unknown length), so that
     // nothing after it is read out of step.
@@ -191,6 +194,9 @@ public:
     // Loads the dictionary of a "DICT" stream and moves to its first data byte; any other stream is
     // read as plain data from byte 0.
     void ReadHeader();
+    // Where the data ends: the string table's offset in a "DICT" stream (the table follows the data),
+    // the size in any other. A reader past it has read the table as data: its data is cut short.
+    int GetDataEnd() const;
     void ClearDictionary();
     // Index of the string in the narrow (or wide) dictionary, added when new; -1 for the empty string
     // and for a string whose first character is NUL.

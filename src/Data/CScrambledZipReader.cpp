@@ -116,6 +116,11 @@ bool CScrambledZipReader::ReadMember() {
         int64_t{dataOffset} + compressedSize > m_file->getSize()) {
         return damaged("Scrambled archive member lies outside the archive");
     }
+    // A stored member's data is the member: sizes that differ mean a damaged header (and a claimed size
+    // beyond the data would be allocated for nothing).
+    if (method != kMethodDeflated && compressedSize != uncompressedSize) {
+        return damaged("Scrambled archive member's stored sizes do not agree");
+    }
 
     SCustomScrambledZipEntry entry;
     const std::string_view stored(reinterpret_cast<const char*>(block + kFixedHeaderLength),

@@ -11,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -122,6 +124,12 @@ std::string ReadWholeFile(const char* fileName) {
     return bytes;
 }
 
+// A device-profile file that is there but cannot be used: named in the log with the reason.
+void LogDamagedProfile(const char* fileName, const char* reason, std::ptrdiff_t offset) {
+    vantor::os::Printer::logf(vantor::ELL_ERROR, "DeviceOptions: %s is damaged (%s at byte %td); it is not applied",
+                              fileName, reason, offset);
+}
+
 // A file whose name holds the renderer: blanks become '_', and so do folder separators, so that the
 // name stays one file in the data directory whatever the driver reports.
 std::string RendererFileStem(const std::string& renderer) {
@@ -177,7 +185,8 @@ void DeviceOptions::LoadGpuTable() {
     }
     UseEngineAllocatorForXml();
     pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size())) {
+    if (const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size()); !parsed) {
+        LogDamagedProfile("GPUs.xml", parsed.description(), parsed.offset);
         return;
     }
     for (const pugi::xml_node set : document.child("profiles").children("gpu_set")) {
@@ -252,25 +261,29 @@ void DeviceOptions::ApplyDeviceProfile() {
 }
 
 bool DeviceOptions::LoadProfileFile(const char* fileName) {
-    std::vector<std::string> chain;
-    return LoadProfileFile(fileName, chain);
+    SProfileWalk walk;
+    return LoadProfileFile(fileName, walk);
 }
 
-bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::string>& chain) {
+bool DeviceOptions::LoadProfileFile(const char* fileName, SProfileWalk& walk) {
+    std::vector<std::string>& chain = walk.chain;
     const std::string text = ReadWholeFile(fileName);
     if (text.empty()) {
         return false;
     }
     UseEngineAllocatorForXml();
     pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size())) {
+    if (const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size()); !parsed) {
+        LogDamagedProfile(fileName, parsed.description(), parsed.offset);
         return false;
     }
     const pugi::xml_node root = document.child("attributes");
     if (!root) {
+        LogDamagedProfile(fileName, "no attributes element", 0);
         return false;
     }
     chain.emplace_back(fileName);
+    ++walk.applied;
     for (const pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) {
             continue;
@@ -289,8 +302,12 @@ bool DeviceOptions::LoadProfileFile(const char* fileName, std::vector<std::strin
                 vantor::os::Printer::logf(vantor::ELL_WARNING,
                                           "DeviceOptions: %s includes %s deeper than %d files; not followed\n",
                                           fileName, include, kMaxProfileDepth);
+            } else if (walk.applied >= kMaxProfileFiles) {
+                vantor::os::Printer::logf(vantor::ELL_WARNING,
+                                          "DeviceOptions: %s includes %s after %d files were applied; not followed\n",
+                                          fileName, include, kMaxProfileFiles);
             } else {
-                LoadProfileFile(include, chain);
+                LoadProfileFile(include, walk);
             }
             continue;
         }

@@ -45,6 +45,10 @@ public:
 
     // Profile files include each other at most this deep.
     static constexpr int kMaxProfileDepth = 16;
+    // Files that one profile applies in all, its includes counted each time they are named: includes that
+    // name files again and again (a damaged bundle) would otherwise apply them a number of times that
+    // grows exponentially with the depth.
+    static constexpr int kMaxProfileFiles = 64;
     // The renderer and screen of the device whose GPU is flagged small.
     static constexpr const char* kSmallGpuRenderer = "PowerVR_SGX_543";
 
@@ -120,9 +124,16 @@ public:
     std::vector<std::string> mandatoryNormalMaps;
 
 private:
-    // Applies the file; chain holds the files being applied that included it, top file first. An
-    // include of a file in the chain is a cycle and is not followed.
-    bool LoadProfileFile(const char* fileName, std::vector<std::string>& chain);
+    // The walk of one profile's includes.
+    struct SProfileWalk {
+        // The files being applied that included the current one, top file first.
+        std::vector<std::string> chain;
+        int applied = 0;
+    };
+
+    // Applies the file within the walk. An include of a file in the chain is a cycle and is not followed,
+    // nor one past the depth limit or the limit of files.
+    bool LoadProfileFile(const char* fileName, SProfileWalk& walk);
     // Stores one setting by its name and applies its effects beyond the value.
     void ApplySetting(const char* name, const char* value);
     void LoadGpuTable();

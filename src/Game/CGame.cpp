@@ -9,6 +9,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLevelHost.h"
+#include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
@@ -23,10 +24,12 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RegisterMultiplayerComponents.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Player/RegisterPlayerComponents.h"
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
@@ -59,6 +62,7 @@ CGame* g_game = nullptr;
 GameProgressHost s_progressHost;
 // The application's side of a level's construction and teardown (sprite sheets, texts, device motion).
 GameLevelHost s_levelHost;
+GamePlayerHost s_playerHost;
 
 // A decoy coin balance is drawn below this bound (the generator's 16 bits never reach it).
 constexpr int kCoinDecoyBound = 99999999;
@@ -116,6 +120,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
     SetLevelHost(&s_levelHost);
+    SetPlayerHost(&s_playerHost);
 }
 
 CGame::~CGame() {
@@ -126,6 +131,9 @@ CGame::~CGame() {
     }
     if (GetLevelHost() == &s_levelHost) {
         SetLevelHost(nullptr);
+    }
+    if (GetPlayerHost() == &s_playerHost) {
+        SetPlayerHost(nullptr);
     }
     if (g_game == this) {
         g_game = nullptr;
@@ -138,6 +146,8 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     RegisterObjectComponents();
     RegisterAnimationComponents();
     RegisterAIComponents();
+    RegisterPlayerComponents();
+    RegisterMultiplayerComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();
     }

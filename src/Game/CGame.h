@@ -263,6 +263,9 @@ public:
         m_slowMotionTimeLeft = durationMs;
     }
     float GetSlowMotionFactor() const { return m_slowMotionFactor; }
+    // The bullet-time scale: 1.0 at normal speed; a kill while it is not 1.0 counts as a bullet-time kill.
+    float GetBulletTimeScale() const { return m_bulletTimeScale; }
+    void SetBulletTimeScale(float scale) { m_bulletTimeScale = scale; }
     int32_t GetSlowMotionTimeLeft() const { return m_slowMotionTimeLeft; }
     int32_t GetPlayTimeSinceReport() const { return m_playTimeSinceReport; }
     int32_t GetExternalDisplayTime() const { return m_externalDisplayTime; }
@@ -392,6 +395,7 @@ private:
     int32_t m_frameRealDelta = 0;
     int32_t m_lastFrameTime = 0;
     float m_slowMotionFactor = 1.0f;
+    float m_bulletTimeScale = 1.0f;
     int32_t m_slowMotionTimeLeft = 0;
     uint32_t m_coinSlots[kCoinSlotCount] = {};
     int32_t m_coinSlotIndex = 0;

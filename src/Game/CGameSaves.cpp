@@ -80,14 +80,40 @@ void CopyInto(CDataStream& destination, const CDataStream& source) {
 }
 
 // Reads a save into the stream only when it reads correctly: a refused file leaves the stream as it was.
-bool ReadSaveFileInto(const char* path, int32_t format, CDataStream& stream) {
+bool ReadSaveFileInto(const char* path, int32_t format, CDataStream& stream, const SaveContentCheck& check) {
     CDataStream read(kSaveCapacity);
-    if (!LoadSaveFile(path, format, read)) {
+    if (!LoadSaveFile(path, format, read, check)) {
         return false;
     }
     read.SetSize(read.GetSize() - CSaveCipher::kTrailerBytes);
     CopyInto(stream, read);
     return true;
+}
+
+// The profile's head: a progress marker that is 0 or the position right after the name (where the
+// player's state begins), the value and the name.
+const char* CheckProfileHeader(CDataStream& read) {
+    read.ReadHeader();
+    const int progress = read.ReadInt();
+    read.ReadInt(); // the value: a mask of the level sections, any number
+    vantor::core::stringc name;
+    read.ReadString(&name);
+    const bool cut = read.HasOverrun() || read.GetPosition() > read.GetDataEnd();
+    const int nameEnd = read.GetPosition();
+    read.ClearDictionary();
+    if (cut) {
+        return "its profile is cut short";
+    }
+    return progress == 0 || progress == nameEnd ? nullptr : "its progress marker is out of range";
+}
+
+// The checkpoint's head: the level's checkpoint number (a spawn object's id, any number) must be there.
+const char* CheckCheckpointHeader(CDataStream& read) {
+    read.ReadHeader();
+    read.ReadInt();
+    const bool cut = read.HasOverrun() || read.GetPosition() > read.GetDataEnd();
+    read.ClearDictionary();
+    return cut ? "its checkpoint is cut short" : nullptr;
 }
 
 } // namespace
@@ -130,7 +156,7 @@ bool CGame::SaveProfile(const char* name, int32_t value, bool headerOnly) {
         if (KeepsPlayerState()) {
             // The level restarts with the state the profile held when it began: carry that over.
             CDataStream old(kSaveCapacity);
-            if (LoadSaveFile(kProfileFile, kProfileFormat, old)) {
+            if (LoadSaveFile(kProfileFile, kProfileFormat, old, CheckProfileHeader)) {
                 old.ReadHeader();
                 const int oldProgress = old.ReadInt();
                 if (oldProgress != 0) {
@@ -155,7 +181,7 @@ bool CGame::LoadProfile() {
         return true;
     }
     CDataStream stream(kSaveCapacity);
-    if (!LoadSaveFile(kProfileFile, kProfileFormat, stream)) {
+    if (!LoadSaveFile(kProfileFile, kProfileFormat, stream, CheckProfileHeader)) {
         return false;
     }
     stream.ReadHeader();
@@ -172,7 +198,7 @@ bool CGame::LoadProfile() {
 
 bool ReadProfileHeader(vantor::core::stringc& name, int32_t& value) {
     CDataStream stream(kSaveCapacity);
-    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream, CheckProfileHeader)) {
         name.clear();
         value = 1;
         return false;
@@ -190,7 +216,7 @@ bool SaveProfileValue(int32_t value) {
         return true;
     }
     CDataStream stream(kSaveCapacity);
-    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream)) {
+    if (!LoadSaveFile(CGame::kProfileFile, CGame::kProfileFormat, stream, CheckProfileHeader)) {
         return false;
     }
     // The check word and its zero follow the saved bytes: re-sealing them too would make the file
@@ -252,22 +278,39 @@ void CGame::SaveStatisticsIfRead() {
 }
 
 bool CGame::LoadStatistics() {
+    // Read and checked whole before anything changes. The balance may be any number (it is not limited);
+    // the play time is a count of milliseconds and the time of writing a time.
+    int32_t protectedCoins = 0;
+    int32_t playTime = 0;
+    float savedMinutes = 0.0f;
+    const auto readValues = [&](CDataStream& read) -> const char* {
+        read.ReadHeader();
+        read.ReadInt();
+        read.ReadInt();
+        protectedCoins = read.ReadInt();
+        read.ReadInt();
+        read.ReadInt();
+        playTime = read.ReadInt();
+        read.ReadInt();
+        savedMinutes = read.ReadFloat();
+        const bool cut = read.HasOverrun() || read.GetPosition() > read.GetDataEnd();
+        read.ClearDictionary();
+        if (cut) {
+            return "its statistics are cut short";
+        }
+        if (playTime < 0) {
+            return "its play time is out of range";
+        }
+        return std::isfinite(savedMinutes) && savedMinutes >= 0.0f ? nullptr : "its time of writing is out of range";
+    };
     CDataStream stream(kSaveCapacity);
-    if (!LoadSaveFile(kStatisticsFile, kStatisticsFormat, stream)) {
+    if (!LoadSaveFile(kStatisticsFile, kStatisticsFormat, stream, readValues)) {
         return false;
     }
-    stream.ReadHeader();
-    stream.ReadInt();
-    stream.ReadInt();
-    SetCoinsCount(UnprotectValue(stream.ReadInt(), false));
-    stream.ReadInt();
-    stream.ReadInt();
-    m_playTimeSinceReport = stream.ReadInt();
-    stream.ReadInt();
-    const float savedMinutes = stream.ReadFloat();
+    SetCoinsCount(UnprotectValue(protectedCoins, false));
+    m_playTimeSinceReport = playTime;
     const double minutes = std::ceil(static_cast<double>(NowInMinutes()) - static_cast<double>(savedMinutes));
     m_minutesSinceLastSave = minutes > 0.0 && minutes < 2147483647.0 ? static_cast<int32_t>(minutes) : 0;
-    stream.ClearDictionary();
     m_statisticsRead = true;
     return true;
 }
@@ -302,7 +345,8 @@ bool CGame::SaveCheckpoint() {
 
 bool CGame::LoadCheckpoint(bool useMemory) {
     m_loadingCheckpoint = true;
-    if (IsProfileActive() && !useMemory && !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream)) {
+    if (IsProfileActive() && !useMemory &&
+        !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream, CheckCheckpointHeader)) {
         m_loadingCheckpoint = false;
         return false;
     }
@@ -332,7 +376,7 @@ bool CGame::HasCheckpoint() {
     // A missing file reads nothing, silently; a damaged one is kept aside and its previous copy tried,
     // as by the checkpoint's load itself.
     CDataStream probe(kSaveCapacity);
-    return LoadSaveFile(kCheckpointFile, kCheckpointFormat, probe);
+    return LoadSaveFile(kCheckpointFile, kCheckpointFormat, probe, CheckCheckpointHeader);
 }
 
 bool CGame::DeleteCheckpoint() {
@@ -344,7 +388,8 @@ bool CGame::DeleteCheckpoint() {
 }
 
 int32_t CGame::GetCheckpointLevel() {
-    if (IsProfileActive() && !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream)) {
+    if (IsProfileActive() &&
+        !ReadSaveFileInto(kCheckpointFile, kCheckpointFormat, m_checkpointStream, CheckCheckpointHeader)) {
         return -1;
     }
     if (m_checkpointStream.GetSize() < 4) {

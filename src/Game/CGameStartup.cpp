@@ -12,6 +12,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameLanguages.h"
+#include "Game/LocationsFile.h"
 #include "Game/GamePacks.h"
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
@@ -40,6 +41,7 @@
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
 #include "Save/SaveFileContainer.h"
+#include "Save/SaveFileKeeper.h"
 #include "Screens/CFirstScreenState.h"
 #include "Screens/CInvitationState.h"
 #include "Screens/CKelvoLoginState.h"
@@ -73,11 +75,11 @@ constexpr uint32_t kGameThreadProcessBuffer = 266240;
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";
 constexpr const char* kLocationsFile = "locations.bin";
+constexpr const char* kDocumentsFolder = "../Documents";
 // Level-pack names are built in a buffer of this size; longer names are not mounted.
 constexpr std::size_t kPackNameSize = 1024;
 constexpr int32_t kMenuWarmUpMs = 5000;
 constexpr int32_t kSkipTextString = 1220;
-constexpr int kStringBytes = 4; // a dictionary index
 
 // Sound groups the settings' volumes go to.
 constexpr int kEffectsGroup = 204;
@@ -250,6 +252,9 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     std::string eventParameters;
     vantor::io::IFileSystem* fileSystem = device.getFileSystem();
     if (fileSystem != nullptr && ReadWholeFile(*fileSystem, kEventParametersFile, eventParameters)) {
+        // The tracker keeps its queues in Documents, and writes them only while the storage flag allows.
+        bkot::TrackingManager::SetDocumentFolder(SaveFilePlatformPath(kDocumentsFolder));
+        bkot::TrackingManager::SetStorageCheck(&GetLowMemoryCheckDone);
         new bkot::TrackingManager(eventParameters.c_str(), version, 1);
     } else {
         // Tracking is a service, not the game: the game runs on without it.
@@ -301,11 +306,8 @@ void CGame::LoadGameData() {
         stream.Reserve(locations->getSize());
         stream.SetSize(locations->getSize());
         if (locations->read(stream.GetData(), stream.GetSize()) == stream.GetSize()) {
-            stream.ReadHeader();
-            const int locationCount = stream.ReadCount(kStringBytes);
-            for (int location = 0; location < locationCount; ++location) {
-                vantor::core::stringc base;
-                stream.ReadString(&base);
+            SLocationsFile file = ReadLocationsFile(stream);
+            for (const vantor::core::stringc& base : file.locations) {
                 const std::string packs[] = {std::string(base) + ".bka", std::string(base) + "_stream.bka"};
                 for (const std::string& pack : packs) {
                     if (pack.size() < kPackNameSize) {
@@ -315,18 +317,10 @@ void CGame::LoadGameData() {
                     }
                 }
             }
-            const int packCount = stream.ReadCount(kStringBytes);
-            m_packNames.clear();
-            m_packNames.reserve(static_cast<std::size_t>(packCount));
-            for (int pack = 0; pack < packCount; ++pack) {
-                vantor::core::stringc name;
-                stream.ReadString(&name);
-                m_packNames.push_back(name);
-            }
-            if (stream.HasOverrun()) {
+            m_packNames = std::move(file.packNames);
+            if (file.damaged) {
                 bkf::Printf("%s is damaged: only its readable entries were used", kLocationsFile);
             }
-            stream.ClearDictionary();
         }
     }
 

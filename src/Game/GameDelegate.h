@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BKDocumentStore;
@@ -28,6 +29,10 @@ struct SLinkEndpoints {
     std::string priceList;
     std::string product;
 };
+
+// The endpoints of a "links.cfg" text: a line "KEY=VALUE" (blanks around both trimmed) sets the key's
+// endpoint, a later line of the same key wins, and every other line is ignored.
+SLinkEndpoints ParseLinkEndpoints(std::string_view text);
 
 // The game's application delegate, the class the process entry names ("GameDelegate"). It creates
 // the game's view in place of the framework's main view, forwards the frame driver's ticks to it,

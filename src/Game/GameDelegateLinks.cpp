@@ -24,6 +24,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -66,11 +68,12 @@ void ReadPrices(const slim::XmlNode& items, const char* field, std::vector<int32
 
 } // namespace
 
-void GameDelegate::loadLinkEndpoints() {
-    const std::string bundle = platform::app::NSBundle::mainBundle().bundlePath();
-    std::ifstream file(bundle + "/" + kLinkEndpointsFile);
-    std::string line;
-    while (std::getline(file, line)) {
+SLinkEndpoints ParseLinkEndpoints(std::string_view text) {
+    SLinkEndpoints endpoints;
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        const std::string line(text.substr(0, lineEnd));
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
             continue;
@@ -78,13 +81,21 @@ void GameDelegate::loadLinkEndpoints() {
         const std::string key = Trimmed(line.substr(0, equals));
         const std::string value = Trimmed(line.substr(equals + 1));
         if (key == "redirect") {
-            m_endpoints.redirect = value;
+            endpoints.redirect = value;
         } else if (key == "prices") {
-            m_endpoints.priceList = value;
+            endpoints.priceList = value;
         } else if (key == "product") {
-            m_endpoints.product = value;
+            endpoints.product = value;
         }
     }
+    return endpoints;
+}
+
+void GameDelegate::loadLinkEndpoints() {
+    const std::string bundle = platform::app::NSBundle::mainBundle().bundlePath();
+    std::ifstream file(bundle + "/" + kLinkEndpointsFile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    m_endpoints = ParseLinkEndpoints(text);
 }
 
 bool GameDelegate::hasConnectivity() const {

@@ -10,6 +10,8 @@
 #include "bkf/DebugOutput.h"
 #include "platform/motion/CMMotionManager.h"
 #include "vantor/CBkfDevice.h"
+#include "vantor/collada/CAnimationSet.h"
+#include "vantor/collada/CAnimationTreeCookie.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
@@ -53,8 +55,19 @@ void LoadSampleScene(vantor::CDevice& device) {
     for (int32_t i = 0; i < tracks.getTrackCount(); ++i) {
         animated += tracks.getTrack(i)->trackClass != nullptr ? 1 : 0;
     }
-    bkf::Printf("[scene] %s: %u meshes, %zu lights, %zu cameras, %d animation tracks", kSampleScene, meshes,
-                root->getLights().size(), root->getCameras().size(), animated);
+    // The scene's animation compiled into a set and bound to the scene's nodes and light.
+    const vantor::Ptr<vantor::collada::CAnimationSet> animationSet(new vantor::collada::CAnimationSet);
+    animationSet->addAnimationDatabase(database);
+    animationSet->compile();
+    const vantor::Ptr<vantor::collada::CAnimationTreeCookie> cookie(
+        new vantor::collada::CAnimationTreeCookie(root.get(), animationSet));
+    uint32_t bound = 0;
+    for (uint32_t channel = 0; channel < cookie->getChannelCount(); ++channel) {
+        bound += cookie->getTarget(channel) != nullptr ? 1 : 0;
+    }
+    bkf::Printf("[scene] %s: %u meshes, %zu lights, %zu cameras, %d animation tracks, %u of %u channels bound",
+                kSampleScene, meshes, root->getLights().size(), root->getCameras().size(), animated, bound,
+                cookie->getChannelCount());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Level/CCollisionZoneSet.h"
 #include "Level/CFogController.h"
+#include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 #include "Scene/TGameData.h"
@@ -222,6 +223,8 @@ public:
     };
     std::vector<STimedObject>& GetPowerUpRespawns() { return m_powerUpRespawns; }
     std::vector<STimedObject>& GetDroppedObjects() { return m_droppedObjects; }
+    // The level's mission statistics.
+    CMissionStatistics& GetMissionStatistics() { return m_missionStatistics; }
 
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
@@ -334,6 +337,7 @@ private:
     int32_t m_nextRuntimeId = 0;
     std::vector<STimedObject> m_powerUpRespawns;
     std::vector<STimedObject> m_droppedObjects;
+    CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
     bool m_motionBlur = false;

@@ -85,6 +85,16 @@ public:
     // The zone's waypoints (not owned).
     void AddWaypoint(CWayPointObject* waypoint) { m_waypoints.push_back(waypoint); }
     CWayPointObject* FindWaypoint(int32_t id) const;
+    // Power-ups that killed objects dropped into the zone: a drop raises the count, a pickup with an icon
+    // lowers it (never below 0); a zone that holds six gets no more drops.
+    int32_t GetDroppedPowerUps() const { return m_droppedPowerUps; }
+    void AddDroppedPowerUp() { ++m_droppedPowerUps; }
+    void RemoveDroppedPowerUp() {
+        if (m_droppedPowerUps > 0) {
+            --m_droppedPowerUps;
+        }
+    }
+
     // The first of the zone's objects with that id, or null.
     CGameObject* FindObject(int32_t id) const;
 
@@ -112,4 +122,5 @@ private:
     std::vector<CZonePortal*> m_portals;
     std::vector<CWayPointObject*> m_waypoints;
     const CNavMesh* m_navMesh = nullptr;
+    int32_t m_droppedPowerUps = 0;
 };

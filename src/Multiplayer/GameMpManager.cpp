@@ -105,6 +105,15 @@ MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
     return m_players[slot];
 }
 
+void GameMpManager::KillAllStandingPlayers(int32_t /*reason*/) {
+    for (MpPlayer& player : m_players) {
+        if (player.active && !player.dead) {
+            player.dead = true;
+            player.downed = false;
+        }
+    }
+}
+
 bool GameMpManager::IsPlayerActive(int32_t playerIndex) const {
     return playerIndex >= 0 && static_cast<size_t>(playerIndex) < m_players.size() &&
            m_players[static_cast<size_t>(playerIndex)].active;

@@ -11,6 +11,7 @@
 
 class CGameObject;
 class IComponentData;
+struct TDamageInfo;
 
 // The game's side of the multiplayer session. Exactly one instance is published through Get() by its
 // constructor; destroying it clears the pointer. So far it answers the ownership questions of
@@ -20,6 +21,7 @@ class IComponentData;
 class GameMpManager : public MpManager {
 public:
     // Message types of the messages queued here.
+    static constexpr uint8_t kMessageObjectState = 39;
     static constexpr uint8_t kMessageFlagState = 41;
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
@@ -36,6 +38,9 @@ public:
         VOICE_OWN_FLAG_TAKEN = 0,
         VOICE_FLAG_RETURNED_BY_OWN_TEAM = 1,
         VOICE_FLAG_RETURNED_BY_OTHER_TEAM = 2,
+        // A flag carrier died: of the local player's team, or of the other.
+        VOICE_FLAG_DROPPED_BY_OWN_TEAM = 3,
+        VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 4,
     };
     // Kinds of the capture-the-flag awards.
     enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2 };
@@ -88,7 +93,10 @@ public:
     // This device's participant, or null.
     MpPlayer* GetMyMpPlayer();
 
+    // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
+    bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
+    bool IsGameMode5() const { return m_gameMode == 5; }
     bool IsGameMode7() const { return m_gameMode == 7; }
     // True once the match's start countdown has run out.
     bool IsMatchRunning() const { return m_matchRunning; }
@@ -149,6 +157,19 @@ public:
         m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+
+    // What the server's health components report. Every damage they take in a session, but for kind 14 and
+    // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
+    // as the hit vector); every death, and in the last-standing mode every player whose health reached 0
+    // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
+    virtual void MP_SendDamageMessageFromAttacker(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    // The last player standing fell: every active player who is not dead is marked dead (and no longer
+    // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
+    // message writer.
+    virtual void KillAllStandingPlayers(int32_t reason);
+    // Message 39: the state of a dropped pickup, to one participant or to all (-1).
+    virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
 
     // Credits a participant with a capture-the-flag action (score and messages come with the session).
     virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }

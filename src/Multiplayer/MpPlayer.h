@@ -21,6 +21,15 @@ struct MpPlayer {
     int32_t linkedVehicle = 0;
     // Set when the player dies, cleared on respawn.
     bool dead = false;
+    // Knocked down (the last-standing mode), and when (GetTimeMs); cleared with the dead flag.
+    bool downed = false;
+    int32_t downTimeMs = 0;
+    // Raised while the multiplayer code makes the player's hurt flash repeat.
+    bool flashing = false;
+    // Absorbed before health.
+    float armour = 0.0f;
+    // Milliseconds of protection left; hits take nothing while it is above 0.
+    int32_t protectionTimeMs = 0;
     int32_t score = 0;
 
     // Shot accuracy, counted by the host: trigger pulls, those that hit something, and the percentage.

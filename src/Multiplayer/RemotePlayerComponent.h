@@ -6,7 +6,8 @@
 #include <cstdint>
 
 // The behaviour of component type id 44: another device's player in a session. So far the two looks
-// the consumables switch on; the rest comes with the multiplayer subsystem.
+// the consumables switch on, the weapon in its hands and the knock-down of the last-standing mode; the
+// rest comes with the multiplayer subsystem.
 class RemotePlayerComponent : public IComponent {
 public:
     explicit RemotePlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -22,7 +23,15 @@ public:
     virtual void ShowKind8Effect() { m_kind8Effect = true; }
     bool IsKind8EffectShown() const { return m_kind8Effect; }
 
+    // The template id of the weapon in the player's hands; -1 for none.
+    int32_t GetCurrentWeaponId() const { return m_currentWeaponId; }
+    void SetCurrentWeaponId(int32_t weaponId) { m_currentWeaponId = weaponId; }
+    // The player goes down: health 1, and its session record down since now. The ragdoll and the
+    // message to the clients come with the multiplayer subsystem.
+    virtual void KnockDown();
+
 private:
     bool m_armourLook = false;
     bool m_kind8Effect = false;
+    int32_t m_currentWeaponId = -1;
 };

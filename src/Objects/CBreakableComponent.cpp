@@ -155,15 +155,15 @@ void CBreakableComponent::HandleEvent(const EventRecord* event) {
     case EVENT_BULLET_TRAVEL: {
         const auto* bullet = static_cast<const EvBulletTravel*>(event);
         const SHitSegment segment{ToVector(bullet->start), ToVector(bullet->end), bullet->width};
-        SHitRecord hit;
+        THitRecord hit;
         if (!RayTest(segment, hit) || m_bulletHitPoints <= 0.0f) {
             return;
         }
         m_bulletHitPoints -= bullet->damage;
         const CComponentBreakable* data = GetBreakableData();
-        if (m_bulletHitPoints <= 0.0f && data != nullptr && hit.shapeIndex >= 0 &&
-            static_cast<size_t>(hit.shapeIndex) < data->capsules.size()) {
-            SetObjectState(data->capsules[static_cast<size_t>(hit.shapeIndex)].state, false);
+        if (m_bulletHitPoints <= 0.0f && data != nullptr && hit.bodyIndex >= 0 &&
+            static_cast<size_t>(hit.bodyIndex) < data->capsules.size()) {
+            SetObjectState(data->capsules[static_cast<size_t>(hit.bodyIndex)].state, false);
         }
         return;
     }
@@ -206,7 +206,7 @@ void CBreakableComponent::ApplyDamage(float amount) {
     }
 }
 
-bool CBreakableComponent::RayTest(const SHitSegment& segment, SHitRecord& hit) const {
+bool CBreakableComponent::RayTest(const SHitSegment& segment, THitRecord& hit) const {
     if (m_owner->IsDead()) {
         return false;
     }

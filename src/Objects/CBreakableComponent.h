@@ -12,7 +12,7 @@
 
 class CCollisionBody;
 class CComponentBreakable;
-struct SHitRecord;
+struct THitRecord;
 struct SHitSegment;
 
 // The behaviour of component type id 19: an object that breaks. It has a health value, takes damage
@@ -45,7 +45,7 @@ public:
     void ApplyDamage(float amount);
     // Tests a bullet segment against the hit shapes and fills the record with the nearest shape hit
     // nearer than the record's distance; false when the object is dead or nothing was taken.
-    bool RayTest(const SHitSegment& segment, SHitRecord& hit) const;
+    bool RayTest(const SHitSegment& segment, THitRecord& hit) const;
 
     float GetHealth() const { return m_health; }
     float GetBulletHitPoints() const { return m_bulletHitPoints; }

@@ -596,7 +596,7 @@ float CGameObject::GetCollisionHeight() const {
     return capsule != nullptr ? capsule->GetHeight() + capsule->GetExtraHeight() : 0.0f;
 }
 
-bool CGameObject::TargetableHitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const {
+bool CGameObject::TargetableHitTest(const SHitSegment& segment, THitRecord& hit, int mode) const {
     return m_targetable != nullptr && m_targetable->HitTest(segment, hit, mode);
 }
 

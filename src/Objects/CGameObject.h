@@ -35,7 +35,7 @@ class CDataStream;
 class CGameObjectPool;
 class CHealthComponent;
 class CTargetableComponent;
-struct SHitRecord;
+struct THitRecord;
 struct SHitSegment;
 class CZone;
 class IComponent;
@@ -402,7 +402,7 @@ public:
     // The capsule's height plus the record's extra height; 0 without one.
     float GetCollisionHeight() const;
     // The segment against the targetable behaviour's hit shapes; false without one.
-    bool TargetableHitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const;
+    bool TargetableHitTest(const SHitSegment& segment, THitRecord& hit, int mode) const;
     // Gives the enemy-group behaviour (type 39) its group value.
     void SetEnemyGroupValue(int32_t value);
     // The first spare integer; an enemy spawner stores its own object id there.

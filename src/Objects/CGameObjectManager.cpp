@@ -99,8 +99,8 @@ int32_t CGameObjectManager::Load() {
 }
 
 int32_t CGameObjectManager::RejectDamagedFile(const char* reason) {
-    vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: damaged object library (%s); it stays empty\n",
-                              reason);
+    vantor::os::Printer::logf(vantor::ELL_ERROR,
+                              "CGameObjectManager: damaged object library gol.bin (%s); it stays empty\n", reason);
     FreeTemplates();
     m_loaded = false;
     return kDamagedFile;
@@ -113,8 +113,8 @@ int32_t CGameObjectManager::Load(CDataStream& stream) {
         return RejectDamagedFile("no header");
     }
     if (magic != kMagic) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: not an object library (magic 0x%04X)\n",
-                                  magic);
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "CGameObjectManager: gol.bin is not an object library (magic 0x%04X)\n", magic);
         return magic;
     }
     const uint16_t version = stream.ReadUShort();
@@ -122,8 +122,9 @@ int32_t CGameObjectManager::Load(CDataStream& stream) {
         return RejectDamagedFile("no version");
     }
     if (version != kVersion) {
-        vantor::os::Printer::logf(vantor::ELL_ERROR, "CGameObjectManager: object library version %u, expected %u\n",
-                                  version, kVersion);
+        vantor::os::Printer::logf(vantor::ELL_ERROR,
+                                  "CGameObjectManager: object library gol.bin has version %u, expected %u\n", version,
+                                  kVersion);
         return version;
     }
 

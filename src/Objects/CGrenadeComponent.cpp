@@ -440,7 +440,7 @@ void CGrenadeComponent::Fly(int elapsedMs) {
         if (const CAIController* ai = GetAIController()) {
             const SHitSegment segment{to, to, data->TargetHitRadius};
             for (CGameObject* enemy : ai->GetActiveEnemies()) {
-                SHitRecord hit;
+                THitRecord hit;
                 if (enemy->TargetableHitTest(segment, hit, 0)) {
                     Explode();
                     return;

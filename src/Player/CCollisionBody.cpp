@@ -17,16 +17,17 @@ vector3df CCollisionBody::ToWorld(const CGameObject& owner, const vector3df& loc
     return world + owner.GetPosition();
 }
 
-void CCollisionBody::FillHitRecord(SHitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
+void CCollisionBody::FillHitRecord(THitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
                                    const vector3df& nearest, const vector3df& contact) const {
     hit.object = &owner;
     hit.distanceSq = distanceSq;
     hit.point = nearest;
-    hit.pointFromObject = nearest - owner.GetPosition();
-    hit.centre = GetCentre();
-    hit.contact = contact;
-    hit.factor = m_factor;
-    hit.shapeIndex = index;
+    hit.offset = nearest - owner.GetPosition();
+    hit.effectOrigin = GetCentre();
+    hit.bodyPoint = contact;
+    hit.zoneFactor = m_factor;
+    hit.bodyIndex = index;
+    hit.body = this;
 }
 
 void CCollisionCapsule::Place(const vector3df& offset, const vector3df& rotationDegrees) {

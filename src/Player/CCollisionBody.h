@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Player/THitRecord.h"
+
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
@@ -13,20 +15,6 @@ struct SHitSegment {
     vantor::core::vector3df start;
     vantor::core::vector3df end;
     float width = 0.0f;
-};
-
-// What a segment test against an object's hit shapes found: the object, the squared distance from the
-// segment's start (the largest float while empty), the hit point and the same point relative to the
-// object's position, the centre of the shape, the contact point on it, the shape's factor and its index.
-struct SHitRecord {
-    CGameObject* object = nullptr;
-    float distanceSq = 3.4028235e38f;
-    vantor::core::vector3df point;
-    vantor::core::vector3df pointFromObject;
-    vantor::core::vector3df centre;
-    vantor::core::vector3df contact;
-    float factor = 0.0f;
-    int32_t shapeIndex = -1;
 };
 
 // A hit shape of an object (a capsule or a sphere) that bullets are tested against. Its local shape is
@@ -56,7 +44,7 @@ public:
     float GetFactor() const { return m_factor; }
     // Fills the record with a hit of this shape (the shape's index among its owner's) at the nearest
     // point, distanceSq from the segment's start.
-    void FillHitRecord(SHitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
+    void FillHitRecord(THitRecord& hit, CGameObject& owner, int32_t index, float distanceSq,
                        const vantor::core::vector3df& nearest, const vantor::core::vector3df& contact) const;
 
 protected:

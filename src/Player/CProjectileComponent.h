@@ -19,8 +19,13 @@ public:
     void SetVolleyId(int32_t volleyId) { m_volleyId = volleyId; }
     int32_t GetShotId() const { return m_shotId; }
     void SetShotId(int32_t shotId) { m_shotId = shotId; }
+    // The percentage of its damage that the shot deals to vehicles and mechs in a session (its data's
+    // VehicleDamagePercent; 100 until the projectile data is read).
+    float GetVehicleDamagePercent() const { return m_vehicleDamagePercent; }
+    void SetVehicleDamagePercent(float percent) { m_vehicleDamagePercent = percent; }
 
 private:
     int32_t m_volleyId = -1;
     int32_t m_shotId = -1;
+    float m_vehicleDamagePercent = 100.0f;
 };

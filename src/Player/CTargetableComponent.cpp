@@ -13,7 +13,7 @@ void CTargetableComponent::AddHitShape(std::unique_ptr<CCollisionBody> shape) {
     }
 }
 
-bool CTargetableComponent::HitTest(const SHitSegment& segment, SHitRecord& hit, int /*mode*/) const {
+bool CTargetableComponent::HitTest(const SHitSegment& segment, THitRecord& hit, int /*mode*/) const {
     if (!m_active || m_owner->IsDead()) {
         return false;
     }
@@ -49,4 +49,12 @@ void CTargetableComponent::SetCollisionFilters(uint16_t group, uint16_t mask, bo
 void CTargetableComponent::RestoreCollisionFilters() {
     m_group = m_savedGroup;
     m_mask = m_savedMask;
+}
+
+bool CTargetableComponent::HasRagdoll() const {
+    return m_owner->GetComponent(kRagdollTypeId) != nullptr;
+}
+
+vantor::Ptr<vantor::scene::ISceneNode> CTargetableComponent::GetRagdollBodyNode(int32_t /*bodyIndex*/) const {
+    return nullptr;
 }

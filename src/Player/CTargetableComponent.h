@@ -3,12 +3,15 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
+#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ISceneNode.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class CCollisionBody;
-struct SHitRecord;
+struct THitRecord;
 struct SHitSegment;
 
 // The behaviour of component type id 141: what makes an object a target of shots and picks. So far
@@ -43,7 +46,13 @@ public:
     void AddHitShape(std::unique_ptr<CCollisionBody> shape);
     // While active and the object lives: tests the segment against the hit shapes and fills the record
     // with the nearest shape hit nearer than the record's distance; true when one was.
-    bool HitTest(const SHitSegment& segment, SHitRecord& hit, int mode) const;
+    bool HitTest(const SHitSegment& segment, THitRecord& hit, int mode) const;
+
+    // The owner's ragdoll (component type 142), which the physics' ragdolls bring: whether there is one,
+    // and the scene node of one of its bodies (null outside its bodies, and while ragdolls do not exist).
+    static constexpr int32_t kRagdollTypeId = 142;
+    bool HasRagdoll() const;
+    vantor::Ptr<vantor::scene::ISceneNode> GetRagdollBodyNode(int32_t bodyIndex) const;
 
 private:
     std::vector<std::unique_ptr<CCollisionBody>> m_hitShapes;

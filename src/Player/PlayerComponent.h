@@ -33,7 +33,8 @@ public:
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
 
-    // 0 on foot, 1 to 3 the jetpack states (3 = flight).
+    // 0 on foot, 1 to 3 the jetpack states (3 = flight), kMovementDowned while down.
+    static constexpr int32_t kMovementDowned = 8;
     int32_t GetMovementState() const { return m_movementState; }
     void SetMovementState(int32_t state) { m_movementState = state; }
     // The moving object the player stands on, or null.
@@ -45,6 +46,9 @@ public:
     // Switches the player's armour look on (a consumable's effect).
     virtual void ShowArmourLook() { m_armourLook = true; }
     bool IsArmourLookShown() const { return m_armourLook; }
+    // The last-standing mode refuses a fatal hit: the player goes down with health 1, and its session
+    // record is down since now. Controls, weapons and the interface's part come with the player's death.
+    virtual void Down();
 
 private:
     vantor::core::vector3df m_velocity;

@@ -94,8 +94,17 @@ void CConsumableInventory::ResetToDefaults() {
 
 bool CConsumableInventory::Load() {
     CDataStream stream(kSaveCapacity);
+    // Every kind's count must be there, and a count of items is never negative.
     const auto holdsEveryCount = [](CDataStream& read) -> const char* {
-        return read.GetSize() - kCheckBytes >= kStoredCountBytes ? nullptr : "it holds too few counts";
+        if (read.GetSize() - kCheckBytes < kStoredCountBytes) {
+            return "it holds too few counts";
+        }
+        for (int kind = 0; kind < kKindCount; ++kind) {
+            if (read.ReadInt() < 0) {
+                return "a count is out of range";
+            }
+        }
+        return nullptr;
     };
     if (LoadSaveFile(kFileName, kFileFormat, stream, holdsEveryCount)) {
         for (int32_t& count : m_counts) {

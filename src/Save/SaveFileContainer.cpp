@@ -235,6 +235,7 @@ ESaveFileError ReadSaveFileChecked(vantor::io::IFileSystem& fileSystem, const ch
     const auto sealedLength = static_cast<int32_t>(LoadLittleEndian32(header + 4));
 
     stream.SetPosition(0);
+    stream.ClearOverrun();
     if (!stream.Reserve(sealedLength)) {
         return ESaveFileError::Unreadable;
     }

@@ -3,12 +3,16 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceInfo.h"
 #include "Game/CGame.h"
+#include "Game/GameLanguages.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Save/SaveFileContainer.h"
 #include "Save/SaveFileKeeper.h"
 #include "Sound/CSoundManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 
 CGameSettings* CGameSettings::s_instance = nullptr;
 
@@ -65,6 +69,166 @@ uint32_t ArgbToRgba(uint32_t argb) {
     return (argb << 8) | (argb >> 24);
 }
 
+// Everything the settings file holds, in the file's order of fields.
+struct SStoredSettings {
+    int32_t orientation = 0;
+    bool invulnerable = false;
+    bool allWeapons = false;
+    bool powersUnlocked = false;
+    bool infiniteAmmo = false;
+    int32_t controlScheme = 0;
+    int32_t aimAssist = 0;
+    int32_t mpOption = 0;
+    bool gameSound = false;
+    float sfxVolume = 0.0f;
+    float musicVolume = 0.0f;
+    float voiceChatVolume = 0.0f;
+    bool autoLeveling = false;
+    bool motionFlag = false;
+    int32_t spareInts[3] = {};
+    bool leftHanded = false;
+    bool invertY = false;
+    float controlSensitivity = 0.0f;
+    int32_t difficulty = 0;
+    bool hardDifficultyUnlocked = false;
+    int32_t language = 0;
+    bool compass = false;
+    bool spareFlag3 = false;
+    bool useGyro = false;
+    bool metricUnits = false;
+    bool spareFlag4 = false;
+    bool globalOption = false;
+    float gameSpeed = 0.0f;
+    float spareFloat = 0.0f;
+    std::vector<WeaponSettings> weaponPresets;
+    int32_t currentPreset = 0;
+    int32_t selectedKillSignature = 0;
+    int32_t profileOption = 0;
+    std::vector<uint32_t> skinColors;
+    int32_t currentSkin = 0;
+    bool autoSwitchWeapon = false;
+    bool pushNotifications = false;
+};
+
+bool IsSettingsVolume(float volume) {
+    return volume >= 0.0f && volume <= 1.0f;
+}
+
+// An index into a list of the count, or 0 while the list is empty.
+bool IsSettingsListIndex(int32_t index, std::size_t count) {
+    return index == 0 || (index > 0 && static_cast<std::size_t>(index) < count);
+}
+
+bool IsPresetInRange(const WeaponSettings& preset) {
+    const int32_t indices[] = {preset.primaryWeapon,
+                               preset.primaryAddOn1,
+                               preset.primaryAddOn2,
+                               preset.secondaryWeapon,
+                               preset.secondaryAddOn1,
+                               preset.secondaryAddOn2,
+                               preset.item,
+                               preset.perk1,
+                               preset.perk2};
+    return std::all_of(std::begin(indices), std::end(indices), [](int32_t index) { return index >= 0; }) &&
+           preset.jetpack <= 1;
+}
+
+// Reads the settings file's fields in their order and checks each against its range: null when the file
+// is taken, else why it is refused. The two values the file mends as it reads (a multiplayer option of 2
+// or more reads as 1, a negative kill signature as 0) and a negative preset count (no presets) are
+// taken as the file's format has them.
+const char* ReadStoredSettings(CDataStream& stream, SStoredSettings& stored) {
+    stored.orientation = stream.ReadInt();
+    stored.invulnerable = ReadFlag(stream);
+    stored.allWeapons = ReadFlag(stream);
+    stored.powersUnlocked = ReadFlag(stream);
+    stored.infiniteAmmo = ReadFlag(stream);
+    stored.controlScheme = stream.ReadInt();
+    stored.aimAssist = stream.ReadInt();
+    stored.mpOption = std::min(stream.ReadInt(), 1);
+    stored.gameSound = ReadFlag(stream);
+    stored.sfxVolume = stream.ReadFloat();
+    stored.musicVolume = stream.ReadFloat();
+    stored.voiceChatVolume = stream.ReadFloat();
+    stored.autoLeveling = ReadFlag(stream);
+    stored.motionFlag = ReadFlag(stream);
+    for (int32_t& spare : stored.spareInts) {
+        spare = stream.ReadInt();
+    }
+    stored.leftHanded = ReadFlag(stream);
+    stored.invertY = ReadFlag(stream);
+    stored.controlSensitivity = stream.ReadFloat();
+    stored.difficulty = stream.ReadInt();
+    stored.hardDifficultyUnlocked = ReadFlag(stream);
+    stored.language = stream.ReadInt();
+    stored.compass = ReadFlag(stream);
+    stored.spareFlag3 = ReadFlag(stream);
+    stored.useGyro = ReadFlag(stream);
+    stored.metricUnits = ReadFlag(stream);
+    stored.spareFlag4 = ReadFlag(stream);
+    stored.globalOption = ReadFlag(stream);
+    stored.gameSpeed = stream.ReadFloat();
+    stored.spareFloat = stream.ReadFloat();
+    const int32_t presetCount = stream.ReadInt();
+    if (int64_t{presetCount} * CGameSettings::kWeaponSettingsBytes > stream.GetSize() - stream.GetPosition()) {
+        return "its presets are cut short";
+    }
+    stored.weaponPresets.clear();
+    for (int32_t preset = 0; preset < presetCount; ++preset) {
+        stored.weaponPresets.push_back(ReadPreset(stream));
+    }
+    stored.currentPreset = stream.ReadInt();
+    stored.selectedKillSignature = std::max(stream.ReadInt(), 0);
+    stored.profileOption = stream.ReadInt();
+    const int colorCount = stream.ReadCount(4);
+    stored.skinColors.assign(static_cast<size_t>(colorCount), 0u);
+    for (uint32_t& color : stored.skinColors) {
+        color = RgbaToArgb(static_cast<uint32_t>(stream.ReadInt()));
+    }
+    stored.currentSkin = stream.ReadInt();
+    stored.autoSwitchWeapon = ReadFlag(stream);
+    stored.pushNotifications = ReadFlag(stream);
+
+    if (stream.HasOverrun()) {
+        return "its settings are cut short";
+    }
+    if (stored.orientation != 1 && stored.orientation != 3) {
+        return "its screen orientation is out of range";
+    }
+    if (stored.controlScheme < 0 || stored.controlScheme > CGameSettings::kLastControlScheme) {
+        return "its control scheme is out of range";
+    }
+    if (stored.aimAssist != 0 && stored.aimAssist != 1) {
+        return "its aim assistance is out of range";
+    }
+    if (!IsSettingsVolume(stored.sfxVolume) || !IsSettingsVolume(stored.musicVolume) ||
+        !IsSettingsVolume(stored.voiceChatVolume)) {
+        return "a volume is out of range";
+    }
+    if (!std::isfinite(stored.controlSensitivity)) {
+        return "its control sensitivity is not a number";
+    }
+    if (stored.difficulty < 0 || stored.difficulty >= CGameSettings::kDifficultyCount) {
+        return "its difficulty is out of range";
+    }
+    if ((stored.language < 0 || stored.language >= kLanguageCount) && stored.language != CGame::kLanguageNotChosen) {
+        return "its language is out of range";
+    }
+    if (!(stored.gameSpeed > 0.0f) || !std::isfinite(stored.gameSpeed)) {
+        return "its game speed is out of range";
+    }
+    if (!std::all_of(stored.weaponPresets.begin(), stored.weaponPresets.end(), IsPresetInRange)) {
+        return "a weapon preset is out of range";
+    }
+    if (!IsSettingsListIndex(stored.currentPreset, stored.weaponPresets.size())) {
+        return "its current preset is out of range";
+    }
+    if (!IsSettingsListIndex(stored.currentSkin, stored.skinColors.size())) {
+        return "its current skin is out of range";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CGameSettings::CGameSettings() {
@@ -100,72 +264,58 @@ void CGameSettings::SetGroupVolume(int group, float volume, int fadeMs) {
 }
 
 bool CGameSettings::Load() {
+    // Read whole and checked before anything changes: a refused file leaves every value as it was.
+    SStoredSettings stored;
+    const auto readStored = [&stored](CDataStream& read) { return ReadStoredSettings(read, stored); };
     CDataStream stream(kSaveCapacity);
-    if (!LoadSaveFile(kFileName, kFileFormat, stream)) {
+    if (!LoadSaveFile(kFileName, kFileFormat, stream, readStored)) {
         return false;
     }
-    CGame* game = GetGameIfCreated();
-    orientation = stream.ReadInt();
-    invulnerable = ReadFlag(stream);
-    allWeapons = ReadFlag(stream);
-    powersUnlocked = ReadFlag(stream);
-    infiniteAmmo = ReadFlag(stream);
-    controlScheme = stream.ReadInt();
-    aimAssist = stream.ReadInt();
-    mpOption = stream.ReadInt();
-    if (mpOption >= 2) {
-        mpOption = 1;
-    }
-    gameSound = ReadFlag(stream);
-    sfxVolume = stream.ReadFloat();
-    musicVolume = stream.ReadFloat();
-    voiceChatVolume = stream.ReadFloat();
-    autoLeveling = ReadFlag(stream);
-    motionFlag = ReadFlag(stream);
-    spareInt1 = stream.ReadInt();
-    spareInt2 = stream.ReadInt();
-    spareInt3 = stream.ReadInt();
-    leftHanded = ReadFlag(stream);
-    invertY = ReadFlag(stream);
-    controlSensitivity = stream.ReadFloat();
-    difficulty = stream.ReadInt();
-    hardDifficultyUnlocked = ReadFlag(stream);
-    const int32_t language = stream.ReadInt();
-    compass = ReadFlag(stream);
-    spareFlag3 = ReadFlag(stream);
-    useGyro = ReadFlag(stream);
-    metricUnits = ReadFlag(stream);
-    spareFlag4 = ReadFlag(stream);
-    const bool globalOption = ReadFlag(stream);
-    gameSpeed = stream.ReadFloat();
-    spareFloat = stream.ReadFloat();
-    const int presetCount = stream.ReadCount(kWeaponSettingsBytes);
-    weaponPresets.clear();
-    for (int preset = 0; preset < presetCount; ++preset) {
-        weaponPresets.push_back(ReadPreset(stream));
-    }
-    currentPreset = stream.ReadInt();
-    selectedKillSignature = stream.ReadInt();
-    if (selectedKillSignature < 0) {
-        selectedKillSignature = 0;
-    }
-    profileOption = stream.ReadInt();
-    const int colorCount = stream.ReadCount(4);
-    skinColors.assign(static_cast<size_t>(colorCount), 0u);
-    for (uint32_t& color : skinColors) {
-        color = RgbaToArgb(static_cast<uint32_t>(stream.ReadInt()));
-    }
-    currentSkin = stream.ReadInt();
-    autoSwitchWeapon = ReadFlag(stream);
-    pushNotifications = ReadFlag(stream);
+    orientation = stored.orientation;
+    invulnerable = stored.invulnerable;
+    allWeapons = stored.allWeapons;
+    powersUnlocked = stored.powersUnlocked;
+    infiniteAmmo = stored.infiniteAmmo;
+    controlScheme = stored.controlScheme;
+    aimAssist = stored.aimAssist;
+    mpOption = stored.mpOption;
+    gameSound = stored.gameSound;
+    sfxVolume = stored.sfxVolume;
+    musicVolume = stored.musicVolume;
+    voiceChatVolume = stored.voiceChatVolume;
+    autoLeveling = stored.autoLeveling;
+    motionFlag = stored.motionFlag;
+    spareInt1 = stored.spareInts[0];
+    spareInt2 = stored.spareInts[1];
+    spareInt3 = stored.spareInts[2];
+    leftHanded = stored.leftHanded;
+    invertY = stored.invertY;
+    controlSensitivity = stored.controlSensitivity;
+    difficulty = stored.difficulty;
+    hardDifficultyUnlocked = stored.hardDifficultyUnlocked;
+    compass = stored.compass;
+    spareFlag3 = stored.spareFlag3;
+    useGyro = stored.useGyro;
+    metricUnits = stored.metricUnits;
+    spareFlag4 = stored.spareFlag4;
+    gameSpeed = stored.gameSpeed;
+    spareFloat = stored.spareFloat;
+    weaponPresets = std::move(stored.weaponPresets);
+    currentPreset = stored.currentPreset;
+    selectedKillSignature = stored.selectedKillSignature;
+    profileOption = stored.profileOption;
+    skinColors = std::move(stored.skinColors);
+    currentSkin = stored.currentSkin;
+    autoSwitchWeapon = stored.autoSwitchWeapon;
+    pushNotifications = stored.pushNotifications;
 
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
         multiplayer->SetSelectedKillSignature(selectedKillSignature);
         multiplayer->SetProfileOption(profileOption);
     }
-    if (game != nullptr) {
-        game->SetLanguage(language);
-        game->SetGlobalOption(globalOption);
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetLanguage(stored.language);
+        game->SetGlobalOption(stored.globalOption);
         if (!IsIPadScreen()) {
             game->SetOrientation(orientation);
         }
@@ -174,12 +324,17 @@ bool CGameSettings::Load() {
 }
 
 bool CGameSettings::Save() {
-    const CGame* game = GetGameIfCreated();
     if (const GameMpManager* multiplayer = GameMpManager::Get()) {
         selectedKillSignature = multiplayer->GetSelectedKillSignature();
         profileOption = multiplayer->GetProfileOption();
     }
     CDataStream stream(kSaveCapacity);
+    WriteStream(stream);
+    return WriteSaveFile(kFileName, kFileFormat, stream);
+}
+
+void CGameSettings::WriteStream(CDataStream& stream) const {
+    const CGame* game = GetGameIfCreated();
     stream.WriteInt(orientation);
     stream.WriteBool(invulnerable);
     stream.WriteBool(allWeapons);
@@ -225,5 +380,4 @@ bool CGameSettings::Save() {
     stream.WriteInt(currentSkin);
     stream.WriteBool(autoSwitchWeapon);
     stream.WriteBool(pushNotifications);
-    return WriteSaveFile(kFileName, kFileFormat, stream);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+class CDataStream;
+
 // One multiplayer loadout preset: nine indices plus one (0 = none) and the jetpack flag, 40 bytes as
 // the device keeps them in memory (little-endian, three zero bytes of padding at the end).
 struct WeaponSettings {
@@ -27,6 +29,9 @@ public:
     static constexpr int32_t kFileFormat = 41;
     static constexpr int kWeaponSettingsBytes = 40;
     static constexpr int kDefaultSkinColorCount = 12;
+    // The touch control schemes are 0 to 5, the campaign difficulties 0 to 2.
+    static constexpr int32_t kLastControlScheme = 5;
+    static constexpr int32_t kDifficultyCount = 3;
 
     CGameSettings();
     CGameSettings(const CGameSettings&) = delete;
@@ -35,10 +40,13 @@ public:
 
     static CGameSettings* Get() { return s_instance; }
 
-    // Reads the file; false (every value as it was) when it cannot be read.
+    // Reads the file; false (every value as it was) when it cannot be read or a value in it is out of its
+    // range (the file is then refused as a damaged one: logged and kept aside).
     bool Load();
     // Writes the file; true when it was written.
     bool Save();
+    // The file's stream: every saved field in the file's order.
+    void WriteStream(CDataStream& stream) const;
     // count default presets (none for 0 or less), the first one current.
     void ResetWeaponSettings(int count);
     uint32_t GetCurrentSkinColor() const;

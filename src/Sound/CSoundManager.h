@@ -44,6 +44,8 @@ public:
                                   const vantor::core::vector3df& /*position*/) {}
     // Stops a playing emitter over fadeMs.
     virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    // Stops every emitter of the sound id over fadeMs.
+    virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.
     virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
     float GetPitchScale() const { return m_pitchScale; }

@@ -122,8 +122,20 @@ bool WriteGameDataPacks(SampleBundle& bundle) {
     return WriteWithVariants(bundle, "particlesystems", CustomPakWriter(), false) && written;
 }
 
+// The definitions of the events the application shell sends at start-up and on its return to the
+// foreground, so that a run fills and keeps the tracker's queues.
 bool WriteEventParameters(SampleBundle& bundle) {
-    return bundle.Write("eventParameters.xml", "<?xml version=\"1.0\"?>\n<events>\n</events>\n");
+    return bundle.Write("eventParameters.xml",
+                        "<?xml version=\"1.0\"?>\n"
+                        "<events>\n"
+                        "  <event id=\"22368\" batchable=\"false\"><p>kind</p><p>credits</p><p>play_time</p>"
+                        "<p>minutes_away</p></event>\n"
+                        "  <event id=\"22369\" batchable=\"false\"><p>credits</p><p>play_time</p>"
+                        "<p>minutes_away</p></event>\n"
+                        "  <event id=\"22370\" batchable=\"false\"></event>\n"
+                        "  <event id=\"22375\" batchable=\"true\" batch_size=\"3\"><p>code</p><p>value</p>"
+                        "</event>\n"
+                        "</events>\n");
 }
 
 // No locations to mount; the level-file names of the sample levels.

@@ -2,6 +2,7 @@
 
 #include "bkf/ReadWriteLock.h"
 #include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaFactory.h"
@@ -138,6 +139,12 @@ TResRef<SAnimation> CColladaDatabase::getAnimationTrack(int32_t index) const {
     return getRoot().get(SResRoot::tracks)[index];
 }
 
+Ptr<CAnimationSet> CColladaDatabase::constructAnimationSet(const char* name) const {
+    const TResRef<SAnimationSetRecord> record =
+        getRoot().get(SResRoot::animationSets).findByName(SAnimationSetRecord::name, name);
+    return record && m_factory != nullptr ? m_factory->createAnimationSet(*this, record) : nullptr;
+}
+
 TResRef<SAnimationData> CColladaDatabase::getAnimationData() const {
     return getRoot().get(SResRoot::animationData);
 }
@@ -193,7 +200,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* tar
         } else if (kind == 114) {
             matches = trackKind == 114 && sameText(target.get(SChannel::secondName), secondName);
         } else if (within(kind, 115, 119)) {
-            matches = within(trackKind, 115, 119);
+            // Each texture of a material has a transform of its own.
+            matches = within(trackKind, 115, 119) && sameText(target.get(SChannel::secondName), secondName);
         } else {
             matches = trackKind == kind && target.get(SChannel::component) == component;
         }
@@ -204,12 +212,12 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* tar
     return {};
 }
 
-TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<SChannel>& target) const {
-    if (!target) {
+TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const TResRef<SChannel>& channel) const {
+    if (!channel) {
         return {};
     }
-    return findAnimationTrackByTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
-                                      target.get(SChannel::component), target.get(SChannel::secondName));
+    return findAnimationTrackByTarget(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                                      channel.get(SChannel::component), channel.get(SChannel::secondName));
 }
 
 TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targetName, int32_t kind,
@@ -226,8 +234,8 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByNames(const char* targ
     return {};
 }
 
-const void* CColladaDatabase::findAnimationTarget(const char* name, int32_t kind, uint8_t component,
-                                                  const char* secondName) const {
+const void* CColladaDatabase::findAnimationTargetAddress(const char* name, int32_t kind, uint8_t component,
+                                                         const char* secondName) const {
     if (kind >= 1 && kind <= 13) {
         const TResRef<SNode> node = findNode(name);
         return kind <= 4   ? node.addressOf(SNode::position)
@@ -274,12 +282,19 @@ const void* CColladaDatabase::findAnimationTarget(const char* name, int32_t kind
     }
 }
 
-const void* CColladaDatabase::findAnimationTarget(const TResRef<SChannel>& target) const {
-    if (!target) {
-        return nullptr;
+bool CColladaDatabase::findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName,
+                                           const void*& value) const {
+    value = findAnimationTargetAddress(name, kind, component, secondName);
+    return value != nullptr;
+}
+
+bool CColladaDatabase::findAnimationTarget(const TResRef<SChannel>& channel, const void*& value) const {
+    if (!channel) {
+        value = nullptr;
+        return false;
     }
-    return findAnimationTarget(target.get(SChannel::targetName), target.get(SChannel::kind),
-                               target.get(SChannel::component), target.get(SChannel::secondName));
+    return findAnimationTarget(channel.get(SChannel::targetName), channel.get(SChannel::kind),
+                               channel.get(SChannel::component), channel.get(SChannel::secondName), value);
 }
 
 // --- Records -----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class ISceneNodeAnimator;
 
 namespace vantor::collada {
 
+class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaFactory;
 class CResFile;
@@ -62,6 +63,8 @@ public:
     TResTableRef<SAnimationClip> getAnimationClips() const;
     TResRef<SAnimationClip> getAnimationClip(int32_t index) const;
     TResRef<SAnimation> getAnimationTrack(int32_t index) const;
+    // The animation set of the set record of that name, built by the factory; null when no record has it.
+    Ptr<CAnimationSet> constructAnimationSet(const char* name) const;
     // The shared-key flag, built-in clip, flags, clips and event track of the database's animation.
     TResRef<SAnimationData> getAnimationData() const;
     // A track as the key code reads it, with its class (null when the track is skipped); null for a record
@@ -74,18 +77,19 @@ public:
     // another file.
     const SKeyBufferTable* getKeyBuffers(const TResRef<SAnimationSegment>& segment) const;
     TResRef<SAnimation> findAnimationTrack(const char* name) const;
-    // The first track whose target matches: kinds 1 to 4 match each other, as do 5 and 9, and 115
-    // to 119; kind 114 needs the same parameter name, every other kind the same component.
+    // The first track that animates the channel: kinds 1 to 4 match each other, as do 5 and 9; kinds 114 to 119
+    // need the same parameter name (kinds 115 to 119 match each other), every other kind the same component.
     TResRef<SAnimation> findAnimationTrackByTarget(const char* targetName, int32_t kind, uint8_t component,
                                                    const char* secondName) const;
-    TResRef<SAnimation> findAnimationTrackByTarget(const TResRef<SChannel>& target) const;
+    TResRef<SAnimation> findAnimationTrackByTarget(const TResRef<SChannel>& channel) const;
     // The first track of the kind whose second name matches without regard to case.
     TResRef<SAnimation> findAnimationTrackByNames(const char* targetName, int32_t kind, const char* secondName) const;
-    // The address of the value the database stores for an animation target (a node's position,
-    // rotation, scale or visibility, a camera or light value, a morph weight, a material parameter's
-    // values); null when there is none.
-    const void* findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName) const;
-    const void* findAnimationTarget(const TResRef<SChannel>& target) const;
+    // The value the database stores for a channel's target (a node's position, rotation, scale or visibility, a
+    // camera or light value, a morph weight, a material parameter's values): true with its address, false
+    // (null) when there is none.
+    bool findAnimationTarget(const char* name, int32_t kind, uint8_t component, const char* secondName,
+                             const void*& value) const;
+    bool findAnimationTarget(const TResRef<SChannel>& channel, const void*& value) const;
 
     // --- Records ---
     // Record kinds of findRecord, tried in this order.
@@ -207,6 +211,9 @@ public:
 
 private:
     void release();
+    // What findAnimationTarget answers; null when there is none.
+    const void* findAnimationTargetAddress(const char* name, int32_t kind, uint8_t component,
+                                           const char* secondName) const;
     // Builds the node records of the table and their subtrees as children of the parent; false when the tree
     // holds more nodes than the files could (child tables that point back up).
     bool constructNodes(video::IVideoDriver* driver, const TResTableRef<SNode>& nodes, scene::ISceneNode* parent,

@@ -2,6 +2,7 @@
 
 #include "bkf/SpinLock.h"
 #include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CColladaBillboardSceneNode.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vantor::collada {
 
@@ -271,6 +273,24 @@ Ptr<scene::ISceneNodeAnimator> CColladaFactory::createAnimatorSet(const CCollada
 
 bool CColladaFactory::shouldLoadNodeAnimations() {
     return true;
+}
+
+Ptr<CAnimationSet> CColladaFactory::createAnimationSet(const CColladaDatabase& database,
+                                                       const TResRef<SAnimationSetRecord>& record) {
+    // The folder of the database's file, with its separator; none for a file at the top (the names then stand
+    // as they are, never made absolute).
+    std::string folder = database.getFileName() != nullptr ? database.getFileName() : "";
+    const std::size_t separator = folder.find_last_of("/\\");
+    folder.erase(separator == std::string::npos ? 0 : separator + 1);
+    const Ptr<CAnimationSet> set(new CAnimationSet);
+    const TResTableRef<SStringEntry> libraries = record.get(SAnimationSetRecord::libraries);
+    for (int32_t i = 0; i < libraries.size(); ++i) {
+        if (const char* name = libraries[i].get(SStringEntry::text)) {
+            set->addAnimationLibrary((folder + name).c_str());
+        }
+    }
+    set->compile();
+    return set;
 }
 
 namespace {

@@ -24,6 +24,7 @@ class ISceneNodeAnimator;
 
 namespace vantor::collada {
 
+class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaDatabase;
 class CRootSceneNode;
@@ -110,6 +111,9 @@ public:
 
     // Whether scene construction loads the animations of the nodes (default: true).
     virtual bool shouldLoadNodeAnimations();
+    // An animation set of the record's library files, each named relative to the database's folder, compiled.
+    virtual Ptr<CAnimationSet> createAnimationSet(const CColladaDatabase& database,
+                                                  const TResRef<SAnimationSetRecord>& record);
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();

@@ -1,5 +1,6 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
@@ -136,6 +137,11 @@ Ptr<scene::ISceneNodeAnimator> CDelegatingColladaFactory::createAnimatorSet(cons
 
 bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
     return m_wrapped->shouldLoadNodeAnimations();
+}
+
+Ptr<CAnimationSet> CDelegatingColladaFactory::createAnimationSet(const CColladaDatabase& database,
+                                                                 const TResRef<SAnimationSetRecord>& record) {
+    return m_wrapped->createAnimationSet(database, record);
 }
 
 Ptr<IMesh> CDelegatingColladaFactory::createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,

@@ -13,7 +13,7 @@ namespace vantor::collada {
 // Blends animator sets whose times run together, each at the same fraction of its own range, with one weight
 // per set. Holds a reference on its animation set, on each animator set (entries may be null) and on the work
 // filter of the cookie it is bound to. Destroying it releases the filter, then the animator sets in order, then
-// the animation set, then the weights; the blending itself comes with the animation engine.
+// the animation set, then the weights; the blending itself comes with the animator sets.
 class CSceneNodeAnimatorSynchronizedBlender : public ISceneNodeAnimator {
 public:
     explicit CSceneNodeAnimatorSynchronizedBlender(const Ptr<CAnimationSet>& animationSet)
@@ -23,13 +23,23 @@ public:
     // index.
     uint32_t addAnimatorSet(const Ptr<ISceneNodeAnimator>& animatorSet);
     void setWorkFilter(const Ptr<detail::CAnimationFilter>& filter) { m_workFilter = filter; }
+    const Ptr<detail::CAnimationFilter>& getWorkFilter() const { return m_workFilter; }
 
     CAnimationBlender& getBlender() { return m_blender; }
-    const Ptr<CAnimationSet>& getAnimationSet() const { return m_animationSet; }
+    const Ptr<CAnimationSet>& getAnimationSet() const override { return m_animationSet; }
     const std::vector<Ptr<ISceneNodeAnimator>>& getAnimatorSets() const { return m_animatorSets; }
 
-    void animateNode(scene::ISceneNode* /*node*/, float /*elapsedMs*/) override {}
-    Ptr<scene::ISceneNodeAnimator> createClone() override { return nullptr; }
+    // A new work filter of the cookie, which the blender and every animator set keep.
+    void bindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) override;
+    void unbindTargets(scene::ISceneNode* root, const Ptr<CAnimationTreeCookie>& cookie) override;
+    void animate(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) override;
+    // Nothing is blended yet: no values.
+    bool applyAnimationValues(float /*elapsedMs*/, const Ptr<CAnimationTreeCookie>& /*cookie*/,
+                              const SBlendingBufferSlot& /*record*/) override {
+        return true;
+    }
+    void applyAnimationValues(float /*elapsedMs*/, const Ptr<CAnimationTreeCookie>& /*cookie*/) override {}
+    void computeTargetValue(uint32_t /*channel*/, float /*timeMs*/, void* /*out*/) override {}
 
 private:
     // Declared so that the default destructor releases them in the reverse order.

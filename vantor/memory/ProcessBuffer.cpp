@@ -22,6 +22,11 @@ void releaseProcessBuffer(void* pointer) {
     }
 }
 
+bool isLastProcessBuffer(const void* pointer) {
+    const ProcessBufferHeap* heap = getProcessBufferHeap();
+    return heap == nullptr || heap->isLastBlock(pointer);
+}
+
 void setProcessBufferFallback(bool fallback) {
     if (ProcessBufferHeap* heap = getProcessBufferHeap()) {
         heap->setFallback(fallback);

@@ -14,6 +14,9 @@ namespace vantor::core {
 void* allocProcessBuffer(std::size_t size);
 // Releases a block from the arena, gives any other non-null pointer to operator delete[].
 void releaseProcessBuffer(void* pointer);
+// Whether releasing the pointer now keeps the last-in, first-out order (ProcessBufferHeap::isLastBlock); true on
+// a thread without a heap.
+bool isLastProcessBuffer(const void* pointer);
 
 void setProcessBufferFallback(bool fallback);
 bool getProcessBufferFallback();

@@ -45,6 +45,17 @@ bool ProcessBufferHeap::owns(const void* pointer) const {
     return hasArena() && address >= m_begin && address < m_end;
 }
 
+VESK_NO_SANITIZE_ADDRESS bool ProcessBufferHeap::isLastBlock(const void* pointer) const {
+    if (pointer == nullptr || !owns(pointer)) {
+        return true;
+    }
+    // The topmost granule is the trailer of the last block taken and not yet released.
+    if (m_top == m_begin || m_top[-1].count <= 0) {
+        return false;
+    }
+    return m_top - m_top[-1].count + 1 == static_cast<const Granule*>(pointer);
+}
+
 VESK_NO_SANITIZE_ADDRESS bool ProcessBufferHeap::makeArena(uint32_t size) {
     const std::size_t granules = granulesFor(size);
     // One granule more below the arena: the zero that stops merging at the bottom.

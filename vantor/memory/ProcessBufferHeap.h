@@ -49,6 +49,9 @@ public:
     // Bytes between the arena's start and its top: what blocks in use (and free ones below them) take.
     std::size_t getUsedBytes() const;
     bool owns(const void* pointer) const;
+    // Whether releasing the pointer now keeps the last-in, first-out order: true for the block taken last of
+    // those still in use, for null and for blocks outside the arena (the general heap has no order).
+    bool isLastBlock(const void* pointer) const;
 
     // Writes each block in use ("0x%08lx: %8d", its address and size) at error level through the engine
     // logger and answers how many there are.

@@ -12,19 +12,19 @@ namespace vantor::scene {
 
 namespace {
 
-const core::vector3df kOrigin(0.0f, 0.0f, 0.0f);
-const core::vector3df kUnitScale(1.0f, 1.0f, 1.0f);
+const core::vector3df kLightOrigin(0.0f, 0.0f, 0.0f);
+const core::vector3df kLightUnitScale(1.0f, 1.0f, 1.0f);
 
 } // namespace
 
-CLightSceneNode::CLightSceneNode() : ISceneNode(-1, kOrigin, core::quaternion(), kUnitScale) {
+CLightSceneNode::CLightSceneNode() : ISceneNode(-1, kLightOrigin, core::quaternion(), kLightUnitScale) {
     m_light = video::CLight::allocate(&m_transformLink);
     attachTransformToNode();
     updateLightVolume();
 }
 
 CLightSceneNode::CLightSceneNode(int32_t id, const core::vector3df& position, const video::SColorf& color, float radius)
-    : ISceneNode(id, position, core::quaternion(), kUnitScale) {
+    : ISceneNode(id, position, core::quaternion(), kLightUnitScale) {
     m_light = video::CLight::allocate(&m_transformLink);
     attachTransformToNode();
     m_light->setRadius(radius);
@@ -35,7 +35,7 @@ CLightSceneNode::CLightSceneNode(int32_t id, const core::vector3df& position, co
 }
 
 CLightSceneNode::CLightSceneNode(const CLightSceneNode& source)
-    : ISceneNode(-1, kOrigin, core::quaternion(), kUnitScale), m_cachedLightType(source.m_light->getType()),
+    : ISceneNode(-1, kLightOrigin, core::quaternion(), kLightUnitScale), m_cachedLightType(source.m_light->getType()),
       m_lightVolume(source.m_lightVolume), m_cullingKind(source.m_cullingKind) {
     m_light = video::CLight::clone(*source.m_light, &m_transformLink);
     attachTransformToNode();
@@ -60,7 +60,7 @@ void CLightSceneNode::updateLightVolume() {
     const core::aabbox3df previous = m_lightVolume;
     switch (m_light->getType()) {
     case video::ELT_DIRECTIONAL:
-        m_lightVolume = core::aabbox3df(kOrigin, kOrigin);
+        m_lightVolume = core::aabbox3df(kLightOrigin, kLightOrigin);
         setAutomaticCulling(nullptr, EAC_OFF);
         break;
     case video::ELT_POINT:

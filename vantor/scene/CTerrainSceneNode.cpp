@@ -65,12 +65,20 @@ Ptr<CMeshBuffer> makeEmptyBuffer(uint32_t mask) {
 }
 
 // The component-wise product.
-core::vector3df multiply(const core::vector3df& a, const core::vector3df& b) {
+core::vector3df multiplyTerrainComponents(const core::vector3df& a, const core::vector3df& b) {
     return {a.X * b.X, a.Y * b.Y, a.Z * b.Z};
 }
 
 // Whether the vertex and index storage of a grid of that size fit the 32-bit sizes of the buffers.
+// The widest heightmap a grid is built from: the grid is a square as wide as the image, so a file of one
+// long row would otherwise ask for memory by the square of its width. 1025 x 1025 vertices of the
+// factory's attributes take about 30 MB per copy of the grid.
+constexpr int32_t kLargestHeightmapWidth = 1025;
+
 bool fitsInBuffers(int32_t gridSize, uint32_t mask, int32_t patchSize) {
+    if (gridSize > kLargestHeightmapWidth) {
+        return false;
+    }
     uint64_t stride = 0;
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1) {
         const video::SVertexAttributeFormat format =
@@ -213,7 +221,7 @@ bool CTerrainSceneNode::buildFromHeightmap(io::IReadFile* file, uint32_t color, 
                                       video::IBuffer::kAccessWrite);
         for (int32_t vertex = 0; vertex < m_gridSize * m_gridSize; ++vertex) {
             core::vector3df& position = positions.vector(vertex);
-            position = m_terrainPosition + multiply(m_terrainScale, position);
+            position = m_terrainPosition + multiplyTerrainComponents(m_terrainScale, position);
         }
     }
 
@@ -356,8 +364,8 @@ void CTerrainSceneNode::transformGrid() {
         const SStreamAccess target(*m_renderBuffer->getVertexStreams(), video::EVA_POSITION,
                                    video::IBuffer::kAccessWrite);
         for (int32_t vertex = 0; vertex < m_gridSize * m_gridSize; ++vertex) {
-            const core::vector3df local =
-                (m_terrainPosition - m_rotationPivot) + multiply(m_terrainScale, source.vector(vertex));
+            const core::vector3df local = (m_terrainPosition - m_rotationPivot) +
+                                          multiplyTerrainComponents(m_terrainScale, source.vector(vertex));
             target.vector(vertex) = m_rotationPivot + inverseRotation.rotateVect(local);
         }
     }

@@ -6,16 +6,17 @@
 
 namespace vantor::scene {
 
-// Fires the named events an animation clip carries on its time keys while the clip's time advances. Times
-// are in milliseconds.
-class IEventsManager : public virtual IReferenceCounted {
+// Reports the named events an animation carries on its time keys while the animation's time moves. Times are
+// milliseconds. A timeline controller holds one and tells it of every step.
+class IEventsManager : public IReferenceCounted {
 public:
-    // The events of the keys after from, up to and including to.
-    virtual void fireEventsBetween(float from, float to) = 0;
-    // The events crossed from from to to; to below from means the clip wrapped from loopEnd to loopStart.
-    virtual void fireEventsLooped(float from, float to, float loopStart, float loopEnd) = 0;
-    // The time of the last key that holds the event; -1 when none does.
-    virtual int32_t getEventTime(const char* name) const = 0;
+    // The events of the keys after fromMs, up to and including toMs.
+    virtual void fireEvents(float fromMs, float toMs) = 0;
+    // The events a time step passed; currentMs below previousMs means the step wrapped from endMs back to
+    // startMs.
+    virtual void onTimeChanged(float previousMs, float currentMs, float startMs, float endMs) = 0;
+    // The time of the last key that carries the event; -1 when none does.
+    virtual int32_t findEventTime(const char* name) const = 0;
 };
 
 } // namespace vantor::scene

@@ -377,7 +377,11 @@ Ptr<ITexture> CTextureManager::getTexture(const char* path, const char* name) {
     io::IFileSystem* fileSystem = getFileSystem();
     const Ptr<io::IReadFile> file = fileSystem != nullptr ? fileSystem->createAndOpenFile(path) : nullptr;
     if (file == nullptr) {
-        os::Printer::logHint("Could not find texture file", path, ELL_ERROR);
+        // A file that is there but does not open (empty, unreadable) is told apart from a missing one.
+        const bool exists = fileSystem != nullptr && fileSystem->fileExists(path);
+        os::Printer::logHint(exists ? "Could not open texture file (empty or unreadable)"
+                                    : "Could not find texture file",
+                             path, ELL_ERROR);
         return nullptr;
     }
     return loadTexture(file, textureName.c_str());

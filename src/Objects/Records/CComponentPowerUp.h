@@ -7,22 +7,27 @@
 // Type id 74: a power-up the player picks up.
 class CComponentPowerUp : public TComponentData<CComponentPowerUp, 74> {
 public:
-    int32_t value1 = 0;
-    int32_t value2 = 0;
+    // Template id of the weapon it gives or refills; -1 for none
+    int32_t weaponId = 0;
+    // The special powers' throwable it raises (1 grenade, 2 mine); -1 for none
+    int32_t throwableType = 0;
     bool flag1 = false;
-    bool flag2 = false;
-    int32_t value3 = 0;
+    // Only ammunition is added, the weapon is not given
+    bool ammoOnly = false;
+    // Ammunition or throwables added
+    int32_t amount = 0;
     // A player closer than this plus its collision radius takes the power-up
     float pickUpDistance = 0.0f;
-    int32_t value4 = 0;
+    // Seconds until the level brings it back
+    int32_t respawnDelay = 0;
     vantor::core::stringc sound;
-    bool flag3 = false;
-    bool flag4 = false;
+    bool flag2 = false;
+    // Switch to the weapon when it was not usable before
+    bool switchToWeapon = false;
 
     static constexpr auto Fields() {
-        return RecordFields<&CComponentPowerUp::value1, &CComponentPowerUp::value2, &CComponentPowerUp::flag1,
-                            &CComponentPowerUp::flag2, &CComponentPowerUp::value3, &CComponentPowerUp::pickUpDistance,
-                            &CComponentPowerUp::value4, &CComponentPowerUp::sound, &CComponentPowerUp::flag3,
-                            &CComponentPowerUp::flag4>();
+        using C = CComponentPowerUp;
+        return RecordFields<&C::weaponId, &C::throwableType, &C::flag1, &C::ammoOnly, &C::amount, &C::pickUpDistance,
+                            &C::respawnDelay, &C::sound, &C::flag2, &C::switchToWeapon>();
     }
 };

@@ -1,10 +1,13 @@
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSUserDefaults.h"
+#include "tests/support/FileSyncRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,52 @@ TEST_F(UserDefaultsTest, RemovedKeysStayRemovedAfterSynchronize) {
     ASSERT_TRUE(defaults.synchronize());
     NSUserDefaults::resetStandardUserDefaults();
     EXPECT_FALSE(defaults.objectForKey("GameRatedSP").has_value());
+}
+
+TEST_F(UserDefaultsTest, SynchronizeSyncsTheNewFileBeforeItReplacesTheOldAndThenTheFolder) {
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.setString("LastLaunchDate", "20130514");
+    tests::FileSyncRecording recording;
+    ASSERT_TRUE(defaults.synchronize());
+    const std::string folder = std::filesystem::canonical(root / "Library/Preferences").string();
+    const std::string file = folder + "/UserDefaults.txt";
+    EXPECT_EQ(recording.Calls(), (std::vector<std::string>{"fsync " + file + ".new", "rename " + file + ".new " + file,
+                                                           "fsync " + folder}));
+    EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+}
+
+TEST_F(UserDefaultsTest, SynchronizeWritesOnlyWhenAValueChanged) {
+    NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+    defaults.setBool("NotFirstLaunch", true);
+    defaults.setInteger("PlayedInCampaign", 2);
+    ASSERT_TRUE(defaults.synchronize());
+    const struct {
+        const char* what;
+        void (*change)(NSUserDefaults&);
+        bool writes;
+    } cases[] = {
+        {"nothing", [](NSUserDefaults&) {}, false},
+        {"the same values again",
+         [](NSUserDefaults& d) {
+             d.setBool("NotFirstLaunch", true);
+             d.setInteger("PlayedInCampaign", 2);
+         },
+         false},
+        {"a key that is not there removed", [](NSUserDefaults& d) { d.removeObjectForKey("Missing"); }, false},
+        {"a new value", [](NSUserDefaults& d) { d.setInteger("PlayedInCampaign", 3); }, true},
+        {"the same number as another type", [](NSUserDefaults& d) { d.setDouble("PlayedInCampaign", 3.0); }, true},
+        {"a key removed", [](NSUserDefaults& d) { d.removeObjectForKey("PlayedInCampaign"); }, true},
+        {"a fresh read of the file", [](NSUserDefaults&) { NSUserDefaults::resetStandardUserDefaults(); }, false},
+    };
+    for (const auto& c : cases) {
+        c.change(defaults);
+        tests::FileSyncRecording recording;
+        ASSERT_TRUE(defaults.synchronize()) << c.what;
+        EXPECT_EQ(!recording.Calls().empty(), c.writes) << c.what;
+    }
+    NSUserDefaults::resetStandardUserDefaults();
+    EXPECT_TRUE(defaults.boolForKey("NotFirstLaunch"));
+    EXPECT_FALSE(defaults.objectForKey("PlayedInCampaign").has_value());
 }
 
 TEST(UserDefaultsWithoutSandbox, SynchronizeFails) {

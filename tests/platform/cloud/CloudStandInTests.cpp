@@ -6,11 +6,16 @@
 #include "platform/cloud/NSMetadataQuery.h"
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
 #include "platform/cloud/UIDocument.h"
+#include "tests/support/FileSyncRecorder.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -179,6 +184,56 @@ TEST_F(CloudTest, TheKeyValueStoreKeepsItsValuesAcrossRunsAndReportsOtherDevices
     sandbox.Write("iCloud/.KeyValueStore", "5:level99999:x"); // a damaged file: what reads whole is kept
     store.reload();
     EXPECT_TRUE(store.dictionaryRepresentation().empty());
+}
+
+// A document, a conflict version and the key-value store each reach the disk whole: written beside the
+// file, synced, renamed over it, and the folder synced after the rename.
+TEST_F(CloudTest, WhatIsWrittenIsSyncedBeforeItReplacesTheFileAndTheFolderAfter) {
+    const std::string container = std::filesystem::canonical(Container()).string();
+    const std::string root = std::filesystem::canonical(sandbox.Root() / "iCloud").string();
+    const std::string document = container + "/data.dat";
+    const std::string version = container + "/.versions/data.dat/0.conflict";
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+        std::string file;
+        std::string temporary;
+        std::string content;
+    } cases[] = {
+        {"a document",
+         [&] {
+             auto saved = std::make_shared<TextDocument>(document);
+             saved->contents = "the document";
+             bool done = false;
+             saved->saveToURL(document, cloud::UIDocument::SaveOperation::ForCreating, [&done](bool ok) { done = ok; });
+             return cloud::DocumentQueue::shared().waitUntilIdle(10000) && done;
+         },
+         document, container + "/.data.dat.saving", "the document"},
+        {"a conflict version",
+         [&] { return cloud::NSFileVersion::addConflictVersionOfItemAtURL(document, "their document"); }, version,
+         version + ".new", "their document"},
+        {"the key-value store",
+         [] {
+             cloud::NSUbiquitousKeyValueStore& store = cloud::NSUbiquitousKeyValueStore::defaultStore();
+             store.reload();
+             store.setObject("3", "level");
+             return store.synchronize();
+         },
+         root + "/.KeyValueStore", root + "/.KeyValueStore.new", "5:level1:3"},
+    };
+    for (const auto& c : cases) {
+        tests::FileSyncRecording recording;
+        ASSERT_TRUE(c.write()) << c.what;
+        const std::string folder = std::filesystem::path(c.file).parent_path().string();
+        EXPECT_EQ(recording.Calls(),
+                  (std::vector<std::string>{"fsync " + c.temporary, "rename " + c.temporary + " " + c.file,
+                                            "fsync " + folder}))
+            << c.what;
+        EXPECT_EQ(sandbox.Read(std::filesystem::relative(c.file, std::filesystem::canonical(sandbox.Root())).string()),
+                  c.content)
+            << c.what;
+        EXPECT_FALSE(std::filesystem::exists(c.temporary)) << c.what;
+    }
 }
 
 } // namespace

@@ -236,6 +236,7 @@ TEST(CDataStream, NarrowDictionaryStreamHasTheExactLayout) {
                             0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, // indices
                             0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 'a',  'b',  'c'};       // table
     EXPECT_EQ(Contents(stream), expected);
+    EXPECT_EQ(stream.GetDataEnd(), 0x15) << "the data ends where the table begins";
 
     stream.WriteString("after");
     EXPECT_EQ(stream.GetSize(), static_cast<int>(expected.size()) + 4 + 20) << "strings are inline after the table";
@@ -330,6 +331,7 @@ TEST(CDataStream, StreamWithoutDictStartIsReadAsPlainDataFromByteZero) {
     view.stream.ReadString(&text);
     EXPECT_EQ(text, "Hi");
     EXPECT_FALSE(view.stream.HasOverrun());
+    EXPECT_EQ(view.stream.GetDataEnd(), view.stream.GetSize());
 }
 
 TEST(CDataStream, IndicesOutsideTheDictionaryReadAsEmpty) {

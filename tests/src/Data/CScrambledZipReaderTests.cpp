@@ -178,11 +178,22 @@ TEST(CScrambledZipReader, DamagedMembersFailCleanly) {
         {"deflate stream cut", member([&](Member& m) { m.data = compressed.substr(0, compressed.size() / 2); }), true,
          false},
         {"not deflate at all", member([](Member& m) { m.data = std::string(64, '\xFF'); }), true, false},
+        // A stored member's sizes must agree: a claimed size is never allocated before its data is seen.
         {"stored size beyond the file", member([](Member& m) {
              m.deflated = false;
              m.uncompressedSize = 100000;
          }),
-         true, false},
+         false, false},
+        {"stored size of 2 GiB", member([](Member& m) {
+             m.deflated = false;
+             m.uncompressedSize = 0x7FFFFFFF;
+         }),
+         false, false},
+        {"stored size below the data", member([](Member& m) {
+             m.deflated = false;
+             m.uncompressedSize = 10;
+         }),
+         false, false},
     };
     for (const auto& c : cases) {
         const std::string bytes = ScrambledZipWriter().add("good.txt", "good").add(c.bad).write(kArchiveName);

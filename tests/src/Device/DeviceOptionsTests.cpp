@@ -13,6 +13,7 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include "tests/support/TempSandbox.h"
+#include "tests/vantor/CapturingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -249,11 +250,30 @@ TEST_F(DeviceOptionsTest, CyclesOfIncludesAreRefusedAndChainsStopAtTheDepthLimit
     EXPECT_EQ(options.mipmapsToSkip, 2);
 }
 
+TEST_F(DeviceOptionsTest, IncludesThatNameFilesAgainAndAgainStopAtTheLimitOfFiles) {
+    // Each level names the next twice: 2^13 - 1 applications without a limit.
+    constexpr int kLevels = 13;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string next = "tree" + std::to_string(i + 1) + ".xml";
+        WriteProfile("tree" + std::to_string(i) + ".xml",
+                     {{"profile", next}, {"profile", next}, {"Max texture size", std::to_string(i)}});
+    }
+    vantor::testing::ScopedCapturingLogSink sink;
+    ASSERT_TRUE(options.LoadProfileFile("tree0.xml"));
+    EXPECT_EQ(options.maxTextureSize, 0) << "the top file's own settings still come last";
+    ASSERT_FALSE(sink->messages.empty());
+    EXPECT_NE(sink->messages[0].text.find("after 64 files were applied; not followed"), std::string::npos);
+    // Every file is applied once per naming until the limit: the limit's 64 files, then one refusal per
+    // include left in the files being applied.
+    EXPECT_LE(sink->messages.size(), static_cast<std::size_t>(2 * kLevels));
+}
+
 TEST_F(DeviceOptionsTest, AFileThatIsNoProfileAnswersFalse) {
     WriteData("empty.xml", "");
     WriteData("broken.xml", "<attributes><setting name=\"Max Decals\" value=\"1\">");
     WriteData("other.xml", "<profiles><setting name=\"Max Decals\" value=\"1\"/></profiles>");
     WriteData("bare.xml", "<attributes/>");
+    vantor::testing::ScopedCapturingLogSink sink;
     EXPECT_FALSE(options.LoadProfileFile("missing.xml"));
     EXPECT_FALSE(options.LoadProfileFile("empty.xml"));
     EXPECT_FALSE(options.LoadProfileFile("broken.xml"));
@@ -261,6 +281,22 @@ TEST_F(DeviceOptionsTest, AFileThatIsNoProfileAnswersFalse) {
     EXPECT_FALSE(options.LoadProfileFile(nullptr));
     EXPECT_TRUE(options.LoadProfileFile("bare.xml"));
     EXPECT_EQ(options.maxDecals, 50);
+    // A damaged file is named with the reason; a missing one (most are optional) is not.
+    ASSERT_EQ(sink->messages.size(), 2u);
+    EXPECT_EQ(sink->messages[0].text,
+              "DeviceOptions: broken.xml is damaged (Start-end tags mismatch at byte 48); it is not applied");
+    EXPECT_EQ(sink->messages[1].text,
+              "DeviceOptions: other.xml is damaged (no attributes element at byte 0); it is not applied");
+    EXPECT_EQ(sink->messages[0].level, vantor::ELL_ERROR);
+}
+
+TEST_F(DeviceOptionsTest, ADamagedGpuTableIsLoggedAndListsNoGpu) {
+    WriteData("GPUs.xml", "<profiles><gpu_set><gpu name=\"x\"></profiles>");
+    vantor::testing::ScopedCapturingLogSink sink;
+    options.LoadDeviceTables();
+    EXPECT_TRUE(options.gpuSets.empty());
+    ASSERT_FALSE(sink->messages.empty());
+    EXPECT_NE(sink->messages[0].text.find("DeviceOptions: GPUs.xml is damaged ("), std::string::npos);
 }
 
 TEST_F(DeviceOptionsTest, MandatoryNormalMapsAreReadOneALineWhateverTheLineEnds) {

@@ -1,4 +1,5 @@
 #include "Data/CDataStream.h"
+#include "Data/ProtectValue.h"
 #include "Level/CLevel.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
@@ -8,6 +9,7 @@
 #include "Screens/CGameSettings.h"
 #include "bkot/TrackingManager.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -103,6 +105,203 @@ TEST_F(CGameSavesTest, EverySaveIsFirstRunWhenMissingAndFallsBackToItsPreviousGo
         EXPECT_EQ(ReadDocument(file + ".damaged-1"), damaged) << file;
         EXPECT_EQ(ReadDocument(file), first) << file;
     }
+}
+
+// Writes a sealed save of the format whose stream the function fills (the container's checksum needs no
+// key, so any content passes it).
+bool WriteForgedSave(const char* path, int32_t format, const std::function<void(CDataStream&)>& fill) {
+    CDataStream stream(256);
+    fill(stream);
+    return WriteSaveFile(path, format, stream);
+}
+
+// A value out of its range is refused as a damaged file is: logged with the reason, kept aside, and the
+// previous good copy read in its place. The values that the file's rules mend as they read stay taken.
+TEST_F(CGameSavesTest, ASaveWithAValueOutOfItsRangeIsRefusedAndKeptAsideAndItsPreviousCopyRead) {
+    SetProfileActive(true);
+    CLevel level;
+    CGameSettings& settings = game->GetSettings();
+    const auto badSettings = [&](std::function<void()> change) {
+        return [&settings, change] {
+            settings.controlSensitivity = 0.25f; // tells this copy from the good one
+            change();
+            ASSERT_TRUE(settings.Save());
+        };
+    };
+    const auto goodSettings = [&] {
+        settings.controlSensitivity = 0.625f;
+        ASSERT_TRUE(settings.Save());
+    };
+    const auto loadSettings = [&] {
+        settings.controlSensitivity = 1.0f;
+        return settings.Load() && settings.controlSensitivity == 0.625f;
+    };
+    const auto statistics = [](int32_t coins, int32_t playTime, float minutes) {
+        return [=] {
+            ASSERT_TRUE(WriteForgedSave(CGame::kStatisticsFile, CGame::kStatisticsFormat, [=](CDataStream& stream) {
+                stream.WriteHeader(false);
+                for (const int32_t value : {5, 6, ProtectValue(coins, false), 7, 8, playTime, 9}) {
+                    stream.WriteInt(value);
+                }
+                stream.WriteFloatValue(minutes);
+                stream.WriteDictionary();
+            }));
+        };
+    };
+    const struct {
+        const char* file;
+        std::function<void()> writeGood;
+        std::function<void()> writeBad;
+        std::function<bool()> loadGood; // true when the good copy's values were read
+        const char* reason;
+    } cases[] = {
+        {"a4.dat", goodSettings, badSettings([&] { settings.orientation = 7; }), loadSettings,
+         "its screen orientation is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.controlScheme = 6; }), loadSettings,
+         "its control scheme is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.aimAssist = 2; }), loadSettings,
+         "its aim assistance is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.sfxVolume = 1.5f; }), loadSettings,
+         "a volume is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.musicVolume = std::nanf(""); }), loadSettings,
+         "a volume is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.controlSensitivity = INFINITY; }), loadSettings,
+         "its control sensitivity is not a number"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.difficulty = 3; }), loadSettings,
+         "its difficulty is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { game->SetLanguage(10); }), loadSettings,
+         "its language is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.gameSpeed = 0.0f; }), loadSettings,
+         "its game speed is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.weaponPresets[0].perk2 = -1; }), loadSettings,
+         "a weapon preset is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.weaponPresets[0].jetpack = 2; }), loadSettings,
+         "a weapon preset is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.currentPreset = 1; }), loadSettings,
+         "its current preset is out of range"},
+        {"a4.dat", goodSettings, badSettings([&] { settings.currentSkin = -1; }), loadSettings,
+         "its current skin is out of range"},
+        {"a4.dat", goodSettings,
+         [] {
+             ASSERT_TRUE(WriteForgedSave(CGameSettings::kFileName, CGameSettings::kFileFormat,
+                                         [](CDataStream& stream) { stream.WriteInt(3); }));
+         },
+         loadSettings, "its settings are cut short"},
+        {"a5.dat",
+         [&] {
+             game->SetCoinsCount(111);
+             ASSERT_TRUE(game->SaveStatistics());
+         },
+         statistics(222, -1, 100.0f),
+         [&] {
+             game->SetCoinsCount(0);
+             return game->LoadStatistics() && game->GetCoinsCount() == 111;
+         },
+         "its play time is out of range"},
+        {"a5.dat",
+         [&] {
+             game->SetCoinsCount(111);
+             ASSERT_TRUE(game->SaveStatistics());
+         },
+         statistics(222, 10, std::nanf("")),
+         [&] {
+             game->SetCoinsCount(0);
+             return game->LoadStatistics() && game->GetCoinsCount() == 111;
+         },
+         "its time of writing is out of range"},
+        {"a8.dat",
+         [] {
+             CConsumableInventory consumables;
+             consumables.SetCount(4, 5);
+             ASSERT_TRUE(consumables.Save());
+         },
+         [] {
+             CConsumableInventory consumables;
+             consumables.SetCount(4, -1);
+             ASSERT_TRUE(consumables.Save());
+         },
+         [] {
+             CConsumableInventory consumables;
+             return consumables.Load() && consumables.GetCount(4) == 5;
+         },
+         "a count is out of range"},
+        {"a1.dat", [&] { ASSERT_TRUE(game->SaveProfile("hero", 3, true)); },
+         [] {
+             ASSERT_TRUE(WriteForgedSave(CGame::kProfileFile, CGame::kProfileFormat, [](CDataStream& stream) {
+                 stream.WriteHeader(false);
+                 stream.WriteInt(999); // the progress begins nowhere near the end of the name
+                 stream.WriteInt(4);
+                 stream.WriteString("rogue");
+                 stream.WriteDictionary();
+             }));
+         },
+         [] {
+             vantor::core::stringc name;
+             int32_t value = 0;
+             return ReadProfileHeader(name, value) && name == "hero" && value == 3;
+         },
+         "its progress marker is out of range"},
+        {"a9.dat",
+         [&] {
+             level.SetCheckpointNumber(6);
+             ASSERT_TRUE(game->SaveCheckpoint());
+         },
+         [] {
+             ASSERT_TRUE(WriteForgedSave(CGame::kCheckpointFile, CGame::kCheckpointFormat, [](CDataStream& stream) {
+                 stream.WriteHeader(false);
+                 stream.WriteDictionary();
+             }));
+         },
+         [&] {
+             level.SetCheckpointNumber(0);
+             game->ClearCheckpointStream();
+             return game->LoadCheckpoint(false) && level.GetCheckpointNumber() == 6;
+         },
+         "its checkpoint is cut short"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+        settings.ResetWeaponSettings(1);
+        settings.skinColors.assign(CGameSettings::kDefaultSkinColorCount, 0u);
+        game->SetLanguage(0);
+        c.writeGood();
+        c.writeBad();
+        const std::string bad = ReadDocument(c.file);
+        bool tookGood = false;
+        const std::string log = LogOf([&] { tookGood = c.loadGood(); });
+        EXPECT_TRUE(tookGood) << c.file << ": " << c.reason << "\n" << log;
+        EXPECT_NE(log.find(std::string("Save ../Documents/") + c.file + " is damaged (" + c.reason +
+                           "): kept aside as ../Documents/" + c.file + ".damaged-1"),
+                  std::string::npos)
+            << c.reason << "\n"
+            << log;
+        EXPECT_EQ(ReadDocument(std::string(c.file) + ".damaged-1"), bad) << c.reason;
+    }
+}
+
+TEST_F(CGameSavesTest, SettingsTakeTheValuesTheirFileRulesMend) {
+    CGameSettings& settings = game->GetSettings();
+    settings.weaponPresets.clear();
+    settings.selectedKillSignature = -5;
+    settings.mpOption = 7;
+    ASSERT_TRUE(settings.Save());
+    // A negative preset count reads as no preset: the count stands after 76 bytes of other fields.
+    CDataStream read(256);
+    ASSERT_TRUE(ReadSaveFile(CGameSettings::kFileName, CGameSettings::kFileFormat, read));
+    std::string bytes(read.GetData(), static_cast<std::size_t>(read.GetSize() - CSaveCipher::kTrailerBytes));
+    ASSERT_EQ(bytes.substr(76, 4), std::string(4, '\0'));
+    bytes.replace(76, 4, "\xff\xff\xff\xfe");
+    ASSERT_TRUE(WriteForgedSave(CGameSettings::kFileName, CGameSettings::kFileFormat, [&](CDataStream& stream) {
+        stream.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+    }));
+
+    settings.ResetWeaponSettings(2);
+    ASSERT_TRUE(settings.Load());
+    EXPECT_TRUE(settings.weaponPresets.empty());
+    EXPECT_EQ(settings.selectedKillSignature, 0);
+    EXPECT_EQ(settings.mpOption, 1);
+    EXPECT_FALSE(DocumentExists("a4.dat.damaged-1"));
 }
 
 TEST_F(CGameSavesTest, ADamagedStatisticsSaveGivesBackThePreviousBalanceAndStaysKeptThroughPauseAndExit) {

@@ -239,11 +239,11 @@ TEST_F(GameFrameTest, AnExternalDisplayComesAndGoesWithItsLayoutAndReports) {
     EXPECT_EQ(game->GetDisplayCount(), 1);
     EXPECT_EQ(game->GetLayoutKind(0), CGame::kEveryDisplay);
 
-    ASSERT_EQ(tracker.GetQueuedEvents().size(), 2u);
-    EXPECT_EQ(tracker.GetQueuedEvents()[0].type, CGame::TRACK_EXTERNAL_DISPLAY);
-    EXPECT_EQ(tracker.GetQueuedEvents()[0].values[0], CGame::TRACK_DISPLAY_CONNECTED);
-    EXPECT_EQ(tracker.GetQueuedEvents()[1].values[0], CGame::TRACK_DISPLAY_DISCONNECTED);
-    EXPECT_EQ(tracker.GetQueuedEvents()[1].values[1], 1); // 100 ms rounded up to a second
+    ASSERT_EQ(tracker.added.size(), 2u);
+    EXPECT_EQ(tracker.added[0].type, CGame::TRACK_EXTERNAL_DISPLAY);
+    EXPECT_EQ(tracker.added[0].values[0], CGame::TRACK_DISPLAY_CONNECTED);
+    EXPECT_EQ(tracker.added[1].values[0], CGame::TRACK_DISPLAY_DISCONNECTED);
+    EXPECT_EQ(tracker.added[1].values[1], 1); // 100 ms rounded up to a second
 }
 
 // A running level's post effects follow the display drawn: the external display's size while it is attached,

@@ -226,11 +226,18 @@ private:
 class FakeTracker : public bkot::TrackingManager {
 public:
     explicit FakeTracker(CallLog& log) : m_log(log) {}
+    // Every event the game queued, also those a frame has drained since.
+    void AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<int32_t> values) override {
+        TrackingManager::AddEvent(eventType, urgent, values);
+        added.push_back(GetQueuedEvents().back());
+    }
     void Update(int32_t elapsedMs) override {
         m_log.push_back("tracker.Update " + std::to_string(elapsedMs));
         TrackingManager::Update(elapsedMs);
     }
     void SaveQueues() override { m_log.push_back("tracker.SaveQueues"); }
+
+    std::vector<Event> added;
 
 private:
     CallLog& m_log;

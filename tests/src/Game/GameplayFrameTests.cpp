@@ -4,7 +4,12 @@
 
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
+#include "Objects/ComponentFactory.h"
+#include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Player/CHealthComponent.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "Player/TDamageInfo.h"
 #include "Screens/CGameplayState.h"
 #include "tests/src/Objects/RenderTestScene.h"
 
@@ -62,6 +67,48 @@ TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActive
     game->UpdateFrame();
     EXPECT_EQ(object.GetTotalTime(), 100);
     EXPECT_EQ(running->GetLevelTime(), 140);
+}
+
+TEST_F(GameplayFrameTest, DamageIsStampedOnTheGameClockAndAHurtFlashRunsOutOverFrames) {
+    RegisterPlayerComponents();
+    CComponentHealth data;
+    data.maxHealth = 100.0f;
+    data.flashDuration = 500;
+    auto level = std::make_unique<CLevel>();
+    level->GetZoneManager()->AddZone(&zone);
+    zone.AddActiveRef();
+    auto* health = static_cast<CHealthComponent*>(CreateComponent(COMPONENT_HEALTH, &object, &data));
+    ASSERT_NE(health, nullptr);
+    object.AddComponent(health);
+    object.Init(nullptr);
+    object.SetActive(true);
+    object.SetZone(&zone);
+    game->GetStateStack().PushState(new CGameplayState(std::move(level)));
+    AdvanceMs(40);
+    game->UpdateFrame();
+
+    TDamageInfo zap;
+    zap.amount = 10.0f;
+    zap.kind = TDamageInfo::kKindParalysing;
+    object.ApplyDamage(&zap, false, false);
+    EXPECT_EQ(health->GetHealth(), 90.0f);
+    EXPECT_EQ(health->GetRecentDamage(0), 10.0f);
+    EXPECT_TRUE(health->IsHurtEffectActive());
+    for (int frame = 0; frame < 5; ++frame) {
+        AdvanceMs(100);
+        game->UpdateFrame();
+    }
+    EXPECT_TRUE(health->IsHurtEffectActive());
+    AdvanceMs(100);
+    game->UpdateFrame();
+    EXPECT_FALSE(health->IsHurtEffectActive());
+    EXPECT_EQ(health->GetRecentDamage(0), 0.0f);
+    EXPECT_EQ(health->GetRecentDamage(600), 10.0f);
+
+    object.ApplyDamage(&zap, true, false);
+    EXPECT_FALSE(object.IsActive()) << "dead, without a fade: gone at once";
+    object.SetZone(nullptr);
+    zone.ReleaseActiveRef();
 }
 
 } // namespace

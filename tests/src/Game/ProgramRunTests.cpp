@@ -6,6 +6,7 @@
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
 #include "tools/bundle/SampleBundle.h"
+#include "tools/data/ScrambledZipWriter.h"
 #include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
@@ -121,9 +122,10 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     ASSERT_TRUE(game->SaveStatistics());
     const std::string statistics = ReadDocument("a5.dat");
     settings.controlSensitivity = 0.625f;
-    settings.orientation = 7; // a run sets its own orientation at start-up
+    settings.selectedKillSignature = -5; // read as 0, so the run writes other bytes back
     game->SetLanguage(3);
     ASSERT_TRUE(settings.Save());
+    const std::string settingsFile = ReadDocument("a4.dat");
 
     // The game data loads once the main thread has started (here: not found) the logo movie.
     const ProgramRun second = Run({"--virtual-time", "--lifecycle", "100:resign,101:terminate"});
@@ -134,8 +136,8 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
     EXPECT_EQ(game->GetCoinsCount(), 4321);
     settings.controlSensitivity = 1.0f;
     game->SetLanguage(0);
+    EXPECT_NE(ReadDocument("a4.dat"), settingsFile) << "the second run wrote its settings";
     ASSERT_TRUE(settings.Load());
-    EXPECT_NE(settings.orientation, 7) << "the second run wrote its settings";
     EXPECT_FLOAT_EQ(settings.controlSensitivity, 0.625f);
     EXPECT_EQ(game->GetLanguage(), 3);
 }
@@ -230,13 +232,16 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
 // loaded, its camera looking at it, and its panels drawn by the game's frame with their lit, textured effect,
-// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters.
+// whose only light is the one the frame chooses for each panel and hands it through its "L0_*" parameters. The
+// scene's animation compiles into a set whose three channels (a panel's angle, the other's height, the light's
+// intensity) bind the scene's nodes and light.
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks"),
+    EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks, 3 of 3 "
+                              "channels bound"),
               std::string::npos)
         << run.output;
 
@@ -302,6 +307,41 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     };
     EXPECT_GT(lightestIn(400, 560, 2), lightestIn(180, 340, 2) * 3 / 2);
     EXPECT_GT(lightestIn(285, 540, 0), lightestIn(178, 645, 0) * 5 / 4);
+}
+
+// The engine's messages reach the program's log from its start, each with its level: a damaged data file
+// of each kind is named there with the reason.
+TEST_F(ProgramRunTest, DamagedDataFilesAreNamedInTheLogWithTheirReason) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string library = sandbox.Read("Vesk3.app/gol.bin");
+    sandbox.Write("Vesk3.app/gol.bin", library.substr(0, 3));
+    const std::string shader = sandbox.Read("Vesk3.app/MeshLit.frag");
+    sandbox.Write("Vesk3.app/MeshLit.frag", shader.substr(0, shader.size() / 2));
+    // The effects pack as a scrambled ZIP archive whose effects library is no deflate stream.
+    tools::ScrambledZipWriter::Member effects;
+    effects.name = "effects.bin";
+    effects.content = "the effects library";
+    effects.data = std::string(19, '\xff');
+    sandbox.Write("Vesk3.app/effects.bka", tools::ScrambledZipWriter().add(effects).write("effects.bka"));
+
+    const ProgramRun run = Run({"--virtual-time", "--frames", "30"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* line : {"[engine info] Vantor Engine version 0.1.0.2",
+                             "[engine error] CGameObjectManager: gol.bin is not an object library (magic 0x4449)",
+                             "[engine error] compiling GLSL fragment shader \"MeshLit.frag",
+                             "[engine error] Could not find shader, using pink wireframe...",
+                             "[engine error] Error decompressing: effects.bin"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+
+    // An empty texture is told apart from a missing one.
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    sandbox.Write("Vesk3.app/panel.png", "");
+    const ProgramRun texture = Run({"--virtual-time", "--frames", "30"});
+    ASSERT_EQ(texture.status, 0) << texture.output;
+    EXPECT_NE(texture.output.find("[engine error] Could not open texture file (empty or unreadable): ./panel.png"),
+              std::string::npos)
+        << texture.output;
 }
 
 TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {

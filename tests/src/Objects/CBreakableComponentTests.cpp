@@ -186,10 +186,10 @@ TEST_F(CBreakableComponentTest, BulletsUseUpTheSharedHitPointsAndSetTheStateOfTh
     EXPECT_EQ(breakable->GetBulletHitPoints(), -30.0f);
     EXPECT_EQ(breakable->GetHealth(), 200.0f); // bullets in flight never touch the health
 
-    SHitRecord hit;
+    THitRecord hit;
     EXPECT_TRUE(breakable->RayTest({{2.0f, 10.0f, 0.0f}, {2.0f, -10.0f, 0.0f}, 0.05f}, hit));
     EXPECT_EQ(hit.object, object);
-    EXPECT_EQ(hit.shapeIndex, 1);
+    EXPECT_EQ(hit.bodyIndex, 1);
     EXPECT_NEAR(hit.distanceSq, 100.0f, 1e-3f);
 }
 

@@ -370,7 +370,10 @@ protected:
     // A hit by the shot of the volley.
     void Hit(int32_t volleyId) {
         projectile->SetVolleyId(volleyId);
-        stats.RecordHit({10.0f, 0, &bullet});
+        TDamageInfo damage;
+        damage.amount = 10.0f;
+        damage.source = &bullet;
+        stats.RecordHit(damage);
     }
 
     CGameObject bullet{1};

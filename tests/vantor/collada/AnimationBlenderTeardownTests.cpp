@@ -29,14 +29,23 @@ private:
 class LoggedAnimator : public LoggedObject<ISceneNodeAnimator> {
 public:
     using LoggedObject::LoggedObject;
-    void animateNode(vantor::scene::ISceneNode*, float) override {}
-    Ptr<vantor::scene::ISceneNodeAnimator> createClone() override { return nullptr; }
+    const Ptr<CAnimationSet>& getAnimationSet() const override { return m_noSet; }
+    void animate(float, const Ptr<CAnimationTreeCookie>&) override {}
+    bool applyAnimationValues(float, const Ptr<CAnimationTreeCookie>&, const SBlendingBufferSlot&) override {
+        return true;
+    }
+    void applyAnimationValues(float, const Ptr<CAnimationTreeCookie>&) override {}
+    void computeTargetValue(uint32_t, float, void*) override {}
+
+private:
+    Ptr<CAnimationSet> m_noSet;
 };
 
 struct BlenderParts {
     TeardownLog log;
     Ptr<CAnimationSet> animationSet{new LoggedObject<CAnimationSet>("animation set", log)};
-    Ptr<detail::CAnimationFilter> filter{new LoggedObject<detail::CAnimationFilter>("filter", log)};
+    Ptr<detail::CAnimationFilter> filter{new LoggedObject<detail::CAnimationFilter>(
+        "filter", log, static_cast<const CAnimationTreeCookie*>(nullptr), detail::CAnimationFilter::EIS_NONE)};
     Ptr<ISceneNodeAnimator> first{new LoggedAnimator("first", log)};
     Ptr<ISceneNodeAnimator> second{new LoggedAnimator("second", log)};
     Ptr<ISceneNodeAnimator> kept{new LoggedAnimator("kept", log)};

@@ -43,6 +43,39 @@ inline tools::STrackDescription TrackOf(const std::string& target, tools::SSampl
     return track;
 }
 
+// A node's position from (0, 0, 0) at 0 ms to (10, 20, 30) at 1000 ms.
+inline tools::STrackDescription PositionTrackOf(const std::string& target) {
+    return TrackOf(target, SamplerKeys(1, {0, 1000}, {0, 0, 0, 10, 20, 30}, 3));
+}
+
+// A track of one float per key over 0 to 1000 ms, with the target info the component and angle classes read: a
+// position or scale component (types 2 to 4, 11 to 13) over the default (1, 2, 3), or an angle (types 6 to 9)
+// about the z axis.
+inline tools::STrackDescription SingleFloatTrackOf(const std::string& target, int32_t type) {
+    tools::STrackDescription track = TrackOf(target, SamplerKeys(type, {0, 1000}, {0, 1}));
+    const bool angle = type >= 6 && type <= 9;
+    track.targetInfo = true;
+    track.componentMask = angle ? 4 : 1 << ((type - 2) % 3 % 3);
+    track.componentCount = 3;
+    track.defaultValue = angle ? tools::FloatBytes({0, 0, 1}) : tools::FloatBytes({1, 2, 3});
+    return track;
+}
+
+// A texture transform of a material's texture parameter: five channels (types 115 to 119) over 0 to 1000 ms.
+inline tools::STrackDescription TextureTransformOf(const std::string& target, const std::string& parameter) {
+    tools::STrackDescription track = TrackOf(target, SamplerKeys(115, {0, 1000}, {0, 1}));
+    track.name = target + "-" + parameter;
+    track.parameter = parameter;
+    for (const int32_t type : {116, 117, 118, 119}) {
+        track.samplers.push_back(SamplerKeys(type, {0, 1000}, {0, 1}));
+    }
+    track.targetInfo = true;
+    track.componentMask = 15;
+    track.componentCount = 5;
+    track.defaultValue = tools::FloatBytes({0, 0, 0, 1, 1});
+    return track;
+}
+
 // An animation of the tracks over 0 to 10 s.
 inline tools::SAnimationDescription AnimationOf(std::vector<tools::STrackDescription> tracks) {
     tools::SAnimationDescription animation;

@@ -137,18 +137,26 @@ TEST_F(CColladaDatabaseTest, AnimationRecordsAreFoundByNameIndexTargetAndValue) 
         std::memcpy(&result, static_cast<const uint8_t*>(value) + 4 * index, 4);
         return result;
     };
-    const void* position = database.findAnimationTarget("hero", 2, 0, nullptr);
+    const auto restValue = [&database](const char* name, int32_t kind, uint8_t component, const char* second) {
+        const void* value = &database; // overwritten either way
+        const bool found = database.findAnimationTarget(name, kind, component, second, value);
+        EXPECT_EQ(found, value != nullptr);
+        return value;
+    };
+    const void* position = restValue("hero", 2, 0, nullptr);
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(floatAt(position, 1), 2.0f);
-    EXPECT_EQ(floatAt(database.findAnimationTarget("hero", 6, 0, nullptr), 3), 1.0f);
-    EXPECT_EQ(floatAt(database.findAnimationTarget("eye", 16, 0, nullptr), 0), 0.1f);
-    EXPECT_EQ(floatAt(database.findAnimationTarget("lamp", 20, 0, nullptr), 0), 2.5f);
-    EXPECT_EQ(floatAt(database.findAnimationTarget("box-morph", 18, 0, nullptr), 0), 0.5f);
-    EXPECT_EQ(database.findAnimationTarget("box-morph", 18, 1, nullptr), nullptr);
-    EXPECT_EQ(floatAt(database.findAnimationTarget("skin", 114, 0, "diffuseColor"), 2), 0.25f);
-    EXPECT_EQ(floatAt(database.findAnimationTarget(spin), 3), 1.0f); // the rotation's w
-    EXPECT_EQ(database.findAnimationTarget("hero", 40, 0, nullptr), nullptr);
-    EXPECT_EQ(database.findAnimationTarget("nobody", 114, 0, "x"), nullptr);
+    EXPECT_EQ(floatAt(restValue("hero", 6, 0, nullptr), 3), 1.0f);
+    EXPECT_EQ(floatAt(restValue("eye", 16, 0, nullptr), 0), 0.1f);
+    EXPECT_EQ(floatAt(restValue("lamp", 20, 0, nullptr), 0), 2.5f);
+    EXPECT_EQ(floatAt(restValue("box-morph", 18, 0, nullptr), 0), 0.5f);
+    EXPECT_EQ(restValue("box-morph", 18, 1, nullptr), nullptr);
+    EXPECT_EQ(floatAt(restValue("skin", 114, 0, "diffuseColor"), 2), 0.25f);
+    const void* spinValue = nullptr;
+    ASSERT_TRUE(database.findAnimationTarget(spin, spinValue));
+    EXPECT_EQ(floatAt(spinValue, 3), 1.0f); // the rotation's w
+    EXPECT_EQ(restValue("hero", 40, 0, nullptr), nullptr);
+    EXPECT_EQ(restValue("nobody", 114, 0, "x"), nullptr);
     EXPECT_TRUE(Logged("database sample.bdae: material \"nobody\" not found", 2));
 }
 

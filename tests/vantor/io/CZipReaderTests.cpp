@@ -119,6 +119,11 @@ TEST(CZipReader, AMemberWithAnEmptyNameHasAnEmptySimpleNameAndPath) {
 TEST(CZipReader, StoredMembersAreWindowsAndDeflatedOnesAreInflatedIntoMemory) {
     const std::string text(5000, 'x');
     const std::string noise = Noise(70000, 3);
+    // Three megabytes from a few kilobytes of stream: the output block grows several times as it inflates.
+    std::string counted;
+    for (int i = 0; counted.size() < 3000000; ++i) {
+        counted += std::to_string(i % 1000) + ' ';
+    }
     ZipMember withExtra("dir/extra.bin", "after the extra field");
     withExtra.extraField = std::string(9, '\x7f');
     const std::string bytes = ZipArchiveWriter()
@@ -126,9 +131,10 @@ TEST(CZipReader, StoredMembersAreWindowsAndDeflatedOnesAreInflatedIntoMemory) {
                                   .addDeflated("dir/Noise.bin", noise)
                                   .addDeflated("empty", "")
                                   .add(withExtra)
+                                  .addDeflated("counted.txt", counted)
                                   .write();
     Ptr<CZipReader> reader = ZipReaderOver(bytes);
-    ASSERT_EQ(reader->getFileCount(), 4);
+    ASSERT_EQ(reader->getFileCount(), 5);
 
     Ptr<IReadFile> stored = reader->openFile("stored.txt");
     ASSERT_NE(stored, nullptr);
@@ -149,6 +155,9 @@ TEST(CZipReader, StoredMembersAreWindowsAndDeflatedOnesAreInflatedIntoMemory) {
     Ptr<IReadFile> extra = reader->openFile("extra.bin");
     ASSERT_NE(extra, nullptr);
     EXPECT_EQ(ReadWhole(*extra), "after the extra field");
+    Ptr<IReadFile> large = reader->openFile("counted.txt");
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(ReadWhole(*large), counted);
 }
 
 TEST(CZipReader, MembersWhoseDataDoesNotMatchTheirHeaderAreRefused) {

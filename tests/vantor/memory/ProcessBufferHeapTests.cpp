@@ -71,6 +71,27 @@ TEST(ProcessBufferHeap, TheTopFollowsTheHighestBlockInUseForEveryReleaseOrder) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+TEST(ProcessBufferHeap, OnlyTheLastBlockTakenIsLastWhateverWasReleasedBelowIt) {
+    ProcessBufferHeap heap(65536);
+    void* a = heap.allocate(10);
+    void* b = heap.allocate(40);
+    void* c = heap.allocate(0);
+    EXPECT_TRUE(heap.isLastBlock(c));
+    EXPECT_FALSE(heap.isLastBlock(b));
+    EXPECT_FALSE(heap.isLastBlock(a));
+    EXPECT_FALSE(heap.isLastBlock(static_cast<char*>(c) + kGranule)); // inside the arena, not a block
+    heap.release(b);                                                  // out of order: b stays inside the arena, freed
+    EXPECT_FALSE(heap.isLastBlock(b));
+    heap.release(c);
+    EXPECT_TRUE(heap.isLastBlock(a)); // the top came down past b as well
+    heap.release(a);
+    EXPECT_FALSE(heap.isLastBlock(a));
+    // Blocks outside the arena, and none at all, have no order to keep.
+    EXPECT_TRUE(heap.isLastBlock(nullptr));
+    int outside = 0;
+    EXPECT_TRUE(heap.isLastBlock(&outside));
+}
+
 TEST(ProcessBufferHeap, ARequestThatDoesNotFitFallsBackOnlyWhenAllowed) {
     ProcessBufferHeap heap(256);
     void* inArena = heap.allocate(200);

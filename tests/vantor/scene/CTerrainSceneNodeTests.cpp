@@ -277,17 +277,25 @@ TEST_F(TerrainTest, FilesThatAreNoImageLeaveTheNodeUnchanged) {
 }
 
 TEST_F(TerrainTest, AHeightmapTooWideForTheBuffersIsRefused) {
-    // One row of 4700 pixels: 4700 x 4700 vertices of every attribute (269 bytes each) pass 4 GiB.
-    files->files["wide.bmp"] = tools::BmpFileWriter(4700, 1, 24, std::vector<uint32_t>(4700, 0)).write();
-    const Ptr<CTerrainSceneNode> terrain(new CTerrainSceneNode(files, -1, (1u << EVA_COUNT) - 1, 4, 17, {0, 0, 0},
-                                                               vantor::core::quaternion(), {1, 1, 1}));
-    manager->getRootSceneNode()->addChild(terrain);
-    vantor::testing::ScopedCapturingLogSink sink;
-    EXPECT_FALSE(build(*terrain, "wide.bmp"));
-    ASSERT_EQ(sink->messages.size(), 1u);
-    EXPECT_EQ(sink->messages[0].text, "Heightmap too large.");
-    EXPECT_EQ(sink->messages[0].hint, "wide.bmp");
-    EXPECT_EQ(terrain->getGridSize(), 0);
+    // One row of pixels asks for a square grid as wide as the row: refused before anything is allocated
+    // when it passes 1025 vertices a side (or 4 GiB of vertices of every attribute, 269 bytes each).
+    const struct {
+        int32_t width;
+        uint32_t mask;
+    } cases[] = {{4700, (1u << EVA_COUNT) - 1}, {1026, kTerrainMask}};
+    for (const auto& c : cases) {
+        files->files["wide.bmp"] =
+            tools::BmpFileWriter(c.width, 1, 24, std::vector<uint32_t>(static_cast<std::size_t>(c.width), 0)).write();
+        const Ptr<CTerrainSceneNode> terrain(
+            new CTerrainSceneNode(files, -1, c.mask, 4, 17, {0, 0, 0}, vantor::core::quaternion(), {1, 1, 1}));
+        manager->getRootSceneNode()->addChild(terrain);
+        vantor::testing::ScopedCapturingLogSink sink;
+        EXPECT_FALSE(build(*terrain, "wide.bmp")) << c.width;
+        ASSERT_EQ(sink->messages.size(), 1u) << c.width;
+        EXPECT_EQ(sink->messages[0].text, "Heightmap too large.");
+        EXPECT_EQ(sink->messages[0].hint, "wide.bmp");
+        EXPECT_EQ(terrain->getGridSize(), 0);
+    }
 }
 
 TEST_F(TerrainTest, TransformSettersMoveTheRenderGridAboutItsCentre) {

@@ -164,6 +164,9 @@ TEST_F(CTextureManagerTest, ContentGoesBeforeTheNameAndAMissingFileIsLogged) {
 
     EXPECT_EQ(manager->getTexture("absent.png"), nullptr);
     EXPECT_TRUE(sink->contains("Could not find texture file"));
+    write("empty.png", "");
+    EXPECT_EQ(manager->getTexture("empty.png"), nullptr);
+    EXPECT_TRUE(sink->contains("Could not open texture file (empty or unreadable)"));
     write("noise.bin", "not an image at all");
     EXPECT_EQ(manager->getTexture("noise.bin"), nullptr);
     EXPECT_TRUE(logged("loading noise.bin: no available loader", ELL_ERROR));

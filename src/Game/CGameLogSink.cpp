@@ -1,0 +1,96 @@
+#include "Game/CGameLogSink.h"
+
+#include "vantor/os/Printer.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kGameLogFormatBuffer = 1024;
+
+// The text without the line feeds and carriage returns it ends with: a message is one line of the log.
+std::size_t TrimmedLength(const char* text) {
+    std::size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
+        --length;
+    }
+    return length;
+}
+
+} // namespace
+
+CGameLogSink::CGameLogSink(std::FILE* output) : m_output(output) {}
+
+int CGameLogSink::getLogLevel() const {
+    return m_level.load(std::memory_order_acquire);
+}
+
+void CGameLogSink::setLogLevel(int level) {
+    m_level.store(level, std::memory_order_release);
+}
+
+const char* CGameLogSink::levelName(int level) {
+    switch (level) {
+    case vantor::ELL_TRACE:
+        return "trace";
+    case vantor::ELL_INFORMATION:
+        return "info";
+    case vantor::ELL_WARNING:
+        return "warning";
+    default:
+        return level < vantor::ELL_TRACE ? "trace" : "error";
+    }
+}
+
+void CGameLogSink::log(const char* text, int level) {
+    writeLine(level, text, nullptr);
+}
+
+void CGameLogSink::logHint(const char* text, const char* hint, int level) {
+    writeLine(level, text, hint);
+}
+
+void CGameLogSink::logf(int level, const char* format, va_list arguments) {
+    if (level < getLogLevel() || format == nullptr) {
+        return;
+    }
+    char buffer[kGameLogFormatBuffer];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    if (length >= 0 && static_cast<std::size_t>(length) >= sizeof buffer) {
+        // A long message (a shader's compile log) is written whole.
+        const std::unique_ptr<char[]> large(new char[static_cast<std::size_t>(length) + 1]);
+        std::vsnprintf(large.get(), static_cast<std::size_t>(length) + 1, format, copy);
+        va_end(copy);
+        writeLine(level, large.get(), nullptr);
+        return;
+    }
+    va_end(copy);
+    writeLine(level, length >= 0 ? buffer : format, nullptr);
+}
+
+void CGameLogSink::writeLine(int level, const char* text, const char* hint) {
+    if (level < getLogLevel() || m_output == nullptr) {
+        return;
+    }
+    std::string line = "[engine ";
+    line += levelName(level);
+    line += "] ";
+    line.append(text != nullptr ? text : "", text != nullptr ? TrimmedLength(text) : 0);
+    if (hint != nullptr && *hint != '\0') {
+        line += ": ";
+        line.append(hint, TrimmedLength(hint));
+    }
+    line += '\n';
+    // One write of the whole line: the stream's own lock keeps lines of several threads apart.
+    std::fwrite(line.data(), 1, line.size(), m_output);
+    std::fflush(m_output);
+}
+
+void InstallGameLogSink() {
+    static const vantor::Ptr<CGameLogSink> sink(new CGameLogSink(stdout));
+    vantor::os::Printer::setLogger(sink.get());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Player/IPlayerHost.h"
+
+// The application's answers to the player, weapons and damage code: the application object's game time
+// and bullet-time scale, and the difficulty and all-weapons flag of the player's settings.
+class GamePlayerHost : public IPlayerHost {
+public:
+    int32_t GetGameTime() const override;
+    float GetBulletTimeScale() const override;
+    int32_t GetDifficulty() const override;
+    bool AreAllWeaponsAvailable() const override;
+};

@@ -1,0 +1,55 @@
+#include "Multiplayer/CMPLoadoutComponent.h"
+
+#include "Objects/IComponentData.h"
+#include "Objects/Records/CComponentMPLoadout.h"
+
+#include <cmath>
+
+namespace {
+// The loadout rules' values: the timed perk's duration, then the health perk's percentage.
+constexpr size_t kTimedPerkDurationValue = 0;
+constexpr size_t kHealthPerkPercentValue = 1;
+} // namespace
+
+const CComponentMPLoadout* CMPLoadoutComponent::GetLoadoutData() const {
+    return ComponentDataCast<CComponentMPLoadout>(m_data);
+}
+
+void CMPLoadoutComponent::SetPerk(int slot, int32_t perkId) {
+    if (slot >= 0 && slot < kPerkSlots) {
+        m_perks[slot] = perkId;
+    }
+}
+
+bool CMPLoadoutComponent::HasPerk(int32_t perkId) const {
+    return perkId >= 1 && perkId <= 15 && (m_perks[0] == perkId || m_perks[1] == perkId);
+}
+
+float CMPLoadoutComponent::GetTimedPerkDuration() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->values1[kTimedPerkDurationValue] : 0.0f;
+}
+
+float CMPLoadoutComponent::GetHealthPerkPercent() const {
+    const CComponentMPLoadout* data = GetLoadoutData();
+    return data != nullptr ? data->values1[kHealthPerkPercentValue] : 0.0f;
+}
+
+void CMPLoadoutComponent::ResetPerkTimer() {
+    m_perkTimerMs = HasPerk(kTimedPerk) ? 0 : static_cast<int32_t>(std::floor(GetTimedPerkDuration() + 1.0f));
+}
+
+bool CMPLoadoutComponent::IsPerkTimerRunning() const {
+    return HasPerk(kTimedPerk) && static_cast<float>(m_perkTimerMs) < GetTimedPerkDuration();
+}
+
+void CMPLoadoutComponent::Update(int elapsedMs) {
+    if (!HasPerk(kTimedPerk)) {
+        return;
+    }
+    m_perkTimerMs += elapsedMs;
+    const float duration = GetTimedPerkDuration();
+    if (static_cast<float>(m_perkTimerMs) > duration) {
+        m_perkTimerMs = static_cast<int32_t>(std::floor(duration + 1.0f));
+    }
+}

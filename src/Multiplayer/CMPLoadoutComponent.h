@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Objects/IComponent.h"
+
+#include <cstdint>
+
+class CComponentMPLoadout;
+
+// The behaviour of component type id 58 on every multiplayer player object: the player's loadout. So far
+// it holds the two perks and runs the timed perk (perk 3, whose duration is the loadout rules' first
+// value); resolving a chosen loadout through the armory's tables, add-ons, items and perk sounds come
+// with the multiplayer progression. It cannot be disabled.
+class CMPLoadoutComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = 58;
+    static constexpr int32_t kTimedPerk = 3;
+    static constexpr int32_t kHealthPerk = 5;
+    static constexpr int kPerkSlots = 2;
+
+    explicit CMPLoadoutComponent(CGameObject* owner) : IComponent(owner) {}
+
+    void Update(int elapsedMs) override;
+    int32_t GetTypeId() const override { return kTypeId; }
+    void SetEnabled(bool /*enabled*/) override {}
+
+    // The loadout rules; null when the object has none.
+    const CComponentMPLoadout* GetLoadoutData() const;
+    // The perk of a slot (0 or 1): 1 to 15, 0 for none.
+    void SetPerk(int slot, int32_t perkId);
+    // True for a perk id 1 to 15 held in either slot.
+    bool HasPerk(int32_t perkId) const;
+    // At spawn: the timed perk starts over when it is held, else it counts as already expired.
+    void ResetPerkTimer();
+    // The timed perk is held and has not run out.
+    bool IsPerkTimerRunning() const;
+    // The percentage of extra maximum health that the health perk gives.
+    float GetHealthPerkPercent() const;
+
+private:
+    // The timed perk's duration in milliseconds.
+    float GetTimedPerkDuration() const;
+
+    int32_t m_perks[kPerkSlots] = {};
+    int32_t m_perkTimerMs = 0;
+};

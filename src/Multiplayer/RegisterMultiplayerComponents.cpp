@@ -1,0 +1,10 @@
+#include "Multiplayer/RegisterMultiplayerComponents.h"
+
+#include "Multiplayer/CMPKillchainsComponent.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
+#include "Objects/ComponentFactory.h"
+
+void RegisterMultiplayerComponents() {
+    RegisterComponent<CMPLoadoutComponent>(CMPLoadoutComponent::kTypeId);
+    RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
+}

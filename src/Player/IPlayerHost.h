@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+// What the player, weapons and damage code asks of the application above it: the game clock by which
+// damage histories are stamped, the bullet-time scale and the player's settings (the difficulty the front
+// end chose, the all-weapons flag). The application installs one host at start-up (SetPlayerHost);
+// without one the clock reads GetTimeMs, time runs at normal speed, the difficulty is the first and the
+// flag is clear.
+class IPlayerHost {
+public:
+    virtual ~IPlayerHost() = default;
+
+    // The game's time in milliseconds.
+    virtual int32_t GetGameTime() const = 0;
+    // 1.0 at normal speed; another value while bullet time runs.
+    virtual float GetBulletTimeScale() const = 0;
+    // The current difficulty index (0, 1 or 2).
+    virtual int32_t GetDifficulty() const = 0;
+    // The settings' all-weapons flag: every weapon not marked locked is available outside multiplayer.
+    virtual bool AreAllWeaponsAvailable() const = 0;
+};
+
+// The installed host, or null. The host stays the installer's; it clears it before it goes.
+IPlayerHost* GetPlayerHost();
+void SetPlayerHost(IPlayerHost* host);
+
+// The host's answers, or those of no host.
+int32_t PlayerGameTime();
+float PlayerBulletTimeScale();
+int32_t PlayerDifficulty();
+bool PlayerAllWeaponsAvailable();

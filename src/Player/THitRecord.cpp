@@ -1,0 +1,5 @@
+#include "Player/THitRecord.h"
+
+#include "Device/ScreenSize.h"
+
+THitRecord::THitRecord() : screenX(ScreenWidth / 2), screenY(ScreenHeight / 2) {}

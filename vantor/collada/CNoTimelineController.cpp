@@ -1,0 +1,20 @@
+#include "vantor/collada/CNoTimelineController.h"
+
+#include <cmath>
+
+namespace vantor::collada {
+
+void CNoTimelineController::update(float timeMs) {
+    const double length = static_cast<double>(m_end) - static_cast<double>(m_start);
+    double offset = 0.0;
+    if (length > 0.0) {
+        offset = std::fmod(static_cast<double>(timeMs), length);
+        // A time before 0 wraps in from the end.
+        if (offset < 0.0) {
+            offset += length;
+        }
+    }
+    setTime(static_cast<float>(static_cast<double>(m_start) + offset));
+}
+
+} // namespace vantor::collada
