@@ -3,18 +3,29 @@
 // scripts/test, by hand, under a debugger). Options set in ASAN_OPTIONS, LSAN_OPTIONS or UBSAN_OPTIONS
 // are applied after these and win.
 
+#include "vantor/memory/SanitizerDefaults.h"
+
 #ifndef VESK_SYMBOLIZER
 #define VESK_SYMBOLIZER ""
 #endif
 
-extern "C" {
+namespace vantor::memory {
 
 // Reports end the program (the build compiles without recovery) with symbolised stacks, and leaks are
 // looked for at exit. A refused request answers null, as glibc's malloc does: the engine then ends the
 // program with its own message, which is what its tests check.
-const char* __asan_default_options() {
+const char* GetAddressSanitizerDefaults() {
     return "detect_leaks=1:allocator_may_return_null=1"
            ":symbolize=1:external_symbolizer_path=" VESK_SYMBOLIZER;
+}
+
+} // namespace vantor::memory
+
+extern "C" {
+
+// Weak: a program's own definition (the fuzz replayer's, with its allocation limit) replaces it.
+__attribute__((weak)) const char* __asan_default_options() {
+    return vantor::memory::GetAddressSanitizerDefaults();
 }
 
 const char* __ubsan_default_options() {
