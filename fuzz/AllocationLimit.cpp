@@ -66,16 +66,10 @@ int __wrap_posix_memalign(void** pointer, std::size_t alignment, std::size_t siz
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VESK_FUZZ_ADDRESS_SANITIZER)
-// The sanitizer's allocator serves operator new itself: the same limit as its option, after the build's
-// defaults, and a refused request ends the replay with the sanitizer's report. Called before any
-// constructor runs: the list is put together in static storage, without the heap.
-const char* __asan_default_options() {
-    static char options[512];
-    if (options[0] == '\0') {
-        std::snprintf(options, sizeof options, "%s:max_allocation_size_mb=64:allocator_may_return_null=0",
-                      vantor::memory::GetAddressSanitizerDefaults());
-    }
-    return options;
+// The sanitizer's allocator serves operator new itself: the same limit as its option, and a refused
+// request ends the replay with the sanitizer's report. Read while the sanitizer starts: unchecked.
+__attribute__((no_sanitize("address", "undefined"))) const char* VeskProgramAddressSanitizerOptions() {
+    return "max_allocation_size_mb=64:allocator_may_return_null=0";
 }
 #endif
 

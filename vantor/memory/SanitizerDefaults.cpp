@@ -5,27 +5,34 @@
 
 #include "vantor/memory/SanitizerDefaults.h"
 
+#include <cstddef>
+
 #ifndef VESK_SYMBOLIZER
 #define VESK_SYMBOLIZER ""
 #endif
 
-namespace vantor::memory {
+extern "C" {
 
 // Reports end the program (the build compiles without recovery) with symbolised stacks, and leaks are
 // looked for at exit. A refused request answers null, as glibc's malloc does: the engine then ends the
-// program with its own message, which is what its tests check.
-const char* GetAddressSanitizerDefaults() {
-    return "detect_leaks=1:allocator_may_return_null=1"
-           ":symbolize=1:external_symbolizer_path=" VESK_SYMBOLIZER;
-}
-
-} // namespace vantor::memory
-
-extern "C" {
-
-// Weak: a program's own definition (the fuzz replayer's, with its allocation limit) replaces it.
-__attribute__((weak)) const char* __asan_default_options() {
-    return vantor::memory::GetAddressSanitizerDefaults();
+// program with its own message, which is what its tests check. A program's own options follow. Called
+// while the sanitizer starts, before its shadow memory exists: nothing here is checked by it, and the
+// list is put together in static storage without the C library.
+__attribute__((no_sanitize("address", "undefined"))) const char* __asan_default_options() {
+    static char options[1024];
+    const char* const parts[] = {"detect_leaks=1:allocator_may_return_null=1"
+                                 ":symbolize=1:external_symbolizer_path=" VESK_SYMBOLIZER,
+                                 VeskProgramAddressSanitizerOptions != nullptr ? ":" : "",
+                                 VeskProgramAddressSanitizerOptions != nullptr ? VeskProgramAddressSanitizerOptions()
+                                                                               : ""};
+    std::size_t length = 0;
+    for (const char* part : parts) {
+        for (; *part != '\0' && length + 1 < sizeof options; ++part) {
+            options[length++] = *part;
+        }
+    }
+    options[length] = '\0';
+    return options;
 }
 
 const char* __ubsan_default_options() {

@@ -1,10 +1,6 @@
 #pragma once
 
-namespace vantor::memory {
-
-// AddressSanitizer's options for every program of a sanitized build (SanitizerDefaults.cpp), as one
-// colon-separated list. A program that needs more defines __asan_default_options itself and returns these
-// followed by its own: a later option wins over an earlier one.
-const char* GetAddressSanitizerDefaults();
-
-} // namespace vantor::memory
+// AddressSanitizer's options for every program of a sanitized build are set in SanitizerDefaults.cpp. A
+// program that needs more of its own (the fuzz replayer's allocation limit) defines this function: its
+// colon-separated list is applied after the defaults, and wins where both set an option.
+extern "C" __attribute__((weak)) const char* VeskProgramAddressSanitizerOptions();
