@@ -1,7 +1,11 @@
 // A frame of 5,000 small static meshes drawn one by one against the same meshes compiled into batches by the
 // batch-compiling driver. Both sides draw through the OpenGL ES 2.0 driver template on a counting entry-point
-// set, so the figures are the draw calls and GL calls per frame and the CPU time the engine spends per frame.
+// set, so the figures are the draw calls and GL calls per frame and the CPU time the engine spends per frame;
+// and through the OpenGL ES 2.0 driver on a real Mesa context (the *_RealGL benchmarks, each frame ending with
+// a flush), where every GL call and every vertex costs what it costs there: what batching gains a frame. The
+// boxes lie outside the view, so no pixel is drawn on either side.
 #include "CountingGLDriver.h"
+#include "RealGLDevice.h"
 
 #include "vantor/core/startup.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
@@ -156,8 +160,89 @@ void BM_BatchedFrame(benchmark::State& state) {
     drawFrame(state, scene().batches);
 }
 
+// The same meshes and batches with buffers of the real driver, and a material of a position-only program.
+struct SRealScene {
+    SRealGLDevice* real = nullptr;
+    Ptr<IShader> shader;
+    Ptr<CMaterial> material;
+    std::vector<SMesh> meshes;
+    std::vector<SMesh> batches;
+
+    static std::vector<SMesh> copy(IVideoDriver& driver, const std::vector<SMesh>& from) {
+        std::vector<SMesh> copies;
+        for (const SMesh& mesh : from) {
+            const SVertexStream& positions = (*mesh.streams)[0];
+            const uint32_t vertices = mesh.streams->getVertexCount();
+            SMesh copied = makeMesh(
+                clientBuffer(driver, EBT_VERTEX, positions.buffer->getClientData(), vertices * positions.stride),
+                clientBuffer(driver, EBT_INDEX, mesh.primitives.indexBuffer->getClientData(),
+                             mesh.primitives.count * 2),
+                vertices, mesh.primitives.count, positions.stride);
+            copied.world = mesh.world;
+            copies.push_back(copied);
+        }
+        return copies;
+    }
+};
+
+const SRealScene* realScene() {
+    static const SRealScene* made = [] {
+        auto* made = new SRealScene;
+        made->real = realGLDevice();
+        if (made->real == nullptr) {
+            return static_cast<SRealScene*>(nullptr);
+        }
+        const Ptr<CMaterialRenderer> renderer = made->real->makeRenderer(
+            "positions",
+            "attribute vec3 position;\n"
+            "uniform mat4 worldViewProjection;\n"
+            "void main() { gl_Position = worldViewProjection * vec4(position, 1.0); }\n",
+            "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n", made->shader);
+        if (renderer == nullptr) {
+            return static_cast<SRealScene*>(nullptr);
+        }
+        made->material = CMaterial::allocate(renderer, "box");
+        made->meshes = SRealScene::copy(*made->real->driver, scene().meshes);
+        made->batches = SRealScene::copy(*made->real->driver, scene().batches);
+        return made;
+    }();
+    return made;
+}
+
+void drawRealFrames(benchmark::State& state, bool batched) {
+    const SRealScene* real = realScene();
+    if (real == nullptr) {
+        state.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    real->real->prepareDriver();
+    IVideoDriver& driver = *real->real->driver;
+    const std::vector<SMesh>& meshes = batched ? real->batches : real->meshes;
+    const detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
+    for (auto _ : state) {
+        driver.setMaterial(real->material.get(), nullptr);
+        for (const SMesh& mesh : meshes) {
+            driver.setTransform(ETS_WORLD, mesh.world);
+            driver.draw(mesh.streams.get(), mesh.primitives, nullptr);
+        }
+        f.flush();
+    }
+    f.finish();
+    state.counters["draw_calls_per_frame"] = static_cast<double>(meshes.size());
+}
+
+void BM_UnbatchedFrame_RealGL(benchmark::State& state) {
+    drawRealFrames(state, false);
+}
+
+void BM_BatchedFrame_RealGL(benchmark::State& state) {
+    drawRealFrames(state, true);
+}
+
 BENCHMARK(BM_UnbatchedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnbatchedFrame_RealGL)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BatchedFrame_RealGL)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace vesk::bench::batching

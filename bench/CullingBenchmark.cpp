@@ -1,5 +1,8 @@
-// Culling a scene graph of 10,000 and 100,000 nodes: the culler, which tests whole groups and skips or accepts
-// their subtrees, against testing every node's box, in the same run. Counters report the nodes tested.
+// Culling a scene graph of 10,000 and 100,000 leaves under 2,400 groups: the culler, which tests whole groups
+// and skips or accepts their subtrees, against testing every node's box (groups and leaves alike) and
+// registering each one inside, in the same run. Both register the same nodes: the counters report the nodes
+// of the graph, the boxes tested and the nodes registered per frame, and the baseline refuses to run when its
+// registrations differ from the culler's.
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 #include "vantor/scene/CSceneGraphCuller.h"
@@ -8,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -40,6 +44,8 @@ struct Scene {
     Ptr<CSceneManager> manager{new CSceneManager(nullptr, nullptr, culler.get())};
     Ptr<CCameraSceneNode> camera{new CCameraSceneNode(-1, {0, 50, 0}, {1000, 0, 300})};
     std::vector<ISceneNode*> leaves;
+    // Every culled node, groups before what they hold.
+    std::vector<ISceneNode*> nodes;
 
     explicit Scene(int leafCount) {
         std::mt19937 engine(7);
@@ -53,6 +59,7 @@ struct Scene {
             const Ptr<BenchNode> region(new BenchNode(aabbox3df::empty()));
             region->setAutomaticCulling(nullptr, EAC_FRUSTUM_BOX);
             root->addChild(region);
+            nodes.push_back(region.get());
             aabbox3df regionBox = aabbox3df::empty();
             for (int c = 0; c < clustersPerRegion; ++c) {
                 const vector3df clusterCentre =
@@ -60,6 +67,7 @@ struct Scene {
                 const Ptr<BenchNode> cluster(new BenchNode(aabbox3df::empty()));
                 cluster->setAutomaticCulling(nullptr, EAC_FRUSTUM_BOX);
                 region->addChild(cluster);
+                nodes.push_back(cluster.get());
                 aabbox3df clusterBox = aabbox3df::empty();
                 for (int l = 0; l < leavesPerCluster; ++l) {
                     const vector3df p = clusterCentre + vector3df(offset(engine), offset(engine), offset(engine));
@@ -70,6 +78,7 @@ struct Scene {
                     clusterBox.addInternalPoint(box.MinEdge);
                     clusterBox.addInternalPoint(box.MaxEdge);
                     leaves.push_back(leaf.get());
+                    nodes.push_back(leaf.get());
                 }
                 cluster->setBox(clusterBox);
                 regionBox.addInternalPoint(clusterBox.MinEdge);
@@ -89,35 +98,58 @@ struct Scene {
     ~Scene() { manager->getRootSceneNode()->removeAll(); }
 };
 
+// What the culler registers in one frame.
+uint64_t registeredByCuller(Scene& scene) {
+    BenchNode::registered = 0;
+    scene.manager->cullAndRegister(nullptr);
+    return BenchNode::registered;
+}
+
+// Every node's box against the frustum; the nodes inside are registered. Answers the boxes tested.
+uint64_t cullEveryNode(const Scene& scene, const SViewFrustum& frustum) {
+    uint64_t tested = 0;
+    for (ISceneNode* node : scene.nodes) {
+        ++tested;
+        if (node->isVisible() && frustum.intersectsEx(node->getTransformedBoundingBox()) != SViewFrustum::OUTSIDE) {
+            node->onRegisterSceneNodeInternal(nullptr);
+        }
+    }
+    return tested;
+}
+
+void reportNodes(benchmark::State& state, const Scene& scene, double tested) {
+    state.counters["nodes"] = static_cast<double>(scene.nodes.size());
+    state.counters["tested"] = tested;
+    state.counters["registered"] = static_cast<double>(BenchNode::registered) /
+                                   static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
 void BM_Cull_SceneGraphCuller(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     BenchNode::registered = 0;
     for (auto _ : state) {
         scene.manager->cullAndRegister(nullptr);
     }
-    state.counters["nodes"] = static_cast<double>(scene.leaves.size());
-    state.counters["tested"] = scene.culler->getTestedCount();
-    state.counters["registered"] = static_cast<double>(BenchNode::registered) / state.iterations();
+    reportNodes(state, scene, scene.culler->getTestedCount());
 }
 BENCHMARK(BM_Cull_SceneGraphCuller)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_Cull_EveryNode(benchmark::State& state) {
     Scene scene(static_cast<int>(state.range(0)));
     const SViewFrustum& frustum = scene.camera->getViewFrustum();
+    const uint64_t expected = registeredByCuller(scene);
+    BenchNode::registered = 0;
+    cullEveryNode(scene, frustum);
+    if (BenchNode::registered != expected) {
+        state.SkipWithError("the baseline registers other nodes than the culler");
+        return;
+    }
     BenchNode::registered = 0;
     uint64_t tested = 0;
     for (auto _ : state) {
-        tested = 0;
-        for (ISceneNode* leaf : scene.leaves) {
-            ++tested;
-            if (leaf->isVisible() && frustum.intersectsEx(leaf->getTransformedBoundingBox()) != SViewFrustum::OUTSIDE) {
-                leaf->onRegisterSceneNodeInternal(nullptr);
-            }
-        }
+        tested = cullEveryNode(scene, frustum);
     }
-    state.counters["nodes"] = static_cast<double>(scene.leaves.size());
-    state.counters["tested"] = static_cast<double>(tested);
-    state.counters["registered"] = static_cast<double>(BenchNode::registered) / state.iterations();
+    reportNodes(state, scene, static_cast<double>(tested));
 }
 BENCHMARK(BM_Cull_EveryNode)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

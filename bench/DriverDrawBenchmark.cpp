@@ -1,18 +1,16 @@
 // A frame of 1,000 draws with 20 materials through the OpenGL ES 2.0 driver (material switch, parameter commit,
-// draw) against the same draws issued straight to OpenGL with no state tracking. The programs, buffers and
-// materials are made on a real Mesa context; the timed frames then run on a counting entry-point set whose
-// calls only count, so the figures are the CPU time per draw spent before the device and the GL calls per draw.
+// draw) against a plain program that issues the same draws straight to OpenGL and sets every state of its
+// pass for every draw, both on a real Mesa context (llvmpipe: each GL call costs real time there), each frame
+// ending with a flush. A third benchmark replays the very calls the driver made in one frame, recorded with
+// their arguments: the calls alone, so the driver's own cost per draw is its time less theirs. The draws are
+// quads of about a pixel, so that rasterising them stays a small part of the frame.
+//
+// The *_CountedCalls benchmarks run the same frames on entry points that only count: the GL calls per draw
+// each side makes, and the CPU time each spends before the device.
 #include "CountingGLDriver.h"
-#include "bkf/App.h"
-#include "bkf/Globals.h"
-#include "tests/support/GLTestContext.h"
-#include "vantor/CBkfDevice.h"
-#include "vantor/io/CMemoryReadFile.h"
-#include "vantor/video/CGLSLShaderManager.h"
-#include "vantor/video/CMaterial.h"
-#include "vantor/video/CMaterialRendererManager.h"
+#include "GLCallRecorder.h"
+#include "RealGLDevice.h"
 #include "vantor/video/CPrimitiveStream.h"
-#include "vantor/video/CProgrammableGLDriver.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,17 +38,6 @@ const char* const kFragmentSource = "precision mediump float;\n"
                                     "uniform float strength;\n"
                                     "void main() { gl_FragColor = tint * strength; }\n";
 
-class BenchApp : public bkf::App {
-public:
-    bool OnEvent(bkf::CoreEvent::DataType&) override { return false; }
-};
-
-Ptr<io::IReadFile> memorySource(const char* name, const char* text) {
-    auto copy = std::make_shared<std::string>(text);
-    return Ptr<io::IReadFile>(new io::CMemoryReadFile(copy->data(), static_cast<int32_t>(copy->size()), name,
-                                                      std::shared_ptr<const void>(copy)));
-}
-
 // One draw of the frame: its material, its mesh and where it stands.
 struct SDrawItem {
     int material;
@@ -60,9 +47,7 @@ struct SDrawItem {
 
 // The context, the device and what the frame draws, made once.
 struct SScene {
-    std::unique_ptr<tests::GLTestContext> gl;
-    BenchApp app;
-    Ptr<CDevice> device;
+    SRealGLDevice* real = nullptr;
     IVideoDriver* driver = nullptr;
     Ptr<IShader> shader;
     Ptr<CMaterialRenderer> renderer;
@@ -74,7 +59,9 @@ struct SScene {
     CPrimitiveStream primitives;
     std::vector<SDrawItem> draws;
     core::matrix4 viewProjection;
-    // The program the straight path draws with, and its uniforms.
+    // The plain program's own buffers, program and uniforms.
+    std::vector<GLuint> plainVertexBuffers;
+    GLuint plainIndexBuffer = 0;
     GLuint program = 0;
     GLint worldViewProjection = -1;
     GLint tint = -1;
@@ -84,31 +71,15 @@ struct SScene {
 };
 
 bool SScene::make() {
-    gl = tests::GLTestContext::create(platform::gl::EAGLRenderingAPI::OpenGLES2);
-    if (gl == nullptr) {
+    real = realGLDevice();
+    if (real == nullptr) {
         return false;
     }
-    bkf::GetGlobals()->threadRegistry.SetRenderThread(pthread_self());
-    app.SetSurface(gl->width(), gl->height(), 1.0f);
-    app.GetCreationSettings().width = gl->width();
-    app.GetCreationSettings().height = gl->height();
-    app.GetCreationSettings().driverMask = 3;
-    device = createDevice(app);
-    if (device == nullptr || dynamic_cast<CGLES2Driver*>(device->getVideoDriver()) == nullptr) {
+    driver = real->driver;
+    renderer = real->makeRenderer("bench", kVertexSource, kFragmentSource, shader);
+    if (renderer == nullptr) {
         return false;
     }
-    driver = device->getVideoDriver();
-
-    auto* shaders = dynamic_cast<CGLSLShaderManager*>(driver->getShaderManager());
-    shader = shaders->loadShader("bench", "bench.vert", "", "bench.frag", "", memorySource("v", kVertexSource),
-                                 memorySource("f", kFragmentSource));
-    CMaterialRendererManager& manager = *driver->getMaterialRendererManager();
-    if (shader == nullptr || !manager.beginMaterialRenderer("bench", true) || !manager.beginTechnique("main", true) ||
-        !manager.addRenderPass(shader.get(), detail::renderpass::SRenderState()) ||
-        manager.endTechnique(true, 0) == nullptr) {
-        return false;
-    }
-    renderer = manager.getMaterialRenderer(manager.endMaterialRenderer());
     for (int i = 0; i < kMaterials; ++i) {
         const Ptr<CMaterial> material = CMaterial::allocate(renderer, ("m" + std::to_string(i)).c_str());
         const float value[4] = {static_cast<float>(i) / kMaterials, 0.5f, 1.0f, 1.0f};
@@ -118,10 +89,17 @@ bool SScene::make() {
         materials.push_back(material);
     }
 
-    // Small meshes of 4 vertices, drawn as two indexed triangles.
+    // Small meshes of 4 vertices, drawn as two indexed triangles of about a pixel.
+    detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
     for (int i = 0; i < kMeshes; ++i) {
-        const float offset = static_cast<float>(i) * 0.01f;
-        const float vertices[12] = {-1 + offset, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1 - offset, 0};
+        const float offset = static_cast<float>(i) * 0.0002f;
+        const float vertices[12] = {-0.02f + offset, -0.02f, 0, 0.02f, -0.02f,         0,
+                                    -0.02f,          0.02f,  0, 0.02f, 0.02f - offset, 0};
+        GLuint plain = 0;
+        f.genBuffers(1, &plain);
+        f.bindBuffer(GL_ARRAY_BUFFER, plain);
+        f.bufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+        plainVertexBuffers.push_back(plain);
         auto* data = new uint8_t[sizeof vertices];
         std::memcpy(data, vertices, sizeof vertices);
         const Ptr<IBuffer> buffer = driver->createBuffer(EBT_VERTEX, EBU_STATIC, sizeof vertices, data, true);
@@ -132,6 +110,11 @@ bool SScene::make() {
         streams.push_back(set);
     }
     const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    f.genBuffers(1, &plainIndexBuffer);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, plainIndexBuffer);
+    f.bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    f.bindBuffer(GL_ARRAY_BUFFER, 0);
+    f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     auto* indexData = new uint8_t[sizeof quad];
     std::memcpy(indexData, quad, sizeof quad);
     indices = driver->createBuffer(EBT_INDEX, EBU_STATIC, sizeof quad, indexData, true);
@@ -148,8 +131,7 @@ bool SScene::make() {
         draws.push_back(item);
     }
 
-    // The straight path's program, made on the real context too.
-    detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
+    // The plain program's shaders.
     const auto compile = [&f](GLenum kind, const char* source) {
         const GLuint name = f.createShader(kind);
         f.shaderSource(name, 1, &source, nullptr);
@@ -178,10 +160,74 @@ SScene* scene() {
 
 void report(benchmark::State& state) {
     const double draws = static_cast<double>(state.iterations()) * kDraws;
-    state.counters["gl_calls_per_draw"] = static_cast<double>(SCallCounter::calls) / draws;
     state.counters["time_per_draw"] =
         benchmark::Counter(draws, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(draws));
+}
+
+void reportCounted(benchmark::State& state) {
+    report(state);
+    state.counters["gl_calls_per_draw"] =
+        static_cast<double>(SCallCounter::calls) / (static_cast<double>(state.iterations()) * kDraws);
+}
+
+// One frame through the driver.
+void driverFrame(SScene& s) {
+    IVideoDriver& driver = *s.driver;
+    for (const SDrawItem& item : s.draws) {
+        driver.setTransform(ETS_WORLD, item.world);
+        driver.setMaterial(s.materials[static_cast<std::size_t>(item.material)].get(), nullptr);
+        driver.draw(s.streams[static_cast<std::size_t>(item.mesh)].get(), s.primitives, nullptr);
+    }
+}
+
+// One frame of the plain program: every draw sets its whole pass (program, render states, values, streams),
+// the states the driver's pass has (its defaults: no blending, depth test and writes with less-or-equal, no
+// culling).
+void plainFrame(SScene& s, const detail::SGLFunctions& f) {
+    for (const SDrawItem& item : s.draws) {
+        const auto m = static_cast<std::size_t>(item.material);
+        f.useProgram(s.program);
+        f.disable(GL_BLEND);
+        f.blendFunc(GL_ONE, GL_ZERO);
+        f.enable(GL_DEPTH_TEST);
+        f.depthFunc(GL_LEQUAL);
+        f.depthMask(GL_TRUE);
+        f.disable(GL_CULL_FACE);
+        f.cullFace(GL_BACK);
+        f.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        const core::matrix4 wvp = s.viewProjection * item.world;
+        f.uniformMatrix4fv(s.worldViewProjection, 1, GL_FALSE, wvp.M);
+        f.uniform4fv(s.tint, 1, &s.tints[4 * m]);
+        f.uniform1f(s.strength, 0.5f + static_cast<float>(item.material % 3));
+        f.bindBuffer(GL_ARRAY_BUFFER, s.plainVertexBuffers[static_cast<std::size_t>(item.mesh)]);
+        f.enableVertexAttribArray(0);
+        f.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.plainIndexBuffer);
+        f.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    }
+}
+
+// The calls of a steady frame of the driver, recorded once.
+const std::vector<SRecordedCall>& driverFrameCalls(SScene& s) {
+    static const std::vector<SRecordedCall> calls = [&s] {
+        driverFrame(s);
+        const CRecordingEntryPoints recording(detail::CProgrammableGLFunctionPointerSet::functions());
+        driverFrame(s);
+        return SCallRecording::calls;
+    }();
+    return calls;
+}
+
+// The frame a benchmark times: the scene's draws by one of the paths, then a flush.
+template <class Frame> void timeFrames(benchmark::State& state, Frame&& frame) {
+    const detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
+    for (auto _ : state) {
+        frame(f);
+        f.flush();
+    }
+    f.finish();
+    report(state);
 }
 
 void BM_DriverFrame(benchmark::State& state) {
@@ -190,19 +236,48 @@ void BM_DriverFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
         return;
     }
-    IVideoDriver& driver = *s->driver;
-    const CCountingEntryPoints counting(detail::CProgrammableGLFunctionPointerSet::functions());
-    for (auto _ : state) {
-        for (const SDrawItem& item : s->draws) {
-            driver.setTransform(ETS_WORLD, item.world);
-            driver.setMaterial(s->materials[static_cast<std::size_t>(item.material)].get(), nullptr);
-            driver.draw(s->streams[static_cast<std::size_t>(item.mesh)].get(), s->primitives, nullptr);
-        }
-    }
-    report(state);
+    s->real->prepareDriver();
+    timeFrames(state, [s](const detail::SGLFunctions&) { driverFrame(*s); });
 }
 
-void BM_StraightToGLFrame(benchmark::State& state) {
+void BM_PlainProgramFrame(benchmark::State& state) {
+    SScene* s = scene();
+    if (s == nullptr) {
+        state.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    timeFrames(state, [s](const detail::SGLFunctions& f) { plainFrame(*s, f); });
+}
+
+void BM_DriverFrameCallsAlone(benchmark::State& state) {
+    SScene* s = scene();
+    if (s == nullptr) {
+        state.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    s->real->prepareDriver();
+    const std::vector<SRecordedCall>& calls = driverFrameCalls(*s);
+    timeFrames(state, [&calls](const detail::SGLFunctions& f) { replayCalls(calls, f); });
+    state.counters["gl_calls_per_draw"] = static_cast<double>(calls.size()) / kDraws;
+}
+
+void BM_DriverFrame_CountedCalls(benchmark::State& state) {
+    SScene* s = scene();
+    if (s == nullptr) {
+        state.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    s->real->prepareDriver();
+    // A frame on the real context first: the driver makes its buffers in GL on first use.
+    driverFrame(*s);
+    const CCountingEntryPoints counting(detail::CProgrammableGLFunctionPointerSet::functions());
+    for (auto _ : state) {
+        driverFrame(*s);
+    }
+    reportCounted(state);
+}
+
+void BM_PlainProgramFrame_CountedCalls(benchmark::State& state) {
     SScene* s = scene();
     if (s == nullptr) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
@@ -210,39 +285,18 @@ void BM_StraightToGLFrame(benchmark::State& state) {
     }
     detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
     const CCountingEntryPoints counting(f);
-    const auto name = [](const Ptr<IBuffer>& buffer) {
-        return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(buffer.get()) & 0xFFFF);
-    };
     for (auto _ : state) {
-        for (const SDrawItem& item : s->draws) {
-            const auto m = static_cast<std::size_t>(item.material);
-            // Every draw sets its whole pass: program, render states, values, streams.
-            f.useProgram(s->program);
-            f.disable(GL_BLEND);
-            f.blendFunc(GL_ONE, GL_ZERO);
-            f.enable(GL_DEPTH_TEST);
-            f.depthFunc(GL_LEQUAL);
-            f.depthMask(GL_TRUE);
-            f.enable(GL_CULL_FACE);
-            f.cullFace(GL_BACK);
-            f.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            const core::matrix4 wvp = s->viewProjection * item.world;
-            f.uniformMatrix4fv(s->worldViewProjection, 1, GL_FALSE, wvp.M);
-            f.uniform4fv(s->tint, 1, &s->tints[4 * m]);
-            f.uniform1f(s->strength, 0.5f + static_cast<float>(item.material % 3));
-            f.bindBuffer(GL_ARRAY_BUFFER, name(s->vertexBuffers[static_cast<std::size_t>(item.mesh)]));
-            f.enableVertexAttribArray(0);
-            f.vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-            f.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, name(s->indices));
-            f.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        }
+        plainFrame(*s, f);
         benchmark::ClobberMemory();
     }
-    report(state);
+    reportCounted(state);
 }
 
 BENCHMARK(BM_DriverFrame);
-BENCHMARK(BM_StraightToGLFrame);
+BENCHMARK(BM_PlainProgramFrame);
+BENCHMARK(BM_DriverFrameCallsAlone);
+BENCHMARK(BM_DriverFrame_CountedCalls);
+BENCHMARK(BM_PlainProgramFrame_CountedCalls);
 
 } // namespace
 } // namespace vesk::bench::driver_draw

@@ -1,5 +1,5 @@
-// Small-object allocation: the engine's pools (through the global entry points) against glibc's heap in
-// the same run. Each iteration allocates a batch of blocks of one size, touches each block as a
+// Small-object allocation: the engine's pools (through the global entry points) against glibc's heap and
+// mimalloc in the same run. Each iteration allocates a batch of blocks of one size, touches each block as a
 // constructor would, and releases the batch in LIFO, FIFO or random order. With several threads every
 // thread allocates the same size, so they contend for one pool.
 //
@@ -7,10 +7,24 @@
 // (CustomAlloc) with malloc. The game always runs several threads, so glibc is measured in its
 // multi-threaded mode: a thread is started before these benchmarks run (glibc takes lock-free shortcuts only
 // while a process has never had a second thread).
+//
+// The anchors are tuned as their users would tune them for this load. The pools keep up to 512 blocks per
+// thread; glibc's per-thread cache keeps 7 of a size unless its tunable raises it, so the program starts
+// itself again with GLIBC_TUNABLES=glibc.malloc.tcache_count=512 (an explicit GLIBC_TUNABLES, even an empty
+// one, is kept: "GLIBC_TUNABLES= memory_pool_benchmark" compares with glibc's defaults). mimalloc (Debian's
+// libmimalloc2.0) is loaded apart, without replacing malloc, and called through its own entry points; it
+// needs no tuning. Its rows are skipped where it is not installed.
+//
+// The machine may be shared: compare pairs from one run with interleaved repetitions, e.g.
+//   memory_pool_benchmark --benchmark_filter='/(32|64)/' --benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true
 
 #include "vantor/memory/VantorAlloc.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <mimalloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +60,48 @@ struct GlibcCalloc {
     static void release(void* block) { std::free(block); }
 };
 
+// mimalloc's entry points, from the library loaded with its symbols kept to itself.
+struct MimallocEntries {
+    decltype(&mi_malloc) malloc = nullptr;
+    decltype(&mi_calloc) calloc = nullptr;
+    decltype(&mi_free) free = nullptr;
+
+    MimallocEntries() {
+        void* library = dlopen("libmimalloc.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (library != nullptr) {
+            malloc = reinterpret_cast<decltype(&mi_malloc)>(dlsym(library, "mi_malloc"));
+            calloc = reinterpret_cast<decltype(&mi_calloc)>(dlsym(library, "mi_calloc"));
+            free = reinterpret_cast<decltype(&mi_free)>(dlsym(library, "mi_free"));
+        }
+    }
+    bool loaded() const { return malloc != nullptr && calloc != nullptr && free != nullptr; }
+};
+
+const MimallocEntries& mimalloc() {
+    static const MimallocEntries entries;
+    return entries;
+}
+
+struct Mimalloc {
+    static bool available() { return mimalloc().loaded(); }
+    static void* allocate(size_t size) { return mimalloc().malloc(size); }
+    static void release(void* block) { mimalloc().free(block); }
+};
+
+struct MimallocCalloc {
+    static bool available() { return mimalloc().loaded(); }
+    static void* allocate(size_t size) { return mimalloc().calloc(1, size); }
+    static void release(void* block) { mimalloc().free(block); }
+};
+
+template <class Allocator> bool isAvailable() {
+    if constexpr (requires { Allocator::available(); }) {
+        return Allocator::available();
+    } else {
+        return true;
+    }
+}
+
 std::array<int, kBatch> releaseOrder(Order order) {
     std::array<int, kBatch> indices{};
     std::iota(indices.begin(), indices.end(), 0);
@@ -59,6 +115,10 @@ std::array<int, kBatch> releaseOrder(Order order) {
 }
 
 template <class Allocator, Order order> void allocateAndRelease(benchmark::State& state) {
+    if (!isAvailable<Allocator>()) {
+        state.SkipWithError("mimalloc (libmimalloc2.0) is not installed");
+        return;
+    }
     const auto size = static_cast<size_t>(state.range(0));
     const std::array<int, kBatch> orderOfRelease = releaseOrder(order);
     std::array<void*, kBatch> blocks{};
@@ -83,6 +143,8 @@ void startSecondThread(const benchmark::State&) {
         return true;
     }();
     (void)started;
+    // Loaded before the timed part.
+    (void)mimalloc();
 }
 
 void sizesAndThreads(benchmark::internal::Benchmark* benchmark) {
@@ -99,8 +161,26 @@ void sizesAndThreads(benchmark::internal::Benchmark* benchmark) {
 
 VESK_ALLOCATION_BENCHMARKS(Pools);
 VESK_ALLOCATION_BENCHMARKS(GlibcMalloc);
+VESK_ALLOCATION_BENCHMARKS(Mimalloc);
 VESK_ALLOCATION_BENCHMARKS(PoolsCleared);
 VESK_ALLOCATION_BENCHMARKS(GlibcCalloc);
+VESK_ALLOCATION_BENCHMARKS(MimallocCalloc);
 
 } // namespace
 } // namespace vesk::bench::memory_pool
+
+int main(int argc, char** argv) {
+    // glibc reads its tunables when the process starts: set them, then start again.
+    if (std::getenv("GLIBC_TUNABLES") == nullptr) {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=512", 1);
+        execv("/proc/self/exe", argv);
+        // Where that fails the run goes on with glibc's defaults.
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,8 +1,12 @@
-// The render-state cache against setting every state for every request. Both sides call OpenGL through a
-// counting entry-point set whose calls only count, so the figures are the GL calls issued per requested state
-// change and the CPU time the driver itself spends per change. The request stream is a frame's pass states:
-// a few materials, drawn in runs, with the driver-level state changing now and then.
+// The render-state cache against setting every state for every request. The request stream is a frame's pass
+// states: a few materials, drawn in runs, with the driver-level state changing now and then.
+//
+// On a counting entry-point set whose calls only count: the GL calls issued per requested change and the CPU
+// time each side spends itself. On a real Mesa context (the *_RealGL benchmarks: the OpenGL ES 2.0 driver's
+// own cache against the same calls straight to OpenGL): what the cache gains a frame once each GL call costs
+// what it costs there.
 #include "CountingGLDriver.h"
+#include "RealGLDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +23,7 @@ using Pass = detail::renderpass::SRenderState;
 using DriverState = detail::driver::SRenderState;
 
 // What a driver without a cache does for every request: every enable and every value.
-void issueEverything(const Pass& pass, const DriverState& state) {
-    detail::SGLFunctions& f = CCountingGLFunctionPointerSet::functions();
+void issueEverything(const detail::SGLFunctions& f, const Pass& pass, const DriverState& state) {
     const auto enable = [&f](GLenum capability, bool on) { (on ? f.enable : f.disable)(capability); };
     enable(GL_BLEND, pass.is(Pass::kBlendEnable));
     f.blendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
@@ -116,37 +119,81 @@ const std::vector<SRequest>& frame() {
     return requests;
 }
 
+void reportChanges(benchmark::State& benchState, std::size_t requests) {
+    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests);
+    benchState.SetItemsProcessed(static_cast<int64_t>(changes));
+}
+
+void reportCountedChanges(benchmark::State& benchState, std::size_t requests) {
+    reportChanges(benchState, requests);
+    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests);
+    benchState.counters["gl_calls_per_change"] = static_cast<double>(SCallCounter::calls) / changes;
+}
+
+template <class Driver> void requestAll(Driver& driver, const std::vector<SRequest>& requests) {
+    for (const SRequest& request : requests) {
+        driver.setRequestedPassState(request.pass);
+        driver.setRequestedDriverState(request.state);
+        driver.applyRequestedRenderStates();
+    }
+}
+
 void BM_RenderStateCache(benchmark::State& benchState) {
     CCountingDriver driver;
     const std::vector<SRequest>& requests = frame();
     SCallCounter::calls = 0;
     for (auto _ : benchState) {
-        for (const SRequest& request : requests) {
-            driver.setRequestedPassState(request.pass);
-            driver.setRequestedDriverState(request.state);
-            driver.applyRequestedRenderStates();
-        }
+        requestAll(driver, requests);
     }
-    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests.size());
-    benchState.counters["gl_calls_per_change"] = static_cast<double>(SCallCounter::calls) / changes;
-    benchState.SetItemsProcessed(static_cast<int64_t>(changes));
+    reportCountedChanges(benchState, requests.size());
 }
 
 void BM_EveryStateEveryRequest(benchmark::State& benchState) {
     const std::vector<SRequest>& requests = frame();
+    const detail::SGLFunctions& f = CCountingGLFunctionPointerSet::functions();
     SCallCounter::calls = 0;
     for (auto _ : benchState) {
         for (const SRequest& request : requests) {
-            issueEverything(request.pass, request.state);
+            issueEverything(f, request.pass, request.state);
         }
     }
-    const double changes = static_cast<double>(benchState.iterations()) * static_cast<double>(requests.size());
-    benchState.counters["gl_calls_per_change"] = static_cast<double>(SCallCounter::calls) / changes;
-    benchState.SetItemsProcessed(static_cast<int64_t>(changes));
+    reportCountedChanges(benchState, requests.size());
+}
+
+void BM_RenderStateCache_RealGL(benchmark::State& benchState) {
+    SRealGLDevice* real = realGLDevice();
+    auto* driver = real != nullptr ? dynamic_cast<CGLES2Driver*>(real->driver) : nullptr;
+    if (driver == nullptr) {
+        benchState.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    real->prepareDriver();
+    const std::vector<SRequest>& requests = frame();
+    for (auto _ : benchState) {
+        requestAll(*driver, requests);
+    }
+    reportChanges(benchState, requests.size());
+}
+
+void BM_EveryStateEveryRequest_RealGL(benchmark::State& benchState) {
+    if (realGLDevice() == nullptr) {
+        benchState.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    const std::vector<SRequest>& requests = frame();
+    const detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
+    for (auto _ : benchState) {
+        for (const SRequest& request : requests) {
+            issueEverything(f, request.pass, request.state);
+        }
+    }
+    reportChanges(benchState, requests.size());
 }
 
 BENCHMARK(BM_RenderStateCache);
 BENCHMARK(BM_EveryStateEveryRequest);
+BENCHMARK(BM_RenderStateCache_RealGL);
+BENCHMARK(BM_EveryStateEveryRequest_RealGL);
 
 } // namespace
 } // namespace vesk::bench::render_state_cache

@@ -17,9 +17,9 @@ int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
     }
     GlobalEventManager global;
     CLevel level;
-    CZone zone;
-    zone.SetId(4);
-    level.GetZoneManager()->AddZone(&zone);
+    auto* zone = new CZone;
+    zone->SetId(4);
+    level.GetZoneManager()->AddZone(zone);
 
     auto object = MakeFuzzObject((data[0] & 1) != 0);
     std::vector<char> bytes(data + 1, data + size);

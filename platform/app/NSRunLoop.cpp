@@ -153,7 +153,17 @@ void NSRunLoop::waitUntil(double date) {
     // A pending wake-up means work was handed over: no wait, and under virtual time no jump either.
     if (!m_wakePending.load(std::memory_order_acquire)) {
         if (RunLoopClock::isVirtual() && date != kDistantFuture) {
-            RunLoopClock::advanceTo(date);
+            if (RunLoopClock::followUntil(*this, date)) {
+                // Another thread drives the clock: sleep until it reaches the date (the clock wakes
+                // this loop) or something else wakes it.
+                if (!m_wakePending.load(std::memory_order_acquire)) {
+                    pollfd wake{m_wakeFd, POLLIN, 0};
+                    readable = poll(&wake, 1, -1) > 0 && (wake.revents & POLLIN) != 0;
+                }
+                RunLoopClock::stopFollowing(*this);
+            } else {
+                RunLoopClock::advanceTo(date);
+            }
         } else {
             int timeoutMs = -1;
             if (date != kDistantFuture) {

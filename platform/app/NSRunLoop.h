@@ -44,7 +44,8 @@ public:
 
     // One pass: runs the queued functions, then fires the timers that are due. When neither ran,
     // waits until the next timer, a queued function, a wake-up or limitDate, whichever comes first
-    // (under virtual time the clock jumps instead of waiting). True when anything ran.
+    // (under virtual time the clock jumps instead of waiting, unless another thread drives it: see
+    // RunLoopClock). True when anything ran.
     bool runOnce(double limitDate = kDistantFuture);
     // Passes until the clock reaches the date.
     void runUntilDate(double date);

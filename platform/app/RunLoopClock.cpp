@@ -1,11 +1,49 @@
 #include "platform/app/RunLoopClock.h"
 
+#include "platform/app/NSRunLoop.h"
+
+#include <algorithm>
 #include <ctime>
+#include <limits>
+#include <mutex>
+#include <vector>
 
 namespace platform::app {
 
 std::atomic<bool> RunLoopClock::s_virtual{false};
 std::atomic<double> RunLoopClock::s_virtualNow{0.0};
+std::atomic<int> RunLoopClock::s_drivers{0};
+std::atomic<double> RunLoopClock::s_earliestFollower{std::numeric_limits<double>::infinity()};
+
+namespace {
+
+struct ClockFollower {
+    NSRunLoop* loop;
+    double date;
+};
+
+// The loops that sleep until the driving thread moves the clock to their date.
+std::mutex& FollowerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<ClockFollower>& Followers() {
+    static std::vector<ClockFollower> followers;
+    return followers;
+}
+
+thread_local int t_driving = 0;
+
+double EarliestDate(const std::vector<ClockFollower>& followers) {
+    double earliest = std::numeric_limits<double>::infinity();
+    for (const ClockFollower& follower : followers) {
+        earliest = std::min(earliest, follower.date);
+    }
+    return earliest;
+}
+
+} // namespace
 
 double RunLoopClock::now() {
     if (isVirtual()) {
@@ -18,6 +56,7 @@ double RunLoopClock::now() {
 
 void RunLoopClock::useSystemTime() {
     s_virtual.store(false, std::memory_order_release);
+    wakeFollowers(true);
 }
 
 void RunLoopClock::useVirtualTime(double start) {
@@ -28,6 +67,7 @@ void RunLoopClock::useVirtualTime(double start) {
 void RunLoopClock::advance(double seconds) {
     if (seconds > 0.0) {
         s_virtualNow.fetch_add(seconds, std::memory_order_acq_rel);
+        wakeFollowers(false);
     }
 }
 
@@ -35,6 +75,64 @@ void RunLoopClock::advanceTo(double date) {
     double current = s_virtualNow.load(std::memory_order_acquire);
     while (date > current && !s_virtualNow.compare_exchange_weak(current, date, std::memory_order_acq_rel)) {
     }
+    wakeFollowers(false);
+}
+
+RunLoopClock::Driver::Driver() {
+    ++t_driving;
+    s_drivers.fetch_add(1, std::memory_order_acq_rel);
+}
+
+RunLoopClock::Driver::~Driver() {
+    --t_driving;
+    s_drivers.fetch_sub(1, std::memory_order_acq_rel);
+    // Whoever sleeps for the clock now moves it again itself.
+    wakeFollowers(true);
+}
+
+bool RunLoopClock::isDrivenElsewhere() {
+    return s_drivers.load(std::memory_order_acquire) > t_driving;
+}
+
+bool RunLoopClock::followUntil(NSRunLoop& loop, double date) {
+    std::lock_guard<std::mutex> hold(FollowerLock());
+    std::vector<ClockFollower>& followers = Followers();
+    followers.push_back({&loop, date});
+    s_earliestFollower.store(std::min(s_earliestFollower.load(std::memory_order_relaxed), date));
+    // Stored before the clock and the drivers are read, as the clock is stored before the followers
+    // are read: a step that this check misses sees this follower.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (isVirtual() && isDrivenElsewhere() && now() < date) {
+        return true;
+    }
+    followers.pop_back();
+    s_earliestFollower.store(EarliestDate(followers));
+    return false;
+}
+
+void RunLoopClock::stopFollowing(NSRunLoop& loop) {
+    std::lock_guard<std::mutex> hold(FollowerLock());
+    std::vector<ClockFollower>& followers = Followers();
+    std::erase_if(followers, [&loop](const ClockFollower& follower) { return follower.loop == &loop; });
+    s_earliestFollower.store(EarliestDate(followers));
+}
+
+void RunLoopClock::wakeFollowers(bool all) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const double reached = s_virtualNow.load(std::memory_order_acquire);
+    if (!all && s_earliestFollower.load() > reached) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(FollowerLock());
+    std::vector<ClockFollower>& followers = Followers();
+    std::erase_if(followers, [all, reached](const ClockFollower& follower) {
+        if (!all && follower.date > reached) {
+            return false;
+        }
+        follower.loop->wakeUp();
+        return true;
+    });
+    s_earliestFollower.store(EarliestDate(followers));
 }
 
 } // namespace platform::app

@@ -4,9 +4,17 @@
 
 namespace platform::app {
 
+class NSRunLoop;
+
 // The time source of every run loop and timer, in seconds. System time is the monotonic clock.
 // Virtual time stands still until a test steps it or a waiting run loop jumps it to the next timer,
 // so a headless run or a test goes through timed work at once and in a repeatable order.
+//
+// A thread that runs the program's frames can drive virtual time (a Driver on its stack): while it
+// does, the run loops of other threads no longer jump the clock when they wait. They sleep until the
+// driving thread's own waits move the clock to their date, or until they are woken. So the main
+// thread sleeps, instead of spinning through its timers, while the frames run, and its timers fire
+// at the frames' pace.
 class RunLoopClock {
 public:
     static double now();
@@ -15,13 +23,39 @@ public:
     static void useVirtualTime(double start = 0.0);
     static bool isVirtual() { return s_virtual.load(std::memory_order_acquire); }
 
-    // Virtual time only; a step into the past is ignored.
+    // Virtual time only; a step into the past is ignored. Wakes the loops that sleep until a date the
+    // clock has now reached.
     static void advance(double seconds);
     static void advanceTo(double date);
 
+    // The calling thread drives virtual time while this lives (it has no effect under system time).
+    class Driver {
+    public:
+        Driver();
+        ~Driver();
+        Driver(const Driver&) = delete;
+        Driver& operator=(const Driver&) = delete;
+    };
+    // True when a thread other than the calling one drives virtual time.
+    static bool isDrivenElsewhere();
+
 private:
+    friend class NSRunLoop;
+
+    // For a loop that would wait until the date under virtual time: when another thread drives the
+    // clock and it has not reached the date yet, registers the loop to be woken once it does and
+    // answers true (the loop then sleeps until woken and calls stopFollowing). Answers false when the
+    // loop must move the clock itself.
+    static bool followUntil(NSRunLoop& loop, double date);
+    static void stopFollowing(NSRunLoop& loop);
+    static void wakeFollowers(bool all);
+
     static std::atomic<bool> s_virtual;
     static std::atomic<double> s_virtualNow;
+    static std::atomic<int> s_drivers;
+    // The earliest date a follower sleeps until (infinity for none): a step of the clock that does not
+    // reach it touches nothing else.
+    static std::atomic<double> s_earliestFollower;
 };
 
 } // namespace platform::app

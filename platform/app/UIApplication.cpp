@@ -19,10 +19,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string_view>
 
@@ -32,6 +34,7 @@ std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
 std::atomic<uint64_t> UIApplication::s_programFrames{0};
 std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
+std::atomic<double> UIApplication::s_lastRefresh{-1.0};
 
 namespace {
 
@@ -391,6 +394,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     // A termination asked for before the application existed (an early signal) stays for it.
     s_programFrames.store(0, std::memory_order_release);
     s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
+    s_lastRefresh.store(-1.0, std::memory_order_release);
     s_shared.store(this, std::memory_order_release);
 }
 
@@ -426,7 +430,33 @@ void UIApplication::useProgramFrames() {
     updateFrameWakeThreshold();
 }
 
+void UIApplication::waitForScreenRefresh() {
+    constexpr double kRefresh = 1.0 / kScreenRefreshRate;
+    const double now = RunLoopClock::now();
+    const double last = s_lastRefresh.load(std::memory_order_acquire);
+    if (last < 0.0) {
+        s_lastRefresh.store(now, std::memory_order_release);
+        return;
+    }
+    double shown = last + kRefresh;
+    if (shown > now) {
+        if (RunLoopClock::isVirtual()) {
+            RunLoopClock::advanceTo(shown);
+        } else {
+            const double whole = std::floor(shown);
+            const timespec until{static_cast<time_t>(whole), static_cast<long>((shown - whole) * 1e9)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+            }
+        }
+    } else {
+        // A late frame waits for nothing: it is shown at the last refresh that has passed.
+        shown += kRefresh * std::floor((now - shown) / kRefresh);
+    }
+    s_lastRefresh.store(shown, std::memory_order_release);
+}
+
 void UIApplication::countFrame() {
+    waitForScreenRefresh();
     const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
     uint64_t threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
     if (frames < threshold) {
@@ -445,6 +475,10 @@ void UIApplication::countFrame() {
         s_frameWakeThreshold.wait(threshold, std::memory_order_acquire);
         threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
     }
+}
+
+void UIApplication::releaseProgramFrames() {
+    setFrameWakeThreshold(UINT64_MAX);
 }
 
 void UIApplication::setFrameWakeThreshold(uint64_t threshold) {
@@ -790,11 +824,12 @@ void UIApplication::deliver(LifecycleEvent event) {
         }
         break;
     case LifecycleEvent::Terminate:
-        // The program's frames no longer wait for the main thread, which may now wait for them to end.
-        setFrameWakeThreshold(UINT64_MAX);
+        // A frame held at the limit stays held while the delegate stops the program, so that no frame
+        // runs past it; a delegate that then waits for its frame thread releases the frames itself.
         if (m_delegate) {
             m_delegate->applicationWillTerminate(*this);
         }
+        releaseProgramFrames();
         NSUserDefaults::standardUserDefaults().synchronize();
         m_terminated = true;
         break;

@@ -122,10 +122,20 @@ public:
     uint64_t frameCount() const;
     // From now on frames are those the program reports through countFrame.
     void useProgramFrames();
-    // One frame of the program done; safe from any thread. Wakes the main loop when a scripted step,
-    // the picture or the frame limit is due; under virtual time the calling thread then waits until
-    // the main thread has carried it out (or the application terminates).
+    // One frame of the program done; safe from any thread. The frame reaches the screen at its next
+    // refresh (kScreenRefreshRate a second, as on the device): it waits for the refresh after the one
+    // that showed the frame before it, in real time; under virtual time the clock moves to that refresh
+    // at once. Wakes the main loop when a scripted step, the picture or the frame limit is due; under
+    // virtual time the calling thread then waits until the main thread has carried it out. At
+    // termination the frames stay held until the delegate's applicationWillTerminate has returned, so
+    // that a frame thread stopped there runs no frame past the limit.
     static void countFrame();
+    // The program's frames no longer wait for the main thread. A delegate that waits for its frame
+    // thread to end (in applicationWillTerminate) calls this first.
+    static void releaseProgramFrames();
+
+    // The refresh rate of the screens, in refreshes a second.
+    static constexpr double kScreenRefreshRate = 60.0;
 
     // The interface orientation of the status bar (1 portrait until set), its visibility.
     int statusBarOrientation() const { return m_statusBarOrientation; }
@@ -206,9 +216,15 @@ private:
     mutable std::mutex m_urlLock;
     std::vector<std::string> m_openedURLs;
 
+    // Waits for the screen's next refresh after the one that showed the program's previous frame.
+    static void waitForScreenRefresh();
+
     // The program's frames; the main loop is woken when they reach the threshold.
     static std::atomic<uint64_t> s_programFrames;
     static std::atomic<uint64_t> s_frameWakeThreshold;
+    // The refresh that showed the program's last frame, on the run-loop clock (negative before the
+    // first frame).
+    static std::atomic<double> s_lastRefresh;
 };
 
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the

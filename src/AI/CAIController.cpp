@@ -64,3 +64,21 @@ void CAIController::AddSpawner(CGameObject* spawner) {
 void CAIController::RemoveSpawner(CGameObject* spawner) {
     m_spawners.erase(std::remove(m_spawners.begin(), m_spawners.end(), spawner), m_spawners.end());
 }
+
+bool CAIController::IsPositionFree(const CGameObject* self, const vantor::core::vector3df& position,
+                                   CGameObject** blocker) const {
+    const float radius = self != nullptr ? self->GetCollisionRadius() : 0.0f;
+    for (CGameObject* enemy : m_activeEnemies) {
+        if (enemy == nullptr || enemy == self) {
+            continue;
+        }
+        const float reach = radius + enemy->GetCollisionRadius();
+        if (position.getDistanceFromSQ(enemy->GetPosition()) < reach * reach) {
+            if (blocker != nullptr) {
+                *blocker = enemy;
+            }
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vantor/core/vector3d.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -29,6 +31,11 @@ public:
     // Active enemies whose kind (the low 7 bits of their target class) has its bit set in the mask;
     // kinds beyond the mask's 32 bits are not counted.
     int32_t CountActiveEnemies(int32_t kindMask) const;
+    // True when no active enemy other than self stands on the position: one blocks when the position lies
+    // closer to it than the sum of the two collision radii (exactly touching is free; a null self has radius
+    // 0). The blocking enemy goes to blocker when one is given. Path ends and reserved points come with the AI.
+    bool IsPositionFree(const CGameObject* self, const vantor::core::vector3df& position,
+                        CGameObject** blocker = nullptr) const;
 
     // Objects that spawn enemies; a second add of the same object does nothing.
     void AddSpawner(CGameObject* spawner);

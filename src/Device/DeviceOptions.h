@@ -65,6 +65,9 @@ public:
     // Takes the video driver's renderer name, reads "GPUs.xml" and "MandatoryNormalMaps.keep" through
     // the engine device's file system and flags the small GPU.
     void LoadDeviceTables();
+    // The view-distance level ("Camera Far settings").
+    int GetViewDistanceLevel() const { return static_cast<int>(cameraFar); }
+
     // Applies the chain of profile files: the GPU's screen-size profile (or "GPU_5.xml"), the processor
     // class's, the memory class's, then the exact device's.
     void ApplyDeviceProfile();
@@ -88,11 +91,13 @@ public:
     int geometryLevel = 0;
     // "Details level": scene nodes of low detail priority are dropped above 0, of medium above 1.
     int detailsLevel = 0;
-    bool removeLevelEffects = false;          // "Remove Level Effects"
-    bool removeEffectsWithRTT = false;        // "Remove Effects With RTT"
-    int lodStartLevel = 0;                    // "LOD start level"
-    float lodDistanceFactor = 1.0f;           // "LOD distance factor"
-    float cameraFar = 0.0f;                   // "Camera Far settings", read as an integer
+    bool removeLevelEffects = false;   // "Remove Level Effects"
+    bool removeEffectsWithRTT = false; // "Remove Effects With RTT"
+    int lodStartLevel = 0;             // "LOD start level"
+    float lodDistanceFactor = 1.0f;    // "LOD distance factor"
+    // "Camera Far settings", read as an integer: the device's view-distance level. Level n (from 1) takes the
+    // n-th fog and far-distance entry of a level's or a zone's quality list; 0 takes their own values.
+    float cameraFar = 0.0f;
     bool shadows = true;                      // "Shadows"
     int maxDecals = 50;                       // "Max Decals"
     bool hardwareSkinning = false;            // "HardwareSkinning"
@@ -139,3 +144,9 @@ private:
     void LoadGpuTable();
     void LoadMandatoryNormalMaps();
 };
+
+// The view-distance level of the device's options; 0 while there are none.
+inline int GetDeviceViewDistanceLevel() {
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    return options != nullptr ? options->GetViewDistanceLevel() : 0;
+}

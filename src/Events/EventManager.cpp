@@ -38,7 +38,7 @@ EventManager::~EventManager() {
 
 void EventManager::UnlinkAllReceivers() {
     for (const ReceiverList& list : m_receiverLists) {
-        for (const ReceiverSlot& slot : list) {
+        for (const ReceiverSlot& slot : list.slots) {
             slot.receiver->Unlink(this);
         }
     }
@@ -58,13 +58,40 @@ EventManager::ReceiverList& EventManager::ReceiversOf(int32_t eventId) {
     if (it == m_eventIds.end() || *it != id) {
         m_eventIds.insert(it, id);
         m_receiverLists.insert(m_receiverLists.begin() + index, ReceiverList());
+        // The lists behind it moved: remembered positions are out of date.
+        ++m_listChanges;
     }
     return m_receiverLists[static_cast<std::size_t>(index)];
 }
 
-EventManager::ReceiverList::iterator EventManager::FindSlot(ReceiverList& list, const IEventRecv* receiver) {
-    const auto it = SlotPosition(list, receiver);
-    return it != list.end() && it->receiver == receiver ? it : list.end();
+EventManager::SlotLookup EventManager::FindSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link) {
+    if (link != nullptr && link->slotLayout == m_listChanges && link->slotEventId == eventId &&
+        link->slotList < m_receiverLists.size()) {
+        ReceiverList& list = m_receiverLists[link->slotList];
+        if (link->slotIndex < list.slots.size() && list.slots[link->slotIndex].receiver == receiver) {
+            return {&list, &list.slots[link->slotIndex]};
+        }
+    }
+    ReceiverList* list = FindReceivers(eventId);
+    if (list == nullptr) {
+        return {nullptr, nullptr};
+    }
+    const auto it = SlotPosition(list->slots, receiver);
+    if (it == list->slots.end() || it->receiver != receiver) {
+        return {list, nullptr};
+    }
+    RememberSlot(link, eventId, *list, *it);
+    return {list, &*it};
+}
+
+void EventManager::RememberSlot(IEventRecv::ManagerLink* link, int32_t eventId, const ReceiverList& list,
+                                const ReceiverSlot& slot) const {
+    if (link != nullptr) {
+        link->slotEventId = eventId;
+        link->slotList = static_cast<uint32_t>(&list - m_receiverLists.data());
+        link->slotIndex = static_cast<uint32_t>(&slot - list.slots.data());
+        link->slotLayout = m_listChanges;
+    }
 }
 
 bool EventManager::HasReceiver(int32_t eventId, const IEventRecv* receiver) const {
@@ -72,8 +99,8 @@ bool EventManager::HasReceiver(int32_t eventId, const IEventRecv* receiver) cons
     if (list == nullptr) {
         return false;
     }
-    const auto it = SlotPosition(*list, receiver);
-    return it != list->end() && it->receiver == receiver;
+    const auto it = SlotPosition(list->slots, receiver);
+    return it != list->slots.end() && it->receiver == receiver && !it->removed;
 }
 
 // --- Queued operations -----------------------------------------------------------------------------
@@ -82,7 +109,7 @@ void EventManager::AddReceiver(int32_t eventId, IEventRecv* receiver) {
     if (receiver == nullptr) {
         return;
     }
-    receiver->AddReference(this);
+    ++receiver->LinkTo(this).references;
     m_operations.push_back({OP_ADD, eventId, receiver});
 }
 
@@ -90,51 +117,74 @@ void EventManager::RemoveReceiver(int32_t eventId, IEventRecv* receiver) {
     if (receiver == nullptr) {
         return;
     }
-    receiver->AddReference(this);
+    IEventRecv::ManagerLink& link = receiver->LinkTo(this);
+    ++link.references;
     m_operations.push_back({OP_REMOVE, eventId, receiver});
-    if (ReceiverList* list = FindReceivers(eventId)) {
-        const auto slot = FindSlot(*list, receiver);
-        if (slot != list->end()) {
-            ++slot->queuedRemovals;
-        }
+    if (ReceiverSlot* slot = FindSlot(eventId, receiver, &link).slot) {
+        ++slot->queuedRemovals;
     }
 }
 
 void EventManager::ApplyAddition(const EventOperation& operation) {
     IEventRecv* receiver = operation.receiver;
-    ReceiverList& list = ReceiversOf(operation.eventId);
-    const bool isFirst = list.empty();
-    const auto it = SlotPosition(list, receiver);
-    if (it != list.end() && it->receiver == receiver) {
-        receiver->ReleaseReferences(this, 1);
-    } else {
+    // The operation holds a reference: the link is there.
+    IEventRecv::ManagerLink* link = receiver->FindLink(this);
+    SlotLookup found = FindSlot(operation.eventId, receiver, link);
+    ReceiverList& list = found.list != nullptr ? *found.list : ReceiversOf(operation.eventId);
+    const bool isFirst = !list.HasReceivers();
+    if (found.slot == nullptr) {
         // The new slot takes over the operation's reference. It starts unmarked: removals queued
         // behind this addition are applied in the same pass, before anything is delivered (hooks act
         // on the manager above, never on this one).
-        list.insert(it, {receiver, 0});
+        const auto it = list.slots.insert(SlotPosition(list.slots, receiver), {receiver, 0, false});
         ++m_listChanges;
+        RememberSlot(link, operation.eventId, list, *it);
+    } else if (found.slot->removed) {
+        // Removed earlier in this pass and back again: the slot stays, with the operation's reference.
+        *found.slot = {receiver, 0, false};
+        --list.removed;
+        --m_removedSlots;
+    } else if (link != nullptr) {
+        receiver->ReleaseReferences(*link, 1);
     }
     OnReceiverAdded(operation.eventId, isFirst);
 }
 
 void EventManager::ApplyRemoval(const EventOperation& operation) {
     IEventRecv* receiver = operation.receiver;
-    ReceiverList* list = FindReceivers(operation.eventId);
+    // A receiver destroyed since the removal was queued has no slot left.
+    IEventRecv::ManagerLink* link = receiver != nullptr ? receiver->FindLink(this) : nullptr;
+    const SlotLookup found = receiver != nullptr ? FindSlot(operation.eventId, receiver, link)
+                                                 : SlotLookup{FindReceivers(operation.eventId), nullptr};
     uint32_t released = 1;
-    if (list != nullptr && receiver != nullptr) {
-        const auto slot = FindSlot(*list, receiver);
-        if (slot != list->end()) {
-            list->erase(slot);
-            ++m_listChanges;
-            ++released;
+    if (found.slot != nullptr && !found.slot->removed) {
+        // Erased at the end of the pass; until then deliveries skip it.
+        found.slot->removed = true;
+        found.slot->queuedRemovals = std::max(found.slot->queuedRemovals, 1u);
+        ++found.list->removed;
+        ++m_removedSlots;
+        ++released;
+    }
+    if (link != nullptr) {
+        receiver->ReleaseReferences(*link, released);
+    }
+    if (found.list != nullptr) {
+        OnReceiverRemoved(operation.eventId, !found.list->HasReceivers());
+    }
+}
+
+void EventManager::EraseRemovedSlots() {
+    if (m_removedSlots == 0) {
+        return;
+    }
+    for (ReceiverList& list : m_receiverLists) {
+        if (list.removed != 0) {
+            std::erase_if(list.slots, [](const ReceiverSlot& slot) { return slot.removed; });
+            list.removed = 0;
         }
     }
-    if (receiver != nullptr) {
-        receiver->ReleaseReferences(this, released);
-    }
-    if (list != nullptr) {
-        OnReceiverRemoved(operation.eventId, list->empty());
-    }
+    m_removedSlots = 0;
+    ++m_listChanges;
 }
 
 void EventManager::Update() {
@@ -149,6 +199,7 @@ void EventManager::Update() {
         }
     }
     m_operations.clear();
+    EraseRemovedSlots();
 
     // Only what was posted before this update; what receivers post meanwhile waits for the next one.
     m_deliveringEvents.swap(m_postedEvents);
@@ -180,6 +231,7 @@ void EventManager::ApplyQueuedRemovals() {
         m_operations[i] = {OP_DONE, operation.eventId, nullptr};
         ApplyRemoval(operation);
     }
+    EraseRemovedSlots();
 }
 
 // --- Delivery --------------------------------------------------------------------------------------
@@ -190,10 +242,11 @@ void EventManager::SendEvent(const EventRecord& event) {
     }
 }
 
-void EventManager::Deliver(const ReceiverList& list, const EventRecord& event) {
+void EventManager::Deliver(const ReceiverList& receivers, const EventRecord& event) {
     // Additions only reach the queue during a delivery, so the list neither grows nor moves; it
     // loses slots only when a receiver is destroyed or removals are applied under the walk, and then
     // the walk resumes behind the receiver just called.
+    const std::vector<ReceiverSlot>& list = receivers.slots;
     const ReceiverSlot* slot = list.data();
     const ReceiverSlot* end = slot + list.size();
     uint32_t changes = m_listChanges;
@@ -226,6 +279,7 @@ void EventManager::Clear() {
     m_deliveringEvents.clear();
     m_deliveryEnd = 0;
     m_operations.clear();
+    m_removedSlots = 0;
 }
 
 // --- Receivers that are destroyed ------------------------------------------------------------------
@@ -241,9 +295,13 @@ void EventManager::ForgetReceiver(IEventRecv* receiver) {
         operation.receiver = nullptr;
     }
     for (ReceiverList& list : m_receiverLists) {
-        const auto slot = FindSlot(list, receiver);
-        if (slot != list.end()) {
-            list.erase(slot);
+        const auto slot = SlotPosition(list.slots, receiver);
+        if (slot != list.slots.end() && slot->receiver == receiver) {
+            if (slot->removed) {
+                --list.removed;
+                --m_removedSlots;
+            }
+            list.slots.erase(slot);
             ++m_listChanges;
         }
     }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Events/EventRecord.h"
+#include "Events/IEventRecv.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-class IEventRecv;
 
 // The game's event bus. Receivers subscribe per event id; subscriptions and removals are queued and
 // applied at the next Update, so that a delivery never meets a changing receiver table. SendEvent
@@ -95,13 +94,22 @@ private:
     friend class IEventRecv;
 
     // One subscription. Queued removals of this receiver for this id mark the slot: deliveries skip
-    // it until the update that applies them erases it.
+    // it until the update that applies them. An update marks the slots whose removal it applied as
+    // removed and erases them at the end of its pass over the operations, so that a receiver that
+    // leaves and comes back in one update keeps its slot.
     struct ReceiverSlot {
         IEventRecv* receiver;
         uint32_t queuedRemovals;
+        bool removed;
     };
     // The receivers of one id, ascending by address: the order of delivery, and one slot per receiver.
-    using ReceiverList = std::vector<ReceiverSlot>;
+    struct ReceiverList {
+        std::vector<ReceiverSlot> slots;
+        // Slots marked removed by the pass under way.
+        uint32_t removed = 0;
+
+        bool HasReceivers() const { return slots.size() > removed; }
+    };
 
     // Takes a receiver that is being destroyed out of every list at once, drops its queued additions
     // and leaves its queued removals to the next update. Calls no hook: the owners of the managers
@@ -139,12 +147,24 @@ private:
     }
     // The id's list, created empty when the id has none.
     ReceiverList& ReceiversOf(int32_t eventId);
-    static ReceiverList::iterator FindSlot(ReceiverList& list, const IEventRecv* receiver);
+    // Where a receiver stands for one id: the id's list (null when the id has none) and the receiver's
+    // slot in it (null when it has none).
+    struct SlotLookup {
+        ReceiverList* list;
+        ReceiverSlot* slot;
+    };
+    // Looks first where the receiver's link to this manager (null when there is none) says its slot was
+    // last found, while the lists keep that layout; else searches, and the link remembers what it finds.
+    SlotLookup FindSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link);
+    void RememberSlot(IEventRecv::ManagerLink* link, int32_t eventId, const ReceiverList& list,
+                      const ReceiverSlot& slot) const;
     // Calls the list's receivers that have no removal queued, in address order.
     void Deliver(const ReceiverList& list, const EventRecord& event);
     // Each applies one operation taken out of the queue (already marked done there).
     void ApplyAddition(const EventOperation& operation);
     void ApplyRemoval(const EventOperation& operation);
+    // Erases the slots that the pass over the operations marked removed.
+    void EraseRemovedSlots();
 
     // The receiver table: ids ascending as unsigned, and beside them each id's list. An id, once
     // added, stays until Clear, also when its list runs empty.
@@ -157,7 +177,9 @@ private:
     // How many of m_deliveringEvents the update in progress delivers; ClearPostedEvents cuts it short.
     std::size_t m_deliveryEnd = 0;
     std::vector<EventOperation> m_operations;
-    // Counts slots inserted into and erased from the lists, so that a delivery notices a receiver
-    // destroyed under it.
+    // Counts slots inserted into and erased from the lists and lists added, so that a delivery notices a
+    // receiver destroyed under it and a remembered slot position is known to be out of date.
     uint32_t m_listChanges = 0;
+    // Slots marked removed in all lists.
+    uint32_t m_removedSlots = 0;
 };

@@ -13,27 +13,18 @@ IEventRecv::~IEventRecv() {
     }
 }
 
-void IEventRecv::AddReference(EventManager* manager) {
-    for (ManagerLink& link : m_links) {
-        if (link.manager == manager) {
-            ++link.references;
-            return;
-        }
+void IEventRecv::ReleaseReferences(EventManager* manager, uint32_t count) {
+    if (ManagerLink* link = FindLink(manager)) {
+        ReleaseReferences(*link, count);
     }
-    m_links.push_back({manager, 1});
 }
 
-void IEventRecv::ReleaseReferences(EventManager* manager, uint32_t count) {
-    const auto it = std::find_if(m_links.begin(), m_links.end(),
-                                 [manager](const ManagerLink& link) { return link.manager == manager; });
-    if (it == m_links.end()) {
+void IEventRecv::ReleaseReferences(ManagerLink& link, uint32_t count) {
+    if (link.references > count) {
+        link.references -= count;
         return;
     }
-    if (it->references > count) {
-        it->references -= count;
-        return;
-    }
-    *it = m_links.back();
+    link = m_links.back();
     m_links.pop_back();
 }
 

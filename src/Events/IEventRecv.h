@@ -27,15 +27,40 @@ private:
     friend class EventManager;
 
     // One manager that names this receiver, and how many times: its subscriptions and queued operations.
+    // Beside it, where the manager last found this receiver's slot for one id: the manager looks there
+    // first while its lists keep the layout they had then (slotLayout is its count of list changes).
     struct ManagerLink {
         EventManager* manager;
         uint32_t references;
+        int32_t slotEventId = 0;
+        uint32_t slotList = 0;
+        uint32_t slotIndex = 0;
+        uint32_t slotLayout = UINT32_MAX;
     };
 
-    void AddReference(EventManager* manager);
+    // The link to the manager, made when there is none; the reference stays valid until the next link
+    // is made. Few entries (a receiver subscribes with one or two managers): a scan finds them.
+    ManagerLink& LinkTo(EventManager* manager) {
+        for (ManagerLink& link : m_links) {
+            if (link.manager == manager) {
+                return link;
+            }
+        }
+        return m_links.emplace_back(ManagerLink{manager, 0});
+    }
+    ManagerLink* FindLink(const EventManager* manager) {
+        for (ManagerLink& link : m_links) {
+            if (link.manager == manager) {
+                return &link;
+            }
+        }
+        return nullptr;
+    }
     void ReleaseReferences(EventManager* manager, uint32_t count);
+    // The same through the link itself, which the call may remove.
+    void ReleaseReferences(ManagerLink& link, uint32_t count);
     void Unlink(EventManager* manager);
 
-    // Few entries (a receiver subscribes with one or two managers); erasing keeps the storage.
+    // Erasing keeps the storage.
     std::vector<ManagerLink> m_links;
 };

@@ -81,10 +81,10 @@ bool IsPlayerInSequence(const CLevel& level) {
     return player != nullptr && player->GetState() == PlayerComponent::kStateSequence;
 }
 
-// The zone manager's current zone follows the player.
+// The zone manager's current zone is put at the player's.
 void FollowPlayerZone(CLevel& level) {
     if (const CGameObject* player = level.GetPlayer()) {
-        level.GetZoneManager()->SetCurrentZone(player->GetZone());
+        level.GetZoneManager()->AssignCurrentZone(player->GetZone());
     }
 }
 

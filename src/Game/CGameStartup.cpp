@@ -34,6 +34,7 @@
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
+#include "Render/CCustomColladaFactory.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CIrradianceGlue.h"
@@ -594,4 +595,7 @@ void CGame::ShutdownServices() {
     // destroyed after this.
     SetSceneManager(nullptr);
     SetEngineDevice(nullptr);
+    if (vantor::collada::CColladaFactory::getDefault() == &CCustomColladaFactory::GetInstance()) {
+        vantor::collada::CColladaFactory::setDefault(nullptr);
+    }
 }

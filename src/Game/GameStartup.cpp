@@ -6,6 +6,7 @@
 #include "Game/GameView.h"
 #include "GameThread/GameThreadState.h"
 #include "HUD/CRootTouchZone.h"
+#include "Render/CCustomColladaFactory.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/motion/CMMotionManager.h"
@@ -79,6 +80,8 @@ void GameStartup() {
         }
     }
 
+    // Every scene the game builds from a scene database goes through the game's collada factory.
+    vantor::collada::CColladaFactory::setDefault(&CCustomColladaFactory::GetInstance());
     CGame* game = GetGame();
     vantor::Ptr<vantor::CDevice> device = vantor::createDevice(*game);
     SetEngineDevice(device);

@@ -17,6 +17,24 @@
 
 #include <sched.h>
 
+namespace {
+
+// The frames under the frame mutex, each followed by a slice of the thread's run loop, while the game runs.
+void RunGameThreadFrames() {
+    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
+    // Under virtual time the frames move the clock; the main thread sleeps until they reach its timers.
+    const platform::app::RunLoopClock::Driver drivesTheClock;
+    while (IsGameRunning()) {
+        LockFrameMutex();
+        GameThreadFrame();
+        UnlockFrameMutex();
+        platform::app::UIApplication::countFrame();
+        loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
+    }
+}
+
+} // namespace
+
 void* GameThreadMain(void* view) {
     // The first call adopts this thread into the framework's registry; key 0 then holds no application.
     bkf::Thread::GetLocal(0);
@@ -38,14 +56,7 @@ void* GameThreadMain(void* view) {
     UnlockFrameMutex();
     sched_yield();
 
-    platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
-    while (IsGameRunning()) {
-        LockFrameMutex();
-        GameThreadFrame();
-        UnlockFrameMutex();
-        platform::app::UIApplication::countFrame();
-        loop.runUntilDate(platform::app::RunLoopClock::now() + kGameThreadSliceSeconds);
-    }
+    RunGameThreadFrames();
 
     // The application object writes its last saves and then releases the engine device itself.
     DestroyGame();

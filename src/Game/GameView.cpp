@@ -122,6 +122,8 @@ void GameView::endGameThread() {
     if (!m_hasThread) {
         return;
     }
+    // A frame held by the application at termination goes on, and its loop sees that the game stopped.
+    platform::app::UIApplication::releaseProgramFrames();
     platform::app::NSRunLoop* main = platform::app::NSRunLoop::mainRunLoop();
     if (main != nullptr && platform::app::NSRunLoop::isMainThread()) {
         main->runQueuedFunctionsUntil([this] { return m_threadFinished.load(std::memory_order_acquire); });

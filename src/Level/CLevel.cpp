@@ -1,8 +1,10 @@
 #include "Level/CLevel.h"
 
 #include "AI/CAIController.h"
+#include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
+#include "Level/CTemplateIrradianceVolume.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
@@ -11,15 +13,14 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/NodeGameDataFlags.h"
 #include "Objects/Records/CComponentAIController.h"
-#include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentEnemyGrenades.h"
-#include "Objects/Records/CComponentIrradianceVolume.h"
-#include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
 #include "Render/CEffectsManager.h"
+#include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
@@ -31,9 +32,9 @@
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
-#include <string>
-
+#include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 CLevel* s_level = nullptr;
@@ -92,7 +93,7 @@ void CLevel::SObjectives::Reset() {
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
 // for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
 // post-effect manager, the sky boxes) come with their subsystems.
-CLevel::CLevel() : m_serial(++s_levelsMade) {
+CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
     // 6. A level that still runs goes first, whole, before anything of this one is made; the session's
@@ -114,8 +115,9 @@ CLevel::CLevel() : m_serial(++s_levelsMade) {
                                                                         kDifficultyLevelsDataType);
     // 8. One effect pool per library effect.
     InitEffectPools();
-    // 9.
+    // 9. The level also hosts the game's frame while it runs.
     s_level = this;
+    SetSceneFrameHost(&m_frameHost);
     // 11. The interface and button pointers start empty; the timed texts are idle (with their subsystem).
     s_startSpawnChosen = false;
     ILevelHost* host = GetLevelHost();
@@ -141,13 +143,15 @@ CLevel::CLevel() : m_serial(++s_levelsMade) {
     m_objectives.Reset();
 }
 
-// The teardown. First every object leaves the zones' lists, so that what is deleted below is never
-// reached through a zone (a player or a pooled object a zone still listed); then what the level made
-// goes, in the order of the steps below. Steps the level has no part for yet (interfaces, buttons,
-// popups, HUD, control schemes, sky boxes, the post-effect and trail managers, the bark manager and the
-// state machines) come with their subsystems.
+// The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
+// zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
+// zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers, the
+// bark manager and the state machines) come with their subsystems.
 CLevel::~CLevel() {
-    UnlistZoneObjects();
+    if (GetSceneFrameHost() == &m_frameHost) {
+        SetSceneFrameHost(nullptr);
+    }
     GameMpManager* session = LevelSession();
     ILevelHost* host = GetLevelHost();
 
@@ -171,8 +175,11 @@ CLevel::~CLevel() {
     if (session == nullptr) {
         m_player.reset();
     }
-    // 7. The collision zones forget their components (the set itself outlives the pools' objects, whose
-    // behaviours still leave it); the session's participants go.
+    // 7. The level properties, the zones with what they own (the zone manager itself stays, empty, for the
+    // pools' objects that still reach it), and the collision zones' components (the set itself outlives the
+    // pools' objects, whose behaviours still leave it); the session's participants go.
+    m_levelProperties.reset();
+    m_zoneManager.Clear();
     m_collisionZoneSet.Clear();
     if (session != nullptr) {
         session->ClearPlayers();
@@ -220,22 +227,17 @@ CLevel::~CLevel() {
     // 20. The other members go in reverse order of declaration, then the pool base.
 }
 
-void CLevel::UnlistZoneObjects() {
-    for (CZone* zone : m_zoneManager.GetZones()) {
-        zone->UnlistObjects();
-    }
-    // Player objects are in no zone's list but name their zone.
-    if (m_player != nullptr) {
-        m_player->ForgetZones();
-    }
-    if (m_camera != nullptr) {
-        m_camera->ForgetZones();
-    }
+void CLevel::ForgetZoneInPlayers(const CZone* zone) {
+    const auto forget = [zone](CGameObject* object) {
+        if (object != nullptr && (object->GetZone() == zone || object->GetHomeZone() == zone)) {
+            object->ForgetZones();
+        }
+    };
+    forget(m_player.get());
+    forget(m_camera.get());
     if (GameMpManager* session = LevelSession()) {
         for (const MpPlayer& participant : session->GetPlayers()) {
-            if (participant.gameObject != nullptr) {
-                participant.gameObject->ForgetZones();
-            }
+            forget(participant.gameObject);
         }
     }
 }
@@ -268,6 +270,46 @@ void CLevel::Update(int elapsedMs) {
     if (CScriptManager* scripts = CScriptManager::GetInstance()) {
         scripts->Update(elapsedMs);
     }
+}
+
+bool CLevel::KeepsObject(const CGameObject* object) const {
+    if (object == m_player.get() || object == m_camera.get()) {
+        return true;
+    }
+    if (const GameMpManager* session = LevelSession()) {
+        for (const MpPlayer& participant : session->GetPlayers()) {
+            if (participant.gameObject == object) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CLevel::SetLevelProperties(std::unique_ptr<CComponentLevelProperties> properties) {
+    m_levelProperties = std::move(properties);
+}
+
+vantor::video::SColor CLevel::GetDefaultFogColor() const {
+    if (m_levelProperties == nullptr) {
+        return vantor::video::SColor(255, 255, 255, 255);
+    }
+    const std::array<uint8_t, 4> color = m_levelProperties->ForViewDistanceLevel(GetDeviceViewDistanceLevel()).color;
+    return vantor::video::SColor(color[0], color[1], color[2], color[3]);
+}
+
+float CLevel::GetDefaultFogNear() const {
+    return m_levelProperties != nullptr ? m_levelProperties->ForViewDistanceLevel(GetDeviceViewDistanceLevel()).fogNear
+                                        : kDefaultFogNear;
+}
+
+float CLevel::GetDefaultFogFar() const {
+    return m_levelProperties != nullptr ? m_levelProperties->ForViewDistanceLevel(GetDeviceViewDistanceLevel()).fogFar
+                                        : kDefaultFogFar;
+}
+
+bool CLevel::IsHoverBikeAllowed() const {
+    return m_levelProperties != nullptr && m_levelProperties->hoverBikeAllowed;
 }
 
 TGameData* CLevel::GetGameDataBuffer() {
@@ -309,14 +351,10 @@ TGameDataLightMat* CLevel::InternLightMaterialData(const TGameDataLightMat& key)
 }
 
 bool CLevel::LoadIrradianceVolume(CDataStream& stream) {
-    CComponentBase placement;
-    CComponentMesh mesh;
-    CComponentIrradianceVolume volume;
-    CComponentBase::Load(placement, stream);
-    CComponentMesh::Load(mesh, stream);
-    CComponentIrradianceVolume::Load(volume, stream);
+    CTemplateIrradianceVolume record;
+    record.Load(stream);
 
-    const std::string fileName = m_levelName + "_" + std::to_string(placement.id) + ".irr";
+    const std::string fileName = m_levelName + "_" + std::to_string(record.base.id) + ".irr";
     vantor::CDevice* device = GetEngineDevice();
     vantor::io::IFileSystem* fileSystem = device != nullptr ? device->getFileSystem() : nullptr;
     vantor::irradiance::CIrradianceManager* irradiance = GetSceneIrradiance();

@@ -2,6 +2,7 @@
 
 #include "Level/CCollisionZoneSet.h"
 #include "Level/CFogController.h"
+#include "Level/CLevelFrameHost.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
@@ -20,11 +21,13 @@
 
 class CAIController;
 class CComponentDifficultyLevels;
+class CComponentLevelProperties;
 class CComponentEnemyGrenades;
 class CDataStream;
 class CGameCamera;
 class CGameObject;
 class CGameObjectManager;
+class CSpawnPointObject;
 class CZone;
 class IComponent;
 class PlayerComponent;
@@ -37,13 +40,14 @@ class IWriteFile;
 // The running level, reached through GetLevel (null between levels). There is at most one: a level made
 // while another exists destroys that one first, before it becomes the running level itself, so GetLevel
 // never answers a level half torn down. Levels are therefore made with new; whoever ends play deletes the
-// running level. The level owns its object library, pools, player and camera objects, fog controller, AI
-// controller and script host (a fresh Lua state per level), and its teardown first takes every object
-// out of the zones' lists and then destroys what it made in a fixed order (the destructor).
+// running level. The level owns its object library, pools, player and camera objects, zone manager (with
+// the zones and what they own), level properties, fog controller, AI controller and script host (a fresh
+// Lua state per level), and its teardown destroys what it made in a fixed order (the destructor). While it
+// runs it is the host of the game's frame, which hands it the camera's frustum for the zones.
 //
-// So far it also holds the zone manager, the shared scene-node pool that game objects use, the level's
-// clock, the skip request that the application's frame serves, the respawn spawn point and the HUD layout
-// that the application's save files carry.
+// So far it also holds the shared scene-node pool that game objects use, the level's clock, the skip
+// request that the application's frame serves, the respawn spawn point and the HUD layout that the
+// application's save files carry.
 class CLevel : public CObjectPoolManager {
 public:
     // The number of the level among all levels made by the program (1 for the first): tells a level
@@ -90,8 +94,17 @@ public:
     // Opens the pause screen over the level (the pause screen comes with the front end).
     virtual void OpenPauseMenu() {}
 
+    // The level's zone manager, which is also the program-wide one while the level runs.
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
     CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
+    // The spawn point of that id among every zone's, or null.
+    CSpawnPointObject* FindSpawnPoint(int32_t id) const { return m_zoneManager.FindSpawnPoint(id); }
+    // Player objects are in no zone's list but name their zone: the player, the camera object and a
+    // session's participants that name the zone (as their zone or home) forget their zones.
+    void ForgetZoneInPlayers(const CZone* zone);
+    // Whether the object is one the level or its session keeps (the player, the camera object, a
+    // participant's object), which no zone deletes.
+    bool KeepsObject(const CGameObject* object) const;
 
     // The local player's game object, or null. The level owns the single-player player object and
     // destroys it with itself; a new one replaces (destroys) the old.
@@ -202,13 +215,19 @@ public:
     CAIController* GetAIControllerOfLevel() const { return m_aiController.get(); }
     CFogController* GetFogController() const { return m_fogController.get(); }
 
+    // The level's global settings: the first properties record the loader reads (at most one; the level
+    // owns it and destroys it with the zone manager). Null until then.
+    const CComponentLevelProperties* GetLevelProperties() const { return m_levelProperties.get(); }
+    void SetLevelProperties(std::unique_ptr<CComponentLevelProperties> properties);
     // The fog of the device's view-distance setting: from the level properties' quality entry of that
     // level, else the properties' own fog; without level properties white, 50 and 250.
-    vantor::video::SColor GetDefaultFogColor() const { return vantor::video::SColor(255, 255, 255, 255); }
-    float GetDefaultFogNear() const { return kDefaultFogNear; }
-    float GetDefaultFogFar() const { return kDefaultFogFar; }
+    vantor::video::SColor GetDefaultFogColor() const;
+    float GetDefaultFogNear() const;
+    float GetDefaultFogFar() const;
     static constexpr float kDefaultFogNear = 50.0f;
     static constexpr float kDefaultFogFar = 250.0f;
+    // The level properties' hover-bike flag; false without level properties.
+    bool IsHoverBikeAllowed() const;
 
     // --- Play state ---------------------------------------------------------------------------------
 
@@ -311,16 +330,13 @@ public:
     TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
 
 private:
-    // Takes every object out of the zones' lists and every zone out of its objects (the player's and the
-    // participants' included), so that deleting them in any order leaves nothing pointing at the dead.
-    void UnlistZoneObjects();
-
     // Members are listed so that those the teardown leaves to the end go in the right order: the
     // collision-zone set and the zone manager, which pooled objects' behaviours still reach while the
-    // pools are destroyed, outlive the destructor's body.
+    // pools are destroyed, outlive the destructor's body (the manager emptied, the set cleared).
     uint32_t m_serial = 0;
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
+    CLevelFrameHost m_frameHost;
     std::deque<TGameData> m_gameData;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
     std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
@@ -331,6 +347,7 @@ private:
     const CComponentEnemyGrenades* m_enemyGrenades = nullptr;
     std::unique_ptr<CAIController> m_aiController;
     std::unique_ptr<CFogController> m_fogController;
+    std::unique_ptr<CComponentLevelProperties> m_levelProperties;
     std::unique_ptr<CGameObject> m_player;
     std::unique_ptr<CGameCamera> m_camera;
 

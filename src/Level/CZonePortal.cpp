@@ -1,7 +1,8 @@
 #include "Level/CZonePortal.h"
 
-#include "Level/CLevel.h"
+#include "Data/CDataStream.h"
 #include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
 
 using vantor::core::vector3df;
@@ -54,9 +55,10 @@ bool CZonePortal::Init() {
     const CTemplatePortal& record = *m_template;
     m_id = record.id;
     m_open = record.openAtStart;
-    CLevel* level = GetLevel();
-    CZone* zoneA = level != nullptr ? level->GetZoneManager()->FindZone(record.zoneAId) : nullptr;
-    CZone* zoneB = level != nullptr ? level->GetZoneManager()->FindZone(record.zoneBId) : nullptr;
+    m_exclusions.clear();
+    const CZoneManager* zones = CZoneManager::Get();
+    CZone* zoneA = zones != nullptr ? zones->FindZone(record.zoneAId) : nullptr;
+    CZone* zoneB = zones != nullptr ? zones->FindZone(record.zoneBId) : nullptr;
     if (zoneA == nullptr || zoneB == nullptr) {
         return false;
     }
@@ -74,4 +76,12 @@ bool CZonePortal::Init() {
     }
     SetCorners(corners);
     return true;
+}
+
+void CZonePortal::SaveState(CDataStream& stream) const {
+    stream.WriteByte(m_open ? 1 : 0);
+}
+
+void CZonePortal::LoadState(CDataStream& stream) {
+    m_open = stream.ReadByte() != 0;
 }

@@ -5,7 +5,9 @@
 #include "vantor/core/vector3d.h"
 
 #include <memory>
+#include <vector>
 
+class CDataStream;
 class CZone;
 
 // A flat four-cornered opening between two zones. Objects and the camera pass from one zone into
@@ -17,8 +19,8 @@ public:
     void SetTemplate(std::unique_ptr<CTemplatePortal> portalTemplate) { m_template = std::move(portalTemplate); }
     const CTemplatePortal* GetTemplate() const { return m_template.get(); }
     // Links the portal into the level from its record: id, open flag, the two zones (false when either is
-    // missing), and the corners: the local points (w/2, h/2, 0), (-w/2, h/2, 0), (-w/2, -h/2, 0),
-    // (w/2, -h/2, 0) scaled, turned by the rotation and moved to the position.
+    // missing), an empty exclusion set, and the corners: the local points (w/2, h/2, 0), (-w/2, h/2, 0), (-w/2, -h/2,
+    // 0), (w/2, -h/2, 0) scaled, turned by the rotation and moved to the position.
     bool Init();
     int32_t GetId() const { return m_id; }
     // The door's lock state on its portal: set while the doorway is unlocked.
@@ -39,6 +41,17 @@ public:
     bool IsCrossedBy(const vantor::core::vector3df& previous, const vantor::core::vector3df& current) const;
     // The zone on the other side: zone B seen from zone A, else zone A.
     CZone* GetOtherZone(const CZone* zone) const { return zone == m_zoneA ? m_zoneB : m_zoneA; }
+    CZone* GetZoneA() const { return m_zoneA; }
+    CZone* GetZoneB() const { return m_zoneB; }
+
+    // Portals that are not looked through from this one; Init empties the set, the zone manager fills it
+    // from the level's exclusion pairs.
+    void AddExclusion(CZonePortal* portal) { m_exclusions.push_back(portal); }
+    const std::vector<CZonePortal*>& GetExclusions() const { return m_exclusions; }
+
+    // The portal's block of the checkpoint: its open flag, one byte.
+    void SaveState(CDataStream& stream) const;
+    void LoadState(CDataStream& stream);
 
 private:
     std::unique_ptr<CTemplatePortal> m_template;
@@ -51,4 +64,5 @@ private:
     CZone* m_zoneB = nullptr;
     vantor::core::vector3df m_normal{0.0f, 1.0f, 0.0f};
     float m_d = -0.0f;
+    std::vector<CZonePortal*> m_exclusions;
 };

@@ -157,7 +157,11 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
     }
     const auto spawnerId = static_cast<int32_t>(GetWord(message + 1));
     CLevel* level = GetLevel();
-    CGameObject* spawner = level != nullptr ? level->GetZoneManager()->FindObject(spawnerId) : nullptr;
+    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
+    CGameObject* spawner = zones != nullptr ? zones->FindObject(spawnerId) : nullptr;
+    if (spawner == nullptr && zones != nullptr) {
+        spawner = zones->FindGlobalObject(spawnerId);
+    }
     auto* manager =
         spawner != nullptr ? static_cast<CSpawnManager*>(spawner->GetComponent(CSpawnManager::kTypeId)) : nullptr;
     if (manager == nullptr) {
@@ -183,7 +187,12 @@ bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) 
     }
     const auto doorId = static_cast<int32_t>(GetWord(message + 1));
     CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->GetZoneManager()->FindObject(doorId) : nullptr;
+    // A door between two zones lives outside zones.
+    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
+    CGameObject* object = zones != nullptr ? zones->FindObject(doorId) : nullptr;
+    if (object == nullptr && zones != nullptr) {
+        object = zones->FindGlobalObject(doorId);
+    }
     auto* door = object != nullptr ? static_cast<CDoorAIComponent*>(object->GetComponent(COMPONENT_DOOR_AI)) : nullptr;
     if (door == nullptr) {
         vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_DoorState: object %d has no door\n", doorId);

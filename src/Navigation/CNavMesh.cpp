@@ -1,5 +1,7 @@
 #include "Navigation/CNavMesh.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 using vantor::core::vector3df;
@@ -71,4 +73,18 @@ int32_t CNavMesh::FindNearestCell(const vector3df& point, vector3df& projected, 
         }
     }
     return nearest;
+}
+
+void CNavMesh::AddCellLink(const vector3df& from, const vector3df& to, float cost, int32_t kind, const void* data,
+                           int32_t dataLength) {
+    SCellLink link;
+    link.from = from;
+    link.to = to;
+    link.cost = cost;
+    link.kind = kind;
+    link.dataLength = std::clamp<int32_t>(dataLength, 0, static_cast<int32_t>(sizeof link.data));
+    if (data != nullptr && link.dataLength > 0) {
+        std::memcpy(link.data, data, static_cast<size_t>(link.dataLength));
+    }
+    m_cellLinks.push_back(link);
 }

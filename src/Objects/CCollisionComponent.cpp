@@ -22,10 +22,9 @@ CCollisionComponent::~CCollisionComponent() {
         body->SetOwner(nullptr);
         body->SetComponent(nullptr);
     }
-    if (m_inZoneSet) {
-        if (CLevel* level = GetLevel()) {
-            level->GetCollisionZoneSet().RemoveComponent(this);
-        }
+    // Its zones may also have listed it (they follow their objects), so it always leaves the set.
+    if (CLevel* level = GetLevel()) {
+        level->GetCollisionZoneSet().RemoveComponent(this);
     }
     if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
         health->RemoveDeathListener(this);
@@ -70,7 +69,6 @@ void CCollisionComponent::Init() {
             const int32_t index = zone != nullptr ? zone->GetCollisionZoneIndex() : 0;
             if (index >= 0) {
                 level->GetCollisionZoneSet().AddComponent(index, this);
-                m_inZoneSet = true;
             }
         }
         if (CPhysicsWorld* world = CPhysicsWorld::Get()) {

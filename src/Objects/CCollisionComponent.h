@@ -86,6 +86,4 @@ private:
     uint16_t m_ownGroup = 0;
     uint16_t m_ownMask = 0;
     std::vector<CCollisionObject*> m_bodies;
-    // Whether the level's collision-zone set lists this component.
-    bool m_inZoneSet = false;
 };

@@ -302,7 +302,7 @@ void CDoorAIComponent::ForEachDoor(const CZoneManager& zones, const std::functio
             visit(*door);
         }
     };
-    for (CGameObject* object : zones.GetOutsideObjects()) {
+    for (CGameObject* object : zones.GetGlobalObjects()) {
         visitObject(object);
     }
     for (const CZone* zone : zones.GetZones()) {

@@ -72,6 +72,9 @@ public:
     bool IsHeldClosed() const { return m_heldClosed; }
     int32_t GetTriggerDistanceSquared() const { return m_triggerDistanceSquared; }
     CZonePortal* GetPortal() const { return m_portal; }
+    // The two zones of the door's link (found again whenever the nodes change); null for a missing one.
+    CZone* GetZoneA() const { return m_zoneA; }
+    CZone* GetZoneB() const { return m_zoneB; }
     const CComponentZonesLink* GetZonesLink() const { return m_zonesLink.get(); }
 
 private:

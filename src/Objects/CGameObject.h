@@ -353,8 +353,10 @@ public:
     void SetKeepsZoneActive(bool on);
     bool KeepsZoneActive() const { return m_keepsZoneActive; }
     int32_t GetUpdatePass() const { return m_updatePass; }
-    void SetUpdatePass(int32_t pass) { m_updatePass = pass; }
+    // Tells the object's zone, which walks only the passes its objects have.
+    void SetUpdatePass(int32_t pass);
     // Bit 0: the node is not put under the zone's node; bit 1: the zone does not save the object.
+    static constexpr uint32_t kNotSavedPlacementFlag = 0x2;
     uint32_t GetPlacementFlags() const { return m_placementFlags; }
     void SetPlacementFlags(uint32_t flags) { m_placementFlags = flags; }
 
@@ -426,6 +428,10 @@ public:
     uint8_t GetTargetClass() const { return m_targetClass; }
     void SetTargetClass(uint8_t targetClass) { m_targetClass = targetClass; }
     IComponent* GetCarComponent() const { return m_car; }
+
+protected:
+    // Sets the zone alone: the object joins no list of the zone (spawn points, which their zone keeps apart).
+    void AssignZoneUnlisted(CZone* zone) { m_zone = zone; }
 
 private:
     void ClearComponentCache(int32_t typeId);

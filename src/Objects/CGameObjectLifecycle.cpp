@@ -9,6 +9,7 @@
 #include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Level/CZoneManager.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
 
@@ -54,6 +55,14 @@ bool FinishBlock(CDataStream& stream, int end) {
 } // namespace
 
 CGameObject::~CGameObject() {
+    // A destroyed object leaves every zone's lists at once (a queued arrival or departure included), so no
+    // zone walks it later.
+    if (m_zone != nullptr) {
+        m_zone->ForgetObject(this);
+    }
+    if (CZoneManager* zones = CZoneManager::Get()) {
+        zones->ForgetObject(this);
+    }
     CHandleTable::Get().Remove(m_handleSlot);
     m_handleSlot = 0;
     for (IComponent*& component : m_components) {

@@ -355,7 +355,7 @@ bool CGameObjectManager::ReadStreamEntry(CGameObject* object, int32_t typeId, co
     bool inZone = true;
     if (typeId == COMPONENT_LENS_FLARE_PARAMS) {
         if (CLevel* level = GetLevel()) {
-            level->GetZoneManager()->AddOutsideObject(object);
+            level->GetZoneManager()->AddGlobalObject(object);
         }
         inZone = false;
     }
@@ -386,7 +386,7 @@ bool CGameObjectManager::GiveZonesLinkToDoor(CGameObject* object, CDataStream& s
         return true;
     }
     if (CLevel* level = GetLevel()) {
-        level->GetZoneManager()->AddOutsideObject(object);
+        level->GetZoneManager()->AddGlobalObject(object);
     }
     return false;
 }
@@ -421,8 +421,13 @@ CGameObject* CGameObjectManager::CreateObjectFromStream(int32_t templateId, CDat
             inZone = ReadStreamEntry(object, typeId, entry, *entries, stream, zone) && inZone;
         }
     }
-    if (zone != nullptr && inZone) {
-        object->SetZone(zone);
+    if (inZone) {
+        if (zone != nullptr) {
+            object->SetZone(zone);
+        } else if (CLevel* level = GetLevel()) {
+            // An object read outside every zone belongs to the zone manager.
+            level->GetZoneManager()->AddGlobalObject(object);
+        }
     }
     if (GameMpManager* multiplayer = GameMpManager::Get()) {
         multiplayer->RegisterNetObject(object);

@@ -272,6 +272,13 @@ void CGameObject::SetZone(CZone* zone) {
     ForEachEventId([&](int32_t eventId) { zone->AddReceiver(eventId, this); });
 }
 
+void CGameObject::SetUpdatePass(int32_t pass) {
+    m_updatePass = pass;
+    if (m_zone != nullptr) {
+        m_zone->NoteUpdatePass(pass);
+    }
+}
+
 void CGameObject::ForgetZones() {
     m_zone = nullptr;
     m_homeZone = nullptr;

@@ -9,7 +9,7 @@ class CGameObject;
 
 // The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
 // the invisibility counter, the two values the game object hands it, its movement state, the moving
-// object it stands on and the armour look.
+// object it stands on and the armour look, and has the places of its late step and camera follow.
 class PlayerComponent : public IComponent {
 public:
     explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -34,9 +34,18 @@ public:
     void SetState(int32_t state) { m_state = state; }
 
     // 0 on foot, 1 to 3 the jetpack states (3 = flight), kMovementDowned while down.
+    static constexpr int32_t kJetpackFlight = 3;
     static constexpr int32_t kMovementDowned = 8;
     int32_t GetMovementState() const { return m_movementState; }
     void SetMovementState(int32_t state) { m_movementState = state; }
+    // True while the player flies with the jetpack.
+    bool IsJetpackActive() const { return m_movementState == kJetpackFlight; }
+
+    // The steps the zone manager runs after the zones in the update pass of mask 4, once the player object
+    // and the level camera object have updated: the behaviour's late step (flag 1), then the two follow steps
+    // of the player's game camera. They come with the player's controls and its game camera.
+    virtual void LateUpdate(int /*elapsedMs*/, int /*flag*/) {}
+    virtual void UpdateCameraFollow(int /*elapsedMs*/) {}
     // The moving object the player stands on, or null.
     CGameObject* GetCarrier() const { return m_carrier; }
     void SetCarrier(CGameObject* carrier) { m_carrier = carrier; }

@@ -404,7 +404,9 @@ void CVeskSceneManager::DrawGroundLayers() {
     }
     SortDefaultFrom(3, m_shadowPlaneList);
     renderListLocal(ESNRP_SOLID, m_shadowPlaneList, true);
-    if (CTrailManager* trails = CTrailManager::Get()) {
+    // Trails are never compiled into a batch with the ground they lie on.
+    CTrailManager* trails = CTrailManager::Get();
+    if (trails != nullptr && !isCompilingBatches()) {
         trails->Render(0);
     }
 }

@@ -172,6 +172,10 @@ private:
     // Registers the active camera again and draws the camera list, so that the driver takes its projection.
     void RedrawCamera();
     void StartPostEffects();
+    // The point UpdateLights chooses lights for: the centre of the batch the entry draws for a batch scene node
+    // (render data: the batch), otherwise the centre of the node's world box.
+    static vantor::core::vector3df LightSelectionPoint(const vantor::scene::SDefaultNodeEntry& entry,
+                                                       const vantor::core::vector3df& nodeCentre);
     // The light scan of UpdateLights.
     struct SChosenLights;
     SChosenLights ChooseLights(const vantor::core::vector3df& point, const TGameDataLightMat* record) const;

@@ -2,6 +2,8 @@
 // lighting of its node (a material shared by several nodes holds the parameters of the last one drawn).
 #include "Render/CVeskSceneManager.h"
 
+#include "Render/BatchSegmExtraData.h"
+
 #include "Scene/TGameData.h"
 
 #include "vantor/irradiance/CIrradianceManager.h"
@@ -140,6 +142,18 @@ CVeskSceneManager::SChosenLights CVeskSceneManager::ChooseLights(const vector3df
     return chosen;
 }
 
+vector3df CVeskSceneManager::LightSelectionPoint(const SDefaultNodeEntry& entry, const vector3df& nodeCentre) {
+    auto* batchNode = entry.node->getType() == CGameBatchSceneNode::kTypeCode
+                          ? dynamic_cast<CGameBatchSceneNode*>(entry.node)
+                          : nullptr;
+    const auto batch = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(entry.renderData) & 0xFFFF);
+    if (batchNode == nullptr || batch >= batchNode->getBatchMesh()->getBatchCount()) {
+        return nodeCentre;
+    }
+    const vantor::core::aabbox3df& box = batchNode->getBatchMesh()->getBatch(batch).box;
+    return (box.MinEdge + box.MaxEdge) * 0.5f;
+}
+
 void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry) {
     if (m_previewMode || entry.material == nullptr || entry.node == nullptr || !entry.material->getMaterialRenderer()) {
         return;
@@ -198,9 +212,10 @@ void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry, const SLigh
     if (!Declared(ids.position)) {
         return;
     }
-    // The box lights are chosen for is the node's world box.
+    // Lights are chosen for the node's world box; for a batch scene node, for the box of the batch drawn.
+    const vector3df lightPoint = LightSelectionPoint(entry, centre);
     const TGameDataLightMat* record = static_cast<const TGameDataLightMat*>(material.getGameData());
-    const SChosenLights chosen = ChooseLights(centre, record);
+    const SChosenLights chosen = ChooseLights(lightPoint, record);
     if (chosen.first == nullptr) {
         SetVector4(material, ids.color, 0.0f, 0.0f, 0.0f, 0.0f);
         return;
@@ -247,7 +262,7 @@ void CVeskSceneManager::UpdateLights(const SDefaultNodeEntry& entry, const SLigh
                           scale.Z != 0.0f ? 1.0f / scale.Z : 0.0f);
         if (blend) {
             // The first light's distance from the point, over the blended light's.
-            const float factor = (chosen.firstScore + chosen.firstRadius) / (lightPosition - centre).getLength();
+            const float factor = (chosen.firstScore + chosen.firstRadius) / (lightPosition - lightPoint).getLength();
             if (std::isfinite(factor)) {
                 inverse *= factor;
             }

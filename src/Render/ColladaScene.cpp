@@ -1,6 +1,7 @@
 #include "Render/ColladaScene.h"
 
 #include "GameThread/GameThreadState.h"
+#include "Render/CColladaRootLODSceneNode.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
@@ -23,7 +24,12 @@ vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileNam
     if (database.getFile() == nullptr) {
         return nullptr;
     }
-    return database.constructScene(device->getVideoDriver());
+    vantor::Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(device->getVideoDriver());
+    // The game's factory makes LOD roots: they group their LOD nodes once the tree stands.
+    if (auto* lodRoot = dynamic_cast<CColladaRootLODSceneNode*>(root.get())) {
+        lodRoot->BuildLodSets();
+    }
+    return root;
 }
 
 namespace {

@@ -11,7 +11,8 @@ class CMaterial;
 
 // The scene-node tree of a scene file built for the engine device's driver, or null when the file does not
 // build or there is no device. The unbatched flag tells that the tree will not be handed to a zone's batch;
-// with the skinning flag the skinned meshes are meant for hardware-skinning techniques.
+// with the skinning flag the skinned meshes are meant for hardware-skinning techniques. A root of the game's
+// collada factory (CColladaRootLODSceneNode) has its LOD sets built.
 vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool unbatched, bool skinning);
 
 // Sets the material's technique to the first of its current technique and the next one that draws with

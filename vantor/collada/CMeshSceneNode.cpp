@@ -97,12 +97,7 @@ void CMeshSceneNode::drawBuffer(uint32_t index) {
         return;
     }
     driver->setMaterial(m_mesh->getMaterial(index).get(), m_mesh->getMaterialVertexAttributeMap(index).get());
-    if (buffer->getPrimitiveStream().count == 0) {
-        return;
-    }
-    video::CDriverBinding* binding = nullptr;
-    driver->draw(buffer->getVertexStreams().get(), buffer->getPrimitiveStream(), &binding);
-    delete binding;
+    driver->drawMeshBuffer(*buffer);
 }
 
 void CMeshSceneNode::onAnimate(float elapsedMs) {
@@ -217,7 +212,8 @@ void CMeshSceneNode::onVisibilityChanged(bool visible) {
             const Ptr<video::CMaterialVertexAttributeMap> maps = m_mesh->getMaterialVertexAttributeMap(i);
             video::CVertexAttributeMap* firstPass =
                 material != nullptr && maps != nullptr ? maps->getAttributeMap(material->getTechnique(), 0) : nullptr;
-            batch->setUpSegment(segment, *buffer, m_batchAttributeMask, 1, material.get(), firstPass);
+            batch->setUpSegment(segment, *buffer, m_batchAttributeMask, 1, material.get(), firstPass,
+                                getAbsoluteTransformation());
             buffer->setBatchOwner(this);
         }
         batch->setSegmentVisible(segment, visible);

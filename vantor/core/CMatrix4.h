@@ -1,12 +1,14 @@
 #pragma once
 
 #include "vantor/core/aabbox3d.h"
+#include "vantor/core/detail/Float4.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
 
 namespace vantor::core {
 
@@ -27,6 +29,33 @@ private:
         for (int row = 0; row < 4; ++row) {
             out[row] = a[row] * w0 + a[4 + row] * w1 + a[8 + row] * w2 + a[12 + row] * w3;
         }
+    }
+
+    // The minors of two rows over the column pairs 01, 02, 03, 12, and over 13, 23 in lanes 0 and 1.
+    static detail::Float4 minorsLow(detail::Float4 top, detail::Float4 bottom) {
+        return __builtin_shufflevector(top, top, 0, 0, 0, 1) * __builtin_shufflevector(bottom, bottom, 1, 2, 3, 2) -
+               __builtin_shufflevector(top, top, 1, 2, 3, 2) * __builtin_shufflevector(bottom, bottom, 0, 0, 0, 1);
+    }
+    static detail::Float4 minorsHigh(detail::Float4 top, detail::Float4 bottom) {
+        return __builtin_shufflevector(top, top, 1, 2, 1, 2) * __builtin_shufflevector(bottom, bottom, 3, 3, 3, 3) -
+               __builtin_shufflevector(top, top, 3, 3, 3, 3) * __builtin_shufflevector(bottom, bottom, 1, 2, 1, 2);
+    }
+
+    // One column of the adjugate before its signs, from row v and the minors (low, high) of the two rows
+    // it shares no minor with: (v1 x23 - v2 x13 + v3 x12, v0 x23 - v2 x03 + v3 x02, v0 x13 - v1 x03 + v3 x01,
+    // v0 x12 - v1 x02 + v2 x01), each evaluated left to right.
+    static detail::Float4 adjugateColumn(detail::Float4 v, detail::Float4 low, detail::Float4 high) {
+        return __builtin_shufflevector(v, v, 1, 0, 0, 0) * __builtin_shufflevector(low, high, 5, 5, 4, 3) -
+               __builtin_shufflevector(v, v, 2, 2, 1, 1) * __builtin_shufflevector(low, high, 4, 2, 2, 1) +
+               __builtin_shufflevector(v, v, 3, 3, 3, 2) * __builtin_shufflevector(low, high, 3, 1, 0, 0);
+    }
+
+    // column times the signed scale of its lanes (lanes 0 and 2 take scale[0], 1 and 3 take scale[1]), in
+    // double precision, rounded to floats.
+    static void storeScaled(T* out, detail::Float4 column, detail::Double2 scale) {
+        detail::storeFloat4(
+            out, detail::narrowPair(detail::widenLow(column) * scale,
+                                    detail::widenLow(__builtin_shufflevector(column, column, 2, 3, 2, 3)) * scale));
     }
 
 public:
@@ -56,6 +85,20 @@ public:
     // four rows are computed side by side.
     constexpr CMatrix4 operator*(const CMatrix4& other) const {
         CMatrix4 result;
+        if constexpr (std::is_same_v<T, float>) {
+            if (!std::is_constant_evaluated()) {
+                using detail::Float4;
+                const Float4 a0 = detail::loadFloat4(M);
+                const Float4 a1 = detail::loadFloat4(M + 4);
+                const Float4 a2 = detail::loadFloat4(M + 8);
+                const Float4 a3 = detail::loadFloat4(M + 12);
+                for (int column = 0; column < 4; ++column) {
+                    const T* w = other.M + column * 4;
+                    detail::storeFloat4(result.M + column * 4, a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3]);
+                }
+                return result;
+            }
+        }
         for (int column = 0; column < 4; ++column) {
             combineColumns(result.M + column * 4, M, other.M + column * 4, other.M[column * 4 + 3]);
         }
@@ -69,48 +112,55 @@ public:
     }
 
     // Writes the inverse into out and answers true; answers false and leaves out untouched when the
-    // determinant's magnitude is at most 1e-8. The determinant is accumulated and the adjugate scaled in double
-    // precision from single-precision 2x2 minors. out may be this matrix: the result is formed in a temporary.
+    // determinant's magnitude is at most 1e-8. The 2x2 minors and the adjugate are formed in single
+    // precision; the determinant is accumulated and the adjugate scaled in double precision. out may be this
+    // matrix: it is written last. Four lanes at a time: the matrix's rows, the minors of two rows and the
+    // inverse's columns each fill one vector.
     bool getInverse(CMatrix4& out) const {
-        // Element of row r, column c.
-        const auto at = [this](int r, int c) { return static_cast<float>(M[c * 4 + r]); };
-        // Minors of rows 0-1 (a) and rows 2-3 (b) over the column pairs 01, 02, 03, 12, 13, 23.
-        const float a01 = at(0, 0) * at(1, 1) - at(0, 1) * at(1, 0);
-        const float a02 = at(0, 0) * at(1, 2) - at(0, 2) * at(1, 0);
-        const float a03 = at(0, 0) * at(1, 3) - at(0, 3) * at(1, 0);
-        const float a12 = at(0, 1) * at(1, 2) - at(0, 2) * at(1, 1);
-        const float a13 = at(0, 1) * at(1, 3) - at(0, 3) * at(1, 1);
-        const float a23 = at(0, 2) * at(1, 3) - at(0, 3) * at(1, 2);
-        const float b01 = at(2, 0) * at(3, 1) - at(2, 1) * at(3, 0);
-        const float b02 = at(2, 0) * at(3, 2) - at(2, 2) * at(3, 0);
-        const float b03 = at(2, 0) * at(3, 3) - at(2, 3) * at(3, 0);
-        const float b12 = at(2, 1) * at(3, 2) - at(2, 2) * at(3, 1);
-        const float b13 = at(2, 1) * at(3, 3) - at(2, 3) * at(3, 1);
-        const float b23 = at(2, 2) * at(3, 3) - at(2, 3) * at(3, 2);
-        const double determinant = double(a01) * b23 - double(a02) * b13 + double(a03) * b12 + double(a12) * b03 -
-                                   double(a13) * b02 + double(a23) * b01;
+        static_assert(std::is_same_v<T, float>, "the inverse is written for float matrices");
+        using detail::Double2;
+        using detail::Float4;
+        const Float4 c0 = detail::loadFloat4(M);
+        const Float4 c1 = detail::loadFloat4(M + 4);
+        const Float4 c2 = detail::loadFloat4(M + 8);
+        const Float4 c3 = detail::loadFloat4(M + 12);
+        // The rows, from the columns.
+        const Float4 upperLeft = __builtin_shufflevector(c0, c1, 0, 4, 1, 5);
+        const Float4 upperRight = __builtin_shufflevector(c2, c3, 0, 4, 1, 5);
+        const Float4 lowerLeft = __builtin_shufflevector(c0, c1, 2, 6, 3, 7);
+        const Float4 lowerRight = __builtin_shufflevector(c2, c3, 2, 6, 3, 7);
+        const Float4 row0 = __builtin_shufflevector(upperLeft, upperRight, 0, 1, 4, 5);
+        const Float4 row1 = __builtin_shufflevector(upperLeft, upperRight, 2, 3, 6, 7);
+        const Float4 row2 = __builtin_shufflevector(lowerLeft, lowerRight, 0, 1, 4, 5);
+        const Float4 row3 = __builtin_shufflevector(lowerLeft, lowerRight, 2, 3, 6, 7);
+        // Minors of rows 0-1 (a) and rows 2-3 (b) over the column pairs 01, 02, 03, 12 (low) and 13, 23 (the
+        // first two lanes of high): x(i,j) = top(i) * bottom(j) - top(j) * bottom(i).
+        const Float4 aLow = minorsLow(row0, row1);
+        const Float4 aHigh = minorsHigh(row0, row1);
+        const Float4 bLow = minorsLow(row2, row3);
+        const Float4 bHigh = minorsHigh(row2, row3);
+        // det = a01 b23 - a02 b13 + a03 b12 + a12 b03 - a13 b02 + a23 b01; each product of two floats is
+        // exact in double precision.
+        const Double2 products =
+            detail::widenLow(aLow) * detail::widenLow(__builtin_shufflevector(bHigh, bHigh, 1, 0, 1, 0)) *
+                Double2{1.0, -1.0} +
+            detail::widenLow(__builtin_shufflevector(aLow, aLow, 2, 3, 2, 3)) *
+                detail::widenLow(__builtin_shufflevector(bLow, bLow, 3, 2, 3, 2)) +
+            detail::widenLow(aHigh) * detail::widenLow(__builtin_shufflevector(bLow, bLow, 1, 0, 1, 0)) *
+                Double2{-1.0, 1.0};
+        const double determinant = products[0] + products[1];
         if (std::fabs(determinant) <= 1e-8) {
             return false;
         }
+        // Column c of the adjugate comes from the row of M that its minors leave out; its lanes take the
+        // signs + - + - (columns 0 and 2) or - + - + (columns 1 and 3), applied with the scale.
         const double scale = 1.0 / determinant;
-        // Adjugate entries by (row, column) of the inverse.
-        const float adjugate[4][4] = {
-            {at(1, 1) * b23 - at(1, 2) * b13 + at(1, 3) * b12, -at(0, 1) * b23 + at(0, 2) * b13 - at(0, 3) * b12,
-             at(3, 1) * a23 - at(3, 2) * a13 + at(3, 3) * a12, -at(2, 1) * a23 + at(2, 2) * a13 - at(2, 3) * a12},
-            {-at(1, 0) * b23 + at(1, 2) * b03 - at(1, 3) * b02, at(0, 0) * b23 - at(0, 2) * b03 + at(0, 3) * b02,
-             -at(3, 0) * a23 + at(3, 2) * a03 - at(3, 3) * a02, at(2, 0) * a23 - at(2, 2) * a03 + at(2, 3) * a02},
-            {at(1, 0) * b13 - at(1, 1) * b03 + at(1, 3) * b01, -at(0, 0) * b13 + at(0, 1) * b03 - at(0, 3) * b01,
-             at(3, 0) * a13 - at(3, 1) * a03 + at(3, 3) * a01, -at(2, 0) * a13 + at(2, 1) * a03 - at(2, 3) * a01},
-            {-at(1, 0) * b12 + at(1, 1) * b02 - at(1, 2) * b01, at(0, 0) * b12 - at(0, 1) * b02 + at(0, 2) * b01,
-             -at(3, 0) * a12 + at(3, 1) * a02 - at(3, 2) * a01, at(2, 0) * a12 - at(2, 1) * a02 + at(2, 2) * a01},
-        };
-        CMatrix4 result;
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                result.M[c * 4 + r] = T(static_cast<float>(adjugate[r][c] * scale));
-            }
-        }
-        out = result;
+        const Double2 even{scale, -scale};
+        const Double2 odd{-scale, scale};
+        storeScaled(out.M, adjugateColumn(row1, bLow, bHigh), even);
+        storeScaled(out.M + 4, adjugateColumn(row0, bLow, bHigh), odd);
+        storeScaled(out.M + 8, adjugateColumn(row3, aLow, aHigh), even);
+        storeScaled(out.M + 12, adjugateColumn(row2, aLow, aHigh), odd);
         return true;
     }
 
@@ -163,14 +213,23 @@ public:
 
     // The product of two affine transforms: the 3x3 parts and the translations are combined and
     // the last row is forced to (0, 0, 0, 1).
-    static constexpr CMatrix4 affineProduct(const CMatrix4& a, const CMatrix4& b) {
+    static CMatrix4 affineProduct(const CMatrix4& a, const CMatrix4& b) {
+        static_assert(std::is_same_v<T, float>, "the affine product is written for float matrices");
+        using detail::Float4;
+        const Float4 x = detail::loadFloat4(a.M);
+        const Float4 y = detail::loadFloat4(a.M + 4);
+        const Float4 z = detail::loadFloat4(a.M + 8);
+        const Float4 translation = detail::loadFloat4(a.M + 12);
+        const auto axes = [&](const float* w) { return x * w[0] + y * w[1] + z * w[2]; };
+        // b's last row is taken as (0, 0, 0, 1): a's translation enters the translation alone. Lane 3 is then
+        // cleared (and set to 1 in the translation) bit by bit.
+        const detail::Int4 upperRows{-1, -1, -1, 0};
+        const detail::Int4 one = detail::Int4(Float4{0.0f, 0.0f, 0.0f, 1.0f});
         CMatrix4 result;
-        combineColumns(result.M, a.M, b.M, T(0));
-        combineColumns(result.M + 4, a.M, b.M + 4, T(0));
-        combineColumns(result.M + 8, a.M, b.M + 8, T(0));
-        combineColumns(result.M + 12, a.M, b.M + 12, T(1));
-        result.M[3] = result.M[7] = result.M[11] = 0;
-        result.M[15] = 1;
+        detail::storeFloat4(result.M, Float4(detail::Int4(axes(b.M)) & upperRows));
+        detail::storeFloat4(result.M + 4, Float4(detail::Int4(axes(b.M + 4)) & upperRows));
+        detail::storeFloat4(result.M + 8, Float4(detail::Int4(axes(b.M + 8)) & upperRows));
+        detail::storeFloat4(result.M + 12, Float4((detail::Int4(axes(b.M + 12) + translation) & upperRows) | one));
         return result;
     }
 

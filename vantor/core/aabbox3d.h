@@ -32,6 +32,14 @@ public:
         MaxEdge.set(std::max(MaxEdge.X, p.X), std::max(MaxEdge.Y, p.Y), std::max(MaxEdge.Z, p.Z));
     }
 
+    // Widens the box by the other box's corners; an empty (invalid) other box changes nothing.
+    constexpr void extendByBox(const aabbox3d& other) {
+        if (!other.isEmpty()) {
+            addInternalPoint(other.MinEdge);
+            addInternalPoint(other.MaxEdge);
+        }
+    }
+
     // Makes the box the single point.
     constexpr void reset(const vector3d<T>& point) {
         MinEdge = point;

@@ -67,22 +67,27 @@ public:
 
     // Spherical interpolation from q1 (t = 0) to q2 (t = 1) along the short arc (q1 is negated when the two
     // point apart), written into this quaternion. Within 0.05 of parallel the blend is linear and normalised;
-    // the spherical result is not renormalised.
-    quaternion& slerp(quaternion q1, quaternion q2, float t) {
-        float d = q1.dotProduct(q2);
+    // the spherical result is not renormalised. q1 and q2 may be this quaternion: both are read before it is
+    // written. With theta = acos(d), sin((1 - t) theta) = sin(theta) cos(t theta) - d sin(t theta) and
+    // sin(theta) = sqrt(1 - d^2), so one angle's sine and cosine give both weights. Always expanded in place:
+    // where GCC kept a call, it passed q1 in two registers and put it back together through memory, which
+    // took longer than the interpolation.
+    [[gnu::always_inline]] quaternion& slerp(const quaternion& q1, const quaternion& q2, float t) {
+        quaternion from = q1;
+        float d = from.dotProduct(q2);
         if (d < 0.0f) {
-            q1 = q1 * -1.0f;
+            from = from * -1.0f;
             d = -d;
         }
         if (1.0f - d >= 0.05f) {
             const float theta = std::acos(d);
-            const float inverseSin = 1.0f / std::sin(theta);
-            const float s0 = std::sin((1.0f - t) * theta) * inverseSin;
+            const float inverseSin = 1.0f / std::sqrt(1.0f - d * d);
             const float s1 = std::sin(t * theta) * inverseSin;
-            *this = q1 * s0 + q2 * s1;
+            const float s0 = std::cos(t * theta) - d * s1;
+            *this = from * s0 + q2 * s1;
             return *this;
         }
-        *this = q1 + (q2 + q1 * -1.0f) * t;
+        *this = from + (q2 + from * -1.0f) * t;
         return normalize();
     }
 

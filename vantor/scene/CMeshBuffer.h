@@ -20,14 +20,26 @@ public:
     // Buffers whose index list is rewritten in place (terrain) change their draw range through this.
     void setPrimitiveStream(const video::CPrimitiveStream& primitiveStream) { m_primitiveStream = primitiveStream; }
 
+    // Dynamic: the content may change after the buffer was compiled into a batch. The batch then keeps the
+    // buffer linked to its segment, so that the segment can be rewritten from it.
+    bool isDynamic() const { return m_dynamic; }
+    void setDynamic(bool dynamic) { m_dynamic = dynamic; }
+
     // The batch segment the buffer's geometry was compiled into (none by default), and the node that last set
-    // the segment up (compared only, never followed).
-    void setBatchSegment(const Ptr<IMeshBufferBatch>& batch, void* segment) {
+    // the segment up (compared only, never followed). The batch is not counted: it links its dynamic sources
+    // and takes the link back when it goes (clearBatchSegment), so a buffer that outlives its batch finds none.
+    void setBatchSegment(IMeshBufferBatch* batch, void* segment) {
         m_batch = batch;
         m_batchSegment = segment;
         m_batchOwner = nullptr;
     }
-    IMeshBufferBatch* getBatch() const { return m_batch.get(); }
+    // Forgets the link when it names that batch (a later batch may have taken the buffer over).
+    void clearBatchSegment(const IMeshBufferBatch* batch) {
+        if (m_batch == batch) {
+            setBatchSegment(nullptr, nullptr);
+        }
+    }
+    IMeshBufferBatch* getBatch() const { return m_batch; }
     void* getBatchSegment() const { return m_batchSegment; }
     const void* getBatchOwner() const { return m_batchOwner; }
     void setBatchOwner(const void* owner) { m_batchOwner = owner; }
@@ -35,9 +47,10 @@ public:
 private:
     Ptr<video::CVertexStreams> m_vertexStreams;
     video::CPrimitiveStream m_primitiveStream;
-    Ptr<IMeshBufferBatch> m_batch;
+    IMeshBufferBatch* m_batch = nullptr;
     void* m_batchSegment = nullptr;
     const void* m_batchOwner = nullptr;
+    bool m_dynamic = false;
 };
 
 } // namespace vantor::scene

@@ -29,13 +29,7 @@ void CMeshSceneNode::renderInternal(void* renderData) {
         return;
     }
     driver->setMaterial(m_mesh->getMaterial(index).get(), m_mesh->getMaterialVertexAttributeMap(index).get());
-    const video::CPrimitiveStream& primitives = buffer->getPrimitiveStream();
-    if (primitives.count == 0) {
-        return;
-    }
-    video::CDriverBinding* binding = nullptr;
-    driver->draw(buffer->getVertexStreams().get(), primitives, &binding);
-    delete binding;
+    driver->drawMeshBuffer(*buffer);
 }
 
 bool CMeshSceneNode::onRegisterSceneNodeInternal(const void* context) {

@@ -9,10 +9,12 @@
 #include "vantor/os/Timer.h"
 #include "vantor/scene/CCollisionService.h"
 #include "vantor/scene/CDefaultSceneNodeFactory.h"
+#include "vantor/scene/IBatchCompileCallbacks.h"
 #include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/task/CTask.h"
 #include "vantor/task/SFunction.h"
 #include "vantor/video/CGlobalMaterialParameterManager.h"
+#include "vantor/video/IBatchDriver.h"
 
 #include <algorithm>
 #include <memory>
@@ -180,6 +182,22 @@ void CSceneManager::registerList(const std::vector<ISceneNode*>& nodes) {
 void CSceneManager::beginDraw(video::IVideoDriver* driver) {
     m_currentDriver = driver;
     resetCounters();
+}
+
+void CSceneManager::compileBatches(const std::vector<ISceneNode*>& nodes, IBatchCompiler& compiler,
+                                   uint32_t /*flags*/) {
+    video::IBatchDriver* batchDriver = compiler.getBatchDriver();
+    if (batchDriver == nullptr) {
+        return;
+    }
+    m_compilingBatches = true;
+    beginDraw(batchDriver);
+    registerList(nodes);
+    renderLists(batchDriver, true);
+    batchDriver->flushBatch();
+    compiler.postProcess();
+    m_currentDriver = m_driver.get();
+    m_compilingBatches = false;
 }
 
 void CSceneManager::setupActiveCamera() {

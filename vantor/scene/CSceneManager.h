@@ -28,6 +28,7 @@ template <class CharT> class IXMLReader;
 namespace vantor::scene {
 
 class CCollisionService;
+class IBatchCompiler;
 class ICameraSceneNode;
 class ISceneUserDataSerializer;
 
@@ -92,6 +93,13 @@ public:
     virtual void drawAllList(const std::vector<ISceneNode*>& starts, bool skipCulling, bool clearLists);
     // Makes the driver current and zeroes the per-draw counters.
     virtual void beginDraw(video::IVideoDriver* driver);
+    // Compiles what the nodes' subtrees draw into the compiler's mesh: the compiler's batch driver becomes the
+    // current driver, the nodes are registered without culling and the lists drawn through that driver, its last
+    // batch is ended, the compiler builds its mesh (postProcess), and the main driver is current again. flags
+    // is not used.
+    void compileBatches(const std::vector<ISceneNode*>& nodes, IBatchCompiler& compiler, uint32_t flags);
+    // Set while compileBatches draws.
+    bool isCompilingBatches() const { return m_compilingBatches; }
     // The active camera rebuilds its view and registers itself; its world position is cached.
     virtual void setupActiveCamera();
     // Draws the lists in pass order: cameras, lights, solid, second solid, sky boxes, shadows, pass 7,
@@ -279,6 +287,7 @@ private:
     uint32_t m_visibleAnimated = 0;
     bool m_transparentAsSolid = false;
     bool m_parallelAnimation = false;
+    bool m_compilingBatches = false;
 };
 
 template <class Entry, class BeforeDraw>

@@ -2,7 +2,8 @@
 
 namespace vantor::video {
 class CMaterial;
-}
+class IBatchDriver;
+} // namespace vantor::video
 
 namespace vantor::scene {
 
@@ -30,10 +31,11 @@ protected:
     ~IEndOfBatchCallback() = default;
 };
 
-// A segment (a whole draw or one cluster of it) was appended to the current batch.
+// A segment (a whole draw or one cluster of it) was appended to the current batch. The listener may set the
+// record's flags and extra data for whoever passed the record on.
 class ISegmentCompileCallback {
 public:
-    virtual void onSegmentCompiled(const SCompileInfo& segment) = 0;
+    virtual void onSegmentCompiled(SCompileInfo& segment) = 0;
 
 protected:
     ~ISegmentCompileCallback() = default;
@@ -46,6 +48,15 @@ public:
 
 protected:
     ~ISegmentFilter() = default;
+};
+
+// What turns a compile run into a mesh: the three listeners of the batch driver it owns, and the step that
+// builds the mesh once the scene manager has drawn the nodes through that driver (CSceneManager::compileBatches).
+class IBatchCompiler : public ISegmentCompileCallback, public IEndOfBatchCallback, public IStartOfBatchCallback {
+public:
+    virtual ~IBatchCompiler() = default;
+    virtual void postProcess() = 0;
+    virtual video::IBatchDriver* getBatchDriver() = 0;
 };
 
 } // namespace vantor::scene

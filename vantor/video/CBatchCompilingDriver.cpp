@@ -52,6 +52,12 @@ void CBatchCompilingDriver::draw(const CVertexStreams* streams, const CPrimitive
     compileDraw(*streams, primitives, binding, node, nodeData);
 }
 
+void CBatchCompilingDriver::drawMeshBuffer(const scene::CMeshBuffer& buffer) {
+    m_drawnMeshBuffer = const_cast<scene::CMeshBuffer*>(&buffer);
+    IBatchDriver::drawMeshBuffer(buffer);
+    m_drawnMeshBuffer = nullptr;
+}
+
 void CBatchCompilingDriver::compileSegment(const scene::SCompileInfo& record) {
     if (record.streams && record.primitives != nullptr) {
         compileDraw(*record.streams, *record.primitives, record.binding, record.node, record.nodeData);
@@ -82,7 +88,7 @@ void CBatchCompilingDriver::compileDraw(const CVertexStreams& streams, const CPr
         m_compileInfo.streams = const_cast<CVertexStreams*>(&streams);
         m_compileInfo.primitives = &primitives;
         m_compileInfo.binding = binding;
-        m_compileInfo.appended = 0;
+        m_compileInfo.flags = 0;
         cut = m_segmentFilter->acceptSegment(m_compileInfo);
     }
     makeChunks(streams, primitives, cut);
@@ -181,8 +187,12 @@ void CBatchCompilingDriver::appendChunk(const SBatchChunk& chunk, CMaterial& mat
         m_compileInfo.streams = chunk.first;
         m_compileInfo.primitives = &primitives;
         m_compileInfo.binding = binding;
-        m_compileInfo.appended = 1;
+        m_compileInfo.meshBuffer = m_drawnMeshBuffer;
+        m_compileInfo.segment = 0;
+        m_compileInfo.flags = 1;
+        m_compileInfo.extraData = nullptr;
         m_segmentCompiled->onSegmentCompiled(m_compileInfo);
+        m_compileInfo.meshBuffer = nullptr;
     }
 }
 

@@ -12,6 +12,7 @@
 
 namespace vantor::scene {
 class CAppendMeshBuffer;
+class CMeshBuffer;
 class CSceneManager;
 } // namespace vantor::scene
 
@@ -39,6 +40,8 @@ public:
 
     // Compiles the draw for the scene manager's current render entry.
     void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding) override;
+    // The same, with the segment callback told which mesh buffer the draw came from.
+    void drawMeshBuffer(const scene::CMeshBuffer& buffer) override;
     // Hands the current batch to the end-of-batch callback (when it holds vertices) and empties it.
     bool flushBatch() override;
 
@@ -72,6 +75,8 @@ private:
     bool m_kdTreeMode = false;
     bool m_startOfBatchPending = true;
     scene::CSceneManager* m_sceneManager;
+    // The mesh buffer of the draw in progress (drawMeshBuffer), or null.
+    scene::CMeshBuffer* m_drawnMeshBuffer = nullptr;
 
     // The one append buffer, the driver's only batch buffer.
     Ptr<scene::CAppendMeshBuffer> m_buffer;

@@ -16,7 +16,13 @@ namespace vantor::video {
 CBatchingPolicy::CBatchingPolicy(IShader* shader)
     : m_shader(shader), m_attributeMap(new CVertexAttributeMap(nullptr)) {}
 
-CBatchingPolicy::~CBatchingPolicy() = default;
+CBatchingPolicy::~CBatchingPolicy() {
+    // The batch renderer was made for this policy: it leaves the manager with it (a batch-compiling driver
+    // makes its policies anew for every compile run).
+    Ptr<CMaterialRenderer> renderer = m_batchMaterial != nullptr ? m_batchMaterial->getMaterialRenderer() : nullptr;
+    m_batchMaterial = nullptr;
+    withdrawMaterialRenderer(std::move(renderer));
+}
 
 SBatchVertexLayout CBatchingPolicy::getLayout() const {
     return computeBatchVertexLayout(m_shader->getAttributes(), m_shader->getAttributeCount());
@@ -67,7 +73,9 @@ void CBatchingPolicy::makeBatchMaterial(CMaterialRendererManager& manager, uint1
     m_batchRendererId = rendererId;
     renderer->initDefaultParameterValues();
     std::string materialName = source.getName();
-    materialName += '_';
+    if (!materialName.empty()) {
+        materialName += '_';
+    }
     materialName += core::randomString(10).c_str();
     m_batchMaterial = CMaterial::allocate(renderer, materialName.c_str());
 }
@@ -90,6 +98,7 @@ bool CBatchingPolicy::prepareSingleTechniqueBatchMaterial(const CMaterial& sourc
     if (batchPass != nullptr && !(batchPass->renderState == sourcePass.renderState)) {
         renderer.setRenderState(0, 0, sourcePass.renderState);
     }
+    renderer.setTechniqueFlags(0, sourceRenderer->getTechniqueFlags(technique));
     return true;
 }
 

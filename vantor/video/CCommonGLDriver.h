@@ -185,7 +185,11 @@ protected:
     void setUnpackAlignment(uint32_t alignment);
     // Makes the stream's buffer the bound array buffer (uploading what is stale) and answers what OpenGL takes
     // as the start of the stream's data: an offset into that buffer, or client memory with no buffer bound.
-    const uint8_t* bindVertexStreamBuffer(const SVertexStream& stream);
+    const uint8_t* bindVertexStreamBuffer(const SVertexStream& stream) {
+        return bindVertexBuffer(stream.buffer.get(), stream.offset);
+    }
+    // The same for a buffer and an offset into it.
+    const uint8_t* bindVertexBuffer(IBuffer* vertexBuffer, uint32_t offset);
 
     // Everything drawn since the last draw: the draw of primitives with the polygon mode; indices is what
     // OpenGL receives as the start of the index data (an offset into the bound index buffer, or client

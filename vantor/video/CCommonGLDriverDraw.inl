@@ -157,8 +157,8 @@ void CCommonGLDriver<Driver, Set>::redrawImpl(const CPrimitiveStream& primitives
 }
 
 template <class Driver, class Set>
-const uint8_t* CCommonGLDriver<Driver, Set>::bindVertexStreamBuffer(const SVertexStream& stream) {
-    auto* buffer = static_cast<CBuffer*>(stream.buffer.get());
+const uint8_t* CCommonGLDriver<Driver, Set>::bindVertexBuffer(IBuffer* vertexBuffer, uint32_t offset) {
+    auto* buffer = static_cast<CBuffer*>(vertexBuffer);
     if (buffer == nullptr) {
         return nullptr;
     }
@@ -172,11 +172,11 @@ const uint8_t* CCommonGLDriver<Driver, Set>::bindVertexStreamBuffer(const SVerte
     }
     if (buffer->getUsage() == EBU_CLIENT_MEMORY || buffer->getGLName() == 0) {
         bindBufferName(0, 0);
-        return buffer->getClientData() != nullptr ? buffer->getClientData() + stream.offset : nullptr;
+        return buffer->getClientData() != nullptr ? buffer->getClientData() + offset : nullptr;
     }
     bindBufferName(0, buffer->getGLName(), buffer->hasRebindRequest());
     buffer->m_rebindRequest.store(false, std::memory_order_release);
-    return detail::offsetAddress(nullptr, stream.offset);
+    return detail::offsetAddress(nullptr, offset);
 }
 
 template <class Driver, class Set>

@@ -661,8 +661,9 @@ CMaterialRendererManager::STechniqueHandle* CMaterialRendererManager::findTechni
     if (state == nullptr || pooled.isNull()) {
         return nullptr;
     }
-    const auto found = std::find_if(state->techniques.begin(), state->techniques.end(),
-                                    [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
+    const auto found =
+        std::find_if(state->techniques.begin(), state->techniques.end(),
+                     [&](const SCreationState::STechnique& technique) { return technique.name == pooled; });
     return found != state->techniques.end() ? &*found : nullptr;
 }
 
@@ -851,7 +852,12 @@ uint16_t CMaterialRendererManager::createSingleTechniqueRenderer(const Ptr<CMate
     beginTechnique("ZeTechnique", true);
     addRenderPass(pass->shader.get(), pass->renderState);
     bindLikePass(*renderer, *pass, endTechnique(false, 0), 0);
-    return endMaterialRenderer();
+    const uint16_t id = endMaterialRenderer();
+    // The technique stands for the source one in the scene too: transparent stays transparent.
+    if (const Ptr<CMaterialRenderer> made = getMaterialRenderer(id)) {
+        made->setTechniqueFlags(0, renderer->getTechniqueFlags(technique));
+    }
+    return id;
 }
 
 void CMaterialRendererManager::bindLikePass(const CMaterialRenderer& source, const SRenderPass& sourcePass,
@@ -972,6 +978,20 @@ uint16_t CMaterialRendererManager::getDefaultRendererID(uint16_t index, collada:
 Ptr<CMaterial> CMaterialRendererManager::createDefaultMaterial(uint16_t index, collada::CColladaFactory* factory) {
     const Ptr<CMaterialRenderer> renderer = getMaterialRenderer(getDefaultRendererID(index, factory));
     return renderer != nullptr ? CMaterial::allocate(renderer, "") : nullptr;
+}
+
+void withdrawMaterialRenderer(Ptr<CMaterialRenderer> renderer) {
+    if (renderer == nullptr) {
+        return;
+    }
+    IVideoDriver* driver = renderer->getDriver();
+    CMaterialRendererManager* manager = driver != nullptr ? driver->getMaterialRendererManager() : nullptr;
+    const uint16_t id = renderer->getID();
+    const CMaterialRenderer* withdrawn = renderer.get();
+    renderer = nullptr;
+    if (manager != nullptr && manager->getMaterialRenderer(id).get() == withdrawn) {
+        manager->removeMaterialRenderer(id, false);
+    }
 }
 
 } // namespace vantor::video

@@ -169,7 +169,8 @@ public:
     uint16_t endMaterialRenderer();
 
     Ptr<CMaterialRenderer> createPinkWireFrameRenderer(const char* name);
-    // A renderer of one technique "ZeTechnique" copying the first pass of the given technique.
+    // A renderer of one technique "ZeTechnique" copying the first pass and the scene's flags of the given
+    // technique.
     uint16_t createSingleTechniqueRenderer(const Ptr<CMaterialRenderer>& renderer, uint8_t technique, const char* name);
     // While a renderer is built: declares again every renderer parameter the source pass binds, and binds the
     // technique's pass like the source pass (a shader of the pass other than the source's is bound by parameter
@@ -206,5 +207,10 @@ private:
     IVideoDriver* m_driver;
     uint16_t m_builtInIds[kBuiltInCount];
 };
+
+// Lets go of a renderer made for one owner (a batch's own renderer) and, when the registry of its driver's
+// manager then holds the last reference, removes it from the registry. Nothing more once that manager is gone
+// or when the registry holds another renderer under the id.
+void withdrawMaterialRenderer(Ptr<CMaterialRenderer> renderer);
 
 } // namespace vantor::video

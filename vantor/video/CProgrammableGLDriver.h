@@ -119,6 +119,8 @@ protected:
     const SRenderPass* getCurrentPass(uint32_t pass) const;
     // Binds the streams by attribute id: the path of draws without a material.
     void bindVertexAttributesById(const CVertexStreams* streams);
+    // Enables the attribute arrays of the mask's locations and disables the others that were enabled.
+    void switchAttributeArrays(uint32_t enabled);
 
     // Commits the material bindings of the pass from the current material; answers the next free unit.
     uint16_t commitMaterialBindings(const SRenderPass& pass);

@@ -15,6 +15,7 @@
 #include "vantor/video/SRenderPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -382,16 +383,14 @@ void CProgrammableGLDriver<H, S>::bindVertexAttributes(const CVertexStreams* str
         const GLuint location = attribute.index;
         const SVertexStream* stream =
             CProgrammableShaderHandlerBase<H>::findMappedStream(streams, attributeMap, attribute.attribute);
-        const IBuffer* buffer = stream != nullptr ? stream->buffer.get() : nullptr;
+        IBuffer* buffer = stream != nullptr ? stream->buffer.get() : nullptr;
         if (buffer == nullptr || (buffer->getUsage() == EBU_CLIENT_MEMORY && buffer->getClientData() == nullptr)) {
             const float* value = getDefaultAttributeValue(attribute.attribute);
             f.vertexAttrib4f(location, value[0], value[1], value[2], value[3]);
             continue;
         }
         if (buffer != previous) {
-            SVertexStream atStart = *stream;
-            atStart.offset = 0;
-            base = this->bindVertexStreamBuffer(atStart);
+            base = this->bindVertexBuffer(buffer, 0);
             previous = buffer;
         }
         const GLint components = std::min<GLint>(stream->componentCount, attribute.componentCount);
@@ -401,11 +400,15 @@ void CProgrammableGLDriver<H, S>::bindVertexAttributes(const CVertexStreams* str
                               normalized, stream->stride, detail::offsetAddress(base, stream->offset));
         enabled |= 1u << location;
     }
-    for (uint32_t location = 0; location < 32; ++location) {
-        const uint32_t bit = 1u << location;
-        if ((enabled & bit) != (this->m_enabledAttributeMask & bit)) {
-            ((enabled & bit) != 0 ? f.enableVertexAttribArray : f.disableVertexAttribArray)(location);
-        }
+    switchAttributeArrays(enabled);
+}
+
+template <class H, class S> void CProgrammableGLDriver<H, S>::switchAttributeArrays(uint32_t enabled) {
+    detail::SGLFunctions& f = Base::gl();
+    // Only the locations whose state changes, lowest first.
+    for (uint32_t changed = enabled ^ this->m_enabledAttributeMask; changed != 0; changed &= changed - 1) {
+        const auto location = static_cast<GLuint>(std::countr_zero(changed));
+        ((enabled >> location & 1u) != 0 ? f.enableVertexAttribArray : f.disableVertexAttribArray)(location);
     }
     this->m_enabledAttributeMask = enabled;
 }
@@ -427,13 +430,7 @@ template <class H, class S> void CProgrammableGLDriver<H, S>::bindVertexAttribut
             enabled |= 1u << stream.attribute;
         }
     }
-    for (uint32_t location = 0; location < 32; ++location) {
-        const uint32_t bit = 1u << location;
-        if ((enabled & bit) != (this->m_enabledAttributeMask & bit)) {
-            ((enabled & bit) != 0 ? f.enableVertexAttribArray : f.disableVertexAttribArray)(location);
-        }
-    }
-    this->m_enabledAttributeMask = enabled;
+    switchAttributeArrays(enabled);
 }
 
 template <class H, class S> void CProgrammableGLDriver<H, S>::resetRenderStates() {

@@ -30,8 +30,10 @@ template <class Handler> class CProgrammableShaderHandlerBase : public Handler {
 public:
     // The scales that "TexCoord Scale" uploads for quantised texture coordinates during one commit call, so
     // that an offset of the same attribute that follows can be scaled with them.
+    // Left unset but for the mask: an entry is written before its bit goes into the mask, and commits that
+    // upload no texture-coordinate value (nearly all of them) do not pay for clearing it.
     struct STexCoordScales {
-        core::vector3df scale[EVA_COUNT];
+        float scale[EVA_COUNT][3];
         uint32_t mask = 0;
     };
 
@@ -530,12 +532,14 @@ void CProgrammableShaderHandlerBase<Handler>::applyTexCoordScaleOffset(detail::S
         v[0] *= s.X;
         v[1] *= s.Y;
         v[2] *= s.Z;
-        scales.scale[attribute] = core::vector3df(v[0], v[1], v[2]);
+        std::copy(v, v + 3, scales.scale[attribute]);
         scales.mask |= 1u << attribute;
     } else if (quantization != nullptr && parameter.semantic == ESPS_TEXCOORD_OFFSET) {
         const core::vector3df& o = quantization->offset;
         const bool scaled = (scales.mask & (1u << attribute)) != 0;
-        const core::vector3df s = scaled ? scales.scale[attribute] : core::vector3df(1.0f, 1.0f, 1.0f);
+        const core::vector3df s =
+            scaled ? core::vector3df(scales.scale[attribute][0], scales.scale[attribute][1], scales.scale[attribute][2])
+                   : core::vector3df(1.0f, 1.0f, 1.0f);
         v[0] += s.X * o.X;
         v[1] += s.Y * o.Y;
         v[2] += s.Z * o.Z;

@@ -42,7 +42,8 @@ class CDevice;
 }
 namespace vantor::scene {
 class CAppendMeshBuffer;
-}
+class CMeshBuffer;
+} // namespace vantor::scene
 
 namespace vantor::irradiance {
 class CIrradianceManager;
@@ -163,6 +164,9 @@ public:
     Ptr<CMaterial> set2DTextureMaterial(ITexture* texture, bool alpha, bool premultiplied);
     // Slot 17.
     virtual void draw(const CVertexStreams* streams, const CPrimitiveStream& primitives, CDriverBinding** binding);
+    // Draws a mesh buffer's primitives over its streams (nothing for an empty one); the binding a draw makes
+    // does not outlive it. A batch driver also learns which buffer the draw came from.
+    virtual void drawMeshBuffer(const scene::CMeshBuffer& buffer);
     // With EDF_TEXTURE_WARMUP on, a texture of kind 0 to 4 is drawn once (a point in built-in 17, "Force Commit
     // Texture", which leaves the framebuffer as it was) so that the device finishes its upload; batching is off
     // and the current material comes back afterwards. From another thread the draw is queued to the render

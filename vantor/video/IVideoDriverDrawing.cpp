@@ -6,6 +6,7 @@
 #include "vantor/core/triangle3d.h"
 #include "vantor/memory/ProcessBuffer.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
+#include "vantor/scene/CMeshBuffer.h"
 #include "vantor/video/CPrimitiveStream.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 #include "vantor/video/processBuffers.h"
@@ -180,6 +181,15 @@ void IVideoDriver::draw(const CVertexStreams* streams, const CPrimitiveStream& p
         return;
     }
     drawImpl(streams, primitives, binding);
+}
+
+void IVideoDriver::drawMeshBuffer(const scene::CMeshBuffer& buffer) {
+    if (buffer.getPrimitiveStream().count == 0) {
+        return;
+    }
+    CDriverBinding* binding = nullptr;
+    draw(buffer.getVertexStreams().get(), buffer.getPrimitiveStream(), &binding);
+    delete binding;
 }
 
 void IVideoDriver::draw3DLine(const core::vector3d<float>& start, const core::vector3d<float>& end, SColor startColor,

@@ -68,6 +68,7 @@
 #include "Objects/Records/CComponentIrradianceVolume.h"
 #include "Objects/Records/CComponentJumpPad.h"
 #include "Objects/Records/CComponentLensFlareParams.h"
+#include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentLevelSplit.h"
 #include "Objects/Records/CComponentLevelStatistics.h"
 #include "Objects/Records/CComponentLight.h"
@@ -150,6 +151,7 @@
 #include "Objects/Records/CComponentWayPtNavigation.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/CComponentWeaponManager.h"
+#include "Objects/Records/CComponentZoneFog.h"
 #include "Objects/Records/CComponentZonesLink.h"
 #include "Objects/Records/CComponentZonesOcclusion.h"
 
@@ -228,6 +230,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentIrradianceVolume>(),
     RecordClass<CComponentJumpPad>(),
     RecordClass<CComponentLensFlareParams>(),
+    RecordClass<CComponentLevelProperties>(),
     RecordClass<CComponentLevelSplit>(),
     RecordClass<CComponentLevelStatistics>(),
     RecordClass<CComponentLight>(),
@@ -310,6 +313,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentWayPtNavigation>(),
     RecordClass<CComponentWaypoint>(),
     RecordClass<CComponentWeaponManager>(),
+    RecordClass<CComponentZoneFog>(),
     RecordClass<CComponentZonesLink>(),
     RecordClass<CComponentZonesOcclusion>(),
 };

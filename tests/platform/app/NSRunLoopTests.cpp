@@ -86,6 +86,35 @@ TEST_F(RunLoopTest, FastRepeatingTimersCountAsFrameDrivers) {
     EXPECT_EQ(loop.frameDriverFirings(), 60u);
 }
 
+TEST_F(RunLoopTest, WhileAnotherThreadDrivesVirtualTimeAWaitingLoopSleepsUntilTheClockReachesItsTimer) {
+    double firedAt = 0.0;
+    loop.addTimer(NSTimer::timer(0.5, false, [&](NSTimer&) { firedAt = RunLoopClock::now(); }));
+    std::atomic<bool> fired{false};
+    std::atomic<bool> driving{false};
+    std::thread frames([&] {
+        const RunLoopClock::Driver drivesTheClock;
+        driving = true;
+        // Steps of 0.3 s: the clock takes the values 100.3, 100.6, ... and never the timer's 100.5.
+        while (!fired) {
+            RunLoopClock::advance(0.3);
+            std::this_thread::yield();
+        }
+    });
+    while (!driving) {
+        std::this_thread::yield();
+    }
+    while (firedAt == 0.0) {
+        loop.runOnce();
+    }
+    fired = true;
+    frames.join();
+    EXPECT_GE(firedAt, 100.6 - 1e-9) << "the waiting loop moved the clock itself";
+    // With the driver gone the loop moves the clock again.
+    const double before = RunLoopClock::now();
+    loop.runUntilDate(before + 2.0);
+    EXPECT_DOUBLE_EQ(RunLoopClock::now(), before + 2.0);
+}
+
 TEST_F(RunLoopTest, FunctionsFromOtherThreadsRunInOrderOnTheLoop) {
     std::vector<int> order;
     std::atomic<bool> ranOnLoopThread{true};

@@ -8,9 +8,13 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +115,99 @@ TEST_F(ApplicationTest, UnderVirtualTimeProgramFramesWaitForTheStepsDueAtThem) {
     program.join();
     EXPECT_EQ(frames, (std::vector<uint64_t>{3, 7}));
     EXPECT_GE(framesAtTermination, 12u);
+}
+
+// A program that runs its frames on a thread of its own, as the game does: the thread drives virtual
+// time, and the delegate stops and joins it when the application terminates.
+class FrameThreadDelegate : public RecordingDelegate {
+public:
+    explicit FrameThreadDelegate(uint64_t limit) : RecordingDelegate(false), m_limit(limit) {}
+    ~FrameThreadDelegate() override { stopFrames(); }
+
+    bool applicationDidFinishLaunchingWithOptions(UIApplication& application, const LaunchOptions& options) override {
+        application.useProgramFrames();
+        m_frames = std::thread([this] {
+            const RunLoopClock::Driver drivesTheClock;
+            while (m_running.load()) {
+                {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    ++m_framesRun;
+                }
+                m_frameRun.notify_all();
+                UIApplication::countFrame();
+            }
+        });
+        return RecordingDelegate::applicationDidFinishLaunchingWithOptions(application, options);
+    }
+    void applicationWillTerminate(UIApplication& application) override {
+        RecordingDelegate::applicationWillTerminate(application);
+        // A frame that ran past the limit would show up here at once.
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_frameRun.wait_for(hold, std::chrono::milliseconds(100), [this] { return m_framesRun > m_limit; });
+        hold.unlock();
+        stopFrames();
+    }
+    uint64_t framesRun() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_framesRun;
+    }
+
+private:
+    void stopFrames() {
+        m_running.store(false);
+        UIApplication::releaseProgramFrames();
+        if (m_frames.joinable()) {
+            m_frames.join();
+        }
+    }
+
+    const uint64_t m_limit;
+    std::thread m_frames;
+    std::atomic<bool> m_running{true};
+    std::mutex m_lock;
+    std::condition_variable m_frameRun;
+    uint64_t m_framesRun = 0;
+};
+
+TEST_F(ApplicationTest, UnderVirtualTimeTheFrameLimitIsExact) {
+    for (const long long limit : {1LL, 40LL}) {
+        RunSettings settings;
+        settings.frames = limit;
+        auto owned = std::make_unique<FrameThreadDelegate>(static_cast<uint64_t>(limit));
+        FrameThreadDelegate& delegate = *owned;
+        UIApplication application(std::move(owned), settings);
+        ASSERT_TRUE(application.launch());
+        application.run();
+        EXPECT_EQ(delegate.framesRun(), static_cast<uint64_t>(limit));
+        EXPECT_EQ(application.frameCount(), static_cast<uint64_t>(limit));
+    }
+}
+
+// The program's frames reach the screen at its refreshes, 60 a second as on the device: a real-time run
+// waits for them, and under virtual time the clock moves by one refresh a frame without waiting.
+TEST_F(ApplicationTest, ProgramFramesComeAtTheScreensRefreshRate) {
+    constexpr int kFrames = 7;
+    constexpr double kRefresh = 1.0 / UIApplication::kScreenRefreshRate;
+    for (const bool virtualTime : {true, false}) {
+        SCOPED_TRACE(virtualTime ? "virtual time" : "real time");
+        if (!virtualTime) {
+            RunLoopClock::useSystemTime();
+        }
+        UIApplication application(std::make_unique<RecordingDelegate>(false), RunSettings{});
+        application.useProgramFrames();
+        const double start = RunLoopClock::now();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            UIApplication::countFrame();
+        }
+        const double elapsed = RunLoopClock::now() - start;
+        // The first frame is shown at once, each later one a refresh after the one before.
+        if (virtualTime) {
+            EXPECT_NEAR(elapsed, (kFrames - 1) * kRefresh, 1e-9);
+        } else {
+            EXPECT_GE(elapsed, (kFrames - 1) * kRefresh - 1e-3);
+        }
+        EXPECT_EQ(application.frameCount(), static_cast<uint64_t>(kFrames));
+    }
 }
 
 TEST_F(ApplicationTest, StatesFollowTheLifeCycle) {

@@ -136,6 +136,47 @@ TEST_F(EventManagerTest, QueuedRemovalIsSkippedEvenWithAnAdditionBehindIt) {
     EXPECT_EQ(log[1].payload, 3);
 }
 
+// A receiver that leaves and comes back within one update stays subscribed; the hooks see the count
+// of receivers at each step as though its slot had gone and come back, also when it does so twice.
+TEST_F(EventManagerTest, LeavingAndComingBackInOneUpdateKeepsTheSubscription) {
+    auto a = MakeReceiver();
+    auto b = MakeReceiver();
+    manager.AddReceiver(kId, a.get());
+    manager.AddReceiver(kId, b.get());
+    manager.Update();
+    manager.hooks.clear();
+
+    manager.RemoveReceiver(kId, a.get());
+    manager.RemoveReceiver(kId, b.get());
+    manager.AddReceiver(kId, a.get());
+    manager.RemoveReceiver(kId, a.get());
+    manager.AddReceiver(kId, a.get());
+    manager.SendEvent(EvTargetHit(1)); // both are skipped until the update
+    manager.Update();
+    using Hook = HookRecordingManager::Hook;
+    EXPECT_EQ(manager.hooks,
+              (std::vector<Hook>{
+                  {false, kId, false}, {false, kId, true}, {true, kId, true}, {false, kId, true}, {true, kId, true}}));
+    EXPECT_TRUE(manager.HasReceiver(kId, a.get()));
+    EXPECT_FALSE(manager.HasReceiver(kId, b.get()));
+    manager.SendEvent(EvTargetHit(2));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].receiver, a.get());
+    EXPECT_EQ(log[0].payload, 2);
+
+    // b comes back at a lower or higher address than a: the order holds and a's removal still finds it.
+    log.clear();
+    manager.AddReceiver(kId, b.get());
+    manager.Update();
+    manager.RemoveReceiver(kId, a.get());
+    manager.SendEvent(EvTargetHit(3));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].receiver, b.get());
+    manager.Update();
+    EXPECT_FALSE(manager.HasReceiver(kId, a.get()));
+    EXPECT_TRUE(manager.HasReceiver(kId, b.get()));
+}
+
 TEST_F(EventManagerTest, ReceiversAreCalledInAddressOrderNotSubscriptionOrder) {
     std::array<RecordingReceiver, 4> receivers{RecordingReceiver(log), RecordingReceiver(log), RecordingReceiver(log),
                                                RecordingReceiver(log)};

@@ -25,8 +25,9 @@ const float kGameplayWhite[4] = {1, 1, 1, 1};
 class GameplayFrameTest : public GameFrameTest {
 protected:
     ScopedEngineCore core;
-    CZone zone;
-    CGameObject object{1};
+    // The level's zone, which owns the object: both go with the level.
+    CZone& zone = *new CZone;
+    CGameObject& object = *new CGameObject(1);
 };
 
 TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActiveZones) {

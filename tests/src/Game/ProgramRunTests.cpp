@@ -222,7 +222,8 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
             std::string error;
             ASSERT_TRUE(tools::WriteMovie((sandbox.Bundle() / logo).string(), 64, 96, 6, 30, error)) << error;
         }
-        const ProgramRun run = Run({"--frames", "400"});
+        // Frames come at the screen's 60 Hz: 1.5 s, the movie's 0.2 s and the loading after it.
+        const ProgramRun run = Run({"--frames", "90"});
         ASSERT_EQ(run.status, 0) << run.output;
         const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
@@ -240,6 +241,8 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
     const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
+    // Under virtual time the limit is exact: the game thread runs no frame past it.
+    EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("[scene] sample_meshes.bdae: 3 meshes, 1 lights, 1 cameras, 3 animation tracks, 3 of 3 "
                               "channels bound"),
               std::string::npos)

@@ -1,6 +1,7 @@
 // A level's life: a new level replaces the running one whole before it becomes current, each level
-// has a fresh script host, and the teardown takes every object out of the zones before anything is
-// deleted, so that nothing is reached after it went (the suite runs under AddressSanitizer in CI).
+// has a fresh script host, and the teardown deletes what the zones own while pooled objects and players
+// only forget their zones, so that nothing is reached after it went (the suite runs under AddressSanitizer
+// in CI).
 #include "Level/CLevel.h"
 
 #include "AI/CAIController.h"
@@ -18,6 +19,8 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CGameCamera.h"
+#include "Player/PlayerComponent.h"
 #include "Render/CEffectsManager.h"
 #include "Script/CScriptManager.h"
 
@@ -57,11 +60,9 @@ private:
 
 // Makes its object a player object (a player behaviour's type id): such objects name their zone
 // without being in its lists.
-class PlayerMark : public IComponent {
+class PlayerMark : public PlayerComponent {
 public:
-    explicit PlayerMark(CGameObject* owner) : IComponent(owner) {}
-    int32_t GetTypeId() const override { return COMPONENT_PLAYER; }
-    void Update(int /*elapsedMs*/) override {}
+    explicit PlayerMark(CGameObject* owner) : PlayerComponent(owner) {}
 };
 
 // A multiplayer session on the local network.
@@ -109,7 +110,6 @@ protected:
     CEffectsManager effectLibrary;
     // Declared before the levels the tests make, so that it outlives them.
     std::unique_ptr<CGameObjectManager> library;
-    CZone zone;
 };
 
 TEST_F(CLevelLifetimeTest, ALevelIsBuiltWithItsPartsAndBecomesCurrent) {
@@ -165,47 +165,54 @@ TEST_F(CLevelLifetimeTest, ASecondLevelDestroysTheFirstWholeBeforeItBecomesCurre
     EXPECT_EQ(GetAIController(), second->GetAIControllerOfLevel());
 }
 
-TEST_F(CLevelLifetimeTest, TheTeardownUnlistsEveryObjectBeforeDeletingAnything) {
+TEST_F(CLevelLifetimeTest, TheTeardownDeletesTheZonesOwnObjectsAndLeavesPooledOnesAndPlayers) {
     auto* level = new CLevel;
     level->SetObjectManager(library.get());
-    level->GetZoneManager()->AddZone(&zone);
-    zone.AddActiveRef();
+    auto* zone = new CZone;
+    level->GetZoneManager()->AddZone(zone);
+    zone->AddActiveRef();
 
-    // An object of the zone's, a pooled object placed in the zone, the player standing in it and a script
-    // thread waiting for its time.
-    CGameObject zoneObject(1);
-    zoneObject.SetZone(&zone);
+    // An object of the zone's, a pooled object placed in the zone, the player standing in it, the camera
+    // object in its list and a script thread waiting for its time.
+    std::vector<const CLevel*> seen;
+    auto* zoneObject = new CGameObject(1);
+    zoneObject->AddComponent(new LevelProbe(zoneObject, seen));
+    zoneObject->SetZone(zone);
     level->AddObjectPoolRef(kPooledTemplate);
     CGameObject* pooled = level->AcquireObject(kPooledTemplate);
     ASSERT_NE(pooled, nullptr);
-    pooled->SetZone(&zone);
+    pooled->SetZone(zone);
     auto player = std::make_unique<CGameObject>(15);
-    player->SetZone(&zone);
+    player->AddComponent(new PlayerMark(player.get()));
+    player->SetZone(zone);
     level->SetPlayer(std::move(player));
+    auto camera = std::make_unique<CGameCamera>();
+    camera->SetZone(zone); // listed like any object, but the level's
+    level->SetCamera(std::move(camera));
     level->Update(16);
-    ASSERT_EQ(zone.GetObjects().size(), 3u);
+    ASSERT_EQ(zone->GetObjects().size(), 3u); // the player is in no zone's list
     ASSERT_EQ(RunScript("function Waiting() coroutine.yield(2, 100000) end"), 0);
     const ScriptRef waiting = CScriptManager::GetInstance()->GetFunctionRef("Waiting");
     ASSERT_EQ(CScriptManager::GetInstance()->StartThread(waiting.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
     const ObjectHandle pooledHandle = pooled->GetHandle();
+    const ObjectHandle zoneObjectHandle = zoneObject->GetHandle();
 
     delete level;
     EXPECT_EQ(GetLevel(), nullptr);
-    EXPECT_TRUE(zone.GetObjects().empty());
-    EXPECT_EQ(zoneObject.GetZone(), nullptr);
+    EXPECT_EQ(seen, std::vector<const CLevel*>{level}) << "the zone's object goes with the level, while it runs";
+    EXPECT_EQ(zoneObjectHandle.Get(), nullptr);
     EXPECT_EQ(pooledHandle.Get(), nullptr);
-    zone.Update(); // nothing of the level is reached any more
-    zone.PreUpdate(16);
 }
 
 TEST_F(CLevelLifetimeTest, TheOldLevelGoesBeforeASessionsParticipantsAreEmptied) {
     LocalSession session;
     auto* first = new CLevel;
-    first->GetZoneManager()->AddZone(&zone);
+    auto* zone = new CZone;
+    first->GetZoneManager()->AddZone(zone);
     CGameObject participantObject(1002);
     participantObject.AddComponent(new PlayerMark(&participantObject));
     ASSERT_TRUE(participantObject.IsPlayer());
-    participantObject.SetZone(&zone);
+    participantObject.SetZone(zone);
     MpPlayer& participant = session.GetPlayer(0);
     participant.gameObject = &participantObject;
     participant.active = true;
@@ -219,15 +226,16 @@ TEST_F(CLevelLifetimeTest, TheOldLevelGoesBeforeASessionsParticipantsAreEmptied)
 
 TEST_F(CLevelLifetimeTest, PreUpdateTakesInTheZonesArrivalsAndThePhysicsStepIsDueWithAWorld) {
     auto* level = new CLevel;
-    level->GetZoneManager()->AddZone(&zone);
+    auto* zone = new CZone;
+    level->GetZoneManager()->AddZone(zone);
     CGameObject arriving(1);
-    arriving.SetZone(&zone);
-    EXPECT_TRUE(zone.GetObjects().empty());
+    arriving.SetZone(zone);
+    EXPECT_TRUE(zone->GetObjects().empty());
     level->PreUpdate();
-    EXPECT_EQ(zone.GetObjects().size(), 1u);
+    EXPECT_EQ(zone->GetObjects().size(), 1u);
     arriving.SetZone(nullptr);
     level->PreUpdate();
-    EXPECT_TRUE(zone.GetObjects().empty());
+    EXPECT_TRUE(zone->GetObjects().empty());
 
     EXPECT_FALSE(level->IsPhysicsStepDue());
     CPhysicsWorld physics;

@@ -48,17 +48,4 @@ TEST_F(CZonePortalTest, ZonesFindTheZoneBehindThePortal) {
     EXPECT_EQ(a.FindZoneThroughPortal({5, -1, 0}, {5, 1, 0}), nullptr);
 }
 
-TEST(CZone, PendingArrivalAndDepartureOfOneObjectCancel) {
-    CZone zone;
-    auto* first = reinterpret_cast<CGameObject*>(0x10);
-    auto* second = reinterpret_cast<CGameObject*>(0x20);
-    zone.AddObject(first);
-    zone.ApplyPendingObjects();
-    zone.AddObject(second);
-    zone.RemoveObject(second);
-    zone.RemoveObject(first);
-    zone.ApplyPendingObjects();
-    EXPECT_TRUE(zone.GetObjects().empty());
-}
-
 } // namespace

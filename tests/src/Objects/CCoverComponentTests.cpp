@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -26,14 +27,14 @@ protected:
     }
     // A flat mesh of two cells at the height, 40 units wide around the origin.
     void MakeMesh(float height) {
-        mesh = CNavMesh();
+        auto mesh = std::make_unique<CNavMesh>();
         const vector3df a(-20.0f, -20.0f, height);
         const vector3df b(20.0f, -20.0f, height);
         const vector3df c(20.0f, 20.0f, height);
         const vector3df d(-20.0f, 20.0f, height);
-        mesh.AddCell({a, b, c});
-        mesh.AddCell({a, c, d});
-        zone.SetNavMesh(&mesh);
+        mesh->AddCell({a, b, c});
+        mesh->AddCell({a, c, d});
+        zone.SetNavMesh(std::move(mesh));
     }
     // An object of the box in the zone, at the position.
     CCoverComponent* MakeCover(const aabbox3df& box, const vector3df& position) {
@@ -46,7 +47,6 @@ protected:
         return cover;
     }
     CZone zone;
-    CNavMesh mesh;
 };
 
 void ExpectNearValues(const std::vector<float>& actual, const std::vector<float>& expected) {

@@ -97,9 +97,10 @@ protected:
     bool Shows(const char* name) const { return door->GetSceneNode()->getSceneNodeFromName(name)->isVisible(); }
 
     CAIController ai;
-    CZone zoneA;
-    CZone zoneB;
-    CZone elsewhere;
+    // The level's from SetUp on.
+    CZone& zoneA = *new CZone;
+    CZone& zoneB = *new CZone;
+    CZone& elsewhere = *new CZone;
     CGameObject* player = nullptr;
     CGameObject* enemy = nullptr;
     CGameObject* door = nullptr;
@@ -244,7 +245,7 @@ TEST_F(CDoorAIComponentTest, TheHostTellsEveryChangeAndAClientDoorFollowsItAlone
     client.GetPlayer(0).active = true;
     client.GetPlayer(0).gameObject = player;
     CDoorAIComponent* component = MakeDoor();
-    level.GetZoneManager()->AddOutsideObject(door);
+    level.GetZoneManager()->AddGlobalObject(door);
     ai.AddActiveEnemy(enemy);
     Frame();
     EXPECT_FALSE(component->IsLocked());

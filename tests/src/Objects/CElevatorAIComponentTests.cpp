@@ -32,8 +32,8 @@ class CElevatorAIComponentTest : public tests::ComponentWorldTest {
 protected:
     void SetUp() override {
         ComponentWorldTest::SetUp();
-        level.GetZoneManager()->AddOutsideWaypoint(&start);
-        level.GetZoneManager()->AddOutsideWaypoint(&end);
+        level.GetZoneManager()->AddWaypoint(&start);
+        level.GetZoneManager()->AddWaypoint(&end);
         global.AddReceiver(EVENT_DYNAMIC_OBJECT_MOVED, &moves);
         global.Update();
         // The player: a capsule of radius 0.5 and height 2 standing far from the platform.
@@ -76,8 +76,9 @@ protected:
     }
     int Row() const { return states->GetCurrentState(0); }
 
-    CWayPointObject start{501, {0.0f, 0.0f, 0.0f}};
-    CWayPointObject end{502, {0.0f, 0.0f, 10.0f}};
+    // The level's from SetUp on.
+    CWayPointObject& start = *new CWayPointObject{501, {0.0f, 0.0f, 0.0f}};
+    CWayPointObject& end = *new CWayPointObject{502, {0.0f, 0.0f, 10.0f}};
     tests::EventLog moves;
     CGameObject* player = nullptr;
     PlayerComponent* playerComponent = nullptr;

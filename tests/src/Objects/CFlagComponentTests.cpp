@@ -68,7 +68,8 @@ protected:
     }
 
     MatchHost host;
-    CZone home;
+    // The level's from SetUp on.
+    CZone& home = *new CZone;
     CGameObject* players[2] = {};
     CGameObject* flag = nullptr;
 };

@@ -428,8 +428,8 @@ TEST_F(CGameObjectManagerTest, LensFlaresLiveOutsideZones) {
     CDataStream stream(4);
     const std::unique_ptr<CGameObject> object(library->CreateObjectFromStream(70, stream, &m_zone));
     EXPECT_EQ(object->GetZone(), nullptr);
-    ASSERT_EQ(level.GetZoneManager()->GetOutsideObjects().size(), 1u);
-    EXPECT_EQ(level.GetZoneManager()->GetOutsideObjects()[0], object.get());
+    ASSERT_EQ(level.GetZoneManager()->GetGlobalObjects().size(), 1u);
+    EXPECT_EQ(level.GetZoneManager()->GetGlobalObjects()[0], object.get());
 }
 
 TEST_F(CGameObjectManagerTest, ADoorKeepsTheZoneLinkOfItsLevelRecordAndAPortalTakesItOutOfZones) {
@@ -466,7 +466,7 @@ TEST_F(CGameObjectManagerTest, ADoorKeepsTheZoneLinkOfItsLevelRecordAndAPortalTa
         const std::unique_ptr<CGameObject> object(library->CreateObjectFromStream(test.templateId, stream, &m_zone));
         EXPECT_EQ(stream.GetPosition(), 9);
         EXPECT_EQ(object->GetZone(), test.outsideZones ? nullptr : &m_zone);
-        EXPECT_EQ(level.GetZoneManager()->GetOutsideObjects().size(), test.outsideZones ? 1u : 0u);
+        EXPECT_EQ(level.GetZoneManager()->GetGlobalObjects().size(), test.outsideZones ? 1u : 0u);
         if (auto* door = static_cast<ConfiguredComponent*>(object->GetComponent(COMPONENT_DOOR_AI))) {
             const auto* kept = ComponentDataCast<CComponentZonesLink>(door->config);
             ASSERT_NE(kept, nullptr);

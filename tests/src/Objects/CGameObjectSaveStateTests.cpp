@@ -166,9 +166,9 @@ TEST_F(CGameObjectSaveStateTest, PlayerRecordStartsWithOneWhateverItsActiveFlag)
 }
 
 TEST_F(CGameObjectSaveStateTest, TransformAndZoneTravelWhenTheObjectSavesThem) {
-    CZone zone;
+    CZone& zone = *new CZone;
     zone.SetId(8);
-    level.GetZoneManager()->AddZone(&zone);
+    level.GetZoneManager()->AddZone(&zone); // the level's from now on
     auto* record = new CComponentBase;
     record->id = 12;
     record->savesTransform = true;

@@ -2,6 +2,7 @@
 
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Objects/CListenerSet.h"
@@ -162,7 +163,6 @@ TEST_F(CGameObjectTest, SetActiveTwiceSendsOnceAndALockedObjectStaysInactive) {
 
 TEST_F(CGameObjectTest, PooledSceneNodeIsBorrowedWhileLoaded) {
     CZone zone;
-    zone.SetSceneNode(MakeNode());
     zone.AddActiveRef();
     Ptr<ISceneNode> pooled = MakeNode();
     level.SetPooledSceneNode(0, pooled);
@@ -306,6 +306,8 @@ TEST_F(CGameObjectTest, ZonesDestroyedBeforeTheirObjectsAtTheEndOfALevel) {
         {"object still in its zone", false},
         {"object back in its pool", true},
     };
+    // The zone does not own a pooled object: the pool deletes it, after the zone.
+    CGameObjectPool pool(nullptr, 1, -1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto zone = std::make_unique<CZone>();
@@ -313,6 +315,7 @@ TEST_F(CGameObjectTest, ZonesDestroyedBeforeTheirObjectsAtTheEndOfALevel) {
         auto object = std::make_unique<CGameObject>(1);
         auto* component = new ListeningComponent(object.get(), 50);
         object->AddComponent(component);
+        object->SetOwningPool(&pool);
         object->MarkPoolInUse();
         object->SetZone(zone.get());
         object->SetActive(true);

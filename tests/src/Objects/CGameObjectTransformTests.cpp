@@ -174,8 +174,9 @@ protected:
 
     GlobalEventManager global;
     CLevel level;
-    CZone a;
-    CZone b;
+    // The level's from SetUp on.
+    CZone& a = *new CZone;
+    CZone& b = *new CZone;
     CZonePortal portal;
     std::unique_ptr<CGameObject> object;
 };

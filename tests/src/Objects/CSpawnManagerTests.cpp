@@ -54,9 +54,9 @@ protected:
         platform::app::RunLoopClock::useVirtualTime(100.0);
         ResetTimeMs();
         GetTimeMs();
-        level.GetZoneManager()->AddOutsideWaypoint(&pointA);
-        level.GetZoneManager()->AddOutsideWaypoint(&pointB);
-        level.GetZoneManager()->AddOutsideWaypoint(&target);
+        level.GetZoneManager()->AddWaypoint(&pointA);
+        level.GetZoneManager()->AddWaypoint(&pointB);
+        level.GetZoneManager()->AddWaypoint(&target);
         global.AddReceiver(EVENT_SPAWN_END, &ends);
         global.Update();
         // The pools build the enemies (a health behaviour and an actor that records its orders) and the
@@ -154,9 +154,10 @@ protected:
 
     std::unique_ptr<CGameObjectManager> library;
     CAIController ai;
-    CWayPointObject pointA{601, {1.0f, 0.0f, 0.0f}};
-    CWayPointObject pointB{602, {2.0f, 0.0f, 0.0f}, 9};
-    CWayPointObject target{603, {9.0f, 9.0f, 0.0f}};
+    // The level's from SetUp on.
+    CWayPointObject& pointA = *new CWayPointObject{601, {1.0f, 0.0f, 0.0f}};
+    CWayPointObject& pointB = *new CWayPointObject{602, {2.0f, 0.0f, 0.0f}, 9};
+    CWayPointObject& target = *new CWayPointObject{603, {9.0f, 9.0f, 0.0f}};
     tests::EventLog ends;
     CGameObject* spawner = nullptr;
     int32_t now = 0;
@@ -310,7 +311,7 @@ TEST_F(CSpawnManagerTest, TheServerAnnouncesSpawnsThatTheClientReplays) {
     }
     SessionManager client(false);
     CSpawnManager* manager = MakeSpawner(record);
-    level.GetZoneManager()->AddOutsideObject(spawner);
+    level.GetZoneManager()->AddGlobalObject(spawner);
     RunUntil(*manager, 1000); // a client never starts a wave
     EXPECT_EQ(manager->GetCurrentWave(), -1);
     EXPECT_FALSE(manager->IsFinished());

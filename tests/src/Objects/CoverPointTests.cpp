@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using vantor::core::vector3df;
@@ -71,9 +73,9 @@ TEST_F(CoverPointTest, PointsArePlacedWithTheObjectsRotationScaleAndPosition) {
 }
 
 TEST_F(CoverPointTest, TheZoneListsThePointsThatSnapAndTheyFollowTheObjectsActiveFlag) {
-    CNavMesh mesh;
-    mesh.AddCell({{9, -100, 0}, {9, 100, 0}, {-100, 0, 0}}); // ends at x = 9
-    zone.SetNavMesh(&mesh);
+    auto mesh = std::make_unique<CNavMesh>();
+    mesh->AddCell({{9, -100, 0}, {9, 100, 0}, {-100, 0, 0}}); // ends at x = 9
+    zone.SetNavMesh(std::move(mesh));
     CComponentBuiltinCover record;
     record.coverPoints = {CoverEntry({0, 0, 2}, 0, {true, false, false, false}),     // straight above: kept
                           CoverEntry({10.2f, 0, 0}, 0, {true, false, false, false}), // low, 1.2 off: invalid

@@ -240,7 +240,7 @@ TEST_F(HealthSessionTest, ACarriedFlagFallsWhereItsCarrierDiedOrGoesHome) {
 
         flag.SetZone(nullptr);
         zone.ApplyPendingObjects();
-        level.GetZoneManager()->RemoveZone(&zone);
+        level.GetZoneManager()->ForgetZone(&zone);
         objects.clear();
         session.reset();
     }
@@ -278,7 +278,7 @@ TEST_F(HealthSessionTest, ADeathDropsTheCarriedFlagOnceThoughItsClipEndsLater) {
 
     flag.SetZone(nullptr);
     zone.ApplyPendingObjects();
-    level.GetZoneManager()->RemoveZone(&zone);
+    level.GetZoneManager()->ForgetZone(&zone);
     objects.clear();
 }
 
@@ -322,8 +322,8 @@ TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
     carrier.GetOwner()->SetZone(nullptr);
     home.ApplyPendingObjects();
     field.ApplyPendingObjects();
-    level.GetZoneManager()->RemoveZone(&home);
-    level.GetZoneManager()->RemoveZone(&field);
+    level.GetZoneManager()->ForgetZone(&home);
+    level.GetZoneManager()->ForgetZone(&field);
     objects.clear();
 }
 

@@ -430,7 +430,8 @@ TEST_F(CColladaMeshTest, VisibleNodesSetUpTheirBatchSegmentsAndSortByVertexCount
     class RecordingBatch : public vantor::scene::IMeshBufferBatch {
     public:
         void setUpSegment(void* segment, vantor::scene::CMeshBuffer&, uint32_t mask, uint32_t flag,
-                          vantor::video::CMaterial* material, vantor::video::CVertexAttributeMap*) override {
+                          vantor::video::CMaterial* material, vantor::video::CVertexAttributeMap*,
+                          const vantor::core::matrix4&) override {
             EXPECT_EQ(segment, &segmentData);
             EXPECT_EQ(flag, 1u);
             calls.push_back("set up " + std::to_string(mask) + (material != nullptr ? " with material" : ""));
@@ -450,7 +451,7 @@ TEST_F(CColladaMeshTest, VisibleNodesSetUpTheirBatchSegmentsAndSortByVertexCount
     ASSERT_TRUE(front != nullptr && back != nullptr);
     ASSERT_EQ(front->getColladaMesh()->getMeshBuffer(1), back->getColladaMesh()->getMeshBuffer(1));
     const Ptr<RecordingBatch> batch(new RecordingBatch);
-    front->getColladaMesh()->getMeshBuffer(1)->setBatchSegment(batch, &batch->segmentData);
+    front->getColladaMesh()->getMeshBuffer(1)->setBatchSegment(batch.get(), &batch->segmentData);
 
     back->setBatchAttributeMask(0x10001);
     front->onVisibilityChanged(true);
@@ -460,6 +461,7 @@ TEST_F(CColladaMeshTest, VisibleNodesSetUpTheirBatchSegmentsAndSortByVertexCount
     front->onVisibilityChanged(false);
     EXPECT_EQ(batch->calls, (std::vector<std::string>{"set up 4294967295 with material", "shown", "shown",
                                                       "set up 65537 with material", "shown", "hidden", "hidden"}));
+    front->getColladaMesh()->getMeshBuffer(1)->clearBatchSegment(batch.get());
 
     EXPECT_EQ(front->getRenderDataSortKey(reinterpret_cast<void*>(2)), 4);
     EXPECT_EQ(front->getRenderDataSortKey(reinterpret_cast<void*>(3)), 0);

@@ -27,6 +27,8 @@ TEST(GeometryHelpers, ClipSegmentToBox) {
         {"leaves through the top", {0.5f, 0.5f, 0.5f, 0.5f, 2.5f, 0.5f}, true, 0.0f, 0.25f},
         {"crosses backwards", {2, 0.5f, 0.5f, -2, 0.5f, 0.5f}, true, 0.25f, 0.5f},
         {"passes beside", {2, 0, 0, 2, 1, 1}, false, 0, 0},
+        {"parallel to x beyond the y slab", {-1, 1.5f, 0.5f, 2, 1.5f, 0.5f}, false, 0, 0},
+        {"flat on x, inside", {0.5f, -1, 0.5f, 0.5f, 3, 0.5f}, true, 0.25f, 0.5f},
         {"stops short", {-2, 0.5f, 0.5f, -1, 0.5f, 0.5f}, false, 0, 0},
         {"misses the corner", {-1, 0.5f, 0.5f, 0.5f, 2.1f, 0.5f}, false, 0, 0},
     };
@@ -46,6 +48,7 @@ TEST(GeometryHelpers, IsPointInTriangle) {
     const triangle3df triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     EXPECT_TRUE(IsPointInTriangle(triangle, {0.2f, 0.2f, 0}));
     EXPECT_TRUE(IsPointInTriangle(triangle, {0.5f, 0, 0}));    // on an edge
+    EXPECT_TRUE(IsPointInTriangle(triangle, {0, 1, 0}));       // on a corner
     EXPECT_TRUE(IsPointInTriangle(triangle, {0.2f, 0.2f, 5})); // within the prism over it
     EXPECT_FALSE(IsPointInTriangle(triangle, {0.6f, 0.6f, 0}));
     EXPECT_FALSE(IsPointInTriangle(triangle, {-0.1f, 0.5f, 0}));

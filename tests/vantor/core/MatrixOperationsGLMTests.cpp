@@ -225,6 +225,13 @@ TEST(MatrixOperationsGLM, SlerpAgrees) {
         const float t = random.uniform(0, 1);
         quaternion result;
         result.slerp(a, b, t);
+        // Either operand may be the quaternion written.
+        quaternion intoFirst = a;
+        intoFirst.slerp(intoFirst, b, t);
+        quaternion intoSecond = b;
+        intoSecond.slerp(a, intoSecond, t);
+        ASSERT_EQ(intoFirst, result);
+        ASSERT_EQ(intoSecond, result);
         if (1.0f - std::fabs(a.dotProduct(b)) >= 0.05f) {
             // GLM flips the second quaternion where this flips the first: the results differ in sign only.
             expectSameRotation(result, glm::slerp(toGLM(a), toGLM(b), t), 2e-4f);

@@ -48,8 +48,8 @@ struct BatchRecorder : vantor::scene::IStartOfBatchCallback,
         }
         batches.push_back(batch);
     }
-    void onSegmentCompiled(const vantor::scene::SCompileInfo& segment) override {
-        EXPECT_EQ(segment.appended, 1);
+    void onSegmentCompiled(vantor::scene::SCompileInfo& segment) override {
+        EXPECT_EQ(segment.flags, 1);
         ++segments;
     }
 

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+// A set of values kept in one array sorted by key, searched by halving. The array is either the set's own
+// (freed with it) or borrowed from another holder (the zone points it at its info vector). Value must answer
+// GetKey() with a Key.
+template <class Key, class Value> class CStaticSet {
+public:
+    CStaticSet() = default;
+    ~CStaticSet() { Reset(); }
+    CStaticSet(const CStaticSet&) = delete;
+    CStaticSet& operator=(const CStaticSet&) = delete;
+
+    // Points the set at the elements (not owned), count of them; they are not sorted here.
+    void Borrow(Value* elements, uint32_t count) {
+        Reset();
+        m_elements = elements;
+        m_count = count;
+        m_owning = false;
+    }
+    // Takes an array made with new[] of count elements, freed with the set.
+    void Adopt(Value* elements, uint32_t count) {
+        Reset();
+        m_elements = elements;
+        m_count = count;
+        m_owning = true;
+    }
+    // Frees an own array; in every case the set is left empty and not owning.
+    void Reset() {
+        if (m_owning) {
+            delete[] m_elements;
+        }
+        m_elements = nullptr;
+        m_count = 0;
+        m_owning = false;
+    }
+
+    // Sorts the elements at positions lo to hi inclusive by ascending key (a quicksort whose pivot follows the
+    // swaps; equal keys end in any order). Nothing when lo is not below hi.
+    void QuickSort(int32_t lo, int32_t hi);
+    void Sort() {
+        if (m_count > 1) {
+            QuickSort(0, static_cast<int32_t>(m_count) - 1);
+        }
+    }
+    // The element of that key in a sorted set, or null.
+    Value* Find(const Key& key) const;
+
+    Value* GetElements() const { return m_elements; }
+    uint32_t GetCount() const { return m_count; }
+    bool IsOwning() const { return m_owning; }
+
+private:
+    bool m_owning = false;
+    Value* m_elements = nullptr;
+    uint32_t m_count = 0;
+};
+
+template <class Key, class Value> void CStaticSet<Key, Value>::QuickSort(int32_t lo, int32_t hi) {
+    while (lo < hi) {
+        int32_t m = lo + (hi - lo) / 2;
+        int32_t i = lo;
+        int32_t j = hi;
+        while (i <= m && m <= j) {
+            while (i <= m && m_elements[i].GetKey() < m_elements[m].GetKey()) {
+                ++i;
+            }
+            while (j >= m && m_elements[m].GetKey() < m_elements[j].GetKey()) {
+                --j;
+            }
+            std::swap(m_elements[i], m_elements[j]);
+            // The pivot moves with the swap.
+            if (i == m) {
+                m = j;
+                ++i;
+            } else if (j == m) {
+                m = i;
+                --j;
+            } else {
+                ++i;
+                --j;
+            }
+        }
+        // The pivot stands at its final place: the part before it by recursion, the part after it here.
+        QuickSort(lo, m - 1);
+        lo = m + 1;
+    }
+}
+
+template <class Key, class Value> Value* CStaticSet<Key, Value>::Find(const Key& key) const {
+    uint32_t lo = 0;
+    uint32_t hi = m_count;
+    while (lo < hi) {
+        const uint32_t mid = (lo + hi) / 2;
+        const Key& found = m_elements[mid].GetKey();
+        if (key < found) {
+            hi = mid;
+        } else if (found < key) {
+            lo = mid + 1;
+        } else {
+            return &m_elements[mid];
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,341 @@
+// The zone manager: its lookups across zones, the camera's zone from frame to frame, doors between zones,
+// the set-up after loading and the zones' part of the checkpoint.
+#include "Data/CDataStream.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CAiRegionObject.h"
+#include "Level/CLevel.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Level/CZonePortal.h"
+#include "Objects/CDoorAIComponent.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentZonesLink.h"
+#include "Render/ISceneFrameHost.h"
+
+#include "vantor/scene/SViewFrustum.h"
+
+#include "tests/vantor/CapturingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantor::core::vector3df;
+
+class CZoneManagerTest : public ::testing::Test {
+protected:
+    CZone& AddZone(int32_t id, const vantor::core::aabbox3df& box = vantor::core::aabbox3df::empty()) {
+        auto* zone = new CZone;
+        zone->SetId(id);
+        zone->SetBoundingBox(box); // what InitObjects would find around the objects' nodes
+        zones.AddZone(zone);
+        return *zone;
+    }
+    // A portal of the manager between the zones: a 2 x 2 opening in the plane y = 0 around (x, 0, 0).
+    CZonePortal& AddPortal(int32_t id, CZone& a, CZone& b, float x = 0.0f) {
+        auto portal = std::make_unique<CZonePortal>();
+        auto record = std::make_unique<CTemplatePortal>();
+        record->id = id;
+        record->position = {x, 0, 0};
+        record->rotation = {90, 0, 0};
+        record->openAtStart = true;
+        record->zoneAId = a.GetId();
+        record->zoneBId = b.GetId();
+        record->width = 2;
+        record->height = 2;
+        portal->SetTemplate(std::move(record));
+        return *zones.AddPortal(std::move(portal));
+    }
+    CGameObject& AddObject(CZone& zone, int32_t id, int32_t templateId = 1) {
+        auto* object = new CGameObject(templateId);
+        object->SetId(id);
+        object->SetZone(&zone);
+        zone.ApplyPendingObjects();
+        return *object;
+    }
+    static vantor::scene::SViewFrustum CameraAt(const vector3df& position) {
+        vantor::scene::SViewFrustum frustum;
+        frustum.cameraPosition = position;
+        return frustum;
+    }
+
+    GlobalEventManager global;
+    CLevel level;
+    CZoneManager& zones = *level.GetZoneManager();
+};
+
+TEST_F(CZoneManagerTest, LookupsSearchTheZonesInOrderAndThenWhatLiesOutsideThem) {
+    EXPECT_EQ(CZoneManager::Get(), &zones);
+    CZone& first = AddZone(1);
+    CZone& second = AddZone(2);
+    EXPECT_EQ(zones.FindZone(2), &second);
+    EXPECT_EQ(zones.FindZone(3), nullptr);
+
+    auto* inZone = new CWayPointObject(10, {});
+    second.AddWaypoint(inZone);
+    auto* sameIdOutside = new CWayPointObject(10, {});
+    auto* outside = new CWayPointObject(11, {});
+    zones.AddWaypoint(sameIdOutside);
+    zones.AddWaypoint(outside);
+    EXPECT_EQ(zones.FindWaypoint(10), inZone);
+    EXPECT_EQ(zones.FindWaypoint(11), outside) << "found after every zone";
+    EXPECT_EQ(zones.FindWaypoint(12), nullptr);
+
+    auto* regionOfFirst = new CAiRegionObject(&first);
+    regionOfFirst->GetPlacement().id = 5;
+    first.AddAiRegion(regionOfFirst);
+    auto* regionOfSecond = new CAiRegionObject(&second);
+    regionOfSecond->GetPlacement().id = 5;
+    second.AddAiRegion(regionOfSecond);
+    EXPECT_EQ(zones.FindAiRegion(5, nullptr), regionOfFirst);
+    EXPECT_EQ(zones.FindAiRegion(5, &second), regionOfSecond) << "the preferred zone first";
+    EXPECT_EQ(zones.FindAiRegion(6, &second), nullptr);
+
+    CGameObject& crate = AddObject(first, 20, 7);
+    CGameObject& barrel = AddObject(second, 21, 8);
+    CGameObject& otherCrate = AddObject(second, 22, 7);
+    auto* door = new CGameObject(9);
+    door->SetId(23);
+    zones.AddGlobalObject(door);
+    EXPECT_EQ(zones.FindObject(21), &barrel);
+    EXPECT_EQ(zones.FindObject(23), nullptr) << "objects of the zones only";
+    EXPECT_EQ(zones.FindGlobalObject(23), door);
+    EXPECT_EQ(zones.FindGlobalObject(21), nullptr);
+    std::vector<CGameObject*> crates = {door};
+    zones.CollectObjectsOfTemplate(7, crates);
+    EXPECT_EQ(crates, (std::vector<CGameObject*>{&crate, &otherCrate}));
+
+    delete &barrel; // a destroyed object is found no more
+    EXPECT_EQ(zones.FindObject(21), nullptr);
+    delete door;
+    EXPECT_TRUE(zones.GetGlobalObjects().empty());
+}
+
+TEST_F(CZoneManagerTest, TheCameraFindsItsZoneByBoxesThenFollowsItThroughPortals) {
+    CZone& west = AddZone(1);
+    CZone& east = AddZone(2);
+    AddPortal(7, west, east);
+    zones.OnLevelLoaded();
+    // Boxes that objects' nodes would give.
+    west.SetBoundingBox({{-10, -10, -10}, {10, 0, 10}});
+    east.SetBoundingBox({{-10, 0, -10}, {10, 10, 10}});
+
+    EXPECT_FALSE(zones.UpdateVisibility(CameraAt({50, 50, 50})));
+    EXPECT_EQ(zones.GetCurrentZone(), nullptr) << "outside every box: no zone is seen";
+    EXPECT_FALSE(west.IsVisible());
+
+    zones.UpdateVisibility(CameraAt({0, 0, 0}));
+    EXPECT_EQ(zones.GetCurrentZone(), &west) << "the first box that holds the camera, bounds included";
+    EXPECT_TRUE(west.IsVisible());
+    EXPECT_EQ(west.GetActiveCount(), 1);
+    zones.UpdateVisibility(CameraAt({0, -1, 0})); // a new manager tests its zone from the second update on
+    zones.UpdateVisibility(CameraAt({0, 1, 0}));  // through the opening
+    EXPECT_EQ(zones.GetCurrentZone(), &east);
+    EXPECT_TRUE(east.IsVisible());
+    EXPECT_FALSE(west.IsVisible());
+    EXPECT_EQ(west.GetActiveCount(), 0);
+
+    // Made current at once: crossings are ignored for two visibility updates and honoured on the third.
+    EXPECT_EQ(zones.SetCurrentZone(&west), &west);
+    EXPECT_TRUE(west.IsVisible());
+    EXPECT_FALSE(east.IsVisible());
+    const vector3df across[] = {{0, -1, 0}, {0, 1, 0}, {0, -1, 0}};
+    CZone* expected[] = {&west, &west, &east};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        zones.UpdateVisibility(CameraAt(across[i]));
+        EXPECT_EQ(zones.GetCurrentZone(), expected[i]);
+    }
+
+    // A restart in place looks for the camera's box again.
+    zones.ResetCurrentZone();
+    EXPECT_EQ(zones.GetZoneTestDelay(), -1);
+    zones.UpdateVisibility(CameraAt({0, -5, 0}));
+    EXPECT_EQ(zones.GetCurrentZone(), &west);
+}
+
+TEST_F(CZoneManagerTest, TheRunningLevelHandsTheFramesCameraToTheZones) {
+    CZone& room = AddZone(1, {{-10, -10, -10}, {10, 10, 10}});
+    ASSERT_NE(GetSceneFrameHost(), nullptr);
+    GetSceneFrameHost()->UpdateCameraZone(CameraAt({1, 1, 1}));
+    EXPECT_EQ(zones.GetCurrentZone(), &room);
+    EXPECT_TRUE(room.IsVisible());
+}
+
+TEST_F(CZoneManagerTest, ADoorBetweenZonesRunsOnlyWhileOneOfItsZonesIsSeen) {
+    CZone& hall = AddZone(1);
+    AddZone(2);
+    CZone& yard = AddZone(3);
+    auto* door = new CGameObject(97);
+    auto* component = new CDoorAIComponent(door);
+    door->AddComponent(component);
+    auto link = std::make_unique<CComponentZonesLink>();
+    link->firstZoneId = 1;
+    link->secondZoneId = 2;
+    component->LoadZonesLink(std::move(link));
+    zones.AddGlobalObject(door);
+    zones.OnLevelLoaded();
+    hall.SetBoundingBox({{-10, -10, -10}, {10, 10, 10}});
+    yard.SetBoundingBox({{100, -10, -10}, {120, 10, 10}});
+    ASSERT_EQ(component->GetZoneA(), &hall);
+
+    struct Step {
+        vector3df camera;
+        bool active;
+    };
+    for (const Step& step : {Step{{1, 1, 1}, true}, Step{{110, 0, 0}, false}, Step{{1, 1, 1}, true}}) {
+        zones.ResetCurrentZone();
+        hall.ResetVisibility();
+        yard.ResetVisibility();
+        zones.UpdateVisibility(CameraAt(step.camera));
+        zones.Update(16);
+        EXPECT_EQ(door->IsActive(), step.active) << step.camera.X;
+    }
+}
+
+TEST_F(CZoneManagerTest, AfterLoadingPortalsJoinTheirZonesAndExclusionPairsAreResolved) {
+    CZone& a = AddZone(1);
+    CZone& b = AddZone(2);
+    CZone& c = AddZone(3);
+    CZonePortal& ab = AddPortal(10, a, b);
+    CZonePortal& bc = AddPortal(11, b, c, 5);
+    zones.AddPortalExclusion(10, 11);
+    zones.AddPortalExclusion(10, 99); // names a portal that does not exist
+    auto* outside = new CGameObject(1);
+    zones.AddGlobalObject(outside);
+    zones.OnLevelLoaded();
+    EXPECT_EQ(a.GetPortals(), std::vector<CZonePortal*>{&ab});
+    EXPECT_EQ(b.GetPortals(), (std::vector<CZonePortal*>{&ab, &bc}));
+    EXPECT_EQ(ab.GetExclusions(), std::vector<CZonePortal*>{&bc});
+    EXPECT_EQ(bc.GetExclusions(), std::vector<CZonePortal*>{&ab});
+    EXPECT_EQ(zones.FindPortal(11), &bc);
+    EXPECT_EQ(outside->GetZone(), nullptr);
+}
+
+// --- Checkpoint ------------------------------------------------------------------------------------
+
+TEST_F(CZoneManagerTest, TheRecordIsZonesPortalsAndObjectsOutsideZonesEachWithItsCount) {
+    CZone& zone = AddZone(3);
+    CZone& other = AddZone(4);
+    AddPortal(5, zone, other);
+    auto* outside = new CGameObject(1);
+    outside->SetId(6);
+    zones.AddGlobalObject(outside);
+    zones.OnLevelLoaded();
+    CDataStream stream(128);
+    ASSERT_TRUE(zones.SaveState(stream));
+    const std::vector<uint8_t> expected = {
+        0, 2,                                           // zones
+        0, 0, 0, 3, 0, 6, 0, 0, 0, 0,    0, 0,    0x55, // zone 3: counter 0, no objects
+        0, 0, 0, 4, 0, 6, 0, 0, 0, 0,    0, 0,    0x55, // zone 4
+        0, 1, 0, 0, 0, 5, 0, 1, 1, 0x55,                // one portal, open
+        0, 1, 0, 0, 0, 6, 0, 3, 0, 0,    0, 0x55,       // one object outside zones, inactive
+    };
+    ASSERT_EQ(stream.GetPosition(), static_cast<int>(expected.size()));
+    EXPECT_EQ(std::vector<uint8_t>(stream.GetData(), stream.GetData() + expected.size()), expected);
+
+    // Read back into a level whose portal closed and whose object became active.
+    zones.FindPortal(5)->SetOpen(false);
+    outside->SetActive(true);
+    zone.SetCounter(9);
+    stream.SetPosition(0);
+    ASSERT_TRUE(zones.LoadState(stream));
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+    EXPECT_TRUE(zones.FindPortal(5)->IsOpen());
+    EXPECT_FALSE(outside->IsActive());
+    EXPECT_EQ(zone.GetCounter(), 0);
+}
+
+TEST_F(CZoneManagerTest, AnObjectOutsideZonesStaysOutsideWhateverZoneItsRecordNames) {
+    CZone& zone = AddZone(3);
+    auto* door = new CGameObject(1);
+    auto* placement = new CComponentBase;
+    placement->id = 6;
+    placement->savesTransform = true;
+    door->ApplyBaseRecord(placement, true);
+    zones.AddGlobalObject(door);
+    door->SetZone(&zone); // its record names zone 3
+    CDataStream stream(128);
+    ASSERT_TRUE(zones.SaveState(stream));
+    door->SetZone(nullptr);
+    stream.SetPosition(0);
+    ASSERT_TRUE(zones.LoadState(stream));
+    zone.ApplyPendingObjects();
+    EXPECT_EQ(door->GetZone(), nullptr);
+    EXPECT_TRUE(zone.GetObjects().empty()) << "the zone would own it too";
+    EXPECT_EQ(zones.GetGlobalObjects(), std::vector<CGameObject*>{door});
+}
+
+TEST_F(CZoneManagerTest, EntriesOfUnknownIdsAreSkippedBlockByBlock) {
+    CZone& zone = AddZone(3);
+    CZone& other = AddZone(4);
+    AddPortal(5, zone, other);
+    zones.OnLevelLoaded();
+    zones.FindPortal(5)->SetOpen(false);
+    CDataStream stream(128);
+    stream.WriteUShort(1);
+    stream.WriteInt(77); // a zone that no longer exists
+    stream.BeginBlock();
+    stream.WriteInt(1);
+    stream.EndBlock();
+    stream.WriteUShort(2);
+    stream.WriteInt(66); // a portal that no longer exists, then one that does
+    stream.BeginBlock();
+    stream.WriteBytes("\1\1\1", 3);
+    stream.EndBlock();
+    stream.WriteInt(5);
+    stream.BeginBlock();
+    stream.WriteByte(1);
+    stream.EndBlock();
+    stream.WriteUShort(0);
+    stream.SetPosition(0);
+    ASSERT_TRUE(zones.LoadState(stream));
+    EXPECT_TRUE(zones.FindPortal(5)->IsOpen());
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+
+    // Cut anywhere, the record stops the load without reading outside the data.
+    const int size = stream.GetSize();
+    for (int cut = 0; cut < size; ++cut) {
+        std::vector<char> bytes(stream.GetData(), stream.GetData() + cut);
+        CDataStream shorter(bytes.data(), cut, false);
+        EXPECT_FALSE(zones.LoadState(shorter)) << cut;
+        EXPECT_LE(shorter.GetPosition(), cut);
+    }
+}
+
+TEST_F(CZoneManagerTest, CountsAreUnsignedAndASectionOfMoreThan65535EntriesFailsTheSave) {
+    CZone& zone = AddZone(1);
+    CZone& other = AddZone(2);
+    for (int32_t id = 0; id < 40000; ++id) {
+        AddPortal(id, zone, other);
+    }
+    zones.OnLevelLoaded();
+    for (const std::unique_ptr<CZonePortal>& portal : zones.GetPortals()) {
+        portal->SetOpen(portal->GetId() % 3 == 0);
+    }
+    CDataStream stream(400000);
+    ASSERT_TRUE(zones.SaveState(stream));
+    for (const std::unique_ptr<CZonePortal>& portal : zones.GetPortals()) {
+        portal->SetOpen(false);
+    }
+    stream.SetPosition(0);
+    ASSERT_TRUE(zones.LoadState(stream));
+    EXPECT_TRUE(zones.FindPortal(39999)->IsOpen());
+    EXPECT_FALSE(zones.FindPortal(39998)->IsOpen());
+
+    for (int32_t id = 40000; id < 65536; ++id) {
+        AddPortal(id, zone, other);
+    }
+    vantor::testing::ScopedCapturingLogSink log;
+    CDataStream tooMany(64);
+    EXPECT_FALSE(zones.SaveState(tooMany));
+    EXPECT_TRUE(log->contains("CZoneManager::SaveState: 65536 portals, more than a checkpoint section holds\n"));
+}
+
+} // namespace
