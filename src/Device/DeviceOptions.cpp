@@ -353,8 +353,9 @@ void DeviceOptions::ApplySetting(const char* name, const char* value) {
     } else if (settingName == "Animation streaming cache size") {
         if (vantor::collada::CAnimationStreamingManager* streaming =
                 device != nullptr ? device->getAnimationStreamingManager() : nullptr) {
-            streaming->setMaxCacheSize(static_cast<int32_t>(animationStreamingCacheSize * 1024.0f * 1024.0f));
-            streaming->trimCache();
+            // Megabytes, truncated to whole bytes; setting the budget trims the cache to it.
+            const float bytes = std::max(animationStreamingCacheSize, 0.0f) * 1024.0f * 1024.0f;
+            streaming->setMaximumCacheSize(static_cast<uint32_t>(bytes));
         }
     } else if (settingName == "Use physics thread") {
         if (void (*setThreaded)(bool) = s_physicsThreadSwitch.load(std::memory_order_acquire)) {

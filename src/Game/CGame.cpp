@@ -39,7 +39,9 @@
 #include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
+#include "Screens/MenuScriptApi.h"
 #include "Screens/gxGameState.h"
+#include "Script/LevelScriptApi.h"
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
@@ -120,6 +122,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
     SetLevelHost(&s_levelHost);
+    SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
 }
 
@@ -131,6 +134,9 @@ CGame::~CGame() {
     }
     if (GetLevelHost() == &s_levelHost) {
         SetLevelHost(nullptr);
+    }
+    if (GetMenuScriptApiRegistration() == &RegisterMenuScriptApi) {
+        SetMenuScriptApiRegistration(nullptr);
     }
     if (GetPlayerHost() == &s_playerHost) {
         SetPlayerHost(nullptr);

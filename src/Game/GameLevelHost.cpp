@@ -6,6 +6,27 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
 #include "Screens/CGameSettings.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Screens/CMissionFailedState.h"
+#include "Screens/CStateStack.h"
+
+#include <memory>
+
+namespace {
+
+// Pushes the state on the game's stack; a full stack takes none, and the state goes again.
+void PushLevelHostState(std::unique_ptr<gxGameState> state) {
+    CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return;
+    }
+    CStateStack& stack = game->GetStateStack();
+    if (stack.GetTopIndex() + 1 < CStateStack::kCapacity) {
+        stack.PushState(state.release());
+    }
+}
+
+} // namespace
 
 void GameLevelHost::LoadLevelSprites() {
     LoadHudSpritesAll();
@@ -34,4 +55,23 @@ void GameLevelHost::UnloadLevelResources() {
         }
     }
     UnloadHudSprites();
+}
+
+bool GameLevelHost::IsTopStateOfKind(int32_t kind) const {
+    CGame* game = GetGameIfCreated();
+    const gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr;
+    return top != nullptr && top->IsType(kind);
+}
+
+void GameLevelHost::PushMissionCompleteState() {
+    PushLevelHostState(std::make_unique<CMissionCompleteState>(""));
+}
+
+void GameLevelHost::PushMissionFailedState() {
+    PushLevelHostState(std::make_unique<CMissionFailedState>());
+}
+
+bool GameLevelHost::SaveLevelCheckpoint() {
+    CGame* game = GetGameIfCreated();
+    return game != nullptr && game->Save(nullptr, 0);
 }

@@ -35,7 +35,9 @@ void LoadSampleScene(vantor::CDevice& device) {
         return;
     }
     vantor::collada::CColladaDatabase database(kSampleScene);
-    const vantor::Ptr<vantor::collada::CRootSceneNode> root = database.constructScene(device.getVideoDriver());
+    // The database's animator set plays its animation on the scene's nodes and light every frame.
+    const vantor::Ptr<vantor::collada::CRootSceneNode> root =
+        database.constructScene(device.getVideoDriver(), vantor::collada::CColladaDatabase::kSceneWithAnimator);
     if (root == nullptr) {
         bkf::Printf("[scene] %s could not be built", kSampleScene);
         return;

@@ -40,6 +40,7 @@ namespace {
 CLevel* s_level = nullptr;
 uint32_t s_levelsMade = 0;
 float s_levelTimer = -1.0f;
+bool s_levelTimerPaused = false;
 bool s_startSpawnChosen = false;
 
 // The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
@@ -72,6 +73,10 @@ void CLevel::SetLevelTimer(float seconds) {
     s_levelTimer = seconds;
 }
 
+bool CLevel::IsLevelTimerPaused() {
+    return s_levelTimerPaused;
+}
+
 bool CLevel::IsStartSpawnChosen() {
     return s_startSpawnChosen;
 }
@@ -96,6 +101,7 @@ void CLevel::SObjectives::Reset() {
 CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
+    s_levelTimerPaused = false;
     // 6. A level that still runs goes first, whole, before anything of this one is made; the session's
     // participants are emptied only after it, since its teardown takes their objects out of its zones.
     if (CLevel* previous = s_level) {
@@ -310,6 +316,28 @@ float CLevel::GetDefaultFogFar() const {
 
 bool CLevel::IsHoverBikeAllowed() const {
     return m_levelProperties != nullptr && m_levelProperties->hoverBikeAllowed;
+}
+
+void CLevel::StartTimer(float seconds) {
+    if (m_interfaceActive) {
+        s_levelTimer = seconds;
+    }
+}
+
+void CLevel::PauseTimer(bool paused) {
+    if (m_interfaceActive) {
+        s_levelTimerPaused = paused;
+    }
+}
+
+void CLevel::StartPostEffect(int32_t type, float value) {
+    const DeviceOptions* profile = DeviceOptions::GetInstance();
+    if (type < 0 || type > 31 || profile == nullptr || (profile->postEffects & (1u << type)) == 0) {
+        return;
+    }
+    m_postEffect.type = type;
+    m_postEffect.timeMs = 0;
+    m_postEffect.value = value;
 }
 
 TGameData* CLevel::GetGameDataBuffer() {

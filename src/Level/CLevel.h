@@ -55,9 +55,10 @@ public:
     uint32_t GetSerial() const { return m_serial; }
 
     // Program-wide values kept with the level.
-    // The level timer the interface shows (seconds; -1 while no timer runs).
+    // The level timer the interface shows (seconds; -1 while no timer runs) and whether it is held.
     static float GetLevelTimer();
     static void SetLevelTimer(float seconds);
+    static bool IsLevelTimerPaused();
     // Whether a start spawn point has been chosen for the level being made.
     static bool IsStartSpawnChosen();
     static void SetStartSpawnChosen(bool chosen);
@@ -269,6 +270,35 @@ public:
     };
     SObjectives& GetObjectives() { return m_objectives; }
 
+    // The level interface (the on-screen controls, the countdown's display) comes with the HUD; until it
+    // does, this flag stands for the level having an active interface.
+    bool HasActiveInterface() const { return m_interfaceActive; }
+    void SetInterfaceActive(bool active) { m_interfaceActive = active; }
+    // The countdown: with an active interface, the level timer starts from the seconds, or is held or
+    // released; without one nothing changes.
+    void StartTimer(float seconds);
+    void PauseTimer(bool paused);
+
+    // The running screen effect: its type (-1 for none), the milliseconds it has run and its value.
+    struct SPostEffect {
+        int32_t type = -1;
+        int32_t timeMs = 0;
+        float value = 0.0f;
+    };
+    const SPostEffect& GetPostEffect() const { return m_postEffect; }
+    // Starts the screen effect of that type (0 to 31) with the value, when the device profile's effect mask
+    // allows it; other types and a device without a profile start nothing. The effect's course and the
+    // post-effect chain it drives come with post-processing.
+    void StartPostEffect(int32_t type, float value);
+    // The settings of the end-of-level effect ("StartEndLevelEffect").
+    struct SEndLevelEffect {
+        float speed = 5000.0f;
+        float values[3] = {};
+        bool flag = false;
+    };
+    const SEndLevelEffect& GetEndLevelEffect() const { return m_endLevelEffect; }
+    void SetEndLevelEffect(const SEndLevelEffect& effect) { m_endLevelEffect = effect; }
+
     // Factors of the player's look and move speeds.
     float GetLookSensitivity() const { return m_lookSensitivity; }
     void SetLookSensitivity(float factor) { m_lookSensitivity = factor; }
@@ -357,6 +387,9 @@ private:
     CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
+    bool m_interfaceActive = false;
+    SPostEffect m_postEffect;
+    SEndLevelEffect m_endLevelEffect;
     bool m_motionBlur = false;
     int32_t m_levelObjectiveText = -1;
     SObjectives m_objectives;

@@ -101,6 +101,10 @@ public:
     // True once the match's start countdown has run out.
     bool IsMatchRunning() const { return m_matchRunning; }
     void SetMatchRunning(bool running) { m_matchRunning = running; }
+    // The server's end-of-match flag, which the level script's "EndLevel" sets; ending the match on it
+    // comes with the session's match flow.
+    bool IsEndOfMatch() const { return m_endOfMatch; }
+    void SetEndOfMatch(bool end) { m_endOfMatch = end; }
 
     // --- Messages ------------------------------------------------------------------------------------
 
@@ -278,6 +282,7 @@ private:
     std::vector<SNetObject> m_netObjects;
     std::vector<MpPlayer> m_players;
     bool m_matchRunning = false;
+    bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;

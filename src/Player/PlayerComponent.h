@@ -9,7 +9,8 @@ class CGameObject;
 
 // The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
 // the invisibility counter, the two values the game object hands it, its movement state, the moving
-// object it stands on and the armour look, and has the places of its late step and camera follow.
+// object it stands on and the armour look, saves the checkpoint, and has the places of its late step and
+// camera follow.
 class PlayerComponent : public IComponent {
 public:
     explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
@@ -58,6 +59,16 @@ public:
     // The last-standing mode refuses a fatal hit: the player goes down with health 1, and its session
     // record is down since now. Controls, weapons and the interface's part come with the player's death.
     virtual void Down();
+
+    // How long the progress-saved notice stays after a checkpoint save, and the sound it plays.
+    static constexpr int32_t kProgressSavedNoticeMs = 800;
+    static constexpr const char* kProgressSavedSound = "sfx_save_progress";
+    // The checkpoint at a spawn point (the level script's "SaveGame"), outside a multiplayer session
+    // only. An id of 0 or below stands for the checkpoint spawn point of the player's zone, and nothing
+    // happens without one. The id becomes the level's checkpoint spawn point, that spawn point is
+    // deactivated (it saves once), the checkpoint is saved, also when no spawn point has the id, and a
+    // save that was written shows the progress-saved notice and plays its sound.
+    void SaveProgressById(int32_t spawnId);
 
 private:
     vantor::core::vector3df m_velocity;

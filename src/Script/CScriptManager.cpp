@@ -1,8 +1,11 @@
 #include "Script/CScriptManager.h"
 
+#include "Script/LevelScriptApi.h"
+
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
 
+#include <bit>
 #include <cassert>
 #include <cstdio>
 #include <string>
@@ -76,6 +79,7 @@ int LuaPanic(lua_State* state) {
 
 struct SScriptHostOpen {
     int transferRef = -1;
+    int thisKeyRef = -1;
 };
 
 int ScriptHostOpen(lua_State* state) {
@@ -83,6 +87,13 @@ int ScriptHostOpen(lua_State* state) {
     CScriptSandbox::OpenLibraries(state);
     lua_pushboolean(state, 0);
     request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushliteral(state, "this");
+    request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    // The head of the registry's list of free keys (Lua 5.1 keeps it at index 0) holds a number from
+    // now on, 0 for an empty list, never nil: releasing a key then only changes fields that exist, which
+    // allocates nothing.
+    lua_pushinteger(state, 0);
+    lua_rawseti(state, LUA_REGISTRYINDEX, 0);
     return 0;
 }
 
@@ -169,6 +180,18 @@ int ScriptHostNewCoroutine(lua_State* state) {
     return 0;
 }
 
+struct SScriptText {
+    std::string_view text;
+    int transferRef = -1;
+};
+
+int ScriptHostMakeText(lua_State* state) {
+    const auto* request = static_cast<const SScriptText*>(lua_touserdata(state, 1));
+    lua_pushlstring(state, request->text.data(), request->text.size());
+    lua_rawseti(state, LUA_REGISTRYINDEX, request->transferRef);
+    return 0;
+}
+
 } // namespace
 
 // --- The instance --------------------------------------------------------------------------------------
@@ -234,10 +257,14 @@ bool CScriptManager::Init() {
         return false;
     }
     m_transferRef = open.transferRef;
+    m_thisKeyRef = open.thisKeyRef;
     m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
     for (int i = 0; i < kThreadCount; ++i) {
-        m_threads[static_cast<size_t>(i)].SetHost(this);
+        m_threads[static_cast<size_t>(i)].SetHost(this, i);
     }
+    // Every command exists before the first chunk runs.
+    RegisterLevelScriptApi();
+    lua_settop(m_state, 0);
     return true;
 }
 
@@ -247,6 +274,8 @@ void CScriptManager::Shutdown() {
         assert(!m_sandbox.IsInCall());
         StopAllThreads();
         m_threads.reset();
+        m_busySlots[0] = m_busySlots[1] = 0;
+        m_updateSlots[0] = m_updateSlots[1] = 0;
         lua_close(m_state);
         m_state = nullptr;
     }
@@ -276,12 +305,45 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
 }
 
 void CScriptManager::ReleaseRef(int key) {
-    if (key < 0) {
+    if (key < 0 || m_state == nullptr) {
+        return;
+    }
+    // Releasing changes two fields of the registry that exist, so it cannot fail; it needs one free slot
+    // on the host stack, which holds a few values at most (else the protected way is taken).
+    if (lua_gettop(m_state) < LUA_MINSTACK - 1) {
+        luaL_unref(m_state, LUA_REGISTRYINDEX, key);
         return;
     }
     SScriptNamedValue request;
     request.number = key;
     RunProtected(ScriptHostReleaseRef, &request, "releasing a key");
+}
+
+void CScriptManager::PushThisKey(lua_State* coroutine) const {
+    lua_rawgeti(coroutine, LUA_REGISTRYINDEX, m_thisKeyRef);
+}
+
+void CScriptManager::MarkSlot(SlotMarks& marks, int index, bool on) {
+    const uint64_t bit = uint64_t{1} << (index & 63);
+    uint64_t& word = marks[index >> 6];
+    word = on ? (word | bit) : (word & ~bit);
+}
+
+int CScriptManager::NextMarkedSlot(const SlotMarks& marks, int from) {
+    for (int wordIndex = from >> 6; wordIndex < 2 && from < kThreadCount; ++wordIndex) {
+        const uint64_t word = marks[wordIndex] & (~uint64_t{0} << (from & 63));
+        if (word != 0) {
+            const int index = (wordIndex << 6) + std::countr_zero(word);
+            return index < kThreadCount ? index : kThreadCount;
+        }
+        from = (wordIndex + 1) << 6;
+    }
+    return kThreadCount;
+}
+
+void CScriptManager::OnSlotChanged(int index, bool busy, bool needsUpdate) {
+    MarkSlot(m_busySlots, index, busy);
+    MarkSlot(m_updateSlots, index, needsUpdate);
 }
 
 bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
@@ -291,6 +353,20 @@ bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
     }
     coroutine = request.coroutine;
     reference = request.reference;
+    return true;
+}
+
+bool CScriptManager::PushText(lua_State* coroutine, std::string_view text) {
+    SScriptText request;
+    request.text = text;
+    request.transferRef = m_transferRef;
+    if (!RunProtected(ScriptHostMakeText, &request, "making a text")) {
+        return false;
+    }
+    // Reading a registry slot and putting the old value back into it allocate nothing.
+    lua_rawgeti(coroutine, LUA_REGISTRYINDEX, m_transferRef);
+    lua_pushboolean(m_state, 0);
+    lua_rawseti(m_state, LUA_REGISTRYINDEX, m_transferRef);
     return true;
 }
 
@@ -451,29 +527,31 @@ void CScriptManager::ResetGlobals() {
 
 // --- Threads -------------------------------------------------------------------------------------------
 
+void CScriptManager::EndThreadOperation(int foundTop) {
+    lua_settop(m_state, m_sandbox.IsInCall() ? foundTop : 0);
+}
+
 int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args, intptr_t owner) {
     if (m_state == nullptr) {
         return START_FULL;
     }
-    CScriptThread* freeSlot = nullptr;
-    for (int i = 0; i < kThreadCount; ++i) {
-        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (!slot.IsBusy()) {
-            if (freeSlot == nullptr) {
-                freeSlot = &slot;
-            }
-        } else if (slot.GetFunctionKey() == key) {
+    const int foundTop = lua_gettop(m_state);
+    for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
+        if (m_threads[static_cast<size_t>(i)].GetFunctionKey() == key) {
             return START_BUSY;
         }
     }
-    if (freeSlot == nullptr) {
-        lua_settop(m_state, 0);
+    const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
+    const int freeIndex = NextMarkedSlot(freeSlots, 0);
+    if (freeIndex >= kThreadCount) {
+        EndThreadOperation(foundTop);
         return START_FULL;
     }
+    CScriptThread* freeSlot = &m_threads[static_cast<size_t>(freeIndex)];
     // The owner is in place before the thread first runs, so its commands see it.
     freeSlot->SetOwner(owner);
     freeSlot->Start(key, argCount, args);
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
     return START_STARTED;
 }
 
@@ -481,25 +559,26 @@ CScriptThread* CScriptManager::StartThreadAnySlot(int key, int argCount, const S
     if (m_state == nullptr) {
         return nullptr;
     }
-    for (int i = 0; i < kThreadCount; ++i) {
-        CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (!slot.IsBusy()) {
-            slot.SetOwner(owner);
-            slot.Start(key, argCount, args);
-            lua_settop(m_state, 0);
-            return &slot;
-        }
+    const int foundTop = lua_gettop(m_state);
+    const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
+    const int freeIndex = NextMarkedSlot(freeSlots, 0);
+    if (freeIndex >= kThreadCount) {
+        return nullptr;
     }
-    return nullptr;
+    CScriptThread& slot = m_threads[static_cast<size_t>(freeIndex)];
+    slot.SetOwner(owner);
+    slot.Start(key, argCount, args);
+    EndThreadOperation(foundTop);
+    return &slot;
 }
 
 void CScriptManager::StopThreadForKey(int key) {
     if (m_state == nullptr) {
         return;
     }
-    for (int i = 0; i < kThreadCount; ++i) {
+    for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
         CScriptThread& slot = m_threads[static_cast<size_t>(i)];
-        if (slot.IsBusy() && slot.GetFunctionKey() == key) {
+        if (slot.GetFunctionKey() == key) {
             slot.Stop();
             return;
         }
@@ -510,20 +589,24 @@ void CScriptManager::StopAllThreads() {
     if (m_state == nullptr) {
         return;
     }
+    const int foundTop = lua_gettop(m_state);
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].Stop();
     }
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
 }
 
 void CScriptManager::Update(int elapsedMs) {
     if (m_state == nullptr) {
         return;
     }
-    for (int i = 0; i < kThreadCount; ++i) {
+    const int foundTop = lua_gettop(m_state);
+    // In slot order, reading the marks as the walk goes: a thread woken in one slot may start or stop
+    // another. Slots without work (free, or waiting for events or their owner) would do nothing.
+    for (int i = NextMarkedSlot(m_updateSlots, 0); i < kThreadCount; i = NextMarkedSlot(m_updateSlots, i + 1)) {
         m_threads[static_cast<size_t>(i)].Update(elapsedMs);
     }
-    lua_settop(m_state, 0);
+    EndThreadOperation(foundTop);
 }
 
 // --- Diagnostics ---------------------------------------------------------------------------------------

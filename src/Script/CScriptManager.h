@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 // The game's Lua host: the one Lua state of a level (or of the menus), the 100 script-thread slots and
 // the registration of the script commands. There is at most one host, reached through GetInstance;
@@ -45,8 +46,8 @@ public:
     // Shuts down when Shutdown was not called.
     ~CScriptManager();
 
-    // Becomes the instance; makes the Lua state with its libraries and the free slots. False (and no
-    // state) when the state cannot be made.
+    // Becomes the instance; makes the Lua state with its libraries and the free slots, and registers the
+    // script commands (RegisterLevelScriptApi). False (and no state) when the state cannot be made.
     bool Init();
     // Loads the buffer as a chunk of that name; a precompiled chunk is refused. When it loaded and run is
     // set, runs it (no arguments, no results) and empties the host stack. The Lua status: 0, or the load
@@ -69,6 +70,10 @@ public:
     // strings and the rest stay. Empties the host stack.
     void ResetGlobals();
 
+    // The thread operations below end by emptying the host stack, so that values do not pile up; called
+    // from inside a script call (a command or hook starts or stops threads) they leave the stack as they
+    // found it instead, since the call around them may still use it.
+    //
     // Starts the function of the key in the first free slot: START_BUSY when a busy slot runs the same
     // key (nothing is started), START_FULL when every slot is busy. A key naming no function still answers
     // START_STARTED. The owner is kept in the slot for its starter.
@@ -77,6 +82,8 @@ public:
     CScriptThread* StartThreadAnySlot(int key, int argCount, const ScriptArg* args, intptr_t owner);
     // Stops the first busy slot, in slot order, running the key.
     void StopThreadForKey(int key);
+    // Stops every slot. A thread stopped while its coroutine runs (the one calling this) ends when its run
+    // returns.
     void StopAllThreads();
     // Every slot's time waits, in slot order, then the host stack is emptied.
     void Update(int elapsedMs);
@@ -96,14 +103,31 @@ public:
     bool RunProtected(lua_CFunction function, void* data, const char* what);
     // Releases a registry key of this host.
     void ReleaseRef(int key);
+    // Pushes the text "this" (the global a hook's object is named by) onto a coroutine of this host,
+    // without allocating: the host keeps the string.
+    void PushThisKey(lua_State* coroutine) const;
+    // A slot tells the host whether it is busy and whether Update has work for it.
+    void OnSlotChanged(int index, bool busy, bool needsUpdate);
     // A new coroutine anchored in the registry; false when it cannot be had.
     bool NewCoroutine(lua_State*& coroutine, int& reference);
+    // Pushes a copy of the text onto a coroutine of this host; the copy is made inside a protected call,
+    // so a state at its memory cap fails here (false, logged) instead of ending the process.
+    bool PushText(lua_State* coroutine, std::string_view text);
     // The error of a failed coroutine (or of a call the sandbox stopped) with its traceback, in the log.
     void LogFailure(lua_State* coroutine, int status, const char* what);
 
 private:
     // Runs the loaded chunk on top of the host stack.
     int RunChunk(const char* chunkName);
+    // The end of a thread operation: the host stack is emptied, or, inside a script call, set back to
+    // the top the operation found.
+    void EndThreadOperation(int foundTop);
+
+    // One bit per slot.
+    using SlotMarks = uint64_t[2];
+    static void MarkSlot(SlotMarks& marks, int index, bool on);
+    // The first marked slot from that index on; kThreadCount when none is.
+    static int NextMarkedSlot(const SlotMarks& marks, int from);
 
     SScriptLimits m_limits;
     CScriptSandbox m_sandbox;
@@ -113,6 +137,12 @@ private:
     // A registry slot through which values pass into protected entries (it always holds a value, so
     // setting it never allocates).
     int m_transferRef = -1;
+    // The registry key of the string "this".
+    int m_thisKeyRef = -1;
+    // The busy slots (a start finds a free slot and a busy key without walking all 100) and the slots
+    // with work in Update (an idle frame costs next to nothing).
+    SlotMarks m_busySlots = {};
+    SlotMarks m_updateSlots = {};
 };
 
 // Prints the values of a Lua stack to standard output: "total in stack %d", then one line per value

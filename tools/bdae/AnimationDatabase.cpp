@@ -107,9 +107,9 @@ void layOutKeyBuffers(const SAnimationDescription& animation, std::vector<std::s
     }
 }
 
-W::TRecord<SKeyBuffers> addKeyBuffers(W& writer, const std::vector<std::string>& buffers) {
-    const auto record = writer.add<SKeyBuffers>();
-    const auto entries = writer.addTable<SKeyBufferEntry>(static_cast<int32_t>(buffers.size()));
+W::TRecord<SKeyBuffers> addKeyBuffers(W& writer, const std::vector<std::string>& buffers, int32_t block = W::kMain) {
+    const auto record = writer.add<SKeyBuffers>(block);
+    const auto entries = writer.addTable<SKeyBufferEntry>(static_cast<int32_t>(buffers.size()), block);
     if (!buffers.empty() && entries.first.position != record.place.position + SKeyBuffers::kEntriesOffset) {
         std::fprintf(stderr, "AddAnimation: key buffer entries must follow their count\n");
         std::abort();
@@ -119,7 +119,7 @@ W::TRecord<SKeyBuffers> addKeyBuffers(W& writer, const std::vector<std::string>&
         const auto entry = entries[static_cast<int32_t>(i)];
         writer.set(entry, SKeyBufferEntry::size, static_cast<uint32_t>(buffers[i].size()));
         if (!buffers[i].empty()) {
-            writer.set(entry, SKeyBufferEntry::data, writer.addBytes(buffers[i]));
+            writer.set(entry, SKeyBufferEntry::data, writer.addBytes(buffers[i], block));
         }
     }
     return record;
@@ -345,7 +345,7 @@ SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding, bool sharedKey
     return animation;
 }
 
-void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation) {
+std::vector<SStreamedSegment> AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation) {
     const auto root = writer.root();
     const auto data = writer.inlined(root, SResRoot::animationData);
     const auto whole = writer.inlined(data, SAnimationData::builtInClip);
@@ -369,19 +369,31 @@ void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation) {
     std::vector<std::string> buffers;
     std::vector<SWrittenKeys> written;
     layOutKeyBuffers(animation, buffers, written);
-    const auto keyBuffers = addKeyBuffers(writer, buffers);
-
     std::vector<SSegmentDescription> spans = animation.segments;
     if (spans.empty()) {
         spans.push_back({animation.wholeAnimation.start, animation.wholeAnimation.end});
     }
+    std::vector<SStreamedSegment> streamed;
     const auto segmentTable = writer.add<SAnimationSegmentTable>();
     const auto segments = writer.addTable<SAnimationSegment>(static_cast<int32_t>(spans.size()));
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const auto segment = segments[static_cast<int32_t>(i)];
         writer.set(segment, SAnimationSegment::start, spans[i].start);
         writer.set(segment, SAnimationSegment::end, spans[i].end);
-        writer.set(segment, SAnimationSegment::keyBuffers, keyBuffers);
+        if (animation.streamedSegments) {
+            // The segment's own copy of the key buffers, in a block of the stream section.
+            const int32_t block = writer.addStreamedBlock();
+            addKeyBuffers(writer, buffers, block);
+            streamed.push_back({segment, block});
+        }
+    }
+    if (!animation.streamedSegments) {
+        const auto keyBuffers = addKeyBuffers(writer, buffers);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            writer.set(segments[static_cast<int32_t>(i)], SAnimationSegment::keyBuffers, keyBuffers);
+        }
+    } else {
+        writer.set(root, SResRoot::streamedAnimationCount, static_cast<int32_t>(streamed.size()));
     }
     writer.set(segmentTable, SAnimationSegmentTable::segments, segments);
     writer.set(root, SResRoot::segments, segmentTable);
@@ -410,12 +422,36 @@ void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation) {
         writer.set(set, SAnimationSetRecord::libraries, names);
     }
     writer.set(root, SResRoot::animationSets, sets);
+    return streamed;
+}
+
+std::string WriteWithStreamedSegments(CBdaeWriter& writer, const std::vector<SStreamedSegment>& streamed) {
+    if (streamed.empty()) {
+        return writer.write();
+    }
+    std::string trailing;
+    std::vector<uint32_t> blockStarts;
+    for (const SStreamedSegment& segment : streamed) {
+        uint32_t words = 0;
+        const std::string block = writer.writeStreamedBlock(segment.block, words);
+        writer.set(segment.record, SAnimationSegment::relocationCount, words);
+        writer.set(segment.record, SAnimationSegment::streamSize, static_cast<uint32_t>(block.size() - 4 * words));
+        blockStarts.push_back(static_cast<uint32_t>(trailing.size()));
+        trailing += block;
+    }
+    writer.setTrailingSection(trailing);
+    // The offsets do not change the file's size: write it once to learn where the section starts.
+    const std::size_t trailingStart = writer.write().size() - trailing.size();
+    for (std::size_t i = 0; i < streamed.size(); ++i) {
+        writer.set(streamed[i].record, SAnimationSegment::streamOffset,
+                   static_cast<uint32_t>(trailingStart + blockStarts[i]));
+    }
+    return writer.write();
 }
 
 std::string WriteAnimationDatabase(const SAnimationDescription& animation) {
     CBdaeWriter writer;
-    AddAnimation(writer, animation);
-    return writer.write();
+    return WriteWithStreamedSegments(writer, AddAnimation(writer, animation));
 }
 
 } // namespace tools

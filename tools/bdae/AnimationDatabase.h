@@ -99,6 +99,9 @@ struct SAnimationDescription {
     // buffer, and the flag in the animation data says so.
     bool sharedKeys = false;
     bool storedAsDifference = false;
+    // Each segment's key buffers lie in a record of its own in the file's stream section (read on demand)
+    // instead of in the database.
+    bool streamedSegments = false;
     std::optional<SEventTrackDescription> events;
     std::vector<SAnimationSetDescription> sets;
 };
@@ -110,8 +113,17 @@ struct SAnimationDescription {
 // of this animation gets a class when loaded.
 SAnimationDescription AnimationOfEveryTrack(int32_t timeEncoding = 4, bool sharedKeys = false);
 
-// Writes the animation into the writer's root block and main data.
-void AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation);
+// A segment whose key buffers lie in a streamed block of the writer, placed by WriteWithStreamedSegments.
+struct SStreamedSegment {
+    CBdaeWriter::TRecord<vantor::collada::SAnimationSegment> record;
+    int32_t block = 0;
+};
+
+// Writes the animation into the writer's root block and main data; answers its streamed segments.
+std::vector<SStreamedSegment> AddAnimation(CBdaeWriter& writer, const SAnimationDescription& animation);
+// The file, with the streamed segments' records (relocation words, then data) as its stream section and each
+// segment naming its record's offset, relocation count and data size.
+std::string WriteWithStreamedSegments(CBdaeWriter& writer, const std::vector<SStreamedSegment>& streamed);
 // A database holding only the animation.
 std::string WriteAnimationDatabase(const SAnimationDescription& animation);
 

@@ -106,12 +106,20 @@ void CAnimationTrackTable::build(const TResRef<SResRoot>& root, const char* file
     m_samplers.clear();
     m_segments.clear();
     m_keyBuffers.clear();
+    m_segmentData.reset();
     readSegments(root, fileName);
     readTracks(root, fileName);
 }
 
 const STrackRecord* CAnimationTrackTable::getTrack(int32_t index) const {
     return index >= 0 && index < getTrackCount() ? &m_tracks[static_cast<std::size_t>(index)] : nullptr;
+}
+
+SAnimationSegmentData* CAnimationTrackTable::getSegmentData(int32_t index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_segments.size()) {
+        return nullptr;
+    }
+    return &m_segmentData[static_cast<std::size_t>(index)];
 }
 
 const SKeyBufferTable* CAnimationTrackTable::getSegmentKeyBuffers(int32_t index) const {
@@ -150,6 +158,19 @@ void CAnimationTrackTable::readSegments(const TResRef<SResRoot>& root, const cha
     for (std::size_t i = 0; i < m_segments.size(); ++i) {
         if (m_segments[i].present && m_segments[i].table.count > 0) {
             m_segments[i].table.buffers = &m_keyBuffers[firstEntries[i]];
+        }
+    }
+    // The data holders: a segment held in the file is present for as long as the file is loaded.
+    m_segmentData.reset(new SAnimationSegmentData[m_segments.size()]);
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        const TResRef<SAnimationSegment> segment = segments[static_cast<int32_t>(i)];
+        SAnimationSegmentData& data = m_segmentData[i];
+        data.relocationCount = segment.get(SAnimationSegment::relocationCount);
+        data.streamOffset = segment.get(SAnimationSegment::streamOffset);
+        data.size = segment.get(SAnimationSegment::streamSize);
+        if (m_segments[i].present) {
+            data.keyBuffers = &m_segments[i].table;
+            data.referenceCount.store(1, std::memory_order_release);
         }
     }
 }

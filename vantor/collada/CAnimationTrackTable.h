@@ -1,19 +1,21 @@
 #pragma once
 
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/SAnimationSegmentData.h"
 #include "vantor/collada/SKeyBufferTable.h"
 #include "vantor/collada/STrackRecord.h"
 #include "vantor/collada/TResRef.h"
 
+#include <memory>
 #include <vector>
 
 namespace vantor::collada {
 
 // The animation tracks of one loaded database as the key code reads them, resolved once when the file is:
-// one STrackRecord per stored track record, in order, with the class that serves it, and the key buffers
-// of the segments whose data lies in the file. Every track is checked here, against its class and against
-// each of those key buffers, so that evaluation reads keys without checks; a track that fails keeps no
-// class (logged) and is skipped like a track of an unknown type.
+// one STrackRecord per stored track record, in order, with the class that serves it, the key buffers
+// of the segments whose data lies in the file, and the data holder of every segment (SAnimationSegmentData). Every
+// track is checked here, against its class and against each of those key buffers, so that evaluation reads keys without
+// checks; a track that fails keeps no class (logged) and is skipped like a track of an unknown type.
 class CAnimationTrackTable {
 public:
     CAnimationTrackTable() = default;
@@ -29,6 +31,10 @@ public:
     // The key buffers of segment `index` when its data lies in the file (stream offset and size 0); null
     // for a streamed segment, one without data, one whose key buffers are damaged, or out of range.
     const SKeyBufferTable* getSegmentKeyBuffers(int32_t index) const;
+    int32_t getSegmentCount() const { return static_cast<int32_t>(m_segments.size()); }
+    // The data holder of segment `index`; null out of range. Its counts and loaded data change while the
+    // database stays loaded (the streaming manager keeps them).
+    SAnimationSegmentData* getSegmentData(int32_t index) const;
 
     // Why a track's record does not fit its class (sampler shape, quantization, default value); null when
     // it fits.
@@ -51,6 +57,8 @@ private:
     std::vector<STrackSampler> m_samplers;
     std::vector<SSegmentKeys> m_segments;
     std::vector<SKeyBuffer> m_keyBuffers;
+    // One per segment; not movable (their counts are atomic).
+    std::unique_ptr<SAnimationSegmentData[]> m_segmentData;
 };
 
 } // namespace vantor::collada

@@ -16,6 +16,10 @@
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CResFileManager.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/CSceneNodeAnimatorBlender.h"
+#include "vantor/collada/CSceneNodeAnimatorSet.h"
+#include "vantor/collada/CSceneNodeAnimatorSynchronizedBlender.h"
+#include "vantor/collada/CSceneNodeAnimatorTrackBlender.h"
 #include "vantor/collada/CSkinnedMesh.h"
 #include "vantor/collada/CSkinnedMeshSceneNode.h"
 #include "vantor/collada/createMaterialRendererForProfile.h"
@@ -267,8 +271,25 @@ uint32_t CColladaFactory::getParticleSystemBufferFlag2(const CColladaDatabase& /
     return 1;
 }
 
-Ptr<scene::ISceneNodeAnimator> CColladaFactory::createAnimatorSet(const CColladaDatabase& /*database*/) {
-    return nullptr;
+Ptr<scene::ISceneNodeAnimator> CColladaFactory::createAnimatorSet(const CColladaDatabase& database) {
+    return Ptr<scene::ISceneNodeAnimator>(new CSceneNodeAnimatorSet(database));
+}
+
+Ptr<ISceneNodeAnimator> CColladaFactory::createAnimator(const CColladaDatabase& /*database*/,
+                                                        const Ptr<CAnimationSet>& animationSet, int32_t kind) {
+    switch (kind) {
+    case EAK_ANIMATOR_SET:
+        return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorSet(animationSet));
+    case EAK_BLENDER:
+        return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorBlender);
+    case EAK_SYNCHRONIZED_BLENDER:
+        return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorSynchronizedBlender(animationSet));
+    case EAK_TRACK_BLENDER:
+        return Ptr<ISceneNodeAnimator>(new CSceneNodeAnimatorTrackBlender);
+    default:
+        // The snapshot animator belongs to the game-side animation component and is made there.
+        return nullptr;
+    }
 }
 
 bool CColladaFactory::shouldLoadNodeAnimations() {

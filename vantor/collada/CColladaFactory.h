@@ -29,6 +29,7 @@ class CColladaCameraSceneNode;
 class CColladaDatabase;
 class CRootSceneNode;
 class IMesh;
+class ISceneNodeAnimator;
 
 // How the GPU buffers of a mesh, controller or particle system are made: the usage hint stored on the buffer
 // and, when apply is set, a value handed to the buffer as well.
@@ -50,7 +51,7 @@ public:
     CColladaFactory& operator=(const CColladaFactory&) = delete;
 
     // The animator that plays a database's animation (its tracks and streamed animation) on the scene built
-    // from it. The animator sets come with the animation engine; until then the default builds none.
+    // from it: by default an animator set over a new animation set of the database alone.
     virtual Ptr<scene::ISceneNodeAnimator> createAnimatorSet(const CColladaDatabase& database);
     // Whether an image's texture is named by the image's id rather than its file (default: false).
     virtual bool useImageIdAsTextureName(const CColladaDatabase& database, TResRef<SImage> image);
@@ -111,6 +112,18 @@ public:
 
     // Whether scene construction loads the animations of the nodes (default: true).
     virtual bool shouldLoadNodeAnimations();
+    // Animator kinds of createAnimator.
+    enum E_ANIMATOR_KIND : int32_t {
+        EAK_ANIMATOR_SET = 0,
+        EAK_SNAPSHOT = 1,
+        EAK_BLENDER = 2,
+        EAK_SYNCHRONIZED_BLENDER = 3,
+        EAK_TRACK_BLENDER = 4,
+    };
+    // A new animator of the kind: an animator set or a synchronized blender over the set, a blender or a track
+    // blender (the set is not used); null for other kinds.
+    virtual Ptr<ISceneNodeAnimator> createAnimator(const CColladaDatabase& database,
+                                                   const Ptr<CAnimationSet>& animationSet, int32_t kind);
     // An animation set of the record's library files, each named relative to the database's folder, compiled.
     virtual Ptr<CAnimationSet> createAnimationSet(const CColladaDatabase& database,
                                                   const TResRef<SAnimationSetRecord>& record);

@@ -4,6 +4,7 @@
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/IMesh.h"
+#include "vantor/collada/ISceneNodeAnimator.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 #include "vantor/scene/ISceneNode.h"
@@ -137,6 +138,12 @@ Ptr<scene::ISceneNodeAnimator> CDelegatingColladaFactory::createAnimatorSet(cons
 
 bool CDelegatingColladaFactory::shouldLoadNodeAnimations() {
     return m_wrapped->shouldLoadNodeAnimations();
+}
+
+Ptr<ISceneNodeAnimator> CDelegatingColladaFactory::createAnimator(const CColladaDatabase& database,
+                                                                  const Ptr<CAnimationSet>& animationSet,
+                                                                  int32_t kind) {
+    return m_wrapped->createAnimator(database, animationSet, kind);
 }
 
 Ptr<CAnimationSet> CDelegatingColladaFactory::createAnimationSet(const CColladaDatabase& database,

@@ -57,6 +57,8 @@ public:
     uint32_t getParticleSystemBufferFlag2(const CColladaDatabase& database,
                                           TResRef<SParticleSystem2> particleSystem) override;
     bool shouldLoadNodeAnimations() override;
+    Ptr<ISceneNodeAnimator> createAnimator(const CColladaDatabase& database, const Ptr<CAnimationSet>& animationSet,
+                                           int32_t kind) override;
     Ptr<CAnimationSet> createAnimationSet(const CColladaDatabase& database,
                                           const TResRef<SAnimationSetRecord>& record) override;
     Ptr<IMesh> createMesh(const CColladaDatabase& database, video::IVideoDriver* driver,

@@ -173,7 +173,7 @@ TEST_F(DeviceOptionsTest, SettingsAreStoredByNameAndTheirEffectsApplied) {
                   DeviceOptions::PE_HUD_DAMAGE,
               0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(options.animationStreamingCacheSize, 2.5f);
-    EXPECT_EQ(GetEngineDevice()->getAnimationStreamingManager()->getMaxCacheSize(), 2621440);
+    EXPECT_EQ(GetEngineDevice()->getAnimationStreamingManager()->getMaximumCacheSize(), 2621440u);
     EXPECT_FLOAT_EQ(options.cameraFar, 1500.0f);
     EXPECT_FLOAT_EQ(options.lodDistanceFactor, 0.75f);
     EXPECT_EQ(options.shadersLevel, 2);

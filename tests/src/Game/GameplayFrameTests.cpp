@@ -2,18 +2,27 @@
 // frame's game time, and through the zones every live object updates its components and animated materials.
 #include "GameFrameFakes.h"
 
+#include "AI/CAIController.h"
+#include "Events/GlobalEventManager.h"
 #include "Level/CZone.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Player/CHealthComponent.h"
+#include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/TDamageInfo.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CMissionCompleteState.h"
+#include "Script/CScriptManager.h"
 #include "tests/src/Objects/RenderTestScene.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
 
 namespace gametest {
 namespace {
@@ -68,6 +77,53 @@ TEST_F(GameplayFrameTest, EveryFrameScrollsAndFadesTheMaterialsOfObjectsInActive
     game->UpdateFrame();
     EXPECT_EQ(object.GetTotalTime(), 100);
     EXPECT_EQ(running->GetLevelTime(), 140);
+}
+
+TEST_F(GameplayFrameTest, ALevelScriptWaitsForTheEnemiesAndTimeThenSavesAndEndsTheMission) {
+    GlobalEventManager events;
+    FakeSound sound(log);
+    auto level = std::make_unique<CLevel>();
+    CLevel* running = level.get();
+    auto player = std::make_unique<CGameObject>(15);
+    player->AddComponent(new PlayerComponent(player.get()));
+    running->SetPlayer(std::move(player));
+    GetAIController()->AddActiveEnemy(&object);
+    game->GetStateStack().PushState(new CGameplayState(std::move(level)));
+
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    ASSERT_NE(scripts, nullptr);
+    const std::string chunk = "function Obj1_OnEnter()\n"
+                              "  WaitForEvent('AllEnemiesDead') Wait(50)\n"
+                              "  SaveGame(7) EndLevel()\n"
+                              "end";
+    ASSERT_EQ(scripts->LoadChunk(chunk.data(), chunk.size(), "level", true), 0);
+    const ScriptRef hook = scripts->GetFunctionRef("Obj1_OnEnter");
+    ASSERT_EQ(scripts->StartThread(hook.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
+    const auto frame = [&](int milliseconds) {
+        AdvanceMs(milliseconds);
+        game->UpdateFrame();
+    };
+    frame(40);
+    frame(40);
+    EXPECT_EQ(scripts->GetThread(0).GetState(), CScriptThread::STATE_WAIT_EVENTS);
+
+    // The last enemy goes: the controller posts "AllEnemiesDead", the next frame delivers it.
+    // Its wait for time starts in that frame and the level's update of the same frame counts it down.
+    GetAIController()->RemoveActiveEnemy(&object);
+    frame(40);
+    EXPECT_EQ(scripts->GetThread(0).GetState(), CScriptThread::STATE_WAIT_TIME);
+    EXPECT_EQ(scripts->GetThread(0).GetWaitTime(), 10);
+    frame(5);
+    EXPECT_TRUE(game->GetStateStack().GetTop()->IsType(CGameplayState::kTypeId));
+    EXPECT_EQ(running->GetCheckpointNumber(), -1);
+    frame(5);
+    auto* complete = dynamic_cast<CMissionCompleteState*>(game->GetStateStack().GetTop());
+    ASSERT_NE(complete, nullptr) << "the mission-complete screen is over the level";
+    EXPECT_EQ(complete->GetText(), "");
+    EXPECT_EQ(running->GetCheckpointNumber(), 7);
+    EXPECT_EQ(running->GetProgressSavedTime(), 800);
+    EXPECT_NE(std::find(log.begin(), log.end(), "sound.Play sfx_save_progress loop -1"), log.end());
+    EXPECT_FALSE(scripts->GetThread(0).IsBusy());
 }
 
 TEST_F(GameplayFrameTest, DamageIsStampedOnTheGameClockAndAHurtFlashRunsOutOverFrames) {

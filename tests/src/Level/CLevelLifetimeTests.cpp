@@ -44,6 +44,10 @@ public:
     void ApplyDeviceMotionSetting() override { calls.emplace_back("device motion"); }
     void UnloadTutorialSprites() override { calls.emplace_back("unload tutorial sprites"); }
     void UnloadLevelResources() override { calls.emplace_back("unload level resources"); }
+    bool IsTopStateOfKind(int32_t /*kind*/) const override { return false; }
+    void PushMissionCompleteState() override {}
+    void PushMissionFailedState() override {}
+    bool SaveLevelCheckpoint() override { return false; }
     std::vector<std::string> calls;
 };
 

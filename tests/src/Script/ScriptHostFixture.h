@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scripttest {
 
@@ -26,7 +27,10 @@ protected:
     }
 
     void SetUp() override { StartHost(SmallLimits()); }
-    void TearDown() override { host.reset(); }
+    void TearDown() override {
+        keys.clear();
+        host.reset();
+    }
 
     void StartHost(const SScriptLimits& limits) {
         host.reset();
@@ -46,6 +50,22 @@ protected:
         lua_pop(state, 1);
         return value;
     }
+    // A global as a text, or "(none)" for a global that is not a string.
+    std::string Text(const char* name) const {
+        lua_State* state = host->GetState();
+        lua_getglobal(state, name);
+        size_t length = 0;
+        const char* text = lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &length) : nullptr;
+        std::string value = text != nullptr ? std::string(text, length) : std::string("(none)");
+        lua_pop(state, 1);
+        return value;
+    }
+    // Starts the global function of that name as a script thread under a key of its own, which the
+    // fixture keeps; the host's answer.
+    int32_t Start(const char* function, int argCount = 0, const ScriptArg* args = nullptr) {
+        keys.push_back(host->GetFunctionRef(function));
+        return host->StartThread(keys.back().Get(), argCount, args, -1);
+    }
     int Type(const char* name) const {
         lua_State* state = host->GetState();
         lua_getglobal(state, name);
@@ -64,6 +84,7 @@ protected:
 
     vantor::testing::ScopedCapturingLogSink log;
     std::unique_ptr<CScriptManager> host;
+    std::vector<ScriptRef> keys;
 };
 
 } // namespace scripttest

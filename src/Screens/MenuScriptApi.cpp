@@ -1,0 +1,3 @@
+#include "Screens/MenuScriptApi.h"
+
+void RegisterMenuScriptApi() {}

@@ -1,0 +1,444 @@
+#include "Script/LevelScriptApi.h"
+
+#include "Script/CScriptManager.h"
+#include "Script/HfsmScriptApi.h"
+#include "Script/LevelScriptCommands.h"
+
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+MenuScriptApiRegistration s_menuScriptApiRegistration = nullptr;
+
+// The level-script table; the number after each entry is its order. Commands of later parts of the game
+// are in place already and do nothing until their part comes.
+constexpr SScriptCommandEntry kLevelScriptCommands[] = {
+    {"Wait", scriptcommands::Wait},                                                  // 0
+    {"Enable", scriptcommands::NotBuiltYet},                                         // 1
+    {"Disable", scriptcommands::NotBuiltYet},                                        // 2
+    {"EnableGlobal", scriptcommands::NotBuiltYet},                                   // 3
+    {"DisableGlobal", scriptcommands::NotBuiltYet},                                  // 4
+    {"EnableWaypoint", scriptcommands::NotBuiltYet},                                 // 5
+    {"DisableWaypoint", scriptcommands::NotBuiltYet},                                // 6
+    {"EnableAI", scriptcommands::NotBuiltYet},                                       // 7
+    {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
+    {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
+    {"SetBikeRoad", scriptcommands::NotBuiltYet},                                    // 10
+    {"StartCinematic", scriptcommands::NotBuiltYet},                                 // 11
+    {"EndCinematic", scriptcommands::NotBuiltYet},                                   // 12
+    {"StartFadeIn", scriptcommands::NotBuiltYet},                                    // 13
+    {"StartFadeOut", scriptcommands::NotBuiltYet},                                   // 14
+    {"StartTutorial", scriptcommands::NotBuiltYet},                                  // 15
+    {"StartJeepTutorial", scriptcommands::NotBuiltYet},                              // 16
+    {"StartMechTutorial", scriptcommands::NotBuiltYet},                              // 17
+    {"StartRotateTutorial", scriptcommands::NotBuiltYet},                            // 18
+    {"StartMoveTutorial", scriptcommands::NotBuiltYet},                              // 19
+    {"StartJumpTutorial", scriptcommands::NotBuiltYet},                              // 20
+    {"StartShootTutorial", scriptcommands::NotBuiltYet},                             // 21
+    {"StartReloadTutorial", scriptcommands::NotBuiltYet},                            // 22
+    {"StartChangeWeaponTutorial", scriptcommands::NotBuiltYet},                      // 23
+    {"StartShieldTutorial", scriptcommands::NotBuiltYet},                            // 24
+    {"StartGrenadeTutorial", scriptcommands::NotBuiltYet},                           // 25
+    {"StartDetonateTutorial", scriptcommands::NotBuiltYet},                          // 26
+    {"StartRushTutorial", scriptcommands::NotBuiltYet},                              // 27
+    {"StartIronSightTutorial", scriptcommands::NotBuiltYet},                         // 28
+    {"StartSpecialPowerTutorial", scriptcommands::NotBuiltYet},                      // 29
+    {"StartJeepMachineGunTutorial", scriptcommands::NotBuiltYet},                    // 30
+    {"StartJeepRocketTutorial", scriptcommands::NotBuiltYet},                        // 31
+    {"StartMechMachineGunTutorial", scriptcommands::NotBuiltYet},                    // 32
+    {"StartMechRocketTutorial", scriptcommands::NotBuiltYet},                        // 33
+    {"StopTutorial", scriptcommands::NotBuiltYet},                                   // 34
+    {"EndTutorial", scriptcommands::NotBuiltYet},                                    // 35
+    {"StartHudEffect", scriptcommands::NotBuiltYet},                                 // 36
+    {"StopHudEffect", scriptcommands::NotBuiltYet},                                  // 37
+    {"PlayerMoveToSpawnpoint", scriptcommands::NotBuiltYet},                         // 38
+    {"PlayerSetPosition", scriptcommands::NotBuiltYet},                              // 39
+    {"TeleportPlayerToZone", scriptcommands::NotBuiltYet},                           // 40
+    {"PlayerLookTo", scriptcommands::NotBuiltYet},                                   // 41
+    {"IsPlayerLookingAt", scriptcommands::NotBuiltYet},                              // 42
+    {"PlayerStartCrystalInteract", scriptcommands::NotBuiltYet},                     // 43
+    {"PlayCameraAnim", scriptcommands::NotBuiltYet},                                 // 44
+    {"PlayAnimation", scriptcommands::NotBuiltYet},                                  // 45
+    {"ResetPlayerCamera", scriptcommands::NotBuiltYet},                              // 46
+    {"StartCinematicObject", scriptcommands::NotBuiltYet},                           // 47
+    {"EndCinematicObject", scriptcommands::NotBuiltYet},                             // 48
+    {"CameraLookToWaypoint", scriptcommands::NotBuiltYet},                           // 49
+    {"CameraSwitchToPlayer", scriptcommands::NotBuiltYet},                           // 50
+    {"HideObject", scriptcommands::NotBuiltYet},                                     // 51
+    {"ShowObject", scriptcommands::NotBuiltYet},                                     // 52
+    {"HideMessage", scriptcommands::NotBuiltYet},                                    // 53
+    {"ShowMessage", scriptcommands::NotBuiltYet},                                    // 54
+    {"ShowDialogMessage", scriptcommands::NotBuiltYet},                              // 55
+    {"ShowMessage2", scriptcommands::NotBuiltYet},                                   // 56
+    {"ShowMessageEx", scriptcommands::NotBuiltYet},                                  // 57
+    {"ShowStatusMessage", scriptcommands::NotBuiltYet},                              // 58
+    {"ShowProgressSavedMessage", scriptcommands::NotBuiltYet},                       // 59
+    {"SwitchToPlayerBike", scriptcommands::NotBuiltYet},                             // 60
+    {"SwitchToPlayerOnFoot", scriptcommands::NotBuiltYet},                           // 61
+    {"SwitchToCar", scriptcommands::NotBuiltYet},                                    // 62
+    {"SwitchToMachineGun", scriptcommands::NotBuiltYet},                             // 63
+    {"SwitchToPlayerControlledFly", scriptcommands::NotBuiltYet},                    // 64
+    {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
+    {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
+    {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67
+    {"StopPostEffects", scriptcommands::NotBuiltYet},                                // 68
+    {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
+    {"StopMusic", scriptcommands::NotBuiltYet},                                      // 70
+    {"StartSound", scriptcommands::NotBuiltYet},                                     // 71
+    {"StartSoundFromEvent", scriptcommands::NotBuiltYet},                            // 72
+    {"StartSoundAtWaypoint", scriptcommands::NotBuiltYet},                           // 73
+    {"StopSound", scriptcommands::NotBuiltYet},                                      // 74
+    {"StopSoundFromEvent", scriptcommands::NotBuiltYet},                             // 75
+    {"SetInteractiveMusicState", scriptcommands::NotBuiltYet},                       // 76
+    {"StartEffect", scriptcommands::NotBuiltYet},                                    // 77
+    {"StopEffect", scriptcommands::NotBuiltYet},                                     // 78
+    {"GiveDamage", scriptcommands::NotBuiltYet},                                     // 79
+    {"GiveDamageMC", scriptcommands::NotBuiltYet},                                   // 80
+    {"GiveDamageToScriptTarget", scriptcommands::NotBuiltYet},                       // 81
+    {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
+    {"SetZNear", scriptcommands::NotBuiltYet},                                       // 83
+    {"SetZFar", scriptcommands::NotBuiltYet},                                        // 84
+    {"SetFOV", scriptcommands::NotBuiltYet},                                         // 85
+    {"ResetFOV", scriptcommands::NotBuiltYet},                                       // 86
+    {"CameraShake", scriptcommands::NotBuiltYet},                                    // 87
+    {"WaitForEvent", scriptcommands::WaitForEvent},                                  // 88
+    {"WaitForEnemiesDead", scriptcommands::WaitForEnemiesDead},                      // 89
+    {"EnablePortal", scriptcommands::NotBuiltYet},                                   // 90
+    {"DisablePortal", scriptcommands::NotBuiltYet},                                  // 91
+    {"EndLevel", scriptcommands::EndLevel},                                          // 92
+    {"StartEndLevelEffect", scriptcommands::StartEndLevelEffect},                    // 93
+    {"IsDead", scriptcommands::NotBuiltYet},                                         // 94
+    {"GetNoEnemies", scriptcommands::NotBuiltYet},                                   // 95
+    {"GetNoTurrets", scriptcommands::NotBuiltYet},                                   // 96
+    {"SendEvent", scriptcommands::NotBuiltYet},                                      // 97
+    {"Fog_SetColor", scriptcommands::NotBuiltYet},                                   // 98
+    {"Fog_SetNear", scriptcommands::NotBuiltYet},                                    // 99
+    {"Fog_SetFar", scriptcommands::NotBuiltYet},                                     // 100
+    {"Fog_SetDensity", scriptcommands::NotBuiltYet},                                 // 101
+    {"Fog_Reset", scriptcommands::NotBuiltYet},                                      // 102
+    {"Fog_AnimationStart", scriptcommands::NotBuiltYet},                             // 103
+    {"Fog_AnimationStop", scriptcommands::NotBuiltYet},                              // 104
+    {"Fog_SetLock", scriptcommands::NotBuiltYet},                                    // 105
+    {"SetFogZColor", scriptcommands::NotBuiltYet},                                   // 106
+    {"UnlockWeapon", scriptcommands::NotBuiltYet},                                   // 107
+    {"LockWeapon", scriptcommands::NotBuiltYet},                                     // 108
+    {"UseWeapon", scriptcommands::NotBuiltYet},                                      // 109
+    {"UnlockSpecialPower", scriptcommands::NotBuiltYet},                             // 110
+    {"LockSpecialPower", scriptcommands::NotBuiltYet},                               // 111
+    {"UseSpecialPower", scriptcommands::NotBuiltYet},                                // 112
+    {"FireSpecialPower", scriptcommands::NotBuiltYet},                               // 113
+    {"GiveAmmo", scriptcommands::NotBuiltYet},                                       // 114
+    {"SaveGame", scriptcommands::SaveGame},                                          // 115
+    {"ObjectLinkToObjectNode", scriptcommands::NotBuiltYet},                         // 116
+    {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
+    {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
+    {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
+    {"SetCarSpeed", scriptcommands::NotBuiltYet},                                    // 120
+    {"SetCarStartingSpeed", scriptcommands::NotBuiltYet},                            // 121
+    {"SetCarAcceleration", scriptcommands::NotBuiltYet},                             // 122
+    {"SetCarBrakeSpeed", scriptcommands::NotBuiltYet},                               // 123
+    {"StopCar", scriptcommands::NotBuiltYet},                                        // 124
+    {"EnablePath", scriptcommands::NotBuiltYet},                                     // 125
+    {"AddObjective", scriptcommands::NotBuiltYet},                                   // 126
+    {"RemoveObjective", scriptcommands::NotBuiltYet},                                // 127
+    {"SetPrimaryObjective", scriptcommands::NotBuiltYet},                            // 128
+    {"PrimaryObjectiveComplete", scriptcommands::NotBuiltYet},                       // 129
+    {"AddSecondaryObjective", scriptcommands::NotBuiltYet},                          // 130
+    {"SecondaryObjectiveComplete", scriptcommands::NotBuiltYet},                     // 131
+    {"SetGroupObjective", scriptcommands::NotBuiltYet},                              // 132
+    {"AddGroupObjective", scriptcommands::NotBuiltYet},                              // 133
+    {"EnableSafeJump", scriptcommands::NotBuiltYet},                                 // 134
+    {"StartTimer", scriptcommands::StartTimer},                                      // 135
+    {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
+    {"ResetTriggerRunCount", scriptcommands::NotBuiltYet},                           // 137
+    {"CloseDoor", scriptcommands::NotBuiltYet},                                      // 138
+    {"OpenDoor", scriptcommands::NotBuiltYet},                                       // 139
+    {"CloseAllDoors", scriptcommands::NotBuiltYet},                                  // 140
+    {"OpenAllDoors", scriptcommands::NotBuiltYet},                                   // 141
+    {"LockDoor", scriptcommands::NotBuiltYet},                                       // 142
+    {"UnlockDoor", scriptcommands::NotBuiltYet},                                     // 143
+    {"LockAllDoors", scriptcommands::NotBuiltYet},                                   // 144
+    {"UnlockAllDoors", scriptcommands::NotBuiltYet},                                 // 145
+    {"KeepDoorUnlocked", scriptcommands::NotBuiltYet},                               // 146
+    {"IsParalyzed", scriptcommands::NotBuiltYet},                                    // 147
+    {"LockElevator", scriptcommands::NotBuiltYet},                                   // 148
+    {"UnlockElevator", scriptcommands::NotBuiltYet},                                 // 149
+    {"SetLODLevelDist", scriptcommands::NotBuiltYet},                                // 150
+    {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
+    {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
+    {"ExitUnderwater", scriptcommands::NotBuiltYet},                                 // 153
+    {"SetHealth", scriptcommands::NotBuiltYet},                                      // 154
+    {"GetHealth", scriptcommands::NotBuiltYet},                                      // 155
+    {"GetMaxHealth", scriptcommands::NotBuiltYet},                                   // 156
+    {"GetHealthMC", scriptcommands::NotBuiltYet},                                    // 157
+    {"SetInvulnerable", scriptcommands::NotBuiltYet},                                // 158
+    {"SetInvulnerableAllMultiplayers", scriptcommands::NotBuiltYet},                 // 159
+    {"SetInvulnerableTriggerTarget", scriptcommands::NotBuiltYet},                   // 160
+    {"EnableInteract", scriptcommands::NotBuiltYet},                                 // 161
+    {"StartBulletTime", scriptcommands::NotBuiltYet},                                // 162
+    {"SpawnObject", scriptcommands::NotBuiltYet},                                    // 163
+    {"SetSkybox", scriptcommands::NotBuiltYet},                                      // 164
+    {"SetSkyboxRotation", scriptcommands::NotBuiltYet},                              // 165
+    {"LoadLevelSections", scriptcommands::NotBuiltYet},                              // 166
+    {"SetControlSensitivity", scriptcommands::NotBuiltYet},                          // 167
+    {"GetControlSensitivity", scriptcommands::NotBuiltYet},                          // 168
+    {"SetLevelObjective", scriptcommands::NotBuiltYet},                              // 169
+    {"SetState", scriptcommands::NotBuiltYet},                                       // 170
+    {"GetState", scriptcommands::NotBuiltYet},                                       // 171
+    {"SetCrtWeaponState", scriptcommands::NotBuiltYet},                              // 172
+    {"GiveSplashDamage", scriptcommands::NotBuiltYet},                               // 173
+    {"GetNoOldAliens", scriptcommands::NotBuiltYet},                                 // 174
+    {"GetTextFromStringName", scriptcommands::NotBuiltYet},                          // 175
+    {"IsLowDevice", scriptcommands::NotBuiltYet},                                    // 176
+    {"KillAllEnemies", scriptcommands::NotBuiltYet},                                 // 177
+    {"Physics_SetUpdateTimeFactor", scriptcommands::NotBuiltYet},                    // 178
+    {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
+    {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
+    {"Test_change_blend", scriptcommands::NotBuiltYet},                              // 181
+    {"GameObject_Material_SetTechnique", scriptcommands::NotBuiltYet},               // 182
+    {"GameObject_Material_SetParameterFloat", scriptcommands::NotBuiltYet},          // 183
+    {"GameObject_Material_SetParameterVector3", scriptcommands::NotBuiltYet},        // 184
+    {"GameObject_Material_SetParameterColor", scriptcommands::NotBuiltYet},          // 185
+    {"GameObject_Material_SetParameterColorf", scriptcommands::NotBuiltYet},         // 186
+    {"GameObject_Material_SetParameterAnimatedFloat", scriptcommands::NotBuiltYet},  // 187
+    {"GameObject_MaterialPush", scriptcommands::NotBuiltYet},                        // 188
+    {"GameObject_MaterialPop", scriptcommands::NotBuiltYet},                         // 189
+    {"GameObject_MaterialChangeParam", scriptcommands::NotBuiltYet},                 // 190
+    {"GameObject_MotionOnPathStart", scriptcommands::NotBuiltYet},                   // 191
+    {"GameObject_MotionOnPathStop", scriptcommands::NotBuiltYet},                    // 192
+    {"GameObject_MotionOnPathStopAtWaypoint", scriptcommands::NotBuiltYet},          // 193
+    {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::NotBuiltYet}, // 194
+    {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::NotBuiltYet},         // 195
+    {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
+    {"PlayerSetDirection", scriptcommands::NotBuiltYet},                             // 197
+    {"PlayerLookToDirection", scriptcommands::NotBuiltYet},                          // 198
+    {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
+    {"PlayerLimitedControlSetState", scriptcommands::NotBuiltYet},                   // 200
+    {"PlayerLimitedControlUseGravity", scriptcommands::NotBuiltYet},                 // 201
+    {"PlayerLimitedControlSetLimitYaw", scriptcommands::NotBuiltYet},                // 202
+    {"PlayerLimitedControlSetLimitPitch", scriptcommands::NotBuiltYet},              // 203
+    {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
+    {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
+    {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
+    {"Player_EnableFallDamage", scriptcommands::NotBuiltYet},                        // 207
+    {"QTEStart", scriptcommands::NotBuiltYet},                                       // 208
+    {"QTEStop", scriptcommands::NotBuiltYet},                                        // 209
+    {"QTEAddSlowTime", scriptcommands::NotBuiltYet},                                 // 210
+    {"NPCSuperSpeedToWaypoint", scriptcommands::NotBuiltYet},                        // 211
+    {"LockEnemyAggro", scriptcommands::NotBuiltYet},                                 // 212
+    {"UnlockEnemyAggro", scriptcommands::NotBuiltYet},                               // 213
+    {"Vehicle_Stop", scriptcommands::NotBuiltYet},                                   // 214
+    {"Vehicle_FollowObject", scriptcommands::NotBuiltYet},                           // 215
+    {"Vehicle_FollowObject_OnPath", scriptcommands::NotBuiltYet},                    // 216
+    {"Vehicle_MoveOnPath", scriptcommands::NotBuiltYet},                             // 217
+    {"Vehicle_SetMaxSpeed", scriptcommands::NotBuiltYet},                            // 218
+    {"Vehicle_GetSpeedKmH", scriptcommands::NotBuiltYet},                            // 219
+    {"Vehicle_SetFollowDistance", scriptcommands::NotBuiltYet},                      // 220
+    {"Vehicle_Activate", scriptcommands::NotBuiltYet},                               // 221
+    {"Vehicle_Deactivate", scriptcommands::NotBuiltYet},                             // 222
+    {"Vehicle_SetYawLimits", scriptcommands::NotBuiltYet},                           // 223
+    {"Vehicle_SetDebug", scriptcommands::NotBuiltYet},                               // 224
+    {"Vehicle_SetSteeringMax", scriptcommands::NotBuiltYet},                         // 225
+    {"Vehicle_SetSteeringSpeed", scriptcommands::NotBuiltYet},                       // 226
+    {"ChangeLightMap", scriptcommands::NotBuiltYet},                                 // 227
+    {"EnableMotionBlur", scriptcommands::NotBuiltYet},                               // 228
+    {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
+    {"LoadTexture", scriptcommands::NotBuiltYet},                                    // 230
+    {"StartWobble", scriptcommands::NotBuiltYet},                                    // 231
+    {"StopWobble", scriptcommands::NotBuiltYet},                                     // 232
+    {"GetRandom", scriptcommands::NotBuiltYet},                                      // 233
+    {"IsServer", scriptcommands::NotBuiltYet},                                       // 234
+    {"IsTriggerTarget", scriptcommands::NotBuiltYet},                                // 235
+    {"WaitForServer", scriptcommands::NotBuiltYet},                                  // 236
+    {"SendResume", scriptcommands::NotBuiltYet},                                     // 237
+    {"EnableSpawnPoint", scriptcommands::NotBuiltYet},                               // 238
+    {"DisableSpawnPoint", scriptcommands::NotBuiltYet},                              // 239
+    {"Object_SetPosition", scriptcommands::NotBuiltYet},                             // 240
+    {"Object_GetPosition", scriptcommands::NotBuiltYet},                             // 241
+    {"SetGlobalAwarenessFactor", scriptcommands::NotBuiltYet},                       // 242
+    {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
+    {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
+    {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
+    {"PostEffect_FlashbackStart", scriptcommands::NotBuiltYet},                      // 246
+    {"PostEffect_FlashbackStop", scriptcommands::NotBuiltYet},                       // 247
+    {"PostEffect_HeatHazeStart", scriptcommands::NotBuiltYet},                       // 248
+    {"PostEffect_HeatHazeStop", scriptcommands::NotBuiltYet},                        // 249
+    {"PostEffect_Enable", scriptcommands::NotBuiltYet},                              // 250
+    {"PostEffect_SetVar", scriptcommands::NotBuiltYet},                              // 251
+    {"PostEffect_SetParam", scriptcommands::NotBuiltYet},                            // 252
+    {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
+    {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
+    {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
+    {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
+    {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
+    {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
+    {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
+    {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
+    {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261
+    {"WaitNpcCmdFinished", scriptcommands::NotBuiltYet},                             // 262
+    {"NpcCmd_GetCurrentCmdId", scriptcommands::NotBuiltYet},                         // 263
+    {"NpcCmd_MoveToObj", scriptcommands::NotBuiltYet},                               // 264
+    {"NpcCmd_MoveToWp", scriptcommands::NotBuiltYet},                                // 265
+    {"NpcCmd_JumpToWp", scriptcommands::NotBuiltYet},                                // 266
+    {"NpcCmd_MoveTargetedToWp", scriptcommands::NotBuiltYet},                        // 267
+    {"NpcCmd_TurnToWp", scriptcommands::NotBuiltYet},                                // 268
+    {"NpcCmd_TakeCover", scriptcommands::NotBuiltYet},                               // 269
+    {"NpcCmd_DoAction", scriptcommands::NotBuiltYet},                                // 270
+    {"NpcCmd_DoActionAlign", scriptcommands::NotBuiltYet},                           // 271
+    {"NpcCmd_ThrowObject", scriptcommands::NotBuiltYet},                             // 272
+    {"NpcCmd_Crouch", scriptcommands::NotBuiltYet},                                  // 273
+    {"NpcCmd_TeleportToWp", scriptcommands::NotBuiltYet},                            // 274
+    {"NpcCmd_TeleportToTarget", scriptcommands::NotBuiltYet},                        // 275
+    {"NpcCmd_CancelAll", scriptcommands::NotBuiltYet},                               // 276
+    {"Npc_SetPrimaryTarget", scriptcommands::NotBuiltYet},                           // 277
+    {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
+    {"Npc_Link", scriptcommands::NotBuiltYet},                                       // 279
+    {"Npc_UnLink", scriptcommands::NotBuiltYet},                                     // 280
+    {"Npc_SetBulletType", scriptcommands::NotBuiltYet},                              // 281
+    {"GetEnemies", scriptcommands::NotBuiltYet},                                     // 282
+    {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283
+    {"HUD_StopFrost", scriptcommands::NotBuiltYet},                                  // 284
+    {"HUD_SetFrostMaxFactor", scriptcommands::NotBuiltYet},                          // 285
+    {"IgnoreTarget", scriptcommands::NotBuiltYet},                                   // 286
+    {"LockTarget", scriptcommands::NotBuiltYet},                                     // 287
+    {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
+    {"Npc_GetPosture", scriptcommands::NotBuiltYet},                                 // 289
+    {"Npc_GetAccuracy", scriptcommands::NotBuiltYet},                                // 290
+    {"Npc_GetAggressiveness", scriptcommands::NotBuiltYet},                          // 291
+    {"Npc_SetAttackBehavior", scriptcommands::NotBuiltYet},                          // 292
+    {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
+    {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
+    {"SetMaxActiveEnemies", scriptcommands::NotBuiltYet},                            // 295
+    {"SetMinEnemiesOnPlayer", scriptcommands::NotBuiltYet},                          // 296
+    {"RestoreMinEnemiesOnPlayer", scriptcommands::NotBuiltYet},                      // 297
+    {"TeleportToWaypoint", scriptcommands::NotBuiltYet},                             // 298
+    {"SetColorGrading", scriptcommands::NotBuiltYet},                                // 299
+    {"DisableColorGrading", scriptcommands::NotBuiltYet},                            // 300
+    {"EnablePlayerDamageBlood", scriptcommands::NotBuiltYet},                        // 301
+    {"EnterInvisibility", scriptcommands::NotBuiltYet},                              // 302
+    {"ExitInvisibility", scriptcommands::NotBuiltYet},                               // 303
+    {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
+    {"EnableHud", scriptcommands::NotBuiltYet},                                      // 305
+    {"EnableMoveControl", scriptcommands::NotBuiltYet},                              // 306
+    {"EnableRotateControl", scriptcommands::NotBuiltYet},                            // 307
+    {"EnableShootControl", scriptcommands::NotBuiltYet},                             // 308
+    {"EnableShootSecondControl", scriptcommands::NotBuiltYet},                       // 309
+    {"EnableJumpControl", scriptcommands::NotBuiltYet},                              // 310
+    {"EnableIronSightControl", scriptcommands::NotBuiltYet},                         // 311
+    {"EnableRushControl", scriptcommands::NotBuiltYet},                              // 312
+    {"EnableItemsControl", scriptcommands::NotBuiltYet},                             // 313
+    {"EnableWeaponsControl", scriptcommands::NotBuiltYet},                           // 314
+    {"EnablePowersControl", scriptcommands::NotBuiltYet},                            // 315
+    {"EnableAiNPCBarks", scriptcommands::NotBuiltYet},                               // 316
+    {"DisableAiNPCBarks", scriptcommands::NotBuiltYet},                              // 317
+    {"PlayNPCBark", scriptcommands::NotBuiltYet},                                    // 318
+    {"ForceInterfaceInCinematic", scriptcommands::NotBuiltYet},                      // 319
+    {"IsLowDeviceForEffects", scriptcommands::NotBuiltYet},                          // 320
+    {"GetZone", scriptcommands::NotBuiltYet},                                        // 321
+};
+
+// Registered after the command of this order.
+constexpr size_t kNpcTableAfter = 292; // "Npc_SetAttackBehavior"
+
+// "NPC": the postures of an NPC.
+constexpr SScriptConstant kNpcPostures[] = {
+    {"PostureStand", 0},      {"PostureCover", 1},   {"PostureCoverFire", 2},
+    {"PostureMachineGun", 3}, {"PostureHiCover", 4}, {"PostureCrouch", 5},
+};
+
+// "NPCBark": the kinds of the NPCs' barks.
+constexpr SScriptConstant kNpcBarks[] = {
+    {"TargetAhead", 1},
+    {"TargetAtLeft", 2},
+    {"TargetAtRight", 3},
+    {"TargetBehind", 4},
+    {"TargetSpot", 5},
+    {"TargetLost", 6},
+    {"AttackOnFlanks", 7},
+    {"ThrowGrenade", 8},
+    {"SearchArea", 9},
+    {"Regroup", 10},
+    {"Retreat", 11},
+    {"SpreadOut", 12},
+    {"TakingCover", 13},
+    {"Chatter", 14},
+    {"Injured", 15},
+    {"Dying", 16},
+    {"Losing", 17},
+    {"InflictingDamage", 18},
+    {"ReloadingWeapon", 19},
+    {"GetInHighCover", 20},
+    {"GetInLowCover", 21},
+    {"GetOutOfCover", 22},
+    {"PlayerAtMachineGun", 23},
+    {"PlayerUsingRPG", 24},
+    {"PlayertInJeep", 25},
+    {"PlayertInMech", 26},
+    {"PlayerThrowsGrenade", 27},
+    {"PlayerUsingSniper", 28},
+    {"PlayerUsingFlamethrower", 29},
+    {"RFAirborne", 30},
+    {"RFLanding", 31},
+    {"RFHit", 32},
+    {"RFTaunt", 33},
+    {"Shifting", 34},
+    {"ShTaunt", 35},
+    {"RPGAttack", 36},
+    {"RPGTaunt", 37},
+    {"SniperTargetLocked", 38},
+    {"SniperTargetLost", 39},
+    {"SniperReload", 40},
+    {"SniperTaunt", 41},
+};
+
+} // namespace
+
+void RegisterScriptConstants(const char* name, std::span<const SScriptConstant> constants, int room) {
+    CScriptManager* host = CScriptManager::GetInstance();
+    if (host == nullptr) {
+        return;
+    }
+    host->NewTable(room);
+    for (const SScriptConstant& constant : constants) {
+        host->SetTableNumber(constant.name, constant.value);
+    }
+    host->SetGlobal(name);
+}
+
+int scriptcommands::NotBuiltYet(lua_State* /*state*/) {
+    return 0;
+}
+
+std::span<const SScriptCommandEntry> GetLevelScriptCommands() {
+    return kLevelScriptCommands;
+}
+
+void SetMenuScriptApiRegistration(MenuScriptApiRegistration registration) {
+    s_menuScriptApiRegistration = registration;
+}
+
+MenuScriptApiRegistration GetMenuScriptApiRegistration() {
+    return s_menuScriptApiRegistration;
+}
+
+void RegisterLevelScriptApi() {
+    CScriptManager* host = CScriptManager::GetInstance();
+    if (host == nullptr) {
+        return;
+    }
+    static_assert(std::size(kLevelScriptCommands) == 322);
+    static_assert(std::size(kNpcPostures) == 6);
+    static_assert(std::size(kNpcBarks) == 41);
+    for (size_t order = 0; order < std::size(kLevelScriptCommands); ++order) {
+        host->RegisterFunction(kLevelScriptCommands[order].name, kLevelScriptCommands[order].function);
+        if (order == kNpcTableAfter) {
+            RegisterScriptConstants("NPC", kNpcPostures, 6);
+        }
+    }
+    RegisterScriptConstants("NPCBark", kNpcBarks, 41);
+    RegisterHfsmScriptApi();
+    if (s_menuScriptApiRegistration != nullptr) {
+        s_menuScriptApiRegistration();
+    }
+}

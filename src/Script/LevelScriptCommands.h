@@ -1,0 +1,31 @@
+#pragma once
+
+struct lua_State;
+
+// The C functions behind the script commands, named after their globals. Each reads its arguments as
+// ScriptCommandArgs.h says and returns the number of results it pushed; a waiting command returns the
+// yield of its wait request (CScriptThread) and must run inside a script thread.
+namespace scriptcommands {
+
+// A command whose behaviour comes with a later part of the game: it changes nothing and returns no
+// results.
+int NotBuiltYet(lua_State* state);
+
+// Waits (WaitCommands.cpp).
+int Wait(lua_State* state);
+int WaitForEvent(lua_State* state);
+int WaitForEnemiesDead(lua_State* state);
+int WaitForMultipleEvents(lua_State* state);
+
+// The countdown, the checkpoint save and the level's end (LevelEndCommands.cpp).
+int EndLevel(lua_State* state);
+int StartEndLevelEffect(lua_State* state);
+int SaveGame(lua_State* state);
+int StartTimer(lua_State* state);
+int PauseTimer(lua_State* state);
+
+// Objects as handles (ActorCommands.cpp).
+int Actor_GetIDFromPtr(lua_State* state);
+int Actor_GetPtrFromID(lua_State* state);
+
+} // namespace scriptcommands

@@ -1,0 +1,21 @@
+#include "vantor/collada/CAnimationBlock.h"
+
+#include "vantor/collada/SAnimationSegmentData.h"
+
+namespace vantor::collada {
+
+CAnimationBlock::CAnimationBlock(const CColladaDatabase& library, const TResRef<SAnimationClip>& range,
+                                 int32_t segmentIndex, SAnimationSegmentData* data)
+    : m_library(new CColladaDatabase(library)), m_range(range), m_segmentIndex(segmentIndex), m_data(data) {
+    const TResTableRef<SAnimationSegment> segments =
+        library.getRoot().get(SResRoot::segments).get(SAnimationSegmentTable::segments);
+    const TResRef<SAnimationSegment> segment = segments[segmentIndex];
+    m_segmentStart = segment.get(SAnimationSegment::start);
+    m_segmentEnd = segment.get(SAnimationSegment::end);
+}
+
+const SKeyBufferTable* CAnimationBlock::getKeyBuffers() const {
+    return m_data != nullptr ? m_data->keyBuffers : nullptr;
+}
+
+} // namespace vantor::collada
