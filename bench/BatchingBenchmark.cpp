@@ -138,11 +138,28 @@ const SScene& scene() {
     return *instance;
 }
 
+// The meshes with buffers of the driver that draws them: a driver reads only buffers it made.
+std::vector<SMesh> copyMeshes(IVideoDriver& driver, const std::vector<SMesh>& from) {
+    std::vector<SMesh> copies;
+    for (const SMesh& mesh : from) {
+        const SVertexStream& positions = (*mesh.streams)[0];
+        const uint32_t vertices = mesh.streams->getVertexCount();
+        SMesh copied = makeMesh(
+            clientBuffer(driver, EBT_VERTEX, positions.buffer->getClientData(), vertices * positions.stride),
+            clientBuffer(driver, EBT_INDEX, mesh.primitives.indexBuffer->getClientData(), mesh.primitives.count * 2),
+            vertices, mesh.primitives.count, positions.stride);
+        copied.world = mesh.world;
+        copies.push_back(copied);
+    }
+    return copies;
+}
+
 void drawFrame(benchmark::State& state, const std::vector<SMesh>& meshes) {
     CCountingDriver driver;
+    const std::vector<SMesh> own = copyMeshes(driver, meshes);
     SCallCounter::calls = 0;
     for (auto _ : state) {
-        for (const SMesh& mesh : meshes) {
+        for (const SMesh& mesh : own) {
             driver.setTransform(ETS_WORLD, mesh.world);
             driver.draw(mesh.streams.get(), mesh.primitives, nullptr);
         }
@@ -169,19 +186,7 @@ struct SRealScene {
     std::vector<SMesh> batches;
 
     static std::vector<SMesh> copy(IVideoDriver& driver, const std::vector<SMesh>& from) {
-        std::vector<SMesh> copies;
-        for (const SMesh& mesh : from) {
-            const SVertexStream& positions = (*mesh.streams)[0];
-            const uint32_t vertices = mesh.streams->getVertexCount();
-            SMesh copied = makeMesh(
-                clientBuffer(driver, EBT_VERTEX, positions.buffer->getClientData(), vertices * positions.stride),
-                clientBuffer(driver, EBT_INDEX, mesh.primitives.indexBuffer->getClientData(),
-                             mesh.primitives.count * 2),
-                vertices, mesh.primitives.count, positions.stride);
-            copied.world = mesh.world;
-            copies.push_back(copied);
-        }
-        return copies;
+        return copyMeshes(driver, from);
     }
 };
 

@@ -62,7 +62,17 @@ endif()
 
 if(VESK_SANITIZE)
     add_compile_options(-fsanitize=${VESK_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    if(VESK_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Each global's sanitizer record in a section of its own, so the linker drops the globals (and the
+        # code, and the shared libraries) nothing uses. Without it a module's records name all of its
+        # globals, keep them all, and a test program loaded 41 shared libraries instead of 12.
+        add_compile_options(-fsanitize-address-globals-dead-stripping)
+    endif()
     add_link_options(-fsanitize=${VESK_SANITIZE})
+    # Programs at a fixed address: the sanitizers' checks carry half a million pointers to their
+    # descriptions in a test program, which a position-independent program relocates (and copies the
+    # pages of) at every start, a third of a second of each test before it runs.
+    add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 if(VESK_BUILD_FUZZ)

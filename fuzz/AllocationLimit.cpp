@@ -3,6 +3,8 @@
 // The program's calls to the heap are linked to the functions below (--wrap), which check the size and
 // hand the request on; sanitizer builds, whose allocator does not come through here, get the same limit
 // as one of its options.
+#include "vantor/memory/SanitizerDefaults.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -64,8 +66,9 @@ int __wrap_posix_memalign(void** pointer, std::size_t alignment, std::size_t siz
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VESK_FUZZ_ADDRESS_SANITIZER)
-// The sanitizer's allocator serves operator new itself: the same limit as its option.
-const char* __asan_default_options() {
+// The sanitizer's allocator serves operator new itself: the same limit as its option, and a refused
+// request ends the replay with the sanitizer's report. Read while the sanitizer starts: unchecked.
+__attribute__((no_sanitize("address", "undefined"))) const char* VeskProgramAddressSanitizerOptions() {
     return "max_allocation_size_mb=64:allocator_may_return_null=0";
 }
 #endif

@@ -40,6 +40,10 @@ int Orientation(const UIApplication& application) {
 
 std::unique_ptr<DesktopScreens> DesktopScreens::start(UIApplication& application, float windowScale,
                                                       std::string& error) {
+    // The windows' pictures go to X11 directly. By default SDL backs a window's surface with an OpenGL
+    // texture: it loads GLX beside the game's own contexts and replaces the window it first made with an
+    // OpenGL one, which stays black until that is set up (a desktop window test failed on it under load).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return nullptr;

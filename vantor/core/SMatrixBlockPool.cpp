@@ -1,6 +1,7 @@
 #include "vantor/core/SMatrixBlockPool.h"
 
 #include "bkf/SpinLock.h"
+#include "vantor/memory/MemoryPoisoning.h"
 
 #include <vector>
 
@@ -38,10 +39,12 @@ float* SMatrixBlockPool::take() {
         for (std::size_t i = 0; i < kBlocksPerChunk; ++i) {
             chunk[i].next = shared.free;
             shared.free = &chunk[i];
+            memory::poisonFreeListBlock(&chunk[i], sizeof(SBlock));
         }
         shared.freeCount += kBlocksPerChunk;
     }
     SBlock* block = shared.free;
+    memory::unpoisonMemory(block, sizeof(SBlock));
     shared.free = block->next;
     --shared.freeCount;
     return block->values;
@@ -56,6 +59,7 @@ void SMatrixBlockPool::give(float* block) {
     bkf::ScopedLock<bkf::SpinLock> guard(shared.lock);
     returned->next = shared.free;
     shared.free = returned;
+    memory::poisonFreeListBlock(returned, sizeof(SBlock));
     ++shared.freeCount;
 }
 

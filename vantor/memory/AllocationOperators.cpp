@@ -5,23 +5,36 @@
 // Plain and array new answer zero-filled memory and never throw: when the heap refuses, the program ends
 // with a message. The nothrow forms answer null instead. Over-aligned types take zero-filled memory from
 // an aligned system allocation; VantorFree gives it back to the heap like any block outside the pools.
+//
+// A block of n bytes from the pools is aligned for every type of that size (to the largest power of two
+// dividing n, up to 16). A zero-byte request may hold an empty array of any type, so it asks for
+// __STDCPP_DEFAULT_NEW_ALIGNMENT__ bytes: the pools' 4-byte blocks, which serve VantorAlloc(0), are not
+// aligned for an empty array of doubles or vectors.
 
 #include "vantor/memory/VantorAlloc.h"
 
 #include <cstddef>
 #include <new>
 
+namespace {
+
+inline std::size_t operatorNewRequestSize(std::size_t size) {
+    return size != 0 ? size : __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+}
+
+} // namespace
+
 void* operator new(std::size_t size) {
-    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+    return VantorAlloc(operatorNewRequestSize(size), vantor::memory::EMH_DEFAULT);
 }
 void* operator new[](std::size_t size) {
-    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+    return VantorAlloc(operatorNewRequestSize(size), vantor::memory::EMH_DEFAULT);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return vantor::memory::tryVantorAlloc(size);
+    return vantor::memory::tryVantorAlloc(operatorNewRequestSize(size));
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return vantor::memory::tryVantorAlloc(size);
+    return vantor::memory::tryVantorAlloc(operatorNewRequestSize(size));
 }
 
 void* operator new(std::size_t size, std::align_val_t alignment) {

@@ -10,10 +10,10 @@ LargeBlockPools::LargeBlockPools() {
 
 void* LargeBlockPools::allocate(std::size_t size) {
     if (size == kLargeBufferSize) {
-        return m_largeBuffers.take();
+        return m_largeBuffers.take(size);
     }
     if (size == kSmallBufferSize) {
-        return m_smallBuffers.take();
+        return m_smallBuffers.take(size);
     }
     return nullptr;
 }

@@ -18,6 +18,8 @@ inline uint32_t bitOf(int32_t index) {
 } // namespace
 
 MemoryPool::~MemoryPool() {
+    // Lent memory goes back to its owner as it came.
+    unpoisonMemory(m_blocks.base, m_byteSize);
     if (m_ownsMemory) {
         std::free(m_blocks.base);
     }
@@ -64,6 +66,7 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
         m_freeIndexCache[i] = i;
     }
     m_blocks.base = base;
+    poisonMemory(base, byteSize); // every block is free
     return true;
 }
 
@@ -92,7 +95,7 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     --m_usedCount;
 }
 
-void* MemoryPool::take() {
+void* MemoryPool::take(std::size_t usedBytes) {
     if (!isBuilt()) {
         return nullptr;
     }
@@ -101,7 +104,7 @@ void* MemoryPool::take() {
         bkf::ScopedLock<PoolLock> hold(m_lock);
         index = takeIndexLocked();
     }
-    return index >= 0 ? m_blocks.handOut(index) : nullptr;
+    return index >= 0 ? m_blocks.handOut(index, usedBytes) : nullptr;
 }
 
 MemoryPool::Release MemoryPool::release(void* address) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vantor/memory/MemoryPoisoning.h"
 #include "vantor/memory/PoolLock.h"
 
 #include <atomic>
@@ -15,6 +16,10 @@ namespace vantor::memory {
 // Blocks also leave the pool in batches for the per-thread caches (ThreadBlockCache.h): the pool counts
 // them as used until they come back. One state byte per block says whether a caller holds it, so a
 // second release is caught wherever the block waits, in the pool or in some thread's cache.
+//
+// In AddressSanitizer builds the pool's memory is poisoned while no caller holds it (MemoryPoisoning.h):
+// a block handed out is addressable for the bytes its caller asked for, and poisoned again when it is
+// released, so a use after release or an overflow inside a block is reported as on the heap.
 class MemoryPool {
 public:
     static constexpr int32_t kCacheCapacity = 128;
@@ -41,8 +46,10 @@ public:
     bool build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount, void* memory = nullptr);
     bool isBuilt() const { return m_blocks.base != nullptr; }
 
-    // A free block, or null when every block is in use. The block's contents are left as they are.
-    void* take();
+    // A free block, or null when every block is in use. The block's contents are left as they are; its
+    // first usedBytes are addressable (the whole block without a size).
+    void* take() { return take(m_blocks.blockSize); }
+    void* take(std::size_t usedBytes);
     // Releases the block holding the address (any address inside a block releases that block).
     Release release(void* address);
 
@@ -65,10 +72,12 @@ public:
         uint64_t reciprocal = 0; // ceil(2^40 / block size): an index is a multiply, not a division
         uint32_t blockSize = 0;
 
-        // A block moved out by takeBatch goes to a caller.
-        void* handOut(int32_t index) const {
+        // A block moved out by takeBatch goes to a caller, who asked for usedBytes of it.
+        void* handOut(int32_t index, std::size_t usedBytes) const {
             std::atomic_ref<uint8_t>(states[index]).store(kHeld, std::memory_order_relaxed);
-            return base + static_cast<std::size_t>(index) * blockSize;
+            uint8_t* block = base + static_cast<std::size_t>(index) * blockSize;
+            unpoisonMemory(block, usedBytes);
+            return block;
         }
         // A caller gives the block back; false when no caller held it (a second release).
         bool giveBack(int32_t index) const {
@@ -77,6 +86,7 @@ public:
                 return false;
             }
             state.store(kNotHeld, std::memory_order_relaxed);
+            poisonMemory(base + static_cast<std::size_t>(index) * blockSize, blockSize);
             return true;
         }
         // The index of the block holding an address inside the pool.

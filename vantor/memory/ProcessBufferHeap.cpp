@@ -1,6 +1,7 @@
 #include "vantor/memory/ProcessBufferHeap.h"
 
 #include "vantor/ILogSink.h"
+#include "vantor/memory/MemoryPoisoning.h"
 #include "vantor/os/Printer.h"
 
 #include <new>
@@ -44,7 +45,7 @@ bool ProcessBufferHeap::owns(const void* pointer) const {
     return hasArena() && address >= m_begin && address < m_end;
 }
 
-bool ProcessBufferHeap::isLastBlock(const void* pointer) const {
+VESK_NO_SANITIZE_ADDRESS bool ProcessBufferHeap::isLastBlock(const void* pointer) const {
     if (pointer == nullptr || !owns(pointer)) {
         return true;
     }
@@ -55,7 +56,7 @@ bool ProcessBufferHeap::isLastBlock(const void* pointer) const {
     return m_top - m_top[-1].count + 1 == static_cast<const Granule*>(pointer);
 }
 
-bool ProcessBufferHeap::makeArena(uint32_t size) {
+VESK_NO_SANITIZE_ADDRESS bool ProcessBufferHeap::makeArena(uint32_t size) {
     const std::size_t granules = granulesFor(size);
     // One granule more below the arena: the zero that stops merging at the bottom.
     void* storage = ::operator new[]((granules + 1) * kGranule, kArenaAlignment, std::nothrow);
@@ -68,11 +69,14 @@ bool ProcessBufferHeap::makeArena(uint32_t size) {
     m_begin = guard + 1;
     m_end = m_begin + granules;
     m_top = m_begin;
+    // Only the data of blocks in use is addressable; headers, trailers and free space are the heap's own.
+    memory::poisonMemory(guard, (granules + 1) * kGranule);
     return true;
 }
 
 void ProcessBufferHeap::freeArena() {
     if (m_begin != nullptr) {
+        memory::unpoisonMemory(m_begin - 1, static_cast<std::size_t>(m_end - m_begin + 1) * kGranule);
         ::operator delete[](m_begin - 1, kArenaAlignment);
     }
     m_begin = nullptr;
@@ -80,7 +84,7 @@ void ProcessBufferHeap::freeArena() {
     m_top = nullptr;
 }
 
-void* ProcessBufferHeap::allocate(std::size_t size) {
+VESK_NO_SANITIZE_ADDRESS void* ProcessBufferHeap::allocate(std::size_t size) {
     if (!hasArena() && m_configuredSize >= 1) {
         makeArena(m_configuredSize);
     }
@@ -95,6 +99,7 @@ void* ProcessBufferHeap::allocate(std::size_t size) {
             header[count - 1].count = static_cast<int64_t>(count);
             header[count - 1].bytes = size;
             m_top += count;
+            memory::unpoisonMemory(header + 1, size);
             return header + 1;
         }
     }
@@ -123,7 +128,7 @@ void ProcessBufferHeap::release(void* pointer) {
     releaseInArena(static_cast<Granule*>(pointer) - 1);
 }
 
-bool ProcessBufferHeap::isBlockInUse(const void* pointer) const {
+VESK_NO_SANITIZE_ADDRESS bool ProcessBufferHeap::isBlockInUse(const void* pointer) const {
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(pointer) - reinterpret_cast<std::uintptr_t>(m_begin);
     if (offset % kGranule != 0) {
         return false;
@@ -136,8 +141,9 @@ bool ProcessBufferHeap::isBlockInUse(const void* pointer) const {
     return count >= 2 && count <= m_top - header && header[count - 1].count == count;
 }
 
-void ProcessBufferHeap::releaseInArena(Granule* header) {
+VESK_NO_SANITIZE_ADDRESS void ProcessBufferHeap::releaseInArena(Granule* header) {
     const int64_t count = header->count;
+    memory::poisonMemory(header + 1, static_cast<std::size_t>(count - 2) * kGranule);
     header->count = -count;
     header[count - 1].count = -count;
 
@@ -185,7 +191,7 @@ int ProcessBufferHeap::setSize(uint32_t size) {
     return ESR_DONE;
 }
 
-int ProcessBufferHeap::listBlocksInUse() const {
+VESK_NO_SANITIZE_ADDRESS int ProcessBufferHeap::listBlocksInUse() const {
     int inUse = 0;
     for (const Granule* block = m_begin; block < m_top;) {
         const int64_t count = block->count;

@@ -11,7 +11,8 @@ namespace vantor::core {
 // requested size), the caller's data, and a trailer granule holding the count again. The granule below
 // the arena holds zero, so merging free blocks stops at the bottom. A block released out of order stays
 // inside the arena, merged with free neighbours, until everything above it is released.
-// Owned and used by one thread only: nothing here is locked.
+// Owned and used by one thread only: nothing here is locked. In AddressSanitizer builds only the data of
+// blocks in use is addressable (MemoryPoisoning.h): the heap reads its headers and trailers itself.
 class ProcessBufferHeap {
 public:
     static constexpr std::size_t kGranule = 16;

@@ -1,5 +1,7 @@
 #include "vantor/memory/SmallBlockPools.h"
 
+#include "vantor/memory/MemoryPoisoning.h"
+
 #include <sys/mman.h>
 
 namespace vantor::memory {
@@ -33,11 +35,20 @@ SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
             m_built = false;
         }
         m_map.poolBytes[i] = m_pools[i].getByteSize();
+        // The pool poisons its blocks until they are handed out; the leak check reads the blocks handed out,
+        // not the slot's unused tail.
+        addLeakCheckRoots(slot, m_map.poolBytes[i]);
     }
 }
 
 SmallBlockPools::~SmallBlockPools() {
     if (m_map.regionSize != 0) {
+        for (int i = 0; i < kPoolCount; ++i) {
+            removeLeakCheckRoots(reinterpret_cast<void*>(m_map.regionBase + (uintptr_t{1} << m_map.slotShift) * i),
+                                 m_map.poolBytes[i]);
+        }
+        // Whatever is mapped here next starts addressable.
+        unpoisonMemory(reinterpret_cast<void*>(m_map.regionBase), m_map.regionSize);
         munmap(reinterpret_cast<void*>(m_map.regionBase), m_map.regionSize);
     }
 }

@@ -47,7 +47,9 @@ public:
     bool isBuilt() const { return m_built; }
 
     // A block of the pool that serves the size; null above 80 bytes or when that pool is full.
-    void* allocate(std::size_t size) { return size <= kLargestBlock ? m_pools[kPoolForSize[size]].take() : nullptr; }
+    void* allocate(std::size_t size) {
+        return size <= kLargestBlock ? m_pools[kPoolForSize[size]].take(size) : nullptr;
+    }
 
     // Releases the block that holds the address.
     MemoryPool::Release release(void* address);

@@ -24,7 +24,7 @@ int32_t ThreadBlockCache::batchFor(int32_t capacity) {
     return half > kMaxBatch ? kMaxBatch : half < 1 ? 1 : half;
 }
 
-void* ThreadBlockCache::refillAndHandOut(Stock& stock) {
+void* ThreadBlockCache::refillAndHandOut(Stock& stock, std::size_t usedBytes) {
     int32_t taken[kMaxBatch];
     const int32_t count = stock.pool->takeBatch(taken, stock.batch);
     // Stacked so that the first block the pool handed out comes out first here too.
@@ -35,7 +35,7 @@ void* ThreadBlockCache::refillAndHandOut(Stock& stock) {
         return nullptr;
     }
     stock.count = count - 1;
-    return stock.blocks.handOut(stock.indices[count - 1]);
+    return stock.blocks.handOut(stock.indices[count - 1], usedBytes);
 }
 
 void ThreadBlockCache::returnOldestAndKeep(Stock& stock, int32_t index) {

@@ -37,9 +37,9 @@ public:
         }
         Stock& stock = m_stocks[pool];
         if (stock.count == 0) [[unlikely]] {
-            return refillAndHandOut(stock);
+            return refillAndHandOut(stock, size);
         }
-        return stock.blocks.handOut(stock.indices[--stock.count]);
+        return stock.blocks.handOut(stock.indices[--stock.count], size);
     }
 
     // Releases the block holding the address into this thread's stock.
@@ -80,8 +80,8 @@ private:
         int32_t indices[kMaxBlocks];
     };
 
-    // Takes a batch from the pool and hands out its first block; null when the pool had none.
-    void* refillAndHandOut(Stock& stock);
+    // Takes a batch from the pool and hands out its first block for usedBytes; null when the pool had none.
+    void* refillAndHandOut(Stock& stock, std::size_t usedBytes);
     // The stock is full: gives the batch that waited longest back to the pool, keeping the recently
     // released (warm) blocks, then keeps the released index.
     static void returnOldestAndKeep(Stock& stock, int32_t index);

@@ -1,5 +1,6 @@
 #include "vantor/scene/SRenderTree.h"
 
+#include "vantor/memory/MemoryPoisoning.h"
 #include "vantor/memory/VantorAlloc.h"
 
 #include <new>
@@ -11,6 +12,7 @@ namespace {
 
 // A segregated free-list pool of entries: the first block holds 32, each further block twice as many as the
 // one before. When a block cannot be had, a block of half the size is tried once. Blocks are kept until exit.
+// In AddressSanitizer builds a free entry is poisoned past its link.
 class CRenderTreePool {
 public:
     CRenderTreePool(const CRenderTreePool&) = delete;
@@ -27,6 +29,7 @@ public:
             return nullptr;
         }
         FreeChunk* chunk = m_free;
+        memory::unpoisonMemory(chunk, sizeof(FreeChunk));
         m_free = chunk->next;
         ++m_inUse;
         return new (chunk) SRenderTree;
@@ -37,6 +40,7 @@ public:
         auto* chunk = reinterpret_cast<FreeChunk*>(entry);
         chunk->next = m_free;
         m_free = chunk;
+        memory::poisonFreeListBlock(chunk, sizeof(FreeChunk));
         --m_inUse;
     }
 
@@ -63,6 +67,7 @@ private:
         for (std::size_t i = count; i-- > 0;) {
             chunks[i].next = m_free;
             m_free = &chunks[i];
+            memory::poisonFreeListBlock(&chunks[i], sizeof(FreeChunk));
         }
         m_nextBlockSize = count * 2;
         return true;

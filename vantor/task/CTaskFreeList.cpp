@@ -1,6 +1,7 @@
 #include "vantor/task/CTaskFreeList.h"
 
 #include "bkf/SpinLock.h"
+#include "vantor/memory/MemoryPoisoning.h"
 #include "vantor/memory/VantorAlloc.h"
 
 namespace vantor::task {
@@ -11,7 +12,8 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-// A stack linked through the first word of each block. It is guarded by the framework's spin lock
+// A stack linked through the first word of each block (the rest of a block on it is poisoned in
+// AddressSanitizer builds). It is guarded by the framework's spin lock
 // rather than popped with a bare compare-and-swap: a pop that reads the head's link, is overtaken by
 // other pops and pushes that bring the same head back, and then succeeds, would install a stale link
 // and hand one block out twice.
@@ -41,6 +43,7 @@ void* CTaskFreeList::take() {
     {
         bkf::ScopedLock<bkf::SpinLock> hold(g_freeList.lock);
         if (FreeBlock* block = g_freeList.head) {
+            memory::unpoisonMemory(block, kBlockSize);
             g_freeList.head = block->next;
             --g_freeList.count;
             return block;
@@ -61,6 +64,7 @@ void CTaskFreeList::give(void* block) {
     FreeBlock* freed = static_cast<FreeBlock*>(block);
     freed->next = g_freeList.head;
     g_freeList.head = freed;
+    memory::poisonFreeListBlock(freed, kBlockSize);
     ++g_freeList.count;
 }
 

@@ -11,6 +11,8 @@
 #include "vantor/video/detail/SGLFunctions.h"
 #include "vantor/video/fixedGLSoftwareGeneration.h"
 
+#include <cstdint>
+
 namespace vantor::video {
 
 namespace gl1 = detail::fixedgl;
@@ -51,8 +53,10 @@ void CFixedGLStates::bindVertexArrays(const SFixedGLShaderInputs& shader, const 
                                       uint32_t& enabledArrays) {
     uint32_t mask = shader.inputMask | kPositionArray;
     const auto pointer = [&](const SVertexStream& stream) {
+        // Null for device storage, where the offset itself is what GL takes: added as an integer, since
+        // an offset added to a null pointer is undefined.
         const uint8_t* base = sources.bindArrayBuffer(*stream.buffer);
-        return static_cast<const void*>(base + stream.offset);
+        return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + stream.offset);
     };
     const auto switchArray = [&](GLenum array, uint32_t bit, bool enable) {
         if (((enabledArrays & bit) != 0) != enable) {

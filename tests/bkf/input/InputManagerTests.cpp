@@ -48,10 +48,13 @@ TEST_F(InputManagerTest, PostedTouchesReachThePhonesTouchPadBeforeTheReceivers) 
     const CoreEvent::DataType& began = app.received[0];
     EXPECT_EQ(began.type, CoreEvent::IET_TOUCHPAD_BEGAN);
     EXPECT_EQ(began.flags, CoreEvent::kQueuedFlag);
-    EXPECT_EQ(began.payload.input.device, &Phone());
+    // The payload is packed: its pointer and time are copied out, not bound to the assertions' references.
+    const bkf::InputDevice* device = began.payload.input.device;
+    EXPECT_EQ(device, &Phone());
     EXPECT_EQ(began.payload.input.index, 0);
     EXPECT_EQ(began.payload.input.touch.touchId, 77);
-    EXPECT_GT(began.payload.input.time, 0u);
+    const uint64_t time = began.payload.input.time;
+    EXPECT_GT(time, 0u);
 }
 
 TEST_F(InputManagerTest, AccelerometerSamplesArePostedWhileTheAccelerometerIsOn) {

@@ -2,7 +2,10 @@
 // and do: the window shows the picture the game presented (the PNG of --picture, turned for the
 // landscape orientation), a second screen opens a second window, a mouse press arrives as a touch at
 // the right screen point, and closing the window ends the run with "GAME END".
-// Usage (under xvfb-run): desktop_window_probe VESK3 SANDBOX WORKDIR. Exit 0 passed, 1 failed.
+// Usage: desktop_window_probe VESK3 SANDBOX WORKDIR. Exit 0 passed, 1 failed, 77 skipped (no Xvfb).
+// The probe starts its own virtual X server: Xvfb picks a free display itself and names it on a pipe
+// once it accepts connections, so neither a display number taken by another run at the same time nor
+// a server still starting up can fail the test.
 
 #include "platform/app/DesktopInput.h"
 #include "tools/bundle/SampleBundle.h"
@@ -13,11 +16,13 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -152,7 +157,7 @@ void Close(Display* display, Window window) {
     XFlush(display);
 }
 
-// Windows come and go while the probe looks at them (SDL makes and replaces its own): a request about
+// Windows come and go while the probe looks at them (the second screen's among them): a request about
 // one that is gone fails and is passed over instead of ending the probe.
 int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
@@ -162,6 +167,68 @@ int Fail(const std::string& message, const std::string& log) {
     std::fprintf(stderr, "FAILED: %s\n--- program output ---\n%s\n", message.c_str(), log.c_str());
     return 1;
 }
+
+// A virtual X server of the probe's own, stopped when the probe ends.
+class VirtualDisplay {
+public:
+    enum class Start { Started, Missing, Failed };
+
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Starts Xvfb and waits until it names the display it serves (at most the seconds given). On success
+    // DISPLAY names it, for the probe and the program it starts.
+    Start start(double seconds) {
+        int names[2];
+        if (pipe(names) != 0) {
+            return Start::Failed;
+        }
+        const std::string nameFd = std::to_string(names[1]);
+        std::vector<std::string> words{"Xvfb", "-displayfd",   nameFd,      "-screen",
+                                       "0",    "1600x1200x24", "-nolisten", "tcp"};
+        std::vector<char*> arguments;
+        for (std::string& word : words) {
+            arguments.push_back(word.data());
+        }
+        arguments.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, names[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(names[1]);
+        if (spawned != 0) {
+            close(names[0]);
+            m_pid = 0;
+            return spawned == ENOENT ? Start::Missing : Start::Failed;
+        }
+        // The display number and a newline, written once the server listens; end of file if it failed.
+        std::string number;
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (number.empty() || number.back() != '\n') {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd ready{names[0], POLLIN, 0};
+            char byte = 0;
+            if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) <= 0 || read(names[0], &byte, 1) != 1) {
+                close(names[0]);
+                return Start::Failed;
+            }
+            number += byte;
+        }
+        close(names[0]);
+        number.pop_back();
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        return Start::Started;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
 
 } // namespace
 
@@ -182,9 +249,19 @@ int main(int argc, char** argv) {
     const std::string logPath = (work / "window-run.log").string();
     std::filesystem::remove(picture);
 
+    VirtualDisplay server;
+    switch (server.start(60.0)) {
+    case VirtualDisplay::Start::Started:
+        break;
+    case VirtualDisplay::Start::Missing:
+        std::printf("SKIPPED: Xvfb is missing\n");
+        return 77;
+    case VirtualDisplay::Start::Failed:
+        return Fail("the virtual X server did not start", "");
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        return Fail("no X display (run it under xvfb-run)", "");
+        return Fail("the virtual X server accepts no connection", "");
     }
     XSetErrorHandler(IgnoreXError);
 
@@ -223,9 +300,9 @@ int main(int argc, char** argv) {
         return finish(1, "the second screen has no window");
     }
     // Without a window manager both windows open centred, the second one over the main window's middle:
-    // it goes to the screen's bottom-right corner so that the main window can be read whole. SDL can
-    // replace a window while it sets up (more likely on a loaded machine), and the new one opens centred
-    // again, so it is moved again before every look at the main window.
+    // it goes to the screen's bottom-right corner so that the main window can be read whole. The second
+    // screen's window is made again when the screen is attached again, so it is looked up and moved
+    // before every look at the main window.
     const Screen* screen = DefaultScreenOfDisplay(display);
     const auto moveSecondWindowAway = [&] {
         second = FindWindow(display, "Vesk 3 - second screen");
@@ -249,7 +326,7 @@ int main(int argc, char** argv) {
     double best = 0.0;
     WaitFor(
         [&] {
-            // Looked up again each time: SDL can replace the window it first made while it sets up.
+            // Looked up again each time, as the window may still be opening.
             moveSecondWindowAway();
             window = FindWindow(display, "Vesk 3");
             XWindowAttributes attributes{};

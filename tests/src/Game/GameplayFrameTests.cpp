@@ -89,6 +89,9 @@ TEST_F(GameplayFrameTest, ALevelScriptWaitsForTheEnemiesAndTimeThenSavesAndEndsT
     auto player = std::make_unique<CGameObject>(15);
     player->AddComponent(new PlayerComponent(player.get()));
     running->SetPlayer(std::move(player));
+    // The enemy lives in the level's zone, which goes with the level.
+    running->GetZoneManager()->AddZone(&zone);
+    object.SetZone(&zone);
     GetAIController()->AddActiveEnemy(&object);
     game->GetStateStack().PushState(new CGameplayState(std::move(level)));
 

@@ -280,6 +280,9 @@ TEST_F(HealthSessionTest, ADeathDropsTheCarriedFlagOnceThoughItsClipEndsLater) {
     zone.ApplyPendingObjects();
     level.GetZoneManager()->ForgetZone(&zone);
     objects.clear();
+    // The session's players point at the objects just destroyed: it goes before the zones, which tell it
+    // they are leaving.
+    session.reset();
 }
 
 TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
@@ -325,6 +328,7 @@ TEST_F(HealthSessionTest, ACarriedFlagLandsOnTheGroundInItsCarriersZone) {
     level.GetZoneManager()->ForgetZone(&home);
     level.GetZoneManager()->ForgetZone(&field);
     objects.clear();
+    session.reset(); // before the zones, as above
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -46,13 +48,40 @@ bool isAllZero(const void* block, size_t size) {
 }
 
 TEST_F(GlobalPools, ZeroBytesGetADistinctFourByteBlock) {
-    void* first = ::operator new(0);
-    void* second = ::operator new(0);
+    void* first = VantorAlloc(0, vantor::memory::EMH_DEFAULT);
+    void* second = VantorAlloc(0, vantor::memory::EMH_DEFAULT);
     EXPECT_NE(first, second);
     EXPECT_TRUE(inPool(first, 0));
     EXPECT_TRUE(inPool(second, 0));
-    ::operator delete(first);
-    ::operator delete(second);
+    VantorFree(first);
+    VantorFree(second);
+}
+
+// new answers blocks aligned for any type that fits: an empty array of any type for zero bytes, otherwise
+// the largest power of two dividing the size, up to the default new alignment.
+TEST_F(GlobalPools, OperatorNewAlignsEveryBlockForTheTypesItMayHold) {
+    struct alignas(16) Vector4 {
+        float lanes[4];
+    };
+    constexpr size_t kDefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    std::vector<void*> blocks;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t size = 0; size <= 96; ++size) {
+            const size_t alignment = size == 0 ? kDefaultAlignment : std::min(kDefaultAlignment, size & (~size + 1));
+            void* plain = ::operator new(size);
+            void* array = ::operator new[](size);
+            void* nothrow = ::operator new(size, std::nothrow);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(plain) % alignment, 0u) << size << " bytes";
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(array) % alignment, 0u) << size << " bytes";
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(nothrow) % alignment, 0u) << size << " bytes";
+            blocks.insert(blocks.end(), {plain, array, nothrow});
+        }
+        auto empty = std::make_unique<Vector4[]>(0);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(empty.get()) % alignof(Vector4), 0u);
+    }
+    for (void* block : blocks) {
+        ::operator delete(block);
+    }
 }
 
 TEST_F(GlobalPools, EightyBytesComeFromThePoolsAndEightyOneFromTheHeap) {
@@ -198,8 +227,8 @@ TEST(GlobalAllocation, OverAlignedObjectsAreAlignedAndZeroed) {
 }
 
 TEST(GlobalAllocation, NothrowFormsAnswerNullWhenTheHeapRefuses) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator reports huge requests itself";
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator reports huge requests itself";
 #endif
     const size_t huge = SIZE_MAX / 4;
     EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
@@ -208,8 +237,8 @@ TEST(GlobalAllocation, NothrowFormsAnswerNullWhenTheHeapRefuses) {
 }
 
 TEST(GlobalAllocationDeathTest, HeapRefusalEndsTheProgramWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer's allocator reports huge requests itself";
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's allocator reports huge requests itself";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(VantorAlloc(SIZE_MAX / 4, vantor::memory::EMH_DEFAULT), "out of memory");
