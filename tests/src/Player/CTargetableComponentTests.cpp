@@ -11,13 +11,19 @@
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/THitRecord.h"
+#include "Render/CEffectsManager.h"
+#include "Sound/CSoundManager.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -363,8 +369,8 @@ TEST_F(CTargetableComponentTest, ARingUpdateThatFoundNothingIsNotRepeatedInTheSa
     // Islands: one under the target and one at each standing point, none joined to another, so every
     // sector projects onto the mesh but none can be walked to.
     auto islands = std::make_unique<CNavMesh>();
-    for (const vector3df& centre : {vector3df(0, 0, 0), vector3df(0, 33, 0), vector3df(-33, 0, 0),
-                                    vector3df(0, -33, 0), vector3df(33, 0, 0)}) {
+    for (const vector3df& centre :
+         {vector3df(0, 0, 0), vector3df(0, 33, 0), vector3df(-33, 0, 0), vector3df(0, -33, 0), vector3df(33, 0, 0)}) {
         islands->AddCell({centre + vector3df(-2, -2, 0), centre + vector3df(2, -2, 0), centre + vector3df(0, 2, 0)});
     }
     zone.SetNavMesh(std::move(islands));
@@ -428,6 +434,89 @@ TEST_F(CTargetableComponentTest, ASecondInitSubscribesAndListensOnce) {
     object.SendMessage(CTargetableComponent::kMessageMoved, &offset);
     EXPECT_EQ(targetable->moves, 1);
     EXPECT_NEAR(targetable->GetBodies()[0]->GetCentre().Z, before + 5.0f, 1e-5f);
+}
+
+// Knows the damage sound as id 0 (a valid id) and hands out a playing emitter per start.
+class DamageSoundRecorder : public CSoundManager {
+public:
+    int32_t GetSoundId(const std::string& name) const override { return name == "ouch" ? 0 : -1; }
+    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
+                                    int /*flags*/) override {
+        played.push_back(soundId);
+        return {soundId, static_cast<int32_t>(played.size())};
+    }
+    std::vector<int32_t> played;
+};
+
+// Targets whose hit and death effects come from the level's effect pools.
+class CTargetableEffectTest : public CTargetableComponentTest {
+protected:
+    void SetUp() override {
+        CTargetableComponentTest::SetUp();
+        const std::string library = tools::WriteEffectLibrary({"spark", "smoke"});
+        ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        level.InitEffectPools();
+    }
+    void TearDown() override {
+        CTargetableComponentTest::TearDown();
+        level.DestroyPools();
+    }
+    CTargetableComponent* MakeEffectTarget(CGameObject*& object) {
+        CComponentTargetable data;
+        data.hitEffect = "spark";
+        data.deathEffect = "smoke";
+        data.damageSound = "ouch";
+        return MakeTarget(object, {Capsule(0, 0.5f, {})}, {}, 0.0f, data);
+    }
+    int32_t InUse(const char* pool) const {
+        return level.GetEffectPools()[static_cast<size_t>(level.FindEffectPool(pool))].pool->GetInUseCount();
+    }
+
+    CEffectsManager effects;
+    DamageSoundRecorder sound;
+};
+
+TEST_F(CTargetableEffectTest, AHitEffectStartsOnlyAfterItsCooldownAndTheDamageSoundOnce) {
+    // Milliseconds between two shots, and the effects they start.
+    const std::pair<int, int> cases[] = {{400, 1}, {500, 1}, {501, 2}};
+    for (const auto& [gap, expected] : cases) {
+        sound.played.clear();
+        CGameObject* object = nullptr;
+        CTargetableComponent* targetable = MakeEffectTarget(object);
+        int started = 0;
+        // Each shot that starts an effect takes one from the pool onto the level's live list.
+        const auto shoot = [&](const vector3df& point) {
+            const size_t before = level.GetLiveEffects().size();
+            targetable->StartHitEffect(point);
+            started += static_cast<int>(level.GetLiveEffects().size() - before);
+        };
+        shoot({0, 0, 1});
+        EXPECT_NE(targetable->GetHitEffect(), nullptr) << gap;
+        object->Update(gap);
+        shoot({0, 0, 2});
+        EXPECT_EQ(started, expected) << gap;
+        EXPECT_EQ(sound.played, std::vector<int32_t>{0}) << gap;
+        EXPECT_EQ(targetable->GetDamageSoundHandle().first, 0) << gap;
+        object->Reset();
+    }
+}
+
+TEST_F(CTargetableEffectTest, ResetHandsPlayingEffectsBackToTheirPools) {
+    CGameObject* object = nullptr;
+    CTargetableComponent* targetable = MakeEffectTarget(object);
+    targetable->StartHitEffect({0, 0, 1});
+    targetable->StartDeathEffect();
+    ASSERT_NE(targetable->GetHitEffect(), nullptr);
+    ASSERT_NE(targetable->GetDeathEffect(), nullptr);
+    EXPECT_EQ(InUse("spark"), 1);
+    EXPECT_EQ(InUse("smoke"), 1);
+
+    object->Reset();
+    EXPECT_EQ(targetable->GetHitEffect(), nullptr);
+    EXPECT_EQ(targetable->GetDeathEffect(), nullptr);
+    EXPECT_EQ(InUse("spark"), 0);
+    EXPECT_EQ(InUse("smoke"), 0);
+    EXPECT_TRUE(level.GetLiveEffects().empty());
 }
 
 } // namespace
