@@ -3,6 +3,9 @@
 #include "Data/CDataStream.h"
 #include "Objects/CGameObjectManager.h"
 
+#include <string>
+#include <vector>
+
 CObjectLibraryWriter::STemplate& CObjectLibraryWriter::STemplate::Add(const IComponentData& record, bool shared) {
     components.push_back({record.GetTypeId(), shared, std::unique_ptr<IComponentData>(record.Clone())});
     return *this;
@@ -62,4 +65,11 @@ std::string CObjectLibraryWriter::Build(bool dictionary) const {
         stream.WriteInt(offset);
     }
     return std::string(stream.GetData(), static_cast<size_t>(end));
+}
+
+std::unique_ptr<CGameObjectManager> CObjectLibraryWriter::BuildManager(int32_t kind) const {
+    const std::string bytes = Build();
+    std::vector<char> copy(bytes.begin(), bytes.end());
+    CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
+    return std::make_unique<CGameObjectManager>(kind, stream);
 }

@@ -2,6 +2,8 @@
 
 #include "Objects/IComponentData.h"
 
+class CGameObjectManager;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +37,8 @@ public:
 
     // The file's bytes: a narrow "DICT" stream when dictionary is set, else plain with inline strings.
     std::string Build(bool dictionary = true) const;
+    // The built library read by an object manager of that kind, as the game reads "gol.bin".
+    std::unique_ptr<CGameObjectManager> BuildManager(int32_t kind = 0) const;
 
 private:
     std::vector<STemplate> m_templates;

@@ -42,6 +42,27 @@ bool CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<
     }
     m_blender.updateNormalizedWeights();
     detail::CBlendingBuffer records(cookie, static_cast<uint32_t>(m_blender.getNonZeroCount()));
+    if (evaluateWeightedChildren(elapsedMs, cookie, records)) {
+        return true;
+    }
+    m_blender.blendChannels(records, m_blender.getNormalizedWeights(), record, *cookie);
+    return false;
+}
+
+void CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) {
+    if (m_blender.applySingleWeight(elapsedMs, cookie) == 0) {
+        return;
+    }
+    m_blender.updateNormalizedWeights();
+    detail::CBlendingBuffer records(cookie, static_cast<uint32_t>(m_blender.getNonZeroCount()));
+    if (evaluateWeightedChildren(elapsedMs, cookie, records)) {
+        return;
+    }
+    m_blender.blendAndApplyChannels(records, m_blender.getNormalizedWeights(), *cookie);
+}
+
+bool CSceneNodeAnimatorBlender::evaluateWeightedChildren(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie,
+                                                         detail::CBlendingBuffer& records) {
     uint32_t next = 0;
     const std::vector<Ptr<ISceneNodeAnimator>>& children = m_blender.getChildren();
     for (uint32_t i = 0; i < children.size(); ++i) {
@@ -54,29 +75,7 @@ bool CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<
             return true;
         }
     }
-    m_blender.blendChannels(records, m_blender.getNormalizedWeights(), record, *cookie);
     return false;
-}
-
-void CSceneNodeAnimatorBlender::applyAnimationValues(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie) {
-    if (m_blender.applySingleWeight(elapsedMs, cookie) == 0) {
-        return;
-    }
-    m_blender.updateNormalizedWeights();
-    detail::CBlendingBuffer records(cookie, static_cast<uint32_t>(m_blender.getNonZeroCount()));
-    uint32_t next = 0;
-    const std::vector<Ptr<ISceneNodeAnimator>>& children = m_blender.getChildren();
-    for (uint32_t i = 0; i < children.size(); ++i) {
-        if (m_blender.getWeight(i) == 0.0f) {
-            continue;
-        }
-        // A weighted slot without a child has no values to give.
-        if (children[i] == nullptr ||
-            children[i]->applyAnimationValues(elapsedMs, cookie, SBlendingBufferSlot{&records, next++})) {
-            return;
-        }
-    }
-    m_blender.blendAndApplyChannels(records, m_blender.getNormalizedWeights(), *cookie);
 }
 
 } // namespace vantor::collada

@@ -7,6 +7,10 @@
 
 namespace vantor::collada {
 
+namespace detail {
+class CBlendingBuffer;
+}
+
 // Owns child animators with one weight each: every child whose weight is not 0 writes into its own record of a
 // temporary blending buffer, and the records are blended channel by channel with the normalised weights. With
 // no non-zero weight nothing is written (logged); with exactly one, that child plays alone, unscaled. Children
@@ -38,6 +42,11 @@ public:
     void computeTargetValue(uint32_t /*channel*/, float /*timeMs*/, void* /*out*/) override {}
 
 private:
+    // Each weighted child writes its values into the next record of the buffer; true when one has none
+    // to give (then nothing is blended).
+    bool evaluateWeightedChildren(float elapsedMs, const Ptr<CAnimationTreeCookie>& cookie,
+                                  detail::CBlendingBuffer& records);
+
     CAnimationBlender m_blender;
 };
 

@@ -374,10 +374,7 @@ protected:
         door.returnToPool = true;
         CObjectLibraryWriter writer;
         writer.AddTemplate(kDoor).Add(door, false);
-        const std::string bytes = writer.Build();
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
-        library = std::make_unique<CGameObjectManager>(0, stream);
+        library = writer.BuildManager();
         level.SetObjectManager(library.get());
     }
     void TearDown() override {

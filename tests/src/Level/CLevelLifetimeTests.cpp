@@ -83,10 +83,7 @@ protected:
         RegisterComponentRecords();
         CObjectLibraryWriter writer;
         writer.AddTemplate(kPooledTemplate).Add(CComponentBase{}, true);
-        const std::string bytes = writer.Build();
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
-        library = std::make_unique<CGameObjectManager>(0, stream);
+        library = writer.BuildManager();
         const std::string effects = tools::WriteEffectLibrary({"spark", "spark_low"});
         ASSERT_TRUE(effectLibrary.LoadLibrary(reinterpret_cast<const uint8_t*>(effects.data()), effects.size()));
     }

@@ -58,10 +58,7 @@ protected:
         CObjectLibraryWriter writer;
         writer.AddTemplate(kCrate).Add(CComponentBase{}, true);
         writer.AddTemplate(kSpawner).Add(CComponentBase{}, true).Add(CComponentAIController{}, true);
-        const std::string bytes = writer.Build();
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
-        library = std::make_unique<CGameObjectManager>(0, stream);
+        library = writer.BuildManager();
         pools.SetObjectManager(library.get());
 
         const std::string effects = tools::WriteEffectLibrary({"fire", "fire_low", "_low", "smoke"});

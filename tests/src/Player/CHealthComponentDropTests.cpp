@@ -37,10 +37,7 @@ protected:
             powerUp.weaponId = weaponId;
             writer.AddTemplate(templateId).Add(powerUp, false);
         }
-        const std::string bytes = writer.Build();
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
-        library = std::make_unique<CGameObjectManager>(0, stream);
+        library = writer.BuildManager();
         level.SetObjectManager(library.get());
     }
     void TearDown() override {

@@ -42,10 +42,7 @@ protected:
         writer.AddTemplate(kSoldier).Add(soldier, false);
         writer.AddTemplate(kCorpse).Add(corpse, false);
         writer.AddTemplate(kNoDeathClip).Add(noDeathClip, false);
-        const std::string bytes = writer.Build();
-        std::vector<char> copy(bytes.begin(), bytes.end());
-        CDataStream stream(copy.data(), static_cast<int>(copy.size()), false);
-        library = std::make_unique<CGameObjectManager>(0, stream);
+        library = writer.BuildManager();
         level.SetObjectManager(library.get());
     }
     void TearDown() override {
