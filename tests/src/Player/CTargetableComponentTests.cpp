@@ -1,5 +1,7 @@
 #include "Player/CTargetableComponent.h"
 
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
 #include "Level/CZone.h"
 #include "Navigation/CNavMesh.h"
 #include "Objects/CGameObject.h"
@@ -9,13 +11,19 @@
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/THitRecord.h"
+#include "Render/CEffectsManager.h"
+#include "Sound/CSoundManager.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,7 +53,8 @@ protected:
     // An object at the position with an active targetable of the capsules; radius > 0 gives it an
     // actor's capsule of that radius (and so a melee ring).
     CTargetableComponent* MakeTarget(CGameObject*& object, const std::vector<CContainerCapsule__>& capsules,
-                                     const vector3df& position = {}, float radius = 0.0f) {
+                                     const vector3df& position = {}, float radius = 0.0f,
+                                     CComponentTargetable data = {}) {
         object = &MakeObject();
         object->SetPosition(position);
         if (radius > 0.0f) {
@@ -55,7 +64,6 @@ protected:
             AddComponent(*object, COMPONENT_ACTORS_COLLISION, &Keep(collision));
             AddComponent(*object, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
         }
-        CComponentTargetable data;
         data.activeAtStart = true;
         data.capsules = capsules;
         auto* targetable = AddComponent<CTargetableComponent>(*object, COMPONENT_TARGETABLE, &Keep(data));
@@ -352,6 +360,163 @@ TEST_F(CTargetableComponentTest, SixSectorsSearchTwoToEachSideAndTheRingFollowsM
     target->SetPosition({0.1f, 0.0f, 0.0f});
     EXPECT_TRUE(targetable->IsMeleeSectorReachable(0));
     EXPECT_NEAR(targetable->GetMeleeSectorPos(0).X, 0.1f, 1e-5f);
+}
+
+TEST_F(CTargetableComponentTest, ARingUpdateThatFoundNothingIsNotRepeatedInTheSameFrame) {
+    CGameObject* target = nullptr;
+    CTargetableComponent* targetable = MakeTarget(target, {}, {}, 30.0f);
+    ASSERT_EQ(targetable->GetMeleeSectorCount(), 4);
+    // Islands: one under the target and one at each standing point, none joined to another, so every
+    // sector projects onto the mesh but none can be walked to.
+    auto islands = std::make_unique<CNavMesh>();
+    for (const vector3df& centre :
+         {vector3df(0, 0, 0), vector3df(0, 33, 0), vector3df(-33, 0, 0), vector3df(0, -33, 0), vector3df(33, 0, 0)}) {
+        islands->AddCell({centre + vector3df(-2, -2, 0), centre + vector3df(2, -2, 0), centre + vector3df(0, 2, 0)});
+    }
+    zone.SetNavMesh(std::move(islands));
+    target->SetZone(&zone);
+    EXPECT_FALSE(targetable->IsMeleeSectorReachable(0));
+
+    // The ground becomes walkable within the frame: the failed update is remembered, not run again.
+    GiveFlatNavMesh(*target);
+    CGameObject* attacker = &MakeObject();
+    attacker->SetPosition({0, 100, 0});
+    EXPECT_FALSE(targetable->IsMeleeSectorReachable(0));
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), -1);
+
+    target->Update(16);
+    EXPECT_TRUE(targetable->IsMeleeSectorReachable(0));
+    EXPECT_EQ(targetable->FindMeleeSector(attacker, -1), 0);
+}
+
+// Counts what reaches the component by each path.
+class CountingTargetable : public CTargetableComponent {
+public:
+    using CTargetableComponent::CTargetableComponent;
+    void OnEvent(const EventRecord* event, EventManager* sender) override {
+        ++events;
+        CTargetableComponent::OnEvent(event, sender);
+    }
+    void OnMessage(int message, void* parameter) override {
+        if (message == kMessageMoved) {
+            ++moves;
+        }
+        CTargetableComponent::OnMessage(message, parameter);
+    }
+    int events = 0;
+    int moves = 0;
+};
+
+TEST_F(CTargetableComponentTest, ASecondInitSubscribesAndListensOnce) {
+    CGameObject& object = MakeObject();
+    CComponentTargetable& data = Keep(CComponentTargetable{});
+    data.activeAtStart = true;
+    data.capsules = {Capsule(0, 0.5f, {0, 0, 1})};
+    auto* targetable = new CountingTargetable(&object);
+    targetable->SetData(&data);
+    targetable->CreateData(nullptr);
+    object.AddComponent(targetable);
+    object.Init(nullptr);
+    object.SetActive(true);
+    Subscribe(object);
+    ASSERT_EQ(object.GetQueuedOperationCount(), 0u);
+
+    targetable->Init();
+    EXPECT_EQ(object.GetQueuedOperationCount(), 0u) << "the second Init queued subscriptions again";
+    Subscribe(object);
+    ASSERT_TRUE(object.HasReceiver(EVENT_BULLET_HIT_OBJECT, targetable));
+    object.SendEvent(EvBulletHitObject());
+    EXPECT_EQ(targetable->events, 1);
+
+    targetable->UpdateBodies();
+    const float before = targetable->GetBodies()[0]->GetCentre().Z;
+    vector3df offset(0, 0, 5);
+    object.SendMessage(CTargetableComponent::kMessageMoved, &offset);
+    EXPECT_EQ(targetable->moves, 1);
+    EXPECT_NEAR(targetable->GetBodies()[0]->GetCentre().Z, before + 5.0f, 1e-5f);
+}
+
+// Knows the damage sound as id 0 (a valid id) and hands out a playing emitter per start.
+class DamageSoundRecorder : public CSoundManager {
+public:
+    int32_t GetSoundId(const std::string& name) const override { return name == "ouch" ? 0 : -1; }
+    CustomEmitterHandle PlaySound3D(int32_t soundId, const vector3df& /*position*/, int /*loop*/,
+                                    int /*flags*/) override {
+        played.push_back(soundId);
+        return {soundId, static_cast<int32_t>(played.size())};
+    }
+    std::vector<int32_t> played;
+};
+
+// Targets whose hit and death effects come from the level's effect pools.
+class CTargetableEffectTest : public CTargetableComponentTest {
+protected:
+    void SetUp() override {
+        CTargetableComponentTest::SetUp();
+        const std::string library = tools::WriteEffectLibrary({"spark", "smoke"});
+        ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        level.InitEffectPools();
+    }
+    void TearDown() override {
+        CTargetableComponentTest::TearDown();
+        level.DestroyPools();
+    }
+    CTargetableComponent* MakeEffectTarget(CGameObject*& object) {
+        CComponentTargetable data;
+        data.hitEffect = "spark";
+        data.deathEffect = "smoke";
+        data.damageSound = "ouch";
+        return MakeTarget(object, {Capsule(0, 0.5f, {})}, {}, 0.0f, data);
+    }
+    int32_t InUse(const char* pool) const {
+        return level.GetEffectPools()[static_cast<size_t>(level.FindEffectPool(pool))].pool->GetInUseCount();
+    }
+
+    CEffectsManager effects;
+    DamageSoundRecorder sound;
+};
+
+TEST_F(CTargetableEffectTest, AHitEffectStartsOnlyAfterItsCooldownAndTheDamageSoundOnce) {
+    // Milliseconds between two shots, and the effects they start.
+    const std::pair<int, int> cases[] = {{400, 1}, {500, 1}, {501, 2}};
+    for (const auto& [gap, expected] : cases) {
+        sound.played.clear();
+        CGameObject* object = nullptr;
+        CTargetableComponent* targetable = MakeEffectTarget(object);
+        int started = 0;
+        // Each shot that starts an effect takes one from the pool onto the level's live list.
+        const auto shoot = [&](const vector3df& point) {
+            const size_t before = level.GetLiveEffects().size();
+            targetable->StartHitEffect(point);
+            started += static_cast<int>(level.GetLiveEffects().size() - before);
+        };
+        shoot({0, 0, 1});
+        EXPECT_NE(targetable->GetHitEffect(), nullptr) << gap;
+        object->Update(gap);
+        shoot({0, 0, 2});
+        EXPECT_EQ(started, expected) << gap;
+        EXPECT_EQ(sound.played, std::vector<int32_t>{0}) << gap;
+        EXPECT_EQ(targetable->GetDamageSoundHandle().first, 0) << gap;
+        object->Reset();
+    }
+}
+
+TEST_F(CTargetableEffectTest, ResetHandsPlayingEffectsBackToTheirPools) {
+    CGameObject* object = nullptr;
+    CTargetableComponent* targetable = MakeEffectTarget(object);
+    targetable->StartHitEffect({0, 0, 1});
+    targetable->StartDeathEffect();
+    ASSERT_NE(targetable->GetHitEffect(), nullptr);
+    ASSERT_NE(targetable->GetDeathEffect(), nullptr);
+    EXPECT_EQ(InUse("spark"), 1);
+    EXPECT_EQ(InUse("smoke"), 1);
+
+    object->Reset();
+    EXPECT_EQ(targetable->GetHitEffect(), nullptr);
+    EXPECT_EQ(targetable->GetDeathEffect(), nullptr);
+    EXPECT_EQ(InUse("spark"), 0);
+    EXPECT_EQ(InUse("smoke"), 0);
+    EXPECT_TRUE(level.GetLiveEffects().empty());
 }
 
 } // namespace
