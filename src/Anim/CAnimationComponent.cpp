@@ -8,10 +8,10 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Player/TDamageInfo.h"
+#include "Render/CustomTimelineController.h"
 
 #include "vantor/collada/CAnimationEventsManager.h"
 #include "vantor/collada/CColladaDatabase.h"
-#include "vantor/collada/CTimelineController.h"
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/os/Printer.h"
 
@@ -22,7 +22,6 @@
 using vantor::Ptr;
 using vantor::collada::CAnimationSet;
 using vantor::collada::CColladaDatabase;
-using vantor::collada::CTimelineController;
 using vantor::collada::SAnimationClip;
 
 namespace {
@@ -108,7 +107,7 @@ void CAnimationComponent::LoadAnimators() {
     }
 
     SLayer layer;
-    const Ptr<CTimelineController> timeline(new CTimelineController);
+    const Ptr<CustomTimelineController> timeline(new CustomTimelineController(0));
     const Ptr<CustomSceneNodeAnimatorSet> animator(new CustomSceneNodeAnimatorSet(m_animationSet));
     animator->setTimelineController(timeline);
     timeline->setClips(AnimationClipTableOf(m_animationSet.get()));

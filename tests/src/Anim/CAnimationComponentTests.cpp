@@ -9,6 +9,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Player/CHealthComponent.h"
+#include "Render/CustomTimelineController.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Player/HealthTestWorld.h"
@@ -155,6 +156,7 @@ TEST_F(AnimationComponentTest, StepsAdvanceByTheTruncatedSpeedAndBackwardsMirror
     }
     EXPECT_EQ(times, (std::vector<int32_t>{15, 30, 45}));
     EXPECT_FLOAT_EQ(animation.GetLayer(0)->timeline->getTime(), 999.0f + 45.0f);
+    EXPECT_NE(dynamic_cast<CustomTimelineController*>(animation.GetLayer(0)->timeline), nullptr);
 
     animation.Play(0, 0);
     animation.SetSpeed(-1.0f);
