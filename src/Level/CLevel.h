@@ -455,6 +455,7 @@ private:
     void ReadObjectRecord(int32_t templateId);
     void ReadLevelProperties(bool reload);
     bool ReadZoneLength();
+    bool OpenZoneContent(int32_t splitMask);
     void SkipZoneContent();
     void DropZoneRecord(int32_t type);
     void CreateLevelCamera();

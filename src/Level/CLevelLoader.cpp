@@ -271,11 +271,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
     case kRecordZone: {
         CTemplateZone zoneTemplate;
         zoneTemplate.Load(stream);
-        if (!ReadZoneLength()) {
-            return;
-        }
-        if ((static_cast<uint32_t>(zoneTemplate.levelSplit.splitMask) & m_levelSplitMask) == 0) {
-            SkipZoneContent();
+        if (!OpenZoneContent(zoneTemplate.levelSplit.splitMask)) {
             return;
         }
         auto* zone = new CZone;
@@ -288,11 +284,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
     case kRecordMetaZone: {
         CTemplateMetaZone zoneTemplate;
         zoneTemplate.Load(stream);
-        if (!ReadZoneLength()) {
-            return;
-        }
-        if ((static_cast<uint32_t>(zoneTemplate.levelSplit.splitMask) & m_levelSplitMask) == 0) {
-            SkipZoneContent();
+        if (!OpenZoneContent(zoneTemplate.levelSplit.splitMask)) {
             return;
         }
         auto* zone = new CZone;
@@ -464,6 +456,19 @@ bool CLevel::ReadZoneLength() {
         return false;
     }
     m_zoneContentEnd = contentStart + length;
+    return true;
+}
+
+// Reads a zone's length; true when the zone belongs to the level's split and its records follow, false when
+// the length is bad (the load fails) or the zone's records were passed over.
+bool CLevel::OpenZoneContent(int32_t splitMask) {
+    if (!ReadZoneLength()) {
+        return false;
+    }
+    if ((static_cast<uint32_t>(splitMask) & m_levelSplitMask) == 0) {
+        SkipZoneContent();
+        return false;
+    }
     return true;
 }
 
