@@ -268,7 +268,8 @@ void PlayerBaseComponent::PlayHurtVoice(bool force) {
     if (sound == nullptr || m_hurtVoiceIds.empty()) {
         return;
     }
-    if (!m_voiceEmitter.IsNone() && sound->IsEmitterPlaying(m_voiceEmitter)) {
+    if (!m_voiceEmitter.IsNone() && m_lastHurtVoice >= 0 &&
+        sound->IsSoundPlaying(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter)) {
         return;
     }
     if (!force && m_hurtVoiceTimeMs > 0) {
@@ -289,7 +290,8 @@ void PlayerBaseComponent::PlayDeathVoice() {
     if (sound == nullptr) {
         return;
     }
-    if (!m_voiceEmitter.IsNone() && m_lastHurtVoice >= 0 && sound->IsEmitterPlaying(m_voiceEmitter)) {
+    if (!m_voiceEmitter.IsNone() && m_lastHurtVoice >= 0 &&
+        sound->IsSoundPlaying(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter)) {
         sound->StopSound(m_hurtVoiceIds[static_cast<size_t>(m_lastHurtVoice)], m_voiceEmitter, 0);
     }
     if (!m_deathVoiceIds.empty()) {

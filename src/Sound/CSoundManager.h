@@ -59,9 +59,6 @@ public:
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // Plays a sound id without a position (loop -1: the record's own); the emitter's handle, or none.
     virtual CustomEmitterHandle PlaySound(int32_t /*soundId*/, int /*loop*/) { return {}; }
-    // Whether any emitter of the sound id plays, and whether the emitter plays.
-    virtual bool IsSoundIdPlaying(int32_t /*soundId*/) const { return false; }
-    virtual bool IsEmitterPlaying(const CustomEmitterHandle& /*emitter*/) const { return false; }
     // Places the 3D listener (the game camera does, every frame).
     virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
                              const vantor::core::vector3df& up) {
