@@ -10,6 +10,7 @@
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
+#include "Level/CTriggerComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
@@ -21,11 +22,13 @@
 #include "Objects/Records/CComponentPatrolPoint.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -481,4 +484,28 @@ TEST_F(CLevelLoaderTest, PatrolPointsLinkToTheirZonesPointsAtRandom) {
         const IWayPointObject* link = index == 0 ? one : index == 1 ? two : nullptr;
         EXPECT_EQ(draws[static_cast<size_t>(i)], link) << i;
     }
+}
+
+TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAroundThePlayerStartRunsItsOnEnter) {
+    RegisterObjectComponents();
+    CObjectLibraryWriter library;
+    tools::AddSampleLevelTemplates(library);
+    device->files->files["gol.bin"] = library.Build();
+    Load(tools::WriteSampleLevel());
+    ASSERT_FALSE(level->HasLoadFailed());
+    level->GetZoneManager()->OnLevelLoaded();
+    CGameObject* object = level->FindObject(tools::kSampleTriggerId);
+    ASSERT_NE(object, nullptr);
+    auto* trigger = static_cast<CTriggerComponent*>(object->GetComponent(CTriggerComponent::kTypeId));
+    ASSERT_NE(trigger, nullptr);
+    object->Init(object->GetZone());
+    ASSERT_NE(trigger->GetVolume(), nullptr);
+    EXPECT_GE(trigger->GetHookKey(CTriggerComponent::HOOK_ON_ENTER), 0);
+    // A player walking from beside the start onto it enters the trigger.
+    CGameObject walker(15);
+    walker.SetPosition({tools::kSampleStartX + 10.0f, 0.0f, -10.0f});
+    walker.PreUpdate();
+    walker.SetPosition({tools::kSampleStartX, 0.0f, -10.0f});
+    EXPECT_EQ(trigger->Classify(&walker), CTriggerComponent::HOOK_ON_ENTER);
+    EXPECT_TRUE(trigger->CheckObject(&walker));
 }
