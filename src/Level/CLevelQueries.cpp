@@ -36,9 +36,9 @@ constexpr int32_t kPlayerLimitedControl = 54;
 constexpr int32_t kPlayerCinematic = 55;
 constexpr int32_t kPlayerSentinel = 56;
 // The ride behaviours the teardown switches off, in this order.
-constexpr int32_t kRideComponents[] = {kPlayerBike,           kPlayerCar,       kPlayerMachineGun,
-                                       kPlayerMech,           kPlayerControlledFly, kPlayerLimitedControl,
-                                       kPlayerCinematic,      kPlayerSentinel,  kPlayerJeep};
+constexpr int32_t kRideComponents[] = {kPlayerBike,      kPlayerCar,           kPlayerMachineGun,
+                                       kPlayerMech,      kPlayerControlledFly, kPlayerLimitedControl,
+                                       kPlayerCinematic, kPlayerSentinel,      kPlayerJeep};
 
 // The occlusion ray of particles: from the camera, against everything but the actors' own groups.
 constexpr uint16_t kOcclusionGroup = 1;
@@ -87,7 +87,7 @@ CGameObject* CLevel::GetPlayerByIndex(int32_t index) const {
     const std::vector<MpPlayer>& players = session->GetPlayers();
     // The caller keeps the index in range; an index outside still answers nothing rather than overrun.
     return index >= 0 && static_cast<size_t>(index) < players.size() ? players[static_cast<size_t>(index)].gameObject
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 PlayerComponent* CLevel::GetPlayerComponent() const {
@@ -210,8 +210,8 @@ bool CLevel::ParticleOcclusionTest(const vantor::core::vector3df& point) const {
     }
     vantor::core::vector3df hitPoint;
     vantor::core::vector3df normal;
-    return physics->RayTest(scene->getActiveCamera()->getAbsolutePosition(), point, hitPoint, normal,
-                            kOcclusionGroup, kOcclusionMask);
+    return physics->RayTest(scene->getActiveCamera()->getAbsolutePosition(), point, hitPoint, normal, kOcclusionGroup,
+                            kOcclusionMask);
 }
 
 CGameObject* CLevel::GetPhysicsBodyHandle() const {

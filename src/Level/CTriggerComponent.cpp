@@ -146,8 +146,8 @@ void CTriggerComponent::BuildVolume() {
     const vantor::core::vector3df& scale = m_owner->GetScale();
     if (const IComponent* box = m_owner->GetComponent(kBuiltinBoxTypeId)) {
         if (const auto* shape = ComponentDataCast<CComponentBuiltinBox>(box->GetData())) {
-            m_volume = std::make_unique<CTriggerBox>(
-                vantor::core::vector3df(shape->sizeX, shape->sizeY, shape->height), position, scale);
+            m_volume = std::make_unique<CTriggerBox>(vantor::core::vector3df(shape->sizeX, shape->sizeY, shape->height),
+                                                     position, scale);
             return;
         }
     }

@@ -205,7 +205,7 @@ bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) 
 }
 
 void GameMpManager::MP_ServerSendUnreliableTriggerAction(const CGameObject* trigger, int32_t hookKind,
-                                                        int32_t fireTime) {
+                                                         int32_t fireTime) {
     const auto* component =
         trigger != nullptr ? static_cast<const CTriggerComponent*>(trigger->GetComponent(CTriggerComponent::kTypeId))
                            : nullptr;

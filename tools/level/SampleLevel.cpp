@@ -89,7 +89,8 @@ std::string WriteSampleLevel() {
     CComponentTrigger trigger;
     trigger.id = kSampleTriggerId;
     trigger.position = {kSampleStartX, 0.0f, -12.0f};
-    trigger.script = (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\nend\n").c_str();
+    trigger.script =
+        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\nend\n").c_str();
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);

@@ -391,7 +391,7 @@ TEST_F(CLevelLoaderTest, WaypointsAreFiledPerZoneAndFollowTheirNextAcrossZones) 
         .Add(kWaypoint, first)
         .Add(kWaypoint, same)
         .Add(kWaypointAlt, sameAlt)
-        .Add(kWaypoint, PathWaypoint(5, 20.0f, 5)) // names itself: a loop
+        .Add(kWaypoint, PathWaypoint(5, 20.0f, 5))  // names itself: a loop
         .Add(kWaypoint, PathWaypoint(6, 30.0f, 99)) // names nothing
         .EndZone();
     writer.BeginZone(kZone, Zone(11, 1)).Add(kWaypointAlt, PathWaypoint(2, 10.0f, -1)).EndZone();

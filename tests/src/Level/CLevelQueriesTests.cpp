@@ -201,8 +201,8 @@ TEST_F(CLevelQueriesTest, ARayPassesIgnoredObjectsWhichCollideAsBeforeAfterwards
         std::vector<CGameObject*> ignore;
         float height;
     };
-    for (const Case& c : {Case{{&high, nullptr}, 0.0f}, Case{{&high, &high, nullptr}, 0.0f},
-                          Case{{&low, nullptr}, 5.0f}}) {
+    for (const Case& c :
+         {Case{{&high, nullptr}, 0.0f}, Case{{&high, &high, nullptr}, 0.0f}, Case{{&low, nullptr}, 5.0f}}) {
         EXPECT_TRUE(level.RayCast(start, down, point, normal, 1, 0xFFFF, c.ignore.data()));
         EXPECT_NEAR(point.Z, c.height, 1e-4f);
         THitRecord hit;
@@ -260,16 +260,16 @@ TEST_F(CLevelQueriesTest, GroupsAgainstThePickMasks) {
     struct Case {
         uint8_t group;
         uint32_t mask;
-        bool onRay;       // PickObjectOnRay
-        bool targetable;  // PickTargetableObject
+        bool onRay;      // PickObjectOnRay
+        bool targetable; // PickTargetableObject
     };
     const Case cases[] = {
-        {0, 0x0, true, false},              // group 0 ignores the mask on the ray, needs bit 0 for targets
+        {0, 0x0, true, false}, // group 0 ignores the mask on the ray, needs bit 0 for targets
         {0, 0x1, true, true},
         {3, 0x8, true, true},
         {3, 0x4, false, false},
         {31, 0x80000000u, true, true},
-        {40, 0xFFFFFFFFu, false, false},    // no bit 40: never matches
+        {40, 0xFFFFFFFFu, false, false}, // no bit 40: never matches
     };
     for (const Case& c : cases) {
         CGameObject& target = MakeTarget(zone, {0, 5, 0}, c.group);

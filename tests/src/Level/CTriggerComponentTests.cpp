@@ -6,9 +6,9 @@
 #include "AI/CAIController.h"
 #include "Data/CDataStream.h"
 #include "GameThread/GameTime.h"
-#include "Level/CZone.h"
 #include "Level/CTriggerBox.h"
 #include "Level/CTriggerCylinder.h"
+#include "Level/CZone.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/ComponentTypeId.h"
@@ -207,7 +207,8 @@ TEST_F(CTriggerComponentTest, MovementsRunTheirHooks) {
     for (const Case& c : cases) {
         CComponentTrigger record = Record();
         record.rotation = c.rotation;
-        CTriggerComponent* trigger = MakeTrigger(record, c.cylinder, c.cylinder ? vector3df(2, 0, 2) : vector3df(4, 4, 2));
+        CTriggerComponent* trigger =
+            MakeTrigger(record, c.cylinder, c.cylinder ? vector3df(2, 0, 2) : vector3df(4, 4, 2));
         ClearHooks();
         CGameObject& activator = MakeActivator(c.from);
         Move(activator, c.from, c.to);
@@ -230,8 +231,8 @@ TEST_F(CTriggerComponentTest, ACylinderAddsTheActivatorsRadiusAndLooksOnlyAtItsF
         bool inside;
     };
     // Reach 2 + 0.5; the segment from z = -1 reaches into the cylinder's height.
-    for (const Case& c : {Case{{2.4f, 0, 0}, true}, Case{{2.6f, 0, 0}, false}, Case{{0, 2.4f, -1}, true},
-                          Case{{0, 0, -4}, false}}) {
+    for (const Case& c :
+         {Case{{2.4f, 0, 0}, true}, Case{{2.6f, 0, 0}, false}, Case{{0, 2.4f, -1}, true}, Case{{0, 0, -4}, false}}) {
         Move(activator, {10, 0, 0}, c.feet);
         EXPECT_EQ(trigger->Classify(&activator),
                   c.inside ? CTriggerComponent::HOOK_ON_ENTER : CTriggerComponent::HOOK_WHILE_OUT)
@@ -249,7 +250,8 @@ TEST_F(CTriggerComponentTest, ClassifyAnswersOnlyHooksThatExist) {
 }
 
 TEST_F(CTriggerComponentTest, OnlyWhileOutRunsEveryFrameOutside) {
-    CTriggerComponent* trigger = MakeTrigger(Record("hooks = '' function Obj300_WhileOut(id) hooks = hooks .. 'o' end"));
+    CTriggerComponent* trigger =
+        MakeTrigger(Record("hooks = '' function Obj300_WhileOut(id) hooks = hooks .. 'o' end"));
     CGameObject& player = MakeActivator({10, 0, 0}, 1);
     MakePlayer(player);
     trigger->Init();
