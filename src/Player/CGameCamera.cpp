@@ -2,6 +2,7 @@
 
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
+#include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Scene/NodeSearch.h"
@@ -75,24 +76,10 @@ float CGameCamera::ForegroundFieldOfView() { return ScreenAspect(kForegroundFiel
 CGameObject* CGameCamera::GetTarget() const { return m_target.Get(); }
 
 void CGameCamera::SetRotationElements(matrix4& m, const vector3df& degrees) {
-    const float x = degrees.X * kDegToRad;
-    const float y = degrees.Y * kDegToRad;
-    const float z = degrees.Z * kDegToRad;
-    const float cx = std::cos(x);
-    const float sx = std::sin(x);
-    const float cy = std::cos(y);
-    const float sy = std::sin(y);
-    const float cz = std::cos(z);
-    const float sz = std::sin(z);
-    m[0] = cy * cz;
-    m[1] = cy * sz;
-    m[2] = -sy;
-    m[4] = sx * sy * cz - cx * sz;
-    m[5] = sx * sy * sz + cx * cz;
-    m[6] = sx * cy;
-    m[8] = cx * sy * cz + sx * sz;
-    m[9] = cx * sy * sz - sx * cz;
-    m[10] = cx * cy;
+    const matrix4 rotation = RotationMatrixFromDegrees(degrees);
+    for (const int i : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
+        m[i] = rotation[i];
+    }
 }
 
 matrix4 CGameCamera::LookAtRotation(const vector3df& direction) {
