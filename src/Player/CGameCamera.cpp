@@ -112,6 +112,8 @@ matrix4 CGameCamera::LookAtRotation(const vector3df& direction) {
 // --- Per frame -----------------------------------------------------------------------------------
 
 void CGameCamera::Update(int elapsedMs) {
+    // The camera object's own core update (its components) runs first, as for any object of the zone pass.
+    CGameObject::Update(elapsedMs);
     switch (m_mode) {
     case kModeFollow:
         FollowStep();

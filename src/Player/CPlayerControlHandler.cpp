@@ -8,7 +8,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentPlayerControl.h"
-#include "Screens/CGameSettings.h"
+#include "Player/IPlayerHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,20 +54,11 @@ float WeightedAverage(const std::array<float, CPlayerControlHandler::kHistorySiz
     return sum / weights;
 }
 
-float ControlSensitivity() {
-    const CGameSettings* settings = CGameSettings::Get();
-    return settings != nullptr ? settings->controlSensitivity : 1.0f;
-}
+float ControlSensitivity() { return PlayerControlSensitivity(); }
 
-bool InvertLook() {
-    const CGameSettings* settings = CGameSettings::Get();
-    return settings != nullptr && settings->invertY;
-}
+bool InvertLook() { return PlayerLookInverted(); }
 
-bool OrientationOne() {
-    const CGameSettings* settings = CGameSettings::Get();
-    return settings != nullptr && settings->orientation == 1;
-}
+bool OrientationOne() { return PlayerScreenOrientation() == 1; }
 
 float LevelLookSensitivity() {
     const CLevel* level = GetLevel();

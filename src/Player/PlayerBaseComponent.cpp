@@ -12,7 +12,6 @@
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/TDamageInfo.h"
-#include "Screens/CGameSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,8 +232,7 @@ void PlayerBaseComponent::PlayHitReaction(const TDamageInfo& record) {
             m_lastHurtOverlay = health / maximum;
         }
     }
-    const CGameSettings* settings = CGameSettings::Get();
-    if (settings != nullptr && settings->invulnerable && !GameMpManager::IsMultiplayerGame()) {
+    if (PlayerInvulnerable() && !GameMpManager::IsMultiplayerGame()) {
         m_owner->SetHealth(maximum);
     }
     UpdateLowHealthWarning();

@@ -6,7 +6,7 @@
 #include "Level/CLevel.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Player/CPlayerControlHandler.h"
-#include "Screens/CGameSettings.h"
+#include "Player/IPlayerHost.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +168,22 @@ TEST_F(ControlHandlerTest, AttitudeTurnsAroundNinetyDegrees) {
     EXPECT_FLOAT_EQ(handler.lookRateStep, handler.lookRateTarget);
 }
 
+// Answers the control settings a test sets.
+class ControlSettingsHost : public IPlayerHost {
+public:
+    int32_t GetGameTime() const override { return 0; }
+    float GetBulletTimeScale() const override { return 1.0f; }
+    int32_t GetDifficulty() const override { return 0; }
+    bool AreAllWeaponsAvailable() const override { return false; }
+    bool IsLookInverted() const override { return invertY; }
+    int32_t GetScreenOrientation() const override { return orientation; }
+    bool invertY = false;
+    int32_t orientation = 3;
+};
+
 TEST_F(ControlHandlerTest, GyroscopeSkipsPitchAfterASwitchAndInversionsCancel) {
-    CGameSettings settings;
+    ControlSettingsHost settings;
+    SetPlayerHost(&settings);
     Attitude(EVENT_ACCELERATION_ZERO, 0.0f, 0.0f, 0.0f);
     Attitude(EVENT_ACCELERATION_3, 0.1f, 0.1f, 0.0f);
     EXPECT_NE(handler.turnInput, 0.0f);
@@ -186,6 +200,7 @@ TEST_F(ControlHandlerTest, GyroscopeSkipsPitchAfterASwitchAndInversionsCancel) {
         Attitude(EVENT_ACCELERATION_3, 0.0f, 0.1f, 0.0f);
         EXPECT_FLOAT_EQ(handler.pitchInput, sign * plain) << invert << orientation;
     }
+    SetPlayerHost(nullptr);
 }
 
 TEST_F(ControlHandlerTest, IPadScreenScalesTheLook) {
