@@ -20,16 +20,23 @@ struct SBoneColumns {
           z(core::detail::loadFloat4(bone.M + 8)), t(core::detail::loadFloat4(bone.M + 12)) {}
 };
 
+// Element loads and stores of three floats: building the vector from scalars avoids a 16-byte load of bytes
+// just written in smaller pieces (a store-forwarding stall on every influence).
 inline Float4 load3(const uint8_t* bytes) {
-    float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::memcpy(value, bytes, 12);
-    return core::detail::loadFloat4(value);
+    float x, y, z;
+    std::memcpy(&x, bytes, 4);
+    std::memcpy(&y, bytes + 4, 4);
+    std::memcpy(&z, bytes + 8, 4);
+    return Float4{x, y, z, 0.0f};
 }
 
 inline void store3(uint8_t* bytes, Float4 value) {
-    float lanes[4];
-    core::detail::storeFloat4(lanes, value);
-    std::memcpy(bytes, lanes, 12);
+    const float x = value[0];
+    const float y = value[1];
+    const float z = value[2];
+    std::memcpy(bytes, &x, 4);
+    std::memcpy(bytes + 4, &y, 4);
+    std::memcpy(bytes + 8, &z, 4);
 }
 
 // destination += weight x (bone x point)
