@@ -188,7 +188,7 @@ void CZone::BindLoadedData() {
         entry.taken = 0;
     }
     for (CAiRegionObject* region : m_aiRegions) {
-        region->Init(this);
+        region->SetZone(this);
     }
     if (m_navPoints != nullptr) {
         m_navPoints->Sort();

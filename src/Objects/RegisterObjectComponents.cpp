@@ -13,6 +13,10 @@
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CLinkObjectComponent.h"
+#include "Objects/CLinkedObjectsComponent.h"
+#include "Objects/CMotionOnPathComponent.h"
+#include "Objects/CPathComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
@@ -31,4 +35,8 @@ void RegisterObjectComponents() {
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
+    RegisterComponent<CPathComponent>(CPathComponent::kTypeId);
+    RegisterComponent<CMotionOnPathComponent>(CMotionOnPathComponent::kTypeId);
+    RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
+    RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
 }

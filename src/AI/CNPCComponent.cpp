@@ -1,0 +1,7 @@
+#include "AI/CNPCComponent.h"
+
+void CNPCComponent::SetLinked(bool linked) {
+    m_flags = linked ? (m_flags | FLAG_LINKED) : (m_flags & ~static_cast<uint32_t>(FLAG_LINKED));
+}
+
+void CNPCComponent::ResetActions(bool /*all*/) {}
