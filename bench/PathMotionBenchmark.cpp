@@ -73,6 +73,10 @@ struct World {
 
         CContainerState state;
         state.name = "Move";
+        state.nextState = -1;
+        state.repeatMin = 1;
+        state.animations.resize(1);
+        state.animations[0].clip = "Move";
         stateRecord.states.push_back(state);
         motionRecord.pathObjectId = 900;
         motionRecord.maxSpeed = kSpeed;
@@ -82,9 +86,11 @@ struct World {
         mover->SetPosition({points[0].x, points[0].y, points[0].z});
         auto* states = new CStatesSetComponent(mover);
         states->SetData(&stateRecord);
+        states->CreateData(nullptr);
         mover->AddComponent(states);
         motion = new CMotionOnPathComponent(mover);
         motion->SetData(&motionRecord);
+        motion->CreateData(nullptr);
         mover->AddComponent(motion);
         mover->Init(zone);
         motion->StartMove();

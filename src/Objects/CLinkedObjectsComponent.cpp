@@ -166,10 +166,10 @@ void CLinkedObjectsComponent::OnMessage(int message, void* parameter) {
     case CStatesSetComponent::kMessageTrackEvent: {
         const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
         // The slot indices of track events come from data: Spawn and Release refuse one outside the list.
-        if (event->event == kEventSpawn) {
-            Spawn(event->parameter, false);
-        } else if (event->event == kEventRelease) {
-            Release(event->parameter);
+        if (event->id == kEventSpawn) {
+            Spawn(event->value, false);
+        } else if (event->id == kEventRelease) {
+            Release(event->value);
         }
         return;
     }

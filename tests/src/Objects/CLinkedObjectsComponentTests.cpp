@@ -135,17 +135,17 @@ TEST_F(CLinkedObjectsComponentTest, TheFlashlightStartsOnceAndStopsBackIntoItsPo
 
 TEST_F(CLinkedObjectsComponentTest, TrackEventsSpawnAndReleaseSlotsAndBadSlotsAreRefused) {
     CLinkedObjectsComponent& linked = MakeCarrier({Entry(kLamp, "hand"), Entry(kBadge, "hand")});
-    states->FireTrackEvent(CLinkedObjectsComponent::kEventSpawn, 1);
+    states->TellTrackEvent(CLinkedObjectsComponent::kEventSpawn, 1, 0);
     EXPECT_NE(linked.GetLinkedObject(1), nullptr);
     EXPECT_EQ(linked.GetLinkedObject(0), nullptr);
     for (const int32_t slot : {2, -1, 1000000}) {
-        states->FireTrackEvent(CLinkedObjectsComponent::kEventSpawn, slot);
-        states->FireTrackEvent(CLinkedObjectsComponent::kEventRelease, slot);
+        states->TellTrackEvent(CLinkedObjectsComponent::kEventSpawn, slot, 0);
+        states->TellTrackEvent(CLinkedObjectsComponent::kEventRelease, slot, 0);
     }
-    states->FireTrackEvent(65, 0);
+    states->TellTrackEvent(65, 0, 0);
     EXPECT_EQ(InUse(kBadge), 1);
     EXPECT_EQ(InUse(kLamp), 0);
-    states->FireTrackEvent(CLinkedObjectsComponent::kEventRelease, 1);
+    states->TellTrackEvent(CLinkedObjectsComponent::kEventRelease, 1, 0);
     EXPECT_EQ(linked.GetLinkedObject(1), nullptr);
     EXPECT_EQ(InUse(kBadge), 0);
 }

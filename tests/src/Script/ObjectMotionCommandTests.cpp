@@ -51,18 +51,25 @@ protected:
         pathObject.AddComponent(path);
         path->Init();
 
-        CContainerState state;
         for (const char* name : {"Idle", "MoveStart", "Move", "MoveStop", "MoveStopAt", "MoveStopEnd"}) {
+            CContainerState state;
             state.name = name;
+            state.index = static_cast<int32_t>(stateRecord.states.size());
+            state.nextState = -1;
+            state.repeatMin = 1;
+            state.animations.resize(1);
+            state.animations[0].clip = name;
             stateRecord.states.push_back(state);
         }
         motionRecord.pathObjectId = 900;
         mover = &Place(5, activeZone);
         states = new CStatesSetComponent(mover);
         states->SetData(&stateRecord);
+        states->CreateData(nullptr);
         mover->AddComponent(states);
         motion = new CMotionOnPathComponent(mover);
         motion->SetData(&motionRecord);
+        motion->CreateData(nullptr);
         mover->AddComponent(motion);
         mover->Init(&activeZone);
     }
