@@ -5,6 +5,7 @@
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
+#include "Objects/CCharacterShadowPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CCoverComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
@@ -30,5 +31,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
+    RegisterComponent<CCharacterShadowPlaneComponent>(CCharacterShadowPlaneComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }
