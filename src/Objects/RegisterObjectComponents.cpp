@@ -1,6 +1,7 @@
 #include "Objects/RegisterObjectComponents.h"
 
 #include "Level/CLightComponent.h"
+#include "Level/CTriggerComponent.h"
 #include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
@@ -32,5 +33,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
     RegisterComponent<CCharacterShadowPlaneComponent>(CCharacterShadowPlaneComponent::kTypeId);
+    RegisterComponent<CTriggerComponent>(CTriggerComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }
