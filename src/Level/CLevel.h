@@ -6,6 +6,7 @@
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
 
@@ -487,12 +488,18 @@ public:
     // was loaded.
     bool LoadIrradianceVolume(CDataStream& stream);
 
-    // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
-    // while their node is loaded.
+    // The level's scene-instance pools, each of one scene file, found by the file's base name (the text after
+    // the last backslash or slash): the index of the pool of the path, made with seven instances when none
+    // matches; with shadows, the pool's instances carry shadow volumes.
+    int32_t FindOrCreateNodePool(const char* path, bool withShadows);
+    CScNodesPool* GetNodePool(int32_t index) const;
+    int32_t GetNodePoolCount() const { return static_cast<int32_t>(m_nodePools.size()); }
+    // Makes a node built elsewhere a free instance of pool index (unnamed pools are made up to it).
     void SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
-    // The node of the entry, made visible; null for an index outside the pool or an entry that is
-    // handed out.
+    // An instance of pool index, shown; null for an index outside the pools or a pool whose scene does not
+    // build.
     vantor::Ptr<vantor::scene::ISceneNode> AcquirePooledSceneNode(int32_t index);
+    // Takes the instance out of the scene graph and back into its pool, hidden.
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
     // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
@@ -563,7 +570,11 @@ private:
     std::deque<TGameData> m_gameData;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
     std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
-    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
+    struct SNodePool {
+        std::string name;
+        std::unique_ptr<CScNodesPool> pool;
+    };
+    std::vector<SNodePool> m_nodePools;
 
     std::unique_ptr<CGameObjectManager> m_objectLibrary;
     const CComponentDifficultyLevels* m_difficultyLevels = nullptr;

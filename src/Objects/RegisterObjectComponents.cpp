@@ -6,6 +6,7 @@
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
+#include "Objects/CCharacterShadowPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CCoverComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
@@ -31,6 +32,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
+    RegisterComponent<CCharacterShadowPlaneComponent>(CCharacterShadowPlaneComponent::kTypeId);
     RegisterComponent<CTriggerComponent>(CTriggerComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }
