@@ -48,6 +48,11 @@ public:
                                   const vantor::core::vector3df& /*position*/) {}
     // Stops a playing emitter over fadeMs.
     virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    // Pauses and resumes a playing emitter over fadeMs.
+    virtual void PauseSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    virtual void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    // Whether the emitter of the sound id still plays; nothing plays without the audio engine.
+    virtual bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/) const { return false; }
     // Stops every emitter of the sound id over fadeMs.
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.
