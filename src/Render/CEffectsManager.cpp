@@ -60,7 +60,12 @@ CEffectsManager::CEffectsManager(vantor::CDevice* device) : m_device(device) {
 }
 
 CEffectsManager::~CEffectsManager() {
+    // Effects still dying out go back to their pools; an effect whose pool went first is no longer listed.
+    const std::vector<CPSEffect*> released = std::move(m_released);
     m_released.clear();
+    for (CPSEffect* effect : released) {
+        effect->Remove();
+    }
     if (s_instance == this) {
         s_instance = nullptr;
     }

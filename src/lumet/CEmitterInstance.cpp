@@ -355,7 +355,7 @@ Ptr<CEmitterInstance> CEmitterInstance::Clone() {
     copy->m_startDelay = m_startDelay;
     copy->ResetEmissionState();
     copy->setName(getName());
-    copy->setFlags(getFlags());
+    copy->setVisible((getFlags() & vantor::scene::ESNF_VISIBLE) != 0);
     copy->setAutomaticCullingType(getAutomaticCulling(nullptr));
     copy->m_material = m_material ? vantor::video::CMaterial::clone(*m_material) : nullptr;
     copy->m_materialFile = m_materialFile;

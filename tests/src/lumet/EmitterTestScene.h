@@ -2,7 +2,8 @@
 
 // What emitter tests stand on: the running engine, an effects manager with its particle pool, and the game
 // scene manager on a null driver of 100 x 100 pixels that records its draws, whose camera stands at (0, 0, 10)
-// looking down -z (right +x, up +y).
+// looking down -z (right +x, up +y); it is the game's scene manager while the scene lives.
+#include "GameThread/GameThreadState.h"
 #include "Render/CEffectsManager.h"
 #include "lumet/CEmitterInstance.h"
 #include "lumet/EmitterRand.h"
@@ -61,8 +62,10 @@ public:
         manager->setActiveCamera(camera);
         camera->updateAbsolutePositionTree(false);
         camera->recalculateViewMatrix();
+        SetSceneManager(manager.get());
     }
     ~EmitterScene() {
+        SetSceneManager(nullptr);
         manager->setActiveCamera(nullptr);
         manager->getRootSceneNode()->removeAll();
     }
