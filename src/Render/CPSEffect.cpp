@@ -161,6 +161,15 @@ void CPSEffect::SetEmitting(bool emitting) {
     }
 }
 
+bool CPSEffect::IsEmitting() const {
+    for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : m_emitters) {
+        if (emitter->IsEmitting()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CPSEffect::SetPaused(bool paused) {
     for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : m_emitters) {
         emitter->SetPaused(paused);

@@ -75,6 +75,8 @@ public:
     const float* GetClipPlane() const { return m_clipPlane; }
     // The emit flag of every emitter (off: particles live on).
     void SetEmitting(bool emitting);
+    // True while any emitter still emits.
+    bool IsEmitting() const;
     void SetPaused(bool paused);
     // Places every emitter node.
     void SetPosition(const vantor::core::vector3df& position);
