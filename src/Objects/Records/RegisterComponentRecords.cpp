@@ -144,6 +144,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
+#include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentTutorial.h"
 #include "Objects/Records/CComponentUpgradeObject.h"
 #include "Objects/Records/CComponentUpgradesManager.h"
@@ -308,6 +309,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentTargetable>(),
     RecordClass<CComponentTeleport>(),
     RecordClass<CComponentTentacleAI>(),
+    RecordClass<CComponentTrigger>(),
     RecordClass<CComponentTutorial>(),
     RecordClass<CComponentUpgradeObject>(),
     RecordClass<CComponentUpgradesManager>(),
