@@ -22,6 +22,7 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
+#include "lumet/EmitterFrameHooks.h"
 #include "bkot/TrackingManager.h"
 
 #include "vantor/CDevice.h"
@@ -251,6 +252,7 @@ void CGame::RunFastForward(gxGameState* top) {
     }
     m_frameGameDelta = kFastForwardDeltaMs;
     g_fastForward = true;
+    lumet::SetFastForward(true);
     if (level->GetSkipMode() == 2) {
         RunFastForwardStep(top);
     } else if (level->GetSkipMode() == 1) {
@@ -269,6 +271,7 @@ void CGame::RunFastForward(gxGameState* top) {
         }
     }
     g_fastForward = false;
+    lumet::SetFastForward(false);
     if (level = GetLevel(); level != nullptr) {
         FollowPlayerZone(*level);
         level->SetSkipRequest(0);
