@@ -4,6 +4,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -319,6 +320,7 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
     if (CRootTouchZone* root = CRootTouchZone::Get()) {
         DispatchTouchEvents(*root);
     }
+    ApplyScriptedControls();
     if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
         physics->WaitStep();
     }

@@ -122,7 +122,9 @@
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Objects/Records/CComponentPlayerCarComponent.h"
 #include "Objects/Records/CComponentPlayerCaughtComponent.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerCinematicComponent.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerControlledFlyComponent.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
@@ -285,9 +287,11 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPhysicsObject>(),
     RecordClass<CComponentPhysicsRagdoll>(),
     RecordClass<CComponentPlayerBikeConfig>(),
+    RecordClass<CComponentPlayerBaseComponent>(),
     RecordClass<CComponentPlayerCarComponent>(),
     RecordClass<CComponentPlayerCaughtComponent>(),
     RecordClass<CComponentPlayerCinematicComponent>(),
+    RecordClass<CComponentPlayerComponent>(),
     RecordClass<CComponentPlayerControl>(),
     RecordClass<CComponentPlayerControlledFlyComponent>(),
     RecordClass<CComponentPlayerJeepComponent>(),
