@@ -6,6 +6,7 @@
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentAchievementData.h"
 #include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
@@ -170,6 +171,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentAI_Config>(),
     RecordClass<CComponentAchievementData>(),
     RecordClass<CComponentActorSounds>(),
+    RecordClass<CComponentActorWeapon>(),
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
