@@ -4,8 +4,6 @@
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
-
-#include "AI/CAIController.h"
 #include "Level/CZone.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
