@@ -19,8 +19,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Disable", scriptcommands::NotBuiltYet},                                        // 2
     {"EnableGlobal", scriptcommands::NotBuiltYet},                                   // 3
     {"DisableGlobal", scriptcommands::NotBuiltYet},                                  // 4
-    {"EnableWaypoint", scriptcommands::NotBuiltYet},                                 // 5
-    {"DisableWaypoint", scriptcommands::NotBuiltYet},                                // 6
+    {"EnableWaypoint", scriptcommands::EnableWaypoint},                              // 5
+    {"DisableWaypoint", scriptcommands::DisableWaypoint},                            // 6
     {"EnableAI", scriptcommands::NotBuiltYet},                                       // 7
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
     {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
@@ -151,7 +151,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableSafeJump", scriptcommands::NotBuiltYet},                                 // 134
     {"StartTimer", scriptcommands::StartTimer},                                      // 135
     {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
-    {"ResetTriggerRunCount", scriptcommands::NotBuiltYet},                           // 137
+    {"ResetTriggerRunCount", scriptcommands::ResetTriggerRunCount},                  // 137
     {"CloseDoor", scriptcommands::NotBuiltYet},                                      // 138
     {"OpenDoor", scriptcommands::NotBuiltYet},                                       // 139
     {"CloseAllDoors", scriptcommands::NotBuiltYet},                                  // 140

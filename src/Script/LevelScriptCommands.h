@@ -24,6 +24,11 @@ int SaveGame(lua_State* state);
 int StartTimer(lua_State* state);
 int PauseTimer(lua_State* state);
 
+// Objects, waypoints and triggers (ObjectCommands.cpp).
+int EnableWaypoint(lua_State* state);
+int DisableWaypoint(lua_State* state);
+int ResetTriggerRunCount(lua_State* state);
+
 // Objects as handles (ActorCommands.cpp).
 int Actor_GetIDFromPtr(lua_State* state);
 int Actor_GetPtrFromID(lua_State* state);
