@@ -5,7 +5,9 @@
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentAchievementData.h"
+#include "Objects/Records/CComponentActor.h"
 #include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
@@ -172,7 +174,9 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentAIController>(),
     RecordClass<CComponentAI_Config>(),
     RecordClass<CComponentAchievementData>(),
+    RecordClass<CComponentActor>(),
     RecordClass<CComponentActorSounds>(),
+    RecordClass<CComponentActorWeapon>(),
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
