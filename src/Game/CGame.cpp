@@ -11,6 +11,7 @@
 #include "Game/GameLevelHost.h"
 #include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
+#include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -123,9 +124,11 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetLevelHost(&s_levelHost);
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
+    InstallScriptedControls();
 }
 
 CGame::~CGame() {
+    UninstallScriptedControls();
     SaveStatisticsIfRead();
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {

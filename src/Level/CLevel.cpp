@@ -24,6 +24,7 @@
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
+#include "lumet/EmitterFrameHooks.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
@@ -55,6 +56,23 @@ vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
     vantor::CDevice* device = GetEngineDevice();
     vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     return driver != nullptr ? driver->getIrradianceManager() : nullptr;
+}
+
+// The emitters' occlusion test: a closest-hit ray of the physics world (group 1, mask 0x76E7) from the active
+// camera to the point hits something.
+bool IsHiddenFromCamera(const vantor::core::vector3df& point) {
+    constexpr uint16_t kOcclusionGroup = 1;
+    constexpr uint16_t kOcclusionMask = 0x76E7;
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::scene::CSceneManager* scene = device != nullptr ? device->getSceneManager() : nullptr;
+    const vantor::scene::ICameraSceneNode* camera = scene != nullptr ? scene->getActiveCamera().get() : nullptr;
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (camera == nullptr || physics == nullptr) {
+        return false;
+    }
+    vantor::core::vector3df hit;
+    vantor::core::vector3df normal;
+    return physics->RayTest(camera->getAbsolutePosition(), point, hit, normal, kOcclusionGroup, kOcclusionMask);
 }
 
 // The multiplayer manager while a multiplayer session exists, else null.
@@ -131,6 +149,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     // 9. The level also hosts the game's frame while it runs.
     s_level = this;
     SetSceneFrameHost(&m_frameHost);
+    // Emitters that ask for it are hidden while the world stands between them and the camera.
+    lumet::SetOcclusionTest(&IsHiddenFromCamera);
     // 11. The interface and button pointers start empty; the timed texts are idle (with their subsystem).
     s_startSpawnChosen = false;
     ILevelHost* host = GetLevelHost();
@@ -165,6 +185,7 @@ CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
     }
+    lumet::SetOcclusionTest({});
     // Objects a hook asked to delete go first, while their zones still list them.
     DeletePendingObjects();
     GameMpManager* session = LevelSession();

@@ -348,6 +348,8 @@ void CZoneManager::UpdatePlayerSide(int elapsedMs) {
     }
     if (CGameCamera* camera = level->GetCamera()) {
         camera->Update(elapsedMs);
+        camera->UpdateShake(elapsedMs);
+        camera->UpdateWobble(elapsedMs);
     }
     PlayerComponent* behaviour = level->GetPlayerComponent();
     if (behaviour == nullptr) {

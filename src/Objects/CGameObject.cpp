@@ -606,6 +606,11 @@ void CGameObject::SetEnemyGroupValue(int32_t value) {
     }
 }
 
+CAIGroup* CGameObject::GetEnemyGroup() const {
+    const auto* group = dynamic_cast<const CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId));
+    return group != nullptr ? group->GetGroup() : nullptr;
+}
+
 bool CGameObject::IsAnimationFinished() const {
     return m_animation != nullptr && m_animation->IsFinished();
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CAIGroup;
 class CAnimationComponent;
 class CCollisionComponent;
 class CComponentBase;
@@ -427,6 +428,11 @@ public:
 
     uint8_t GetTargetClass() const { return m_targetClass; }
     void SetTargetClass(uint8_t targetClass) { m_targetClass = targetClass; }
+    // Bit k set: the object targets objects of kind k (awareness data sets it for AI objects).
+    uint32_t GetTargetKindMask() const { return m_targetKindMask; }
+    void SetTargetKindMask(uint32_t mask) { m_targetKindMask = mask; }
+    // The AI group that the enemy-group behaviour (type 39) joined, or null.
+    CAIGroup* GetEnemyGroup() const;
     IComponent* GetCarComponent() const { return m_car; }
 
 protected:
@@ -475,6 +481,7 @@ private:
     bool m_visible = true;
     bool m_savesTransform = false;
     uint8_t m_targetClass = 0;
+    uint32_t m_targetKindMask = 0;
     uint8_t m_occupiedSides = 0;
     int32_t m_spareWord = 0;
     uint8_t m_spareByte = 0;

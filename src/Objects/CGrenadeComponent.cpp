@@ -593,8 +593,8 @@ void CGrenadeComponent::Explode() {
         }
         m_flightEmitter = CustomEmitterHandle{};
     }
-    if (CAIController* ai = GetAIController(); ai != nullptr && ai->GetCurrentPick() == m_owner) {
-        ai->SetCurrentPick(nullptr);
+    if (CAIController* ai = GetAIController(); ai != nullptr && ai->IsActiveGrenade(m_owner)) {
+        ai->ClearActiveGrenade();
     }
     ReturnToPool();
     const vector3df& position = m_owner->GetPosition();

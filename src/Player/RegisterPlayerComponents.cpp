@@ -4,9 +4,13 @@
 #include "Player/CHealthComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CTargetableComponent.h"
+#include "Player/PlayerBaseComponent.h"
+#include "Player/PlayerComponent.h"
 
 void RegisterPlayerComponents() {
     RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
     RegisterComponent<CPowerUpComponent>(CPowerUpComponent::kTypeId);
     RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
+    RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
+    RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
 }

@@ -5,7 +5,9 @@
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentAchievementData.h"
+#include "Objects/Records/CComponentActor.h"
 #include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
@@ -122,7 +124,9 @@
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Objects/Records/CComponentPlayerCarComponent.h"
 #include "Objects/Records/CComponentPlayerCaughtComponent.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerCinematicComponent.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerControlledFlyComponent.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
@@ -170,7 +174,9 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentAIController>(),
     RecordClass<CComponentAI_Config>(),
     RecordClass<CComponentAchievementData>(),
+    RecordClass<CComponentActor>(),
     RecordClass<CComponentActorSounds>(),
+    RecordClass<CComponentActorWeapon>(),
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
@@ -285,9 +291,11 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPhysicsObject>(),
     RecordClass<CComponentPhysicsRagdoll>(),
     RecordClass<CComponentPlayerBikeConfig>(),
+    RecordClass<CComponentPlayerBaseComponent>(),
     RecordClass<CComponentPlayerCarComponent>(),
     RecordClass<CComponentPlayerCaughtComponent>(),
     RecordClass<CComponentPlayerCinematicComponent>(),
+    RecordClass<CComponentPlayerComponent>(),
     RecordClass<CComponentPlayerControl>(),
     RecordClass<CComponentPlayerControlledFlyComponent>(),
     RecordClass<CComponentPlayerJeepComponent>(),

@@ -36,7 +36,7 @@ protected:
         MakeGeometry("floor.bdae", {}, true);
         global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
         global.Update();
-        const std::string effectLibrary = tools::WriteEffectLibrary({"boom"});
+        const std::string effectLibrary = tools::WriteEffectLibraryWithEmitters({"boom"});
         ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(effectLibrary.data()), effectLibrary.size()));
         level.InitEffectPools();
     }
