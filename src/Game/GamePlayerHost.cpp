@@ -22,3 +22,8 @@ bool GamePlayerHost::AreAllWeaponsAvailable() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->allWeapons;
 }
+
+int32_t GamePlayerHost::GetFrameTime() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetFrameTime() : 0;
+}

@@ -10,4 +10,5 @@ public:
     float GetBulletTimeScale() const override;
     int32_t GetDifficulty() const override;
     bool AreAllWeaponsAvailable() const override;
+    int32_t GetFrameTime() const override;
 };

@@ -29,3 +29,7 @@ int32_t PlayerDifficulty() {
 bool PlayerAllWeaponsAvailable() {
     return s_playerHost != nullptr && s_playerHost->AreAllWeaponsAvailable();
 }
+
+int32_t PlayerFrameTime() {
+    return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
+}

@@ -19,6 +19,8 @@ public:
     virtual int32_t GetDifficulty() const = 0;
     // The settings' all-weapons flag: every weapon not marked locked is available outside multiplayer.
     virtual bool AreAllWeaponsAvailable() const = 0;
+    // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
+    virtual int32_t GetFrameTime() const { return 0; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -30,3 +32,4 @@ int32_t PlayerGameTime();
 float PlayerBulletTimeScale();
 int32_t PlayerDifficulty();
 bool PlayerAllWeaponsAvailable();
+int32_t PlayerFrameTime();
