@@ -8,7 +8,10 @@
 #
 # Arguments, all given as variables by the include file vesk_add_test_suite generates:
 #   EXECUTABLE, WORKING_DIRECTORY, SUFFIX (appended to each ctest name), ENVIRONMENT (VAR=value list),
-#   TIMEOUT (seconds for the listing), OUTPUT (the file of add_test calls to write).
+#   TIMEOUT (seconds for the listing), OUTPUT (the file of add_test calls to write), PER_CASE_SUITES
+#   (suites whose every test case becomes a ctest test of its own, "Suite.Case": suites of long cases,
+#   such as whole-program runs, so that each case has the per-test time limit to itself and the cases
+#   spread over ctest's parallel slots).
 # A program exits with 77 when every test it ran was skipped (tests/support/TestMain.cpp), which
 # ctest reports as skipped.
 
@@ -28,23 +31,34 @@ function(vesk_write_test_groups)
     # tests follow indented. A suite whose tests are all disabled runs nothing and is left out.
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
-    set(suites)
+    # Each entry is a gtest filter: "Suite.*" for a grouped suite, "Suite.Case" for a case of its own.
+    set(filters)
     set(suite "")
+    set(listed "")
     foreach(line IN LISTS lines)
         if(line MATCHES "^([^ #][^ ]*)\\.")
             set(suite "${CMAKE_MATCH_1}")
+            set(listed "")
         elseif(suite AND line MATCHES "^  ([^ ]+)" AND NOT CMAKE_MATCH_1 MATCHES "^DISABLED_"
                AND NOT suite MATCHES "(^|/)DISABLED_")
-            list(APPEND suites "${suite}")
-            set(suite "")
+            string(REGEX REPLACE "^  ([^ ]+).*$" "\\1" testCase "${line}")
+            # (list(FIND), not IN_LIST: ctest includes this file without the project's policies.)
+            list(FIND PER_CASE_SUITES "${suite}" perCase)
+            if(perCase GREATER -1)
+                list(APPEND filters "${suite}.${testCase}")
+            elseif(NOT listed)
+                list(APPEND filters "${suite}.*")
+                set(listed TRUE)
+            endif()
         endif()
     endforeach()
 
     set(content "")
-    foreach(suite IN LISTS suites)
-        set(name "${suite}${SUFFIX}")
+    foreach(filter IN LISTS filters)
+        string(REGEX REPLACE "\\.\\*$" "" name "${filter}")
+        set(name "${name}${SUFFIX}")
         string(APPEND content
-            "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+            "add_test([==[${name}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
             "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
             " SKIP_RETURN_CODE 77")
         if(ENVIRONMENT)
