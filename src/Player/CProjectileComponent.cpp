@@ -32,11 +32,6 @@ constexpr float kRadiansToDegrees = 57.2958f;
 // The ballistic launch angle's constant: half the gravity in units per ms², times 1000².
 constexpr float kBallisticFactor = 0.0098f;
 
-vector3df NormalisedOrZeroVector(const vector3df& v) {
-    const float length = v.getLength();
-    return length > 0.0f ? v / length : vector3df();
-}
-
 } // namespace
 
 int32_t CProjectileComponent::s_nextSerial = 0;
@@ -199,7 +194,7 @@ void CProjectileComponent::OnMessage(int message, void* parameter) {
     }
     const std::vector<paramData>& p = command->params;
     const vector3df direction =
-        NormalisedOrZeroVector({p[0].floatValue, p[1].floatValue, p[2].floatValue});
+        vector3df(p[0].floatValue, p[1].floatValue, p[2].floatValue).normalize();
     Fire(start, start + direction * kThrowAimDistance, kThrownDamageKind, p[6].object, -1, kDefaultRange, -1, 1.0f,
          0, 0, 0);
 }
@@ -247,7 +242,7 @@ void CProjectileComponent::Fire(const vector3df& start, const vector3df& aim, in
                 m_launchAngle = 0.5f * std::asin(sine) * kRadiansToDegrees;
             }
         }
-        m_direction = NormalisedOrZeroVector(m_direction);
+        m_direction.normalize();
         m_position = start;
         vector3df carrier;
         if (shooter != nullptr) {
@@ -323,7 +318,7 @@ void CProjectileComponent::StartFlight(const vector3df& start, const vector3df& 
     m_aimPoint = aim;
     const CGameObject* target = m_homingTarget.Get();
     m_aimOffset = target != nullptr ? aim - target->GetPosition() : vector3df();
-    m_direction = NormalisedOrZeroVector(aim - start);
+    m_direction = vector3df(aim - start).normalize();
     m_speed = speed * 0.001f;
     m_lifetimeLeft = data != nullptr ? data->Lifetime : 0;
     m_position = start;

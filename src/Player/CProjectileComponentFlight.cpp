@@ -17,11 +17,6 @@ namespace {
 // Queries between two points closer than this find nothing and are not made.
 constexpr float kShortestQuerySq = 1e-12f;
 
-vector3df NormalisedOrZeroStep(const vector3df& v) {
-    const float length = v.getLength();
-    return length > 0.0f ? v / length : vector3df();
-}
-
 void StoreVector(float (&out)[3], const vector3df& v) {
     out[0] = v.X;
     out[1] = v.Y;
@@ -146,7 +141,7 @@ bool CProjectileComponent::FlightStep(int32_t dt, bool instantTravel) {
     m_velocity.Z -= static_cast<float>(dt) * m_gravity * 0.001f * 0.001f;
     vector3df step = m_velocity * static_cast<float>(dt);
     if (step.getLength() > m_range) {
-        step = NormalisedOrZeroStep(step) * m_range;
+        step = step.normalize() * m_range;
     }
     const float t = static_cast<float>(std::min(dt, m_lifetimeLeft)) * 0.001f;
     const vector3df carrierMove = m_carrierVelocity * t;
@@ -155,12 +150,12 @@ bool CProjectileComponent::FlightStep(int32_t dt, bool instantTravel) {
 
     const CGameObject* target = m_homingTarget.Get();
     if (target != nullptr && data->HomingRate > 0.0f && (m_lockedOn || !data->HomingNeedsLock)) {
-        const vector3df toTarget = NormalisedOrZeroStep(target->GetPosition() + m_aimOffset - m_position);
+        const vector3df toTarget = vector3df(target->GetPosition() + m_aimOffset - m_position).normalize();
         if (toTarget.dotProduct(m_direction) > 0.0f) {
             // Clamped to a full turn toward the target and renormalised: a larger factor would overshoot
             // and shorten the direction, slowing the shot.
             const float f = std::clamp(data->HomingRate * t, 0.0f, 1.0f);
-            m_direction = NormalisedOrZeroStep(m_direction + (toTarget - m_direction) * f);
+            m_direction = (m_direction + (toTarget - m_direction) * f).normalize();
             m_velocity = m_direction * m_speed;
             m_aimPoint = target->GetPosition() + m_aimOffset;
             TurnAlong(m_direction);
@@ -180,7 +175,7 @@ bool CProjectileComponent::FlightStep(int32_t dt, bool instantTravel) {
         if (!data->KeepImpactAtEnd) {
             m_impact = false;
         }
-        m_position = m_startPoint + NormalisedOrZeroStep(m_position - m_startPoint) * m_range;
+        m_position = m_startPoint + vector3df(m_position - m_startPoint).normalize() * m_range;
         m_previousPosition = old;
         return false;
     }
