@@ -12,6 +12,7 @@
 
 #include "vantor/collada/CAnimationEventsManager.h"
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/os/Printer.h"
 
@@ -378,6 +379,39 @@ int32_t CAnimationComponent::GetClipDuration(int clip) const {
     return record.get(SAnimationClip::end) - SnapToFrame(record.get(SAnimationClip::start));
 }
 
+uint32_t CAnimationComponent::GetActiveLayerMask() const {
+    if (!HasTree()) {
+        return 1u;
+    }
+    uint32_t mask = 0;
+    AddActiveLayers(m_rootIndex, mask, 0);
+    return mask;
+}
+
+void CAnimationComponent::AddActiveLayers(int32_t treeIndex, uint32_t& mask, int depth) const {
+    if ((static_cast<uint32_t>(treeIndex) & kAnimationNodeIndexBit) == 0) {
+        if (treeIndex < 32) {
+            mask |= 1u << treeIndex;
+        }
+        return;
+    }
+    const auto node = static_cast<size_t>(static_cast<uint32_t>(treeIndex) & ~kAnimationNodeIndexBit);
+    // A tree is at most as deep as it has nodes; deeper means a cycle, which adds nothing more.
+    if (node >= m_nodes.size() || depth > static_cast<int>(m_nodes.size())) {
+        return;
+    }
+    const auto* blender = dynamic_cast<const vantor::collada::CSceneNodeAnimatorBlender*>(m_nodes[node].animator);
+    const std::vector<int32_t>& children = m_nodes[node].children;
+    for (size_t i = 0; i < children.size(); ++i) {
+        const float weight = blender != nullptr && i < blender->getBlender().getWeightCount()
+                                 ? blender->getBlender().getWeight(static_cast<uint32_t>(i))
+                                 : 0.0f;
+        if (weight != 0.0f) {
+            AddActiveLayers(children[i], mask, depth + 1);
+        }
+    }
+}
+
 // --- Update -----------------------------------------------------------------------------------------------------
 
 bool CAnimationComponent::UpdateLayer(int layerIndex, int elapsedMs) {
@@ -564,14 +598,14 @@ void CAnimationComponent::OnMessage(int message, void* parameter) {
         return;
     }
     const auto* trigger = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
-    switch (trigger->event) {
+    switch (trigger->id) {
     case kCommandDamagePlayer: {
         CLevel* level = GetLevel();
-        ApplyTriggerDamage(level != nullptr ? level->GetPlayer() : nullptr, trigger->parameter);
+        ApplyTriggerDamage(level != nullptr ? level->GetPlayer() : nullptr, trigger->value);
         break;
     }
     case kCommandDamageOwner:
-        ApplyTriggerDamage(m_owner, trigger->parameter);
+        ApplyTriggerDamage(m_owner, trigger->value);
         break;
     case kCommandReturnToPool:
         m_owner->ReturnToPool();

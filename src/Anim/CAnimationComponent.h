@@ -45,7 +45,7 @@ public:
     static constexpr int kMessageClipEnded = 0;
     static constexpr int kMessageRootMotion = 2;
     static constexpr int kMessageTrackEvent = 8;
-    // Received: a timed trigger of the state set, {command, value}.
+    // Received: a game event of the state set's tracks, {id, value, layer}.
     static constexpr int kMessageTrigger = 9;
     // To the owner: 1 when layer 0 holds a static pose (the object may be drawn batched), 0 when it animates again.
     static constexpr int kMessageStaticPose = 36;
@@ -173,6 +173,9 @@ public:
     bool IsLayerFinished(int layer) const;
     bool IsFinished() const { return IsLayerFinished(0); }
     bool HasLayerReachedEnd(int layer) const;
+    // Bit i set for each layer i (below 32) that reaches the pose through non-zero blend weights; 1 without a
+    // tree.
+    uint32_t GetActiveLayerMask() const;
     bool IsRootMotionActive() const { return m_rootMotionActive; }
     // The first clip whose name equals name exactly; -1 when none.
     int FindClip(const char* name) const;
@@ -218,6 +221,7 @@ private:
     static int32_t ClipPosition(const SLayer& layer);
     static void PlaceTimeline(const SLayer& layer);
     void SynchronizeDirectionalNodes();
+    void AddActiveLayers(int32_t treeIndex, uint32_t& mask, int depth) const;
     void SendStaticPose(bool reached);
     void NotifyEnds();
     // Sends the message to every enabled listener of the set; the count is read again after each call.

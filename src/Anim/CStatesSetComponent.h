@@ -1,9 +1,15 @@
 #pragma once
 
 #include "Events/IEventRecv.h"
+#include "Objects/CHandleTable.h"
 #include "Objects/CListenerSet.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Script/ScriptRef.h"
+#include "Sound/CSoundManager.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,80 +17,216 @@
 class CAnimationComponent;
 class CComponentStateSet;
 struct CContainerState;
+struct CContainerStateAnimation;
 
-// The behaviour of component type id 14: the state machine through which game code animates an
-// object. Its data lists named states; a state plays a clip variant on a layer, counts its repeats when
-// the clip ends, then tells its state-end listeners (message 17 with {layer}) and moves on to its next
-// state. So far it runs layer 0 of the object's animation player and hands game track events to its
-// track-event listeners (message 9 with {event, parameter}); blenders, sounds, effects and the timing
-// of track events come with the character animation.
-class CStatesSetComponent : public IComponent {
+// The behaviour of component type id 14: the state machine through which game code animates an object.
+// Its data lists named states; a state plays one of its clip variants on a layer of the owner's animation
+// component, counts its repeats when the clip ends, then tells its state-end listeners (message 17 with
+// {layer}) and moves on to its next state. While a variant plays, the timed events of its tracks fire:
+// game events go to the track-event listeners as message 9 with {id, value, layer}, sounds play at the
+// owner, script hooks start threads and effects come from the level's pools. Weapons, doors, actors and
+// scripts drive it: FindState once, then SetState whenever the object should change what it does.
+class CStatesSetComponent : public IComponent, public IEventRecv {
 public:
-    // Message 17's parameter block.
+    // Message 17's parameter block: the state of the layer has finished.
     struct SStateEnd {
         int32_t layer;
     };
-    // Message 9's parameter block: a game track event of a playing state.
+    // Message 9's parameter block: a game event of the playing variant's tracks.
     struct STrackEvent {
-        int32_t event;
-        int32_t parameter;
+        int32_t id;
+        int32_t value;
+        int32_t layer;
     };
     static constexpr int kMessageClipEnd = 0;
     static constexpr int kMessageTrackEvent = 9;
     static constexpr int kMessageStateEnd = 17;
-    static constexpr int kLayerCount = 1;
 
-    explicit CStatesSetComponent(CGameObject* owner);
-    ~CStatesSetComponent() override;
-    static IComponent* Create(CGameObject* owner) { return new CStatesSetComponent(owner); }
+    // Set by SetState flags: 1 always restarts (as 0 does), 2 lets a same-named unfinished clip continue.
+    static constexpr uint32_t kSetStateContinue = 2;
+    // End modes of a state that replays.
+    static constexpr int32_t kEndRewind = 0;
+    static constexpr int32_t kEndNextVariant = 2;
 
-    void Init() override;
-    // Back to the default state on layer 0.
-    void OnNodesChanged() override;
-    void Update(int /*elapsedMs*/) override {}
-    // 0: a layer's clip ended ({clip, layer}); 18: the script commands "open" and "close".
-    void OnMessage(int message, void* parameter) override;
-    int32_t GetTypeId() const override { return COMPONENT_STATE_SET; }
-
-    // Switches a layer to a state row; nothing for a row or layer out of range. Flags 0 or 1 restart the
-    // clip; with flag 2 a same-named clip still playing continues. A variant below 0 lets the state choose.
-    void SetState(int layer, int row, uint32_t flags, int variant);
-    // The first row whose name matches without regard to case and, with a filter, whose state id equals
-    // filter[0] and value filter[1] (-1 matches anything); -1 when none.
-    int FindState(const char* name, const int32_t* filter = nullptr) const;
-    int GetCurrentState(int layer) const;
-    int GetPreviousState(int layer) const;
-    // The state id (the designer's index) of the current or previous state; -1 without one.
-    int GetCurrentStateId(int layer) const;
-    int GetPreviousStateId(int layer) const;
-    // The next-state row of the current state; -1 without one.
-    int GetCurrentStateNext(int layer) const;
-    const CContainerState* GetState(int row) const;
-    int GetStateCount() const;
-
-    // The state of a layer has come to the end of its clip (what the animation player reports).
-    void OnClipEnd(int layer);
-    // Hands a game track event of the playing state to the enabled track-event listeners.
-    void FireTrackEvent(int32_t event, int32_t parameter);
-
-    CListenerSet& GetTrackEventListeners() { return m_trackEventListeners; }
-    CListenerSet& GetStateEndListeners() { return m_stateEndListeners; }
-
-private:
+    // One record per layer of the animation component.
     struct TLayerState {
         int32_t current = -1;
         int32_t previous = -1;
         int32_t variant = -1;
         int32_t clip = -1;
+        // The earliest clip time whose track events have not fired yet.
+        int32_t cursor = 0;
         int32_t repeatsLeft = 0;
+        // Bit 0: assigned by the state-tree file (Init keeps it).
+        uint32_t flags = 0;
+        // Set by every SetState on the layer; cleared just before the state-end notification.
         bool changed = false;
+    };
+    // A sound started by a track event. The state row is kept whole (rows past 255 stop their sounds too).
+    struct TSoundData {
+        CustomEmitterHandle emitter;
+        int32_t soundId = -1;
+        float fadeOut = 0.0f;
+        int32_t stateRow = -1;
+        // Bit 0: stop when that state is left; bit 1: pause and resume with paralysis.
+        uint8_t flags = 0;
+    };
+    static constexpr uint8_t kSoundStopOnLeave = 1;
+    static constexpr uint8_t kSoundPauseWithParalysis = 2;
+    // An effect started by a track event, kept by handle: its pool may take it back.
+    struct TEffectData {
+        EffectHandle effect;
+        int32_t stateRow = -1;
+        int32_t track = 0;
+        int32_t event = 0;
+    };
+
+    explicit CStatesSetComponent(CGameObject* owner);
+    ~CStatesSetComponent() override;
+    static IComponent* Create(CGameObject* owner) { return new CStatesSetComponent(owner); }
+
+    // The data (its own, the template's, or that of the one linked template), the script hooks, the effect
+    // pools and one layer record per layer of the animation component.
+    void CreateData(CDataStream* stream) override;
+    // Clears the layers the state tree did not assign, then OnNodesChanged.
+    void Init() override;
+    // Back to the default state on layer 0, cycle counters 0, speed factor 1.
+    void OnNodesChanged() override;
+    // Stops hearing paralysis.
+    void Reset() override;
+    // Removes finished effects, fires the track events of the active layers, drops sounds that ended.
+    void Update(int elapsedMs) override;
+    // 0: a layer's clip ended ({clip, layer}); 18: the script commands "open" and "close".
+    void OnMessage(int message, void* parameter) override;
+    int32_t GetTypeId() const override { return COMPONENT_STATE_SET; }
+    // Hears paralysis (events 49 and 50).
+    void OnSceneNodeLoaded() override;
+    // Stops the state effects, gives them to the effects manager and stops hearing paralysis.
+    void OnSceneNodeUnloaded() override;
+    // 49 pauses the paralysis-flagged sounds, 50 resumes them.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+
+    // --- State control ---------------------------------------------------------------------------------
+
+    // Switches a layer to a state row; nothing for a row or layer out of range or a given variant the
+    // state lacks. Flags 0 or 1 restart the clip; with flag 2 a same-named unfinished clip continues. A
+    // variant below 0 lets the state choose (in turn or at random).
+    void SetState(int layer, int row, uint32_t flags, int variant);
+    // SetState(layer, row, 0, -1) with the first state of that name (case ignored); unknown: nothing.
+    void SetStateByName(int layer, const char* name);
+    // With a root transitional blender flips its side and sets the state there; else on layer 0.
+    void ToggleTransition(int row);
+    // Layer to plays from's clip at from's time and speed, paused, and takes from's record.
+    void CopyLayer(int from, int to);
+    // The state finishes at the next clip end.
+    void ClearRepeatCount(int layer);
+    // Every layer with a state and a variant plays at factor times its variant's speed.
+    void SetSpeedFactor(float factor);
+    float GetSpeedFactor() const { return m_speedFactor; }
+    void SetLayerSpeed(int layer, float factor);
+
+    // --- Queries ---------------------------------------------------------------------------------------
+
+    // The first row whose name matches without regard to case and, with a filter, whose state id equals
+    // filter[0] and value filter[1] (-1 matches anything); -1 when none.
+    int FindState(const char* name, const int32_t* filter = nullptr) const;
+    // The first row of the state id; -1 gives row 0 (or -1 for an empty table); -1 when none.
+    int FindStateByIndex(int stateId) const;
+    // The first row matching {state id, value} with -1 wildcards; null gives row 0 (-1 for an empty table).
+    int FindStateByIndexPair(const int32_t* filter) const;
+    int GetCurrentState(int layer) const;
+    int GetLayerState(int layer, int* outVariant) const;
+    int GetPreviousState(int layer) const;
+    const CContainerState* GetCurrentStateData(int layer) const;
+    // The state id (the designer's number) of the current or previous state; -1 without one.
+    int GetCurrentStateId(int layer) const;
+    int GetPreviousStateId(int layer) const;
+    // The next-state row of the current state; -1 without one.
+    int GetCurrentStateNext(int layer) const;
+    bool IsCurrentStateLooping(int layer) const;
+    bool StateHasFlags(int row, int mask) const;
+    // The duration of the variant's clip in ms; -1 when the row, variant or clip name is unknown.
+    int GetStateDuration(int row, int variant) const;
+    int FindLayer(const char* name) const;
+    const CContainerState* GetState(int row) const;
+    int GetStateCount() const;
+    int GetLayerCount() const { return static_cast<int>(m_layers.size()); }
+    const TLayerState* GetLayerRecord(int layer) const;
+    int GetRootSide() const { return m_rootSide; }
+
+    // --- Track events ----------------------------------------------------------------------------------
+
+    // Fires the events of the layer's variant that lie between its cursor and the layer's time and moves
+    // the cursor past that time.
+    void FireTrackEvents(int layer);
+    // Fires only the game events of that window; the cursor stays.
+    void FireGameEvents(int layer);
+    // Stops every state sound with its fade time.
+    void StopSounds();
+    // The start of the first game event of that id in the variant's tracks over the variant's speed (ms),
+    // its value in outValue; -1 when there is none, or for a speed of 0.
+    int GetStateEventTime(int row, int variant, int eventId, int* outValue) const;
+    const std::vector<TSoundData>& GetStateSounds() const { return m_sounds; }
+    const std::vector<TEffectData>& GetStateEffects() const { return m_effects; }
+    // The seed of the stream from which the sound of an event with several names is drawn.
+    static void SeedSoundPicks(uint32_t seed);
+
+    // The state of a layer has come to the end of its clip (what message 0 reports).
+    void OnClipEnd(int layer);
+    // Message 9 with {id, value, layer} to every enabled track-event listener.
+    void TellTrackEvent(int32_t id, int32_t value, int32_t layer);
+
+    CListenerSet& GetTrackEventListeners() { return m_trackEventListeners; }
+    CListenerSet& GetStateEndListeners() { return m_stateEndListeners; }
+
+private:
+    // The function key of a script event of the data, made from its hook by CreateData.
+    struct TScriptHook {
+        int32_t row;
+        int32_t variant;
+        int32_t track;
+        int32_t event;
+        ScriptRef key;
     };
 
     const CComponentStateSet* GetStateData() const;
-    static int StateId(const CComponentStateSet* data, int row);
+    CAnimationComponent* GetAnimation() const;
+    bool IsLayer(int layer) const { return layer >= 0 && static_cast<size_t>(layer) < m_layers.size(); }
+    // The playing variant of the layer's state; null without one.
+    const CContainerStateAnimation* GetPlayingVariant(int layer) const;
+    void TakeLinkedTemplateData();
+    void LoadScriptHooks();
+    void AddEffectPools() const;
+    void ResetLayer(TLayerState& layer) const;
+    int AdvanceCycleCounter(int row, int variantCount);
+    void ResizeCycleCounters();
+    void StopSoundsOfState(int row);
+    void StopEffectsOfState(int row);
+    void ListenToParalysis(bool listen);
 
+    // Track events (CStatesSetTrackEvents.cpp).
+    void FireSoundEvents(int layer, const CContainerStateAnimation& variant, int32_t cursor, int32_t now,
+                         int32_t length);
+    void FireScriptEvents(int layer, const CContainerStateAnimation& variant, int32_t cursor, int32_t now,
+                          int32_t length);
+    void FireEffectEvents(int layer, const CContainerStateAnimation& variant, int32_t cursor, int32_t now,
+                          int32_t length);
+    // The node of that name under the owner's node; null for an empty name or none found.
+    vantor::Ptr<vantor::scene::ISceneNode> FindOwnerNode(const char* name) const;
+    void RemoveFinishedEffects();
+    void DropEndedSounds();
+
+    CListenerSet m_selfListeners;
     CListenerSet m_trackEventListeners;
     CListenerSet m_stateEndListeners;
-    TLayerState m_layers[kLayerCount];
+    std::vector<TLayerState> m_layers;
+    std::vector<TSoundData> m_sounds;
+    std::vector<TEffectData> m_effects;
     std::vector<int32_t> m_cycleCounters;
+    std::vector<TScriptHook> m_scriptHooks;
+    float m_speedFactor = 1.0f;
+    // -1 without a root transitional blender; else the input ToggleTransition last selected.
+    int32_t m_rootSide = -1;
+    // Counts state switches and replays, so that firing stops when a listener switched the layer.
+    uint32_t m_switchCount = 0;
 };

@@ -128,15 +128,15 @@ void CEffectsComponent::OnMessage(int message, void* parameter) {
         return;
     }
     const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
-    switch (event->event) {
+    switch (event->id) {
     case kEventStart:
-        StartEffect(event->parameter, false);
+        StartEffect(event->value, false);
         break;
     case kEventStop:
-        StopEffect(event->parameter);
+        StopEffect(event->value);
         break;
     case kEventDetach:
-        DetachEffect(event->parameter);
+        DetachEffect(event->value);
         break;
     default:
         break;

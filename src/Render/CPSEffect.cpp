@@ -88,6 +88,15 @@ void CPSEffect::SetEmitting(bool emitting) {
     }
 }
 
+bool CPSEffect::IsEmitting() const {
+    for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
+        if (emitter->IsEmitting()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CPSEffect::SetPosition(const vantor::core::vector3df& position) {
     for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : m_emitters) {
         emitter->setPosition(position);

@@ -54,6 +54,8 @@ public:
     void ClearClipPlane();
     // The emit flag of every emitter (off: particles live on).
     void SetEmitting(bool emitting);
+    // True while any emitter still emits.
+    bool IsEmitting() const;
     // Places every emitter node.
     void SetPosition(const vantor::core::vector3df& position);
     // Turns every emitter node.

@@ -48,6 +48,13 @@ public:
                                   const vantor::core::vector3df& /*position*/) {}
     // Stops a playing emitter over fadeMs.
     virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    // True while that emitter of the sound plays (not paused, not ended); nothing plays yet.
+    virtual bool IsSoundPlaying(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/) const { return false; }
+    // True while any emitter of the sound id plays.
+    virtual bool IsSoundIdPlaying(int32_t /*soundId*/) const { return false; }
+    // Pauses a playing emitter over fadeMs; ResumeSound lets it go on over fadeMs.
+    virtual void PauseSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
+    virtual void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
     // Stops every emitter of the sound id over fadeMs.
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.

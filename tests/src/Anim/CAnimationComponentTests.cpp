@@ -279,7 +279,7 @@ TEST_F(AnimationComponentTest, TriggersDamageTheOwnerOrThePlayerAndTrackEventsNa
         float ownerHealth, playerHealth;
     };
     for (const SCase& c : {SCase{'1', 25, 75.0f, 100.0f}, SCase{'0', 10, 75.0f, 90.0f}, SCase{'7', 50, 75.0f, 90.0f}}) {
-        CStatesSetComponent::STrackEvent trigger{c.command, c.value};
+        CStatesSetComponent::STrackEvent trigger{c.command, c.value, 0};
         animation.OnMessage(CAnimationComponent::kMessageTrigger, &trigger);
         EXPECT_EQ(health->GetHealth(), c.ownerHealth) << c.command;
         EXPECT_EQ(playerHealth.GetHealth(), c.playerHealth) << c.command;
@@ -417,7 +417,7 @@ TEST_F(AnimationPoolTest, TheReturnToPoolFlagHandsTheOwnerBackAtItsClipsEndAlsoW
 TEST_F(AnimationPoolTest, TriggerSixtyFourHandsTheOwnerBackToItsPool) {
     CGameObject* door = level.AcquireObject(kDoor);
     ASSERT_NE(door, nullptr);
-    CStatesSetComponent::STrackEvent trigger{'@', 0};
+    CStatesSetComponent::STrackEvent trigger{'@', 0, 0};
     door->GetComponent(COMPONENT_ANIMATED)->OnMessage(CAnimationComponent::kMessageTrigger, &trigger);
     EXPECT_EQ(InUse(), 0);
 }

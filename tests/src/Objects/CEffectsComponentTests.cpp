@@ -214,17 +214,17 @@ TEST_F(CEffectsComponentTest, AFadingEntryWithParticlesDiesOutWithTheEffectsMana
 TEST_F(CEffectsComponentTest, TrackEventsStartStopAndDetachEntries) {
     CEffectsComponent* effects = MakeEffects(Entries());
     const std::vector<TEffect>& list = effects->GetEffects();
-    states->FireTrackEvent(CEffectsComponent::kEventStart, 1);
+    states->TellTrackEvent(CEffectsComponent::kEventStart, 1, 0);
     EXPECT_EQ(list[1].state, TEffect::PLAYING);
     object->SetPosition({3.0f, 0.0f, 0.0f});
     object->GetSceneNode()->updateAbsolutePositionTree(true);
-    states->FireTrackEvent(CEffectsComponent::kEventDetach, 1);
+    states->TellTrackEvent(CEffectsComponent::kEventDetach, 1, 0);
     EXPECT_EQ(Emitter(list[1]).getParent(), sceneManager.GetGlobalRoot());
     EXPECT_EQ(Emitter(list[1]).getPosition(), vantor::core::vector3df(3.0f, 0.0f, 0.0f));
     EXPECT_EQ(list[1].state, TEffect::PLAYING);
-    states->FireTrackEvent(CEffectsComponent::kEventStop, 1);
+    states->TellTrackEvent(CEffectsComponent::kEventStop, 1, 0);
     EXPECT_EQ(list[1].state, TEffect::STOPPED);
-    states->FireTrackEvent(49, 0); // not an effect event
+    states->TellTrackEvent(49, 0, 0); // not an effect event
     EXPECT_EQ(list[0].state, TEffect::RELEASED);
 }
 
