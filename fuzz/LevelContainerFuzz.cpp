@@ -6,6 +6,7 @@
 #include "Level/CLevel.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
 
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/SampleLevel.h"
@@ -22,6 +23,8 @@ tests::NullDriverDevice& LevelFuzzDevice() {
     static tests::NullDriverDevice* device = [] {
         ClearComponentRegistrations();
         RegisterComponentRecords();
+        // The object behaviours read their private records (triggers run their scripts) as in the game.
+        RegisterObjectComponents();
         auto* made = new tests::NullDriverDevice;
         made->grab();
         CObjectLibraryWriter library;

@@ -1,15 +1,20 @@
 // Writes the seeds of the level container fuzz target into the folder given: the sample level, the same with
 // inline strings, a level of every record the loader reads without a subsystem of its own, and damaged ones
-// (a zone length too long, no end record, a spawn point before any zone, a cut file).
+// (a zone length too long, no end record, a spawn point before any zone, a cut file). The records level holds
+// patrol points, a scripted waypoint and triggers of the sample library's trigger template.
 #include "WriteSeed.h"
 
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentPatrolPoint.h"
+#include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include <string>
 #include <vector>
@@ -35,12 +40,44 @@ std::string LevelSeed(bool dictionary, int32_t zoneAdjustment, bool withEnd, boo
     CTemplateSkyBox sky;
     sky.skyBox.fileName = "sky.bdae";
     sky.defaultSkyBox = true;
+    CComponentWaypoint scripted;
+    scripted.objectId = 41;
+    scripted.value1 = 40;
+    scripted.flag5 = true;
+    scripted.script = "function Obj41_OnSpawnStart(id) end";
+    CComponentPatrolPoint patrol;
+    patrol.id = 7;
+    patrol.links = {CContainerLink{8}, CContainerLink{9}};
+    CComponentPatrolPoint linked;
+    linked.id = 8;
+    linked.links = {CContainerLink{7}};
+    // The sample library's trigger template: its own record per placement, the box shared.
+    CObjectLibraryWriter::STemplate triggerTemplate;
+    triggerTemplate.id = tools::kSampleTriggerTemplate;
+    triggerTemplate.Add(CComponentTrigger{}, false).Add(CComponentBuiltinBox{}, true);
+    CComponentTrigger trigger;
+    trigger.id = 300;
+    trigger.runCount = 1;
+    trigger.script = "function Obj300_OnEnter(id) end function Obj300_WhileOut(id) end";
+    CComponentTrigger rotated = trigger;
+    rotated.id = 301;
+    rotated.rotation = {0.0f, 0.0f, 45.0f};
+    rotated.activatorKind = 1;
+    rotated.mask = 0x2;
     CLevelContainerWriter writer(dictionary);
     if (strayStart) {
         writer.Add(108, start);
     }
     writer.Add(58, properties).Add(61, sky).AddBody(110);
-    writer.BeginZone(62, LevelSeedZone(10, 1)).Add(108, start).Add(109, waypoint).EndZone(zoneAdjustment);
+    writer.BeginZone(62, LevelSeedZone(10, 1))
+        .Add(108, start)
+        .Add(109, waypoint)
+        .Add(109, scripted)
+        .Add(2597, patrol)
+        .Add(2597, linked)
+        .AddObject(triggerTemplate, {&trigger})
+        .AddObject(triggerTemplate, {&rotated})
+        .EndZone(zoneAdjustment);
     writer.BeginZone(62, LevelSeedZone(11, 2)).Add(109, waypoint).EndZone();
     writer.Add(2025, waypoint);
     writer.AddBody(1025, [](CDataStream& stream) {

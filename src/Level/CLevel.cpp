@@ -178,10 +178,11 @@ CLevel::~CLevel() {
     }
     // 2.
     m_fogController.reset();
-    // 3. The local player's behaviour stops.
+    // 3. The local player's behaviour and rides stop.
     if (PlayerComponent* player = GetPlayerComponent()) {
         player->SetEnabled(false);
     }
+    DeactivatePlayerRideComponents();
     // 4. The single-player player object.
     if (session == nullptr) {
         m_player.reset();
@@ -423,65 +424,6 @@ void CLevel::ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::sce
         node->remove();
     }
     SetPooledSceneNode(index, node);
-}
-
-PlayerComponent* CLevel::GetPlayerComponent() const {
-    if (m_player == nullptr) {
-        return nullptr;
-    }
-    return static_cast<PlayerComponent*>(m_player->GetComponent(COMPONENT_PLAYER));
-}
-
-IComponent* CLevel::GetPlayerMechComponent() const {
-    constexpr int32_t kPlayerMech = 52;
-    return m_player != nullptr ? m_player->GetComponent(kPlayerMech) : nullptr;
-}
-
-CGameObject* CLevel::FindObjectInActiveZones(int32_t id) const {
-    for (const CZone* zone : m_zoneManager.GetZones()) {
-        if (zone->GetActiveCount() > 0) {
-            if (CGameObject* object = zone->FindObject(id)) {
-                return object;
-            }
-        }
-    }
-    return nullptr;
-}
-
-bool CLevel::RayCast(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
-                     vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group, uint16_t mask,
-                     CGameObject* const* ignore) const {
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    return physics != nullptr && physics->RayTest(start, start + offset, point, normal, group, mask, ignore);
-}
-
-bool CLevel::RayCastSegment(const vantor::core::vector3df& start, const vantor::core::vector3df& offset,
-                            THitRecord& hit, uint16_t group, uint16_t mask, CGameObject* const* ignore) const {
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    vantor::core::vector3df point;
-    vantor::core::vector3df normal;
-    if (physics == nullptr || !physics->RayTest(start, start + offset, point, normal, group, mask, ignore)) {
-        return false;
-    }
-    hit.object = physics->GetLastHitObject();
-    hit.point = point;
-    hit.distanceSq = point.getDistanceFromSQ(start);
-    return true;
-}
-
-bool CLevel::RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
-                               vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
-                               uint16_t mask, CGameObject* const* ignore) const {
-    CPhysicsWorld* physics = CPhysicsWorld::Get();
-    float fraction = 0.0f;
-    CGameObject* object = nullptr;
-    return physics != nullptr &&
-           physics->SphereSweepTest(radius, start, end, point, normal, fraction, object, group, mask, ignore);
-}
-
-CGameObject* CLevel::GetPhysicsBodyHandle() const {
-    const CPhysicsWorld* physics = CPhysicsWorld::Get();
-    return physics != nullptr ? physics->GetLastHitObject() : nullptr;
 }
 
 void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t durationMs, int32_t value,

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CAIController;
+struct SCapsule;
 struct THitRecord;
 class CComponentDifficultyLevels;
 class CComponentLevelProperties;
@@ -194,18 +195,40 @@ public:
     // participant's object), which no zone deletes.
     bool KeepsObject(const CGameObject* object) const;
 
-    // The local player's game object, or null. The level owns the single-player player object and
+    // The local player's game object, or null. Outside a multiplayer session the level's own player object
+    // (null before it is made); in a session the object of this device's participant, null while its index
+    // is unknown (-1) or outside the participant list. The level owns the single-player player object and
     // destroys it with itself; a new one replaces (destroys) the old.
-    CGameObject* GetPlayer() const { return m_player.get(); }
+    CGameObject* GetPlayer() const;
     void SetPlayer(std::unique_ptr<CGameObject> player);
+    // The number of players: a session's participants, else 1.
+    int32_t GetPlayerCount() const;
+    // A session's participant object at the index (kept below GetPlayerCount by the caller); outside a
+    // session the player object whatever the index.
+    CGameObject* GetPlayerByIndex(int32_t index) const;
     // The local player's behaviour (component type 42), or null.
     PlayerComponent* GetPlayerComponent() const;
+    // The local player's behaviours by type id: null without a local player or without the behaviour.
+    IComponent* GetPlayerBaseComponent() const;
+    IComponent* GetPlayerBikeComponent() const;
+    IComponent* GetPlayerJeepComponent() const;
+    IComponent* GetPlayerCarComponent() const;
+    IComponent* GetPlayerMachineGunComponent() const;
     // The local player's mech behaviour (component type 52), or null; enabled while the player drives it.
     IComponent* GetPlayerMechComponent() const;
+    IComponent* GetPlayerControlledFlyComponent() const;
+    IComponent* GetPlayerLimitedControlComponent() const;
+    IComponent* GetPlayerCinematicComponent() const;
+    IComponent* GetPlayerSentinelComponent() const;
+    // Switches off every ride behaviour (bike, car, machine gun, mech, fly, limited control, cinematic,
+    // sentinel, jeep) the local player has; the teardown calls it.
+    void DeactivatePlayerRideComponents();
     // The level camera object, or null; owned like the player object.
     CGameCamera* GetCamera() const { return m_camera.get(); }
     void SetCamera(std::unique_ptr<CGameCamera> camera);
 
+    // The object with that id in the first zone (in the zone manager's order) that knows one, or null.
+    CGameObject* FindObject(int32_t id) const;
     // The object with that id in a zone whose active count is above 0, or null.
     CGameObject* FindObjectInActiveZones(int32_t id) const;
 
@@ -221,8 +244,41 @@ public:
     bool RayCastWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
                            uint16_t mask, CGameObject* const* ignore) const;
+    // The name the queries' callers know the sweep by.
+    bool SphereSweepWithIgnore(float radius, const vantor::core::vector3df& start, const vantor::core::vector3df& end,
+                               vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
+                               uint16_t mask, CGameObject* const* ignore) const {
+        return RayCastWithIgnore(radius, start, end, point, normal, group, mask, ignore);
+    }
+    // Whether anything of the physics world lies between the scene's active camera and the point (group 1,
+    // mask 0x76E7); false without a camera or a world.
+    bool ParticleOcclusionTest(const vantor::core::vector3df& point) const;
     // The game object of the physics world's last hit, or null.
     CGameObject* GetPhysicsBodyHandle() const;
+
+    // A pick ray: from the origin along the direction (of any length), tested up to kPickRayLength.
+    struct SPickRay {
+        vantor::core::vector3df origin;
+        vantor::core::vector3df direction;
+    };
+    static constexpr float kPickRayLength = 10000.0f;
+    // Kinds of PickObjectOnRay: the nearest hit, the hit nearest to the ray's direction, or remote players
+    // before anything else (nearest among each).
+    enum EPickKind : int32_t { PICK_NEAREST = 0, PICK_SMALLEST_ANGLE = 1, PICK_REMOTE_PLAYERS_FIRST = 2 };
+    // The best targetable object of the active zones along the ray by kind; the record starts at its start
+    // values and holds the best hit. The excluded object and objects whose targetable is inactive or not
+    // flagged as a target, invisible or dead are skipped, and so are objects of a collision group (the low
+    // 7 bits of the target class) other than 0 whose bit the mask lacks; groups of 32 and above never
+    // match. True on a hit.
+    bool PickObjectOnRay(THitRecord& hit, const SPickRay* ray, int32_t kind, const CGameObject* excluded,
+                         uint32_t groupMask) const;
+    // The nearest targetable hit of the segment among the active zones' objects whose group's bit is in the
+    // mask (group 0 needs bit 0); the excluded object and objects whose targetable is inactive or not
+    // pickable, invisible or dead are skipped.
+    bool PickTargetableObject(THitRecord& hit, const SCapsule& segment, const CGameObject* excluded,
+                              uint32_t groupMask) const;
+    // True in a multiplayer session, else when the game-play state is on top of the state stack.
+    bool IsGameplayOnTop() const;
 
     // The flags of capture the flag: per team (1, or the other) the flag's home and the flag object's id.
     struct SFlagRecord {

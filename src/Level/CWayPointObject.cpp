@@ -6,6 +6,7 @@
 #include "Level/CZoneManager.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Script/CScriptManager.h"
+#include "Script/ScriptArg.h"
 
 #include <string>
 
@@ -58,10 +59,24 @@ void CWayPointObject::Init(CZone* zone) {
     m_flags |= SET_UP;
 }
 
-void StartWaypointScript(const CWayPointObject& waypoint, int32_t objectId) {
-    if (waypoint.HasScript() && Starter()) {
-        Starter()(waypoint.GetScriptKey(), objectId);
+void CWayPointObject::StartSpawnStartScript(int32_t objectId) const {
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    if (scripts == nullptr || m_scriptKey < 0) {
+        return;
     }
+    const ScriptArg arg = ScriptArg::Integer(objectId);
+    scripts->StartThread(m_scriptKey, 1, &arg, m_id);
+}
+
+void StartWaypointScript(const CWayPointObject& waypoint, int32_t objectId) {
+    if (!waypoint.HasScript()) {
+        return;
+    }
+    if (Starter()) {
+        Starter()(waypoint.GetScriptKey(), objectId);
+        return;
+    }
+    waypoint.StartSpawnStartScript(objectId);
 }
 
 void SetWaypointScriptStarter(WaypointScriptStarter starter) {

@@ -42,6 +42,10 @@ public:
     // bit takes the record's value and the set-up bit is set.
     void Init(CZone* zone) override;
     IWayPointObject* GetNext() const override { return m_next; }
+    // Starts "Obj<id>_OnSpawnStart" for an object spawned here: a script thread of the key with the object
+    // id as its only argument and the waypoint's id as its owner; nothing without the function. A thread
+    // that cannot start is not retried.
+    void StartSpawnStartScript(int32_t objectId) const;
     CWayPointObject* GetNextWaypoint() const { return m_next; }
     bool IsPathPoint() const override { return HasKindFlag(kPathPointKind); }
 
@@ -80,11 +84,11 @@ private:
     CWayPointObject* m_next = nullptr;
 };
 
-// Starts the waypoint's script for an object that spawned there: a script coroutine of the waypoint's
-// key with the object id as its only argument. Nothing for a waypoint without a script, or while no
-// script host has installed its starter.
+// Starts the waypoint's script for an object that spawned there (StartSpawnStartScript, or the starter a
+// test installed). Nothing for a waypoint without a script.
 void StartWaypointScript(const CWayPointObject& waypoint, int32_t objectId);
 
-// The script host installs how a waypoint script starts (key, object id); empty removes it.
+// Tests install how a waypoint script starts (key, object id) to observe it; empty goes back to the
+// script host.
 using WaypointScriptStarter = std::function<void(int32_t scriptKey, int32_t objectId)>;
 void SetWaypointScriptStarter(WaypointScriptStarter starter);

@@ -16,4 +16,8 @@ public:
     // Whether the zone files the point in its path-point list.
     virtual bool IsPathPoint() const { return false; }
     virtual ~IWayPointObject() = default;
+
+    // The names patrol code knows the second and third operations by.
+    void SetZone(CZone* zone) { Init(zone); }
+    IWayPointObject* GetNextPoint() const { return GetNext(); }
 };

@@ -1,6 +1,7 @@
 #include "Multiplayer/GameMpManager.h"
 
 #include "Level/CLevel.h"
+#include "Level/CTriggerComponent.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
@@ -65,6 +66,7 @@ uint32_t GetWord(const uint8_t* at) {
 }
 
 constexpr size_t kSpawnEnemyMessageSize = 1 + 4 + 1 + 1 + 1 + 4;
+constexpr size_t kTriggerActionMessageSize = 1 + 4 + 1 + 1 + 4;
 
 } // namespace
 
@@ -199,6 +201,49 @@ bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) 
         return false;
     }
     door->ApplyNetworkCode(message[5]);
+    return true;
+}
+
+void GameMpManager::MP_ServerSendUnreliableTriggerAction(const CGameObject* trigger, int32_t hookKind,
+                                                         int32_t fireTime) {
+    const auto* component =
+        trigger != nullptr ? static_cast<const CTriggerComponent*>(trigger->GetComponent(CTriggerComponent::kTypeId))
+                           : nullptr;
+    const CGameObject* activator = component != nullptr ? component->GetCurrentActivator() : nullptr;
+    int32_t networkId = kNoNetworkId;
+    if (activator != nullptr) {
+        int32_t type = NET_NOT_FOUND;
+        GetIdAndTypeForObject(activator, networkId, type);
+        if (type == NET_NOT_FOUND) {
+            networkId = kNoNetworkId;
+        }
+    }
+    uint8_t message[kTriggerActionMessageSize];
+    message[0] = kMessageTriggerAction;
+    PutWord(message + 1, static_cast<uint32_t>(trigger != nullptr ? trigger->GetId() : -1));
+    message[5] = static_cast<uint8_t>(hookKind);
+    message[6] = static_cast<uint8_t>(networkId);
+    PutWord(message + 7, static_cast<uint32_t>(fireTime));
+    AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleTriggerActionMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kTriggerActionMessageSize || message[0] != kMessageTriggerAction) {
+        vantor::os::Printer::log("trigger message: refused, cut short or of another type\n", 1);
+        return false;
+    }
+    const auto objectId = static_cast<int32_t>(GetWord(message + 1));
+    CLevel* level = GetLevel();
+    CGameObject* object = level != nullptr ? level->FindObject(objectId) : nullptr;
+    auto* trigger =
+        object != nullptr ? static_cast<CTriggerComponent*>(object->GetComponent(CTriggerComponent::kTypeId)) : nullptr;
+    if (trigger == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "trigger message: object %d has no trigger\n", objectId);
+        return false;
+    }
+    trigger->SetPendingFireTime(static_cast<int32_t>(GetWord(message + 7)));
+    trigger->SelectPendingHook(message[5]);
+    trigger->SetPendingArgument(message[6] == kNoNetworkId ? 0 : message[6]);
     return true;
 }
 

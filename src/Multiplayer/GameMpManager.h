@@ -23,6 +23,7 @@ public:
     // Message types of the messages queued here.
     static constexpr uint8_t kMessageObjectState = 39;
     static constexpr uint8_t kMessageFlagState = 41;
+    static constexpr uint8_t kMessageTriggerAction = 78;
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
     static constexpr uint8_t kMessageZoneChange = 107;
@@ -117,6 +118,14 @@ public:
     // the spawn to its spawn manager. A message cut short, of another type, or naming an object without a
     // spawn manager is refused (logged, false) and changes nothing.
     bool HandleSpawnEnemyMessage(const uint8_t* message, size_t size);
+    // Message 78, sent unreliably by the host for a synchronised trigger: the type byte, the trigger
+    // object's id (32 bits), the hook kind, the network id of the trigger's current activator
+    // (GetIdAndTypeForObject; 255 when none) and the session time the hook fires at (32 bits), big-endian.
+    void MP_ServerSendUnreliableTriggerAction(const CGameObject* trigger, int32_t hookKind, int32_t fireTime);
+    // Applies a received message 78 on a client: the trigger named gets the pending hook of the kind, its
+    // fire time and, as the hook's argument, the activator's network id (0 for 255). A message cut short, of
+    // another type, or naming an object without a trigger is refused (logged, false).
+    bool HandleTriggerActionMessage(const uint8_t* message, size_t size);
     // Message 81: a door's state change: the type byte, the door object's id (32 bits) and the code.
     void SendDoorState(const CGameObject* door, uint8_t code);
     // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut

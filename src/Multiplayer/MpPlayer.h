@@ -31,6 +31,8 @@ struct MpPlayer {
     // Milliseconds of protection left; hits take nothing while it is above 0.
     int32_t protectionTimeMs = 0;
     int32_t score = 0;
+    // A countdown (ms) during which triggers without a target pass the participant over.
+    int32_t triggerCountdownMs = 0;
 
     // Shot accuracy, counted by the host: trigger pulls, those that hit something, and the percentage.
     int32_t volleyCount = 0;

@@ -57,7 +57,7 @@ public:
     // the record does not have are refused (logged, false) and change nothing.
     bool SpawnFromNetwork(int32_t waveIndex, int32_t spawnIndex, int32_t networkId, int32_t waveStart);
     // Places a pooled teleport effect object at the object, sized by its collision height, and plays the
-    // teleport sound there; null without an object or an effect object.
+    // teleport sound there; null without an object or an effect object. The same as PlayTeleportSpawnEffect.
     static CGameObject* PlayTeleportEffect(CGameObject* object);
 
     int32_t GetCurrentWave() const { return m_currentWave; }
@@ -84,3 +84,8 @@ private:
     int32_t m_elapsedMs = 0;
     int32_t m_waveStart = 0;
 };
+
+// The teleport-in effect at the object ("Enable" with teleport-in, the spawners): see PlayTeleportEffect.
+inline CGameObject* PlayTeleportSpawnEffect(CGameObject* object) {
+    return CSpawnManager::PlayTeleportEffect(object);
+}

@@ -1,6 +1,7 @@
 #include "Objects/RegisterObjectComponents.h"
 
 #include "Level/CLightComponent.h"
+#include "Level/CTriggerComponent.h"
 #include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
@@ -30,5 +31,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
+    RegisterComponent<CTriggerComponent>(CTriggerComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
 }

@@ -15,13 +15,13 @@ MenuScriptApiRegistration s_menuScriptApiRegistration = nullptr;
 // are in place already and do nothing until their part comes.
 constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Wait", scriptcommands::Wait},                                                  // 0
-    {"Enable", scriptcommands::NotBuiltYet},                                         // 1
-    {"Disable", scriptcommands::NotBuiltYet},                                        // 2
-    {"EnableGlobal", scriptcommands::NotBuiltYet},                                   // 3
-    {"DisableGlobal", scriptcommands::NotBuiltYet},                                  // 4
-    {"EnableWaypoint", scriptcommands::NotBuiltYet},                                 // 5
-    {"DisableWaypoint", scriptcommands::NotBuiltYet},                                // 6
-    {"EnableAI", scriptcommands::NotBuiltYet},                                       // 7
+    {"Enable", scriptcommands::Enable},                                              // 1
+    {"Disable", scriptcommands::Disable},                                            // 2
+    {"EnableGlobal", scriptcommands::EnableGlobal},                                  // 3
+    {"DisableGlobal", scriptcommands::DisableGlobal},                                // 4
+    {"EnableWaypoint", scriptcommands::EnableWaypoint},                              // 5
+    {"DisableWaypoint", scriptcommands::DisableWaypoint},                            // 6
+    {"EnableAI", scriptcommands::EnableAI},                                          // 7
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
     {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
     {"SetBikeRoad", scriptcommands::NotBuiltYet},                                    // 10
@@ -65,8 +65,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EndCinematicObject", scriptcommands::NotBuiltYet},                             // 48
     {"CameraLookToWaypoint", scriptcommands::NotBuiltYet},                           // 49
     {"CameraSwitchToPlayer", scriptcommands::NotBuiltYet},                           // 50
-    {"HideObject", scriptcommands::NotBuiltYet},                                     // 51
-    {"ShowObject", scriptcommands::NotBuiltYet},                                     // 52
+    {"HideObject", scriptcommands::Disable},                                         // 51
+    {"ShowObject", scriptcommands::Enable},                                          // 52
     {"HideMessage", scriptcommands::NotBuiltYet},                                    // 53
     {"ShowMessage", scriptcommands::NotBuiltYet},                                    // 54
     {"ShowDialogMessage", scriptcommands::NotBuiltYet},                              // 55
@@ -104,14 +104,14 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"CameraShake", scriptcommands::NotBuiltYet},                                    // 87
     {"WaitForEvent", scriptcommands::WaitForEvent},                                  // 88
     {"WaitForEnemiesDead", scriptcommands::WaitForEnemiesDead},                      // 89
-    {"EnablePortal", scriptcommands::NotBuiltYet},                                   // 90
-    {"DisablePortal", scriptcommands::NotBuiltYet},                                  // 91
+    {"EnablePortal", scriptcommands::EnablePortal},                                  // 90
+    {"DisablePortal", scriptcommands::DisablePortal},                                // 91
     {"EndLevel", scriptcommands::EndLevel},                                          // 92
     {"StartEndLevelEffect", scriptcommands::StartEndLevelEffect},                    // 93
-    {"IsDead", scriptcommands::NotBuiltYet},                                         // 94
-    {"GetNoEnemies", scriptcommands::NotBuiltYet},                                   // 95
+    {"IsDead", scriptcommands::IsDead},                                              // 94
+    {"GetNoEnemies", scriptcommands::GetNoEnemies},                                  // 95
     {"GetNoTurrets", scriptcommands::NotBuiltYet},                                   // 96
-    {"SendEvent", scriptcommands::NotBuiltYet},                                      // 97
+    {"SendEvent", scriptcommands::SendEvent},                                        // 97
     {"Fog_SetColor", scriptcommands::NotBuiltYet},                                   // 98
     {"Fog_SetNear", scriptcommands::NotBuiltYet},                                    // 99
     {"Fog_SetFar", scriptcommands::NotBuiltYet},                                     // 100
@@ -130,7 +130,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"FireSpecialPower", scriptcommands::NotBuiltYet},                               // 113
     {"GiveAmmo", scriptcommands::NotBuiltYet},                                       // 114
     {"SaveGame", scriptcommands::SaveGame},                                          // 115
-    {"ObjectLinkToObjectNode", scriptcommands::NotBuiltYet},                         // 116
+    {"ObjectLinkToObjectNode", scriptcommands::ObjectLinkToObjectNode},              // 116
     {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
     {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
     {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
@@ -151,7 +151,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableSafeJump", scriptcommands::NotBuiltYet},                                 // 134
     {"StartTimer", scriptcommands::StartTimer},                                      // 135
     {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
-    {"ResetTriggerRunCount", scriptcommands::NotBuiltYet},                           // 137
+    {"ResetTriggerRunCount", scriptcommands::ResetTriggerRunCount},                  // 137
     {"CloseDoor", scriptcommands::NotBuiltYet},                                      // 138
     {"OpenDoor", scriptcommands::NotBuiltYet},                                       // 139
     {"CloseAllDoors", scriptcommands::NotBuiltYet},                                  // 140
@@ -161,7 +161,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"LockAllDoors", scriptcommands::NotBuiltYet},                                   // 144
     {"UnlockAllDoors", scriptcommands::NotBuiltYet},                                 // 145
     {"KeepDoorUnlocked", scriptcommands::NotBuiltYet},                               // 146
-    {"IsParalyzed", scriptcommands::NotBuiltYet},                                    // 147
+    {"IsParalyzed", scriptcommands::IsParalyzed},                                    // 147
     {"LockElevator", scriptcommands::NotBuiltYet},                                   // 148
     {"UnlockElevator", scriptcommands::NotBuiltYet},                                 // 149
     {"SetLODLevelDist", scriptcommands::NotBuiltYet},                                // 150

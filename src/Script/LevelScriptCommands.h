@@ -24,6 +24,23 @@ int SaveGame(lua_State* state);
 int StartTimer(lua_State* state);
 int PauseTimer(lua_State* state);
 
+// Objects, waypoints, portals and triggers (ObjectCommands.cpp).
+int Enable(lua_State* state);
+int Disable(lua_State* state);
+int EnableGlobal(lua_State* state);
+int DisableGlobal(lua_State* state);
+int EnableAI(lua_State* state);
+int EnablePortal(lua_State* state);
+int DisablePortal(lua_State* state);
+int IsDead(lua_State* state);
+int IsParalyzed(lua_State* state);
+int GetNoEnemies(lua_State* state);
+int SendEvent(lua_State* state);
+int ObjectLinkToObjectNode(lua_State* state);
+int EnableWaypoint(lua_State* state);
+int DisableWaypoint(lua_State* state);
+int ResetTriggerRunCount(lua_State* state);
+
 // Objects as handles (ActorCommands.cpp).
 int Actor_GetIDFromPtr(lua_State* state);
 int Actor_GetPtrFromID(lua_State* state);

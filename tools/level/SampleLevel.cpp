@@ -3,8 +3,10 @@
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentTrigger.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -41,12 +43,26 @@ CObjectLibraryWriter::STemplate SceneryTemplate() {
     return scenery;
 }
 
+// A trigger: its own record per placement, a 4 x 4 x 4 box shared.
+CObjectLibraryWriter::STemplate TriggerTemplate() {
+    CObjectLibraryWriter::STemplate trigger;
+    trigger.id = kSampleTriggerTemplate;
+    trigger.name = "trigger";
+    CComponentBuiltinBox box;
+    box.sizeX = 4.0f;
+    box.sizeY = 4.0f;
+    box.height = 4.0f;
+    trigger.Add(CComponentTrigger{}, false).Add(box, true);
+    return trigger;
+}
+
 } // namespace
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(15, "player").Add(SamplePlacement(15, 0, 0, 0), true);
     library.AddTemplate(6, "camera").Add(SamplePlacement(6, 0, 0, 0), true);
     library.AddTemplate(kSampleSceneryTemplate) = SceneryTemplate();
+    library.AddTemplate(kSampleTriggerTemplate) = TriggerTemplate();
 }
 
 std::string WriteSampleLevel() {
@@ -69,12 +85,20 @@ std::string WriteSampleLevel() {
     const CComponentBase beside = SamplePlacement(1002, kSampleStartX, 0.0f, 40.0f);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 0.0f, 5.0f);
 
+    // A trigger around the player start (its box from 2 below the start up by 4) whose OnEnter prints a line.
+    CComponentTrigger trigger;
+    trigger.id = kSampleTriggerId;
+    trigger.position = {kSampleStartX, 0.0f, -12.0f};
+    trigger.script =
+        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\nend\n").c_str();
+
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
     level.BeginZone(kZoneRecord, SampleZone(100, 1))
         .AddObject(scenery, {&left})
         .AddObject(scenery, {&right})
         .Add(kSpawnPointRecord, start)
+        .AddObject(TriggerTemplate(), {&trigger})
         .EndZone();
     level.BeginZone(kZoneRecord, SampleZone(101, 1)).AddObject(scenery, {&beside}).EndZone();
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(scenery, {&hidden}).EndZone();

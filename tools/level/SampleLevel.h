@@ -8,13 +8,16 @@ namespace tools {
 
 // The sample bundle's level "sample.lvc": level properties whose script prints a line from its
 // "Obj1_OnEnter" hook, two zones of the first split with scenery showing the bundle's sample meshes (the
-// first also with the player start), and a zone of the second split that the loader skips.
+// first also with the player start and a trigger around it whose "Obj300_OnEnter" prints a line), and a
+// zone of the second split that the loader skips.
 std::string WriteSampleLevel();
 // The object-library templates the sample level needs: the player (15), the level camera object (6) and
-// the scenery (kSampleSceneryTemplate).
+// the scenery (kSampleSceneryTemplate) and the trigger (kSampleTriggerTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
 constexpr int kSampleSceneryTemplate = 5001;
+constexpr int kSampleTriggerTemplate = 5002;
+constexpr int kSampleTriggerId = 300;
 // The player start stands at (kSampleStartX, 0, -10) looking along +z; the first zone's two pieces of
 // scenery stand at x = kSampleStartX -/+ kSampleSceneryOffset, z = 0. A piece of the split-2 zone would stand
 // between them, at z = 5.
@@ -22,5 +25,7 @@ constexpr float kSampleStartX = 100.0f;
 constexpr float kSampleSceneryOffset = 2.5f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
+// The line the trigger's OnEnter prints when the player enters it.
+constexpr const char* kSampleTriggerLine = "sample level: trigger 300 entered";
 
 } // namespace tools

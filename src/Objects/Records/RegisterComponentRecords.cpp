@@ -145,6 +145,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
+#include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentTutorial.h"
 #include "Objects/Records/CComponentUpgradeObject.h"
 #include "Objects/Records/CComponentUpgradesManager.h"
@@ -310,6 +311,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentTargetable>(),
     RecordClass<CComponentTeleport>(),
     RecordClass<CComponentTentacleAI>(),
+    RecordClass<CComponentTrigger>(),
     RecordClass<CComponentTutorial>(),
     RecordClass<CComponentUpgradeObject>(),
     RecordClass<CComponentUpgradesManager>(),

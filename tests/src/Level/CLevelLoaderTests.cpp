@@ -5,24 +5,35 @@
 
 #include "Data/CDataStream.h"
 #include "GameThread/GameThreadState.h"
+#include "Level/CPatrolPointObject.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
+#include "Level/CTriggerComponent.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Math/GameRandom.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentPatrolPoint.h"
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Objects/RegisterObjectComponents.h"
+#include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <lua.hpp>
 
 #include <memory>
 #include <string>
@@ -336,3 +347,165 @@ TEST_F(CLevelLoaderTest, AFileCutAtAnyByteFailsWithoutReadingPastIt) {
 }
 
 } // namespace
+
+// --- Waypoints and patrol points --------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kWaypointAlt = 2025;
+constexpr int32_t kPatrolPoint = 2597;
+
+CComponentWaypoint PathWaypoint(int32_t id, float x, int32_t next) {
+    CComponentWaypoint waypoint = Waypoint(id);
+    waypoint.flag1 = true;
+    waypoint.x = x;
+    waypoint.value1 = next;
+    return waypoint;
+}
+
+CComponentPatrolPoint Patrol(int32_t id, std::vector<int32_t> links) {
+    CComponentPatrolPoint point;
+    point.id = id;
+    point.x = static_cast<float>(id);
+    for (const int32_t link : links) {
+        point.links.push_back(CContainerLink{link});
+    }
+    return point;
+}
+
+} // namespace
+
+TEST_F(CLevelLoaderTest, WaypointsAreFiledPerZoneAndFollowTheirNextAcrossZones) {
+    CComponentWaypoint first = PathWaypoint(1, 0.0f, 2);
+    first.flag2 = true; // kind 1
+    first.flag4 = true; // kind 3
+    first.flag5 = true; // kind 4: a path point
+    first.script = "function Obj1_OnSpawnStart(id) spawned = id end";
+    CComponentWaypoint same = PathWaypoint(3, 7.0f, -1);
+    same.value2 = 2.5f;
+    same.flag7 = true;
+    CComponentWaypoint sameAlt = same;
+    sameAlt.objectId = 4;
+    CLevelContainerWriter writer;
+    writer.BeginZone(kZone, Zone(10, 1))
+        .Add(kWaypoint, first)
+        .Add(kWaypoint, same)
+        .Add(kWaypointAlt, sameAlt)
+        .Add(kWaypoint, PathWaypoint(5, 20.0f, 5))  // names itself: a loop
+        .Add(kWaypoint, PathWaypoint(6, 30.0f, 99)) // names nothing
+        .EndZone();
+    writer.BeginZone(kZone, Zone(11, 1)).Add(kWaypointAlt, PathWaypoint(2, 10.0f, -1)).EndZone();
+    Load(writer.Build());
+    ASSERT_FALSE(level->HasLoadFailed());
+    CZoneManager& zones = *level->GetZoneManager();
+    zones.OnLevelLoaded();
+    CZone& zone = *zones.GetZones()[0];
+
+    CWayPointObject* one = zones.FindWaypoint(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->GetNext(), zones.FindWaypoint(2));
+    EXPECT_EQ(one->GetNextPoint(), zones.FindWaypoint(2));
+    EXPECT_EQ(zones.FindWaypoint(2)->GetNext(), nullptr);
+    EXPECT_EQ(zones.FindWaypoint(5)->GetNext(), zones.FindWaypoint(5));
+    EXPECT_EQ(zones.FindWaypoint(6)->GetNext(), nullptr);
+    EXPECT_EQ(one->GetFlags(), CWayPointObject::ENABLED | CWayPointObject::SET_UP);
+    EXPECT_TRUE(one->IsPathPoint());
+    // Kind flags 1, 3 and 4: the waypoint list and three more.
+    EXPECT_EQ(zone.GetWaypoints().size(), 5u);
+    ASSERT_EQ(zone.GetFirstExtraList().size(), 1u);
+    EXPECT_EQ(zone.GetFirstExtraList()[0].waypoint, one);
+    ASSERT_EQ(zone.GetSecondExtraList().size(), 1u);
+    ASSERT_EQ(zone.GetPathPoints().size(), 1u);
+    EXPECT_EQ(zone.GetPathPoints()[0].waypoint, one);
+
+    // Records 109 and 2025 of the same bytes give equal waypoints.
+    const CWayPointObject* a = zones.FindWaypoint(3);
+    const CWayPointObject* b = zones.FindWaypoint(4);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetPosition(), b->GetPosition());
+    EXPECT_EQ(a->GetFlags(), b->GetFlags());
+    EXPECT_EQ(a->GetNextId(), b->GetNextId());
+    EXPECT_FALSE(b->IsPathPoint());
+
+    // The scripts switch a waypoint off and on again; the nearest search follows.
+    EXPECT_EQ(zone.FindNearestWaypoint({0.5f, 0, 0}, nullptr, nullptr), one);
+    const std::string off = "DisableWaypoint(1) DisableWaypoint(77)";
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    ASSERT_EQ(scripts->LoadChunk(off.data(), off.size(), "test", true), 0);
+    EXPECT_FALSE(one->IsEnabled());
+    EXPECT_EQ(zone.FindNearestWaypoint({0.5f, 0, 0}, nullptr, nullptr), a);
+    const std::string on = "EnableWaypoint(1)";
+    ASSERT_EQ(scripts->LoadChunk(on.data(), on.size(), "test", true), 0);
+    EXPECT_EQ(zone.FindNearestWaypoint({0.5f, 0, 0}, nullptr, nullptr), one);
+
+    // The spawn hook runs with the spawned object's id; a waypoint without one runs nothing.
+    StartWaypointScript(*one, 1234);
+    StartWaypointScript(*zones.FindWaypoint(2), 99);
+    lua_State* state = scripts->GetState();
+    lua_getglobal(state, "spawned");
+    EXPECT_EQ(lua_tonumber(state, -1), 1234);
+    lua_pop(state, 1);
+}
+
+TEST_F(CLevelLoaderTest, PatrolPointsLinkToTheirZonesPointsAtRandom) {
+    CLevelContainerWriter writer;
+    writer.BeginZone(kZone, Zone(10, 1))
+        .Add(kPatrolPoint, Patrol(3, {1, 2, 9}))
+        .Add(kPatrolPoint, Patrol(1, {}))
+        .Add(kPatrolPoint, Patrol(2, {1}))
+        .Add(kPatrolPoint, Patrol(4, {20}))
+        .EndZone();
+    writer.BeginZone(kZone, Zone(11, 1)).Add(kPatrolPoint, Patrol(20, {})).EndZone();
+    Load(writer.Build());
+    ASSERT_FALSE(level->HasLoadFailed());
+    level->GetZoneManager()->OnLevelLoaded();
+    CZone& zone = *level->GetZoneManager()->GetZones()[0];
+    // Sorted by id once the zone has loaded.
+    ASSERT_EQ(zone.GetPatrolPoints().size(), 4u);
+    EXPECT_EQ(zone.GetPatrolPoints()[0].GetId(), 1);
+    CPatrolPointObject* one = zone.FindPatrolPoint(1);
+    CPatrolPointObject* two = zone.FindPatrolPoint(2);
+    CPatrolPointObject* three = zone.FindPatrolPoint(3);
+    EXPECT_EQ(one->GetNextPoint(), nullptr);                     // no links
+    EXPECT_EQ(zone.FindPatrolPoint(4)->GetNextPoint(), nullptr); // its link lives in another zone
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(two->GetNextPoint(), one); // one link: always it
+    }
+    // Three links drawn from the shared generator: the seeded draws decide, a missing id gives null.
+    EXPECT_EQ(three->GetLink(2), nullptr);
+    SetRandomSeed(1234);
+    std::vector<const IWayPointObject*> draws;
+    for (int i = 0; i < 12; ++i) {
+        draws.push_back(three->GetNextPoint());
+    }
+    SetRandomSeed(1234);
+    for (int i = 0; i < 12; ++i) {
+        const int index = RandomInt(3);
+        const IWayPointObject* link = index == 0 ? one : index == 1 ? two : nullptr;
+        EXPECT_EQ(draws[static_cast<size_t>(i)], link) << i;
+    }
+}
+
+TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAroundThePlayerStartRunsItsOnEnter) {
+    RegisterObjectComponents();
+    CObjectLibraryWriter library;
+    tools::AddSampleLevelTemplates(library);
+    device->files->files["gol.bin"] = library.Build();
+    Load(tools::WriteSampleLevel());
+    ASSERT_FALSE(level->HasLoadFailed());
+    level->GetZoneManager()->OnLevelLoaded();
+    CGameObject* object = level->FindObject(tools::kSampleTriggerId);
+    ASSERT_NE(object, nullptr);
+    auto* trigger = static_cast<CTriggerComponent*>(object->GetComponent(CTriggerComponent::kTypeId));
+    ASSERT_NE(trigger, nullptr);
+    object->Init(object->GetZone());
+    ASSERT_NE(trigger->GetVolume(), nullptr);
+    EXPECT_GE(trigger->GetHookKey(CTriggerComponent::HOOK_ON_ENTER), 0);
+    // A player walking from beside the start onto it enters the trigger.
+    CGameObject walker(15);
+    walker.SetPosition({tools::kSampleStartX + 10.0f, 0.0f, -10.0f});
+    walker.PreUpdate();
+    walker.SetPosition({tools::kSampleStartX, 0.0f, -10.0f});
+    EXPECT_EQ(trigger->Classify(&walker), CTriggerComponent::HOOK_ON_ENTER);
+    EXPECT_TRUE(trigger->CheckObject(&walker));
+}
