@@ -24,13 +24,13 @@ using vantor::core::vector3df;
 namespace {
 
 // A shot of instant travel flies this fast (units per second): its flight is one test of the whole path.
-constexpr float kInstantSpeed = 1e20f;
+constexpr float kShotInstantSpeed = 1e20f;
 // The "throw" command aims this far along its direction.
-constexpr float kThrowAimDistance = 5000.0f;
-constexpr size_t kThrowArguments = 7;
-constexpr float kRadiansToDegrees = 57.2958f;
+constexpr float kShotThrowAimDistance = 5000.0f;
+constexpr size_t kShotThrowArguments = 7;
+constexpr float kShotRadiansToDegrees = 57.2958f;
 // The ballistic launch angle's constant: half the gravity in units per ms², times 1000².
-constexpr float kBallisticFactor = 0.0098f;
+constexpr float kShotBallisticFactor = 0.0098f;
 
 } // namespace
 
@@ -181,7 +181,7 @@ void CProjectileComponent::OnMessage(int message, void* parameter) {
         return;
     }
     const auto* command = static_cast<const SScriptCommand*>(parameter);
-    if (command->name != "throw" || command->params.size() < kThrowArguments) {
+    if (command->name != "throw" || command->params.size() < kShotThrowArguments) {
         return;
     }
     const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
@@ -195,7 +195,7 @@ void CProjectileComponent::OnMessage(int message, void* parameter) {
     const std::vector<paramData>& p = command->params;
     const vector3df direction =
         vector3df(p[0].floatValue, p[1].floatValue, p[2].floatValue).normalize();
-    Fire(start, start + direction * kThrowAimDistance, kThrownDamageKind, p[6].object, -1, kDefaultRange, -1, 1.0f,
+    Fire(start, start + direction * kShotThrowAimDistance, kThrownDamageKind, p[6].object, -1, kDefaultRange, -1, 1.0f,
          0, 0, 0);
 }
 
@@ -237,9 +237,9 @@ void CProjectileComponent::Fire(const vector3df& start, const vector3df& aim, in
         m_launchAngle = 0.0f;
         if (data->BallisticArc && data->Speed > 0.0f) {
             // Only inside asin's domain: a target out of reach keeps a flat launch.
-            const float sine = m_direction.getLength() * kBallisticFactor / (data->Speed * data->Speed);
+            const float sine = m_direction.getLength() * kShotBallisticFactor / (data->Speed * data->Speed);
             if (sine >= -1.0f && sine <= 1.0f) {
-                m_launchAngle = 0.5f * std::asin(sine) * kRadiansToDegrees;
+                m_launchAngle = 0.5f * std::asin(sine) * kShotRadiansToDegrees;
             }
         }
         m_direction.normalize();
@@ -248,7 +248,7 @@ void CProjectileComponent::Fire(const vector3df& start, const vector3df& aim, in
         if (shooter != nullptr) {
             shooter->GetVelocity(carrier);
         }
-        StartFlight(start, aim, data->InstantTravel ? kInstantSpeed : data->Speed, range, carrier, data->Gravity,
+        StartFlight(start, aim, data->InstantTravel ? kShotInstantSpeed : data->Speed, range, carrier, data->Gravity,
                     fireTime, damageScale);
         if (data->Beam) {
             m_position = start;

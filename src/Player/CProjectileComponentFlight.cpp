@@ -15,9 +15,9 @@ using vantor::core::vector3df;
 namespace {
 
 // Queries between two points closer than this find nothing and are not made.
-constexpr float kShortestQuerySq = 1e-12f;
+constexpr float kShotShortestQuerySq = 1e-12f;
 
-void StoreVector(float (&out)[3], const vector3df& v) {
+void StoreShotVector(float (&out)[3], const vector3df& v) {
     out[0] = v.X;
     out[1] = v.Y;
     out[2] = v.Z;
@@ -73,7 +73,7 @@ void CProjectileComponent::Update(int elapsedMs) {
             vector3df point;
             vector3df normal;
             CPhysicsWorld* physics = CPhysicsWorld::Get();
-            if (physics != nullptr && physics->HasWorld() && m_position.getDistanceFromSQ(end) > kShortestQuerySq &&
+            if (physics != nullptr && physics->HasWorld() && m_position.getDistanceFromSQ(end) > kShotShortestQuerySq &&
                 physics->RayTest(m_position, end, point, normal, kBeamGroup, kBeamMask)) {
                 end = point;
             }
@@ -191,7 +191,7 @@ bool CProjectileComponent::ClosestTest(const vector3df& from, vector3df& to, boo
     m_stepHitUserData = nullptr;
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     const CComponentProjectile* data = GetProjectileData();
-    if (physics == nullptr || !physics->HasWorld() || data == nullptr || from.getDistanceFromSQ(to) < kShortestQuerySq) {
+    if (physics == nullptr || !physics->HasWorld() || data == nullptr || from.getDistanceFromSQ(to) < kShotShortestQuerySq) {
         return false;
     }
     CGameObject* const* ignore = nullptr;
@@ -232,8 +232,8 @@ bool CProjectileComponent::ClosestTest(const vector3df& from, vector3df& to, boo
 void CProjectileComponent::FillHit(EvBulletHitObject& hit, const vector3df& a, const vector3df& b, float damage,
                                    float radius) const {
     const CComponentProjectile* data = GetProjectileData();
-    StoreVector(hit.pointA, a);
-    StoreVector(hit.pointB, b);
+    StoreShotVector(hit.pointA, a);
+    StoreShotVector(hit.pointB, b);
     hit.shooter = m_shooter.ToNumber();
     hit.projectile = m_owner->GetHandle().ToNumber();
     hit.damage = damage;
@@ -249,7 +249,7 @@ void CProjectileComponent::FillHit(EvBulletHitObject& hit, const vector3df& a, c
 void CProjectileComponent::PostContactHits(const vector3df& from, const vector3df& to) {
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     const CComponentProjectile* data = GetProjectileData();
-    if (physics == nullptr || !physics->HasWorld() || data == nullptr || from.getDistanceFromSQ(to) < kShortestQuerySq) {
+    if (physics == nullptr || !physics->HasWorld() || data == nullptr || from.getDistanceFromSQ(to) < kShotShortestQuerySq) {
         return;
     }
     m_hitScratch.clear();
@@ -265,7 +265,7 @@ void CProjectileComponent::PostContactHits(const vector3df& from, const vector3d
 
 void CProjectileComponent::PostSegmentHits(const vector3df& from, const vector3df& to, float damage) {
     CPhysicsWorld* physics = CPhysicsWorld::Get();
-    if (physics == nullptr || !physics->HasWorld() || from.getDistanceFromSQ(to) < kShortestQuerySq) {
+    if (physics == nullptr || !physics->HasWorld() || from.getDistanceFromSQ(to) < kShotShortestQuerySq) {
         return;
     }
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
@@ -302,8 +302,8 @@ void CProjectileComponent::PostTravel(const vector3df& from, const vector3df& to
         return;
     }
     EvBulletTravel travel;
-    StoreVector(travel.start, from);
-    StoreVector(travel.end, to);
+    StoreShotVector(travel.start, from);
+    StoreShotVector(travel.end, to);
     travel.damage = damage;
     travel.damageKind = m_damageKind;
     travel.radius = EventRadius();

@@ -22,35 +22,35 @@ using vantor::core::vector3df;
 namespace {
 
 // Bullets of this weapon are area hits (kind 13) instead of bullets.
-constexpr int32_t kAreaHitWeaponId = 15186;
-constexpr int32_t kAreaHitDamageKind = 13;
+constexpr int32_t kHitAreaWeaponId = 15186;
+constexpr int32_t kHitAreaDamageKind = 13;
 // The weapon whose hit marker lasts longer.
-constexpr int32_t kLongMarkerWeaponId = 9007;
-constexpr int32_t kLongMarkerMs = 150;
-constexpr int32_t kShortMarkerMs = 75;
+constexpr int32_t kHitLongMarkerWeaponId = 9007;
+constexpr int32_t kHitLongMarkerMs = 150;
+constexpr int32_t kHitShortMarkerMs = 75;
 // A teammate's shot tells its shooter so (the parameter is the target).
-constexpr int kMessageTeammateHit = 19;
+constexpr int kHitMessageTeammate = 19;
 // The hit effect type of a single-player explosion's damage record.
-constexpr int32_t kExplosionHitEffect = 4;
+constexpr int32_t kHitExplosionEffect = 4;
 // Explosion kinds of event 41.
-constexpr uint8_t kExplosionFade = 1;
+constexpr uint8_t kHitExplosionFade = 1;
 // Scene-node type code of a particle emitter ("daeg").
-constexpr uint32_t kEmitterTypeCode = vantor::scene::makeTypeCode('d', 'a', 'e', 'g');
+constexpr uint32_t kHitEmitterTypeCode = vantor::scene::makeTypeCode('d', 'a', 'e', 'g');
 // A chain of parent links longer than this is taken as a loop.
-constexpr int kMaxAncestors = 64;
+constexpr int kHitMaxAncestors = 64;
 
-vector3df ToVector(const float (&v)[3]) {
+vector3df HitVector(const float (&v)[3]) {
     return {v[0], v[1], v[2]};
 }
 
-CGameObject* FindObject(uint64_t handle) {
+CGameObject* FindHitObject(uint64_t handle) {
     return ObjectHandle::FromNumber(handle).Get();
 }
 
 // True when the object is the shooter or one of the shooter's ancestors along the parent links.
 bool IsSelfOrAncestorOf(const CGameObject* object, const CGameObject* shooter) {
     int steps = 0;
-    for (const CGameObject* link = shooter; link != nullptr && steps < kMaxAncestors;
+    for (const CGameObject* link = shooter; link != nullptr && steps < kHitMaxAncestors;
          link = link->GetParentObject(), ++steps) {
         if (link == object) {
             return true;
@@ -59,7 +59,7 @@ bool IsSelfOrAncestorOf(const CGameObject* object, const CGameObject* shooter) {
     return false;
 }
 
-bool HasActiveZone(const CGameObject* object) {
+bool IsInActiveZone(const CGameObject* object) {
     return object != nullptr && object->GetZone() != nullptr && object->GetZone()->IsActive();
 }
 
@@ -85,7 +85,7 @@ void CTargetableComponent::OnEvent(const EventRecord* event, EventManager* /*sen
         break;
     case EVENT_AREA_HIT: {
         const auto* area = static_cast<const EvAreaHit*>(event);
-        AreaHit(FindObject(area->source), SCapsule{ToVector(area->start), ToVector(area->end), area->radius},
+        AreaHit(FindHitObject(area->source), SCapsule{HitVector(area->start), HitVector(area->end), area->radius},
                 area->damage);
         break;
     }
@@ -97,22 +97,22 @@ void CTargetableComponent::OnEvent(const EventRecord* event, EventManager* /*sen
 
 bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
     // A shot whose projectile has gone back to its pool (or was destroyed) no longer counts.
-    CGameObject* projectile = FindObject(bullet.projectile);
+    CGameObject* projectile = FindHitObject(bullet.projectile);
     if (projectile == nullptr) {
         return false;
     }
-    CGameObject* shooter = FindObject(bullet.shooter);
+    CGameObject* shooter = FindHitObject(bullet.shooter);
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (shooter != nullptr && shooter->IsSameTeam(*m_owner) && (session == nullptr || !session->IsFriendlyFire())) {
-        shooter->SendMessage(kMessageTeammateHit, m_owner);
+        shooter->SendMessage(kHitMessageTeammate, m_owner);
         return false;
     }
-    const SCapsule shot{ToVector(bullet.pointA), ToVector(bullet.pointB), bullet.radius};
-    if (bullet.weaponId == kAreaHitWeaponId) {
+    const SCapsule shot{HitVector(bullet.pointA), HitVector(bullet.pointB), bullet.radius};
+    if (bullet.weaponId == kHitAreaWeaponId) {
         AreaHit(shooter, shot, bullet.damage);
         return false;
     }
-    if (!HasActiveZone(shooter)) {
+    if (!IsInActiveZone(shooter)) {
         return true;
     }
     if (IsSelfOrAncestorOf(m_owner, shooter)) {
@@ -146,7 +146,7 @@ bool CTargetableComponent::OnBulletHit(const EvBulletHitObject& bullet) {
         m_owner->ApplyDamage(&damage, false, false);
     }
     if (marker && level != nullptr) {
-        level->ShowHitMarker(damage.hitPoint, bullet.weaponId == kLongMarkerWeaponId ? kLongMarkerMs : kShortMarkerMs,
+        level->ShowHitMarker(damage.hitPoint, bullet.weaponId == kHitLongMarkerWeaponId ? kHitLongMarkerMs : kHitShortMarkerMs,
                              damage.amount);
     }
     if (session != nullptr) {
@@ -167,7 +167,7 @@ void CTargetableComponent::OnGrenadeTravel(const EvGrenadeTravel& travel) {
         return;
     }
     THitRecord hit;
-    if (!HitTest(SCapsule{ToVector(travel.previous), ToVector(travel.current), 0.0f}, hit, 0)) {
+    if (!HitTest(SCapsule{HitVector(travel.previous), HitVector(travel.current), 0.0f}, hit, 0)) {
         return;
     }
     uint8_t stuck = 0;
@@ -210,12 +210,12 @@ void CTargetableComponent::OnGrenadeTravel(const EvGrenadeTravel& travel) {
 }
 
 bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
-    CGameObject* shooter = FindObject(explosion.source);
+    CGameObject* shooter = FindHitObject(explosion.source);
     if (shooter != nullptr && shooter->IsSameTeam(*m_owner)) {
-        shooter->SendMessage(kMessageTeammateHit, m_owner);
+        shooter->SendMessage(kHitMessageTeammate, m_owner);
         return false;
     }
-    const vector3df point = ToVector(explosion.centre);
+    const vector3df point = HitVector(explosion.centre);
     TNearestBody nearest;
     nearest.damageFactor = 1.0f;
     FindNearestBody(point, nearest);
@@ -234,7 +234,7 @@ bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
     }
     const float falloff = static_cast<float>(1.0 - std::sqrt(static_cast<double>(nearest.distanceSq)) / reach);
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (explosion.flag == kExplosionFade) {
+    if (explosion.flag == kHitExplosionFade) {
         m_owner->StartFadeIfPlayer(static_cast<int>(explosion.shortValue * falloff * nearest.damageFactor));
         if (session == nullptr) {
             return true;
@@ -249,15 +249,15 @@ bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
     damage.source = shooter;
     if (session == nullptr) {
         damage.kind = explosion.value;
-        damage.hitEffectType = kExplosionHitEffect;
+        damage.hitEffectType = kHitExplosionEffect;
         damage.hitPoint = point;
-        damage.shotDirection = ToVector(explosion.direction);
+        damage.shotDirection = HitVector(explosion.direction);
     } else {
         damage.hit.bodyIndex = nearest.word;
     }
     m_owner->ApplyDamage(&damage, false, false);
     if (session == nullptr && shooter != nullptr && shooter == player) {
-        CGameObject* exploding = FindObject(explosion.exploding);
+        CGameObject* exploding = FindHitObject(explosion.exploding);
         if (GlobalEventManager* global = GlobalEventManager::Get()) {
             EvExplosionHitTarget hitTarget;
             hitTarget.exploding = exploding;
@@ -275,7 +275,7 @@ bool CTargetableComponent::OnExplosion(const EvGrenadeExplode& explosion) {
 
 int CTargetableComponent::AreaHit(CGameObject* source, const SCapsule& shot, float damage) {
     const CComponentTargetable* data = GetTargetableData();
-    if (data == nullptr || !data->reactsToAreaHits || !HasActiveZone(source)) {
+    if (data == nullptr || !data->reactsToAreaHits || !IsInActiveZone(source)) {
         return 0;
     }
     if (source->IsSameTeam(*m_owner) || IsSelfOrAncestorOf(m_owner, source)) {
@@ -293,8 +293,8 @@ int CTargetableComponent::AreaHit(CGameObject* source, const SCapsule& shot, flo
     }
     TDamageInfo record;
     record.amount = damage;
-    record.kind = kAreaHitDamageKind;
-    record.weaponId = kAreaHitWeaponId;
+    record.kind = kHitAreaDamageKind;
+    record.weaponId = kHitAreaWeaponId;
     record.source = source;
     m_owner->ApplyDamage(&record, false, false);
     for (vantor::scene::ISceneNode* node : m_hitNodes) {
@@ -304,7 +304,7 @@ int CTargetableComponent::AreaHit(CGameObject* source, const SCapsule& shot, flo
         int emitters = 0;
         for (const vantor::scene::ISceneNode* child = node->getFirstChild(); child != nullptr;
              child = child->getNextSibling()) {
-            emitters += child->getType() == kEmitterTypeCode ? 1 : 0;
+            emitters += child->getType() == kHitEmitterTypeCode ? 1 : 0;
         }
         if (emitters < data->areaHitEffectLimit && level != nullptr) {
             if (CPSEffect* effect = level->AcquireEffect(data->areaHitEffect.c_str())) {
