@@ -1,5 +1,6 @@
 #include "Anim/CAnimationComponent.h"
 
+#include "Anim/AnimationClipTable.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Anim/CustomSceneNodeAnimatorSet.h"
 #include "Data/CDataStream.h"
@@ -27,20 +28,10 @@ using vantor::collada::SAnimationClip;
 
 namespace {
 
-// A tree index with bit 31 set names a blend node.
-constexpr uint32_t kAnimationNodeIndexBit = 0x80000000u;
 // The bits PlayClip clears before it sets the play flags.
 constexpr uint32_t kAnimationPlayClearedFlags = CAnimationComponent::kRootMotionMask |
                                                 CAnimationComponent::kFlagStaticPose |
                                                 CAnimationComponent::kFlagPaused | CAnimationComponent::kFlagEndReached;
-
-// The clip table of library 0 of the set; empty without one.
-vantor::collada::TResTableRef<SAnimationClip> AnimationClipTableOf(const CAnimationSet* animationSet) {
-    if (animationSet == nullptr || animationSet->getLibraryCount() == 0) {
-        return {};
-    }
-    return animationSet->getLibrary(0).getAnimationClips();
-}
 
 } // namespace
 
@@ -52,6 +43,9 @@ CAnimationComponent::~CAnimationComponent() {
     m_singleAnimator = nullptr;
     m_treeCookie = nullptr;
     m_animationSet = nullptr;
+    m_treeAnimators.clear();
+    m_rootMotionNode = nullptr;
+    m_rootMotionFilter = nullptr;
     for (SLayer& layer : m_layers) {
         // A manager somebody else still holds must not call back into a destroyed component.
         if (auto* manager = dynamic_cast<vantor::collada::CAnimationEventsManager*>(layer.eventsManager.get())) {
@@ -81,13 +75,8 @@ void CAnimationComponent::CreateData(CDataStream* stream) {
 }
 
 void CAnimationComponent::LoadAnimators() {
-    m_layers.clear();
-    m_nodes.clear();
-    m_layerCount = 0;
-    m_nodeCount = 0;
+    ClearTree();
     m_singleAnimator = nullptr;
-    m_rootAnimator = nullptr;
-    m_treeCookie = nullptr;
     m_animationSet = nullptr;
     const CComponentAnimated* data = GetAnimatedData();
     if (data == nullptr || data->animationFile.empty()) {
@@ -102,8 +91,7 @@ void CAnimationComponent::LoadAnimators() {
     m_animationSet->addAnimationDatabase(database);
     m_animationSet->compile();
     if (!data->treeFile.empty()) {
-        // The animator tree file comes with the tree reader; until then such objects play nothing.
-        vantor::os::Printer::logf(vantor::ELL_WARNING, "Animator tree file not read: %s", data->treeFile.c_str());
+        LoadAnimatorTreeFile();
         return;
     }
 
@@ -160,7 +148,16 @@ void CAnimationComponent::BindSceneNode() {
         return;
     }
     m_treeCookie->bindTargets(m_sceneNode.get());
+    // Filters set before the node was there; one past the data's filters is dropped.
+    const CComponentAnimated* data = GetAnimatedData();
+    const std::vector<PendingFilter> pending = std::move(m_pendingFilters);
     m_pendingFilters.clear();
+    for (const PendingFilter& filter : pending) {
+        if (data != nullptr && filter.filterIndex >= 0 &&
+            static_cast<size_t>(filter.filterIndex) < data->filters.size()) {
+            ApplyMixerFilter(filter.mixer, filter.include != 0, filter.filterIndex, filter.additive != 0);
+        }
+    }
     if (m_rootAnimator != nullptr) {
         m_rootAnimator->bindTargets(m_sceneNode.get(), m_treeCookie);
     }
@@ -389,13 +386,13 @@ uint32_t CAnimationComponent::GetActiveLayerMask() const {
 }
 
 void CAnimationComponent::AddActiveLayers(int32_t treeIndex, uint32_t& mask, int depth) const {
-    if ((static_cast<uint32_t>(treeIndex) & kAnimationNodeIndexBit) == 0) {
+    if ((static_cast<uint32_t>(treeIndex) & kNodeIndexBit) == 0) {
         if (treeIndex < 32) {
             mask |= 1u << treeIndex;
         }
         return;
     }
-    const auto node = static_cast<size_t>(static_cast<uint32_t>(treeIndex) & ~kAnimationNodeIndexBit);
+    const auto node = static_cast<size_t>(static_cast<uint32_t>(treeIndex) & ~kNodeIndexBit);
     // A tree is at most as deep as it has nodes; deeper means a cycle, which adds nothing more.
     if (node >= m_nodes.size() || depth > static_cast<int>(m_nodes.size())) {
         return;
@@ -533,6 +530,7 @@ void CAnimationComponent::Update(int elapsedMs) {
     if (!HasTree() && (m_layers[0].flags & kFlagStaticPose) != 0 && !m_staticPoseSent) {
         SendStaticPose(true);
     }
+    ExtractAndReport(elapsedMs);
     if (m_endMask != 0) {
         NotifyEnds();
     }

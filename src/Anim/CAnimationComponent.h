@@ -9,6 +9,9 @@
 #include "vantor/collada/CAnimationTreeCookie.h"
 #include "vantor/collada/ISceneNodeAnimator.h"
 #include "vantor/collada/SAnimationEvent.h"
+#include "vantor/collada/detail/CAnimationFilter.h"
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/IEventsManager.h"
 #include "vantor/scene/ISceneNode.h"
 
@@ -20,11 +23,24 @@ class CComponentAnimated;
 namespace vantor::collada {
 class CTimelineController;
 }
+namespace pugi {
+class xml_node;
+}
 
 // Message 0's parameter block: the clip of a layer reached its end.
 struct SClipEndInfo {
     int32_t clip;
     int32_t layer;
+};
+
+// Message 2's parameter block: the root motion taken out of this frame's animation.
+struct SRootMotionInfo {
+    int32_t elapsedMs;
+    // Scaled by the owner's scale.
+    vantor::core::vector3df translation;
+    vantor::core::quaternion rotation;
+    // Units per second at the layers' speeds.
+    vantor::core::vector3df velocity;
 };
 
 // Message 8's parameter block: a named event of layer 0's clip was passed.
@@ -66,7 +82,19 @@ public:
     static constexpr uint32_t kFlagEndReached = 0x2000;
 
     // Blend node types of the animator tree.
+    static constexpr int32_t kNodeBlend = 1;
+    static constexpr int32_t kNodeMixer = 2;
+    static constexpr int32_t kNodeAdditive = 3;
+    static constexpr int32_t kNodeMesh = 4;
+    static constexpr int32_t kNodeBlend2d = 5;
     static constexpr int32_t kNodeDirectional = 6;
+    static constexpr int32_t kNodeDirectionalMaster = 7;
+    static constexpr int32_t kNodeCircular = 8;
+    // A tree index with this bit names a blend node.
+    static constexpr uint32_t kNodeIndexBit = 0x80000000u;
+    // The layer masks are 32 bits wide; the builders recurse, so trees are kept shallow.
+    static constexpr int kMaxTreeLayers = 32;
+    static constexpr int kMaxTreeDepth = 64;
 
     // One playing clip.
     struct SLayer {
@@ -104,7 +132,7 @@ public:
     struct PendingFilter {
         vantor::collada::ISceneNodeAnimator* mixer = nullptr;
         uint8_t include = 0;
-        uint8_t filterIndex = 0;
+        int32_t filterIndex = 0;
         uint8_t additive = 0;
     };
 
@@ -204,6 +232,58 @@ public:
     void AddTrackEventListener(IComponent* listener) { m_trackEventListeners.Add(listener); }
     const CListenerSet& GetEndListeners() const { return m_endListeners; }
 
+    // --- The animator tree file ---------------------------------------------------------------------------
+
+    // Reads the data's tree file and builds the layers, nodes and tree cookie from it; false (logged, no
+    // layers) for a file that is missing, malformed, without "root", with an unknown element or node type,
+    // more than 32 layers or a depth past 64.
+    bool LoadAnimatorTreeFile();
+    // The "animator" elements, and the "node" and "root" elements, of an element's subtree (itself included).
+    static int CountTreeLayers(const pugi::xml_node& element);
+    static int CountTreeNodes(const pugi::xml_node& element);
+    // Builds the element and its subtree into the next layer or node records; the tree index, or -1 for an
+    // element the tree cannot hold.
+    int32_t LoadAnimatorTree(const pugi::xml_node& element, int depth = 0);
+    int GetNodeCount() const { return m_nodeCount; }
+    const SNode* GetNode(int node) const { return IsNode(node) ? &m_nodes[static_cast<size_t>(node)] : nullptr; }
+    int32_t GetRootIndex() const { return m_rootIndex; }
+
+    // --- Tree queries, root motion and filters: a bad node, layer or filter index does nothing ------------
+
+    // The first node of exactly that name; -1 when none.
+    int FindNode(const char* name) const;
+    // The node's type; 0 for a bad index.
+    int32_t GetNodeType(int node) const;
+    // The layer whose animator is the node's child at that position; -1 when none.
+    int GetNodeLayer(int node, int childPosition) const;
+    // The product of the blend weights from the tree index up to the root; 1 for the root.
+    float GetLayerWeight(int32_t treeIndex) const;
+    // The displacement of the root-motion node over the whole clip, scaled by the owner; zero without one.
+    void GetClipRootMotion(vantor::core::vector3df& out, int clip);
+    // Evaluates the first channel of the type on the named node at the clip's start into out; false when
+    // there is none. Layer 0's timeline keeps its clip and time.
+    bool SampleClipStart(int clip, const char* nodeName, uint32_t channelType, void* out);
+    // The root-motion node's rotation on the layer at its time; out untouched without one.
+    void SampleRootRotation(int layer, vantor::core::quaternion& out);
+    // Chooses the node (by name, case ignored) whose motion is taken out, and its channels.
+    void SetRootMotionNode(const char* nodeName);
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetRootMotionNode() const { return m_rootMotionNode; }
+    int32_t GetRootPositionChannel() const { return m_rootPositionChannel; }
+    int32_t GetRootRotationChannel() const { return m_rootRotationChannel; }
+    const vantor::core::vector3df& GetRootVelocity() const { return m_rootVelocity; }
+    // Limits a mixer node's second input to the nodes of the data's filter (include) or to all but them;
+    // waits for the scene node when it is not bound yet.
+    void SetMixerFilter(int node, bool include, int filterIndex, bool additive);
+    const std::vector<PendingFilter>& GetPendingFilters() const { return m_pendingFilters; }
+    // A null layer ("isnull") captures the current pose, or lets it go.
+    void CaptureLayerSnapshot(int layer);
+    void ReleaseLayerSnapshot(int layer);
+    // The motion of the root-motion node during this step, over the tree index's layers; false when no
+    // contributing layer takes motion out.
+    bool ExtractRootMotion(int32_t treeIndex, vantor::core::vector3df& translation, vantor::core::quaternion& rotation,
+                           vantor::core::vector3df& nodePosition, vantor::core::quaternion& nodeRotation,
+                           vantor::core::vector3df& velocity, int depth = 0) const;
+
     // Called by the state-tree reader and the NPC component; nothing to do.
     void OnMixerLoaded() {}
     void OnRagdollAttached() {}
@@ -215,6 +295,18 @@ private:
     const CComponentAnimated* GetAnimatedData() const;
     bool IsLayer(int layer) const { return layer >= 0 && layer < m_layerCount; }
     bool HasTree() const { return m_rootAnimator != nullptr; }
+    bool IsNode(int node) const { return node >= 0 && node < m_nodeCount; }
+    // The blend weight of a node's child; 0 past its weights.
+    float ChildWeight(const SNode& node, size_t child) const;
+    bool ExtractLayerRootMotion(const SLayer& layer, vantor::core::vector3df& translation,
+                                vantor::core::quaternion& rotation, vantor::core::vector3df& nodePosition,
+                                vantor::core::quaternion& nodeRotation, vantor::core::vector3df& velocity) const;
+    // Applies a mixer filter on the bound scene node.
+    void ApplyMixerFilter(vantor::collada::ISceneNodeAnimator* mixer, bool include, int filterIndex, bool additive);
+    // Evaluates a channel of the animation set by the animator at the time.
+    static void Evaluate(vantor::collada::ISceneNodeAnimator* animator, int32_t channel, float timeMs, void* out);
+    void ExtractAndReport(int elapsedMs);
+    void ClearTree();
     // Advances one layer; false when it is to be reported as ended.
     bool UpdateLayer(int layer, int elapsedMs);
     // The layer's clip position: start + time forward, end - time backwards.
@@ -247,4 +339,11 @@ private:
     bool m_staticPoseSent = false;
     vantor::Ptr<vantor::collada::CAnimationTreeCookie> m_treeCookie;
     std::vector<PendingFilter> m_pendingFilters;
+    // Every animator of the tree; the layer and node records point into them.
+    std::vector<vantor::Ptr<vantor::collada::ISceneNodeAnimator>> m_treeAnimators;
+    vantor::Ptr<vantor::collada::detail::CAnimationFilter> m_rootMotionFilter;
+    vantor::Ptr<vantor::scene::ISceneNode> m_rootMotionNode;
+    int32_t m_rootPositionChannel = -1;
+    int32_t m_rootRotationChannel = -1;
+    vantor::core::vector3df m_rootVelocity;
 };

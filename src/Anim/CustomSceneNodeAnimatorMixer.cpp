@@ -14,6 +14,11 @@ void CustomSceneNodeAnimatorMixer::SetAnimationSet(const Ptr<CAnimationSet>& ani
     m_filter = new CAnimationFilter(*this, CAnimationFilter::EIS_ALL);
 }
 
+void CustomSceneNodeAnimatorMixer::BindToTreeCookie(const Ptr<vantor::collada::CAnimationTreeCookie>& cookie) {
+    setTreeCookie(cookie);
+    m_filter = new CAnimationFilter(cookie.get(), CAnimationFilter::EIS_ALL);
+}
+
 void CustomSceneNodeAnimatorMixer::SetNodeMask(vantor::scene::ISceneNode* root, const std::vector<std::string>& names,
                                                bool include, bool lock) {
     if (lock) {

@@ -29,6 +29,9 @@ public:
     // without it the lock mode returns to none. Needs the mixer bound to its cookie for the masks to bite.
     void SetNodeMask(vantor::scene::ISceneNode* root, const std::vector<std::string>& names, bool include, bool lock);
 
+    // Keeps the cookie as the mixer's bound cookie (for its track weights) and lets every channel of it through.
+    void BindToTreeCookie(const vantor::Ptr<vantor::collada::CAnimationTreeCookie>& cookie);
+
     // The filter of the channels the mixer plays (counted; null lets every channel through).
     void SetFilter(const vantor::Ptr<vantor::collada::detail::CAnimationFilter>& filter) { m_filter = filter; }
     const vantor::Ptr<vantor::collada::detail::CAnimationFilter>& GetFilter() const { return m_filter; }

@@ -10,6 +10,9 @@ class CustomAnimationTreeCookie : public vantor::collada::CAnimationTreeCookie {
 public:
     explicit CustomAnimationTreeCookie(const vantor::Ptr<vantor::collada::ISceneNodeAnimator>& rootAnimator)
         : CAnimationTreeCookie(nullptr, *rootAnimator) {}
+    // The same from the animation set the tree's layers play, which a root without children cannot give.
+    explicit CustomAnimationTreeCookie(const vantor::Ptr<vantor::collada::CAnimationSet>& animationSet)
+        : CAnimationTreeCookie(nullptr, animationSet) {}
 
     // Binds every channel to its target under the node; the node is held for the call.
     void BindTargets(const vantor::Ptr<vantor::scene::ISceneNode>& node) { bindTargets(node.get()); }
