@@ -560,6 +560,24 @@ int CStatesSetComponent::GetStateDuration(int row, int variant) const {
     return clip < 0 ? -1 : animation->GetClipDuration(clip);
 }
 
+void CStatesSetComponent::GetStateRootMotion(int row, vantor::core::vector3df* outDelta, int* outStatus) const {
+    const CContainerState* state = GetState(row);
+    CAnimationComponent* animation = GetAnimation();
+    const int clip = state != nullptr && !state->animations.empty() && animation != nullptr
+                         ? animation->FindClip(state->animations[0].clip.c_str())
+                         : -1;
+    vantor::core::vector3df delta(0.0f, 0.0f, 0.0f);
+    if (clip >= 0) {
+        animation->GetClipRootMotion(delta, clip);
+    }
+    if (outDelta != nullptr) {
+        *outDelta = delta;
+    }
+    if (outStatus != nullptr) {
+        *outStatus = clip >= 0 ? 0 : -1;
+    }
+}
+
 int CStatesSetComponent::FindLayer(const char* name) const {
     const CAnimationComponent* animation = GetAnimation();
     return animation != nullptr ? animation->FindLayer(name) : -1;

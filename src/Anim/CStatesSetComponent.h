@@ -9,6 +9,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
@@ -148,6 +149,9 @@ public:
     // The duration of the variant's clip in ms; -1 when the row, variant or clip name is unknown.
     int GetStateDuration(int row, int variant) const;
     int FindLayer(const char* name) const;
+    // The root node's displacement over the first variant's clip, status 0; a zero vector and status -1 for a
+    // bad row, a state without variants or an unknown clip.
+    void GetStateRootMotion(int row, vantor::core::vector3df* outDelta, int* outStatus) const;
     const CContainerState* GetState(int row) const;
     int GetStateCount() const;
     int GetLayerCount() const { return static_cast<int>(m_layers.size()); }

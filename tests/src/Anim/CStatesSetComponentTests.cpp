@@ -343,6 +343,23 @@ TEST_F(StatesSetTest, QueriesAnswerFromTheTable) {
     EXPECT_EQ(states->FindLayer("nothing"), -1);
 }
 
+TEST_F(StatesSetTest, StateRootMotionAnswersItsStatus) {
+    Make(StandardTable());
+    vantor::core::vector3df delta(1.0f, 1.0f, 1.0f);
+    int status = 5;
+    // No root-motion node: a zero motion of a known clip.
+    states->GetStateRootMotion(RELOAD, &delta, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(delta, vantor::core::vector3df(0.0f, 0.0f, 0.0f));
+    for (const int row : {static_cast<int>(EMPTY), 99, -1}) {
+        delta = {1.0f, 1.0f, 1.0f};
+        states->GetStateRootMotion(row, &delta, &status);
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(delta, vantor::core::vector3df(0.0f, 0.0f, 0.0f));
+    }
+    states->GetStateRootMotion(RELOAD, &delta, nullptr);
+}
+
 TEST_F(StatesSetTest, RowsPastSixtyFiveThousandAreFoundByName) {
     CComponentStateSet table = StandardTable();
     table.states.resize(70000, State("Filler", {}));

@@ -119,6 +119,23 @@ TEST_F(StateTrackEventsTest, EventsAtTheClipEndFireWhenTheClipEnds) {
     EXPECT_EQ(listener->Count(kEnd), 1);
 }
 
+TEST_F(StateTrackEventsTest, ZeroWeightLayerFiresOnlyAtItsClipEnd) {
+    CComponentStateSet table;
+    table.states = {State("Idle", {{"idle", 1.0f}}, true), State("Shoot", {{"fire", 1.0f}})};
+    AddGameEvents(table.states[1], {GameEvent(100, 1, 0), GameEvent(450, 2, 0)});
+    Make(table, Clips(), R"(<root type="blend"><animator/><animator/></root>)");
+    ASSERT_EQ(states->GetLayerCount(), 2);
+    EXPECT_EQ(states->GetCurrentState(0), 0);
+    states->SetState(1, 1, 0, -1);
+    // Layer 1 weighs 0 under the root: its events wait for the clip's end.
+    Step(100, 4);
+    EXPECT_EQ(listener->Count(kEvent), 0);
+    Step(100);
+    EXPECT_EQ(
+        listener->messages,
+        (std::vector<Message>{{kEvent, 1, 0, 1}, {kEvent, 2, 0, 1}, {kEnd, 1, 0, 0}, {kClipEnd, Clip("fire"), 1, 0}}));
+}
+
 TEST_F(StateTrackEventsTest, FireGameEventsLeavesTheCursor) {
     MakeWithEvents({GameEvent(0, 1, 0)});
     states->FireGameEvents(0);

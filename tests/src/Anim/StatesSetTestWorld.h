@@ -193,15 +193,21 @@ protected:
 
     // An object whose animation plays the clips (each from 0 ms to its length) and whose state set has the table.
     CStatesSetComponent& Make(const CComponentStateSet& table,
-                              const std::vector<std::pair<const char*, int32_t>>& clips = Clips()) {
+                              const std::vector<std::pair<const char*, int32_t>>& clips = Clips(),
+                              const std::string& treeText = "") {
         std::vector<SClipBounds> bounds;
         for (const auto& [name, length] : clips) {
             bounds.push_back({name, 0, length});
         }
         const std::string file = "states" + std::to_string(++m_files) + ".bdae";
         WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(bounds)));
+        CComponentAnimated data = AnimatedData(file);
+        if (!treeText.empty()) {
+            WriteData(file + ".xml", treeText);
+            data.treeFile = (file + ".xml").c_str();
+        }
         object = &MakeObject();
-        animation = AddComponent<CAnimationComponent>(*object, COMPONENT_ANIMATED, &Keep(AnimatedData(file)));
+        animation = AddComponent<CAnimationComponent>(*object, COMPONENT_ANIMATED, &Keep(data));
         states = AddComponent<CStatesSetComponent>(*object, COMPONENT_STATE_SET, &Keep(table));
         listener = new StateListener(object);
         object->AddComponent(listener);
