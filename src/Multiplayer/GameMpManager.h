@@ -222,6 +222,9 @@ public:
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
+    // The session's friendly-fire setting: teammates' bullets count.
+    bool IsFriendlyFire() const { return m_friendlyFire; }
+    void SetFriendlyFire(bool on) { m_friendlyFire = on; }
 
     // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
     // be read. Its content comes with the multiplayer profile itself.
@@ -301,6 +304,7 @@ private:
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
+    bool m_friendlyFire = false;
     IComponentData* m_experienceGainData = nullptr;
     IComponentData* m_tableData[kTableSlotCount] = {};
     std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;
