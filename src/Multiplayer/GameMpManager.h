@@ -78,6 +78,22 @@ public:
     // Sets the network id of the object's entry; nothing when the list does not hold it.
     void SetNpcNetworkId(const CGameObject* object, int32_t networkId);
     size_t GetNetObjectCount() const { return m_netObjects.size(); }
+    // The object is in the networked NPC list.
+    bool IsNetworkedNpc(const CGameObject* object) const;
+
+    // A command that tells the peers what a networked NPC did, with the four parameter slots as they
+    // stood when it was queued.
+    struct SNpcCommand {
+        CGameObject* object;
+        int32_t type;
+        int32_t flags;
+        int32_t parameters[4];
+    };
+    // The parameter slots of the next queued command; callers write them, then AddNPCCommand.
+    int32_t* GetPendingNpcParameters() { return m_pendingNpcParameters; }
+    // Queues a command of the object with the pending parameters, which are cleared afterwards.
+    void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
+    const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
 
     // --- The session's participants ------------------------------------------------------------------
 
@@ -292,6 +308,8 @@ private:
     void AppendToPacket(const uint8_t* bytes, size_t count);
 
     std::vector<SNetObject> m_netObjects;
+    int32_t m_pendingNpcParameters[4] = {};
+    std::vector<SNpcCommand> m_npcCommands;
     std::vector<MpPlayer> m_players;
     bool m_matchRunning = false;
     bool m_endOfMatch = false;
