@@ -392,6 +392,20 @@ public:
     std::vector<STimedObject>& GetDroppedObjects() { return m_droppedObjects; }
     // The level's mission statistics.
     CMissionStatistics& GetMissionStatistics() { return m_missionStatistics; }
+    // The marker the HUD shows where the player's shot hurt a target: the hit point, how long it shows
+    // and the damage dealt; the latest call wins.
+    struct SHitMarker {
+        vantor::core::vector3df point;
+        int32_t durationMs = 0;
+        float amount = 0.0f;
+    };
+    void ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount) {
+        m_hitMarker = {point, durationMs, amount};
+    }
+    const SHitMarker& GetHitMarker() const { return m_hitMarker; }
+    // The player's screen fade of a flash explosion, in ms; the HUD counts it down.
+    void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
+    int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
 
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
@@ -553,6 +567,8 @@ private:
     int32_t m_zoomTimeLeft = -1;
     bool m_lodScaleFlag = true;
     int32_t m_scriptFadeTimeLeft = 0;
+    SHitMarker m_hitMarker;
+    int32_t m_playerFadeMs = 0;
     int32_t m_whiteFlashTime = 0;
     int32_t m_damageDirectionTimer = -1;
     int32_t m_slowMotionTimer = 0;

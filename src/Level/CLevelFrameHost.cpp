@@ -1,6 +1,7 @@
 #include "Level/CLevelFrameHost.h"
 
 #include "Level/CZoneManager.h"
+#include "Level/OccluderList.h"
 #include "Physics/CPhysicsWorld.h"
 
 void CLevelFrameHost::UpdateCameraZone(const vantor::scene::SViewFrustum& cameraFrustum) {
@@ -14,4 +15,12 @@ bool CLevelFrameHost::IsLineOfSightBlocked(const vantor::core::vector3df& from, 
     vantor::core::vector3df point;
     vantor::core::vector3df normal;
     return physics == nullptr || physics->RayTest(from, to, point, normal, kSightGroup, kSightMask);
+}
+
+bool CLevelFrameHost::IsBoxOccluded(const vantor::core::aabbox3df& box) {
+    return occ::OccluderList::Get().IsBoxOccluded(box);
+}
+
+void CLevelFrameHost::ResetOccluderSelection() {
+    occ::OccluderList::Get().Clear();
 }

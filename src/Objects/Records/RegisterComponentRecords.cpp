@@ -136,6 +136,7 @@
 #include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentPowerUp.h"
+#include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentRedFuryAi.h"
 #include "Objects/Records/CComponentRemoteMech.h"
@@ -305,6 +306,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPlayerSentinelComponent>(),
     RecordClass<CComponentPowerManager>(),
     RecordClass<CComponentPowerUp>(),
+    RecordClass<CComponentProjectile>(),
     RecordClass<CComponentRagdollsSettings>(),
     RecordClass<CComponentRedFuryAi>(),
     RecordClass<CComponentRemoteMech>(),
