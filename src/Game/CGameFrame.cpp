@@ -23,6 +23,7 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
+#include "lumet/EmitterFrameHooks.h"
 #include "bkot/TrackingManager.h"
 
 #include "vantor/CDevice.h"
@@ -252,6 +253,7 @@ void CGame::RunFastForward(gxGameState* top) {
     }
     m_frameGameDelta = kFastForwardDeltaMs;
     g_fastForward = true;
+    lumet::SetFastForward(true);
     if (level->GetSkipMode() == 2) {
         RunFastForwardStep(top);
     } else if (level->GetSkipMode() == 1) {
@@ -270,6 +272,7 @@ void CGame::RunFastForward(gxGameState* top) {
         }
     }
     g_fastForward = false;
+    lumet::SetFastForward(false);
     if (level = GetLevel(); level != nullptr) {
         FollowPlayerZone(*level);
         level->SetSkipRequest(0);
@@ -358,8 +361,11 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
             for (const CGameObject* enemy : ai->GetActiveEnemies()) {
                 m_npcLine += " " + std::to_string(enemy->GetId());
             }
-            // The spawn managers are not registered with the AI yet.
-            m_npcLine += "\nSpMgrs (0):";
+            const std::vector<CGameObject*> spawners = ai->GetSpawnManagers();
+            m_npcLine += "\nSpMgrs (" + std::to_string(spawners.size()) + "):";
+            for (const CGameObject* spawner : spawners) {
+                m_npcLine += " " + std::to_string(spawner->GetId());
+            }
         }
     }
 }

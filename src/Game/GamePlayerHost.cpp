@@ -42,3 +42,8 @@ bool GamePlayerHost::IsInvulnerable() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->invulnerable;
 }
+
+int32_t GamePlayerHost::GetFrameTime() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetFrameTime() : 0;
+}

@@ -14,4 +14,5 @@ public:
     bool IsLookInverted() const override;
     int32_t GetScreenOrientation() const override;
     bool IsInvulnerable() const override;
+    int32_t GetFrameTime() const override;
 };

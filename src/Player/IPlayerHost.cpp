@@ -45,3 +45,7 @@ int32_t PlayerScreenOrientation() {
 bool PlayerInvulnerable() {
     return s_playerHost != nullptr && s_playerHost->IsInvulnerable();
 }
+
+int32_t PlayerFrameTime() {
+    return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
+}

@@ -25,6 +25,8 @@ public:
     virtual bool IsLookInverted() const { return false; }
     virtual int32_t GetScreenOrientation() const { return 3; }
     virtual bool IsInvulnerable() const { return false; }
+    // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
+    virtual int32_t GetFrameTime() const { return 0; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -40,3 +42,4 @@ float PlayerControlSensitivity();
 bool PlayerLookInverted();
 int32_t PlayerScreenOrientation();
 bool PlayerInvulnerable();
+int32_t PlayerFrameTime();

@@ -3,6 +3,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPowerUpComponent.h"
+#include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
@@ -10,6 +11,7 @@
 void RegisterPlayerComponents() {
     RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
     RegisterComponent<CPowerUpComponent>(CPowerUpComponent::kTypeId);
+    RegisterComponent<CProjectileComponent>(COMPONENT_PROJECTILE);
     RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
