@@ -49,3 +49,15 @@ bool PlayerInvulnerable() {
 int32_t PlayerFrameTime() {
     return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
 }
+
+int32_t PlayerAimAssistLevel() {
+    return s_playerHost != nullptr ? s_playerHost->GetAimAssistLevel() : 1;
+}
+
+bool PlayerAutoLevelingOn() {
+    return s_playerHost != nullptr && s_playerHost->IsAutoLevelingOn();
+}
+
+bool PlayerQuickTurnEnabled() {
+    return s_playerHost == nullptr || s_playerHost->IsQuickTurnOn();
+}

@@ -27,6 +27,11 @@ public:
     virtual bool IsInvulnerable() const { return false; }
     // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
     virtual int32_t GetFrameTime() const { return 0; }
+    // The settings' aim-assist level (0 off; fresh settings start at 1), the auto-levelling option and the
+    // quick-turn switch.
+    virtual int32_t GetAimAssistLevel() const { return 1; }
+    virtual bool IsAutoLevelingOn() const { return false; }
+    virtual bool IsQuickTurnOn() const { return true; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -43,3 +48,6 @@ bool PlayerLookInverted();
 int32_t PlayerScreenOrientation();
 bool PlayerInvulnerable();
 int32_t PlayerFrameTime();
+int32_t PlayerAimAssistLevel();
+bool PlayerAutoLevelingOn();
+bool PlayerQuickTurnEnabled();
