@@ -1,9 +1,12 @@
 #pragma once
 
+#include "vantor/core/vector3d.h"
+
 #include <cstdint>
 #include <vector>
 
 class CDataStream;
+class CGameObject;
 
 // The local player's weapon inventory and current weapon. At most one exists: its constructor
 // publishes it through Get() and its destructor clears that pointer. So far it holds the inventory
@@ -60,6 +63,19 @@ public:
     virtual void PlayCameraAnimation(const char* /*stateName*/) {}
     // True while the current weapon is aimed through its sights.
     virtual bool IsAimingThroughSights() const { return false; }
+
+    // --- What a weapon asks of its manager ---------------------------------------------------------------
+    // The weapon reads these each time it needs them (it keeps no address of the manager's state).
+    // The point the player aims at; false while the manager has none (the weapon then uses its own).
+    virtual bool GetAimPoint(vantor::core::vector3df& /*out*/) const { return false; }
+    // The object under the crosshair; null when none.
+    virtual CGameObject* GetAimTarget() const { return nullptr; }
+    // The object of the weapon in the player's hands; null when none.
+    virtual CGameObject* GetCurrentWeaponObject() const { return nullptr; }
+    // True while some owned weapon's primary clip holds ammunition.
+    virtual bool AnyPrimaryClipHoldsAmmo() const { return true; }
+    // True while the player's animation request waits to be played.
+    virtual bool HasAnimationRequest() const { return false; }
 
 private:
     static CWeaponManager* s_instance;
