@@ -235,6 +235,10 @@ public:
     void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
 
+    // A message of the local player's weapon: the host puts it in the packet of every other active player,
+    // a client sends it to the host.
+    void SendToPeers(const uint8_t* bytes, size_t size);
+
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
