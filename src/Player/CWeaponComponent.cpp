@@ -3,6 +3,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -12,6 +13,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/IComponentData.h"
 #include "Objects/NodeGameDataFlags.h"
+#include "Objects/SScriptCommand.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
@@ -26,10 +28,17 @@ using vantor::core::vector3df;
 
 namespace {
 
-// The screen the weapon view's angle offsets are computed for (the device's, in points).
+// The screen the weapon view's angle offsets are computed for before the game view records its own.
 constexpr float kWeaponViewScreenWidth = 480.0f;
 constexpr float kWeaponViewScreenHeight = 320.0f;
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
+
+float ViewOffset(float fov) {
+    const bool known = ScreenWidth > 0 && ScreenHeight > 0;
+    const float width = known ? static_cast<float>(ScreenWidth) : kWeaponViewScreenWidth;
+    const float height = known ? static_cast<float>(ScreenHeight) : kWeaponViewScreenHeight;
+    return height * (fov - CWeaponComponent::kDefaultFov) / width * kWeaponDegreesToRadians;
+}
 
 // A designer value times a factor, truncated toward zero; values beyond the int range saturate
 // instead of converting undefined (a factor of 0 or a huge one must not break the arithmetic).
@@ -91,10 +100,8 @@ void CWeaponComponent::CreateData(CDataStream* stream) {
         }
         level->AddObjectPoolRef(data->DropTemplate);
     }
-    m_hipViewOffset =
-        kWeaponViewScreenHeight * (data->HipViewFov - kDefaultFov) / kWeaponViewScreenWidth * kWeaponDegreesToRadians;
-    m_aimViewOffset =
-        kWeaponViewScreenHeight * (data->AimViewFov - kDefaultFov) / kWeaponViewScreenWidth * kWeaponDegreesToRadians;
+    m_hipViewOffset = ViewOffset(data->HipViewFov);
+    m_aimViewOffset = ViewOffset(data->AimViewFov);
 }
 
 void CWeaponComponent::Init() {
@@ -139,12 +146,9 @@ vantor::Ptr<vantor::scene::ISceneNode> CWeaponComponent::FindNode(const vantor::
 }
 
 void CWeaponComponent::DestroyAttachedObjects() {
-    for (std::vector<CGameObject*>* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
-        for (CGameObject* flash : *flashes) {
-            delete flash;
-        }
-        flashes->clear();
-    }
+    m_secondFlashes.clear();
+    m_hipFlashes.clear();
+    m_aimFlashes.clear();
 }
 
 void CWeaponComponent::EvaluateGauge(const ObjectHandle& handle, int32_t time) {
@@ -216,9 +220,9 @@ void CWeaponComponent::Setup() {
         CLevel* level = GetLevel();
         CGameObjectManager* objects = level != nullptr ? level->GetObjectManager() : nullptr;
         const auto makeFlash = [objects](int32_t templateId, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-            CGameObject* flash = nullptr;
+            std::unique_ptr<CGameObject> flash;
             if (templateId >= 0 && node && objects != nullptr) {
-                flash = objects->CreateObject(templateId, nullptr, node);
+                flash.reset(objects->CreateObject(templateId, nullptr, node));
                 if (flash != nullptr) {
                     flash->Init(nullptr);
                     flash->SetActive(false);
@@ -234,7 +238,7 @@ void CWeaponComponent::Setup() {
             m_secondFlashes.push_back(makeFlash(mode.FlashTemplate, m_secondMuzzleNodes.back()));
             m_hipFlashes.push_back(makeFlash(mode.FlashTemplate, m_muzzleNodes.back()));
             m_aimFlashes.push_back(mode.FlashTemplate >= 0 ? makeFlash(mode.AimFlashTemplate, m_muzzleNodes.back())
-                                                           : nullptr);
+                                                           : std::unique_ptr<CGameObject>());
             for (const CContainerFireSound__& fire : mode.FireSounds) {
                 m_fireSounds[i].push_back(soundId(fire.Sound));
             }
@@ -581,9 +585,9 @@ void CWeaponComponent::OnMessage(int message, void* parameter) {
         return;
     }
     case kMessageNamedEvent: {
-        const auto* event = static_cast<const SNamedEvent*>(parameter);
+        const auto* event = static_cast<const SScriptCommand*>(parameter);
         if (event != nullptr) {
-            OnNamedEvent(event->name, event->time);
+            OnNamedEvent(event->name.c_str(), event->params.empty() ? nullptr : &event->params[0].intValue);
         }
         return;
     }

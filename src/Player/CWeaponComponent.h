@@ -43,13 +43,9 @@ public:
     // Messages.
     static constexpr int kMessageTrackEvent = 9;
     static constexpr int kMessageStateEnd = 17;
+    // A named event (a script command block: the name, and the clip time as its first argument).
     static constexpr int kMessageNamedEvent = 18;
     static constexpr int kMessageHideFlashes = 29;
-    // Message 18's parameter block: a named animation event and the clip time it belongs to (may be null).
-    struct SNamedEvent {
-        const char* name;
-        const int32_t* time;
-    };
     // Track event codes of message 9.
     static constexpr int32_t kEventShoot = 1;
     static constexpr int32_t kEventShootSecond = 2;
@@ -379,9 +375,9 @@ private:
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_muzzleNodes;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_secondMuzzleNodes;
     // Owned flash objects per mode: the second-muzzle flash, the hip flash and the aimed flash.
-    std::vector<CGameObject*> m_secondFlashes;
-    std::vector<CGameObject*> m_hipFlashes;
-    std::vector<CGameObject*> m_aimFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_secondFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_hipFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_aimFlashes;
     std::vector<int> m_flashTimer;
     std::vector<int> m_secondFlashTimer;
     vantor::Ptr<vantor::scene::ISceneNode> m_rootNode;

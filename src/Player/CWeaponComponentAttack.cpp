@@ -172,6 +172,9 @@ bool CWeaponComponent::StartAttack(CGameObject* target, int mode) {
             return false;
         }
         const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
+        if (node) {
+            node->updateAbsolutePosition();
+        }
         const vector3df from = node ? node->getAbsolutePosition() : m_owner->GetPosition();
         if (!PlacementTest(from)) {
             return false;
@@ -455,7 +458,8 @@ void CWeaponComponent::ShowFlash(bool secondMuzzle) {
         return;
     }
     const size_t m = static_cast<size_t>(m_mode);
-    CGameObject* flash = secondMuzzle ? m_secondFlashes[m] : (m_aiming ? m_aimFlashes[m] : m_hipFlashes[m]);
+    CGameObject* flash =
+        (secondMuzzle ? m_secondFlashes[m] : (m_aiming ? m_aimFlashes[m] : m_hipFlashes[m])).get();
     if (flash == nullptr || flash->IsActive()) {
         return;
     }
@@ -477,7 +481,7 @@ void CWeaponComponent::UpdateFlashes(int elapsedMs) {
             m_flashTimer[m] -= elapsedMs;
             if (m_flashTimer[m] < 1) {
                 m_flashTimer[m] = -1;
-                for (CGameObject* flash : {m_hipFlashes[m], m_aimFlashes[m]}) {
+                for (CGameObject* flash : {m_hipFlashes[m].get(), m_aimFlashes[m].get()}) {
                     if (flash != nullptr) {
                         flash->SetActive(false);
                         flash->SetNodeVisible(false);
@@ -497,8 +501,8 @@ void CWeaponComponent::UpdateFlashes(int elapsedMs) {
 }
 
 void CWeaponComponent::HideFlashes() {
-    for (std::vector<CGameObject*>* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
-        for (CGameObject* flash : *flashes) {
+    for (const auto* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
+        for (const std::unique_ptr<CGameObject>& flash : *flashes) {
             if (flash != nullptr) {
                 flash->SetActive(false);
                 flash->SetNodeVisible(false);
