@@ -448,8 +448,8 @@ void CWeaponComponent::Reload() {
             m_reloadPending = true;
             return;
         }
+        // reloadPending stays until the clip is filled: a scoped weapon then aims again.
         PlaySoundAtWeapon(m_reloadSounds[static_cast<size_t>(m_mode)]);
-        m_reloadPending = false;
         if (m_states != nullptr) {
             m_states->SetSpeedFactor(m_reloadSpeedFactor);
         }
@@ -458,9 +458,7 @@ void CWeaponComponent::Reload() {
         return;
     }
     if (IsPlaying(STATE_ATTACK_LOOP)) {
-        m_fireArmed = false;
-        StopFireSounds(m_mode, true);
-        PlayStopState();
+        StopAttack(m_mode, true);
     }
 }
 
@@ -522,7 +520,7 @@ void CWeaponComponent::Update(int elapsedMs) {
     if (GetStateId() == kStateAttackLoop && (!m_fireArmed || GetClip(0) == 0 || m_overheated)) {
         m_fireArmed = false;
         StopFireSounds(m_mode, true);
-        PlayStopState();
+        PlayStopState(true);
     }
     if (GetStateId() == kStatePutAway) {
         SetRootVisible(false);
@@ -576,7 +574,7 @@ void CWeaponComponent::OnMessage(int message, void* parameter) {
         }
         if (!m_fireArmed && GetStateId() == kStateAttack) {
             StopFireSounds(m_mode, true);
-            PlayStopState();
+            PlayStopState(false);
         }
         if (m_states != nullptr &&
             m_states->GetCurrentStateNext(m_mainLayer) == m_stateRows[m_aiming ? STATE_AIM_IDLE : STATE_IDLE]) {

@@ -327,7 +327,9 @@ private:
     void PlaySoundAtWeapon(int32_t soundId);
     vantor::Ptr<vantor::scene::ISceneNode> FindNode(const vantor::core::stringc& name) const;
     void DestroyAttachedObjects();
-    void PlayStopState();
+    // The stop state of an attack (AimStopAttack or Attack_End) from states 12, 37 and 39; with the
+    // fallback, Idle or AimIdle when the weapon has no stop state.
+    void PlayStopState(bool idleFallback);
     void UpdateHeat(int elapsedMs);
     void UpdateBeamCapable();
     // An object of the template attached under the named node (below the root), owned by the weapon.

@@ -274,7 +274,7 @@ void CWeaponComponent::StopFireSounds(int mode, bool notify) {
     PlaySoundAtWeapon(m_stopSounds[static_cast<size_t>(mode)]);
 }
 
-void CWeaponComponent::PlayStopState() {
+void CWeaponComponent::PlayStopState(bool idleFallback) {
     const int id = GetStateId();
     if (id != kStateAttack && id != kStateAttackLoop && id != kStateAttackStop) {
         return;
@@ -282,7 +282,7 @@ void CWeaponComponent::PlayStopState() {
     const EState stop = m_aiming ? STATE_AIM_STOP_ATTACK : STATE_ATTACK_END;
     if (m_stateRows[stop] >= 0) {
         PlayState(stop);
-    } else {
+    } else if (idleFallback) {
         PlayState(m_aiming ? STATE_AIM_IDLE : STATE_IDLE);
     }
 }
@@ -290,11 +290,7 @@ void CWeaponComponent::PlayStopState() {
 void CWeaponComponent::StopAttack(int mode, bool notify) {
     m_fireArmed = false;
     StopFireSounds(mode, notify);
-    const int id = GetStateId();
-    const EState stop = m_aiming ? STATE_AIM_STOP_ATTACK : STATE_ATTACK_END;
-    if ((id == kStateAttack || id == kStateAttackLoop || id == kStateAttackStop) && m_stateRows[stop] >= 0) {
-        PlayState(stop);
-    }
+    PlayStopState(false);
 }
 
 float CWeaponComponent::GetMaxSpread() const {

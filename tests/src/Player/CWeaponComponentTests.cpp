@@ -266,6 +266,11 @@ TEST_F(WeaponTest, AnAttackPlaysItsStateAndTheTrackEventLaunchesOneProjectile) {
     weapon.SetShooter(nullptr);
     states->TellTrackEvent(CWeaponComponent::kEventShoot, 0, 0);
     EXPECT_EQ(ObjectsInUse(kShot), 1) << "no shooter, no shot";
+    weapon.SetShooter(shooter);
+    std::erase_if(objects, [this](const std::unique_ptr<CGameObject>& object) { return object.get() == shooter; });
+    states->TellTrackEvent(CWeaponComponent::kEventShoot, 0, 0);
+    EXPECT_EQ(ObjectsInUse(kShot), 1) << "a destroyed shooter, no shot";
+    EXPECT_EQ(weapon.GetShooter(), nullptr);
     EXPECT_FALSE(weapon.StartAttack(nullptr, 1)) << "a mode outside the table";
     EXPECT_EQ(weapon.GetMode(), 0) << "is never kept";
 }
@@ -681,6 +686,49 @@ TEST_F(WeaponTest, ReloadWaitsForItsTrackEventAndPlaysItsSoundOnce) {
     Frames(weapon, 100, 8);
     EXPECT_EQ(weapon.GetClip(0), 10);
     EXPECT_EQ(weapon.GetReserve(0), 10);
+}
+
+TEST_F(WeaponTest, AReloadWhileAimingUnaimsFirstAndAScopeAimsAgain) {
+    BuildLibrary(Bullet());
+    CComponentWeapon data = Pistol();
+    data.Scoped = true;
+    data.AimFov = 30.0f;
+    data.ScopeFovMin = 10.0f;
+    data.ScopeFovMax = 40.0f;
+    CWeaponComponent& weapon = MakeWeapon(data);
+    weapon.Aim();
+    Frames(weapon, 50, 6);
+    ASSERT_TRUE(weapon.IsAiming());
+    weapon.EmptyClip(0);
+    weapon.Reload();
+    EXPECT_EQ(StateName(), "UnAim");
+    EXPECT_FALSE(weapon.IsAiming());
+    EXPECT_TRUE(weapon.IsReloadPending());
+    Frames(weapon, 50, 6);
+    EXPECT_EQ(StateName(), "Reload") << "the reload waits for the unaim to end";
+    Frames(weapon, 100, 12);
+    EXPECT_EQ(weapon.GetClip(0), 10);
+    EXPECT_FALSE(weapon.IsReloadPending());
+    EXPECT_EQ(StateName(), "Aim") << "the scope comes back";
+}
+
+TEST_F(WeaponTest, TheAttackLoopShootsUntilTheTriggerIsReleased) {
+    BuildLibrary(Bullet());
+    CWeaponComponent& weapon = MakeWeapon(Pistol());
+    weapon.ArmTrigger(0);
+    SetStateId(CWeaponComponent::kStateAttackLoop);
+    Frames(weapon, 50, 4);
+    EXPECT_EQ(weapon.GetClip(0), 7) << "event 1 at 0, 100 and 200 ms";
+    weapon.StopAttack(0, false);
+    EXPECT_FALSE(weapon.IsFireArmed());
+    weapon.GetOwner()->Update(10);
+    EXPECT_EQ(weapon.GetStateId(), CWeaponComponent::kStateIdle) << "without Attack_End the loop ends in Idle";
+    weapon.ArmTrigger(0);
+    SetStateId(CWeaponComponent::kStateAttackLoop);
+    weapon.EmptyClip(0);
+    weapon.GetOwner()->Update(10);
+    EXPECT_FALSE(weapon.IsFireArmed()) << "an empty clip ends the loop";
+    EXPECT_NE(weapon.GetStateId(), CWeaponComponent::kStateAttackLoop);
 }
 
 TEST_F(WeaponTest, DrawAndHolsterShowAndHideTheWeaponsNodes) {
