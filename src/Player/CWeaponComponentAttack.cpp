@@ -363,10 +363,10 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
     }
 }
 
-uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool /*local*/, const vector3df& from,
+uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, const vector3df& from,
                                           const vector3df& to, int32_t weaponId, float spread, float damageFactor,
                                           CGameObject* target, int mode, int32_t matchTime, uint8_t noRoundsLeft,
-                                          bool locked, bool /*secondMuzzle*/) {
+                                          bool locked, bool secondMuzzle) {
     const CComponentWeapon* data = GetWeaponData();
     CLevel* level = GetLevel();
     if (data == nullptr || level == nullptr || !IsMode(mode)) {
@@ -407,6 +407,24 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool /*local*/, 
             projectile->SetCatchUp(now - matchTime, 2);
         }
         kind = projectile->GetKind() ? 1 : 0;
+        // A local launch tells the session; of several pellets only the first, with the unspread aim.
+        if (session != nullptr && local && (i == 0 || data->PelletCount < 2)) {
+            GameMpManager* peers = GameMpManager::GetMultiplayerGame();
+            if (peers->IsServer() && kind != 0) {
+                peers->MP_SendFireStopMessage(0, shooter, -1);
+            } else if (data->PelletCount >= 2) {
+                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, 1, secondMuzzle, spread, noRoundsLeft,
+                                          GameMpManager::NET_NOT_FOUND, GameMpManager::kNoNetworkId, -1, -1);
+            } else {
+                int32_t targetId = GameMpManager::kNoNetworkId;
+                int32_t targetType = GameMpManager::NET_NOT_FOUND;
+                if (target != nullptr) {
+                    peers->GetIdAndTypeForObject(target, targetId, targetType);
+                }
+                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, 0, secondMuzzle, spread, noRoundsLeft,
+                                          targetType, targetId, -1, -1);
+            }
+        }
     }
     return kind;
 }
@@ -540,6 +558,17 @@ void CWeaponComponent::BeamFire() {
     projectile->Fire(from, m_rayEnd, 2, shooter, m_owner->GetTemplateId(), data->Range,
                      session != nullptr ? session->GetMatchTime() : -1, m_damageFactor * data->Damage,
                      fire.ProjectileFlag ? 1 : 0, 0, 0);
+    if (GameMpManager* peers = GameMpManager::GetMultiplayerGame()) {
+        CLevel* here = GetLevel();
+        CGameObject* player = here != nullptr ? here->GetPlayer() : nullptr;
+        if (peers->IsServer() && projectile->GetKind()) {
+            peers->MP_SendFireStopMessage(0, player, -1);
+        } else {
+            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, 0, false, 0.0f,
+                                      m_clip[m] == 0 ? 1 : 0, GameMpManager::NET_NOT_FOUND,
+                                      GameMpManager::kNoNetworkId, -1, -1);
+        }
+    }
 }
 
 void CWeaponComponent::UpdateBeamCapable() {

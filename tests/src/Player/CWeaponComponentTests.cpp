@@ -773,6 +773,33 @@ TEST_F(WeaponTest, InASessionReloadsChargeAndTheWeaponTellsItsPeers) {
     EXPECT_EQ(session.GetBroadcastPacket(), expected) << "a client sends to the server";
 }
 
+TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
+    BuildLibrary(Bullet());
+    WeaponSession session(false);
+    CComponentWeapon data = Pistol();
+    data.PelletCount = 3;
+    data.PelletPattern = 2;
+    CWeaponComponent& weapon = MakeWeapon(data);
+    weapon.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 4.0f, 1.0f, nullptr, 0, 0, 0, false, false);
+    ASSERT_EQ(session.GetSentFireMessages().size(), 1u) << "of several pellets only the first tells";
+    const GameMpManager::SFireMessage& multi = session.GetSentFireMessages()[0];
+    EXPECT_EQ(multi.to, vector3df(0, 100, 0)) << "with the unspread aim point";
+    EXPECT_EQ(multi.multiPellet, 1);
+    EXPECT_EQ(multi.targetType, GameMpManager::NET_NOT_FOUND);
+    EXPECT_EQ(multi.targetId, 255);
+    EXPECT_EQ(ObjectsInUse(kShot), 3);
+
+    CWeaponComponent& single = MakeWeapon(Pistol());
+    single.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 1, false, true);
+    ASSERT_EQ(session.GetSentFireMessages().size(), 2u);
+    const GameMpManager::SFireMessage& one = session.GetSentFireMessages()[1];
+    EXPECT_EQ(one.multiPellet, 0);
+    EXPECT_TRUE(one.secondMuzzle);
+    EXPECT_EQ(one.noRoundsLeft, 1);
+    single.FireProjectiles(shooter, false, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 0, false, false);
+    EXPECT_EQ(session.GetSentFireMessages().size(), 2u) << "a replayed shot tells nobody";
+}
+
 TEST_F(WeaponTest, TheSaveRecordJoinsTheObjectsSave) {
     BuildLibrary(Bullet());
     CWeaponComponent& weapon = MakeWeapon(Pistol());
