@@ -70,6 +70,19 @@ public:
     // True while the current weapon is aimed through its sights.
     virtual bool IsAimingThroughSights() const { return false; }
 
+    // --- What a weapon asks of its manager ---------------------------------------------------------------
+    // The weapon reads these each time it needs them (it keeps no address of the manager's state).
+    // The point the player aims at; false while the manager has none (the weapon then uses its own).
+    virtual bool GetAimPoint(vantor::core::vector3df& /*out*/) const { return false; }
+    // The object under the crosshair; null when none.
+    virtual CGameObject* GetAimTarget() const { return nullptr; }
+    // The object of the weapon in the player's hands; null when none.
+    virtual CGameObject* GetCurrentWeaponObject() const { return nullptr; }
+    // True while some owned weapon's primary clip holds ammunition.
+    virtual bool AnyPrimaryClipHoldsAmmo() const { return true; }
+    // True while the player's animation request waits to be played.
+    virtual bool HasAnimationRequest() const { return false; }
+
     // ==== Aim, aim assist and power targeting (CWeaponManagerAim.cpp) ====================================
     // Every frame the manager decides where the weapon points: the aim rotation, the aim point the weapon
     // shoots at and the aimed-target record. With aim assist on the aim bends toward a target inside a

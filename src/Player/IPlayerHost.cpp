@@ -61,3 +61,7 @@ bool PlayerAutoLevelingOn() {
 bool PlayerQuickTurnEnabled() {
     return s_playerHost == nullptr || s_playerHost->IsQuickTurnOn();
 }
+
+bool PlayerFreeReload() {
+    return s_playerHost != nullptr && s_playerHost->IsFreeReload();
+}

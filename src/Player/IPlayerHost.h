@@ -32,6 +32,10 @@ public:
     virtual int32_t GetAimAssistLevel() const { return 1; }
     virtual bool IsAutoLevelingOn() const { return false; }
     virtual bool IsQuickTurnOn() const { return true; }
+
+    // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
+    // the reserve.
+    virtual bool IsFreeReload() const { return false; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -51,3 +55,4 @@ int32_t PlayerFrameTime();
 int32_t PlayerAimAssistLevel();
 bool PlayerAutoLevelingOn();
 bool PlayerQuickTurnEnabled();
+bool PlayerFreeReload();

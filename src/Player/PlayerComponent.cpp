@@ -208,11 +208,6 @@ void PlayerComponent::SetSkinConfig(const CComponentSkin_Config& config) {
     m_skinConfig->SkinList = config.SkinList;
 }
 
-float PlayerComponent::WeaponMoveFactor() const {
-    // The weapons' own move factors (lighter and heavier weapons, aiming) come with the weapons.
-    return 1.0f;
-}
-
 void PlayerComponent::SendSound(int32_t id, int32_t value) const {
     if (IComponent* sounds = m_owner->GetComponent(kActorSoundsTypeId)) {
         int32_t block[2] = {id, value};

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CComponentPlayerComponent;
@@ -115,6 +116,7 @@ public:
     void SetSecondSlowTimer(int32_t ms) { m_secondSlowTimer = ms; }
     void SetInvulnerabilityTimer(int32_t ms) { m_invulnerabilityTimer = ms; }
     int32_t GetFootstepTimer() const { return m_footstepTimer; }
+    // Walking on the ground this frame (the mover moved along the ground); the weapon in hand asks too.
     bool IsMovingOnGround() const { return m_movingOnGround; }
     // The copy of the object's skin configuration (record 45) the player keeps.
     void SetSkinConfig(const CComponentSkin_Config& config);
@@ -182,6 +184,16 @@ public:
     // record is down since now. Controls, weapons and the interface's part come with the player's death.
     virtual void Down();
 
+    // --- What the weapon in the player's hands asks and sets ----------------------------------------------
+    // The walking speed, in units per second.
+    float GetMoveSpeed() const { return m_walkVelocity.getLength() * 1000.0f; }
+    // The movement speed factor a weapon asks for (aiming, a scope); 1 by default.
+    void SetSpeedFactor(float factor) { m_speedFactor = factor; }
+    float GetSpeedFactor() const { return m_speedFactor; }
+    // The breathing the player plays ("breath_battle", "breath_running", "breath_recovery").
+    void SetBreathState(const char* name) { m_breathState = name != nullptr ? name : ""; }
+    const std::string& GetBreathState() const { return m_breathState; }
+
     // How long the progress-saved notice stays after a checkpoint save, and the sound it plays.
     static constexpr int32_t kProgressSavedNoticeMs = 800;
     static constexpr const char* kProgressSavedSound = "sfx_save_progress";
@@ -209,8 +221,8 @@ private:
     void TakeOwnDamage(float amount, int32_t kind, CGameObject* source);
     // Message 9 to the actor-sounds component, when the owner has one.
     void SendSound(int32_t id, int32_t value) const;
-    // The current weapon's move factor (1 without a weapon).
-    float WeaponMoveFactor() const;
+    // The current weapon's move factor: what the weapon in hand set (1 without a weapon).
+    float WeaponMoveFactor() const { return m_speedFactor; }
     // The speed factor of the slow timers.
     float SlowFactor() const;
     // The handler reads the owner's yaw and pitch through these, kept in step with the owner's rotation.
@@ -269,4 +281,7 @@ private:
     int m_valueB = 0;
     int32_t m_state = 0;
     bool m_armourLook = false;
+    // Set by the weapon in the player's hands.
+    float m_speedFactor = 1.0f;
+    std::string m_breathState;
 };
