@@ -3,6 +3,7 @@
 #include "Level/CCollisionZoneSet.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
@@ -414,6 +415,9 @@ public:
     void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
     int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
 
+    // What the HUD shows of the player's weapons.
+    CLevelWeaponHud& GetWeaponHud() { return m_weaponHud; }
+    const CLevelWeaponHud& GetWeaponHud() const { return m_weaponHud; }
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
@@ -614,6 +618,7 @@ private:
     CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
+    CLevelWeaponHud m_weaponHud;
     bool m_interfaceActive = false;
     SPostEffect m_postEffect;
     SEndLevelEffect m_endLevelEffect;

@@ -415,3 +415,45 @@ IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId
     }
     return nullptr;
 }
+
+// --- The local player's weapons ----------------------------------------------------------------------------
+
+int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
+    if (weaponId < 1 || weaponId == m_localLoadout[0]) {
+        return 0;
+    }
+    return weaponId == m_localLoadout[1] ? 1 : -1;
+}
+
+void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer) {
+    const auto id = static_cast<uint32_t>(weaponId);
+    const uint8_t message[] = {kMessageWeaponChange,       static_cast<uint8_t>(playerId),
+                               static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
+                               static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
+    if (!IsServer()) {
+        m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+        return;
+    }
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        const auto peer = static_cast<int32_t>(slot);
+        if (m_players[slot].active && peer != GetMyPlayerId() && peer != excludedPeer) {
+            m_playerPackets[slot].insert(m_playerPackets[slot].end(), std::begin(message), std::end(message));
+        }
+    }
+}
+
+void GameMpManager::AddSlotUsageTime(int slot, int32_t elapsedMs) {
+    if (slot < 0) {
+        return;
+    }
+    if (static_cast<size_t>(slot) >= m_slotUsageTimes.size()) {
+        m_slotUsageTimes.resize(static_cast<size_t>(slot) + 1, 0);
+    }
+    m_slotUsageTimes[static_cast<size_t>(slot)] += elapsedMs;
+}
+
+int32_t GameMpManager::GetSlotUsageTime(int slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < m_slotUsageTimes.size() ? m_slotUsageTimes[static_cast<size_t>(slot)]
+                                                                             : 0;
+}

@@ -5,6 +5,7 @@
 
 #include "vantor/core/vector3d.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@ public:
     // Message types of the messages queued here.
     static constexpr uint8_t kMessageObjectState = 39;
     static constexpr uint8_t kMessageFlagState = 41;
+    static constexpr uint8_t kMessageWeaponChange = 34;
     static constexpr uint8_t kMessageTriggerAction = 78;
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
@@ -114,6 +116,7 @@ public:
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
     bool IsGameMode5() const { return m_gameMode == 5; }
+    bool IsGameMode6() const { return m_gameMode == 6; }
     bool IsGameMode7() const { return m_gameMode == 7; }
     // True once the match's start countdown has run out.
     bool IsMatchRunning() const { return m_matchRunning; }
@@ -266,6 +269,22 @@ public:
     // a client sends it to the host.
     void SendToPeers(const uint8_t* bytes, size_t size);
 
+    // --- The local player's weapons ------------------------------------------------------------------
+
+    // The local loadout the weapon manager reads when it is built: five weapon template ids, -1 empty; the
+    // first is the primary weapon, the second the secondary.
+    static constexpr int kLoadoutSize = 5;
+    const std::array<int32_t, kLoadoutSize>& GetLocalLoadout() const { return m_localLoadout; }
+    void SetLocalLoadout(const std::array<int32_t, kLoadoutSize>& loadout) { m_localLoadout = loadout; }
+    // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
+    int32_t GetLoadoutRole(int32_t weaponId) const;
+    // Message 34 {player id byte, weapon template id as 32 bits big-endian}: a server queues it for every
+    // active participant but itself and the excluded one (-1 none), a client for the server.
+    virtual void SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer);
+    // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
+    void AddSlotUsageTime(int slot, int32_t elapsedMs);
+    int32_t GetSlotUsageTime(int slot) const;
+
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
@@ -369,4 +388,6 @@ private:
     std::vector<int32_t> m_priceList;
     std::vector<int32_t> m_previousPriceList;
     int m_offlinePricesApplied = 0;
+    std::array<int32_t, kLoadoutSize> m_localLoadout{-1, -1, -1, -1, -1};
+    std::vector<int32_t> m_slotUsageTimes;
 };

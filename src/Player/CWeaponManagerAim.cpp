@@ -8,8 +8,10 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CGameCamera.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerComponent.h"
 
@@ -78,35 +80,68 @@ SViewVolume SnapVolume(const vector3df& eye, vector3df ahead, float openingH, fl
 } // namespace
 
 void CWeaponManager::SetAimOwner(CGameObject* player, const CComponentWeaponManager* data) {
-    m_aimPlayer = player != nullptr ? player->GetHandle() : ObjectHandle();
-    m_aimData = data;
+    m_owner = player != nullptr ? player->GetHandle() : ObjectHandle();
+    if (s_instance == this) {
+        s_data = data;
+    }
     ClearAimAssist();
+}
+
+bool CWeaponManager::GetAimWeapon(TAimWeapon& out) const {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    const CComponentWeapon* data = weapon != nullptr ? weapon->GetWeaponData() : nullptr;
+    if (data == nullptr) {
+        return false;
+    }
+    out.range = data->Range;
+    out.noCrosshair = data->NoCrosshair;
+    const CGameObject* object = GetCurrentWeaponObject();
+    out.objectTemplateId = object != nullptr ? object->GetTemplateId() : -1;
+    return true;
+}
+
+bool CWeaponManager::CanCurrentWeaponAim() const {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    return weapon != nullptr && weapon->MayAim();
+}
+
+void CWeaponManager::AimCurrentWeapon() {
+    if (CWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->Aim();
+    }
+}
+
+void CWeaponManager::UnaimCurrentWeapon(bool animated) {
+    if (CWeaponComponent* weapon = GetCurrentWeapon()) {
+        if (animated) {
+            weapon->Unaim(true);
+        } else {
+            weapon->ForceUnaim();
+        }
+    }
 }
 
 const CContainerAutoAimCoefs* CWeaponManager::CurrentAimCoefs() const {
     const int32_t level = PlayerAimAssistLevel();
-    if (m_aimData == nullptr || level <= 0 || static_cast<size_t>(level) >= m_aimData->autoAimCoefs.size()) {
+    if (s_data == nullptr || level <= 0 || static_cast<size_t>(level) >= s_data->autoAimCoefs.size()) {
         return nullptr;
     }
-    return &m_aimData->autoAimCoefs[static_cast<size_t>(level)];
+    return &s_data->autoAimCoefs[static_cast<size_t>(level)];
 }
 
 int32_t CWeaponManager::GetAimAssistLookHold() const {
     const int32_t level = PlayerAimAssistLevel();
-    if (m_aimData == nullptr || level < 0 || static_cast<size_t>(level) >= m_aimData->autoAimCoefs.size()) {
+    if (s_data == nullptr || level < 0 || static_cast<size_t>(level) >= s_data->autoAimCoefs.size()) {
         return 0;
     }
-    return LookHoldTime(m_aimData->autoAimCoefs[static_cast<size_t>(level)]);
-}
-
-void CWeaponManager::UpdateAimStep(int elapsedMs, const vector3df& eye, const quaternion& view, vector3df& target,
-                                   int32_t& turnTime) {
-    m_eye = eye;
-    turnTime = 0;
-    UpdateAim(elapsedMs, view, target, turnTime);
+    return LookHoldTime(s_data->autoAimCoefs[static_cast<size_t>(level)]);
 }
 
 void CWeaponManager::UpdateAim(int elapsedMs, const quaternion& view, vector3df& target, int32_t& turnTime) {
+    // A record kept from an earlier frame (the no-ray weapon fills none) may name an object that went.
+    if (m_aimedTargetHandle.Get() != m_aimedTarget.object) {
+        m_aimedTarget.object = nullptr;
+    }
     const vector3df forward = ForwardOfRotation(view);
     TAimWeapon weapon;
     const bool hasWeapon = GetAimWeapon(weapon);
@@ -114,20 +149,20 @@ void CWeaponManager::UpdateAim(int elapsedMs, const quaternion& view, vector3df&
     const int32_t level = PlayerAimAssistLevel();
     if (level != 0 && !(hasWeapon && weapon.noCrosshair) && CurrentAimCoefs() != nullptr) {
         const auto range = static_cast<int32_t>(hasWeapon ? weapon.range : kMaxAimRange);
-        UpdateAimAssist(UnscaledElapsed(elapsedMs), view, target, turnTime, m_aimedTarget, m_eye, m_aimPoint, range,
+        UpdateAimAssist(UnscaledElapsed(elapsedMs), view, target, turnTime, m_aimedTarget, m_eyePosition, m_aimPoint, range,
                         m_aimAssist, IsAimingThroughSights(), noRays);
-        m_aimDistanceSq = m_aimPoint.getDistanceFromSQ(m_eye);
+        m_aimDistanceSq = m_aimPoint.getDistanceFromSQ(m_eyePosition);
     } else {
         m_aimAssist.aimRotation = view;
         const float distance =
             hasWeapon ? std::min(static_cast<float>(static_cast<int32_t>(weapon.range)), kMaxAimRange) : kMaxAimRange;
-        m_aimPoint = m_eye + forward * distance;
+        m_aimPoint = m_eyePosition + forward * distance;
         const CLevel* level = GetLevel();
         if (!noRays && level != nullptr) {
             m_aimedTarget = THitRecord();
-            CGameObject* player = m_aimPlayer.Get();
+            CGameObject* player = m_owner.Get();
             CGameObject* const ignore[2] = {player, nullptr};
-            if (level->RayCastSegment(m_eye, m_aimPoint - m_eye, m_aimedTarget, kAimRayGroup, kAimRayMask, ignore) &&
+            if (level->RayCastSegment(m_eyePosition, m_aimPoint - m_eyePosition, m_aimedTarget, kAimRayGroup, kAimRayMask, ignore) &&
                 m_aimedTarget.object != nullptr && m_aimedTarget.object->GetComponent(COMPONENT_TARGETABLE)) {
                 // The ray names no body: the record holds none.
                 m_aimedTarget.bodyIndex = -1;
@@ -143,6 +178,10 @@ void CWeaponManager::UpdateAim(int elapsedMs, const quaternion& view, vector3df&
             m_aimedTarget.object = nullptr;
         }
     }
+    m_aimedTargetHandle = m_aimedTarget.object != nullptr ? m_aimedTarget.object->GetHandle() : ObjectHandle();
+    m_hasAimPoint = true;
+    // The weapon's attacks take the object under the aim as their target.
+    SetAimTarget(m_aimedTarget.object);
 }
 
 void CWeaponManager::UpdateAimAssist(int elapsedMs, const quaternion& view, vector3df& target, int32_t& turnTime,
@@ -153,7 +192,7 @@ void CWeaponManager::UpdateAimAssist(int elapsedMs, const quaternion& view, vect
     if (coefs == nullptr) {
         return;
     }
-    CGameObject* player = m_aimPlayer.Get();
+    CGameObject* player = m_owner.Get();
     CGameObject* const ignore[2] = {player, nullptr};
     const float reach = static_cast<float>(range);
 
@@ -266,14 +305,14 @@ void CWeaponManager::ToggleAim() {
         return;
     }
     const CContainerAutoAimCoefs* coefs = CurrentAimCoefs();
-    CGameObject* player = m_aimPlayer.Get();
+    CGameObject* player = m_owner.Get();
     const CLevel* level = GetLevel();
     if (coefs != nullptr && player != nullptr && level != nullptr) {
         TAimWeapon weapon;
         const float far = GetAimWeapon(weapon) ? static_cast<float>(static_cast<int32_t>(weapon.range)) : kMaxAimRange;
         const float near = player->GetCollisionRadius();
         // The snap frustum looks from the active camera toward its target point.
-        vector3df eye = m_eye;
+        vector3df eye = m_eyePosition;
         vector3df ahead = player->GetForwardAxis();
         if (const CGameCamera* camera = level->GetCamera(); camera != nullptr && camera->GetCameraNode()) {
             eye = camera->GetCameraNode()->getAbsolutePosition();

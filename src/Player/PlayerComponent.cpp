@@ -65,15 +65,8 @@ void PlayerComponent::CreateData(CDataStream* stream) {
         return;
     }
     if (!m_weapons) {
-        m_weapons = std::make_unique<CWeaponManager>();
+        m_weapons = std::make_unique<CWeaponManager>(m_owner, data->WeaponSetup);
     }
-    // The weapon manager's table is record 70 of the weapon setup's template in the level's library.
-    const CComponentWeaponManager* weaponData = nullptr;
-    if (const CLevel* level = GetLevel(); level != nullptr && level->GetObjectLibrary() != nullptr) {
-        weaponData = dynamic_cast<const CComponentWeaponManager*>(
-            level->GetObjectLibrary()->GetComponentData(data->WeaponSetup, CComponentWeaponManager::kTypeId));
-    }
-    m_weapons->SetAimOwner(m_owner, weaponData);
     if (!m_powers) {
         m_powers = std::make_unique<CSpecialPowersComponent>(m_owner, data->PowersSetup);
     }
@@ -81,6 +74,9 @@ void PlayerComponent::CreateData(CDataStream* stream) {
 }
 
 void PlayerComponent::OnNodesChanged() {
+    if (m_weapons) {
+        m_weapons->OnNodesChanged();
+    }
     m_fallDamageArmed = true;
 }
 
@@ -98,6 +94,9 @@ void PlayerComponent::Reset() {
     m_fallStartHeight = -std::numeric_limits<float>::max();
     m_sprintAllowed = true;
     m_slowTimer = -1;
+    if (m_weapons) {
+        m_weapons->Reset();
+    }
     if (CLevel* level = GetLevel(); level != nullptr && level->GetCamera() != nullptr) {
         level->GetCamera()->MakeActive();
     }
@@ -111,6 +110,9 @@ void PlayerComponent::Init() {
     m_base = dynamic_cast<PlayerBaseComponent*>(m_owner->GetComponent(PlayerBaseComponent::kTypeId));
     if (m_powers) {
         m_powers->Init();
+    }
+    if (m_weapons) {
+        m_weapons->Init();
     }
     if (CLevel* level = GetLevel(); level != nullptr && level->GetCamera() != nullptr) {
         level->GetCamera()->SetTarget(m_owner);
@@ -148,6 +150,14 @@ void PlayerComponent::SetEnabled(bool enabled) {
         return;
     }
     ResetInput();
+    if (m_weapons) {
+        if (enabled) {
+            m_weapons->SetWeaponsVisible(m_weapons->IsWeaponAvailable(m_weapons->GetCurrentIndex()));
+        } else {
+            m_weapons->StopFire(0);
+            m_weapons->SetWeaponsVisible(false);
+        }
+    }
     if (m_moverBound && enabled != m_controlsRegistered) {
         RegisterInputEvents(enabled);
         m_controlsRegistered = enabled;
@@ -270,7 +280,7 @@ void PlayerComponent::UpdateWeaponsAndPowers(int elapsedMs, bool /*flag*/) {
         m_owner->GetRotationQuat(rotation);
         vector3df aimPoint;
         int32_t turnTime = 0;
-        m_weapons->UpdateAimStep(elapsedMs, GetEyePoint(), rotation, aimPoint, turnTime);
+        m_weapons->Update(elapsedMs, GetEyePoint(), rotation, aimPoint, turnTime, m_movingOnGround);
         if (turnTime != 0 && !m_turnScripted) {
             if (turnTime > 0) {
                 // A bullet-time scale of 0 would stop the turn for good: the turn keeps its time then.

@@ -50,8 +50,6 @@ public:
     // The quick turn: half a turn toward a point this far away, over this long.
     static constexpr float kQuickTurnDistance = 20.0f;
     static constexpr int32_t kQuickTurnMs = 500;
-    // Breath "breath_normal" comes back this long after sprinting stopped.
-    static constexpr int32_t kSprintBreathRecoverMs = 4000;
     // The jump statistic.
     static constexpr int32_t kJumpStat = 7;
     // Ground kind that kills at once (lava, the void), with the damage it deals.

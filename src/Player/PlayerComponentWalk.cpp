@@ -5,6 +5,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 
@@ -32,11 +33,18 @@ float PlayerComponent::SlowFactor() const {
 
 bool PlayerComponent::UpdateSprint(int elapsedMs, float& strafeScale, float& forwardScale) {
     const CComponentPlayerComponent* data = Data();
+    CWeaponComponent* weapon = m_weapons ? m_weapons->GetCurrentWeapon() : nullptr;
+    // The weapon in hand runs the rush (its animation); without one the player keeps the state itself.
+    if (weapon != nullptr) {
+        m_rushing = weapon->IsRushing();
+    }
     const float limit = data->SprintTime * 1000.0f;
     // Once stopped, a sprint only starts again below the reserve; a running one goes on to the limit.
     const float startLimit = (data->SprintTime - data->SprintReserve) * 1000.0f;
     const float used = static_cast<float>(m_sprintUsed);
-    const bool possible = PlayerInvulnerable() || (used < limit && (m_rushing || used < startLimit));
+    const bool allowedByWeapon = weapon == nullptr || weapon->CanSprint();
+    const bool possible =
+        allowedByWeapon && (PlayerInvulnerable() || (used < limit && (m_rushing || used < startLimit)));
     const bool requested = m_movementState == kMovementGround && m_sprintAllowed && (flicked || sprintRequested);
     if (possible && requested) {
         if (m_rushing) {
@@ -52,6 +60,9 @@ bool PlayerComponent::UpdateSprint(int elapsedMs, float& strafeScale, float& for
             strafe = 0.0f;
             forward = 0.0f;
         }
+        if (weapon != nullptr) {
+            weapon->StartRush();
+        }
         m_rushing = true;
         m_sprintUsed = std::min(m_sprintUsed + elapsedMs, static_cast<int32_t>(limit));
         m_restTime = 0;
@@ -64,8 +75,11 @@ bool PlayerComponent::UpdateSprint(int elapsedMs, float& strafeScale, float& for
                                   : m_sprintUsed;
     m_sprintUsed = std::max(0, m_sprintUsed - recovered);
     m_restTime += elapsedMs;
-    // Breathing (with "breath_normal" back after kSprintBreathRecoverMs) comes with the player's sounds.
+    // Breathing (with "breath_normal" back 4000 ms after sprinting stopped) comes with the player's sounds.
     m_sprintBoost = std::max(0.0f, m_sprintBoost - data->SprintBoostDecay * static_cast<float>(elapsedMs) * 0.001f);
+    if (weapon != nullptr) {
+        weapon->EndRush();
+    }
     m_rushing = false;
     return false;
 }
@@ -108,19 +122,24 @@ void PlayerComponent::UpdateMovementInput(int elapsedMs) {
     }
 }
 
-void PlayerComponent::UpdateFireInput(int /*elapsedMs*/) {
+void PlayerComponent::UpdateFireInput(int elapsedMs) {
     if (!m_weapons) {
         return;
     }
-    // Pulling the triggers comes with the weapons' fire modes; releasing them is the manager's already.
+    // The primary trigger fires every frame while it is held; the second fires once per press.
     if (fireReleased) {
         m_weapons->StopFire(0);
         fireReleased = false;
         firePressed = false;
+    } else if (firePressed) {
+        m_weapons->StartFire(elapsedMs, 0);
     }
     if (fire2Released) {
         m_weapons->StopFire(1);
         fire2Released = false;
+    } else if (fire2Pressed) {
+        m_weapons->StartFire(elapsedMs, 1);
+        fire2Pressed = false;
     }
 }
 

@@ -2,7 +2,6 @@
 // walls, the iron-sight toggle, the power scores, and the look rotation they share.
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
-#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CTargetableComponent.h"
@@ -118,10 +117,15 @@ protected:
     // One aim frame of 33 ms looking along the view; answers the turn request.
     int32_t Step(const quaternion& view = {}) {
         int32_t turn = 0;
-        weapons.UpdateAimStep(33, eye, view, target, turn);
+        weapons.Update(33, eye, view, target, turn, false);
         return turn;
     }
     vector3df AimForward() const { return ForwardOfRotation(weapons.GetAimRotation()); }
+    vector3df AimPoint() const {
+        vector3df point;
+        EXPECT_TRUE(weapons.GetAimPoint(point));
+        return point;
+    }
 
     CComponentWeaponManager data;
     TestWeapons weapons;
@@ -164,7 +168,7 @@ TEST_F(WeaponAimTest, WithoutAssistTheAimPointLiesAtRangeOrOnTheHit) {
         weapons.weapon.range = c.range;
         const quaternion view = QuaternionFromEulerDegrees({0.0f, 0.0f, c.yaw});
         EXPECT_EQ(Step(view), 0);
-        EXPECT_LT(weapons.GetAimPoint().getDistanceFrom(c.expected), 0.05f) << c.yaw << " " << c.objectTemplate;
+        EXPECT_LT(AimPoint().getDistanceFrom(c.expected), 0.05f) << c.yaw << " " << c.objectTemplate;
         if (c.objectTemplate == CWeaponManager::kNoRayWeaponTemplate) {
             EXPECT_EQ(weapons.GetAimedTarget().object, nullptr);
         }
@@ -172,7 +176,7 @@ TEST_F(WeaponAimTest, WithoutAssistTheAimPointLiesAtRangeOrOnTheHit) {
     // Without a weapon the aim reaches 10000 units.
     weapons.hasWeapon = false;
     Step(QuaternionFromEulerDegrees({0.0f, 0.0f, 180.0f}));
-    EXPECT_NEAR(weapons.GetAimPoint().Y, -10000.0f, 0.5f);
+    EXPECT_NEAR(AimPoint().Y, -10000.0f, 0.5f);
 }
 
 TEST_F(WeaponAimTest, TheAssistWaitsForTheAcquireDelayThenBendsTowardTheTarget) {
@@ -221,8 +225,9 @@ TEST_F(WeaponAimTest, ATargetBehindAWallIsNotTaken) {
 
 TEST_F(WeaponAimTest, TheIronSightAimsOnlyInTheWeaponsIdleStatesAndSnapsToATarget) {
     MakeScene();
-    CComponentPlayerComponent playerData;
-    auto* behaviour = AddComponent<PlayerComponent>(*player, COMPONENT_PLAYER, &Keep(playerData));
+    // The player's behaviour without its data: no weapon manager of its own.
+    auto* behaviour = new PlayerComponent(player);
+    player->AddComponent(behaviour);
     MakeTarget({2.0f, 20.0f, 0.0f}); // about 6 degrees off the view: inside the 30 x 20 degree frustum
     host.aimAssistLevel = 0;
     Step();
