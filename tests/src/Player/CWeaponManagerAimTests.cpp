@@ -2,6 +2,7 @@
 // walls, the iron-sight toggle, the power scores, and the look rotation they share.
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CTargetableComponent.h"
@@ -282,6 +283,31 @@ TEST_F(WeaponAimTest, PowerInfluenceScoresLiftAndPush) {
             EXPECT_NEAR(push.X, 0.0f, 1e-4f);
         }
     }
+}
+
+TEST_F(WeaponAimTest, ThePlayerTurnsAsTheAimAsksAndStopsWhenItCancels) {
+    MakeScene();
+    player->SetPosition({0.0f, 0.0f, 1.0f}); // the test player's eye is at its feet
+    CComponentPlayerComponent playerData;
+    auto* behaviour = AddComponent<PlayerComponent>(*player, COMPONENT_PLAYER, &Keep(playerData));
+    // Its own manager (made by its data) aims for it with the test's aim-assist records.
+    CWeaponManager* manager = behaviour->GetWeaponManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetAimOwner(player, &data);
+    CGameObject& dummy = MakeTarget({0.6f, 20.0f, 0.0f});
+    for (int i = 0; i < 6; ++i) {
+        behaviour->UpdateWeaponsAndPowers(33, true);
+        EXPECT_FALSE(behaviour->IsTurning()) << i; // the acquire delay
+    }
+    behaviour->UpdateWeaponsAndPowers(33, true);
+    EXPECT_TRUE(behaviour->IsTurning());
+    EXPECT_EQ(behaviour->lookHoldReload, 300);
+    // The target goes while the aim still bends toward it (no release wait then): the turn is cancelled.
+    dummy.SetActive(false);
+    behaviour->pitchStep = 2.0f;
+    behaviour->UpdateWeaponsAndPowers(33, true);
+    EXPECT_FALSE(behaviour->IsTurning());
+    EXPECT_EQ(behaviour->pitchStep, 0.0f);
 }
 
 } // namespace
