@@ -1,14 +1,15 @@
 #pragma once
 
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
-// components whose records are an int, an int and a string, and a count of further ints, and a health
-// component whose record is its dead byte. Also the player's weapon manager, whose record is a current
-// index and per weapon an owned byte and the weapon's clips, reserves and factors.
+// components whose records are an int, an int and a string, and a count of further ints, a health
+// component whose record is its dead byte, and a weapon of two fire modes (clip and reserve per mode,
+// then two factors). Also the player's weapon manager, whose record is a current index and per weapon an
+// owned byte and the weapon's clips, reserves and factors.
 #include "Data/CDataStream.h"
+#include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
-#include "Level/CLevel.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Objects/Records/CComponentWeaponManager.h"
@@ -53,13 +54,31 @@ private:
     int32_t m_typeId;
 };
 
-// Type ids 50, 51, 50 (a repeated type exercises the search from the end of the list), then health (17).
+// The fuzz weapon's data: two fire modes, clip 10, reserve 30.
+inline CComponentWeapon& FuzzWeaponData() {
+    static CComponentWeapon data = [] {
+        CComponentWeapon weapon;
+        weapon.ClipSize = 10;
+        weapon.MaxReserve = 30;
+        weapon.FireModes.resize(2);
+        return weapon;
+    }();
+    return data;
+}
+
+// Type ids 50, 51, 50 (a repeated type exercises the search from the end of the list), then health (17)
+// and the weapon (71).
 inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
     auto object = std::make_unique<CGameObject>(1);
     for (int32_t typeId : {50, 51, 50}) {
         object->AddComponent(new FuzzComponent(object.get(), typeId));
     }
     object->AddComponent(new CHealthComponent(object.get()));
+    auto* weapon = new CWeaponComponent(object.get());
+    weapon->SetData(&FuzzWeaponData());
+    weapon->Setup();
+    weapon->ResetWeapon();
+    object->AddComponent(weapon);
     auto* record = new CComponentBase;
     record->id = 3;
     record->savesTransform = savesTransform;

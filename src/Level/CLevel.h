@@ -170,6 +170,8 @@ public:
     int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
     // The field of view (degrees) the zoom gave the camera last.
     float GetZoomFov() const { return m_zoomFov; }
+    // The field of view (degrees) the running or last zoom ends at.
+    float GetZoomTargetFov() const { return m_zoomTargetFov; }
     static constexpr float kDefaultFov = 70.0f;
     // Program-wide values the camera zoom and start-up set.
     static float GetCurrentFov() { return s_currentFov; }

@@ -365,6 +365,22 @@ void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kin
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
 }
 
+void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0) {
+        return;
+    }
+    if (!IsServer()) {
+        m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + size);
+        return;
+    }
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        if (m_players[slot].active && static_cast<int32_t>(slot) != GetMyPlayerId()) {
+            m_playerPackets[slot].insert(m_playerPackets[slot].end(), bytes, bytes + size);
+        }
+    }
+}
+
 bool GameMpManager::LoadMpProfile() {
     CDataStream stream(1024);
     return LoadSaveFile(kProfileFile, kProfileFormat, stream);
@@ -414,8 +430,8 @@ void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t
     const uint8_t message[] = {kMessageWeaponChange,       static_cast<uint8_t>(playerId),
                                static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
                                static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
-    if (!IsServer()) {
-        m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    if (!IsServer() || excludedPeer < 0) {
+        SendToPeers(message, sizeof(message));
         return;
     }
     m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));

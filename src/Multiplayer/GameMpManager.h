@@ -189,6 +189,33 @@ public:
         m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+    // Message 24, a local shot for the other devices to replay (the shooter and the target as network
+    // type and id), and message 25, the end of a shot that the server resolves alone. Kept here in the
+    // order they were made until the session's message writer encodes them.
+    struct SFireMessage {
+        vantor::core::vector3df from;
+        vantor::core::vector3df to;
+        int32_t weaponId;
+        int32_t mode;
+        int32_t multiPellet;
+        bool secondMuzzle;
+        float spread;
+        uint8_t noRoundsLeft;
+        int32_t targetType;
+        int32_t targetId;
+    };
+    virtual void MP_SendFireMessage(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                                    int32_t weaponId, const CGameObject* /*shooter*/, int32_t mode,
+                                    int32_t multiPellet, bool secondMuzzle, float spread, uint8_t noRoundsLeft,
+                                    int32_t targetType, int32_t targetId, int32_t /*unused1*/, int32_t /*unused2*/) {
+        m_fireMessages.push_back(
+            {from, to, weaponId, mode, multiPellet, secondMuzzle, spread, noRoundsLeft, targetType, targetId});
+    }
+    virtual void MP_SendFireStopMessage(int32_t /*flag*/, const CGameObject* /*object*/, int32_t /*value*/) {
+        ++m_fireStopCount;
+    }
+    const std::vector<SFireMessage>& GetSentFireMessages() const { return m_fireMessages; }
+    int32_t GetSentFireStopCount() const { return m_fireStopCount; }
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
@@ -237,6 +264,10 @@ public:
     void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
+
+    // A message of the local player's weapon: the host puts it in the packet of every other active player,
+    // a client sends it to the host.
+    void SendToPeers(const uint8_t* bytes, size_t size);
 
     // --- The local player's weapons ------------------------------------------------------------------
 
@@ -336,6 +367,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
+    std::vector<SFireMessage> m_fireMessages;
+    int32_t m_fireStopCount = 0;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;

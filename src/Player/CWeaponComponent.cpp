@@ -3,15 +3,22 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CEffectsComponent.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/IComponentData.h"
+#include "Objects/NodeGameDataFlags.h"
+#include "Objects/SScriptCommand.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerComponent.h"
+#include "Progress/CPlayerStats.h"
 #include "Scene/NodeSearch.h"
 
 #include <algorithm>
@@ -21,10 +28,17 @@ using vantor::core::vector3df;
 
 namespace {
 
-// The screen the weapon view's angle offsets are computed for (the device's, in points).
+// The screen the weapon view's angle offsets are computed for before the game view records its own.
 constexpr float kWeaponViewScreenWidth = 480.0f;
 constexpr float kWeaponViewScreenHeight = 320.0f;
 constexpr float kWeaponDegreesToRadians = 0.017453292f;
+
+float ViewOffset(float fov) {
+    const bool known = ScreenWidth > 0 && ScreenHeight > 0;
+    const float width = known ? static_cast<float>(ScreenWidth) : kWeaponViewScreenWidth;
+    const float height = known ? static_cast<float>(ScreenHeight) : kWeaponViewScreenHeight;
+    return height * (fov - CWeaponComponent::kDefaultFov) / width * kWeaponDegreesToRadians;
+}
 
 // A designer value times a factor, truncated toward zero; values beyond the int range saturate
 // instead of converting undefined (a factor of 0 or a huge one must not break the arithmetic).
@@ -53,6 +67,9 @@ const char* const CWeaponComponent::kStateNames[STATE_COUNT] = {
 CWeaponComponent::CWeaponComponent(CGameObject* owner) : IComponent(owner) {
     std::fill(std::begin(m_stateRows), std::end(m_stateRows), -1);
     m_owner->AddMessageListener(this);
+    if (const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode()) {
+        m_cameraNode = FindCameraNode(node.get(), nullptr);
+    }
 }
 
 CWeaponComponent::~CWeaponComponent() {
@@ -83,10 +100,8 @@ void CWeaponComponent::CreateData(CDataStream* stream) {
         }
         level->AddObjectPoolRef(data->DropTemplate);
     }
-    m_hipViewOffset =
-        kWeaponViewScreenHeight * (data->HipViewFov - kDefaultFov) / kWeaponViewScreenWidth * kWeaponDegreesToRadians;
-    m_aimViewOffset =
-        kWeaponViewScreenHeight * (data->AimViewFov - kDefaultFov) / kWeaponViewScreenWidth * kWeaponDegreesToRadians;
+    m_hipViewOffset = ViewOffset(data->HipViewFov);
+    m_aimViewOffset = ViewOffset(data->AimViewFov);
 }
 
 void CWeaponComponent::Init() {
@@ -98,6 +113,9 @@ void CWeaponComponent::Init() {
     }
     m_states = states;
     m_animation = static_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
+    if (m_animation != nullptr) {
+        m_animation->AddTrackEventListener(this);
+    }
     Setup();
     ResetWeapon();
     RefillAllClips();
@@ -105,6 +123,12 @@ void CWeaponComponent::Init() {
     if (data == nullptr || !data->StartEnabled) {
         SetEnabled(false);
     }
+    if (data != nullptr && data->MarkMeshNodes) {
+        SetNodeTreeGameDataFlags(m_owner->GetSceneNode().get(), 1, true);
+    }
+    m_swayAmplitude = 0.0f;
+    m_walkSway = 0.0f;
+    m_walkSwayTarget = 0.0f;
 }
 
 void CWeaponComponent::OnNodesChanged() {
@@ -122,12 +146,9 @@ vantor::Ptr<vantor::scene::ISceneNode> CWeaponComponent::FindNode(const vantor::
 }
 
 void CWeaponComponent::DestroyAttachedObjects() {
-    for (std::vector<CGameObject*>* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
-        for (CGameObject* flash : *flashes) {
-            delete flash;
-        }
-        flashes->clear();
-    }
+    m_secondFlashes.clear();
+    m_hipFlashes.clear();
+    m_aimFlashes.clear();
 }
 
 void CWeaponComponent::EvaluateGauge(const ObjectHandle& handle, int32_t time) {
@@ -161,15 +182,7 @@ void CWeaponComponent::Setup() {
     }
     const size_t modes = data->FireModes.size();
     if (!m_setUp) {
-        m_mainLayer = 0;
-        m_invMainLayer = -1;
-        if (m_animation != nullptr) {
-            m_mainLayer = std::max(0, m_animation->FindLayer("Main"));
-            m_invMainLayer = m_animation->FindLayer("InvMain");
-        }
-        for (int i = 0; i < STATE_COUNT; ++i) {
-            m_stateRows[i] = m_states != nullptr ? m_states->FindState(kStateNames[i]) : -1;
-        }
+        LookUpStates();
         PlayState(m_aiming ? STATE_AIM_IDLE : STATE_IDLE, 0);
 
         DestroyAttachedObjects();
@@ -184,6 +197,11 @@ void CWeaponComponent::Setup() {
                          : FindNodeByName(data->RootNodeName.c_str(), m_owner->GetSceneNode().get());
         m_probeNodeA = m_rootNode ? FindNode(data->ProbeNodeA) : nullptr;
         m_probeNodeB = m_rootNode ? FindNode(data->ProbeNodeB) : nullptr;
+        if (m_rootNode) {
+            if (auto* effects = static_cast<CEffectsComponent*>(m_owner->GetComponent(COMPONENT_EFFECTS))) {
+                effects->SetAttachNode(m_rootNode);
+            }
+        }
     }
     m_reserve.assign(modes, 0);
     m_clip.assign(modes, 0);
@@ -202,9 +220,9 @@ void CWeaponComponent::Setup() {
         CLevel* level = GetLevel();
         CGameObjectManager* objects = level != nullptr ? level->GetObjectManager() : nullptr;
         const auto makeFlash = [objects](int32_t templateId, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-            CGameObject* flash = nullptr;
+            std::unique_ptr<CGameObject> flash;
             if (templateId >= 0 && node && objects != nullptr) {
-                flash = objects->CreateObject(templateId, nullptr, node);
+                flash.reset(objects->CreateObject(templateId, nullptr, node));
                 if (flash != nullptr) {
                     flash->Init(nullptr);
                     flash->SetActive(false);
@@ -220,7 +238,7 @@ void CWeaponComponent::Setup() {
             m_secondFlashes.push_back(makeFlash(mode.FlashTemplate, m_secondMuzzleNodes.back()));
             m_hipFlashes.push_back(makeFlash(mode.FlashTemplate, m_muzzleNodes.back()));
             m_aimFlashes.push_back(mode.FlashTemplate >= 0 ? makeFlash(mode.AimFlashTemplate, m_muzzleNodes.back())
-                                                           : nullptr);
+                                                           : std::unique_ptr<CGameObject>());
             for (const CContainerFireSound__& fire : mode.FireSounds) {
                 m_fireSounds[i].push_back(soundId(fire.Sound));
             }
@@ -236,6 +254,9 @@ void CWeaponComponent::Setup() {
         m_heatGauge = MakeAttachedObject(data->HeatGaugeTemplate, data->HeatGaugeNode);
     }
     m_loopEmitter = CustomEmitterHandle();
+    if (!m_setUp) {
+        UpdateBeamCapable();
+    }
     m_lockedTarget.Reset();
     m_setUp = true;
 }
@@ -249,6 +270,7 @@ ObjectHandle CWeaponComponent::MakeAttachedObject(int32_t templateId, const vant
         return ObjectHandle();
     }
     m_attachedObjects.emplace_back(object);
+    ForEachNodeInTree(0, object->GetSceneNode().get());
     if (node) {
         object->Init(nullptr);
         object->SetActive(true);
@@ -269,11 +291,20 @@ void CWeaponComponent::ResetWeapon() {
     }
     m_mode = 0;
     PlayState(m_aiming ? STATE_AIM_IDLE : STATE_IDLE);
-    m_lockTimer = -1;
-    m_lockedTarget.Reset();
+    ClearLock();
     HideFlashes();
     m_rayNormal = vector3df();
+    m_swayAmplitude = 0.0f;
+    m_walkSway = 0.0f;
+    m_walkSwayTarget = 0.0f;
     m_overheated = false;
+    SetPosture(false);
+    if (GetLevel() != nullptr) {
+        CloseScope();
+    }
+    if (m_states != nullptr && m_weaponRootMixer >= 0) {
+        m_states->SetMixerWeight(m_weaponRootMixer, 0.0f, 200);
+    }
     PlayState(STATE_POWER_STOP);
 }
 
@@ -417,18 +448,17 @@ void CWeaponComponent::Reload() {
             m_reloadPending = true;
             return;
         }
+        // reloadPending stays until the clip is filled: a scoped weapon then aims again.
         PlaySoundAtWeapon(m_reloadSounds[static_cast<size_t>(m_mode)]);
-        m_reloadPending = false;
         if (m_states != nullptr) {
             m_states->SetSpeedFactor(m_reloadSpeedFactor);
         }
         PlayState(STATE_RELOAD);
+        SendWeaponCode(kWeaponCodeReload);
         return;
     }
-    if (m_states != nullptr && m_states->GetCurrentState(m_mainLayer) == m_stateRows[STATE_ATTACK_LOOP]) {
-        m_fireArmed = false;
-        StopFireSounds(m_mode, true);
-        PlayStopState();
+    if (IsPlaying(STATE_ATTACK_LOOP)) {
+        StopAttack(m_mode, true);
     }
 }
 
@@ -454,8 +484,7 @@ void CWeaponComponent::Holster() {
     StopFireSounds(m_mode, true);
     Unaim(false);
     PlayState(STATE_GET_DOWN, 0);
-    m_lockTimer = -1;
-    m_lockedTarget.Reset();
+    ClearLock();
     const CComponentWeapon* data = GetWeaponData();
     if (data != nullptr) {
         for (const CContainerNodesVisibility& entry : data->VisibleNodes) {
@@ -464,6 +493,9 @@ void CWeaponComponent::Holster() {
                 node->setVisible(false);
             }
         }
+    }
+    if (auto* effects = static_cast<CEffectsComponent*>(m_owner->GetComponent(COMPONENT_EFFECTS))) {
+        effects->StopAllEffects();
     }
 }
 
@@ -485,24 +517,24 @@ void CWeaponComponent::Update(int elapsedMs) {
     if ((data->AutoReload && IsMode(m_mode) && m_clip[static_cast<size_t>(m_mode)] == 0) || m_reloadPending) {
         Reload();
     }
-    int id = GetStateId();
-    if (id == kStateAttackLoop && (!m_fireArmed || GetClip(0) == 0 || m_overheated)) {
+    if (GetStateId() == kStateAttackLoop && (!m_fireArmed || GetClip(0) == 0 || m_overheated)) {
         m_fireArmed = false;
         StopFireSounds(m_mode, true);
-        PlayStopState();
-        id = GetStateId();
+        PlayStopState(true);
     }
-    if (id == kStatePutAway) {
+    if (GetStateId() == kStatePutAway) {
         SetRootVisible(false);
         return;
     }
-    if (id == kStateIdle && m_aimStarting) {
-        m_aimStarting = false;
-        m_aiming = true;
+    UpdateMovementRows();
+    if (GetStateId() == kStateIdle && m_aimStarting) {
+        CompleteAim();
         return;
     }
     UpdateFlashes(elapsedMs);
     UpdateHeat(elapsedMs);
+    UpdatePostureSway(elapsedMs);
+    UpdateCameraMix();
 }
 
 void CWeaponComponent::UpdateHeat(int elapsedMs) {
@@ -530,36 +562,10 @@ void CWeaponComponent::OnMessage(int message, void* parameter) {
     case kMessageTrackEvent: {
         const auto* event = static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
         // Only the Main layer's clips act: InvMain plays the same states and would shoot twice.
-        if (event == nullptr || event->layer != m_mainLayer) {
-            return;
+        if (event != nullptr && event->layer == m_mainLayer) {
+            OnTrackEvent(event->id, event->value);
         }
-        switch (event->id) {
-        case kEventShoot:
-        case kEventShootAlso:
-        case kEventShootSecond:
-            if (GetClip(m_mode) >= 1) {
-                Shoot(event->id == kEventShootSecond);
-            }
-            return;
-        case kEventReloadDone:
-            RefillClip(m_mode);
-            if (m_stateRows[STATE_AIM] >= 0 && m_reloadPending) {
-                const CComponentWeapon* data = GetWeaponData();
-                if (data != nullptr && data->Scoped) {
-                    Aim();
-                }
-            }
-            m_reloadPending = false;
-            return;
-        case kEventHideRoot:
-            SetRootVisible(false);
-            return;
-        case kEventShowRoot:
-            SetRootVisible(true);
-            return;
-        default:
-            return;
-        }
+        return;
     }
     case kMessageStateEnd: {
         const auto* end = static_cast<const CStatesSetComponent::SStateEnd*>(parameter);
@@ -568,7 +574,7 @@ void CWeaponComponent::OnMessage(int message, void* parameter) {
         }
         if (!m_fireArmed && GetStateId() == kStateAttack) {
             StopFireSounds(m_mode, true);
-            PlayStopState();
+            PlayStopState(false);
         }
         if (m_states != nullptr &&
             m_states->GetCurrentStateNext(m_mainLayer) == m_stateRows[m_aiming ? STATE_AIM_IDLE : STATE_IDLE]) {
@@ -576,8 +582,85 @@ void CWeaponComponent::OnMessage(int message, void* parameter) {
         }
         return;
     }
+    case kMessageNamedEvent: {
+        const auto* event = static_cast<const SScriptCommand*>(parameter);
+        if (event != nullptr) {
+            OnNamedEvent(event->name.c_str(), event->params.empty() ? nullptr : &event->params[0].intValue);
+        }
+        return;
+    }
+    case CAnimationComponent::kMessageTrackEvent: {
+        // The animation's own named events of layer 0 carry the same words, without a time.
+        const auto* event = static_cast<const STrackEventInfo*>(parameter);
+        if (event != nullptr) {
+            OnNamedEvent(event->name, nullptr);
+        }
+        return;
+    }
     case kMessageHideFlashes:
         HideFlashes();
+        return;
+    default:
+        return;
+    }
+}
+
+void CWeaponComponent::OnTrackEvent(int32_t id, int32_t value) {
+    const CComponentWeapon* data = GetWeaponData();
+    switch (id) {
+    case kEventShoot:
+    case kEventShootAlso:
+    case kEventShootSecond:
+        if (GetClip(m_mode) >= 1) {
+            Shoot(id == kEventShootSecond);
+        }
+        return;
+    case kEventReloadDone:
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->IncrementStat(kReloadStat);
+        }
+        RefillClip(m_mode);
+        if (m_stateRows[STATE_AIM] >= 0 && m_reloadPending && data != nullptr && data->Scoped) {
+            Aim();
+        }
+        m_reloadPending = false;
+        return;
+    case kEventClearLock:
+        ClearLock();
+        return;
+    case kEventHideRoot:
+        SetRootVisible(false);
+        return;
+    case kEventShowRoot:
+        SetRootVisible(true);
+        return;
+    case kEventDetonate:
+        Detonate();
+        return;
+    case kEventFollowUp:
+        if (m_states != nullptr) {
+            PlayRow(m_states->GetCurrentStateNext(0), 2);
+        }
+        return;
+    case kEventUnaim:
+        Unaim(false);
+        return;
+    case kEventPowerBlend:
+        if (m_states == nullptr) {
+            return;
+        }
+        if (value == 1) {
+            const int root = m_states->FindTransitional("Root");
+            m_states->StartTransition(root, 0, 200, 0);
+        } else if (value == 0) {
+            if (m_weaponRootMixer >= 0) {
+                m_states->SetMixerWeight(m_weaponRootMixer, 0.0f, 200);
+            }
+            PlayState(STATE_POWER_STOP);
+        }
+        return;
+    case kEventMarkMeshNodes:
+        SetNodeTreeGameDataFlags(m_owner->GetSceneNode().get(), 1, value == 1);
         return;
     default:
         return;
@@ -600,6 +683,23 @@ void CWeaponComponent::LoadState(CDataStream& stream) {
     }
     m_reserveFactor = stream.ReadFloat();
     m_clipFactor = stream.ReadFloat();
+}
+
+// --- Session messages ------------------------------------------------------------------------------------
+
+void CWeaponComponent::SendWeaponMessage(const uint8_t* bytes, size_t size) const {
+    if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+        session->SendToPeers(bytes, size);
+    }
+}
+
+void CWeaponComponent::SendWeaponCode(int code) const {
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session == nullptr) {
+        return;
+    }
+    const uint8_t message[] = {kSessionWeaponCode, static_cast<uint8_t>(session->GetMyPlayerId() * 16 + code)};
+    SendWeaponMessage(message, sizeof message);
 }
 
 // --- Holder ----------------------------------------------------------------------------------------------
@@ -656,4 +756,90 @@ void CWeaponComponent::SetRootVisible(bool visible) {
     if (m_rootNode) {
         m_rootNode->setVisible(visible);
     }
+}
+
+float CWeaponComponent::GetRange() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr ? data->Range : 0.0f;
+}
+
+int32_t CWeaponComponent::GetRawMaxReserve() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr ? data->MaxReserve : 0;
+}
+
+bool CWeaponComponent::HasNoCrosshair() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr && data->NoCrosshair;
+}
+
+bool CWeaponComponent::IsScoped() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr && data->Scoped;
+}
+
+float CWeaponComponent::GetAimTurnFactor() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data != nullptr ? data->AimTurnFactor : 1.0f;
+}
+
+float CWeaponComponent::GetSpreadMoveRate() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data == nullptr ? 0.0f : (m_aiming ? data->AimSpreadMoveRate : data->HipSpreadMoveRate);
+}
+
+float CWeaponComponent::GetSpreadRecoverRate() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data == nullptr ? 0.0f : (m_aiming ? data->AimSpreadRecoverRate : data->HipSpreadRecoverRate);
+}
+
+float CWeaponComponent::GetSpreadFireRate() const {
+    const CComponentWeapon* data = GetWeaponData();
+    return data == nullptr ? 0.0f : (m_aiming ? data->AimSpreadFireRate : data->HipSpreadFireRate);
+}
+
+// --- Other operations ------------------------------------------------------------------------------------
+
+void CWeaponComponent::Detonate() {
+    // The detonator control belongs to the level interface, which hides it when the event arrives.
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    EvDetonate event;
+    event.playerIndex = session != nullptr ? session->GetMyPlayerId() : -1;
+    if (GlobalEventManager* global = GlobalEventManager::Get()) {
+        global->SendEvent(event);
+    }
+    if (session != nullptr) {
+        const uint8_t message[] = {kSessionDetonate, static_cast<uint8_t>(session->GetMyPlayerId())};
+        SendWeaponMessage(message, sizeof message);
+    }
+}
+
+CGameObject* CWeaponComponent::AcquireDropObject() const {
+    const CComponentWeapon* data = GetWeaponData();
+    CLevel* level = GetLevel();
+    if (data == nullptr || data->DropTemplate < 0 || level == nullptr) {
+        return nullptr;
+    }
+    return level->AcquireObject(data->DropTemplate);
+}
+
+vantor::Ptr<vantor::scene::ISceneNode> CWeaponComponent::GetCameraNode() const {
+    return m_cameraNode;
+}
+
+bool CWeaponComponent::GetNodePosition(const vantor::Ptr<vantor::scene::ISceneNode>& node, vector3df& out) {
+    if (!node) {
+        return false;
+    }
+    node->updateAbsolutePosition();
+    out = node->getAbsolutePosition();
+    return true;
+}
+
+bool CWeaponComponent::GetProbePositionA(vector3df& out) const {
+    return GetNodePosition(m_probeNodeA, out);
+}
+
+bool CWeaponComponent::GetProbePositionB(vector3df& out) const {
+    return GetNodePosition(m_probeNodeB, out);
 }

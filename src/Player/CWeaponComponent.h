@@ -32,15 +32,18 @@ public:
     static constexpr int kStateIdle = 3;
     static constexpr int kStateWalk = 4;
     static constexpr int kStateReloadable = 7;
+    static constexpr int kStateGetDown = 9;
     static constexpr int kStateAttack = 12;
     static constexpr int kStateSecondAttack = 13;
     static constexpr int kStatePutAway = 31;
     static constexpr int kStateAttackLoop = 37;
     static constexpr int kStateAimedReloadable = 38;
     static constexpr int kStateAttackStop = 39;
+    static constexpr int kStateBlock = 32;
     // Messages.
     static constexpr int kMessageTrackEvent = 9;
     static constexpr int kMessageStateEnd = 17;
+    // A named event (a script command block: the name, and the clip time as its first argument).
     static constexpr int kMessageNamedEvent = 18;
     static constexpr int kMessageHideFlashes = 29;
     // Track event codes of message 9.
@@ -50,6 +53,24 @@ public:
     static constexpr int32_t kEventReloadDone = 4;
     static constexpr int32_t kEventHideRoot = 12;
     static constexpr int32_t kEventShowRoot = 13;
+    static constexpr int32_t kEventClearLock = 6;
+    static constexpr int32_t kEventDetonate = 26;
+    static constexpr int32_t kEventFollowUp = 27;
+    static constexpr int32_t kEventUnaim = 28;
+    static constexpr int32_t kEventPowerBlend = 55;
+    static constexpr int32_t kEventMarkMeshNodes = 65;
+    // Codes of multiplayer message 137.
+    static constexpr int kWeaponCodeAimEnded = 1;
+    static constexpr int kWeaponCodeAimStarted = 2;
+    static constexpr int kWeaponCodeReload = 3;
+    // Session messages of the weapon.
+    static constexpr uint8_t kSessionGrenadeWait = 49;
+    static constexpr uint8_t kSessionDetonate = 51;
+    static constexpr uint8_t kSessionLoopStop = 54;
+    static constexpr uint8_t kSessionFireStop = 55;
+    static constexpr uint8_t kSessionWeaponCode = 137;
+    // The player statistic a finished reload counts.
+    static constexpr int32_t kReloadStat = 6;
     // The heat gauge holds this long after a shot before it cools.
     static constexpr int kHeatHoldMs = 200;
     // The game's default field of view, degrees.
@@ -155,6 +176,12 @@ public:
     // One attack: plays the attack state; the shot leaves on the clip's track event.
     bool StartAttack(CGameObject* target, int mode);
     void StopAttack(int mode, bool notify);
+    // One continuous-beam shot toward the aiming ray's end (a held non-automatic mode of a beam weapon).
+    void BeamFire();
+    // Some fire mode's projectile travels instantly (decided at set-up).
+    bool IsBeamCapable() const { return m_beamCapable; }
+    // The end of the weapon's aiming ray, where beam shots go.
+    void SetRayEnd(const vantor::core::vector3df& end) { m_rayEnd = end; }
     void StopFireSounds(int mode, bool notify);
     void StartLoopSound(int mode);
     // One shot from the first or the second muzzle (track events 1 and 3, and 2).
@@ -196,27 +223,102 @@ public:
     int GetStateRow(EState state) const { return m_stateRows[state]; }
     // Plays a named row on both main layers (flags 2, variant -1 unless given).
     void PlayState(EState state, uint32_t flags = 2);
+    // Plays the named state on both main layers; false without it. "Death" also drops the Root mixer.
     bool PlayAnimation(const char* stateName);
+    // A special-power clip on Main2 (unaims at once); a camera clip on Camera. False without the layer or state.
+    bool PlayPowerAnimation(const char* stateName);
+    bool PlayCameraAnimation(const char* stateName);
+    std::string GetCurrentStateName() const;
+    void AddAnimationEndListener(IComponent* listener);
+    void RemoveAnimationEndListener(IComponent* listener);
     void Aim();
     void Unaim(bool animated);
     void ForceUnaim();
     bool StartRush();
     bool EndRush();
     bool IsAiming() const { return m_aiming; }
+    bool IsAimStarting() const { return m_aimStarting; }
     bool IsRushing() const { return m_rushing; }
     bool IsReloadPending() const { return m_reloadPending; }
+    // State queries: id 9; id 31; id 3 or 4; the attack states 12, 37, 38; ids 3, 4, 7, 10-13, 22, 39.
+    bool IsGettingDown() const;
+    bool IsPutAway() const;
+    bool IsStandingOrWalking() const;
+    bool IsInAttackState() const;
+    bool IsInActionState() const;
+    // Aiming may start now (ids 3, 4, 38, not sprinting, an Aim state, not aiming).
     bool MayAim() const;
+    bool CanAim() const;
+    bool CanSprint() const;
+    bool HasAttack() const;
+    // The scope overlay's zoom slider (field of view, clamped to the scope's range); a stand-in for the
+    // level interface's overlay, which keeps the zoom the player chose between aims.
+    void SetScopeZoom(float fov);
+    float GetScopeZoom() const { return m_scopeFov; }
+    bool IsScopeOpen() const { return m_scopeOpen; }
+    // The look movement of this frame (the weapon manager's), which drives the posture sway.
+    void SetSwayInput(const vantor::core::vector3df& point);
+    float GetPostureSwayX() const { return m_smoothSwayX; }
+    float GetPostureSwayY() const { return m_smoothSwayY; }
+    float GetWalkSway() const { return m_walkSway; }
     float GetViewAngleOffset() const;
     bool IsRootVisible() const;
     void SetRootVisible(bool visible);
+    // The melee block words of a named animation event ("block", "block_fire", "block_end").
+    void OnNamedEvent(const char* name, const int32_t* time);
 
     const char* GetName() const;
     bool IsAlwaysSelectable() const;
     bool IsAutomatic(int mode) const;
     int32_t GetRepeatInterval(int mode) const;
+    float GetRange() const;
+    int32_t GetRawMaxReserve() const;
+    bool HasNoCrosshair() const;
+    bool IsScoped() const;
+    float GetAimTurnFactor() const;
+    // Spread rates of the current posture (aiming or hip), per second.
+    float GetSpreadMoveRate() const;
+    float GetSpreadRecoverRate() const;
+    float GetSpreadFireRate() const;
+    // The HUD asks before it shows the ammunition.
+    bool ShowsAmmo() const { return true; }
+
+    // --- Other operations ------------------------------------------------------------------------------
+
+    // Hides the detonator control, posts EvDetonate (the local player's index, -1 outside multiplayer).
+    void Detonate();
+    // A pickup of DropTemplate from the pools; null without one.
+    CGameObject* AcquireDropObject() const;
+    // The first camera node below the weapon's scene node, found at construction.
+    vantor::Ptr<vantor::scene::ISceneNode> GetCameraNode() const;
+    // World positions of the probe nodes; false when the node is missing.
+    bool GetProbePositionA(vantor::core::vector3df& out) const;
+    bool GetProbePositionB(vantor::core::vector3df& out) const;
 
 private:
     bool IsMode(int mode) const { return mode >= 0 && mode < GetModeCount(); }
+    // States (CWeaponComponentStates.cpp).
+    void LookUpStates();
+    void PlayRow(int row, uint32_t flags);
+    int GetCurrentRow() const;
+    bool IsPlaying(EState state) const;
+    int32_t ViewChangeDuration() const;
+    void ZoomCamera(float fov, int32_t durationMs);
+    void SetPlayerSpeedFactor(float factor);
+    void SetPlayerBreath(const char* name);
+    static void SetPostEffect(int32_t effect, bool enabled);
+    void SetPosture(bool aimed);
+    void CloseScope();
+    void ClearLock();
+    void EndAimView(int32_t durationMs);
+    void CompleteAim();
+    void UpdateMovementRows();
+    void UpdatePostureSway(int elapsedMs);
+    void UpdateCameraMix();
+    void OnTrackEvent(int32_t id, int32_t value);
+    void SendWeaponMessage(const uint8_t* bytes, size_t size) const;
+    void SendWeaponCode(int code) const;
+    static bool GetNodePosition(const vantor::Ptr<vantor::scene::ISceneNode>& node, vantor::core::vector3df& out);
     int TruncatedMaxReserve() const;
     bool StateIdRefusesAttack(int id) const;
     bool PlacementRefuses() const;
@@ -225,8 +327,11 @@ private:
     void PlaySoundAtWeapon(int32_t soundId);
     vantor::Ptr<vantor::scene::ISceneNode> FindNode(const vantor::core::stringc& name) const;
     void DestroyAttachedObjects();
-    void PlayStopState();
+    // The stop state of an attack (AimStopAttack or Attack_End) from states 12, 37 and 39; with the
+    // fallback, Idle or AimIdle when the weapon has no stop state.
+    void PlayStopState(bool idleFallback);
     void UpdateHeat(int elapsedMs);
+    void UpdateBeamCapable();
     // An object of the template attached under the named node (below the root), owned by the weapon.
     ObjectHandle MakeAttachedObject(int32_t templateId, const vantor::core::stringc& nodeName);
     static void EvaluateGauge(const ObjectHandle& handle, int32_t time);
@@ -236,6 +341,14 @@ private:
     CAnimationComponent* m_animation = nullptr;
     int m_mainLayer = 0;
     int m_invMainLayer = -1;
+    int m_main2Layer = -1;
+    int m_cameraLayer = -1;
+    int m_rootMixer = -1;
+    int m_weaponRootMixer = -1;
+    int m_mainRootNode = -1;
+    int m_postureRootNode = -1;
+    int m_postureNormal = -1;
+    int m_postureAim = -1;
     int m_stateRows[STATE_COUNT] = {};
     bool m_setUp = false;
 
@@ -254,6 +367,7 @@ private:
     bool m_scopeReset = false;
     bool m_rushing = false;
     bool m_fireArmed = false;
+    bool m_beamCapable = false;
     int m_heat = 0;
     int m_heatHold = 0;
     ObjectHandle m_heatGauge;
@@ -263,9 +377,9 @@ private:
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_muzzleNodes;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_secondMuzzleNodes;
     // Owned flash objects per mode: the second-muzzle flash, the hip flash and the aimed flash.
-    std::vector<CGameObject*> m_secondFlashes;
-    std::vector<CGameObject*> m_hipFlashes;
-    std::vector<CGameObject*> m_aimFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_secondFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_hipFlashes;
+    std::vector<std::unique_ptr<CGameObject>> m_aimFlashes;
     std::vector<int> m_flashTimer;
     std::vector<int> m_secondFlashTimer;
     vantor::Ptr<vantor::scene::ISceneNode> m_rootNode;
@@ -296,4 +410,16 @@ private:
     bool m_overheated = false;
     ObjectHandle m_shooter;
     ObjectHandle m_defaultTarget;
+    vantor::Ptr<vantor::scene::ISceneNode> m_cameraNode;
+    // The scope overlay's stand-in.
+    bool m_scopeOpen = false;
+    float m_scopeFov = 0.0f;
+    // Posture sway.
+    vantor::core::vector3df m_swayInput;
+    vantor::core::vector3df m_previousSwayInput;
+    float m_smoothSwayX = 0.0f;
+    float m_smoothSwayY = 0.0f;
+    float m_walkSway = 0.0f;
+    float m_walkSwayTarget = 0.0f;
+    float m_swayAmplitude = 0.0f;
 };

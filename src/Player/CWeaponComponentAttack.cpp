@@ -8,10 +8,17 @@
 #include "Math/GameMath.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/CGrenadeComponent.h"
+#include "Objects/IComponentData.h"
+#include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 
 #include "vantor/core/quaternion.h"
 
@@ -24,6 +31,32 @@ namespace {
 
 constexpr float kPelletHalfDegreeToRadians = 0.017453292f * 0.5f;
 constexpr float kPlacementRoofRayLength = 10000.0f;
+constexpr int32_t kLoopFadeMs = 200;
+
+// The bark a few weapons post when they attack: {weapon template id, bark kind}.
+constexpr int32_t kBarks[][2] = {{1011, 24}, {2038, 28}, {15186, 29}};
+
+// A designer interval times a factor, truncated toward zero; a factor of 0 or a huge one saturates
+// instead of converting undefined.
+int TruncateInterval(double value) {
+    if (!(value > -2147483648.0)) {
+        return std::isnan(value) ? 0 : -2147483647 - 1;
+    }
+    return value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
+}
+
+bool PlayerMovingOnGround() {
+    CLevel* level = GetLevel();
+    const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    return player != nullptr && player->IsMovingOnGround();
+}
+
+void SetPlayerBreathing(const char* name) {
+    CLevel* level = GetLevel();
+    if (PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr) {
+        player->SetBreathState(name);
+    }
+}
 
 // The rotation of angle degrees about a unit axis.
 vantor::core::quaternion PelletAxisRotation(const vector3df& axis, float degrees) {
@@ -132,20 +165,22 @@ bool CWeaponComponent::StartAttack(CGameObject* target, int mode) {
     const int32_t templateId = m_owner->GetTemplateId();
     const bool special = std::find(std::begin(kSpecialRateWeapons), std::end(kSpecialRateWeapons), templateId) !=
                          std::end(kSpecialRateWeapons);
-    m_cooldown[m] = special ? static_cast<int>(fire.FireInterval * m_specialRateFactor)
-                            : (m_fireRateFactor > 0.0f ? static_cast<int>(fire.FireInterval / m_fireRateFactor)
-                                                       : fire.FireInterval);
+    m_cooldown[m] = special ? TruncateInterval(static_cast<double>(fire.FireInterval) * m_specialRateFactor)
+                            : TruncateInterval(static_cast<double>(fire.FireInterval) / m_fireRateFactor);
     if (data->PlacementMode > 0) {
         if (target != nullptr) {
             return false;
         }
         const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
+        if (node) {
+            node->updateAbsolutePosition();
+        }
         const vector3df from = node ? node->getAbsolutePosition() : m_owner->GetPosition();
         if (!PlacementTest(from)) {
             return false;
         }
     }
-    const bool moving = false; // the player's moving-on-ground flag comes with the player's walking
+    const bool moving = PlayerMovingOnGround();
     if (mode == 1) {
         const int current = m_states != nullptr ? m_states->GetCurrentState(m_mainLayer) : -1;
         if (current < 0 ||
@@ -166,6 +201,15 @@ bool CWeaponComponent::StartAttack(CGameObject* target, int mode) {
         PlayState(moving && m_stateRows[STATE_ATTACK_WALK] >= 0 ? STATE_ATTACK_WALK : attack);
     }
     PlayFireSound(mode);
+    for (const auto& bark : kBarks) {
+        if (bark[0] == templateId) {
+            EvBark event;
+            event.kind = bark[1];
+            if (GlobalEventManager* global = GlobalEventManager::Get()) {
+                global->SendEvent(event);
+            }
+        }
+    }
     return true;
 }
 
@@ -200,22 +244,37 @@ void CWeaponComponent::StartLoopSound(int mode) {
     m_loopSoundId = id;
 }
 
-void CWeaponComponent::StopFireSounds(int mode, bool /*notify*/) {
+void CWeaponComponent::StopFireSounds(int mode, bool notify) {
     if (!IsMode(mode) || m_loopSounds.size() <= static_cast<size_t>(mode)) {
         return;
     }
     const int32_t id = m_loopSounds[static_cast<size_t>(mode)];
+    if (const GameMpManager* session = GameMpManager::GetMultiplayerGame(); session != nullptr && notify) {
+        const auto player = static_cast<uint8_t>(session->GetMyPlayerId());
+        if (id >= 0) {
+            const uint8_t loopStop[] = {kSessionLoopStop, player};
+            SendWeaponMessage(loopStop, sizeof loopStop);
+        }
+        const auto weapon = static_cast<uint32_t>(m_owner->GetTemplateId());
+        const uint8_t fireStop[] = {kSessionFireStop,
+                                    player,
+                                    static_cast<uint8_t>(weapon >> 24),
+                                    static_cast<uint8_t>(weapon >> 16),
+                                    static_cast<uint8_t>(weapon >> 8),
+                                    static_cast<uint8_t>(weapon)};
+        SendWeaponMessage(fireStop, sizeof fireStop);
+    }
     if (id < 0 || m_loopEmitter.second < 0) {
         return;
     }
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->StopSound(m_loopSoundId, m_loopEmitter, 200);
+        sound->StopSound(m_loopSoundId, m_loopEmitter, kLoopFadeMs);
     }
     m_loopEmitter = CustomEmitterHandle();
     PlaySoundAtWeapon(m_stopSounds[static_cast<size_t>(mode)]);
 }
 
-void CWeaponComponent::PlayStopState() {
+void CWeaponComponent::PlayStopState(bool idleFallback) {
     const int id = GetStateId();
     if (id != kStateAttack && id != kStateAttackLoop && id != kStateAttackStop) {
         return;
@@ -223,7 +282,7 @@ void CWeaponComponent::PlayStopState() {
     const EState stop = m_aiming ? STATE_AIM_STOP_ATTACK : STATE_ATTACK_END;
     if (m_stateRows[stop] >= 0) {
         PlayState(stop);
-    } else {
+    } else if (idleFallback) {
         PlayState(m_aiming ? STATE_AIM_IDLE : STATE_IDLE);
     }
 }
@@ -231,11 +290,7 @@ void CWeaponComponent::PlayStopState() {
 void CWeaponComponent::StopAttack(int mode, bool notify) {
     m_fireArmed = false;
     StopFireSounds(mode, notify);
-    const int id = GetStateId();
-    const EState stop = m_aiming ? STATE_AIM_STOP_ATTACK : STATE_ATTACK_END;
-    if ((id == kStateAttack || id == kStateAttackLoop || id == kStateAttackStop) && m_stateRows[stop] >= 0) {
-        PlayState(stop);
-    }
+    PlayStopState(false);
 }
 
 float CWeaponComponent::GetMaxSpread() const {
@@ -255,7 +310,7 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
     if (m_mode == 0) {
         if (m_heatGauge.Get() != nullptr) {
             const int length = GaugeLength(m_heatGauge);
-            m_heat = static_cast<int>(m_heat + length * data->HeatPerShot / 100.0f);
+            m_heat = TruncateInterval(m_heat + static_cast<double>(length) * data->HeatPerShot / 100.0);
             m_heatHold = kHeatHoldMs;
             if (m_heat > length - 1) {
                 m_heat = length - 1;
@@ -269,6 +324,11 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
     if (fire.BurstLength != -1 && m_burstCount[m] >= fire.BurstLength) {
         m_burstPause[m] = fire.BurstPause;
         m_burstCount[m] = 0;
+    }
+    const CWeaponManager* manager = CWeaponManager::Get();
+    CGameObject* aimTarget = manager != nullptr ? manager->GetAimTarget() : nullptr;
+    if (aimTarget != nullptr) {
+        SetPlayerBreathing("breath_battle");
     }
     ShowFlash(secondMuzzle);
     vantor::Ptr<vantor::scene::ISceneNode> launch = secondMuzzle ? m_secondMuzzleNodes[m] : m_muzzleNodes[m];
@@ -285,7 +345,6 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
             from = launch->getAbsolutePosition();
         }
         const vector3df to = GetAimPoint();
-        const CWeaponManager* manager = CWeaponManager::Get();
         const uint8_t noRoundsLeft = manager != nullptr && !manager->AnyPrimaryClipHoldsAmmo() ? 1 : 0;
         CGameObject* locked = m_lockedTarget.Get();
         const GameMpManager* session = GameMpManager::GetMultiplayerGame();
@@ -294,16 +353,20 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
                         session != nullptr ? session->GetMatchTime() : -1, noRoundsLeft, locked != nullptr,
                         secondMuzzle);
         if (data->LockOnTime >= 0) {
-            m_lockTimer = -1;
-            m_lockedTarget.Reset();
+            ClearLock();
         }
+    }
+    // A lock-on mode locks what it shot at.
+    if (fire.LockOn && aimTarget != nullptr) {
+        m_lockedTarget = aimTarget->GetHandle();
+        m_lockTimer = 0;
     }
 }
 
-uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool /*local*/, const vector3df& from,
+uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, const vector3df& from,
                                           const vector3df& to, int32_t weaponId, float spread, float damageFactor,
-                                          CGameObject* target, int mode, int32_t /*matchTime*/, uint8_t noRoundsLeft,
-                                          bool locked, bool /*secondMuzzle*/) {
+                                          CGameObject* target, int mode, int32_t matchTime, uint8_t noRoundsLeft,
+                                          bool locked, bool secondMuzzle) {
     const CComponentWeapon* data = GetWeaponData();
     CLevel* level = GetLevel();
     if (data == nullptr || level == nullptr || !IsMode(mode)) {
@@ -320,6 +383,11 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool /*local*/, 
         const vector3df aim = PelletTarget(i, spread, from, to);
         auto* projectile = dynamic_cast<CProjectileComponent*>(pellet->GetComponent(COMPONENT_PROJECTILE));
         if (projectile == nullptr) {
+            if (auto* grenade = dynamic_cast<CGrenadeComponent*>(pellet->GetComponent(CGrenadeComponent::kTypeId))) {
+                pellet->SetPosition(from);
+                grenade->Throw(vector3df(to - from).normalize(), vector3df(), shooter, fire.ProjectileTemplate,
+                               weaponId);
+            }
             continue;
         }
         CGameObject* homing = target;
@@ -329,10 +397,34 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool /*local*/, 
             }
         }
         projectile->SetHomingTarget(homing);
-        projectile->Fire(from, aim, 2, shooter, weaponId, data->Range,
-                         session != nullptr ? session->GetMatchTime() : -1, damageFactor * data->Damage,
+        const int32_t now = session != nullptr ? session->GetMatchTime() : -1;
+        projectile->Fire(from, aim, 2, shooter, weaponId, data->Range, now, damageFactor * data->Damage,
                          fire.ProjectileFlag ? 1 : 0, noRoundsLeft, locked ? 1 : 0);
+        // A replayed shot that left earlier on its device catches up with the time it lost.
+        const CComponentProjectile* shot = projectile->GetProjectileData();
+        if (session != nullptr && now > matchTime && shot != nullptr && !shot->Tracer && !shot->InstantTravel &&
+            !shot->Beam) {
+            projectile->SetCatchUp(now - matchTime, 2);
+        }
         kind = projectile->GetKind() ? 1 : 0;
+        // A local launch tells the session; of several pellets only the first, with the unspread aim.
+        if (session != nullptr && local && (i == 0 || data->PelletCount < 2)) {
+            GameMpManager* peers = GameMpManager::GetMultiplayerGame();
+            if (peers->IsServer() && kind != 0) {
+                peers->MP_SendFireStopMessage(0, shooter, -1);
+            } else if (data->PelletCount >= 2) {
+                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, 1, secondMuzzle, spread, noRoundsLeft,
+                                          GameMpManager::NET_NOT_FOUND, GameMpManager::kNoNetworkId, -1, -1);
+            } else {
+                int32_t targetId = GameMpManager::kNoNetworkId;
+                int32_t targetType = GameMpManager::NET_NOT_FOUND;
+                if (target != nullptr) {
+                    peers->GetIdAndTypeForObject(target, targetId, targetType);
+                }
+                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, 0, secondMuzzle, spread, noRoundsLeft,
+                                          targetType, targetId, -1, -1);
+            }
+        }
     }
     return kind;
 }
@@ -380,7 +472,8 @@ void CWeaponComponent::ShowFlash(bool secondMuzzle) {
         return;
     }
     const size_t m = static_cast<size_t>(m_mode);
-    CGameObject* flash = secondMuzzle ? m_secondFlashes[m] : (m_aiming ? m_aimFlashes[m] : m_hipFlashes[m]);
+    CGameObject* flash =
+        (secondMuzzle ? m_secondFlashes[m] : (m_aiming ? m_aimFlashes[m] : m_hipFlashes[m])).get();
     if (flash == nullptr || flash->IsActive()) {
         return;
     }
@@ -402,7 +495,7 @@ void CWeaponComponent::UpdateFlashes(int elapsedMs) {
             m_flashTimer[m] -= elapsedMs;
             if (m_flashTimer[m] < 1) {
                 m_flashTimer[m] = -1;
-                for (CGameObject* flash : {m_hipFlashes[m], m_aimFlashes[m]}) {
+                for (CGameObject* flash : {m_hipFlashes[m].get(), m_aimFlashes[m].get()}) {
                     if (flash != nullptr) {
                         flash->SetActive(false);
                         flash->SetNodeVisible(false);
@@ -422,12 +515,75 @@ void CWeaponComponent::UpdateFlashes(int elapsedMs) {
 }
 
 void CWeaponComponent::HideFlashes() {
-    for (std::vector<CGameObject*>* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
-        for (CGameObject* flash : *flashes) {
+    for (const auto* flashes : {&m_secondFlashes, &m_hipFlashes, &m_aimFlashes}) {
+        for (const std::unique_ptr<CGameObject>& flash : *flashes) {
             if (flash != nullptr) {
                 flash->SetActive(false);
                 flash->SetNodeVisible(false);
             }
+        }
+    }
+}
+
+void CWeaponComponent::BeamFire() {
+    const CComponentWeapon* data = GetWeaponData();
+    CGameObject* shooter = m_shooter.Get();
+    const bool mayFire = data != nullptr && IsMode(m_mode) && m_clip[static_cast<size_t>(m_mode)] >= 1 &&
+                         !m_overheated && !StateIdRefusesAttack(GetStateId()) && !m_rushing &&
+                         !(data->PlacementMode != 0 && PlacementRefuses()) && m_beamCapable && m_fireArmed &&
+                         shooter != nullptr;
+    if (!mayFire) {
+        if (m_fireArmed) {
+            StopAttack(m_mode, true);
+        }
+        return;
+    }
+    const size_t m = static_cast<size_t>(m_mode);
+    --m_clip[m];
+    CLevel* level = GetLevel();
+    const CContainerMultiFire& fire = data->FireModes[m];
+    CGameObject* beam = level != nullptr ? level->AcquireObject(fire.ProjectileTemplate) : nullptr;
+    auto* projectile =
+        beam != nullptr ? dynamic_cast<CProjectileComponent*>(beam->GetComponent(COMPONENT_PROJECTILE)) : nullptr;
+    if (projectile == nullptr) {
+        return;
+    }
+    // The beam leaves from the primary mode's muzzle; a weapon without one fires from its own node.
+    vector3df from = m_owner->GetAbsolutePosition();
+    if (!m_muzzleNodes.empty() && m_muzzleNodes[0]) {
+        m_muzzleNodes[0]->updateAbsolutePosition();
+        from = m_muzzleNodes[0]->getAbsolutePosition();
+    }
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    projectile->Fire(from, m_rayEnd, 2, shooter, m_owner->GetTemplateId(), data->Range,
+                     session != nullptr ? session->GetMatchTime() : -1, m_damageFactor * data->Damage,
+                     fire.ProjectileFlag ? 1 : 0, 0, 0);
+    if (GameMpManager* peers = GameMpManager::GetMultiplayerGame()) {
+        CLevel* here = GetLevel();
+        CGameObject* player = here != nullptr ? here->GetPlayer() : nullptr;
+        if (peers->IsServer() && projectile->GetKind()) {
+            peers->MP_SendFireStopMessage(0, player, -1);
+        } else {
+            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, 0, false, 0.0f,
+                                      m_clip[m] == 0 ? 1 : 0, GameMpManager::NET_NOT_FOUND,
+                                      GameMpManager::kNoNetworkId, -1, -1);
+        }
+    }
+}
+
+void CWeaponComponent::UpdateBeamCapable() {
+    const CComponentWeapon* data = GetWeaponData();
+    CLevel* level = GetLevel();
+    const CGameObjectManager* library = level != nullptr ? level->GetObjectManager() : nullptr;
+    m_beamCapable = false;
+    if (data == nullptr || library == nullptr) {
+        return;
+    }
+    for (const CContainerMultiFire& fire : data->FireModes) {
+        const auto* shot = ComponentDataCast<CComponentProjectile>(
+            library->GetComponentData(fire.ProjectileTemplate, COMPONENT_PROJECTILE));
+        if (shot != nullptr && shot->InstantTravel) {
+            m_beamCapable = true;
         }
     }
 }

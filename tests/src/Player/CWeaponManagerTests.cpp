@@ -16,9 +16,9 @@ namespace {
 
 using vantor::core::vector3df;
 
-class WeaponSession : public GameMpManager {
+class ArsenalSession : public GameMpManager {
 public:
-    WeaponSession(int32_t gameMode, bool online = false) {
+    ArsenalSession(int32_t gameMode, bool online = false) {
         m_transport = std::make_unique<Comms>(false, !online);
         m_myPlayerId = 3;
         SetGameMode(gameMode);
@@ -103,7 +103,7 @@ TEST_F(WeaponManagerTest, TheAllWeaponsFlagMakesUnlockedWeaponsAvailableInSingle
     EXPECT_FALSE(manager->IsWeaponAvailable(3));
 
     manager.reset();
-    WeaponSession session(7);
+    ArsenalSession session(7);
     MakeManager();
     EXPECT_EQ(Owned(), (std::vector<bool>{true, false, false})) << "in a multiplayer game the flag does nothing";
     EXPECT_FALSE(manager->IsWeaponAvailable(IndexOf(30)));
@@ -113,7 +113,7 @@ TEST_F(WeaponManagerTest, AMultiplayerLoadoutDecidesWhenOneOfItsFirstFourEntries
     BuildLibrary({{10, Weapon("pistol")}, {20, Weapon("shotgun")}, {30, Weapon("rifle")}},
                  Data({Record(10, true, true), Record(20, false), Record(30, false, false, true)}, 3),
                  CWeaponManager::kDataTemplate);
-    WeaponSession session(7);
+    ArsenalSession session(7);
     session.SetLocalLoadout({-1, -1, -1, -1, 30});
     MakeManager();
     EXPECT_EQ(Owned(), (std::vector<bool>{true, false, false})) << "the fifth entry alone keeps the data's flags";
@@ -137,7 +137,7 @@ TEST_F(WeaponManagerTest, GameModesFiveAndSixHoldOnlyTheirOneWeapon) {
     for (const int32_t mode : {5, 6}) {
         BuildLibrary({{10, Weapon("pistol")}, {kOne, Weapon("one")}},
                      Data({Record(10, true, true), Record(kOne, false)}, 2), CWeaponManager::kMultiplayerDataTemplate);
-        WeaponSession session(mode);
+        ArsenalSession session(mode);
         session.SetLocalLoadout({10, -1, -1, -1, -1});
         MakeManager();
         EXPECT_FALSE(manager->GetInventory()[Index(10)].owned) << mode;
@@ -232,7 +232,7 @@ TEST_F(WeaponManagerTest, SevenOwnedWeaponsTellTheStatisticsOfAWeaponCollector) 
         records.push_back(Record(id, id <= 6, id == 1));
     }
     BuildLibrary(weapons, Data(records, 7));
-    WeaponSession session(7, true);
+    ArsenalSession session(7, true);
     CPlayerStats stats;
     MakeManager();
     Frame(10);
@@ -244,7 +244,7 @@ TEST_F(WeaponManagerTest, SevenOwnedWeaponsTellTheStatisticsOfAWeaponCollector) 
 
 TEST_F(WeaponManagerTest, TheFrameCountsTheSlotUsageTimeAndNotesACameraMove) {
     BuildThree();
-    WeaponSession session(7);
+    ArsenalSession session(7);
     MakeManager();
     Frame(30, {0, 0, 1});
     EXPECT_EQ(session.GetSlotUsageTime(1), 30) << "10 sits in slot 1";
