@@ -454,6 +454,17 @@ CGameObject* CWeaponManager::GetCurrentWeaponObject() const {
     return IsValid(m_currentIndex) ? m_inventory[static_cast<size_t>(m_currentIndex)].object : nullptr;
 }
 
+vantor::Ptr<vantor::scene::ISceneNode> CWeaponManager::GetCurrentWeaponCamera() const {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    return weapon != nullptr ? weapon->GetCameraNode() : nullptr;
+}
+
+void CWeaponManager::PlayCameraAnimation(const char* stateName) {
+    if (CWeaponComponent* weapon = GetCurrentWeapon(); weapon != nullptr && stateName != nullptr) {
+        weapon->PlayCameraAnimation(stateName);
+    }
+}
+
 float CWeaponManager::GetCurrentViewAngleOffset() const {
     const CWeaponComponent* weapon = GetCurrentWeapon();
     return weapon != nullptr ? weapon->GetViewAngleOffset() : 0.0f;

@@ -117,6 +117,8 @@ public:
     // The template id of the current weapon; -1 without one.
     int32_t GetCurrentWeaponId() const;
     CWeaponComponent* GetCurrentWeapon() const;
+    // The camera node of the current weapon's scene (the level's game camera follows it), or null.
+    vantor::Ptr<vantor::scene::ISceneNode> GetCurrentWeaponCamera() const;
     float GetCurrentViewAngleOffset() const;
     bool CurrentHasSeveralFireModes() const;
     // The current weapon stands in state 3 or 4.
@@ -130,9 +132,8 @@ public:
     void ReloadCurrentWeapon();
     // Shows or hides the arms and the current weapon.
     void SetWeaponsVisible(bool visible);
-    // Plays the named state on the current weapon's camera layer; the weapon's camera layer comes with the
-    // arms view.
-    virtual void PlayCameraAnimation(const char* /*stateName*/) {}
+    // Plays the named state on the current weapon's camera layer.
+    virtual void PlayCameraAnimation(const char* stateName);
     // True while the current weapon is aimed through its sights.
     virtual bool IsAimingThroughSights() const;
 
