@@ -296,6 +296,21 @@ TEST_F(WeaponTest, StatesRushingAndCooldownsRefuseAttacks) {
     EXPECT_TRUE(weapon.StartAttack(nullptr, 0));
 }
 
+TEST_F(WeaponTest, TheFireRateFactorDividesTheCooldownWithoutOverflow) {
+    BuildLibrary(Bullet());
+    struct Case {
+        float factor;
+        int cooldown;
+    };
+    for (const Case& c : {Case{1.0f, 100}, Case{2.0f, 50}, Case{0.0f, 2147483647}}) {
+        CWeaponComponent& weapon = MakeWeapon(Pistol());
+        weapon.SetFireRateFactor(c.factor);
+        ASSERT_TRUE(weapon.StartAttack(nullptr, 0)) << c.factor;
+        EXPECT_EQ(weapon.GetCooldown(0), c.cooldown) << c.factor;
+        EXPECT_FLOAT_EQ(weapon.GetCooldownFraction(0), static_cast<float>(c.cooldown) / 100.0f) << c.factor;
+    }
+}
+
 TEST_F(WeaponTest, TheThirdShotOfABurstStartsItsPause) {
     BuildLibrary(Bullet());
     CComponentWeapon data = Pistol();
