@@ -4,6 +4,8 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWeapon.h"
@@ -744,6 +746,35 @@ TEST_F(WeaponTest, TheAttackLoopShootsUntilTheTriggerIsReleased) {
     weapon.GetOwner()->Update(10);
     EXPECT_FALSE(weapon.IsFireArmed()) << "an empty clip ends the loop";
     EXPECT_NE(weapon.GetStateId(), CWeaponComponent::kStateAttackLoop);
+}
+
+TEST_F(WeaponTest, TrackEventsShowTheRootDetonateUnaimAndFollowOn) {
+    BuildLibrary(Bullet());
+    CComponentWeapon data = Pistol();
+    data.RootNodeName = "root";
+    CWeaponComponent& weapon = MakeWeapon(data, "", {"root"});
+    global.AddReceiver(EVENT_DETONATE, &events);
+    global.Update();
+    ASSERT_TRUE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventHideRoot, 0, 0);
+    EXPECT_FALSE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventShowRoot, 0, 0);
+    EXPECT_TRUE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventDetonate, 0, 0);
+    ASSERT_FALSE(events.ids.empty());
+    EXPECT_EQ(events.ids.back(), EVENT_DETONATE);
+    EXPECT_EQ(events.As<EvDetonate>(events.ids.size() - 1).playerIndex, -1) << "outside multiplayer";
+    weapon.Aim();
+    Frames(weapon, 50, 6);
+    ASSERT_TRUE(weapon.IsAiming());
+    states->TellTrackEvent(CWeaponComponent::kEventUnaim, 0, 0);
+    EXPECT_FALSE(weapon.IsAiming()) << "event 28 unaims at once";
+    SetStateId(10);
+    states->TellTrackEvent(CWeaponComponent::kEventFollowUp, 0, 0);
+    EXPECT_EQ(StateName(), "Idle") << "event 27 plays the state's follow-up row";
+    SetStateId(CWeaponComponent::kStatePutAway);
+    weapon.GetOwner()->Update(10);
+    EXPECT_FALSE(weapon.IsRootVisible()) << "a put-away weapon keeps its root hidden";
 }
 
 TEST_F(WeaponTest, DrawAndHolsterShowAndHideTheWeaponsNodes) {
