@@ -16,6 +16,7 @@
 #include "Scene/NodeSearch.h"
 
 #include "ProjectileTestWorld.h"
+#include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
@@ -775,6 +776,22 @@ TEST_F(WeaponTest, TrackEventsShowTheRootDetonateUnaimAndFollowOn) {
     SetStateId(CWeaponComponent::kStatePutAway);
     weapon.GetOwner()->Update(10);
     EXPECT_FALSE(weapon.IsRootVisible()) << "a put-away weapon keeps its root hidden";
+}
+
+TEST_F(WeaponTest, AimingWeighsThePostureRootTowardTheAimedPosture) {
+    BuildLibrary(Bullet());
+    CWeaponComponent& weapon = MakeWeapon(
+        Pistol(), R"(<root name="PostureRoot" type="blend"><animator name="Main"/><animator name="Aimed"/></root>)");
+    const auto* blender =
+        dynamic_cast<vantor::collada::CSceneNodeAnimatorBlender*>(animation->GetNode(0)->animator);
+    ASSERT_NE(blender, nullptr);
+    weapon.Aim();
+    EXPECT_EQ(blender->getBlender().getWeight(0), 0.0f);
+    EXPECT_EQ(blender->getBlender().getWeight(1), 1.0f);
+    Frames(weapon, 50, 6);
+    weapon.Unaim(true);
+    EXPECT_EQ(blender->getBlender().getWeight(0), 1.0f);
+    EXPECT_EQ(blender->getBlender().getWeight(1), 0.0f);
 }
 
 TEST_F(WeaponTest, DrawAndHolsterShowAndHideTheWeaponsNodes) {
