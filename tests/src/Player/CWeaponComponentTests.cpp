@@ -836,6 +836,23 @@ TEST_F(WeaponTest, InASessionReloadsChargeAndTheWeaponTellsItsPeers) {
     EXPECT_EQ(session.GetBroadcastPacket(), expected) << "a client sends to the server";
 }
 
+TEST_F(WeaponTest, AServerTellsEveryOtherActivePlayer) {
+    BuildLibrary(Bullet());
+    WeaponSession session(true);
+    for (const int32_t slot : {0, 1, 3}) {
+        session.GetPlayer(slot).active = true;
+    }
+    session.GetPlayer(2).active = false;
+    CWeaponComponent& weapon = MakeWeapon(Pistol());
+    weapon.Aim();
+    const std::vector<uint8_t> aimStarted = {137, 1 * 16 + 2};
+    EXPECT_EQ(*session.GetPlayerPacket(0), aimStarted);
+    EXPECT_EQ(*session.GetPlayerPacket(3), aimStarted);
+    EXPECT_TRUE(session.GetPlayerPacket(1)->empty()) << "not to itself";
+    EXPECT_TRUE(session.GetPlayerPacket(2)->empty()) << "not to an inactive slot";
+    EXPECT_TRUE(session.GetBroadcastPacket().empty());
+}
+
 TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
     BuildLibrary(Bullet());
     WeaponSession session(false);
