@@ -36,15 +36,6 @@ constexpr int32_t kLoopFadeMs = 200;
 // The bark a few weapons post when they attack: {weapon template id, bark kind}.
 constexpr int32_t kBarks[][2] = {{1011, 24}, {2038, 28}, {15186, 29}};
 
-// A designer interval times a factor, truncated toward zero; a factor of 0 or a huge one saturates
-// instead of converting undefined.
-int TruncateInterval(double value) {
-    if (!(value > -2147483648.0)) {
-        return std::isnan(value) ? 0 : -2147483647 - 1;
-    }
-    return value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
-}
-
 bool PlayerMovingOnGround() {
     CLevel* level = GetLevel();
     const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
@@ -165,8 +156,8 @@ bool CWeaponComponent::StartAttack(CGameObject* target, int mode) {
     const int32_t templateId = m_owner->GetTemplateId();
     const bool special = std::find(std::begin(kSpecialRateWeapons), std::end(kSpecialRateWeapons), templateId) !=
                          std::end(kSpecialRateWeapons);
-    m_cooldown[m] = special ? TruncateInterval(static_cast<double>(fire.FireInterval) * m_specialRateFactor)
-                            : TruncateInterval(static_cast<double>(fire.FireInterval) / m_fireRateFactor);
+    m_cooldown[m] = special ? Truncate(static_cast<double>(fire.FireInterval) * m_specialRateFactor)
+                            : Truncate(static_cast<double>(fire.FireInterval) / m_fireRateFactor);
     if (data->PlacementMode > 0) {
         if (target != nullptr) {
             return false;
@@ -310,7 +301,7 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
     if (m_mode == 0) {
         if (m_heatGauge.Get() != nullptr) {
             const int length = GaugeLength(m_heatGauge);
-            m_heat = TruncateInterval(m_heat + static_cast<double>(length) * data->HeatPerShot / 100.0);
+            m_heat = Truncate(m_heat + static_cast<double>(length) * data->HeatPerShot / 100.0);
             m_heatHold = kHeatHoldMs;
             if (m_heat > length - 1) {
                 m_heat = length - 1;
