@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Level/CCollisionZoneSet.h"
+#include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Level/GameDataList.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
@@ -16,7 +18,6 @@
 #include "vantor/video/SColor.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -516,15 +517,21 @@ public:
     // Takes the instance out of the scene graph and back into its pool, hidden.
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
-    // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
-    TGameData* GetGameDataBuffer();
-    // Appends the light node to the level's light list; with the flag it also gets TGameData bit 0x4.
-    void AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag);
-    // The first listed light whose own or parent's name equals the name, or null.
-    vantor::Ptr<vantor::scene::ISceneNode> FindLightNode(const char* name) const;
+    // A 64-byte zeroed slot for one game-data record (whatever the size asked), which the caller builds in
+    // it; the level owns the storage until it goes.
+    void* GetGameDataBuffer(size_t size);
+    // A plain record (kind 0, flags 0) built in a new slot, attached.
+    TGameData* CreateGameData();
+    // Appends the light node to the level's light list; with the mark flag it also gets TGameData bit 0x4
+    // (a record is made for a node that has none).
+    void RegisterLight(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool mark);
+    // The first registered light whose own or parent's name equals the name, or null.
+    vantor::Ptr<vantor::scene::ISceneNode> FindLight(const char* name) const;
     const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetLightNodes() const { return m_lightNodes; }
-    // The level's light-link record equal to the key, made from a copy of the key on first need.
-    TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
+    // The level's shared light-link record equal to the value, made from a copy of it on first need.
+    TGameDataLightMat* FindOrAddLightMat(const TGameDataLightMat& value);
+    const GameDataList& GetGameDataList() const { return m_gameDataList; }
+    const CDynamicSetP<TGameDataLightMat>& GetLightMatSet() const { return m_lightMats; }
 
 private:
     bool FailLoad(const char* reason);
@@ -583,9 +590,10 @@ private:
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
     CLevelFrameHost m_frameHost;
-    std::deque<TGameData> m_gameData;
+    GameDataList m_gameDataList{1024};
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
-    std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
+    // Light-link records shared by every mesh naming the same lights with the same flag.
+    CDynamicSetP<TGameDataLightMat> m_lightMats{20, 10};
     struct SNodePool {
         std::string name;
         std::unique_ptr<CScNodesPool> pool;
