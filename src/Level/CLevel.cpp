@@ -172,7 +172,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
         host->ApplyDeviceMotionSetting();
     }
     // 19.
-    m_fogController = std::make_unique<CFogController>();
+    m_fogController = std::make_unique<CFogController>(this);
     // 20.
     m_objectives.Reset();
 }
