@@ -431,6 +431,25 @@ public:
         void Reset();
     };
     SObjectives& GetObjectives() { return m_objectives; }
+    const SObjectives& GetObjectives() const { return m_objectives; }
+    // A new primary objective replaces the whole set (with the pop-up sound); the panel shows for 5 s.
+    void SetPrimaryObjective(int32_t textId);
+    void CompletePrimaryObjective();
+    void AddSecondaryObjective(int32_t textId);
+    // Marks every secondary objective of that text id done (succeeded or failed); true when this completes
+    // the primary objective, that is when every secondary objective is done.
+    bool CompleteSecondaryObjective(int32_t textId, bool succeeded);
+
+    // A speaker's colour, each channel 0 to 255.
+    struct SSpeakerColor {
+        int32_t red = 255;
+        int32_t green = 186;
+        int32_t blue = 76;
+    };
+    // The name shown before a dialogue line: the speaker text without its blanks and a trailing six-digit
+    // colour code (which becomes the colour), a known speaker replaced by its localised name, then ":" (" :"
+    // in French). Leaves the second level text table selected.
+    static void FormatSpeakerName(const std::string& text, std::string& name, SSpeakerColor& color);
 
     // The level interface (the on-screen controls, the countdown's display) comes with the HUD; until it
     // does, this flag stands for the level having an active interface.
