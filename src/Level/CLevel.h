@@ -335,9 +335,14 @@ public:
     // The zone whose records are being read.
     CZone* GetCurrentZone() const { return m_currentZone; }
     void SetCurrentZone(CZone* zone) { m_currentZone = zone; }
-    // The level's part of a checkpoint save. The objects' states come with the checkpoints themselves.
-    virtual void SaveCheckpoint(CDataStream& /*stream*/) {}
-    virtual void LoadCheckpoint(CDataStream& /*stream*/) {}
+    // The level's body of a checkpoint save (ambience, motion blur, time, fog, sky box, objectives, music,
+    // dialogue history, LOD table, zones, player, HUD, reverb, colour grading, post effects), strings as
+    // dictionary indices. Loading applies each value to the freshly built level; a body cut short or with
+    // counts the bytes left cannot hold fails with a log line.
+    virtual bool SaveCheckpoint(CDataStream& stream);
+    virtual bool LoadCheckpoint(CDataStream& stream);
+    // The marker written between the LOD table and the zones' record; any value loads.
+    static constexpr int32_t kCheckpointMarker = 40971;
     // Set while a level restarts with the player's weapons and state of the profile as they were when
     // the level began: saving the profile then keeps what the old profile holds.
     bool GetKeepPlayerState() const { return m_keepPlayerState; }
@@ -446,6 +451,24 @@ public:
         int32_t green = 186;
         int32_t blue = 76;
     };
+    // A dialogue line's speaker as shown: its name (with the colon) and colour.
+    struct SDialogName {
+        std::string name;
+        SSpeakerColor color;
+    };
+    // One message of the dialogue history: its lines' text ids and speakers, two lists of one length.
+    struct SDialogEntry {
+        std::vector<int32_t> textIds;
+        std::vector<SDialogName> speakers;
+    };
+    std::vector<SDialogEntry>& GetDialogHistory() { return m_dialogHistory; }
+    // Colour grading on and its table (kept by the checkpoint).
+    bool IsColorGradingOn() const { return m_colorGrading; }
+    void SetColorGradingState(bool on, const std::string& table) {
+        m_colorGrading = on;
+        m_colorGradingTable = table;
+    }
+    const std::string& GetColorGradingTable() const { return m_colorGradingTable; }
     // The name shown before a dialogue line: the speaker text without its blanks and a trailing six-digit
     // colour code (which becomes the colour), a known speaker replaced by its localised name, then ":" (" :"
     // in French). Leaves the second level text table selected.
@@ -639,6 +662,9 @@ private:
     SEndLevelEffect m_endLevelEffect;
     bool m_motionBlur = false;
     int32_t m_levelObjectiveText = -1;
+    std::vector<SDialogEntry> m_dialogHistory;
+    bool m_colorGrading = false;
+    std::string m_colorGradingTable;
     SObjectives m_objectives;
     float m_lookSensitivity = 1.0f;
     float m_moveSensitivity = 1.0f;
