@@ -4,6 +4,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -22,6 +23,7 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
+#include "lumet/EmitterFrameHooks.h"
 #include "bkot/TrackingManager.h"
 
 #include "vantor/CDevice.h"
@@ -251,6 +253,7 @@ void CGame::RunFastForward(gxGameState* top) {
     }
     m_frameGameDelta = kFastForwardDeltaMs;
     g_fastForward = true;
+    lumet::SetFastForward(true);
     if (level->GetSkipMode() == 2) {
         RunFastForwardStep(top);
     } else if (level->GetSkipMode() == 1) {
@@ -269,6 +272,7 @@ void CGame::RunFastForward(gxGameState* top) {
         }
     }
     g_fastForward = false;
+    lumet::SetFastForward(false);
     if (level = GetLevel(); level != nullptr) {
         FollowPlayerZone(*level);
         level->SetSkipRequest(0);
@@ -316,6 +320,7 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
     if (CRootTouchZone* root = CRootTouchZone::Get()) {
         DispatchTouchEvents(*root);
     }
+    ApplyScriptedControls();
     if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
         physics->WaitStep();
     }

@@ -24,6 +24,7 @@
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
+#include "lumet/EmitterFrameHooks.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
@@ -35,9 +36,11 @@
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 CLevel* s_level = nullptr;
@@ -45,12 +48,31 @@ uint32_t s_levelsMade = 0;
 float s_levelTimer = -1.0f;
 bool s_levelTimerPaused = false;
 bool s_startSpawnChosen = false;
+// Instances a new scene-instance pool starts with.
+constexpr int32_t kNewNodePoolSize = 7;
 
 // The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
 vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
     vantor::CDevice* device = GetEngineDevice();
     vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
     return driver != nullptr ? driver->getIrradianceManager() : nullptr;
+}
+
+// The emitters' occlusion test: a closest-hit ray of the physics world (group 1, mask 0x76E7) from the active
+// camera to the point hits something.
+bool IsHiddenFromCamera(const vantor::core::vector3df& point) {
+    constexpr uint16_t kOcclusionGroup = 1;
+    constexpr uint16_t kOcclusionMask = 0x76E7;
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::scene::CSceneManager* scene = device != nullptr ? device->getSceneManager() : nullptr;
+    const vantor::scene::ICameraSceneNode* camera = scene != nullptr ? scene->getActiveCamera().get() : nullptr;
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (camera == nullptr || physics == nullptr) {
+        return false;
+    }
+    vantor::core::vector3df hit;
+    vantor::core::vector3df normal;
+    return physics->RayTest(camera->getAbsolutePosition(), point, hit, normal, kOcclusionGroup, kOcclusionMask);
 }
 
 // The multiplayer manager while a multiplayer session exists, else null.
@@ -127,6 +149,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     // 9. The level also hosts the game's frame while it runs.
     s_level = this;
     SetSceneFrameHost(&m_frameHost);
+    // Emitters that ask for it are hidden while the world stands between them and the camera.
+    lumet::SetOcclusionTest(&IsHiddenFromCamera);
     // 11. The interface and button pointers start empty; the timed texts are idle (with their subsystem).
     s_startSpawnChosen = false;
     ILevelHost* host = GetLevelHost();
@@ -161,6 +185,7 @@ CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
     }
+    lumet::SetOcclusionTest({});
     // Objects a hook asked to delete go first, while their zones still list them.
     DeletePendingObjects();
     GameMpManager* session = LevelSession();
@@ -221,7 +246,7 @@ CLevel::~CLevel() {
     m_objectLibrary.reset();
     SetObjectManager(nullptr);
     // 15.
-    m_pooledSceneNodes.clear();
+    m_nodePools.clear();
     // 16. The global event manager drops its receivers and queues.
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         global->ClearPostedEvents();
@@ -397,33 +422,54 @@ bool CLevel::LoadIrradianceVolume(CDataStream& stream) {
     return true;
 }
 
+int32_t CLevel::FindOrCreateNodePool(const char* path, bool withShadows) {
+    if (path == nullptr || path[0] == '\0') {
+        return -1;
+    }
+    const std::string_view full(path);
+    const size_t slash = full.find_last_of("\\/");
+    const std::string name(slash == std::string_view::npos ? full : full.substr(slash + 1));
+    auto found = std::find_if(m_nodePools.begin(), m_nodePools.end(),
+                              [&](const SNodePool& entry) { return entry.name == name; });
+    if (found == m_nodePools.end()) {
+        auto pool = std::make_unique<CScNodesPool>(path);
+        pool->ReleaseAll(kNewNodePoolSize);
+        m_nodePools.push_back({name, std::move(pool)});
+        found = m_nodePools.end() - 1;
+    }
+    if (withShadows) {
+        found->pool->EnableShadows();
+    }
+    return static_cast<int32_t>(found - m_nodePools.begin());
+}
+
+CScNodesPool* CLevel::GetNodePool(int32_t index) const {
+    return index >= 0 && index < GetNodePoolCount() ? m_nodePools[static_cast<size_t>(index)].pool.get() : nullptr;
+}
+
 void CLevel::SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-    if (index < 0) {
+    if (index < 0 || !node) {
         return;
     }
-    if (static_cast<size_t>(index) >= m_pooledSceneNodes.size()) {
-        m_pooledSceneNodes.resize(static_cast<size_t>(index) + 1);
+    while (GetNodePoolCount() <= index) {
+        m_nodePools.push_back({std::string(), std::make_unique<CScNodesPool>(std::string())});
     }
-    m_pooledSceneNodes[static_cast<size_t>(index)] = node;
+    m_nodePools[static_cast<size_t>(index)].pool->Add(node);
 }
 
 vantor::Ptr<vantor::scene::ISceneNode> CLevel::AcquirePooledSceneNode(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_pooledSceneNodes.size()) {
-        return nullptr;
-    }
-    vantor::Ptr<vantor::scene::ISceneNode> node;
-    node.swap(m_pooledSceneNodes[static_cast<size_t>(index)]);
-    if (node) {
-        node->setVisible(true);
-    }
-    return node;
+    CScNodesPool* pool = GetNodePool(index);
+    return pool != nullptr ? pool->Acquire() : nullptr;
 }
 
 void CLevel::ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-    if (node) {
-        node->remove();
+    if (!node) {
+        return;
     }
-    SetPooledSceneNode(index, node);
+    node->remove();
+    if (CScNodesPool* pool = GetNodePool(index)) {
+        pool->Release(node.get());
+    }
 }
 
 void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t durationMs, int32_t value,

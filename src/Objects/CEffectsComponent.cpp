@@ -194,7 +194,7 @@ void CEffectsComponent::StartEffect(int32_t index, bool immediate) {
         return;
     }
     if (immediate) {
-        for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : instance->GetEmitters()) {
+        for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : instance->GetEmitters()) {
             emitter->SetStartDelay(0);
         }
     }
@@ -253,8 +253,8 @@ void CEffectsComponent::StopManualEffects() {
         TEffect& effect = m_effects[i];
         const CPSEffect* instance = effect.instance.Get();
         if (effect.state == TEffect::STOPPED && instance != nullptr) {
-            for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : instance->GetEmitters()) {
-                emitter->DropParticles();
+            for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : instance->GetEmitters()) {
+                emitter->ClearParticles();
             }
         }
     }

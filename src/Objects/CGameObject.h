@@ -422,6 +422,13 @@ public:
     bool IsRemotePlayer() const { return m_isRemotePlayer; }
     bool HasNpc() const { return m_hasNpc; }
     void SetPlayerComponentValues(int a, int b);
+    // Starts the level's screen fade for the time when the object is the player; nothing otherwise.
+    void StartFadeIfPlayer(int ms);
+    // The team byte: its low seven bits are the object's side (1 the player's, which the player component
+    // gives its object; 0 until data or a behaviour sets one); the top bit is kept as set.
+    uint8_t GetTeam() const { return m_team; }
+    void SetTeam(uint8_t team) { m_team = team; }
+    bool IsSameTeam(const CGameObject& other) const { return (m_team & 0x7F) == (other.m_team & 0x7F); }
     bool IsSideFree(int side) const { return (m_occupiedSides & (1u << side)) == 0; }
     void OccupySide(int side) { m_occupiedSides = static_cast<uint8_t>(m_occupiedSides | (1u << side)); }
     void ReleaseSide(int side) { m_occupiedSides = static_cast<uint8_t>(m_occupiedSides & ~(1u << side)); }
@@ -522,6 +529,7 @@ private:
     CListenerSet m_listeners;
     bool m_keepsZoneActive = false;
     bool m_isPlayer = false;
+    uint8_t m_team = 0;
     bool m_hasNpc = false;
     bool m_isRemotePlayer = false;
     bool m_invisible = false;

@@ -190,6 +190,8 @@ void CGameObject::MarkPoolInUse() {
 void CGameObject::MarkPoolFree() {
     m_takenFromPool = false;
     CHandleTable::Get().Renew(m_handleSlot);
+    // Events posted to the old life (a hit on its way) must not reach the next one.
+    ClearPostedEvents();
     Reset();
     SetZone(nullptr);
     SetNodeVisibility(false);

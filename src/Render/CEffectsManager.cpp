@@ -60,7 +60,12 @@ CEffectsManager::CEffectsManager(vantor::CDevice* device) : m_device(device) {
 }
 
 CEffectsManager::~CEffectsManager() {
+    // Effects still dying out go back to their pools; an effect whose pool went first is no longer listed.
+    const std::vector<CPSEffect*> released = std::move(m_released);
     m_released.clear();
+    for (CPSEffect* effect : released) {
+        effect->Remove();
+    }
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -175,7 +180,11 @@ std::unique_ptr<CDataStream> CEffectsManager::FindEffect(std::string_view name) 
 }
 
 std::unique_ptr<CPSEffect> CEffectsManager::CreateEffect(const std::string& name) {
-    return std::make_unique<CPSEffect>(name);
+    auto effect = std::make_unique<CPSEffect>(name);
+    if (const std::unique_ptr<CDataStream> record = FindEffect(name)) {
+        effect->Load(*record);
+    }
+    return effect;
 }
 
 void CEffectsManager::ReleaseEffect(CPSEffect* effect) {
@@ -183,7 +192,11 @@ void CEffectsManager::ReleaseEffect(CPSEffect* effect) {
         return;
     }
     effect->MoveUnder(GetGlobalRootNode());
-    effect->SetEmitting(false);
+    // A one-shot effect finishes its emission by itself; the others stop emitting now.
+    if (!effect->IsOneShot()) {
+        effect->SetEmitting(false);
+    }
+    effect->SetReleased(true);
     if (std::find(m_released.begin(), m_released.end(), effect) == m_released.end()) {
         m_released.push_back(effect);
     }

@@ -41,10 +41,12 @@ public:
 
     // Once per frame: released effects that have no particle left go back to their pools.
     virtual void Update();
-    // A new effect of the library entry; its owner is the level's effect pool.
+    // A new effect of the library entry (empty when the library lacks it); its owner is the level's effect
+    // pool.
     virtual std::unique_ptr<CPSEffect> CreateEffect(const std::string& name);
-    // Moves the effect under the global root at its current world place and stops its emission; once it
-    // has died out the manager hands it back to its pool.
+    // Moves the effect under the global root at its current world place, stops the emission of an effect
+    // that would not end by itself and lets its particles stop following their nodes; once it has died out
+    // the manager hands it back to its pool.
     virtual void ReleaseEffect(CPSEffect* effect);
     // An effect being destroyed is no longer watched.
     void ForgetEffect(const CPSEffect* effect);

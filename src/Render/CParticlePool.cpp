@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <utility>
 
 namespace {
 
@@ -23,9 +24,24 @@ int StartClassFor(int32_t requested) {
     return std::max(0, 7 - log2);
 }
 
+// The pools that exist, with their serials; the game thread alone makes and destroys pools.
+std::vector<std::pair<const CParticlePool*, uint64_t>>& LivePools() {
+    static std::vector<std::pair<const CParticlePool*, uint64_t>> pools;
+    return pools;
+}
+
+uint64_t g_nextPoolSerial = 1;
+
 } // namespace
 
-CParticlePool::CParticlePool(bool reduced) {
+bool CParticlePool::IsLive(const CParticlePool* pool, uint64_t serial) {
+    const auto& pools = LivePools();
+    return pool != nullptr &&
+           std::find(pools.begin(), pools.end(), std::make_pair(pool, serial)) != pools.end();
+}
+
+CParticlePool::CParticlePool(bool reduced) : m_serial(g_nextPoolSerial++) {
+    LivePools().emplace_back(this, m_serial);
     int32_t firstRecord = 0;
     for (int i = 0; i < kClassCount; ++i) {
         SSizeClass& sizeClass = m_classes[i];
@@ -46,6 +62,9 @@ CParticlePool::CParticlePool(bool reduced) {
 }
 
 CParticlePool::~CParticlePool() {
+    auto& pools = LivePools();
+    pools.erase(std::remove(pools.begin(), pools.end(), std::make_pair(static_cast<const CParticlePool*>(this), m_serial)),
+                pools.end());
     for (SSizeClass& sizeClass : m_classes) {
         VantorFree(sizeClass.records);
     }

@@ -35,6 +35,11 @@ public:
     // The mesh node that a mesh particle draws, kept beside the record so that records stay raw memory.
     vantor::Ptr<vantor::scene::ISceneNode>& MeshNodeOf(const lumet::SParticle* record);
 
+    // A number no other pool of the process had; with IsLive, holders of a block find out whether the pool
+    // that gave it still exists (an emitter may outlive the effects manager).
+    uint64_t GetSerial() const { return m_serial; }
+    static bool IsLive(const CParticlePool* pool, uint64_t serial);
+
     int32_t GetParticlesPerBlock(int sizeClass) const { return m_classes[sizeClass].particlesPerBlock; }
     int32_t GetBlockCount(int sizeClass) const { return m_classes[sizeClass].blockCount; }
     int32_t GetUsedBlockCount(int sizeClass) const;
@@ -61,5 +66,6 @@ private:
     const SSizeClass* ClassOf(const lumet::SParticle* record) const;
 
     SSizeClass m_classes[kClassCount];
+    uint64_t m_serial;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_meshNodes;
 };

@@ -4,9 +4,19 @@
 
 #include "vantor/core/vector3d.h"
 
+#include <algorithm>
+
 namespace lumet {
 
 class IParticleEmitter;
+
+// A new force holding the source's parameters and switch (forces are counted, so not copied in place).
+template <class Force> Force* CopyForce(const Force& source) {
+    auto* copy = new Force;
+    copy->CopyParameters(source);
+    copy->SetEnabled(source.IsEnabled());
+    return copy;
+}
 
 // A life window [start, end] as the forces keep it: raising the start past the end raises the end with it,
 // lowering the end below the start lowers the start.
@@ -31,6 +41,7 @@ struct SLifeWindow {
 // moving their position; the velocity is left alone.
 class CAttractorForce : public IForceField {
 public:
+    IForceField* Clone(const IParticleEmitter* /*owner*/) const override { return CopyForce(*this); }
     int GetType() const override { return EFFK_ATTRACTOR; }
     void Apply(float elapsed, float lifeFraction, SParticle& particle) override;
     float GetLifeStart() const override { return m_window.start; }
@@ -53,6 +64,15 @@ public:
     bool GetAttract() const { return m_attract; }
     bool GetAxis(int axis) const { return m_axis[axis]; }
 
+    // Every parameter of the other force of this kind.
+    void CopyParameters(const CAttractorForce& other) {
+        m_point = other.m_point;
+        m_strength = other.m_strength;
+        std::copy(other.m_axis, other.m_axis + 3, m_axis);
+        m_attract = other.m_attract;
+        m_window = other.m_window;
+    }
+
 private:
     vantor::core::vector3df m_point;
     float m_strength = 1.0f;
@@ -64,6 +84,7 @@ private:
 // A constant acceleration of the velocity, such as gravity (units per millisecond per second).
 class CAccelerationForce : public IForceField {
 public:
+    IForceField* Clone(const IParticleEmitter* /*owner*/) const override { return CopyForce(*this); }
     int GetType() const override { return EFFK_ACCELERATION; }
     void InitParticleAlt(SParticle& particle) override;
     void Apply(float elapsed, float lifeFraction, SParticle& particle) override;
@@ -77,6 +98,12 @@ public:
     void SetAcceleration(const vantor::core::vector3df& acceleration) { m_acceleration = acceleration; }
     const vantor::core::vector3df& GetAcceleration() const { return m_acceleration; }
 
+    // Every parameter of the other force of this kind.
+    void CopyParameters(const CAccelerationForce& other) {
+        m_acceleration = other.m_acceleration;
+        m_window = other.m_window;
+    }
+
 private:
     vantor::core::vector3df m_acceleration{0.0f, -0.03f, 0.0f};
     SLifeWindow m_window;
@@ -86,6 +113,11 @@ private:
 // per particle and per axis at birth.
 class COrbitForce : public IForceField {
 public:
+    IForceField* Clone(const IParticleEmitter* owner) const override {
+        COrbitForce* copy = CopyForce(*this);
+        copy->m_owner = owner;
+        return copy;
+    }
     explicit COrbitForce(const IParticleEmitter* owner = nullptr) : m_owner(owner) {}
     int GetType() const override { return EFFK_ORBIT; }
     void InitParticle(SParticle& particle) override;
@@ -106,6 +138,15 @@ public:
     const vantor::core::vector3df& GetMaxSpeeds() const { return m_maxSpeed; }
     void SetOwner(const IParticleEmitter* owner) { m_owner = owner; }
 
+    // Every parameter of the other force of this kind.
+    void CopyParameters(const COrbitForce& other) {
+        m_owner = other.m_owner;
+        m_centre = other.m_centre;
+        m_minSpeed = other.m_minSpeed;
+        m_maxSpeed = other.m_maxSpeed;
+        m_window = other.m_window;
+    }
+
 private:
     const IParticleEmitter* m_owner;
     vantor::core::vector3df m_centre;
@@ -117,6 +158,7 @@ private:
 // Turns each particle about its own axis on screen, at a speed in whole degrees per second drawn at birth.
 class CSpinForce : public IForceField {
 public:
+    IForceField* Clone(const IParticleEmitter* /*owner*/) const override { return CopyForce(*this); }
     int GetType() const override { return EFFK_SPIN; }
     void InitParticle(SParticle& particle) override;
     void InitParticleAlt(SParticle& particle) override;
@@ -132,6 +174,13 @@ public:
     void SetLifeEnd(float value) { m_window.SetEnd(value); }
     int32_t GetMinSpeed() const { return m_minSpeed; }
     int32_t GetMaxSpeed() const { return m_maxSpeed; }
+
+    // Every parameter of the other force of this kind.
+    void CopyParameters(const CSpinForce& other) {
+        m_minSpeed = other.m_minSpeed;
+        m_maxSpeed = other.m_maxSpeed;
+        m_window = other.m_window;
+    }
 
 private:
     // The speed of one particle in radians per second.

@@ -27,6 +27,8 @@ public:
     virtual void Read(CDataStream& stream) = 0;
     // The centre the orbit force turns about; a box has none and answers zero.
     virtual vantor::core::vector3df GetCentre() const { return {}; }
+    // A new shape of the same kind and parameters (emitters copy their definition's shape).
+    virtual IEmitterShape* Clone() const = 0;
 };
 
 // A new shape of the kind, with the values the definition reader gives before the record is read; null for

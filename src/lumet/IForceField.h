@@ -34,6 +34,8 @@ public:
     virtual float GetLifeEnd() const { return 1.0f; }
     // Fills the force from its record (big-endian), consuming exactly that record.
     virtual void Read(CDataStream& stream) = 0;
+    // A new force of the same kind and parameters; an orbit force's copy turns about the given emitter.
+    virtual IForceField* Clone(const class IParticleEmitter* owner) const = 0;
 
 protected:
     // False when the force is off or the particle's life fraction lies outside its window.

@@ -180,7 +180,7 @@ protected:
         SetRandomSeed(20261215u);
         CStatesSetComponent::SeedSoundPicks(1u);
         SetSceneManager(&sceneManager);
-        const std::string library = tools::WriteEffectLibrary({"flash", "smoke"});
+        const std::string library = tools::WriteEffectLibraryWithEmitters({"flash", "smoke"});
         ASSERT_TRUE(effectsManager.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
         level.InitEffectPools();
     }

@@ -23,6 +23,7 @@
 #include "Player/PlayerComponent.h"
 #include "Render/CEffectsManager.h"
 #include "Script/CScriptManager.h"
+#include "lumet/EmitterFrameHooks.h"
 
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
@@ -138,8 +139,12 @@ TEST_F(CLevelLifetimeTest, ALevelIsBuiltWithItsPartsAndBecomesCurrent) {
     EXPECT_EQ(level->GetDefaultFogNear(), 50.0f);
     EXPECT_EQ(level->GetDefaultFogFar(), 250.0f);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"load sprites", "device motion"}));
+    // The emitters' occlusion test: without a camera nothing is hidden; it goes with the level.
+    ASSERT_NE(lumet::GetOcclusionTest(), nullptr);
+    EXPECT_FALSE((*lumet::GetOcclusionTest())({0.0f, 0.0f, 0.0f}));
 
     delete level;
+    EXPECT_EQ(lumet::GetOcclusionTest(), nullptr);
     EXPECT_EQ(GetLevel(), nullptr);
     EXPECT_EQ(CScriptManager::GetInstance(), nullptr);
     EXPECT_EQ(GetAIController(), nullptr);

@@ -61,7 +61,7 @@ protected:
         library = writer.BuildManager();
         pools.SetObjectManager(library.get());
 
-        const std::string effects = tools::WriteEffectLibrary({"fire", "fire_low", "_low", "smoke"});
+        const std::string effects = tools::WriteEffectLibraryWithEmitters({"fire", "fire_low", "_low", "smoke"});
         ASSERT_TRUE(effectLibrary.LoadLibrary(reinterpret_cast<const uint8_t*>(effects.data()), effects.size()));
         pools.InitEffectPools();
         s_poolsOfSpawners = &pools;
@@ -81,9 +81,10 @@ protected:
         }
         return objects;
     }
+    // A hidden emitter counts as finished.
     static void Finish(CPSEffect& effect) {
-        for (const vantor::Ptr<CPSEmitterSceneNode>& emitter : effect.GetEmitters()) {
-            emitter->SetOutOfTime(true);
+        for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : effect.GetEmitters()) {
+            emitter->setVisible(false);
         }
     }
 

@@ -53,8 +53,10 @@ protected:
     void SetUp() override {
         ComponentWorldTest::SetUp();
         SetSceneManager(&sceneManager);
-        const std::string library = tools::WriteEffectLibrary({"spark", "smoke", "dust", "glow", "torch"});
+        const std::string library =
+            tools::WriteEffectLibraryWithEmitters({"spark", "smoke", "dust", "glow", "torch"});
         ASSERT_TRUE(effectsManager.LoadLibrary(reinterpret_cast<const uint8_t*>(library.data()), library.size()));
+        effectsManager.CreateParticlePool();
         level.InitEffectPools();
     }
     void TearDown() override {
@@ -71,7 +73,16 @@ protected:
         object->Init(nullptr);
         return effects;
     }
-    static CPSEmitterSceneNode& Emitter(const TEffect& effect) { return *effect.instance.Get()->GetEmitters().front(); }
+    static lumet::CEmitterInstance& Emitter(const TEffect& effect) {
+        return *effect.instance.Get()->GetEmitters().front();
+    }
+    // Gives the emitter live particles: a start and a step of a third of a second (10 to 12 a second).
+    static void Emit(lumet::CEmitterInstance& emitter) {
+        emitter.ClearParticles();
+        emitter.Restart(false);
+        emitter.Update(0.01f);
+        emitter.Update(0.3f);
+    }
 
     CVeskSceneManager sceneManager{nullptr, nullptr, nullptr};
     CEffectsManager effectsManager;
@@ -156,16 +167,17 @@ TEST_F(CEffectsComponentTest, StoppedEntriesEndWhenTheirParticlesHaveDiedAndPlay
     effects->StopEffect(0);
     EXPECT_EQ(list[0].state, TEffect::STOPPED);
     EXPECT_FALSE(Emitter(list[0]).IsEmitting());
-    Emitter(list[0]).SetLiveParticleCount(3);
+    Emit(Emitter(list[0]));
+    Emitter(list[0]).SetEmitting(false);
     effects->Update(16);
     EXPECT_EQ(list[0].state, TEffect::STOPPED);
-    Emitter(list[0]).SetLiveParticleCount(0);
+    Emitter(list[0]).ClearParticles();
     effects->Update(16);
     EXPECT_EQ(list[0].state, TEffect::RELEASED);
     EXPECT_FALSE(spark->IsInUse());
 
     effects->StartEffect(4, false);
-    Emitter(list[4]).SetOutOfTime(true);
+    Emitter(list[4]).setVisible(false); // a hidden emitter has finished
     effects->Update(16);
     EXPECT_EQ(list[4].state, TEffect::RELEASED);
 }
@@ -175,14 +187,15 @@ TEST_F(CEffectsComponentTest, AStoppedEntryResumesOrRestartsItsInstance) {
     const std::vector<TEffect>& list = effects->GetEffects();
     for (const int index : {0, 4}) {
         effects->StartEffect(index, false);
-        Emitter(list[static_cast<size_t>(index)]).SetLiveParticleCount(5);
+        Emit(Emitter(list[static_cast<size_t>(index)]));
+        const int32_t particles = Emitter(list[static_cast<size_t>(index)]).GetParticleCount();
         effects->StopEffect(index);
         CPSEffect* instance = list[static_cast<size_t>(index)].instance.Get();
         effects->StartEffect(index, false);
         EXPECT_EQ(list[static_cast<size_t>(index)].instance.Get(), instance);
         EXPECT_TRUE(Emitter(list[static_cast<size_t>(index)]).IsEmitting());
         // The resuming entry keeps its particles; the other starts again from nothing.
-        EXPECT_EQ(Emitter(list[static_cast<size_t>(index)]).GetLiveParticleCount(), index == 4 ? 5 : 0);
+        EXPECT_EQ(Emitter(list[static_cast<size_t>(index)]).GetParticleCount(), index == 4 ? particles : 0);
     }
 }
 
@@ -191,7 +204,7 @@ TEST_F(CEffectsComponentTest, AFadingEntryWithParticlesDiesOutWithTheEffectsMana
     const std::vector<TEffect>& list = effects->GetEffects();
     effects->StartEffect(1, false);
     CPSEffect* smoke = list[1].instance.Get();
-    Emitter(list[1]).SetLiveParticleCount(4);
+    Emit(Emitter(list[1]));
     effects->DropEffect(1);
     EXPECT_EQ(list[1].state, TEffect::RELEASED);
     EXPECT_TRUE(smoke->IsInUse());
@@ -200,13 +213,13 @@ TEST_F(CEffectsComponentTest, AFadingEntryWithParticlesDiesOutWithTheEffectsMana
     EXPECT_FALSE(smoke->GetEmitters().front()->IsEmitting());
     effectsManager.Update();
     EXPECT_TRUE(smoke->IsInUse());
-    smoke->GetEmitters().front()->SetLiveParticleCount(0);
+    smoke->GetEmitters().front()->ClearParticles();
     effectsManager.Update();
     EXPECT_FALSE(smoke->IsInUse());
     EXPECT_TRUE(effectsManager.GetReleasedEffects().empty());
 
     effects->StartEffect(0, false);
-    Emitter(list[0]).SetLiveParticleCount(4);
+    Emit(Emitter(list[0]));
     effects->DropEffect(0); // without the fade-out flag it goes at once
     EXPECT_TRUE(effectsManager.GetReleasedEffects().empty());
 }

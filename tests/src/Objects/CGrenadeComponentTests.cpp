@@ -36,7 +36,7 @@ protected:
         MakeGeometry("floor.bdae", {}, true);
         global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
         global.Update();
-        const std::string effectLibrary = tools::WriteEffectLibrary({"boom"});
+        const std::string effectLibrary = tools::WriteEffectLibraryWithEmitters({"boom"});
         ASSERT_TRUE(effects.LoadLibrary(reinterpret_cast<const uint8_t*>(effectLibrary.data()), effectLibrary.size()));
         level.InitEffectPools();
     }
@@ -144,7 +144,7 @@ TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRu
     EXPECT_EQ(explosion.radius, 4.0f);
     EXPECT_EQ(explosion.flag, 1);
     EXPECT_EQ(explosion.shortValue, 6);
-    EXPECT_EQ(explosion.exploding, object);
+    EXPECT_EQ(explosion.exploding, object->GetHandle().ToNumber());
     EXPECT_EQ(explosion.reportId, 38); // the template id when no report id was given
     EXPECT_EQ(explosion.value, 10);
     EXPECT_EQ(explosion.floatValue, 9.0f);

@@ -2,7 +2,7 @@
 // and freed blocks coming back first.
 #include "Render/CParticlePool.h"
 
-#include "Render/CPSEmitterSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST(CParticlePoolTest, MeshNodesLieBesideTheirRecords) {
     lumet::SParticle* a = pool.Allocate(20, granted);
     lumet::SParticle* b = pool.Allocate(200, granted);
     EXPECT_EQ(pool.MeshNodeOf(a + 3), nullptr);
-    pool.MeshNodeOf(a + 3) = new CPSEmitterSceneNode();
+    pool.MeshNodeOf(a + 3) = new vantor::scene::CEmptySceneNode(0);
     EXPECT_NE(pool.MeshNodeOf(a + 3), nullptr);
     EXPECT_EQ(pool.MeshNodeOf(a + 4), nullptr);
     EXPECT_EQ(pool.MeshNodeOf(b + 3), nullptr);

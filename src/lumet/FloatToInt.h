@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace lumet {
+
+// A float truncated toward zero into an int32, clamped to its range first (not a number gives 0): the
+// conversion of an out-of-range float is undefined, and times, rates and colours can come from any data.
+inline int32_t ClampToInt(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483520.0f) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= -2147483648.0f) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+} // namespace lumet

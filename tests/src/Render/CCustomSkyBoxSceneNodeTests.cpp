@@ -1,0 +1,134 @@
+// The sky box: its meshes drawn by rendering layer around the camera at the far end of the depth range, the
+// range given back afterwards, nothing drawn while hidden or without a scene.
+#include "Render/CCustomSkyBoxSceneNode.h"
+
+#include "tests/src/Render/SceneFrameTestScene.h"
+
+#include "vantor/collada/CColladaSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
+#include "vantor/scene/CMesh.h"
+#include "vantor/scene/CMeshBuffer.h"
+#include "vantor/scene/CMeshSceneNode.h"
+#include "vantor/video/CPrimitiveStream.h"
+#include "vantor/video/CVertexStreams.h"
+#include "vantor/video/detail/driver/SRenderState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using vantor::Ptr;
+using vantor::core::vector3df;
+
+// A mesh node of the kind the scene database makes ("daem"), one buffer of three vertices.
+class SkyMeshNode : public vantor::scene::CMeshSceneNode {
+public:
+    SkyMeshNode(const char* name, int32_t layer, const vector3df& position)
+        : CMeshSceneNode(MakeMesh(), 0, position) {
+        setName(name);
+        setRenderingLayer(layer);
+    }
+    uint32_t getType() const override { return vantor::collada::ESNT_COLLADA_MESH; }
+
+    static Ptr<vantor::scene::IMesh> MakeMesh() {
+        const Ptr<vantor::video::CVertexStreams> streams =
+            vantor::video::CVertexStreams::allocate(1u << vantor::video::EVA_POSITION);
+        streams->setVertexCount(3);
+        vantor::video::CPrimitiveStream primitives;
+        primitives.count = 3;
+        primitives.endVertex = 3;
+        const Ptr<vantor::scene::CMeshBuffer> buffer(new vantor::scene::CMeshBuffer(streams, primitives));
+        const Ptr<vantor::scene::CMesh> mesh(new vantor::scene::CMesh);
+        mesh->addMeshBuffer(buffer, vesk::test::makeFlaggedMaterial(0), nullptr);
+        return mesh;
+    }
+};
+
+// Records each draw's world translation and depth range.
+class SkyDriver : public vesk::test::FrameTestDriver {
+public:
+    void drawImpl(const vantor::video::CVertexStreams* /*streams*/, const vantor::video::CPrimitiveStream& /*p*/,
+                  vantor::video::CDriverBinding** /*binding*/) override {
+        draws.push_back({getTransform(vantor::video::ETS_WORLD).getTranslation(),
+                         getRequestedDriverState().depthRangeNear, getRequestedDriverState().depthRangeFar});
+    }
+    struct SDraw {
+        vector3df translation;
+        float depthNear;
+        float depthFar;
+    };
+    std::vector<SDraw> draws;
+};
+
+struct SkyScene {
+    vesk::test::ScopedFrameEngine engine;
+    Ptr<SkyDriver> driver{new SkyDriver};
+    Ptr<CVeskSceneManager> manager{new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller)};
+    Ptr<vantor::scene::CCameraSceneNode> camera{new vantor::scene::CCameraSceneNode(1, {}, {0, 0, 1})};
+
+    SkyScene() {
+        manager->getRootSceneNode()->addChild(camera);
+        manager->setActiveCamera(camera);
+    }
+    ~SkyScene() {
+        manager->setActiveCamera(nullptr);
+        manager->getRootSceneNode()->removeAll();
+    }
+};
+
+TEST(CustomSkyBoxSceneNode, MeshesDrawByLayerAroundTheCameraAtTheFarDepth) {
+    SkyScene world;
+    const Ptr<vantor::scene::ISceneNode> sky(new vantor::scene::CEmptySceneNode(0));
+    sky->addChild(Ptr<vantor::scene::ISceneNode>(new SkyMeshNode("high", 5, {0, 50, 0})));
+    sky->addChild(Ptr<vantor::scene::ISceneNode>(new SkyMeshNode("low", 1, {0, -10, 0})));
+    const Ptr<CCustomSkyBoxSceneNode> node(new CCustomSkyBoxSceneNode(sky, 3));
+    world.manager->GetGlobalRoot()->addChild(node);
+    EXPECT_EQ(node->getType(), vantor::scene::makeTypeCode('s', 'k', 'y', '_'));
+    EXPECT_EQ(node->clone(), nullptr);
+
+    vantor::video::detail::driver::SRenderState state = world.driver->getRequestedDriverState();
+    state.depthRangeNear = 0.25f;
+    state.depthRangeFar = 0.75f;
+    world.driver->setRequestedDriverState(state);
+    // A camera far from the origin sees the sky in the same place.
+    world.camera->setPosition({1000.0f, 20.0f, -300.0f});
+    world.camera->updateAbsolutePositionTree(false);
+    node->render(nullptr);
+    ASSERT_EQ(world.driver->draws.size(), 2u);
+    EXPECT_EQ(world.driver->draws[0].translation, vector3df(1000.0f, 10.0f, -300.0f)); // layer 1 first
+    EXPECT_EQ(world.driver->draws[1].translation, vector3df(1000.0f, 70.0f, -300.0f));
+    for (const SkyDriver::SDraw& draw : world.driver->draws) {
+        EXPECT_EQ(draw.depthNear, CCustomSkyBoxSceneNode::kSkyDepth);
+        EXPECT_EQ(draw.depthFar, CCustomSkyBoxSceneNode::kSkyDepth);
+    }
+    EXPECT_EQ(world.driver->getRequestedDriverState().depthRangeNear, 0.25f);
+    EXPECT_EQ(world.driver->getRequestedDriverState().depthRangeFar, 0.75f);
+
+    // Turned about the vertical axis: the meshes turn with the scene's root.
+    node->SetSkyRotation({0.0f, 1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(sky->getRotation(), vantor::core::quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+
+    EXPECT_TRUE(node->onRegisterSceneNodeInternal(nullptr));
+    node->setVisible(false);
+    EXPECT_FALSE(node->onRegisterSceneNodeInternal(nullptr));
+    node->remove();
+}
+
+TEST(CustomSkyBoxSceneNode, ASkyWhoseFileDoesNotBuildDrawsNothingAndIgnoresRotations) {
+    SkyScene world;
+    const Ptr<CCustomSkyBoxSceneNode> node(new CCustomSkyBoxSceneNode("no_such_sky.bdae", 4));
+    world.manager->GetGlobalRoot()->addChild(node);
+    EXPECT_EQ(node->GetScene(), nullptr);
+    node->SetSkyRotation({0.0f, 1.0f, 0.0f, 0.0f});
+    node->onAnimate(16.0f);
+    EXPECT_TRUE(node->onRegisterSceneNodeInternal(nullptr));
+    node->render(nullptr);
+    EXPECT_TRUE(world.driver->draws.empty());
+    EXPECT_TRUE(node->getBoundingBox().MinEdge == vector3df());
+    node->remove();
+}
+
+} // namespace
