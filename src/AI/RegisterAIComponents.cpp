@@ -1,5 +1,6 @@
 #include "AI/RegisterAIComponents.h"
 
+#include "AI/CActorWeaponComponent.h"
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
@@ -8,6 +9,7 @@
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
+    RegisterComponent<CActorWeaponComponent>(CActorWeaponComponent::kTypeId);
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);

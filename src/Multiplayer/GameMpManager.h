@@ -2,6 +2,7 @@
 
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
+#include "Objects/CHandleTable.h"
 
 #include "vantor/core/vector3d.h"
 
@@ -187,6 +188,32 @@ public:
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
 
+    // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
+    // kind byte set (the receivers rebuild it from the shooter's aim). Their encoding belongs to the
+    // session's message writer; until it exists the calls are kept here in the order they were made.
+    struct SFireMessage {
+        vantor::core::vector3df origin;
+        vantor::core::vector3df aimedPoint;
+        int32_t weaponId;
+        ObjectHandle shooter;
+        int32_t fireMode;
+        bool chargePresent;
+        int32_t displayOption;
+        float charge;
+        int32_t launchOption;
+        int32_t targetKind;
+        int32_t targetId;
+        int32_t excludedDevice;
+        int32_t time;
+    };
+    virtual void MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
+                                    int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                    int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                    int32_t targetId, int32_t excludedDevice, int32_t time);
+    const std::vector<SFireMessage>& GetSentFires() const { return m_fires; }
+    virtual void MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice);
+    const std::vector<std::pair<ObjectHandle, int32_t>>& GetSentShortFires() const { return m_shortFires; }
+
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
     // as the hit vector); every death, and in the last-standing mode every player whose health reached 0
@@ -317,6 +344,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
+    std::vector<SFireMessage> m_fires;
+    std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;
