@@ -269,10 +269,7 @@ void CActorComponent::Update(int elapsedMs) {
     if (m_navigation != nullptr) {
         m_stoppedTime = m_navigation->IsMoving() ? 0 : m_stoppedTime + elapsedMs;
     }
-    // The order steps of the movement types come with the actor's movement; a finished order ends here.
-    if (m_order.GetType() != 0 && m_order.IsFinished()) {
-        CancelAllMovementOrders();
-    }
+    UpdateMovement(elapsedMs);
     if (m_navigation != nullptr) {
         const CGameObject* target = m_target.Get();
         if (m_keepTargetInSight && target != nullptr) {
@@ -322,8 +319,10 @@ void CActorComponent::OnMessage(int message, void* parameter) {
         }
         return;
     case kMessageNavigationStopped:
-        // Circling plans its next leg with the actor's movement; every other order ends.
-        CancelAllMovementOrders();
+        // Circling plans its next leg (not built yet: it holds); every other order ends.
+        if (m_order.GetType() != TMovementOrder::MOVE_AROUND_TARGET) {
+            CancelAllMovementOrders();
+        }
         return;
     case SScriptCommand::kMessage:
         if (parameter != nullptr) {
@@ -490,22 +489,6 @@ bool CActorComponent::GetPositionAroundTarget(CGameObject* target, vector3df& ou
     }
     out = point;
     return true;
-}
-
-void CActorComponent::PushMovementOrder(const TMovementOrder& order) {
-    m_order = order;
-}
-
-void CActorComponent::CancelAllMovementOrders() {
-    m_order.SetType(0);
-    if (m_navigation != nullptr) {
-        m_navigation->StopMoving();
-    }
-}
-
-bool CActorComponent::IsExecutingMovementOrder(int type) const {
-    return m_order.GetType() != 0 && (type == 0 || type == m_order.GetType()) && m_order.IsStarted() &&
-           !m_order.IsFinished();
 }
 
 // --- Objects -----------------------------------------------------------------------------------------

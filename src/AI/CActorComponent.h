@@ -115,8 +115,10 @@ public:
     bool IsFacingTarget(const CGameObject* object, float angleDegrees) const;
     void KeepTargetInSight(bool keep) { m_keepTargetInSight = keep; }
     bool IsKeepingTargetInSight() const { return m_keepTargetInSight; }
-    // The spotted-sound picks come from a stream of their own, apart from the game's generator.
-    static void SeedSpottedSoundPicks(uint32_t seed);
+    // The actors' draws (spotted sounds, patrol links) come from a stream of their own, apart from the
+    // game's generator; tests seed it.
+    static void SeedRandomStream(uint32_t seed);
+    static int DrawRandom();
 
     // --- Attacks ---------------------------------------------------------------------------------------
 
@@ -159,6 +161,10 @@ public:
     bool HasMovementOrder(int type) const { return m_order.GetType() == type; }
     bool IsExecutingMovementOrder(int type) const;
     const TMovementOrder& GetMovementOrder() const { return m_order; }
+    // The evade state's end point is in the navigation space, free and not behind geometry.
+    bool CanEvade(const char* stateName) const;
+    int32_t GetReservedPosition() const { return m_reservedPosition; }
+    int32_t GetOrderPhase() const { return m_orderPhase; }
 
     // --- Objects, death and state ------------------------------------------------------------------
 
@@ -189,6 +195,28 @@ private:
     };
 
     void ResetActorState();
+    // --- Movement orders (CActorComponentMovement.cpp) ---
+    void ChangeMovementOrder(const TMovementOrder& previous, const TMovementOrder& next);
+    void UpdateMovement(int elapsedMs);
+    void ExecuteMovementOrder(int elapsedMs);
+    void MoveInTargetRangeStep();
+    void MoveInWayPointStep();
+    void MoveToObjectStep();
+    void EvadeStep();
+    void StartDive();
+    void DiveAttackStep();
+    void PatrolStep();
+    // Releases the position held, then reserves the point.
+    void ReservePoint(const vantor::core::vector3df& point);
+    void ReleaseReservation();
+    // The order's range above 0.01, else the data's preferred range.
+    float OrderRange() const;
+    bool IsFree(const vantor::core::vector3df& point) const;
+    bool InSpace(const vantor::core::vector3df& point) const;
+    // Where the evade state's root motion ends; false without the state.
+    bool EvadeEndPoint(int row, vantor::core::vector3df& out) const;
+    void SetRigActive(bool active);
+    void FinishAndEnd();
     void RebuildWeapons();
     void OnTrackEvent(int32_t id, int32_t value);
     void OnHit(TDamageInfo* damage);

@@ -35,13 +35,9 @@ constexpr uint8_t kKindBits = 0x7F;
 // The explosion of track event 17: no player attribution, one value.
 constexpr uint8_t kNoPlayer = 255;
 
-// The spotted-sound picks: a stream of their own, so that they never change what the game draws.
-uint32_t g_spottedSeed = 1;
-
-int NextSpottedPick() {
-    g_spottedSeed = g_spottedSeed * 1103515245u + 12345u;
-    return static_cast<int>((g_spottedSeed / 65536u) % 32768u);
-}
+// The actors' own stream (spotted-sound picks, patrol links): apart from the game's generator, so that
+// it never changes what the game draws.
+uint32_t g_actorSeed = 1;
 
 vector3df UnitOrZero(const vector3df& v) {
     const float length = v.getLength();
@@ -54,8 +50,13 @@ CAwarenessComponent* ActorAwareness(const CGameObject* object) {
 
 } // namespace
 
-void CActorComponent::SeedSpottedSoundPicks(uint32_t seed) {
-    g_spottedSeed = seed;
+void CActorComponent::SeedRandomStream(uint32_t seed) {
+    g_actorSeed = seed;
+}
+
+int CActorComponent::DrawRandom() {
+    g_actorSeed = g_actorSeed * 1103515245u + 12345u;
+    return static_cast<int>((g_actorSeed / 65536u) % 32768u);
 }
 
 // --- Targets -----------------------------------------------------------------------------------------------
@@ -82,7 +83,7 @@ void CActorComponent::PlaySpottedSound() {
         }
     }
     const auto count = static_cast<int>(m_spottedSounds.size());
-    int index = NextSpottedPick() % count;
+    int index = DrawRandom() % count;
     CAIController* ai = GetAIController();
     // The bark the last actor played gives way to the next one of the list.
     if (ai != nullptr && m_spottedSounds[static_cast<size_t>(index)] == ai->GetLastSpottedBark()) {

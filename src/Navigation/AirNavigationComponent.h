@@ -37,6 +37,29 @@ public:
     virtual void StopMoving();
     // Plans a path through the navigation space to the point; true when accepted.
     virtual bool MoveTo(const vantor::core::vector3df& /*point*/, CZone* /*zone*/) { return false; }
+    // The same from the current destination (or the agent's position when there is none).
+    virtual bool MoveToFrom(const vantor::core::vector3df& /*point*/, CZone* /*zone*/, bool /*keep*/) { return false; }
+    // The space lets the agent fly straight from `from` to `to`; and the straight path along it.
+    virtual bool TraceStraight(const vantor::core::vector3df& /*from*/, const vantor::core::vector3df& /*to*/) {
+        return false;
+    }
+    virtual void MoveStraight(const vantor::core::vector3df& /*from*/, const vantor::core::vector3df& /*to*/) {}
+    virtual void ClearPath() {}
+    // The end of the planned path; false when there is none.
+    virtual bool GetDestination(vantor::core::vector3df& /*out*/) const { return false; }
+    // Set once the planned path has been followed to its end.
+    bool HasArrived() const { return m_arrived; }
+    void SetArrived(bool arrived) { m_arrived = arrived; }
+
+    // --- Speed ----------------------------------------------------------------------------------------
+
+    // The speed value the actor's orders write every step.
+    float GetCurrentSpeed() const { return m_currentSpeed; }
+    void SetCurrentSpeed(float speed) { m_currentSpeed = speed; }
+    // The speed setting, and back to the data's default.
+    virtual void SetSpeed(float speed) { m_speedSetting = speed; }
+    virtual void RestoreSpeed() { m_speedSetting = 0.0f; }
+    float GetSpeedSetting() const { return m_speedSetting; }
 
     // --- Facing ---------------------------------------------------------------------------------------
 
@@ -46,6 +69,13 @@ public:
         m_facingPoint = true;
     }
     bool IsFacingPoint() const { return m_facingPoint; }
+    // Faces along the direction.
+    void SetFaceDirection(const vantor::core::vector3df& direction) {
+        m_faceDirection = direction;
+        m_facingDirection = true;
+    }
+    bool IsFacingDirection() const { return m_facingDirection; }
+    const vantor::core::vector3df& GetFaceDirection() const { return m_faceDirection; }
     const vantor::core::vector3df& GetFacePoint() const { return m_facePoint; }
     // The two flags that make the agent face where it travels.
     void SetFaceTravelDirection(bool on) {
@@ -72,6 +102,11 @@ private:
     vantor::core::vector3df m_velocity;
     vantor::core::vector3df m_lastVelocity;
     bool m_moving = false;
+    bool m_arrived = false;
+    float m_currentSpeed = 0.0f;
+    float m_speedSetting = 0.0f;
+    vantor::core::vector3df m_faceDirection;
+    bool m_facingDirection = false;
     vantor::core::vector3df m_facePoint;
     bool m_facingPoint = false;
     bool m_faceTravel = true;

@@ -92,7 +92,7 @@ protected:
     void SetUp() override {
         ProjectileWorldTest::SetUp();
         CAIController::ResetReservationIds();
-        CActorComponent::SeedSpottedSoundPicks(1);
+        CActorComponent::SeedRandomStream(1);
         settings.values = {2, 1, 1000, 3, 500, 2};
         ai = std::make_unique<CAIController>(&settings);
         BuildActorLibrary();

@@ -64,7 +64,7 @@ TEST_F(CActorComponentTest, TargetingThePlayerPlaysOneSpottedSoundAndSkipsTheLas
     // The same pick as the last bark gives way to the next sound of the list.
     spotted.playing.clear();
     CActorComponent& other = MakeActor({5.0f, 0.0f, 5.0f});
-    CActorComponent::SeedSpottedSoundPicks(1);
+    CActorComponent::SeedRandomStream(1);
     other.SetTarget(player);
     ASSERT_EQ(spotted.played.size(), 2u);
     EXPECT_NE(spotted.played[1], first);
