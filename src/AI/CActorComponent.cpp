@@ -319,9 +319,13 @@ void CActorComponent::OnMessage(int message, void* parameter) {
         }
         return;
     case kMessageNavigationStopped:
-        // Circling plans its next leg (not built yet: it holds); every other order ends.
+        // Circling flies its next leg from the point it stopped at; every other order ends.
         if (m_order.GetType() != TMovementOrder::MOVE_AROUND_TARGET) {
             CancelAllMovementOrders();
+        } else if (PlanAroundTarget()) {
+            m_navigation->RewindPathPoint();
+        } else {
+            m_order.MarkFinished();
         }
         return;
     case SScriptCommand::kMessage:

@@ -200,6 +200,14 @@ private:
     void UpdateMovement(int elapsedMs);
     void ExecuteMovementOrder(int elapsedMs);
     void MoveInTargetRangeStep();
+    void ChooseLineOfFireStep();
+    // Takes the first free candidate with a line of fire (low first, then high) and plans to it; false
+    // when none qualifies. Index 0 skips the space test.
+    bool TakeFiringPosition(CGameObject* target, const vantor::core::vector3df& candidate, bool spaceTest);
+    void MoveAroundTargetStep();
+    bool PlanAroundTarget();
+    void StartDivePosition();
+    void MoveInDiveAttackPosStep();
     void MoveInWayPointStep();
     void MoveToObjectStep();
     void EvadeStep();

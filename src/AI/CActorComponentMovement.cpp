@@ -1,7 +1,5 @@
-// The actor's movement orders: how an order starts, steps and ends, and the steps of the order types
-// built so far (holding a firing position in range, flying to a waypoint or an object, evading, diving at
-// the target and patrolling). ChooseLineofFire, MoveAroundTarget and MoveInDiveAttackPos hold their order
-// without moving until their steps are built.
+// The actor's movement orders: how an order starts, steps and ends, and the steps of the nine order
+// types. An order that lacks the target or the direction lists its type needs finishes at once.
 #include "AI/CAIController.h"
 #include "AI/CActorComponent.h"
 #include "AI/IProceduralSkeleton.h"
@@ -14,7 +12,10 @@
 #include "Navigation/AirNavigationComponent.h"
 #include "Objects/CGameObject.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using vantor::core::vector3df;
 
@@ -28,6 +29,31 @@ constexpr float kRangeAngles[] = {0, 15, -15, 30, -30, 45, -45, 60, -60, 75, -75
 constexpr int kRangeAngleCount = 15;
 // The ray of CanEvade: every group but 3, 6, 8 and 15.
 constexpr int32_t kEvadeMask = -33097;
+constexpr float kBearingRadToDeg = 57.2957763671875f;
+// ChooseLineofFire: swaps of a scrambled table, and the speed of a plan made right after a stop.
+constexpr int kScrambleSwaps = 30;
+constexpr int32_t kJustStoppedMs = 200;
+// The first candidate of a circling or dive leg comes from the first three directions at most.
+constexpr size_t kFirstDirections = 3;
+
+vector3df UnitOf(const vector3df& v) {
+    const float length = v.getLength();
+    return length != 0.0f ? v / length : v;
+}
+
+// A horizontal turn of v about the vertical axis.
+vector3df TurnAboutZ(const vector3df& v, float degrees) {
+    const float c = std::cos(degrees * kMoveDegToRad);
+    const float s = std::sin(degrees * kMoveDegToRad);
+    return {v.X * c - v.Y * s, v.X * s + v.Y * c, v.Z};
+}
+
+// The direction of heading y and elevation p in degrees; heading 0 looks along +y.
+vector3df HeadingDirection(float yawDegrees, float pitchDegrees) {
+    const float y = yawDegrees * kMoveDegToRad;
+    const float p = pitchDegrees * kMoveDegToRad;
+    return {-std::cos(p) * std::sin(y), std::cos(p) * std::cos(y), std::sin(p)};
+}
 
 } // namespace
 
@@ -73,6 +99,8 @@ void CActorComponent::ChangeMovementOrder(const TMovementOrder& previous, const 
     }
     if (next.GetType() == TMovementOrder::DIVE_ATTACK) {
         StartDive();
+    } else if (next.GetType() == TMovementOrder::MOVE_IN_DIVE_ATTACK_POS) {
+        StartDivePosition();
     }
     if (next.GetType() != 0 && m_navigation != nullptr) {
         m_navigation->SetSpeed(next.GetAcceleration());
@@ -95,8 +123,17 @@ void CActorComponent::ExecuteMovementOrder(int elapsedMs) {
     case TMovementOrder::MOVE_IN_TARGET_RANGE:
         MoveInTargetRangeStep();
         break;
+    case TMovementOrder::CHOOSE_LINE_OF_FIRE:
+        ChooseLineOfFireStep();
+        break;
     case TMovementOrder::MOVE_IN_WAY_POINT:
         MoveInWayPointStep();
+        break;
+    case TMovementOrder::MOVE_AROUND_TARGET:
+        MoveAroundTargetStep();
+        break;
+    case TMovementOrder::MOVE_IN_DIVE_ATTACK_POS:
+        MoveInDiveAttackPosStep();
         break;
     case TMovementOrder::MOVE_TO_OBJECT:
         MoveToObjectStep();
@@ -221,6 +258,270 @@ void CActorComponent::MoveInTargetRangeStep() {
     if (m_order.IsWinding() && m_navigation->GetDestination(destination)) {
         m_navigation->SetFaceDirection(target->GetPosition() - destination);
     }
+}
+
+// --- Type 2: choose a firing position from the direction lists ---------------------------------------------
+
+bool CActorComponent::TakeFiringPosition(CGameObject* target, const vector3df& candidate, bool spaceTest) {
+    if ((spaceTest && !InSpace(candidate)) || !IsFree(candidate)) {
+        return false;
+    }
+    if (HasLineOfFire(target, candidate, false, false)) {
+        m_lineOfFireHigh = false;
+    } else if (HasLineOfFire(target, candidate, false, true)) {
+        m_lineOfFireHigh = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CActorComponent::ChooseLineOfFireStep() {
+    CGameObject* target = m_order.GetTarget();
+    const std::vector<float>& yaws = m_order.directionYaw;
+    const std::vector<float>& pitches = m_order.directionPitch;
+    // Without a target or a direction there is no position to choose.
+    if (target == nullptr || (yaws.empty() && pitches.empty()) || m_navigation == nullptr) {
+        m_order.MarkFinished();
+        return;
+    }
+    if (target->IsDead()) {
+        return;
+    }
+    if (m_order.IsFinished()) {
+        ReleaseReservation();
+    }
+    const bool reevaluate = m_order.IsReevaluationDue();
+    if (m_order.IsStarted() && !reevaluate) {
+        if (m_keepTargetInSight) {
+            m_navigation->FacePoint(target->GetPosition(), false);
+        }
+        return;
+    }
+    const vector3df h = UnitOf(vector3df(m_owner->GetPosition().X - target->GetPosition().X,
+                                         m_owner->GetPosition().Y - target->GetPosition().Y, 0.0f));
+    float bearing = std::acos(std::fmin(std::fmax(h.Y, -1.0f), 1.0f)) * kBearingRadToDeg;
+    if (h.X > 0.0f) {
+        bearing = -bearing;
+    }
+    std::vector<std::pair<float, float>> table;
+    if (yaws.empty()) {
+        for (const float p : pitches) {
+            table.emplace_back(0.0f, p);
+        }
+    } else if (pitches.empty()) {
+        for (const float y : yaws) {
+            table.emplace_back(y, 0.0f);
+        }
+    } else {
+        for (const float y : yaws) {
+            for (const float p : pitches) {
+                table.emplace_back(y, p);
+            }
+        }
+    }
+    const auto n = static_cast<int>(table.size());
+    if (m_order.IsScrambleDirections()) {
+        for (int swap = 0; swap < kScrambleSwaps; ++swap) {
+            const int a = RandomInt(n);
+            int b = RandomInt(n);
+            if (a == b) {
+                b = (b + 1) % n;
+            }
+            std::swap(table[static_cast<size_t>(a)], table[static_cast<size_t>(b)]);
+        }
+    }
+    const std::vector<float>& forward = m_order.directionForward;
+    if (std::find(forward.begin(), forward.end(), m_chosenDistance) == forward.end()) {
+        m_chosenDistance = forward.empty() ? 0.0f : forward[static_cast<size_t>(RandomInt(static_cast<int>(forward.size())))];
+    }
+    const float reach = m_chosenDistance + OrderRange();
+    CAIController* ai = GetAIController();
+    const int32_t start = ai != nullptr ? ai->NextLineOfFireStart(n) : 0;
+    for (int j = 0; j < n; ++j) {
+        const int k = (start + j) % n;
+        const auto& [yaw, pitch] = table[static_cast<size_t>(k)];
+        const vector3df candidate = target->GetPosition() + HeadingDirection(bearing + yaw, pitch) * reach;
+        if (!TakeFiringPosition(target, candidate, k != 0)) {
+            continue;
+        }
+        if (m_navigation->MoveTo(candidate, nullptr)) {
+            ReservePoint(candidate);
+            if (m_stoppedTime < kJustStoppedMs) {
+                m_navigation->RewindPathPoint();
+                const float speed = ((m_navigation->GetCurrentSpeed() - 0.005f) * 0.04f) / 0.045f + 0.01f;
+                m_navigation->SetSpeed(std::fmin(std::fmax(speed, 0.01f), 0.05f));
+            } else {
+                m_navigation->RestoreSpeed();
+            }
+            m_navigation->StartMoving();
+            if (!m_order.IsStarted()) {
+                m_order.Start(m_navigation->GetCurrentSpeed());
+            }
+        }
+        break;
+    }
+    if (reevaluate) {
+        m_order.RestartCountdowns();
+    } else if (m_order.IsIdleReevaluationDue()) {
+        m_order.RestartIdleCountdown();
+    }
+    if (m_keepTargetInSight) {
+        m_navigation->FacePoint(target->GetPosition(), false);
+    }
+}
+
+// --- Type 6: circle the target in legs ------------------------------------------------------------------
+
+void CActorComponent::MoveAroundTargetStep() {
+    CGameObject* target = m_order.GetTarget();
+    if (target == nullptr || target->IsDead() || m_order.directionYaw.empty() || m_navigation == nullptr) {
+        m_order.MarkFinished();
+    }
+    if (m_order.IsFinished()) {
+        ReleaseReservation();
+        return;
+    }
+    if (!m_order.IsStarted()) {
+        m_orderPhase = 0;
+        m_keepTargetInSight = false;
+        m_order.Start(m_navigation->GetCurrentSpeed());
+        m_navigation->ClearPath();
+        m_navigation->StartMoving();
+    }
+    const vector3df& own = m_owner->GetPosition();
+    const vector3df& aim = target->GetPosition();
+    if (m_orderPhase == 3) {
+        m_navigation->SetFaceDirection(UnitOf(aim - own));
+    }
+    if (m_orderPhase == 0) {
+        const float range = OrderRange();
+        if (own.getDistanceFromSQ(aim) >= range * range) {
+            if (m_navigation->TraceStraight(own, aim)) {
+                m_navigation->MoveStraight(own, aim);
+                return;
+            }
+            vector3df point;
+            m_navigation->ProjectOnNavSpace(aim + UnitOf(own - aim) * range, point);
+            if (IsFree(point) && m_navigation->MoveToFrom(point, nullptr, true)) {
+                ReservePoint(point);
+                if (!m_navigation->IsMoving()) {
+                    m_navigation->StartMoving();
+                }
+                m_orderPhase = 1;
+                return;
+            }
+        }
+        if (!PlanAroundTarget()) {
+            m_order.MarkFinished();
+        }
+        return;
+    }
+    if ((m_orderPhase == 1 || m_orderPhase == 2) && m_navigation->HasArrived() && !PlanAroundTarget()) {
+        m_order.MarkFinished();
+    }
+}
+
+bool CActorComponent::PlanAroundTarget() {
+    CGameObject* target = m_order.GetTarget();
+    const std::vector<float>& yaws = m_order.directionYaw;
+    if (target == nullptr || yaws.empty() || m_navigation == nullptr) {
+        return false;
+    }
+    vector3df base = m_owner->GetPosition();
+    vector3df destination;
+    if (m_orderPhase != 0 && m_navigation->GetDestination(destination)) {
+        base = destination;
+    }
+    const vector3df& aim = target->GetPosition();
+    const vector3df d = UnitOf(base - aim);
+    const float radius = m_orderPhase == 0 || m_orderPhase == 3 ? OrderRange() : m_order.GetRange2();
+    m_orderPhase = (m_orderPhase + 1) % 4;
+    // The side first (the actors' stream), then the start (the game's generator).
+    const bool negate = (DrawRandom() & 1) != 0;
+    const size_t n = yaws.size();
+    const size_t start = static_cast<size_t>(NextRandom()) % std::min(kFirstDirections, n);
+    for (size_t j = 0; j < n; ++j) {
+        const float yaw = yaws[(start + j) % n];
+        const vector3df turned = TurnAboutZ(d, negate ? -yaw : yaw);
+        const vector3df candidate(aim.X + turned.X * radius, aim.Y + turned.Y * radius, aim.Z + d.Z * radius);
+        vector3df point;
+        if (!m_navigation->ProjectOnNavSpace(candidate, point) || !IsFree(point)) {
+            continue;
+        }
+        if (!m_navigation->MoveToFrom(point, nullptr, true)) {
+            return false;
+        }
+        ReservePoint(point);
+        if (!m_navigation->IsMoving()) {
+            m_navigation->StartMoving();
+        }
+        return true;
+    }
+    return false;
+}
+
+// --- Type 7: take a position for a dive ----------------------------------------------------------------
+
+void CActorComponent::StartDivePosition() {
+    m_orderPhase = 0;
+    SetRigActive(true);
+    m_keepTargetInSight = false;
+    if (m_navigation != nullptr) {
+        m_navigation->StartMoving();
+    }
+    m_order.Start(m_navigation != nullptr ? m_navigation->GetCurrentSpeed() : 0.0f);
+    MoveInDiveAttackPosStep();
+}
+
+void CActorComponent::MoveInDiveAttackPosStep() {
+    CGameObject* target = m_order.GetTarget();
+    const std::vector<float>& yaws = m_order.directionYaw;
+    const std::vector<float>& pitches = m_order.directionPitch;
+    if (target == nullptr || target->IsDead() || yaws.empty() || pitches.empty() || m_navigation == nullptr) {
+        CancelAllMovementOrders();
+        return;
+    }
+    const vector3df& own = m_owner->GetPosition();
+    const vector3df& aim = target->GetPosition();
+    if (m_orderPhase == 3) {
+        m_navigation->SetFaceDirection(UnitOf(aim - own));
+        return;
+    }
+    if ((m_orderPhase == 1 || m_orderPhase == 2) && !m_navigation->HasArrived()) {
+        return;
+    }
+    vector3df base = own;
+    vector3df destination;
+    if (m_orderPhase != 0 && m_navigation->GetDestination(destination)) {
+        base = destination;
+    }
+    const vector3df flat(base.X - aim.X, base.Y - aim.Y, 0.0f);
+    const vector3df h = UnitOf(flat);
+    const float radius = m_orderPhase == 0 ? flat.getLength() : OrderRange();
+    ++m_orderPhase;
+    const bool negate = (DrawRandom() & 1) != 0;
+    const float pitch = pitches[static_cast<size_t>(NextRandom()) % pitches.size()] * kMoveDegToRad;
+    const size_t n = yaws.size();
+    const size_t start = static_cast<size_t>(NextRandom()) % std::min(kFirstDirections, n);
+    const vector3df raised(h.X, h.Y * std::cos(pitch), h.Y * std::sin(pitch));
+    for (size_t j = 0; j < n; ++j) {
+        const float yaw = yaws[(start + j) % n];
+        const vector3df candidate = aim + TurnAboutZ(raised, negate ? -yaw : yaw) * radius;
+        vector3df point;
+        if (!m_navigation->ProjectOnNavSpace(candidate, point) || !IsFree(point)) {
+            continue;
+        }
+        if (!m_navigation->MoveToFrom(candidate, nullptr, true)) {
+            break;
+        }
+        ReservePoint(candidate);
+        if (!m_navigation->IsMoving()) {
+            m_navigation->StartMoving();
+        }
+        return;
+    }
+    CancelAllMovementOrders();
 }
 
 // --- Types 3 and 4: fly to a waypoint or an object -------------------------------------------------------

@@ -45,6 +45,8 @@ public:
     }
     virtual void MoveStraight(const vantor::core::vector3df& /*from*/, const vantor::core::vector3df& /*to*/) {}
     virtual void ClearPath() {}
+    // The current path point goes back to the previous one (the leg is flown again from there).
+    virtual void RewindPathPoint() {}
     // The end of the planned path; false when there is none.
     virtual bool GetDestination(vantor::core::vector3df& /*out*/) const { return false; }
     // Set once the planned path has been followed to its end.

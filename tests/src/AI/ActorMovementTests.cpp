@@ -1,6 +1,7 @@
 #include "AI/CActorComponent.h"
 #include "AI/TMovementOrder.h"
 #include "Level/CWayPointObject.h"
+#include "Math/GameRandom.h"
 
 #include "ActorTestWorld.h"
 
@@ -165,6 +166,109 @@ TEST_F(ActorMovementTest, EvadingNeedsTheStateAFreeEndInSpaceAndNoWall) {
     CActorComponent& other = MakeActor({30.0f, 0.0f, 10.0f});
     ai->ReservePosition({0.0f, 0.0f, 10.0f}, other.GetOwner(), 1.0f);
     EXPECT_FALSE(actor.CanEvade("Aim"));
+}
+
+TEST_F(ActorMovementTest, FiringPositionsRotateThroughTheTableForActorsOfOneFrame) {
+    // Both actors lie straight behind the target, bearing 180: yaw 90 lies off +x, yaw 180 beyond the target.
+    TMovementOrder order = Order(TMovementOrder::CHOOSE_LINE_OF_FIRE, player, 10.0f);
+    order.directionYaw = {0.0f, 90.0f, 180.0f};
+    order.directionForward = {5.0f};
+    CActorComponent& first = MakeActor({0.0f, -10.0f, 0.0f});
+    FakeNavigation* firstNavigation = navigation;
+    CActorComponent& second = MakeActor({0.0f, -20.0f, 0.0f});
+    first.PushMovementOrder(order);
+    second.PushMovementOrder(order);
+    first.Update(16);
+    second.Update(16);
+    ASSERT_EQ(firstNavigation->plans.size(), 1u);
+    ASSERT_EQ(navigation->plans.size(), 1u);
+    const vector3df a = firstNavigation->plans[0];
+    const vector3df b = navigation->plans[0];
+    EXPECT_NEAR(a.X, 15.0f, 1e-3f);
+    EXPECT_NEAR(a.Y, 10.0f, 1e-3f);
+    EXPECT_NEAR(b.X, 0.0f, 1e-3f);
+    EXPECT_NEAR(b.Y, 25.0f, 1e-3f);
+    EXPECT_TRUE(first.IsExecutingMovementOrder(TMovementOrder::CHOOSE_LINE_OF_FIRE));
+    // Planned right after a stop: the speed comes from the clamp of the current speed.
+    EXPECT_EQ(firstNavigation->GetSpeedSetting(), 0.01f);
+}
+
+TEST_F(ActorMovementTest, ScramblingSwapsThirtyTimesFromTheGamesGenerator) {
+    TMovementOrder order = Order(TMovementOrder::CHOOSE_LINE_OF_FIRE, player, 10.0f);
+    order.directionYaw = {0.0f, 90.0f, 180.0f, 270.0f};
+    order.directionForward = {5.0f};
+    order.SetScrambleDirections(true);
+    CActorComponent& actor = MakeActor({0.0f, -10.0f, 0.0f});
+    actor.PushMovementOrder(order);
+    SetRandomSeed(99);
+    actor.Update(16);
+    const uint32_t after = GetRandomSeed();
+    SetRandomSeed(99);
+    for (int i = 0; i < 61; ++i) {
+        NextRandom();
+    }
+    EXPECT_EQ(after, GetRandomSeed()) << "60 draws for the swaps and one for the distance";
+}
+
+TEST_F(ActorMovementTest, OrdersWithoutTheirTargetOrListsFinishAtOnce) {
+    CActorComponent& actor = MakeActor({0.0f, -10.0f, 0.0f});
+    TMovementOrder noTarget = Order(TMovementOrder::CHOOSE_LINE_OF_FIRE);
+    noTarget.directionYaw = {0.0f};
+    actor.PushMovementOrder(noTarget);
+    actor.Update(16);
+    EXPECT_FALSE(actor.HasPendingMovementOrder());
+
+    actor.PushMovementOrder(Order(TMovementOrder::MOVE_AROUND_TARGET, player, 5.0f));
+    actor.Update(16);
+    EXPECT_FALSE(actor.HasPendingMovementOrder());
+
+    TMovementOrder noPitch = Order(TMovementOrder::MOVE_IN_DIVE_ATTACK_POS, player, 5.0f);
+    noPitch.directionYaw = {0.0f};
+    actor.PushMovementOrder(noPitch);
+    EXPECT_FALSE(actor.HasPendingMovementOrder());
+    EXPECT_TRUE(navigation->plans.empty());
+}
+
+TEST_F(ActorMovementTest, CirclingLegsAlternateTheRadiusOverTheFourPhases) {
+    // Nearer than the range: the first leg is planned around the target at once.
+    CActorComponent& actor = MakeActor({0.0f, 5.0f, 0.0f});
+    TMovementOrder order = Order(TMovementOrder::MOVE_AROUND_TARGET, player, 10.0f);
+    order.SetRange2(20.0f);
+    order.directionYaw = {30.0f, -30.0f, 60.0f};
+    actor.PushMovementOrder(order);
+    const vector3df centre = player->GetPosition();
+    std::vector<float> radii;
+    std::vector<int32_t> phases;
+    actor.Update(16);
+    radii.push_back(navigation->plans.back().getDistanceFrom(centre));
+    phases.push_back(actor.GetOrderPhase());
+    for (int leg = 0; leg < 2; ++leg) {
+        navigation->SetArrived(true);
+        actor.Update(16);
+        radii.push_back(navigation->plans.back().getDistanceFrom(centre));
+        phases.push_back(actor.GetOrderPhase());
+    }
+    // Phase 3 only faces the target; the stop plans the next leg.
+    actor.Update(16);
+    EXPECT_EQ(navigation->plans.size(), 3u);
+    EXPECT_TRUE(navigation->IsFacingDirection());
+    navigation->StopMoving();
+    radii.push_back(navigation->plans.back().getDistanceFrom(centre));
+    phases.push_back(actor.GetOrderPhase());
+    EXPECT_EQ(phases, (std::vector<int32_t>{1, 2, 3, 0}));
+    ASSERT_EQ(radii.size(), 4u);
+    EXPECT_NEAR(radii[0], 10.0f, 1e-3f);
+    EXPECT_NEAR(radii[1], 20.0f, 1e-3f);
+    EXPECT_NEAR(radii[2], 20.0f, 1e-3f);
+    EXPECT_NEAR(radii[3], 10.0f, 1e-3f);
+    EXPECT_TRUE(actor.HasMovementOrder(TMovementOrder::MOVE_AROUND_TARGET));
+
+    // A leg that cannot be planned ends the order.
+    navigation->accept = false;
+    navigation->SetArrived(true);
+    actor.Update(16);
+    actor.Update(16);
+    EXPECT_FALSE(actor.HasPendingMovementOrder());
 }
 
 } // namespace

@@ -37,6 +37,9 @@ public:
         }
         return accept;
     }
+    bool MoveToFrom(const vantor::core::vector3df& point, CZone* zone, bool /*keep*/) override {
+        return MoveTo(point, zone);
+    }
     bool ProjectOnNavSpace(const vantor::core::vector3df& point, vantor::core::vector3df& out) const override {
         out = point;
         out.Z = std::fmin(std::fmax(out.Z, space.MinEdge.Z), space.MaxEdge.Z);
