@@ -402,9 +402,9 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, cons
         if (session != nullptr && local && (i == 0 || data->PelletCount < 2)) {
             GameMpManager* peers = GameMpManager::GetMultiplayerGame();
             if (peers->IsServer() && kind != 0) {
-                peers->MP_SendFireStopMessage(0, shooter, -1);
+                peers->MP_SendShortFireMessage(shooter, -1);
             } else if (data->PelletCount >= 2) {
-                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, 1, secondMuzzle, spread, noRoundsLeft,
+                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, true, secondMuzzle, spread, noRoundsLeft,
                                           GameMpManager::NET_NOT_FOUND, GameMpManager::kNoNetworkId, -1, -1);
             } else {
                 int32_t targetId = GameMpManager::kNoNetworkId;
@@ -412,7 +412,7 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, cons
                 if (target != nullptr) {
                     peers->GetIdAndTypeForObject(target, targetId, targetType);
                 }
-                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, 0, secondMuzzle, spread, noRoundsLeft,
+                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, false, secondMuzzle, spread, noRoundsLeft,
                                           targetType, targetId, -1, -1);
             }
         }
@@ -553,9 +553,9 @@ void CWeaponComponent::BeamFire() {
         CLevel* here = GetLevel();
         CGameObject* player = here != nullptr ? here->GetPlayer() : nullptr;
         if (peers->IsServer() && projectile->GetKind()) {
-            peers->MP_SendFireStopMessage(0, player, -1);
+            peers->MP_SendShortFireMessage(player, -1);
         } else {
-            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, 0, false, 0.0f,
+            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, false, 0, 0.0f,
                                       m_clip[m] == 0 ? 1 : 0, GameMpManager::NET_NOT_FOUND,
                                       GameMpManager::kNoNetworkId, -1, -1);
         }

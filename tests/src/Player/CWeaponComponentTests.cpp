@@ -861,23 +861,23 @@ TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
     data.PelletPattern = 2;
     CWeaponComponent& weapon = MakeWeapon(data);
     weapon.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 4.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    ASSERT_EQ(session.GetSentFireMessages().size(), 1u) << "of several pellets only the first tells";
-    const GameMpManager::SFireMessage& multi = session.GetSentFireMessages()[0];
-    EXPECT_EQ(multi.to, vector3df(0, 100, 0)) << "with the unspread aim point";
-    EXPECT_EQ(multi.multiPellet, 1);
-    EXPECT_EQ(multi.targetType, GameMpManager::NET_NOT_FOUND);
+    ASSERT_EQ(session.GetSentFires().size(), 1u) << "of several pellets only the first tells";
+    const GameMpManager::SFireMessage& multi = session.GetSentFires()[0];
+    EXPECT_EQ(multi.aimedPoint, vector3df(0, 100, 0)) << "with the unspread aim point";
+    EXPECT_TRUE(multi.chargePresent);
+    EXPECT_EQ(multi.targetKind, GameMpManager::NET_NOT_FOUND);
     EXPECT_EQ(multi.targetId, 255);
     EXPECT_EQ(ObjectsInUse(kShot), 3);
 
     CWeaponComponent& single = MakeWeapon(Pistol());
     single.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 1, false, true);
-    ASSERT_EQ(session.GetSentFireMessages().size(), 2u);
-    const GameMpManager::SFireMessage& one = session.GetSentFireMessages()[1];
-    EXPECT_EQ(one.multiPellet, 0);
-    EXPECT_TRUE(one.secondMuzzle);
-    EXPECT_EQ(one.noRoundsLeft, 1);
+    ASSERT_EQ(session.GetSentFires().size(), 2u);
+    const GameMpManager::SFireMessage& one = session.GetSentFires()[1];
+    EXPECT_FALSE(one.chargePresent);
+    EXPECT_EQ(one.displayOption, 1);
+    EXPECT_EQ(one.launchOption, 1);
     single.FireProjectiles(shooter, false, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    EXPECT_EQ(session.GetSentFireMessages().size(), 2u) << "a replayed shot tells nobody";
+    EXPECT_EQ(session.GetSentFires().size(), 2u) << "a replayed shot tells nobody";
 }
 
 TEST_F(WeaponTest, TheSaveRecordJoinsTheObjectsSave) {
