@@ -1,5 +1,5 @@
 // Writes the seeds of the state-tree fuzz target into the folder given: a file with every element, a cyclic 2D
-// blend with sync points, damaged numbers and vectors, and a cut file.
+// blend with sync points, damaged numbers and vectors, numbers at the ends of their ranges, and a cut file.
 #include "WriteSeed.h"
 
 #include <string>
@@ -41,7 +41,17 @@ bool WriteStateTreeSeeds(const std::filesystem::path& folder) {
     <node name="dir"><default_direction v="0,0,0"/></node>
     <node name="SimpleBlenderRoot" time="99999999999"/><node name="nowhere"/><animator name="nolayer"/>
 </statetree>)";
+    // Weights and times at the ends of their ranges: transitions must not overflow.
+    const std::string huge = R"(<statetree>
+    <node name="SimpleBlenderRoot" time="2147483647"><weight index="1" value="-3e38"/></node>
+    <node name="SimpleBlenderRoot" time="-2147483648"><weight index="1" value="3e38"/></node>
+    <node name="mix"><weight index="1" value="3e38"/></node>
+    <node name="plane"><blendPos idx="1" pos="3e38,-3e38" s="walk"><sync name="x" time="2147483647"/></blendPos>
+        <blendPos idx="2" pos="-3e38,3e38" s="run"><sync name="x" time="-2147483648"/></blendPos>
+        <blendPos idx="3" pos="1,1" s="still"/><blendTri indices="0 1 2"/></node>
+</statetree>)";
     const std::vector<fuzzseeds::SeedFile> seeds = {
+        {"huge.xml", huge},
         {"every.xml", every},
         {"cyclic.xml", cyclic},
         {"damaged.xml", damaged},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -31,10 +32,10 @@ float ProjectOnSegment(vector2df from, vector2df to, vector2df p) {
     return length > 0.0f ? std::clamp(d.dotProduct(p - from) / length, 0.0f, 1.0f) : 0.0f;
 }
 
-// False for a degenerate triangle, which no search may choose.
+// False for a degenerate triangle (or one too large for floats), which no search may choose.
 bool FitTriangle(vector2df a, vector2df b, vector2df c, vector2df p, STriangleFit& fit) {
     const float det = (a.X - c.X) * (b.Y - c.Y) + (c.X - b.X) * (a.Y - c.Y);
-    if (det == 0.0f) {
+    if (det == 0.0f || !std::isfinite(det)) {
         return false;
     }
     const float wa = ((b.Y - c.Y) * (p.X - c.X) + (c.X - b.X) * (p.Y - c.Y)) / det;

@@ -5,10 +5,13 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "lumet/FloatToInt.h"
 
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -230,6 +233,17 @@ void CStatesSetComponent::QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, 
     manager->AddNPCCommand(m_owner, type, 0);
 }
 
+namespace {
+
+// Progress stays inside int32 whatever weights and durations the tree file gave.
+int32_t AddClamped(int32_t value, int64_t step) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(value) + step,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
 // --- Transitions ---------------------------------------------------------------------------------------------
 
 void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, int sync) {
@@ -241,7 +255,7 @@ void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, 
     if (durationMs >= 0) {
         record.duration = durationMs;
         // Continue from the present mix.
-        record.elapsed = static_cast<int32_t>(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
+        record.elapsed = lumet::ClampToInt(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
     }
     if (sync == 1 && IsNetworkedNpc()) {
         QueueNpcCommand(kNpcCommandStartTransition, t, direction, durationMs, 0);
@@ -256,7 +270,7 @@ void CStatesSetComponent::SetTransitionWeight(int t, float w, int sync) {
     SetInputWeight(record.node, 0, 1.0f - w);
     SetInputWeight(record.node, 1, w);
     record.direction = 0;
-    record.elapsed = static_cast<int32_t>(w * static_cast<float>(record.duration));
+    record.elapsed = lumet::ClampToInt(w * static_cast<float>(record.duration));
     if (sync != 0 && IsNetworkedNpc() && m_owner->IsVisible()) {
         int32_t bits = 0;
         std::memcpy(&bits, &w, sizeof bits);
@@ -281,7 +295,7 @@ void CStatesSetComponent::UpdateTransitionals(int ms) {
         }
         bool endedForward = false;
         if (direction > 0) {
-            record.elapsed += ms;
+            record.elapsed = AddClamped(record.elapsed, ms);
             if (record.elapsed >= record.duration) {
                 record.duration = record.configuredDuration;
                 record.elapsed = record.configuredDuration;
@@ -289,7 +303,7 @@ void CStatesSetComponent::UpdateTransitionals(int ms) {
                 endedForward = true;
             }
         } else {
-            record.elapsed -= ms;
+            record.elapsed = AddClamped(record.elapsed, -static_cast<int64_t>(ms));
             if (record.elapsed <= 0) {
                 record.duration = record.configuredDuration;
                 record.elapsed = 0;
@@ -323,7 +337,7 @@ void CStatesSetComponent::SetMixerWeight(int m, float w, int fadeMs) {
     }
     if (IsNetworkedNpc() && m_owner->IsVisible()) {
         // The wire carries the weight as an integer; the receiver converts it back.
-        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, static_cast<int32_t>(w), 0);
+        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, lumet::ClampToInt(w), 0);
     }
 }
 

@@ -192,7 +192,7 @@ void CStatesSetComponent::SetDirectionalLayersTime(const TBlederDirectional& rec
     if (animation == nullptr) {
         return;
     }
-    const auto time = static_cast<int32_t>(phase * static_cast<float>(animation->GetLayerLength(record.layerA)));
+    const int32_t time = lumet::ClampToInt(phase * static_cast<float>(animation->GetLayerLength(record.layerA)));
     animation->SeekLayerKeepPrevious(record.layerA, time, false);
     animation->SeekLayerKeepPrevious(record.layerB, time, false);
 }
