@@ -89,7 +89,8 @@ bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
 }
 
 void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
-    SNpcCommand command{object, type, flags, {}};
+    SNpcCommand command{object != nullptr ? object->GetHandle() : ObjectHandle(), GetNpcNetworkId(object), type,
+                        flags, {}};
     for (int i = 0; i < 4; ++i) {
         command.parameters[i] = m_pendingNpcParameters[i];
         m_pendingNpcParameters[i] = 0;

@@ -85,9 +85,11 @@ public:
     bool IsNetworkedNpc(const CGameObject* object) const;
 
     // A command that tells the peers what a networked NPC did, with the four parameter slots as they
-    // stood when it was queued.
+    // stood when it was queued. The NPC is kept by handle (it may go back to its pool before the
+    // commands are sent) together with the network id it had then.
     struct SNpcCommand {
-        CGameObject* object;
+        ObjectHandle object;
+        uint8_t networkId;
         int32_t type;
         int32_t flags;
         int32_t parameters[4];
