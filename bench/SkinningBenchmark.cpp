@@ -1,7 +1,9 @@
-// Processor skinning of 10,000 vertices (positions and normals, 4 weights each) by 60 bones: the engine's
-// per-bone influence-list kernel against a plain per-vertex GLM loop over the same skin, in the same run.
+// Processor skinning of 10,000 vertices (4 weights each) by 60 bones: the engine's per-bone influence-list
+// kernels against a plain per-vertex GLM loop over the same skin writing the same streams, in the same run:
+// positions and normals through the technique's entry (skinVertices), then each of the four kernels.
 #include "vantor/collada/CResFile.h"
 #include "vantor/collada/CSkinData.h"
+#include "vantor/collada/detail/skinKernels.h"
 #include "vantor/collada/detail/skinVertices.h"
 
 #include "tools/bdae/SkinDatabase.h"
@@ -10,6 +12,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -121,6 +124,112 @@ void BM_SkinPositionsNormals_GLM(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kVertices);
 }
 BENCHMARK(BM_SkinPositionsNormals_GLM);
+
+// The four kernels, called bone by bone on zeroed outputs as the software technique calls them. The source
+// holds four streams a vertex, interleaved (48 bytes); the outputs are four arrays of float triples, or
+// (shared layout) one interleaved array.
+enum class Kernel { kPositions, kPositionsNormals, kFull, kSharedLayout };
+
+struct KernelData {
+    std::vector<float> source = std::vector<float>(kVertices * 12);
+    std::vector<float> out = std::vector<float>(kVertices * 12);
+    std::vector<glm::vec3> glmOut = std::vector<glm::vec3>(kVertices * 4);
+
+    KernelData() {
+        std::mt19937 engine(3);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (float& value : source) {
+            value = unit(engine);
+        }
+    }
+};
+
+KernelData& kernelData() {
+    static KernelData instance;
+    return instance;
+}
+
+constexpr int streamCount(Kernel kernel) {
+    return kernel == Kernel::kPositions ? 1 : kernel == Kernel::kPositionsNormals ? 2 : 4;
+}
+
+template <Kernel K>
+void BM_SkinKernel_Vantor(benchmark::State& state) {
+    Scene& s = scene();
+    if (s.data == nullptr) {
+        state.SkipWithError("the skin did not load");
+        return;
+    }
+    KernelData& d = kernelData();
+    const collada::CSkinData::SBufferInfluences& influences = s.data->getBufferInfluences(0);
+    const auto* src = reinterpret_cast<const uint8_t*>(d.source.data());
+    auto* dst = reinterpret_cast<uint8_t*>(d.out.data());
+    constexpr uint32_t kArray = kVertices * 12; // bytes of one output array
+    for (auto _ : state) {
+        std::memset(d.out.data(), 0, d.out.size() * sizeof(float));
+        for (uint32_t bone = 0; bone < kBones; ++bone) {
+            const uint32_t first = influences.boneStart[bone];
+            const uint32_t n = influences.boneStart[bone + 1] - first;
+            if (n == 0) {
+                continue;
+            }
+            const collada::SSkinInfluenceEntry* list = influences.entries.data() + first;
+            const core::matrix4& m = s.palette[bone];
+            if constexpr (K == Kernel::kPositions) {
+                collada::detail::skinPositions(n, m, list, 48, src, 12, dst);
+            } else if constexpr (K == Kernel::kPositionsNormals) {
+                collada::detail::skinPositionsNormals(n, m, list, 48, src, 48, src + 12, 12, dst, 12, dst + kArray);
+            } else if constexpr (K == Kernel::kFull) {
+                const collada::detail::SSkinFullStreams from{{48, 48, 48, 48}, {src, src + 12, src + 24, src + 36}};
+                const collada::detail::SSkinFullDestinations to{
+                    {12, 12, 12, 12}, {dst, dst + kArray, dst + 2 * kArray, dst + 3 * kArray}};
+                collada::detail::skinFull(n, m, list, from, to);
+            } else {
+                const uint8_t* const from[4] = {src, src + 12, src + 24, src + 36};
+                uint8_t* const to[4] = {dst, dst + 12, dst + 24, dst + 36};
+                collada::detail::skinSharedLayout(n, m, list, 48, from, 48, to);
+            }
+        }
+        benchmark::DoNotOptimize(d.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+template <Kernel K>
+void BM_SkinKernel_GLM(benchmark::State& state) {
+    Scene& s = scene();
+    KernelData& d = kernelData();
+    constexpr int kStreams = streamCount(K);
+    for (auto _ : state) {
+        for (uint32_t v = 0; v < kVertices; ++v) {
+            const auto& vertex = s.skin.vertices[v];
+            glm::vec4 sums[kStreams] = {};
+            for (int slot = 0; slot < 4; ++slot) {
+                const glm::mat4& m = s.glmPalette[vertex.bones[slot]];
+                for (int k = 0; k < kStreams; ++k) {
+                    const float* at = d.source.data() + v * 12 + k * 3;
+                    sums[k] += vertex.weights[slot] * (m * glm::vec4(at[0], at[1], at[2], k == 0 ? 1.0f : 0.0f));
+                }
+            }
+            for (int k = 0; k < kStreams; ++k) {
+                d.glmOut[k * kVertices + v] = glm::vec3(sums[k]);
+            }
+        }
+        benchmark::DoNotOptimize(d.glmOut.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertices);
+}
+
+BENCHMARK(BM_SkinKernel_Vantor<Kernel::kPositions>)->Name("BM_SkinKernelPositions_Vantor");
+BENCHMARK(BM_SkinKernel_GLM<Kernel::kPositions>)->Name("BM_SkinKernelPositions_GLM");
+BENCHMARK(BM_SkinKernel_Vantor<Kernel::kPositionsNormals>)->Name("BM_SkinKernelPositionsNormals_Vantor");
+BENCHMARK(BM_SkinKernel_GLM<Kernel::kPositionsNormals>)->Name("BM_SkinKernelPositionsNormals_GLM");
+BENCHMARK(BM_SkinKernel_Vantor<Kernel::kFull>)->Name("BM_SkinKernelFull_Vantor");
+BENCHMARK(BM_SkinKernel_GLM<Kernel::kFull>)->Name("BM_SkinKernelFull_GLM");
+BENCHMARK(BM_SkinKernel_Vantor<Kernel::kSharedLayout>)->Name("BM_SkinKernelSharedLayout_Vantor");
+BENCHMARK(BM_SkinKernel_GLM<Kernel::kSharedLayout>)->Name("BM_SkinKernelSharedLayout_GLM");
 
 } // namespace
 } // namespace vesk::bench::skinning

@@ -3,6 +3,7 @@
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/EmitterParameterChannels.h"
 #include "vantor/collada/ISceneNodeAnimator.h"
 #include "vantor/collada/animation_track/CMaterialApplicatorInfo.h"
 #include "vantor/scene/CCameraSceneNode.h"
@@ -11,6 +12,7 @@
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
 
+#include <cstring>
 #include <numeric>
 
 namespace vantor::collada {
@@ -174,8 +176,24 @@ void CAnimationTreeCookie::bindChannel(uint32_t channel, scene::ISceneNode& root
             m_targets[channel] = material.get();
             m_applicatorInfos[channel] = std::make_unique<animation_track::CMaterialApplicatorInfo>(parameter, id);
         }
+    } else if (const SEmitterParameterChannel* emitter = findEmitterParameterChannel(type)) {
+        // The storage of the particle system's parameter; a gated parameter only while its gate is on.
+        const Ptr<IParticleSystemSceneNode> system = sceneRoot->findParticleSystem(name);
+        if (system == nullptr) {
+            return;
+        }
+        if (emitter->gate != nullptr) {
+            const void* gate = system->getParameter(emitter->gate);
+            uint32_t gateWord = 0;
+            if (gate != nullptr) {
+                std::memcpy(&gateWord, gate, sizeof gateWord);
+            }
+            if (gateWord == 0) {
+                return;
+            }
+        }
+        m_targets[channel] = system->getParameter(emitter->parameter);
     }
-    // Particle-emitter parameters (types 32 to 98) bind through the particle engine's nodes.
 }
 
 } // namespace vantor::collada

@@ -1,9 +1,11 @@
 #include "vantor/collada/CColladaFactory.h"
 
+#include "vantor/scene/CIKSolver.h"
+
 #include "bkf/SpinLock.h"
 #include "vantor/CDevice.h"
 #include "vantor/collada/CAnimationSet.h"
-#include "vantor/collada/CColladaBillboardSceneNode.h"
+#include "vantor/collada/CBillboardSceneNode.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaLightSceneNode.h"
 #include "vantor/collada/CColladaLookCameraSceneNode.h"
@@ -341,7 +343,46 @@ Ptr<scene::ISceneNode> CColladaFactory::createNode(const CColladaDatabase& datab
 Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaDatabase& database,
                                                                  const TResRef<SNode>& record,
                                                                  CRootSceneNode* /*root*/) {
-    return Ptr<scene::ISceneNode>(new CColladaBillboardSceneNode(database, record));
+    return Ptr<scene::ISceneNode>(new CBillboardSceneNode(database, record));
+}
+
+Ptr<scene::CIKSolver> CColladaFactory::createIKSolver(const CColladaDatabase& database,
+                                                      const TResRef<SIKSetup>& record) {
+    const TResRef<SIKData> data = record.get(SIKSetup::data);
+    if (!record || record.get(SIKSetup::disabled) != 0 || !data || data.get(SIKData::chainType) != 1) {
+        return nullptr;
+    }
+    const TResRef<SIKChainList> chains = data.get(SIKData::chains);
+    if (!chains || chains.get(SIKChainList::count) != 1) {
+        return nullptr;
+    }
+    Ptr<scene::CIKSolver> solver(new scene::CIKSolver(chains.get(SIKChainList::name), 1));
+    std::vector<scene::SIKJoint> defaults;
+    scene::CIKSolver::appendDefaultJoints(defaults, 1);
+    const TResRef<SIKRecord> ikRecord = database.getIKRecord(data.get(SIKData::ikRecord));
+    if (!ikRecord) {
+        return solver;
+    }
+    const TResTableRef<SIKConstraint> constraints = data.get(SIKData::constraints);
+    for (int32_t i = 0; i < constraints.size(); ++i) {
+        const TResRef<SIKConstraint> constraint = constraints[i];
+        const uint32_t joint = constraint.get(SIKConstraint::joint);
+        const uint32_t axisIndex = constraint.get(SIKConstraint::degreeOfFreedom);
+        if (constraint.get(SIKConstraint::enabled) == 0 || joint >= defaults.size() || axisIndex >= 3) {
+            continue;
+        }
+        const scene::SIKDegreeOfFreedom& fallback = defaults[joint].degreesOfFreedom[axisIndex];
+        const TResRef<SIKItem> item =
+            database.getIKItem(ikRecord, static_cast<int32_t>(joint), static_cast<int32_t>(axisIndex));
+        if (fallback.enabled == 0 || !item || item.get(SIKItem::kind) != 1) {
+            continue;
+        }
+        const std::array<float, 3> axis = item.get(SIKItem::axis);
+        solver->setDegreeOfFreedom(joint, axisIndex, {axis[0], axis[1], axis[2]}, constraint.get(SIKConstraint::flag),
+                                   std::max(constraint.get(SIKConstraint::minimum), fallback.defaultMinimum),
+                                   std::min(constraint.get(SIKConstraint::maximum), fallback.defaultMaximum));
+    }
+    return solver;
 }
 
 Ptr<CColladaCameraSceneNode> CColladaFactory::createCamera(const CColladaDatabase& database,

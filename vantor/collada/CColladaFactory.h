@@ -16,6 +16,7 @@ class IVideoDriver;
 } // namespace vantor::video
 
 namespace vantor::scene {
+class CIKSolver;
 class CLightSceneNode;
 class ILODSelector;
 class ISceneNode;
@@ -141,6 +142,11 @@ public:
     // The node of a node record flagged as a billboard.
     virtual Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database,
                                                             const TResRef<SNode>& record, CRootSceneNode* root);
+    // The description of the IK chain an IK set-up record names: null without a record, for a disabled
+    // set-up, a chain type other than 1 or other than one chain name; otherwise the type's default joints
+    // refined by the set-up's enabled constraints (axes from the database's IK record, limits kept inside
+    // the default ranges). Constraints naming a joint or degree of freedom outside the chain are skipped.
+    virtual Ptr<scene::CIKSolver> createIKSolver(const CColladaDatabase& database, const TResRef<SIKSetup>& record);
     virtual Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
                                                       CRootSceneNode* root);
     virtual Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,

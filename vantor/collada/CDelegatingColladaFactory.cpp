@@ -1,5 +1,7 @@
 #include "vantor/collada/CDelegatingColladaFactory.h"
 
+#include "vantor/scene/CIKSolver.h"
+
 #include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
@@ -169,6 +171,11 @@ Ptr<scene::ISceneNode> CDelegatingColladaFactory::createBillboardSceneNode(const
                                                                            const TResRef<SNode>& record,
                                                                            CRootSceneNode* root) {
     return m_wrapped->createBillboardSceneNode(database, record, root);
+}
+
+Ptr<scene::CIKSolver> CDelegatingColladaFactory::createIKSolver(const CColladaDatabase& database,
+                                                                const TResRef<SIKSetup>& record) {
+    return m_wrapped->createIKSolver(database, record);
 }
 
 Ptr<CColladaCameraSceneNode> CDelegatingColladaFactory::createCamera(const CColladaDatabase& database,

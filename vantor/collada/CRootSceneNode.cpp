@@ -84,6 +84,15 @@ Ptr<CColladaCameraSceneNode> CRootSceneNode::findCamera(const char* name) const 
     return nullptr;
 }
 
+Ptr<IParticleSystemSceneNode> CRootSceneNode::findParticleSystem(const char* name) const {
+    for (const Ptr<IParticleSystemSceneNode>& node : m_particleSystems) {
+        if (equalsIgnoringCase(node->getUID(), name)) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
 Ptr<scene::CLightSceneNode> CRootSceneNode::findLight(const char* name) const {
     for (const Ptr<scene::CLightSceneNode>& light : m_lights) {
         if (name != nullptr && std::strcmp(light->getUID(), name) == 0) {

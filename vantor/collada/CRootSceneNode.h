@@ -2,6 +2,7 @@
 
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CColladaSceneNode.h"
+#include "vantor/collada/IParticleSystemSceneNode.h"
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/scene/ILODSelector.h"
 #include "vantor/video/CMaterial.h"
@@ -62,6 +63,9 @@ public:
     // The first attached object or camera whose UID equals the name ignoring case; null when none does.
     Ptr<IRootAttachment> findAttached(const char* name) const;
     Ptr<CColladaCameraSceneNode> findCamera(const char* name) const;
+    // The scene's particle-system nodes, where animation finds them by UID ignoring case.
+    void addParticleSystem(const Ptr<IParticleSystemSceneNode>& node) { m_particleSystems.push_back(node); }
+    Ptr<IParticleSystemSceneNode> findParticleSystem(const char* name) const;
     // The first light whose UID equals the name exactly.
     Ptr<scene::CLightSceneNode> findLight(const char* name) const;
     const std::vector<Ptr<CColladaCameraSceneNode>>& getCameras() const { return m_cameras; }
@@ -161,6 +165,7 @@ private:
     std::vector<CColladaDatabase> m_keptDatabases;
     std::vector<Ptr<IRootAttachment>> m_attachedObjects;
     std::vector<Ptr<CColladaCameraSceneNode>> m_cameras;
+    std::vector<Ptr<IParticleSystemSceneNode>> m_particleSystems;
     std::vector<SMaterialInstance> m_materials;
     std::vector<Ptr<scene::CLightSceneNode>> m_lights;
     std::map<const void*, Ptr<scene::ILODSelector>> m_lodSelectors;

@@ -239,8 +239,11 @@ struct SLight : TResFields<SLight> {
     static constexpr Pointer<44, SRawData> parameters{};
 };
 
-struct SIKItem {
+// One axis of one joint of an inverse-kinematics record: kind 1 holds an axis vector.
+struct SIKItem : TResFields<SIKItem> {
     static constexpr uint32_t kSize = 24;
+    static constexpr Value<0, int32_t> kind{};
+    static constexpr Floats<4, 3> axis{};
 };
 
 struct SIKEntry : TResFields<SIKEntry> {
@@ -252,6 +255,40 @@ struct SIKRecord : TResFields<SIKRecord> {
     static constexpr uint32_t kSize = 16;
     static constexpr String<0> name{};
     static constexpr Table<8, SIKEntry> entries{};
+};
+
+// A limit the IK set-up puts on one degree of freedom of one joint.
+struct SIKConstraint : TResFields<SIKConstraint> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, uint8_t> enabled{};
+    static constexpr Value<1, uint8_t> flag{};
+    static constexpr Value<2, uint8_t> joint{};
+    static constexpr Value<3, uint8_t> degreeOfFreedom{};
+    static constexpr Value<4, float> minimum{};
+    static constexpr Value<8, float> maximum{};
+};
+
+// The chains an IK set-up names; a usable set-up names exactly one.
+struct SIKChainList : TResFields<SIKChainList> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, int32_t> count{};
+    static constexpr String<4> name{};
+};
+
+struct SIKData : TResFields<SIKData> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Value<0, int32_t> chainType{};
+    // Index of the inverse-kinematics record (root table ikRecords) that gives the joints' axes.
+    static constexpr Value<4, int32_t> ikRecord{};
+    static constexpr Table<8, SIKConstraint> constraints{};
+    static constexpr Pointer<16, SIKChainList> chains{};
+};
+
+// The set-up record the collada factory builds an IK chain description from.
+struct SIKSetup : TResFields<SIKSetup> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Value<8, uint32_t> disabled{};
+    static constexpr Pointer<12, SIKData> data{};
 };
 
 struct SForceField : TResFields<SForceField> {

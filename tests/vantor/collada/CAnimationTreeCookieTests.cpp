@@ -7,6 +7,7 @@
 #include "vantor/collada/CColladaFactory.h"
 #include "vantor/collada/CMorphingMesh.h"
 #include "vantor/collada/CRootSceneNode.h"
+#include "vantor/collada/IParticleSystemSceneNode.h"
 #include "vantor/collada/animation_track/CMaterialApplicatorInfo.h"
 #include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -435,6 +438,130 @@ TEST_F(CAnimationFilterTest, FiltersCombineWordByWord) {
     EXPECT_TRUE(none->isEmpty());
     copy->intersect(*none);
     EXPECT_TRUE(copy->isEmpty());
+}
+
+// A particle system's parameters by name, each its own storage.
+class CTestParticleSystemNode : public IParticleSystemSceneNode {
+public:
+    explicit CTestParticleSystemNode(std::string uid) : m_uid(std::move(uid)) {}
+
+    const char* getUID() const override { return m_uid.c_str(); }
+    uint32_t getType() const override { return scene::makeTypeCode('d', 'a', 'e', 'p'); }
+    const core::aabbox3df& getBoundingBox() const override { return m_box; }
+    Ptr<scene::ISceneNode> clone() override { return nullptr; }
+    void* getParameter(const char* name) override {
+        const auto found = parameters.find(name);
+        return found != parameters.end() ? found->second.data() : nullptr;
+    }
+
+    std::map<std::string, std::array<uint32_t, 4>> parameters;
+
+private:
+    std::string m_uid;
+    core::aabbox3df m_box;
+};
+
+// A track of one component (0 to 2) of a three-float emitter parameter.
+tools::STrackDescription ComponentOf(const std::string& target, int32_t type, int32_t component) {
+    tools::STrackDescription track = TrackOf(target, SamplerKeys(type, {0, 1000}, {0, 1}));
+    track.targetInfo = true;
+    track.componentMask = 1 << component;
+    track.componentCount = 3;
+    track.defaultValue = tools::FloatBytes({0, 0, 0});
+    return track;
+}
+
+// Emitter-parameter channels of the system "Spray" (vector group 59 to 62, gated 67 and 89) and one of a system
+// the scene does not hold.
+class EmitterParameterChannelTest : public tests::AnimationTest {
+protected:
+    void SetUp() override {
+        AnimationTest::SetUp();
+        tools::SMeshDatabaseSource source;
+        tools::SNodeSource base;
+        base.id = "base";
+        source.nodes = {base};
+        source.animation = tests::AnimationOf({
+            TrackOf("dust", SamplerKeys(35, {0, 1000}, {0, 1})),
+            TrackOf("Spray", SamplerKeys(59, {0, 1000}, {0, 0, 0, 1, 1, 1}, 3)),
+            ComponentOf("Spray", 60, 0),
+            ComponentOf("Spray", 61, 1),
+            ComponentOf("Spray", 62, 2),
+            TrackOf("Spray", SamplerKeys(67, {0, 1000}, {0, 0, 0, 1, 1, 1}, 3)),
+            TrackOf("Spray", SamplerKeys(89, {0, 1000}, {0, 1})),
+        });
+        WriteData("emitters.bdae", tools::WriteMeshDatabase(source));
+        database.emplace("emitters.bdae");
+        root = database->constructScene(nullptr);
+        ASSERT_NE(root, nullptr);
+        set = new CAnimationSet;
+        set->setKeepUnresolvedChannels(true);
+        set->addAnimationDatabase(*database);
+        set->compile();
+        system = new CTestParticleSystemNode("spray");
+        for (const char* name : {"TargetSize", "SizeScale", "SizeScaleOverLife", "SpinScale", "SpinScaleOverLife"}) {
+            system->parameters[name] = {0, 0, 0, 0};
+        }
+        system->parameters["SpinScaleOverLife"][0] = 1;
+        root->addParticleSystem(system);
+    }
+    void TearDown() override {
+        system = nullptr;
+        set = nullptr;
+        root = nullptr;
+        database.reset();
+        AnimationTest::TearDown();
+    }
+
+    uint32_t ChannelOf(uint32_t type) const {
+        for (uint32_t c = 0; c < set->getChannelCount(); ++c) {
+            if (set->getChannel(c).type == type) {
+                return c;
+            }
+        }
+        ADD_FAILURE() << "no channel of type " << type;
+        return 0;
+    }
+
+    std::optional<CColladaDatabase> database;
+    Ptr<CRootSceneNode> root;
+    Ptr<CAnimationSet> set;
+    Ptr<CTestParticleSystemNode> system;
+};
+
+TEST_F(EmitterParameterChannelTest, ChannelsBindToTheNamedParameterOfTheSystemIgnoringCase) {
+    const Ptr<CAnimationTreeCookie> cookie(new CAnimationTreeCookie(root.get(), set));
+    void* targetSize = system->getParameter("TargetSize");
+    // The four types of the vector group share one storage; the node's UID differs from the target in case.
+    for (const uint32_t type : {59u, 60u, 61u, 62u}) {
+        EXPECT_EQ(cookie->getTarget(ChannelOf(type)), targetSize) << type;
+        EXPECT_EQ(cookie->getApplicatorInfo(ChannelOf(type)), nullptr);
+    }
+    // No system of that name: nothing bound.
+    EXPECT_EQ(cookie->getTarget(ChannelOf(35)), nullptr);
+    // Gated: "SpinScaleOverLife" is on, "SizeScaleOverLife" off.
+    EXPECT_EQ(cookie->getTarget(ChannelOf(89)), system->getParameter("SpinScale"));
+    EXPECT_EQ(cookie->getTarget(ChannelOf(67)), nullptr);
+
+    // Once the gate is on the size scale binds; switched off again, binding forgets the earlier target.
+    system->parameters["SizeScaleOverLife"][0] = 1;
+    cookie->bindTargets(root.get());
+    EXPECT_EQ(cookie->getTarget(ChannelOf(67)), system->getParameter("SizeScale"));
+    system->parameters["SizeScaleOverLife"][0] = 0;
+    cookie->bindTargets(root.get());
+    EXPECT_EQ(cookie->getTarget(ChannelOf(67)), nullptr);
+}
+
+TEST_F(EmitterParameterChannelTest, UnbindingForgetsTheParametersSoTheSystemMayGoFirst) {
+    const Ptr<CAnimationTreeCookie> cookie(new CAnimationTreeCookie(root.get(), set));
+    ASSERT_NE(cookie->getTarget(ChannelOf(59)), nullptr);
+    cookie->unbindTargets();
+    // The system and the scene go; nothing the cookie keeps points into them (the sanitizer sees a read).
+    system = nullptr;
+    root = nullptr;
+    for (uint32_t c = 0; c < cookie->getChannelCount(); ++c) {
+        EXPECT_EQ(cookie->getTarget(c), nullptr);
+    }
 }
 
 } // namespace

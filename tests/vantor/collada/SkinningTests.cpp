@@ -15,6 +15,7 @@
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
 
+#include "tests/vantor/CapturingLogSink.h"
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tools/bdae/SkinDatabase.h"
 
@@ -350,9 +351,16 @@ TEST_F(SkinningTest, InfluencesBeyondTheBuffersRangeLeaveItUnskinned) {
     SSkinBuffer buffer;
     technique.prepareBuffer(buffer, *source.buffer, &driver, false, SBufferSettings{});
     GiveProcessStorage(buffer, 30);
+    vantor::testing::ScopedCapturingLogSink log;
     technique.applySkinning(0, buffer, *source.buffer);
     EXPECT_EQ(ReadVector(buffer, video::EVA_POSITION, 0), glm::vec3(0));
     EXPECT_EQ(buffer.frameStamp, -1);
+    EXPECT_TRUE(log->contains("software skinning: the influences of buffer 0 name 10 vertices, the buffer holds 5: "
+                              "not skinned"));
+    // Said once, not every frame.
+    os::Timer::tick();
+    technique.applySkinning(0, buffer, *source.buffer);
+    EXPECT_EQ(log->messages.size(), 1u);
 }
 
 TEST_F(SkinningTest, LightVectorsFollowTheBonesAndAVertexStopsAtItsFirstZeroWeight) {

@@ -6,6 +6,7 @@
 #include "vantor/collada/SSkinBuffer.h"
 #include "vantor/collada/SSkinState.h"
 #include "vantor/collada/detail/skinVertices.h"
+#include "vantor/os/Printer.h"
 #include "vantor/os/Timer.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/E_VERTEX_ATTRIBUTE_VALUE_TYPE.h"
@@ -111,7 +112,15 @@ void CSoftwareSkinTechnique::applySkinning(uint32_t bufferIndex, SSkinBuffer& bu
     const uint32_t first = range.firstVertex;
     const uint32_t end = range.endVertex;
     const CSkinData::SBufferInfluences& influences = m_skin->getBufferInfluences(bufferIndex);
-    if (end <= first || influences.vertexSpan > end - first || m_state->palette.size() < influences.getBoneCount()) {
+    if (end <= first || m_state->palette.size() < influences.getBoneCount()) {
+        return;
+    }
+    if (influences.vertexSpan > end - first) {
+        if (!m_spanReported) {
+            m_spanReported = true;
+            os::Printer::logf(ELL_WARNING, "software skinning: the influences of buffer %u name %u vertices, the buffer "
+                              "holds %u: not skinned", bufferIndex, influences.vertexSpan, end - first);
+        }
         return;
     }
 

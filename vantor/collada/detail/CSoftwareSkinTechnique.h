@@ -54,6 +54,8 @@ private:
     uint8_t m_colorMode = kNoColorGeneration;
     bool m_keep = false;
     bool m_keepDefault = false;
+    // A buffer whose influences name vertices past its end is left unskinned; said once in the log.
+    bool m_spanReported = false;
     // By (renderer id | technique << 16).
     std::unordered_map<uint64_t, SSoftwareColorGenData> m_colorGenData;
 };

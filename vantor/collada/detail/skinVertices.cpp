@@ -1,5 +1,7 @@
 #include "vantor/collada/detail/skinVertices.h"
 
+#include "vantor/collada/detail/skinKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,15 +10,6 @@
 namespace vantor::collada::detail {
 
 namespace {
-
-// Per-thread sums, four floats per vertex and stream, so that the sums are whole vector operations.
-float* scratch(std::size_t floats) {
-    thread_local std::vector<float> sums;
-    if (sums.size() < floats) {
-        sums.resize(floats);
-    }
-    return sums.data();
-}
 
 inline void load3(const uint8_t* bytes, float& x, float& y, float& z) {
     float value[3];
@@ -34,34 +27,23 @@ inline void accumulate(float* __restrict sum, const float* __restrict m, float x
     }
 }
 
-template <uint32_t Count>
-void skinStreams(const CSkinData::SBufferInfluences& influences, const core::matrix4* palette, uint32_t vertexCount,
-                 const SSkinStream* streams, float* __restrict sums) {
-    constexpr uint32_t kFloatsPerVertex = 4 * Count;
-    std::fill(sums, sums + std::size_t{vertexCount} * kFloatsPerVertex, 0.0f);
-    const SSkinInfluenceEntry* entries = influences.entries.data();
-    const uint32_t bones = influences.getBoneCount();
-    for (uint32_t bone = 0; bone < bones; ++bone) {
-        const float* m = palette[bone].M;
-        const uint32_t end = influences.boneStart[bone + 1];
-        for (uint32_t i = influences.boneStart[bone]; i < end; ++i) {
-            const uint32_t vertex = entries[i].vertex;
-            const float weight = entries[i].weight;
-            float* sum = sums + std::size_t{vertex} * kFloatsPerVertex;
-            for (uint32_t k = 0; k < Count; ++k) {
-                float x, y, z;
-                load3(streams[k].source + std::size_t{vertex} * streams[k].sourceStride, x, y, z);
-                accumulate(sum + 4 * k, m, x, y, z, k == 0 ? 1.0f : 0.0f, weight);
-            }
+// Per-thread room for a direction stream that no buffer receives (three streams run the four-stream kernel).
+uint8_t* discardedStream(std::size_t bytes) {
+    thread_local std::vector<uint8_t> room;
+    if (room.size() < bytes) {
+        room.resize(bytes);
+    }
+    return room.data();
+}
+
+bool sharesOneLayout(const SSkinStream* streams) {
+    for (uint32_t k = 1; k < 4; ++k) {
+        if (streams[k].sourceStride != streams[0].sourceStride ||
+            streams[k].destinationStride != streams[0].destinationStride) {
+            return false;
         }
     }
-    for (uint32_t k = 0; k < Count; ++k) {
-        uint8_t* out = streams[k].destination;
-        const uint32_t stride = streams[k].destinationStride;
-        for (uint32_t vertex = 0; vertex < vertexCount; ++vertex) {
-            std::memcpy(out + std::size_t{vertex} * stride, sums + std::size_t{vertex} * kFloatsPerVertex + 4 * k, 12);
-        }
-    }
+    return true;
 }
 
 void normalize(float (&v)[3]) {
@@ -77,22 +59,48 @@ void normalize(float (&v)[3]) {
 
 void skinVertices(const CSkinData::SBufferInfluences& influences, const core::matrix4* palette, uint32_t vertexCount,
                   const SSkinStream* streams, uint32_t streamCount) {
-    float* sums = scratch(std::size_t{vertexCount} * 4 * streamCount);
-    switch (streamCount) {
-    case 1:
-        skinStreams<1>(influences, palette, vertexCount, streams, sums);
-        break;
-    case 2:
-        skinStreams<2>(influences, palette, vertexCount, streams, sums);
-        break;
-    case 3:
-        skinStreams<3>(influences, palette, vertexCount, streams, sums);
-        break;
-    case 4:
-        skinStreams<4>(influences, palette, vertexCount, streams, sums);
-        break;
-    default:
-        break;
+    if (streamCount == 0 || streamCount > kMaxSkinStreams) {
+        return;
+    }
+    for (uint32_t k = 0; k < streamCount; ++k) {
+        for (uint32_t vertex = 0; vertex < vertexCount; ++vertex) {
+            std::memset(streams[k].destination + std::size_t{vertex} * streams[k].destinationStride, 0, 12);
+        }
+    }
+    SSkinFullStreams from{};
+    SSkinFullDestinations to{};
+    for (uint32_t k = 0; k < streamCount; ++k) {
+        from.stride[k] = streams[k].sourceStride;
+        from.base[k] = streams[k].source;
+        to.stride[k] = streams[k].destinationStride;
+        to.base[k] = streams[k].destination;
+    }
+    if (streamCount == 3) {
+        from.stride[3] = from.stride[2];
+        from.base[3] = from.base[2];
+        to.stride[3] = 12;
+        to.base[3] = discardedStream(std::size_t{vertexCount} * 12);
+    }
+    const bool shared = streamCount == 4 && sharesOneLayout(streams);
+    const SSkinInfluenceEntry* entries = influences.entries.data();
+    const uint32_t bones = influences.getBoneCount();
+    for (uint32_t bone = 0; bone < bones; ++bone) {
+        const uint32_t first = influences.boneStart[bone];
+        const uint32_t n = influences.boneStart[bone + 1] - first;
+        if (n == 0) {
+            continue;
+        }
+        const SSkinInfluenceEntry* list = entries + first;
+        if (streamCount == 1) {
+            skinPositions(n, palette[bone], list, from.stride[0], from.base[0], to.stride[0], to.base[0]);
+        } else if (streamCount == 2) {
+            skinPositionsNormals(n, palette[bone], list, from.stride[0], from.base[0], from.stride[1], from.base[1],
+                                 to.stride[0], to.base[0], to.stride[1], to.base[1]);
+        } else if (shared) {
+            skinSharedLayout(n, palette[bone], list, from.stride[0], from.base, to.stride[0], to.base);
+        } else {
+            skinFull(n, palette[bone], list, from, to);
+        }
     }
 }
 

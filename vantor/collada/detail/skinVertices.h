@@ -18,8 +18,8 @@ struct SSkinStream {
 // The most streams one skinning call writes: position, normal, tangent and binormal.
 constexpr uint32_t kMaxSkinStreams = 4;
 
-// Skins vertices [0, vertexCount) of a mesh buffer by its influence lists, bone after bone, so that each bone
-// matrix is loaded once per list. Stream 0 holds points (the bone's translation applies), the others
+// Skins vertices [0, vertexCount) of a mesh buffer by its influence lists: zeroes the destinations, then runs
+// the kernel of the streams' layout (skinKernels.h) once per bone, so that each bone matrix is loaded once. Stream 0 holds points (the bone's translation applies), the others
 // directions. For every stream, destination = the sum over the influences (w, v) of each bone b of
 // w x palette[b] x source[v]; vertices no bone moves become zero, and directions are not renormalised. The
 // caller makes sure that vertexCount covers the lists' vertexSpan and that the palette has their bones.

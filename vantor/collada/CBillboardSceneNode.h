@@ -8,9 +8,9 @@ namespace vantor::collada {
 // with its children, toward the active camera: freely (its facing axis points along the view) or, with the
 // cylindrical constraint, only about its up axis. Its box is widened so that the turned children always fit.
 // Without a billboard record, a scene manager or an active camera it is an ordinary collada node.
-class CColladaBillboardSceneNode : public CColladaSceneNode {
+class CBillboardSceneNode : public CColladaSceneNode {
 public:
-    CColladaBillboardSceneNode(const CColladaDatabase& database, const TResRef<SNode>& record)
+    CBillboardSceneNode(const CColladaDatabase& database, const TResRef<SNode>& record)
         : CColladaSceneNode(database, record) {}
 
     uint32_t getType() const override { return ESNT_COLLADA_BILLBOARD; }

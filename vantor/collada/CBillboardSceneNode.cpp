@@ -1,4 +1,4 @@
-#include "vantor/collada/CColladaBillboardSceneNode.h"
+#include "vantor/collada/CBillboardSceneNode.h"
 
 #include "vantor/core/quaternion.h"
 #include "vantor/scene/CSceneManager.h"
@@ -36,19 +36,19 @@ matrix4 fromColumns(const vector3df& x, const vector3df& y, const vector3df& z) 
 
 } // namespace
 
-Ptr<scene::ISceneNode> CColladaBillboardSceneNode::clone() {
-    const Ptr<CColladaBillboardSceneNode> copy(new CColladaBillboardSceneNode(m_database, getNodeRecord()));
+Ptr<scene::ISceneNode> CBillboardSceneNode::clone() {
+    const Ptr<CBillboardSceneNode> copy(new CBillboardSceneNode(m_database, getNodeRecord()));
     copy->cloneMembers(*this);
     copy->m_box = m_box;
     copy->setId(getId());
     return copy;
 }
 
-TResRef<SBillboard> CColladaBillboardSceneNode::billboardRecord() const {
+TResRef<SBillboard> CBillboardSceneNode::billboardRecord() const {
     return getNodeRecord() ? getNodeRecord().get(SNode::billboardRecord) : TResRef<SBillboard>();
 }
 
-const core::aabbox3df& CColladaBillboardSceneNode::getTransformedBoundingBox() {
+const core::aabbox3df& CBillboardSceneNode::getTransformedBoundingBox() {
     if ((getFlags() & scene::ESNF_BOX_STALE) != 0) {
         static const matrix4 identity;
         const matrix4& parent = getParent() != nullptr ? getParent()->getAbsoluteTransformation() : identity;
@@ -58,7 +58,7 @@ const core::aabbox3df& CColladaBillboardSceneNode::getTransformedBoundingBox() {
     return ISceneNode::getTransformedBoundingBox();
 }
 
-matrix4 CColladaBillboardSceneNode::computeTurn(const matrix4& parent, const vector3df& cameraPosition,
+matrix4 CBillboardSceneNode::computeTurn(const matrix4& parent, const vector3df& cameraPosition,
                                                 const matrix4& view) const {
     const TResRef<SBillboard> billboard = billboardRecord();
     const bool cylindrical = billboard.get(SBillboard::constraint) == SBillboard::kCylindrical;
@@ -101,7 +101,7 @@ matrix4 CColladaBillboardSceneNode::computeTurn(const matrix4& parent, const vec
     return cameraFrame * inverseNodeFrame;
 }
 
-bool CColladaBillboardSceneNode::updateAbsolutePosition() {
+bool CBillboardSceneNode::updateAbsolutePosition() {
     scene::CSceneManager* manager = getSceneManager();
     ISceneNode* parentNode = getParent();
     if (manager == nullptr || manager->getActiveCamera() == nullptr || parentNode == nullptr || !billboardRecord()) {
@@ -127,7 +127,7 @@ bool CColladaBillboardSceneNode::updateAbsolutePosition() {
     return true;
 }
 
-void CColladaBillboardSceneNode::updateBoundingBoxFromChildren() {
+void CBillboardSceneNode::updateBoundingBoxFromChildren() {
     CColladaSceneNode::updateBoundingBoxFromChildren();
     const TResRef<SBillboard> billboard = billboardRecord();
     if (!billboard || m_box.isEmpty()) {

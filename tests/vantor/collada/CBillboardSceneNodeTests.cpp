@@ -1,5 +1,5 @@
 // Billboard nodes of a scene database: the turn toward the active camera each update, and their boxes.
-#include "vantor/collada/CColladaBillboardSceneNode.h"
+#include "vantor/collada/CBillboardSceneNode.h"
 
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
@@ -32,6 +32,7 @@ struct SBillboardSource {
     vector3df holder;       // the parent's position
     vector3df sign;         // the billboard's position under it
     bool withRecord = true; // false: flagged as a billboard, without a billboard record
+    vector3df facingAxis{0, 0, 1};
 };
 
 // Node "holder" with the billboard "sign" (facing axis +Z, up axis +Y) holding the plain node "panel" at
@@ -57,7 +58,7 @@ std::string WriteBillboardDatabase(const SBillboardSource& source) {
         const auto billboard = writer.add<SBillboard>();
         writer.set(billboard, SBillboard::constraint, source.constraint);
         writer.set(billboard, SBillboard::facingSource, source.facingSource);
-        writer.set(billboard, SBillboard::facingAxis, {0, 0, 1});
+        writer.set(billboard, SBillboard::facingAxis, {source.facingAxis.X, source.facingAxis.Y, source.facingAxis.Z});
         writer.set(billboard, SBillboard::upAxis, {0, 1, 0});
         writer.set(signs[0], SNode::billboardRecord, billboard.place);
     } else {
@@ -70,7 +71,7 @@ std::string WriteBillboardDatabase(const SBillboardSource& source) {
 class BillboardTest : public tests::DatabaseTest {
 protected:
     // The scene of the source under the manager's root; the camera at `eye` looks at `target` when given.
-    Ptr<CColladaBillboardSceneNode> Build(const SBillboardSource& source, const vector3df* eye = nullptr,
+    Ptr<CBillboardSceneNode> Build(const SBillboardSource& source, const vector3df* eye = nullptr,
                                           const vector3df& target = {}) {
         // Each scene its own file: the database cache keeps files by name.
         const std::string name = "billboard" + std::to_string(++m_built) + ".bdae";
@@ -88,7 +89,7 @@ protected:
             manager->setActiveCamera(camera);
         }
         const Ptr<vantor::scene::ISceneNode> sign = root->getSceneNodeFromUID("sign");
-        return Ptr<CColladaBillboardSceneNode>(dynamic_cast<CColladaBillboardSceneNode*>(sign.get()));
+        return Ptr<CBillboardSceneNode>(dynamic_cast<CBillboardSceneNode*>(sign.get()));
     }
 
     Ptr<vantor::video::CNullDriver> driver{new vantor::video::CNullDriver(nullptr, {64, 64})};
@@ -120,7 +121,7 @@ TEST_F(BillboardTest, TheFacingAxisTurnsTowardTheCamera) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Ptr<CColladaBillboardSceneNode> sign = Build(c.source, &c.eye, c.target);
+        const Ptr<CBillboardSceneNode> sign = Build(c.source, &c.eye, c.target);
         ASSERT_NE(sign, nullptr);
         sign->updateAbsolutePositionTree(false); // the turn, and the children marked to follow
         const matrix4& absolute = sign->getAbsoluteTransformation();
@@ -146,7 +147,7 @@ TEST_F(BillboardTest, WithoutCameraOrRecordItIsAnOrdinaryNode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SBillboardSource source{0, 0, {0, 0, 10}, {0, 1, 0}, c.record};
-        const Ptr<CColladaBillboardSceneNode> sign = Build(source, c.camera ? &eye : nullptr);
+        const Ptr<CBillboardSceneNode> sign = Build(source, c.camera ? &eye : nullptr);
         ASSERT_NE(sign, nullptr);
         sign->setPosition({0, 3, 0});
         sign->updateAbsolutePosition();
@@ -154,6 +155,19 @@ TEST_F(BillboardTest, WithoutCameraOrRecordItIsAnOrdinaryNode) {
             sign->getAbsoluteTransformation(),
             matrix4::affineProduct(sign->getParent()->getAbsoluteTransformation(), sign->getRelativeTransformation()));
         manager->getRootSceneNode()->removeAll();
+    }
+}
+
+TEST_F(BillboardTest, AFacingAxisAlongTheUpAxisMakesTheFreeTurnZero) {
+    const vector3df eye(0, 0, -20);
+    SBillboardSource source{0, 0, {0, 0, 10}, {}};
+    source.facingAxis = {0, 1, 0};
+    const Ptr<CBillboardSceneNode> sign = Build(source, &eye);
+    ASSERT_NE(sign, nullptr);
+    const matrix4 turn = sign->computeTurn(sign->getParent()->getAbsoluteTransformation(), eye,
+                                           camera->getViewMatrix());
+    for (const float element : turn.M) {
+        EXPECT_EQ(element, 0.0f);
     }
 }
 
@@ -171,7 +185,7 @@ TEST_F(BillboardTest, TheBoxIsWidenedAcrossTheTurningAxes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Ptr<CColladaBillboardSceneNode> sign = Build({c.constraint, 0, {0, 0, 10}, {}}, &eye);
+        const Ptr<CBillboardSceneNode> sign = Build({c.constraint, 0, {0, 0, 10}, {}}, &eye);
         ASSERT_NE(sign, nullptr);
         expectNear(sign->getBoundingBox().MinEdge, c.box.MinEdge);
         expectNear(sign->getBoundingBox().MaxEdge, c.box.MaxEdge);

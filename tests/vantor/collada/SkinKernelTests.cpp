@@ -1,0 +1,174 @@
+// The per-bone kernels of processor skinning: each adds its bone's weighted transform into the output
+// streams, and together over all bones they agree with a plain per-vertex GLM loop in every stream layout.
+#include "vantor/collada/detail/skinKernels.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using namespace vantor;
+using namespace vantor::collada;
+using namespace vantor::collada::detail;
+
+core::matrix4 rotation(core::quaternion q) {
+    q.normalize();
+    core::matrix4 m;
+    m.setRotationFromQuaternion(q);
+    return m;
+}
+
+core::matrix4 translation(float x, float y, float z) {
+    core::matrix4 m;
+    m.setTranslation({x, y, z});
+    return m;
+}
+
+glm::vec3 read(const std::vector<float>& floats, uint32_t strideFloats, uint32_t offsetFloats, uint32_t vertex) {
+    const float* at = floats.data() + vertex * strideFloats + offsetFloats;
+    return {at[0], at[1], at[2]};
+}
+
+TEST(SkinKernels, TwoWeightedBonesMoveAPointBetweenTheirTranslations) {
+    const float origin[3] = {0, 0, 0};
+    float out[3] = {0, 0, 0};
+    const SSkinInfluenceEntry first{0.25f, 0, 0};
+    const SSkinInfluenceEntry second{0.75f, 0, 0};
+    const auto* from = reinterpret_cast<const uint8_t*>(origin);
+    auto* to = reinterpret_cast<uint8_t*>(out);
+    skinPositions(1, translation(4, 0, 0), &first, 12, from, 12, to);
+    skinPositions(1, translation(0, 4, 0), &second, 12, from, 12, to);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    EXPECT_FLOAT_EQ(out[1], 3.0f);
+    EXPECT_FLOAT_EQ(out[2], 0.0f);
+}
+
+TEST(SkinKernels, DirectionsIgnoreTranslationAndAreNotRenormalised) {
+    const float source[6] = {0, 0, 0, 1, 0, 0}; // position, normal
+    float position[3] = {};
+    float normal[3] = {};
+    // 90 degrees about z, moved away: the move must not reach the normal.
+    core::matrix4 quarterTurn = rotation({0, 0, std::sqrt(0.5f), std::sqrt(0.5f)});
+    quarterTurn.setTranslation({5, 5, 5});
+    const SSkinInfluenceEntry half{0.5f, 0, 0};
+    const auto* from = reinterpret_cast<const uint8_t*>(source);
+    skinPositionsNormals(1, core::matrix4(), &half, 24, from, 24, from + 12, 12, reinterpret_cast<uint8_t*>(position),
+                         12, reinterpret_cast<uint8_t*>(normal));
+    skinPositionsNormals(1, quarterTurn, &half, 24, from, 24, from + 12, 12, reinterpret_cast<uint8_t*>(position), 12,
+                         reinterpret_cast<uint8_t*>(normal));
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    EXPECT_NEAR(length, std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(normal[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(normal[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(position[0], 2.5f, 1e-5f);
+}
+
+// Random bones and a mesh of interleaved source vertices (position, normal, tangent, binormal, 48 bytes), each
+// vertex weighted by up to four bones; the kernels run bone by bone as the software technique runs them.
+struct KernelScene {
+    static constexpr uint32_t kBones = 7;
+    static constexpr uint32_t kVertices = 50;
+    std::vector<core::matrix4> bones;
+    std::vector<std::vector<SSkinInfluenceEntry>> lists; // per bone
+    std::vector<float> source;                           // 12 floats a vertex
+    std::vector<glm::vec3> expected[4];
+
+    KernelScene() {
+        std::mt19937 engine(5);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (uint32_t b = 0; b < kBones; ++b) {
+            core::matrix4 m = rotation({unit(engine), unit(engine), unit(engine), unit(engine)});
+            m.setTranslation({unit(engine) * 3, unit(engine) * 3, unit(engine) * 3});
+            bones.push_back(m);
+        }
+        lists.resize(kBones);
+        for (auto& stream : expected) {
+            stream.assign(kVertices, glm::vec3(0));
+        }
+        for (uint32_t v = 0; v < kVertices; ++v) {
+            for (int k = 0; k < 12; ++k) {
+                source.push_back(unit(engine) * 2);
+            }
+            const uint32_t used = 1 + engine() % 4;
+            for (uint32_t slot = 0; slot < used; ++slot) {
+                const uint32_t bone = (v + slot * 3) % kBones;
+                const float weight = 1.0f / static_cast<float>(used);
+                lists[bone].push_back({weight, static_cast<uint16_t>(v), 0});
+                const glm::mat4 m = glm::make_mat4(bones[bone].M);
+                for (int k = 0; k < 4; ++k) {
+                    const float* at = source.data() + v * 12 + k * 3;
+                    expected[k][v] += weight * glm::vec3(m * glm::vec4(at[0], at[1], at[2], k == 0 ? 1.0f : 0.0f));
+                }
+            }
+        }
+    }
+};
+
+enum class Kernel { kPositions, kPositionsNormals, kFull, kSharedLayout };
+
+class SkinKernelAgreement : public ::testing::TestWithParam<Kernel> {};
+
+TEST_P(SkinKernelAgreement, MatchesAPerVertexGLMLoop) {
+    const KernelScene scene;
+    const Kernel kernel = GetParam();
+    const auto* source = reinterpret_cast<const uint8_t*>(scene.source.data());
+    // Shared layout writes four streams interleaved at one stride; the others write each stream into its own
+    // array of a stride of its own (4 floats, to show the fourth float is left alone).
+    std::vector<float> out(KernelScene::kVertices * 16, 7.0f);
+    for (uint32_t v = 0; v < KernelScene::kVertices; ++v) {
+        for (int k = 0; k < 4; ++k) {
+            std::memset(out.data() + v * 16 + k * 4, 0, 12); // the technique zeroes x, y and z
+        }
+    }
+    auto* base = reinterpret_cast<uint8_t*>(out.data());
+    for (uint32_t b = 0; b < KernelScene::kBones; ++b) {
+        const auto& list = scene.lists[b];
+        if (list.empty()) {
+            continue;
+        }
+        const auto n = static_cast<uint32_t>(list.size());
+        switch (kernel) {
+        case Kernel::kPositions:
+            skinPositions(n, scene.bones[b], list.data(), 48, source, 64, base);
+            break;
+        case Kernel::kPositionsNormals:
+            skinPositionsNormals(n, scene.bones[b], list.data(), 48, source, 48, source + 12, 64, base, 64, base + 16);
+            break;
+        case Kernel::kFull: {
+            const SSkinFullStreams from{{48, 48, 48, 48}, {source, source + 12, source + 24, source + 36}};
+            const SSkinFullDestinations to{{64, 64, 64, 64}, {base, base + 16, base + 32, base + 48}};
+            skinFull(n, scene.bones[b], list.data(), from, to);
+            break;
+        }
+        case Kernel::kSharedLayout: {
+            const uint8_t* const from[4] = {source, source + 12, source + 24, source + 36};
+            uint8_t* const to[4] = {base, base + 16, base + 32, base + 48};
+            skinSharedLayout(n, scene.bones[b], list.data(), 48, from, 64, to);
+            break;
+        }
+        }
+    }
+    const int streams = kernel == Kernel::kPositions ? 1 : kernel == Kernel::kPositionsNormals ? 2 : 4;
+    for (uint32_t v = 0; v < KernelScene::kVertices; ++v) {
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec3 got = read(out, 16, k * 4, v);
+            const glm::vec3 want = k < streams ? scene.expected[k][v] : glm::vec3(0);
+            EXPECT_NEAR(got.x, want.x, 1e-4f) << "vertex " << v << " stream " << k;
+            EXPECT_NEAR(got.y, want.y, 1e-4f) << "vertex " << v << " stream " << k;
+            EXPECT_NEAR(got.z, want.z, 1e-4f) << "vertex " << v << " stream " << k;
+            EXPECT_EQ(out[v * 16 + k * 4 + 3], 7.0f) << "the fourth float of vertex " << v << " was written";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, SkinKernelAgreement,
+                         ::testing::Values(Kernel::kPositions, Kernel::kPositionsNormals, Kernel::kFull,
+                                           Kernel::kSharedLayout));
+
+} // namespace
