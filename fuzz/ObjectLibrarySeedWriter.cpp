@@ -12,7 +12,11 @@
 #include "Objects/Records/CComponentHealth_Config.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
+#include "Objects/Records/CComponentLinkObject.h"
+#include "Objects/Records/CComponentLinkedObjects.h"
 #include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentMotionOnPath.h"
+#include "Objects/Records/CComponentPath.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
@@ -78,6 +82,36 @@ CObjectLibraryWriter SampleLibrary() {
     CComponentSkin_Config skin;
     skin.SkinList.resize(1);
     writer.AddTemplate(4, "console").Add(CComponentInteractive{}, true).Add(interactive, false).Add(skin, true);
+    // A path, a car running on it that carries two objects and rides on another, and a region's box.
+    CComponentPath path;
+    path.objectId = 40;
+    path.pathKind = 3;
+    path.firstWaypointId = 1;
+    path.lastWaypointId = 9;
+    path.width = 2.0f;
+    CComponentMotionOnPath motion;
+    motion.name = "car";
+    motion.pathObjectId = 40;
+    motion.maxSpeed = 12.0f;
+    motion.acceleration = 3.0f;
+    motion.deceleration = 0.0f;
+    motion.orientAlongPath = true;
+    CComponentLinkObject link;
+    link.linkTargetId = 40;
+    CComponentLinkedObjects carried;
+    carried.objects.resize(2);
+    carried.objects[0].templateId = 1;
+    carried.objects[0].attachNodeName = "flashlight";
+    carried.objects[0].spawnOnLoad = true;
+    carried.objects[1].templateId = -1;
+    carried.objects[1].boundToNode = true;
+    CComponentBuiltinBox region;
+    region.sizeX = 4.0f;
+    region.sizeY = -2.0f;
+    region.height = 3.0f;
+    writer.AddTemplate(8, "path").Add(base, false).Add(path, true);
+    writer.AddTemplate(9, "car").Add(base, true).Add(motion, true).Add(link, false).Add(carried, true);
+    writer.AddTemplate(1057, "ai region").Add(region, true);
     // A record the game does not declare: the template is dropped and its level records refused.
     writer.AddTemplate(5, "undeclared").Add(base, true).AddEmpty(FirstUndeclaredTypeId(), true).Add(waypoint, true);
     return writer;

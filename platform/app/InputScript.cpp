@@ -35,6 +35,18 @@ constexpr ActionName kActions[] = {
     {"notification", InputAction::Notification, 0},
     {"alert", InputAction::AlertAnswer, 0},
     {"type", InputAction::Type, 0},
+    {"control", InputAction::Control, 0},
+};
+
+struct ControlName {
+    const char* name;
+    bool takesPoint;
+};
+
+constexpr ControlName kControls[] = {
+    {"move", true},          {"move-release", false}, {"look", true},       {"look-release", false},
+    {"fire", false},         {"fire-release", false}, {"fire2", false},     {"fire2-release", false},
+    {"double-tap", false},   {"iron-sight", false},   {"jump", false},
 };
 
 // The rest of the line without its leading and trailing blanks.
@@ -77,7 +89,15 @@ bool ParseStep(std::istringstream& words, InputStep& step) {
         step.answer = RestOfLine(words);
         return !step.answer.empty();
     }
-    if (step.action == InputAction::ScreenConnect) {
+    if (step.action == InputAction::Control) {
+        bool takesPoint = false;
+        if (!(words >> step.answer) || !IsScriptControl(step.answer, takesPoint)) {
+            return false;
+        }
+        if (takesPoint && !(words >> step.values[0] >> step.values[1])) {
+            return false;
+        }
+    } else if (step.action == InputAction::ScreenConnect) {
         std::string modes;
         if (!(words >> modes) || !ParseScreenModes(modes, step.modes)) {
             return false;
@@ -102,6 +122,16 @@ bool ParseStep(std::istringstream& words, InputStep& step) {
 }
 
 } // namespace
+
+bool IsScriptControl(const std::string& name, bool& takesPoint) {
+    for (const ControlName& control : kControls) {
+        if (name == control.name) {
+            takesPoint = control.takesPoint;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool ParseLifecycleAction(const std::string& name, InputAction& action) {
     const ActionName* found = FindAction(name);

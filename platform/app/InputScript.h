@@ -30,6 +30,7 @@ enum class InputAction {
     Notification, // a push notification with its payload
     AlertAnswer,  // the user presses a button of the alert that is up
     Type,         // the user types text on the keyboard
+    Control,      // an on-screen game control: its name in answer, x and y (when it takes them) in values
 };
 
 struct InputStep {
@@ -53,11 +54,16 @@ struct InputStep {
 //   FRAME notification KEY=VALUE ...   (a push notification; see ParseNotificationPayload)
 //   FRAME alert BUTTON           (the button index or title; answers the oldest alert up, or the next one shown)
 //   FRAME type TEXT              (typed into the text field being edited; "\n" presses return, "\b" deletes)
+//   FRAME control NAME [X Y]     (a game control: move X Y, look X Y (stick deflections -1..1), move-release,
+//                                 look-release, fire, fire-release, fire2, fire2-release, double-tap, iron-sight,
+//                                 jump; handed to the control hook the game installs)
 // Steps are sorted by frame; steps of one frame keep their order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);
 bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error);
 // "640x480,1280x720"; false for an empty or malformed list.
 bool ParseScreenModes(const std::string& text, std::vector<CGSize>& modes);
+// Whether the control name is one the script knows, and whether it takes X and Y.
+bool IsScriptControl(const std::string& name, bool& takesPoint);
 // The life-cycle names of the script (active, resign, ...); false for another name.
 bool ParseLifecycleAction(const std::string& name, InputAction& action);
 

@@ -5,6 +5,7 @@
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSUserDefaults.h"
 #include "platform/app/RunLoopClock.h"
+#include "platform/app/ScriptControlHook.h"
 #include "platform/app/UIAlertView.h"
 #include "platform/app/UIDevice.h"
 #include "platform/app/UIScreen.h"
@@ -634,6 +635,11 @@ void UIApplication::perform(const InputStep& step) {
         break;
     case InputAction::Type:
         typeText(step.answer);
+        break;
+    case InputAction::Control:
+        if (!CallScriptControlHook(step.answer, static_cast<float>(step.values[0]), static_cast<float>(step.values[1]))) {
+            std::fprintf(stderr, "[app] control %s: no game takes script controls\n", step.answer.c_str());
+        }
         break;
     }
 }

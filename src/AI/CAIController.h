@@ -1,68 +1,211 @@
 #pragma once
 
+#include "AI/CAIGroup.h"
+#include "AI/TObjectRegistry.h"
+#include "Objects/CHandleTable.h"
+
 #include "vantor/core/vector3d.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <list>
+#include <memory>
 #include <vector>
 
+class CBehaviourTemplateRegistry;
 class CComponentAIController;
 class CGameObject;
+class CZone;
 
-// The AI director of a running level, reached through GetAIController (null between levels). So far
-// it keeps the registry of active enemies, the spawners and the current pick.
+// The AI director of a running level, reached through GetAIController (null between levels). It keeps
+// what single enemies cannot keep alone: the active enemies (and the all-enemies-dead event), attack
+// slots on the player with a maximum and eviction of the farthest attacker, a minimum of enemies kept on
+// the player, reserved positions and the free-position test, the level's AI groups, throwables, turrets,
+// spawn managers, two ticket pools that rate-limit actions of all enemies together, and a few shared
+// records. Objects are held as handles in registration order, so an object that went back to its pool or
+// was destroyed is skipped; CGameObject's destructor also makes it leave every registry. Game thread only.
 class CAIController {
 public:
+    // The attack-slot record of one attacker.
+    struct TEmenyActiveInfo {
+        static constexpr uint32_t kEngaged = 0x1;
+        uint32_t flags = 0;
+        ObjectHandle target;
+    };
+    // A candidate of the per-frame push onto the player.
+    struct TPlayerEnemies {
+        CGameObject* enemy = nullptr;
+        float score = 0.0f;
+    };
+    struct TReservedPosition {
+        vantor::core::vector3df point;
+        ObjectHandle owner;
+        float radius = 0.0f;
+        int32_t id = 0;
+    };
+    struct TTicketPool {
+        bool enabled = false;
+        int32_t timer = 0;
+        int32_t count = 0;
+        int32_t initialTimer = 0;
+        int32_t initialCount = 0;
+        bool initialEnabled = true;
+    };
+    // Where a target was last seen and by whom.
+    struct TLastSighting {
+        vantor::core::vector3df position;
+        CZone* zone = nullptr;
+        ObjectHandle reporter;
+    };
+
     CAIController();
     // The level's controller with its settings (template 63's record, may be null; not owned).
-    explicit CAIController(const CComponentAIController* data);
+    explicit CAIController(const CComponentAIController* settings);
     CAIController(const CAIController&) = delete;
     CAIController& operator=(const CAIController&) = delete;
-    ~CAIController();
+    virtual ~CAIController();
 
-    // A second call for the same object does nothing.
+    // Empties the enemies, slots, turrets and spawn managers, deletes the groups and reservations.
+    void Clear();
+    // For a new level: empties the enemies, slots, turrets and spawn managers; clears the active grenade;
+    // the player on foot, awareness factor 1, ticket pools reloaded, behaviour groups reset, minimum and
+    // maximum from the settings (the maximum at least 1). Groups, reservations, throwables, the exclusive
+    // attacker and the last sighting stay.
+    void Reset();
+    // Ticket countdowns, the groups, then (outside a session) the minimum of enemies on the player.
+    void Update(int elapsedMs);
+    // Drops the object from every registry and record: its destructor calls it.
+    void ForgetObject(CGameObject* object);
+
+    const CComponentAIController* GetData() const { return m_settings; }
+
+    // --- Active enemies ------------------------------------------------------------------------------
+
+    // Inserts the enemy once and activates it in its group.
     void AddActiveEnemy(CGameObject* enemy);
-    // When the registry runs empty, posts EvGeneric 46 ("AllEnemiesDead") to GlobalEventManager.
+    // Clears the exclusive attacker when it is the enemy; erases it, posting EvGeneric 46 when the set runs
+    // empty, and deactivates it in its group.
     void RemoveActiveEnemy(CGameObject* enemy);
-    bool IsActiveEnemy(const CGameObject* enemy) const;
-    std::size_t GetActiveEnemyCount() const { return m_activeEnemies.size(); }
-    const std::set<CGameObject*>& GetActiveEnemies() const { return m_activeEnemies; }
-    // Active enemies whose kind (the low 7 bits of their target class) has its bit set in the mask;
-    // kinds beyond the mask's 32 bits are not counted.
-    int32_t CountActiveEnemies(int32_t kindMask) const;
-    // True when no active enemy other than self stands on the position: one blocks when the position lies
-    // closer to it than the sum of the two collision radii (exactly touching is free; a null self has radius
-    // 0). The blocking enemy goes to blocker when one is given. Path ends and reserved points come with the AI.
+    bool IsActiveEnemy(const CGameObject* enemy) const { return m_activeEnemies.Contains(enemy); }
+    std::size_t GetActiveEnemyCount() const { return m_activeEnemies.Count(); }
+    // The active enemies in registration order.
+    std::vector<CGameObject*> GetActiveEnemies() const { return m_activeEnemies.Objects(); }
+    // Active enemies whose kind k (the low 7 bits of the kind byte) has bit k set in the mask; kinds of 32
+    // and above never count.
+    int32_t CountActiveEnemies(uint32_t kindMask) const;
+    // With the player as target posts EvGeneric 66; then alerts every other active enemy whose current
+    // target is not visible (without propagation).
+    void AlertAllies(CGameObject* source, CGameObject* target);
+
+    // --- Attack slots --------------------------------------------------------------------------------
+
+    // True and a slot on a player-kind target when it is not full or a farther engaged attacker can be
+    // evicted (reported through evicted); true without a slot for a null target or another kind.
+    bool RequestAttackSlot(CGameObject* attacker, CGameObject* target, CGameObject** evicted = nullptr);
+    void TakeAttackSlot(CGameObject* attacker, CGameObject* target);
+    bool IsTargetFull(const CGameObject* target) const;
+    bool HasAttackSlot(const CGameObject* attacker) const { return m_attackSlots.Contains(attacker); }
+    bool HasAttackSlotOn(const CGameObject* attacker, const CGameObject* target) const;
+    void MarkAttackSlotEngaged(const CGameObject* attacker);
+    void RemoveAttacker(const CGameObject* attacker) { m_attackSlots.Erase(attacker); }
+    void ReleaseAttackSlot(const CGameObject* attacker) { m_attackSlots.Erase(attacker); }
+    int32_t GetAttackSlotCount() const { return static_cast<int32_t>(m_attackSlots.Count()); }
+    // Forced, the count stands as given (0 or less fills every player target); otherwise at least 1.
+    void SetMaxActiveEnemies(int32_t count, bool force);
+    int32_t GetMaxActiveEnemies() const { return m_maxAttackers; }
+
+    // --- Minimum of enemies on the player ------------------------------------------------------------
+
+    void SetMinEnemiesOnPlayer(int32_t count) { m_minEnemiesOnPlayer = count; }
+    void RestoreMinEnemiesOnPlayer();
+    int32_t GetMinEnemiesOnPlayer() const { return m_minEnemiesOnPlayer; }
+
+    // --- Positions -----------------------------------------------------------------------------------
+
+    // A new reservation; its id (never 0) releases it.
+    int32_t ReservePosition(const vantor::core::vector3df& point, CGameObject* owner, float radius);
+    void ReleaseReservedPosition(int32_t id);
+    // No active enemy but self stands nearer than the two radii (reported through blocker), none's path
+    // ends there and no reservation (self's too) covers it; touching circles are free.
     bool IsPositionFree(const CGameObject* self, const vantor::core::vector3df& position,
                         CGameObject** blocker = nullptr) const;
+    const std::list<TReservedPosition>& GetReservedPositions() const { return m_reservedPositions; }
+    // Starts the process-wide reservation ids at 1 again (tests).
+    static void ResetReservationIds();
 
-    // Objects that spawn enemies; a second add of the same object does nothing.
-    void AddSpawner(CGameObject* spawner);
-    void RemoveSpawner(CGameObject* spawner);
-    const std::vector<CGameObject*>& GetSpawners() const { return m_spawners; }
+    // --- Groups --------------------------------------------------------------------------------------
 
-    // An AI group of the level file (record 1025): its id and two flags.
-    struct SGroup {
-        int32_t id = 0;
-        bool firstFlag = false;
-        bool secondFlag = false;
-    };
-    void AddGroup(int32_t id, bool firstFlag, bool secondFlag) { m_groups.push_back({id, firstFlag, secondFlag}); }
-    const std::vector<SGroup>& GetGroups() const { return m_groups; }
+    // A new group appended to the list (an existing id is not looked for).
+    CAIGroup* CreateGroup(int32_t id, bool engagePlayer, bool secondFlag);
+    // The first group of the id in creation order, or null.
+    CAIGroup* FindGroup(int32_t id) const;
+    const std::vector<std::unique_ptr<CAIGroup>>& GetGroups() const { return m_groups; }
 
-    const CComponentAIController* GetData() const { return m_data; }
+    // --- Throwables, turrets, spawn managers ---------------------------------------------------------
 
-    // The object the AI singled out (a grenade to flee from), or null.
-    CGameObject* GetCurrentPick() const { return m_currentPick; }
-    void SetCurrentPick(CGameObject* pick) { m_currentPick = pick; }
+    void RegisterObject(CGameObject* object) { m_throwables.Insert(object); }
+    void UnregisterObject(const CGameObject* object) { m_throwables.Erase(object); }
+    int32_t GetThrowableCount() const { return static_cast<int32_t>(m_throwables.Count()); }
+    std::vector<CGameObject*> GetThrowables() const { return m_throwables.Objects(); }
+    void RegisterTurret(CGameObject* turret) { m_turrets.Insert(turret); }
+    void UnregisterTurret(const CGameObject* turret) { m_turrets.Erase(turret); }
+    int32_t GetTurretCount() const { return static_cast<int32_t>(m_turrets.Count()); }
+    // Appends (duplicates possible); removal takes the first occurrence.
+    void AddSpawnManager(CGameObject* spawner);
+    void RemoveSpawnManager(const CGameObject* spawner);
+    std::vector<CGameObject*> GetSpawnManagers() const;
+    CBehaviourTemplateRegistry* GetBehaviourTemplates() const { return m_behaviourTemplates.get(); }
+
+    // --- Shared records ------------------------------------------------------------------------------
+
+    void SetExclusiveAttacker(CGameObject* attacker);
+    void ClearExclusiveAttacker() { m_exclusiveAttacker.Reset(); }
+    bool IsExclusiveAttacker(const CGameObject* attacker) const;
+    bool HasExclusiveAttacker() const { return m_exclusiveAttacker.Get() != nullptr; }
+    void SetActiveGrenade(CGameObject* grenade);
+    void ClearActiveGrenade() { m_activeGrenade.Reset(); }
+    bool IsActiveGrenade(const CGameObject* grenade) const;
+    int32_t GetLastSpottedBark() const { return m_lastSpottedBark; }
+    void SetLastSpottedBark(int32_t soundId) { m_lastSpottedBark = soundId; }
+    void SetPlayerOnFoot(bool onFoot) { m_playerOnFoot = onFoot; }
+    bool IsPlayerOnFoot() const { return m_playerOnFoot; }
+    void SetGlobalAwarenessFactor(float factor) { m_awarenessFactor = factor; }
+    float GetGlobalAwarenessFactor() const { return m_awarenessFactor; }
+    void SetLastSighting(const vantor::core::vector3df& position, CGameObject* reporter, CZone* zone);
+    const TLastSighting& GetLastSighting() const { return m_lastSighting; }
+
+    // --- Ticket pools (0 and 1) ----------------------------------------------------------------------
+
+    // Enabled, its countdown run out (0 or below) and tickets left.
+    bool IsTicketAvailable(int pool) const;
+    // Takes a ticket; the last one reloads the pool for the next interval.
+    bool UseTicket(int pool);
+    const TTicketPool& GetTicketPool(int pool) const { return m_ticketPools[pool & 1]; }
 
 private:
-    std::vector<SGroup> m_groups;
-    const CComponentAIController* m_data = nullptr;
-    std::set<CGameObject*> m_activeEnemies;
-    std::vector<CGameObject*> m_spawners;
-    CGameObject* m_currentPick = nullptr;
+    // Slots whose target is the object.
+    int32_t CountSlotsOn(const CGameObject* target) const;
+    void SetSlot(CGameObject* attacker, CGameObject* target);
+    void KeepEnemiesOnPlayer();
+
+    TObjectRegistry<> m_activeEnemies;
+    TObjectRegistry<> m_throwables;
+    TObjectRegistry<TEmenyActiveInfo> m_attackSlots;
+    TObjectRegistry<> m_turrets;
+    std::vector<ObjectHandle> m_spawnManagers;
+    TLastSighting m_lastSighting;
+    ObjectHandle m_exclusiveAttacker;
+    ObjectHandle m_activeGrenade;
+    int32_t m_maxAttackers = 1;
+    int32_t m_minEnemiesOnPlayer = 1;
+    const CComponentAIController* m_settings = nullptr;
+    bool m_playerOnFoot = false;
+    std::vector<std::unique_ptr<CAIGroup>> m_groups;
+    int32_t m_lastSpottedBark = 0;
+    std::list<TReservedPosition> m_reservedPositions;
+    float m_awarenessFactor = 1.0f;
+    TTicketPool m_ticketPools[2];
+    std::unique_ptr<CBehaviourTemplateRegistry> m_behaviourTemplates;
 };
 
 CAIController* GetAIController();

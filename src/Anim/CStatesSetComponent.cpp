@@ -417,8 +417,11 @@ void CStatesSetComponent::OnMessage(int message, void* parameter) {
     }
 }
 
-void CStatesSetComponent::Update(int /*elapsedMs*/) {
+void CStatesSetComponent::Update(int elapsedMs) {
     RemoveFinishedEffects();
+    UpdateTransitionals(elapsedMs);
+    UpdateMixers(elapsedMs);
+    UpdateAdditives(elapsedMs);
     // Without animation nothing plays, so no layer is active.
     const CAnimationComponent* animation = GetAnimation();
     const uint32_t active = animation != nullptr ? animation->GetActiveLayerMask() : 0u;

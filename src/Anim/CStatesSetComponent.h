@@ -180,6 +180,118 @@ public:
     // Message 9 with {id, value, layer} to every enabled track-event listener.
     void TellTrackEvent(int32_t id, int32_t value, int32_t layer);
 
+    // --- Blenders (CStatesSetBlenders.cpp) ---------------------------------------------------------------
+    // One record per blend node that game code steers; built once, when the state tree is read. A record
+    // index of -1 or past its list does nothing (reads answer 0).
+
+    // Cross-fades input 0 and input 1 of its node over time.
+    struct TBlederTransitional {
+        int32_t node = -1;
+        int32_t layer0 = -1;
+        int32_t layer1 = -1;
+        int32_t duration = 0;
+        // The tree file's "time"; 0 when absent.
+        int32_t configuredDuration = 0;
+        // From input 0 (0) towards input 1 (duration).
+        int32_t elapsed = 0;
+        // 1 towards input 1, -1 back towards input 0, 0 idle.
+        int32_t direction = 0;
+    };
+    // Fades input 1 of its node towards a target weight.
+    struct TBlederMixer {
+        int32_t node = -1;
+        int32_t remainingFade = 0;
+        float targetWeight = 0.0f;
+    };
+    struct TBlenderAdditiveChild {
+        int32_t remainingFade = 0;
+        float targetWeight = 0.0f;
+    };
+    // Fades any input of its node; one child per input.
+    struct TBlenderAdditive {
+        int32_t node = -1;
+        std::vector<TBlenderAdditiveChild> children;
+    };
+    struct TDirectionState {
+        int32_t stateRow = -1;
+        float angle = 0.0f;
+    };
+    // Weighs the two states whose angles enclose a direction (directional and circular nodes).
+    struct TBlederDirectional {
+        int32_t node = -1;
+        int32_t layerA = -1;
+        int32_t layerB = -1;
+        vantor::core::vector3df forward;
+        // Forward turned by -90 degrees about z.
+        vantor::core::vector3df side;
+        // In ascending angle.
+        std::vector<TDirectionState> directions;
+    };
+    struct TDirectionalMasterChild {
+        // Index in the directional list.
+        int32_t directional = -1;
+        float speedThreshold = 0.0f;
+        // Clip duration (ms) of the first variant of the child's first direction state; -1 when unknown.
+        int32_t referenceDuration = -1;
+    };
+    // Drives several directional records by a speed value, keeping their clip cycles in step.
+    struct TBlederDirectionalMaster {
+        int32_t node = -1;
+        float currentValue = 0.0f;
+        // In ascending threshold.
+        std::vector<TDirectionalMasterChild> children;
+    };
+    // NPC command types sent by the blenders to the peers of a networked NPC.
+    static constexpr int32_t kNpcCommandStartTransition = 8;
+    static constexpr int32_t kNpcCommandTransitionWeight = 9;
+    static constexpr int32_t kNpcCommandResetDirectional = 10;
+    static constexpr int32_t kNpcCommandMixerWeight = 27;
+
+    // Record builders for the state-tree reader: each takes the node's layers from the animation
+    // component and answers the new record's index (-1 for a node the animation lacks).
+    int AddTransitional(int node, int32_t configuredDurationMs);
+    int AddMixer(int node);
+    int AddAdditive(int node);
+    // Type 6 (directional) or 8 (circular) nodes; forward is normalised here.
+    int AddDirectional(int node, bool circular, const vantor::core::vector3df& forward,
+                       std::vector<TDirectionState> directions);
+    // The children's reference durations are taken from their directionals' first states.
+    int AddDirectionalMaster(int node, std::vector<TDirectionalMasterChild> children);
+
+    // The first record of that node name (the last for additives); -1 when none.
+    int FindTransitional(const char* name) const;
+    int FindMixer(const char* name) const;
+    int FindAdditive(const char* name) const;
+    int FindDirectional(const char* name) const;
+    int FindCircular(const char* name) const;
+    int FindDirectionalMaster(const char* name) const;
+
+    // durationMs < 0 keeps the last duration; else the transition continues from the present mix.
+    void StartTransition(int t, int direction, int durationMs, int sync);
+    void SetTransitionWeight(int t, float w, int sync);
+    int GetTransitionDirection(int t) const;
+    float GetTransitionProgress(int t) const;
+    void UpdateTransitionals(int ms);
+    // fadeMs > 0 fades input 1 to w; else sets it at once and cancels a running fade.
+    void SetMixerWeight(int m, float w, int fadeMs);
+    float GetMixerWeight(int m) const;
+    void UpdateMixers(int ms);
+    void UpdateAdditives(int ms);
+    void SetDirection(int d, const vantor::core::vector3df* dir);
+    void SetDirectionalSpeed(int d, float speed);
+    void SetDirectionalChild(int d, int entry, int row);
+    void ResetDirectional(int d);
+    void SetCircularDirection(int c, const vantor::core::vector3df* dir);
+    void SetMasterSpeed(int m, float value);
+    void SetMasterDirection(int m, const vantor::core::vector3df* dir);
+
+    std::vector<TBlederTransitional>& GetTransitionals() { return m_transitionals; }
+    std::vector<TBlederMixer>& GetMixers() { return m_mixers; }
+    std::vector<TBlenderAdditive>& GetAdditives() { return m_additives; }
+    std::vector<TBlederDirectional>& GetDirectionals() { return m_directionals; }
+    std::vector<TBlederDirectional>& GetCirculars() { return m_circulars; }
+    std::vector<TBlederDirectionalMaster>& GetDirectionalMasters() { return m_masters; }
+
     CListenerSet& GetTrackEventListeners() { return m_trackEventListeners; }
     CListenerSet& GetStateEndListeners() { return m_stateEndListeners; }
 
@@ -208,6 +320,17 @@ private:
     void StopEffectsOfState(int row);
     void ListenToParalysis(bool listen);
 
+    // Blenders (CStatesSetBlenders.cpp).
+    // The weight of the node's input; 0 for a bad node or input.
+    float GetInputWeight(int node, int input) const;
+    void SetInputWeight(int node, int input, float weight) const;
+    // Degrees from the record's forward, turning towards -side; 0 for the zero vector.
+    static float DirectionAngle(const TBlederDirectional& record, const vantor::core::vector3df& dir);
+    void SetDirectionalLayersTime(const TBlederDirectional& record, float phase) const;
+    // The owner is in the multiplayer manager's networked NPC list.
+    bool IsNetworkedNpc() const;
+    void QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) const;
+
     // Track events (CStatesSetTrackEvents.cpp).
     void FireSoundEvents(int layer, const CContainerStateAnimation& variant, int32_t cursor, int32_t now,
                          int32_t length);
@@ -228,6 +351,12 @@ private:
     std::vector<TEffectData> m_effects;
     std::vector<int32_t> m_cycleCounters;
     std::vector<TScriptHook> m_scriptHooks;
+    std::vector<TBlederTransitional> m_transitionals;
+    std::vector<TBlederMixer> m_mixers;
+    std::vector<TBlenderAdditive> m_additives;
+    std::vector<TBlederDirectional> m_directionals;
+    std::vector<TBlederDirectional> m_circulars;
+    std::vector<TBlederDirectionalMaster> m_masters;
     float m_speedFactor = 1.0f;
     // -1 without a root transitional blender; else the input ToggleTransition last selected.
     int32_t m_rootSide = -1;

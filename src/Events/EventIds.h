@@ -33,7 +33,8 @@ enum E_EVENT_ID : int32_t {
     EVENT_GRENADE_HIT = 40,
     EVENT_GRENADE_EXPLODE = 41,
     EVENT_EXPLOSION_HIT_TARGET = 42,
-    // 43 and 56: wanted by the targetable component, raised by no fixed event.
+    EVENT_AREA_HIT = 43,
+    // 56: wanted by the targetable component, raised by no fixed event.
     EVENT_ALL_ENEMIES_DEAD = 46,
     EVENT_TARGET_DEAD = 47,
     EVENT_SPAWN_END = 48,

@@ -77,29 +77,41 @@ struct EvDetonate : EventRecord {
     EvDetonate() : EventRecord(sizeof(EvDetonate), EVENT_DETONATE) {}
 };
 
-// 36: a bullet in flight: its segment, damage and width; the shot's owner and damage data follow.
+// 36: a shot's segment of one update (the launch, then each step of its flight): its damage, damage
+// kind and radius, who fired it with which weapon, the projectile object and the match time it was fired
+// at (-1 outside multiplayer). Objects are handle numbers (ObjectHandle::ToNumber): a posted travel may arrive after its
+// shot ended.
 struct EvBulletTravel : EventRecord {
     float start[3] = {};
     float end[3] = {};
     float damage = 0.0f;
-    int32_t word = 0;
-    float width = 0.0f;
-    CGameObject* owner = nullptr;
+    int32_t damageKind = 0;
+    float radius = 0.0f;
+    uint64_t shooter = 0;
+    int32_t weaponId = -1;
+    uint64_t projectile = 0;
+    int32_t fireTime = -1;
     EvBulletTravel() : EventRecord(sizeof(EvBulletTravel), EVENT_BULLET_TRAVEL) {}
 };
 
-// 37: a shot hit an object.
+// 37: a shot hit an object. A segment hit carries the shot's segment (A to B) and leaves the exact point
+// to the receiver's hit shapes; a contact hit carries the hit point (A), the normal (B) and radius 0.001.
+// Objects are handle numbers (ObjectHandle::ToNumber): the hit may be delivered a frame later.
 struct EvBulletHitObject : EventRecord {
-    float point[3] = {};
-    float normal[3] = {};
-    CGameObject* shooter = nullptr;
-    CGameObject* projectile = nullptr;
+    float pointA[3] = {};
+    float pointB[3] = {};
+    uint64_t shooter = 0;
+    uint64_t projectile = 0;
     float damage = 0.0f;
-    float factor = 0.0f;
-    int32_t reportId = 0;
-    int32_t words[2] = {};
-    int16_t kind = 0;
-    uint8_t spare[2] = {};
+    float radius = 0.0f;
+    int32_t weaponId = -1;
+    // Handed to the damage record's hitEffectType; -1 none.
+    int32_t targetHitEffect = -1;
+    int32_t fireTime = -1;
+    int16_t damageKind = 0;
+    uint8_t projectileFlag = 0;
+    // None of the shooter's weapons held rounds in their clips (the damage record's shotFlag).
+    uint8_t noRoundsLeft = 0;
     EvBulletHitObject() : EventRecord(sizeof(EvBulletHitObject), EVENT_BULLET_HIT_OBJECT) {}
 };
 
@@ -126,19 +138,24 @@ struct EvGrenadeHit : EventRecord {
     EvGrenadeHit() : EventRecord(sizeof(EvGrenadeHit), EVENT_GRENADE_HIT) {}
 };
 
-// 41: an explosion at a point.
+// 41: an explosion at a point with its damage and reach. kind: 0 normal, 1 screen fade, 2 player values
+// (receivers ignore the fades of kind 1 where they have no screen); playerIndex: the shooter's participant
+// or networked-NPC id in a session, 255 otherwise; shortValue: the fade or player-values time;
+// reportId: the weapon id; value: the damage kind (10 for a shot's explosion); direction: the shot's
+// flight direction outside multiplayer; floatValue: the player-values percent. Objects are handle
+// numbers (ObjectHandle::ToNumber).
 struct EvGrenadeExplode : EventRecord {
     float centre[3] = {};
     float damage = 0.0f;
     float radius = 0.0f;
-    uint8_t flag = 0; // receivers ignore explosions whose flag is 1
+    uint8_t flag = 0;
     uint8_t playerIndex = 0;
     int16_t shortValue = 0;
-    CGameObject* exploding = nullptr;
-    CGameObject* source = nullptr;
+    uint64_t exploding = 0;
+    uint64_t source = 0;
     int32_t reportId = 0;
     int32_t value = 0;
-    int32_t zeros[3] = {};
+    float direction[3] = {};
     float floatValue = 0.0f;
     EvGrenadeExplode() : EventRecord(sizeof(EvGrenadeExplode), EVENT_GRENADE_EXPLODE) {}
 };
@@ -148,6 +165,17 @@ struct EvExplosionHitTarget : EventRecord {
     CGameObject* exploding = nullptr;
     CGameObject* target = nullptr;
     EvExplosionHitTarget() : EventRecord(sizeof(EvExplosionHitTarget), EVENT_EXPLOSION_HIT_TARGET) {}
+};
+
+// 43: an area hit along a segment (weapon 15186's bullets become one): the segment, its radius, the
+// source object (a handle number) and the damage.
+struct EvAreaHit : EventRecord {
+    float start[3] = {};
+    float end[3] = {};
+    float radius = 0.0f;
+    uint64_t source = 0;
+    float damage = 0.0f;
+    EvAreaHit() : EventRecord(sizeof(EvAreaHit), EVENT_AREA_HIT) {}
 };
 
 // Events that carry one game object's id: 47, 48, 49, 50, 51, 52, 60, 68.
@@ -267,6 +295,7 @@ static_assert(IsPostableEvent<EvGrenadeTravel>);
 static_assert(IsPostableEvent<EvGrenadeHit>);
 static_assert(IsPostableEvent<EvGrenadeExplode>);
 static_assert(IsPostableEvent<EvExplosionHitTarget>);
+static_assert(IsPostableEvent<EvAreaHit>);
 static_assert(IsPostableEvent<EvTargetDead>);
 static_assert(IsPostableEvent<EvSpawnEnd>);
 static_assert(IsPostableEvent<EvParalyze>);

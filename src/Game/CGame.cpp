@@ -11,6 +11,7 @@
 #include "Game/GameLevelHost.h"
 #include "Game/GamePlayerHost.h"
 #include "Game/GameProgressHost.h"
+#include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -35,7 +36,6 @@
 #include "Progress/CPlayerStats.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
-#include "Render/CIrradianceGlue.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
 #include "Save/SaveFileContainer.h"
@@ -124,9 +124,11 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetLevelHost(&s_levelHost);
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
+    InstallScriptedControls();
 }
 
 CGame::~CGame() {
+    UninstallScriptedControls();
     SaveStatisticsIfRead();
     ShutdownServices();
     if (GetProgressHost() == &s_progressHost) {

@@ -20,7 +20,6 @@ class CDecalManager;
 class DeviceOptions;
 class CEffectsManager;
 class CInAppStoreManager;
-class CIrradianceGlue;
 class CLevelCatalogue;
 class CMenuManager;
 class CMotionProcessor;
@@ -192,7 +191,6 @@ public:
     int32_t GetStringByKey(const char* key) const;
     // The level-pack names of "locations.bin".
     const std::vector<vantor::core::stringc>& GetPackNames() const { return m_packNames; }
-    CIrradianceGlue* GetIrradianceGlue() const { return m_irradianceGlue.get(); }
 
     // The spinning frames of the loading screen at (x, y), "loading.bsprite".
     void DrawLoadingAnimation(int32_t x, int32_t y);
@@ -367,7 +365,6 @@ private:
     std::unique_ptr<CRootTouchZone> m_rootTouchZone;
     std::unique_ptr<CTiltProcessor> m_tiltProcessor;
     std::unique_ptr<CMotionProcessor> m_motionProcessor;
-    vantor::Ptr<CIrradianceGlue> m_irradianceGlue;
     std::unique_ptr<CStringTable> m_stringTables[kStringTableCount];
     CStringTable* m_currentStringTable = nullptr;
     std::unique_ptr<CSpriteManager> m_spriteManager;

@@ -4,6 +4,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
+#include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "HUD/CRootTouchZone.h"
@@ -319,6 +320,7 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
     if (CRootTouchZone* root = CRootTouchZone::Get()) {
         DispatchTouchEvents(*root);
     }
+    ApplyScriptedControls();
     if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
         physics->WaitStep();
     }
@@ -359,8 +361,11 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
             for (const CGameObject* enemy : ai->GetActiveEnemies()) {
                 m_npcLine += " " + std::to_string(enemy->GetId());
             }
-            // The spawn managers are not registered with the AI yet.
-            m_npcLine += "\nSpMgrs (0):";
+            const std::vector<CGameObject*> spawners = ai->GetSpawnManagers();
+            m_npcLine += "\nSpMgrs (" + std::to_string(spawners.size()) + "):";
+            for (const CGameObject* spawner : spawners) {
+                m_npcLine += " " + std::to_string(spawner->GetId());
+            }
         }
     }
 }

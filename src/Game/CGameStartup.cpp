@@ -37,7 +37,7 @@
 #include "Render/CCustomColladaFactory.h"
 #include "Render/CDecalManager.h"
 #include "Render/CEffectsManager.h"
-#include "Render/CIrradianceGlue.h"
+#include "Render/CCustomIrradianceManager.h"
 #include "Render/CTextureMipPolicy.h"
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
@@ -206,7 +206,10 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_rootTouchZone = std::make_unique<CRootTouchZone>(0, 0, ScreenWidth, ScreenHeight);
     m_tiltProcessor = std::make_unique<CTiltProcessor>();
     m_motionProcessor = std::make_unique<CMotionProcessor>();
-    m_irradianceGlue = new CIrradianceGlue(&device);
+    // The driver asks the game's irradiance manager for the light of the level's volumes; it owns the manager.
+    if (driver != nullptr) {
+        driver->setIrradianceManager(std::make_unique<CCustomIrradianceManager>(&device));
+    }
     if (vantor::video::CTextureManager* textures = driver != nullptr ? driver->getTextureManager() : nullptr) {
         textures->setPolicyHolder(std::make_unique<CTextureMipPolicy>(CTextureMipPolicy::kStartupBudget,
                                                                       vantor::video::getTextureResidency()));
@@ -577,7 +580,6 @@ void CGame::ShutdownServices() {
     }
     ClearCheckpointStream();
     m_stateStack.Clear();
-    m_irradianceGlue = nullptr;
     m_playerStats.reset();
     m_deviceOptions.reset();
     m_weaponUpgrades.reset();

@@ -22,3 +22,28 @@ bool GamePlayerHost::AreAllWeaponsAvailable() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->allWeapons;
 }
+
+float GamePlayerHost::GetControlSensitivity() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr ? settings->controlSensitivity : 1.0f;
+}
+
+bool GamePlayerHost::IsLookInverted() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->invertY;
+}
+
+int32_t GamePlayerHost::GetScreenOrientation() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr ? settings->orientation : 3;
+}
+
+bool GamePlayerHost::IsInvulnerable() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->invulnerable;
+}
+
+int32_t GamePlayerHost::GetFrameTime() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetFrameTime() : 0;
+}

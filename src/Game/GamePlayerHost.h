@@ -3,11 +3,16 @@
 #include "Player/IPlayerHost.h"
 
 // The application's answers to the player, weapons and damage code: the application object's game time
-// and bullet-time scale, and the difficulty and all-weapons flag of the player's settings.
+// and bullet-time scale, and the difficulty, all-weapons, control and invincibility settings of the player.
 class GamePlayerHost : public IPlayerHost {
 public:
     int32_t GetGameTime() const override;
     float GetBulletTimeScale() const override;
     int32_t GetDifficulty() const override;
     bool AreAllWeaponsAvailable() const override;
+    float GetControlSensitivity() const override;
+    bool IsLookInverted() const override;
+    int32_t GetScreenOrientation() const override;
+    bool IsInvulnerable() const override;
+    int32_t GetFrameTime() const override;
 };

@@ -36,9 +36,11 @@
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 CLevel* s_level = nullptr;
@@ -46,6 +48,8 @@ uint32_t s_levelsMade = 0;
 float s_levelTimer = -1.0f;
 bool s_levelTimerPaused = false;
 bool s_startSpawnChosen = false;
+// Instances a new scene-instance pool starts with.
+constexpr int32_t kNewNodePoolSize = 7;
 
 // The irradiance manager of the engine's scene (the video driver's), made on first use; null without a driver.
 vantor::irradiance::CIrradianceManager* GetSceneIrradiance() {
@@ -242,7 +246,7 @@ CLevel::~CLevel() {
     m_objectLibrary.reset();
     SetObjectManager(nullptr);
     // 15.
-    m_pooledSceneNodes.clear();
+    m_nodePools.clear();
     // 16. The global event manager drops its receivers and queues.
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         global->ClearPostedEvents();
@@ -418,33 +422,54 @@ bool CLevel::LoadIrradianceVolume(CDataStream& stream) {
     return true;
 }
 
+int32_t CLevel::FindOrCreateNodePool(const char* path, bool withShadows) {
+    if (path == nullptr || path[0] == '\0') {
+        return -1;
+    }
+    const std::string_view full(path);
+    const size_t slash = full.find_last_of("\\/");
+    const std::string name(slash == std::string_view::npos ? full : full.substr(slash + 1));
+    auto found = std::find_if(m_nodePools.begin(), m_nodePools.end(),
+                              [&](const SNodePool& entry) { return entry.name == name; });
+    if (found == m_nodePools.end()) {
+        auto pool = std::make_unique<CScNodesPool>(path);
+        pool->ReleaseAll(kNewNodePoolSize);
+        m_nodePools.push_back({name, std::move(pool)});
+        found = m_nodePools.end() - 1;
+    }
+    if (withShadows) {
+        found->pool->EnableShadows();
+    }
+    return static_cast<int32_t>(found - m_nodePools.begin());
+}
+
+CScNodesPool* CLevel::GetNodePool(int32_t index) const {
+    return index >= 0 && index < GetNodePoolCount() ? m_nodePools[static_cast<size_t>(index)].pool.get() : nullptr;
+}
+
 void CLevel::SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-    if (index < 0) {
+    if (index < 0 || !node) {
         return;
     }
-    if (static_cast<size_t>(index) >= m_pooledSceneNodes.size()) {
-        m_pooledSceneNodes.resize(static_cast<size_t>(index) + 1);
+    while (GetNodePoolCount() <= index) {
+        m_nodePools.push_back({std::string(), std::make_unique<CScNodesPool>(std::string())});
     }
-    m_pooledSceneNodes[static_cast<size_t>(index)] = node;
+    m_nodePools[static_cast<size_t>(index)].pool->Add(node);
 }
 
 vantor::Ptr<vantor::scene::ISceneNode> CLevel::AcquirePooledSceneNode(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= m_pooledSceneNodes.size()) {
-        return nullptr;
-    }
-    vantor::Ptr<vantor::scene::ISceneNode> node;
-    node.swap(m_pooledSceneNodes[static_cast<size_t>(index)]);
-    if (node) {
-        node->setVisible(true);
-    }
-    return node;
+    CScNodesPool* pool = GetNodePool(index);
+    return pool != nullptr ? pool->Acquire() : nullptr;
 }
 
 void CLevel::ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
-    if (node) {
-        node->remove();
+    if (!node) {
+        return;
     }
-    SetPooledSceneNode(index, node);
+    node->remove();
+    if (CScNodesPool* pool = GetNodePool(index)) {
+        pool->Release(node.get());
+    }
 }
 
 void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t durationMs, int32_t value,

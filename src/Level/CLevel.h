@@ -6,6 +6,7 @@
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
 
@@ -391,6 +392,20 @@ public:
     std::vector<STimedObject>& GetDroppedObjects() { return m_droppedObjects; }
     // The level's mission statistics.
     CMissionStatistics& GetMissionStatistics() { return m_missionStatistics; }
+    // The marker the HUD shows where the player's shot hurt a target: the hit point, how long it shows
+    // and the damage dealt; the latest call wins.
+    struct SHitMarker {
+        vantor::core::vector3df point;
+        int32_t durationMs = 0;
+        float amount = 0.0f;
+    };
+    void ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount) {
+        m_hitMarker = {point, durationMs, amount};
+    }
+    const SHitMarker& GetHitMarker() const { return m_hitMarker; }
+    // The player's screen fade of a flash explosion, in ms; the HUD counts it down.
+    void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
+    int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
 
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
@@ -487,12 +502,18 @@ public:
     // was loaded.
     bool LoadIrradianceVolume(CDataStream& stream);
 
-    // The shared scene-node pool: entry i holds one node that objects with that pool index borrow
-    // while their node is loaded.
+    // The level's scene-instance pools, each of one scene file, found by the file's base name (the text after
+    // the last backslash or slash): the index of the pool of the path, made with seven instances when none
+    // matches; with shadows, the pool's instances carry shadow volumes.
+    int32_t FindOrCreateNodePool(const char* path, bool withShadows);
+    CScNodesPool* GetNodePool(int32_t index) const;
+    int32_t GetNodePoolCount() const { return static_cast<int32_t>(m_nodePools.size()); }
+    // Makes a node built elsewhere a free instance of pool index (unnamed pools are made up to it).
     void SetPooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
-    // The node of the entry, made visible; null for an index outside the pool or an entry that is
-    // handed out.
+    // An instance of pool index, shown; null for an index outside the pools or a pool whose scene does not
+    // build.
     vantor::Ptr<vantor::scene::ISceneNode> AcquirePooledSceneNode(int32_t index);
+    // Takes the instance out of the scene graph and back into its pool, hidden.
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
     // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
@@ -546,6 +567,8 @@ private:
     int32_t m_zoomTimeLeft = -1;
     bool m_lodScaleFlag = true;
     int32_t m_scriptFadeTimeLeft = 0;
+    SHitMarker m_hitMarker;
+    int32_t m_playerFadeMs = 0;
     int32_t m_whiteFlashTime = 0;
     int32_t m_damageDirectionTimer = -1;
     int32_t m_slowMotionTimer = 0;
@@ -563,7 +586,11 @@ private:
     std::deque<TGameData> m_gameData;
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
     std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
-    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_pooledSceneNodes;
+    struct SNodePool {
+        std::string name;
+        std::unique_ptr<CScNodesPool> pool;
+    };
+    std::vector<SNodePool> m_nodePools;
 
     std::unique_ptr<CGameObjectManager> m_objectLibrary;
     const CComponentDifficultyLevels* m_difficultyLevels = nullptr;

@@ -1,5 +1,6 @@
 // One frame of the running level, in its fixed order, and the single-player timed lists it serves.
 
+#include "AI/CAIController.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
@@ -73,6 +74,10 @@ void CLevel::Update(int elapsedMs) {
     // 7.
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
+    // 15.
+    if (m_aiController != nullptr) {
+        m_aiController->Update(elapsedMs);
+    }
     // 16. - 17.
     m_zoneManager.PreUpdate(elapsedMs);
     m_zoneManager.Update(elapsedMs);

@@ -4,13 +4,19 @@
 
 class CZoneManager;
 
-// What the game's frame asks of the running level: so far the camera's zone. The level installs it while it
-// runs; each rendered frame the camera's frustum goes to the zone manager's visibility pass.
+// What the game's frame asks of the running level: the camera's zone, lines of sight through the physics
+// world and the level's occluders. The level installs it while it runs; each rendered frame the camera's
+// frustum goes to the zone manager's visibility pass, which updates the occluders first.
 class CLevelFrameHost : public ISceneFrameHost {
 public:
     explicit CLevelFrameHost(CZoneManager& zones) : m_zones(zones) {}
 
     void UpdateCameraZone(const vantor::scene::SViewFrustum& cameraFrustum) override;
+    // A closest ray through the physics world in the sight group (0x401, mask 0x04E7); without a world the line
+    // counts as blocked.
+    bool IsLineOfSightBlocked(const vantor::core::vector3df& from, const vantor::core::vector3df& to) override;
+    bool IsBoxOccluded(const vantor::core::aabbox3df& box) override;
+    void ResetOccluderSelection() override;
 
 private:
     CZoneManager& m_zones;

@@ -344,7 +344,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         const bool first = stream.ReadByte() != 0;
         const bool second = stream.ReadByte() != 0;
         if (m_aiController != nullptr) {
-            m_aiController->AddGroup(groupId, first, second);
+            m_aiController->CreateGroup(groupId, first, second);
         }
         return;
     }

@@ -87,7 +87,7 @@ bool CLevel::PostLoad(int step) {
         break;
     case 16:
         if (m_aiController != nullptr) {
-            m_aiController->SetCurrentPick(nullptr);
+            m_aiController->Reset();
         }
         break;
     case 17:

@@ -63,6 +63,9 @@ public:
     // Kind flag 1 to 5 of the record.
     bool HasKindFlag(int kind) const { return m_kindFlags[static_cast<size_t>(kind - 1)]; }
     void SetKindFlag(int kind, bool on) { m_kindFlags[static_cast<size_t>(kind - 1)] = on; }
+    // The radius within which the player has reached the point (the guide path advances there).
+    float GetRadius() const { return m_value; }
+    void SetRadius(float radius) { m_value = radius; }
     int32_t GetNextId() const { return m_nextId; }
     void SetNextId(int32_t id) { m_nextId = id; }
     bool IsInitiallyEnabled() const { return m_initiallyEnabled; }

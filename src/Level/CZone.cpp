@@ -23,6 +23,7 @@
 #include "Render/CZoneSceneNode.h"
 #include "Script/CScriptManager.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/os/Printer.h"
 
 #include <algorithm>
@@ -188,7 +189,7 @@ void CZone::BindLoadedData() {
         entry.taken = 0;
     }
     for (CAiRegionObject* region : m_aiRegions) {
-        region->Init(this);
+        region->SetZone(this);
     }
     if (m_navPoints != nullptr) {
         m_navPoints->Sort();
@@ -320,16 +321,67 @@ void CZone::ResetVisibility() {
 }
 
 void CZone::BeginVisibility(const vantor::scene::SViewFrustum& frustum) {
-    AddVisibleFrustum(frustum, nullptr);
+    // Unsigned so that the stamp wraps instead of overflowing; 0 means "on no path".
+    s_traversalStamp = static_cast<int32_t>(static_cast<uint32_t>(s_traversalStamp) + 1u);
+    if (s_traversalStamp == 0) {
+        s_traversalStamp = 1;
+    }
+    AddVisibleFrustumAt(frustum, nullptr, 0);
 }
 
-void CZone::AddVisibleFrustum(const vantor::scene::SViewFrustum& frustum, const CZonePortal* portal) {
-    if (portal == nullptr) {
+void CZone::AddVisibleFrustum(const vantor::scene::SViewFrustum& frustum, CZonePortal* portal) {
+    // Stamp 0 marks portals on no path, so a walk started here without BeginVisibility still needs its own.
+    if (s_traversalStamp == 0) {
+        s_traversalStamp = 1;
+    }
+    AddVisibleFrustumAt(frustum, portal, portal != nullptr ? 1 : 0);
+}
+
+void CZone::SetVisibilityLimits(int maxFrustumsPerZone, int maxPortalDepth) {
+    s_maxFrustumsPerZone = std::max(1, maxFrustumsPerZone);
+    s_maxPortalDepth = std::max(1, maxPortalDepth);
+}
+
+void CZone::LogVisibilityCut(const char* reason) {
+    if (!s_visibilityCutLogged) {
+        s_visibilityCutLogged = true;
+        bkf::Printf("[level] portal visibility cut: %s", reason);
+    }
+}
+
+void CZone::AddVisibleFrustumAt(const vantor::scene::SViewFrustum& frustum, CZonePortal* portal, int depth) {
+    // Paths through a web of portals multiply; past the limit a zone already seen gets no further frustum.
+    if (portal != nullptr && m_viewFrustums.size() >= static_cast<size_t>(s_maxFrustumsPerZone)) {
+        LogVisibilityCut("too many frustums in one zone");
+        return;
+    }
+    vantor::scene::SViewFrustum local = frustum;
+    if (portal != nullptr) {
+        portal->ClipFrustum(local);
+    } else {
         for (CZone* metaZone : m_containingMetaZones) {
-            metaZone->AddVisibleFrustum(frustum, nullptr);
+            metaZone->AddVisibleFrustumAt(frustum, nullptr, depth);
         }
     }
-    m_viewFrustums.push_back(frustum);
+    m_viewFrustums.push_back(local);
+    const int32_t stamp = s_traversalStamp;
+    for (CZonePortal* next : m_portals) {
+        if (next == portal || next->GetStamp() == stamp || (portal != nullptr && !next->AllowsEntryFrom(portal)) ||
+            !next->IsVisibleInFrustum(local)) {
+            continue;
+        }
+        CZone* other = next->GetOtherZone(this);
+        if (other == nullptr) {
+            continue;
+        }
+        if (depth >= s_maxPortalDepth) {
+            LogVisibilityCut("portals too deep");
+            continue;
+        }
+        next->SetStamp(stamp);
+        other->AddVisibleFrustumAt(local, next, depth + 1);
+        next->SetStamp(0);
+    }
     if (!m_visible) {
         ++m_activeCount;
         m_visible = true;

@@ -119,15 +119,30 @@ public:
     // The start of a frame's visibility: a visible zone becomes unseen (its reference and frusta go), and so
     // do the zones behind its portals and its meta zones, as far as they were seen.
     void ResetVisibility();
-    // The camera's zone is seen through the camera's frustum. The walk through the portals comes with the
-    // portal visibility: so far only this zone and its meta zones are seen.
+    // The camera's zone is seen through the camera's frustum: a new walk stamp, then AddVisibleFrustum.
     void BeginVisibility(const vantor::scene::SViewFrustum& frustum);
-    // Records a frustum through which the zone is seen (its meta zones see it too when no portal is given)
-    // and marks the zone seen.
-    void AddVisibleFrustum(const vantor::scene::SViewFrustum& frustum, const CZonePortal* portal);
+    // Records the frustum through which the zone is seen, narrowed to the portal it came by (with none, its
+    // meta zones see it too), marks the zone seen and walks on through every open portal that frustum sees,
+    // but not back through the portal it came by, one already on the path or one excluded from it. A zone
+    // collects one frustum per path. The walk is cut at kMaxFrustumsPerZone frustums in a zone and at
+    // kMaxPortalDepth portals deep (settable), each cut logged once per level.
+    void AddVisibleFrustum(const vantor::scene::SViewFrustum& frustum, CZonePortal* portal);
     const std::vector<vantor::scene::SViewFrustum>& GetViewFrustums() const { return m_viewFrustums; }
     // The zone behind the first portal, in list order, that the segment crosses; null when none.
     CZone* FindZoneThroughPortal(const vantor::core::vector3df& previous, const vantor::core::vector3df& current) const;
+    // The program-wide stamp of the current walk; advanced by BeginVisibility, never to 0.
+    static int32_t GetTraversalStamp() { return s_traversalStamp; }
+    static void ResetTraversalStamp(int32_t stamp = 0) { s_traversalStamp = stamp; }
+    // Limits of the walk: frustums a zone collects and portals passed on one path (at least 1 each).
+    static constexpr int kMaxFrustumsPerZone = 16;
+    static constexpr int kMaxPortalDepth = 12;
+    static void SetVisibilityLimits(int maxFrustumsPerZone, int maxPortalDepth);
+    static int GetMaxFrustumsPerZone() { return s_maxFrustumsPerZone; }
+    static int GetMaxPortalDepth() { return s_maxPortalDepth; }
+    // Whether the walk was cut since the last reset; the zone manager resets it when a level has loaded.
+    static bool WasVisibilityCut() { return s_visibilityCutLogged; }
+    static void ResetVisibilityCut() { s_visibilityCutLogged = false; }
+
     // Whether actors may perceive from inside the zone: always.
     bool AllowsPerception() const { return true; }
 
@@ -299,6 +314,8 @@ private:
     void UpdateObjects(int elapsedMs, int32_t passMask);
     void ShowSceneNode(bool visible);
     void InitSceneNode();
+    void AddVisibleFrustumAt(const vantor::scene::SViewFrustum& frustum, CZonePortal* portal, int depth);
+    static void LogVisibilityCut(const char* reason);
     // Deletes what the zone owns and makes the rest forget it.
     void ReleaseContents();
     // Links of the navigation mesh from chains of navigation points and from path points.
@@ -344,4 +361,9 @@ private:
     // pre-update of the active zone rebuilds the set).
     uint32_t m_updatePasses = 0;
     int32_t m_droppedPowerUps = 0;
+
+    static inline int32_t s_traversalStamp = 0;
+    static inline int s_maxFrustumsPerZone = kMaxFrustumsPerZone;
+    static inline int s_maxPortalDepth = kMaxPortalDepth;
+    static inline bool s_visibilityCutLogged = false;
 };

@@ -9,6 +9,7 @@
 #include "Level/CZone.h"
 #include "Level/CZonePortal.h"
 #include "Level/CheckpointBlocks.h"
+#include "Level/OccluderList.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
@@ -108,6 +109,8 @@ CZoneManager::~CZoneManager() {
 
 void CZoneManager::Clear() {
     m_clearing = true;
+    // Occluders name their zones.
+    occ::OccluderList::Get().Clear();
     for (CZone* zone : m_zones) {
         zone->ApplyPendingObjects();
     }
@@ -176,6 +179,8 @@ void CZoneManager::AddGlobalObject(CGameObject* object) {
 }
 
 void CZoneManager::OnLevelLoaded() {
+    // A cut of the portal walk is logged once per level.
+    CZone::ResetVisibilityCut();
     for (const std::unique_ptr<CZonePortal>& portal : m_portals) {
         portal->Init();
     }
@@ -348,6 +353,8 @@ void CZoneManager::UpdatePlayerSide(int elapsedMs) {
     }
     if (CGameCamera* camera = level->GetCamera()) {
         camera->Update(elapsedMs);
+        camera->UpdateShake(elapsedMs);
+        camera->UpdateWobble(elapsedMs);
     }
     PlayerComponent* behaviour = level->GetPlayerComponent();
     if (behaviour == nullptr) {
@@ -383,6 +390,8 @@ void CZoneManager::UpdateGlobalObjects(int elapsedMs) {
 // --- The camera's zone -------------------------------------------------------------------------------------
 
 bool CZoneManager::UpdateVisibility(const vantor::scene::SViewFrustum& frustum) {
+    // Occluders first: they are chosen among the zones active since the last frame.
+    occ::OccluderList::Get().Update(frustum);
     const vantor::core::vector3df& camera = frustum.cameraPosition;
     if (m_currentZone != nullptr) {
         m_currentZone->ResetVisibility();

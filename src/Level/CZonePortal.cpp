@@ -5,15 +5,61 @@
 #include "Level/CZoneManager.h"
 #include "Math/GameMath.h"
 
+#include <algorithm>
+
+using vantor::core::plane3df;
 using vantor::core::vector3df;
+using vantor::scene::SViewFrustum;
+
+namespace {
+
+// How far outside a plane all corners must lie before the portal counts as outside it.
+constexpr float kOutsideEpsilon = 1e-6f;
+
+// The four far corners in the order (top, left), (bottom, left), (top, right), (bottom, right).
+void GetFarCorners(const SViewFrustum& frustum, vector3df (&corners)[4]) {
+    corners[0] = frustum.getFarLeftUp();
+    corners[1] = frustum.getFarLeftDown();
+    corners[2] = frustum.getFarRightUp();
+    corners[3] = frustum.getFarRightDown();
+}
+
+bool AllOutside(const plane3df& plane, const vector3df (&points)[4]) {
+    for (const vector3df& point : points) {
+        if (plane.Normal.dotProduct(point) + plane.D <= kOutsideEpsilon) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AllInside(const plane3df& plane, const vector3df (&points)[4]) {
+    for (const vector3df& point : points) {
+        if (plane.Normal.dotProduct(point) + plane.D >= 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Normalises unless the vector has no length (a degenerate plane is used as it is).
+vector3df NormalisedIfPossible(vector3df v) {
+    if (v.getLengthSQ() != 0.0f) {
+        v.normalize();
+    }
+    return v;
+}
+
+} // namespace
 
 void CZonePortal::SetCorners(const vector3df (&corners)[4]) {
     for (int i = 0; i < 4; ++i) {
         m_corners[i] = corners[i];
     }
     m_centre = (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
-    m_normal = (corners[1] - corners[0]).crossProduct(corners[2] - corners[0]);
-    m_normal.normalize();
+    m_edge[0] = corners[2];
+    m_edge[1] = corners[3];
+    m_normal = NormalisedIfPossible((corners[1] - corners[0]).crossProduct(corners[2] - corners[0]));
     m_d = -m_normal.dotProduct(corners[0]);
 }
 
@@ -48,6 +94,76 @@ bool CZonePortal::IsCrossedBy(const vector3df& previous, const vector3df& curren
     return true;
 }
 
+bool CZonePortal::IsVisibleInFrustum(const SViewFrustum& frustum) const {
+    if (!m_open) {
+        return false;
+    }
+    const bool cameraNegative = m_normal.dotProduct(frustum.cameraPosition) + m_d < 0.0f;
+    vector3df farCorners[4];
+    GetFarCorners(frustum, farCorners);
+    bool farBeyond = false;
+    for (const vector3df& corner : farCorners) {
+        if ((m_normal.dotProduct(corner) + m_d < 0.0f) != cameraNegative) {
+            farBeyond = true;
+            break;
+        }
+    }
+    if (!farBeyond) {
+        return false;
+    }
+    for (int k = SViewFrustum::VF_PLANE_COUNT - 1; k >= 0; --k) {
+        if (AllOutside(frustum.planes[k], m_corners)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CZonePortal::ClipFrustum(SViewFrustum& frustum) const {
+    if (!m_open) {
+        return false;
+    }
+    const vector3df& camera = frustum.cameraPosition;
+    const vector3df toCentre = m_centre - camera;
+    const vector3df farNormal = frustum.planes[SViewFrustum::VF_FAR].Normal;
+    for (int k = SViewFrustum::VF_PLANE_COUNT - 1; k >= 0; --k) {
+        plane3df& plane = frustum.planes[k];
+        if (AllOutside(plane, m_corners)) {
+            return false;
+        }
+        if (k < SViewFrustum::VF_LEFT || !AllInside(plane, m_corners)) {
+            continue;
+        }
+        // W runs along the side plane across the view and Q points out of the view through this side; the
+        // corner farthest along Q is the one the turned plane touches.
+        const vector3df w = farNormal.crossProduct(plane.Normal);
+        const vector3df q = NormalisedIfPossible(w.crossProduct(toCentre));
+        int best = 0;
+        float bestValue = q.dotProduct(m_corners[0]);
+        for (int i = 1; i < 4; ++i) {
+            const float value = q.dotProduct(m_corners[i]);
+            if (value > bestValue) {
+                best = i;
+                bestValue = value;
+            }
+        }
+        plane.Normal = NormalisedIfPossible(w.crossProduct(m_corners[best] - camera));
+        plane.D = -plane.Normal.dotProduct(camera);
+    }
+    frustum.recalculateBoundingBox();
+    return true;
+}
+
+void CZonePortal::AddExclusion(CZonePortal* portal) {
+    if (std::find(m_exclusions.begin(), m_exclusions.end(), portal) == m_exclusions.end()) {
+        m_exclusions.push_back(portal);
+    }
+}
+
+bool CZonePortal::AllowsEntryFrom(const CZonePortal* portal) const {
+    return std::find(m_exclusions.begin(), m_exclusions.end(), portal) == m_exclusions.end();
+}
+
 bool CZonePortal::Init() {
     if (!m_template) {
         return false;
@@ -55,7 +171,9 @@ bool CZonePortal::Init() {
     const CTemplatePortal& record = *m_template;
     m_id = record.id;
     m_open = record.openAtStart;
+    m_linkFlag = record.linkFlag;
     m_exclusions.clear();
+    m_stamp = 0;
     const CZoneManager* zones = CZoneManager::Get();
     CZone* zoneA = zones != nullptr ? zones->FindZone(record.zoneAId) : nullptr;
     CZone* zoneB = zones != nullptr ? zones->FindZone(record.zoneBId) : nullptr;

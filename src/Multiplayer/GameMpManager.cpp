@@ -79,6 +79,24 @@ void GameMpManager::RegisterNetObject(CGameObject* object) {
     m_netObjects.push_back({object, static_cast<int32_t>(m_netObjects.size())});
 }
 
+bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
+    for (const SNetObject& entry : m_netObjects) {
+        if (entry.object == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
+    SNpcCommand command{object, type, flags, {}};
+    for (int i = 0; i < 4; ++i) {
+        command.parameters[i] = m_pendingNpcParameters[i];
+        m_pendingNpcParameters[i] = 0;
+    }
+    m_npcCommands.push_back(command);
+}
+
 uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
     for (const SNetObject& entry : m_netObjects) {
         if (entry.object == object) {

@@ -78,6 +78,22 @@ public:
     // Sets the network id of the object's entry; nothing when the list does not hold it.
     void SetNpcNetworkId(const CGameObject* object, int32_t networkId);
     size_t GetNetObjectCount() const { return m_netObjects.size(); }
+    // The object is in the networked NPC list.
+    bool IsNetworkedNpc(const CGameObject* object) const;
+
+    // A command that tells the peers what a networked NPC did, with the four parameter slots as they
+    // stood when it was queued.
+    struct SNpcCommand {
+        CGameObject* object;
+        int32_t type;
+        int32_t flags;
+        int32_t parameters[4];
+    };
+    // The parameter slots of the next queued command; callers write them, then AddNPCCommand.
+    int32_t* GetPendingNpcParameters() { return m_pendingNpcParameters; }
+    // Queues a command of the object with the pending parameters, which are cleared afterwards.
+    void AddNPCCommand(CGameObject* object, int32_t type, int32_t flags);
+    const std::vector<SNpcCommand>& GetNPCCommands() const { return m_npcCommands; }
 
     // --- The session's participants ------------------------------------------------------------------
 
@@ -222,6 +238,9 @@ public:
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
     void SetGameMode(int32_t mode) { m_gameMode = mode; }
+    // The session's friendly-fire setting: teammates' bullets count.
+    bool IsFriendlyFire() const { return m_friendlyFire; }
+    void SetFriendlyFire(bool on) { m_friendlyFire = on; }
 
     // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
     // be read. Its content comes with the multiplayer profile itself.
@@ -289,6 +308,8 @@ private:
     void AppendToPacket(const uint8_t* bytes, size_t count);
 
     std::vector<SNetObject> m_netObjects;
+    int32_t m_pendingNpcParameters[4] = {};
+    std::vector<SNpcCommand> m_npcCommands;
     std::vector<MpPlayer> m_players;
     bool m_matchRunning = false;
     bool m_endOfMatch = false;
@@ -301,6 +322,7 @@ private:
     int32_t m_matchClockBase = 0;
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
+    bool m_friendlyFire = false;
     IComponentData* m_experienceGainData = nullptr;
     IComponentData* m_tableData[kTableSlotCount] = {};
     std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;

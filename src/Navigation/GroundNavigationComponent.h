@@ -31,6 +31,12 @@ public:
     // takes the ground height there (the highest cell under the ray's top).
     bool RaycastGround(vantor::core::vector3df& point, float height) const;
 
+    // The normal of the ground under the agent ((0, 0, 1) until the navigation finds another); the character
+    // shadow plane turns to it.
+    const vantor::core::vector3df& GetGroundNormal() const { return m_groundNormal; }
+    void SetGroundNormal(const vantor::core::vector3df& normal) { m_groundNormal = normal; }
+
 private:
     vantor::core::vector3df m_velocity;
+    vantor::core::vector3df m_groundNormal{0.0f, 0.0f, 1.0f};
 };

@@ -157,7 +157,7 @@ void CBreakableComponent::HandleEvent(const EventRecord* event) {
         return;
     case EVENT_BULLET_TRAVEL: {
         const auto* bullet = static_cast<const EvBulletTravel*>(event);
-        const SCapsule segment{ToVector(bullet->start), ToVector(bullet->end), bullet->width};
+        const SCapsule segment{ToVector(bullet->start), ToVector(bullet->end), bullet->radius};
         THitRecord hit;
         if (!RayTest(segment, hit) || m_bulletHitPoints <= 0.0f) {
             return;

@@ -64,8 +64,7 @@ void CDamageEmitterComponent::Update(int elapsedMs) {
     explosion.flag = 0;
     explosion.playerIndex = 255;
     explosion.shortValue = 0;
-    explosion.exploding = nullptr;
-    explosion.source = m_owner;
+    explosion.source = m_owner->GetHandle().ToNumber();
     explosion.reportId = -1;
     explosion.value = data->positive ? 1 : -1;
     global->PostEvent(explosion);

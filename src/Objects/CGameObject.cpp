@@ -95,6 +95,7 @@ void CGameObject::AddComponent(IComponent* component) {
         break;
     case COMPONENT_PLAYER:
         m_isPlayer = true;
+        m_team = static_cast<uint8_t>((m_team & 0x80) | 1);
         break;
     case COMPONENT_REMOTE_PLAYER:
         m_isRemotePlayer = true;
@@ -606,6 +607,11 @@ void CGameObject::SetEnemyGroupValue(int32_t value) {
     }
 }
 
+CAIGroup* CGameObject::GetEnemyGroup() const {
+    const auto* group = dynamic_cast<const CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId));
+    return group != nullptr ? group->GetGroup() : nullptr;
+}
+
 bool CGameObject::IsAnimationFinished() const {
     return m_animation != nullptr && m_animation->IsFinished();
 }
@@ -634,6 +640,14 @@ void CGameObject::PlayAnimationEx(const char* clipName, bool loop, bool reversed
     m_animation->SetLoop(loop);
     m_animation->SetSpeed(reversed ? -1.0f : 1.0f);
     PlayAnimation(clipName);
+}
+
+void CGameObject::StartFadeIfPlayer(int ms) {
+    if (m_isPlayer) {
+        if (CLevel* level = GetLevel()) {
+            level->StartPlayerFade(ms);
+        }
+    }
 }
 
 void CGameObject::SetPlayerComponentValues(int a, int b) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+class CAIGroup;
 class CAnimationComponent;
 class CCollisionComponent;
 class CComponentBase;
@@ -421,12 +422,24 @@ public:
     bool IsRemotePlayer() const { return m_isRemotePlayer; }
     bool HasNpc() const { return m_hasNpc; }
     void SetPlayerComponentValues(int a, int b);
+    // Starts the level's screen fade for the time when the object is the player; nothing otherwise.
+    void StartFadeIfPlayer(int ms);
+    // The team byte: its low seven bits are the object's side (1 the player's, which the player component
+    // gives its object; 0 until data or a behaviour sets one); the top bit is kept as set.
+    uint8_t GetTeam() const { return m_team; }
+    void SetTeam(uint8_t team) { m_team = team; }
+    bool IsSameTeam(const CGameObject& other) const { return (m_team & 0x7F) == (other.m_team & 0x7F); }
     bool IsSideFree(int side) const { return (m_occupiedSides & (1u << side)) == 0; }
     void OccupySide(int side) { m_occupiedSides = static_cast<uint8_t>(m_occupiedSides | (1u << side)); }
     void ReleaseSide(int side) { m_occupiedSides = static_cast<uint8_t>(m_occupiedSides & ~(1u << side)); }
 
     uint8_t GetTargetClass() const { return m_targetClass; }
     void SetTargetClass(uint8_t targetClass) { m_targetClass = targetClass; }
+    // Bit k set: the object targets objects of kind k (awareness data sets it for AI objects).
+    uint32_t GetTargetKindMask() const { return m_targetKindMask; }
+    void SetTargetKindMask(uint32_t mask) { m_targetKindMask = mask; }
+    // The AI group that the enemy-group behaviour (type 39) joined, or null.
+    CAIGroup* GetEnemyGroup() const;
     IComponent* GetCarComponent() const { return m_car; }
 
 protected:
@@ -475,6 +488,7 @@ private:
     bool m_visible = true;
     bool m_savesTransform = false;
     uint8_t m_targetClass = 0;
+    uint32_t m_targetKindMask = 0;
     uint8_t m_occupiedSides = 0;
     int32_t m_spareWord = 0;
     uint8_t m_spareByte = 0;
@@ -515,6 +529,7 @@ private:
     CListenerSet m_listeners;
     bool m_keepsZoneActive = false;
     bool m_isPlayer = false;
+    uint8_t m_team = 0;
     bool m_hasNpc = false;
     bool m_isRemotePlayer = false;
     bool m_invisible = false;

@@ -55,6 +55,10 @@ bool FinishBlock(CDataStream& stream, int end) {
 } // namespace
 
 CGameObject::~CGameObject() {
+    // A destroyed object leaves the AI director's registries and groups while its components still exist.
+    if (CAIController* ai = GetAIController()) {
+        ai->ForgetObject(this);
+    }
     // A destroyed object leaves every zone's lists at once (a queued arrival or departure included), so no
     // zone walks it later.
     if (m_zone != nullptr) {
@@ -186,6 +190,8 @@ void CGameObject::MarkPoolInUse() {
 void CGameObject::MarkPoolFree() {
     m_takenFromPool = false;
     CHandleTable::Get().Renew(m_handleSlot);
+    // Events posted to the old life (a hit on its way) must not reach the next one.
+    ClearPostedEvents();
     Reset();
     SetZone(nullptr);
     SetNodeVisibility(false);

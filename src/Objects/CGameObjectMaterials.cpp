@@ -85,7 +85,7 @@ void CGameObject::InitMaterials(const std::vector<std::string>& excludedNodes) {
 
 Ptr<CMaterial> CGameObject::SkinningClone(const Ptr<CMaterial>& material) const {
     Ptr<CMaterial> clone = CMaterial::clone(*material);
-    SelectSkinningTechnique(*clone);
+    SelectSupportedTechnique(*clone);
     return clone;
 }
 
@@ -260,7 +260,7 @@ void CGameObject::SetMaterialTechnique(int index, const char* techniqueName) {
         }
         material.setTechnique(technique);
         if (m_skinningTechniques && node.node->getType() == kNodeTypeSkinnedMesh) {
-            SelectSkinningTechnique(material);
+            SelectSupportedTechnique(material);
         }
     });
 }

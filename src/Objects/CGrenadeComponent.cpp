@@ -514,14 +514,14 @@ void CGrenadeComponent::Fly(int elapsedMs) {
                 continue;
             }
             EvBulletHitObject impact;
-            SetVector(impact.point, passedHit.point);
-            SetVector(impact.normal, passedHit.normal);
-            impact.shooter = m_thrower;
-            impact.projectile = m_owner;
+            SetVector(impact.pointA, passedHit.point);
+            SetVector(impact.pointB, passedHit.normal);
+            impact.shooter = m_thrower != nullptr ? m_thrower->GetHandle().ToNumber() : 0;
+            impact.projectile = m_owner->GetHandle().ToNumber();
             impact.damage = data->ImpactDamage;
-            impact.factor = 0.001f;
-            impact.reportId = m_reportId;
-            impact.kind = 2;
+            impact.radius = 0.001f;
+            impact.weaponId = m_reportId;
+            impact.damageKind = 2;
             passedHit.object->PostEvent(impact);
         }
     }
@@ -593,8 +593,8 @@ void CGrenadeComponent::Explode() {
         }
         m_flightEmitter = CustomEmitterHandle{};
     }
-    if (CAIController* ai = GetAIController(); ai != nullptr && ai->GetCurrentPick() == m_owner) {
-        ai->SetCurrentPick(nullptr);
+    if (CAIController* ai = GetAIController(); ai != nullptr && ai->IsActiveGrenade(m_owner)) {
+        ai->ClearActiveGrenade();
     }
     ReturnToPool();
     const vector3df& position = m_owner->GetPosition();
@@ -628,8 +628,8 @@ void CGrenadeComponent::Explode() {
         explosion.flag = static_cast<uint8_t>(data->ExplosionFlag);
         explosion.playerIndex = static_cast<uint8_t>(m_throwerPlayerIndex);
         explosion.shortValue = static_cast<int16_t>(data->ExplosionShortValue);
-        explosion.exploding = m_owner;
-        explosion.source = m_thrower;
+        explosion.exploding = m_owner->GetHandle().ToNumber();
+        explosion.source = m_thrower != nullptr ? m_thrower->GetHandle().ToNumber() : 0;
         explosion.reportId = m_reportId == -1 ? m_owner->GetTemplateId() : m_reportId;
         explosion.value = 10;
         explosion.floatValue = static_cast<float>(data->ExplosionFloatValue);

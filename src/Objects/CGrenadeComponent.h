@@ -69,6 +69,9 @@ public:
     int32_t GetThrowerPlayerIndex() const { return m_throwerPlayerIndex; }
     float GetSpeed() const { return m_speed; }
     float GetTripwireLength() const { return m_tripwireLength; }
+    // Targets the local player's explosion of this grenade killed (the targetable counts them).
+    int32_t GetKillCount() const { return m_killCount; }
+    void AddKill() { ++m_killCount; }
     // Objects counting the shared contact probe.
     static int32_t GetProbeUsers();
 
@@ -92,6 +95,7 @@ private:
 
     CGameObject* m_thrower = nullptr;
     int32_t m_throwerPlayerIndex = -1;
+    int32_t m_killCount = 0;
     std::vector<int32_t> m_explosionSounds;
     int32_t m_impactSound = -1;
     int32_t m_bounceSound = -1;

@@ -314,12 +314,12 @@ void CSpawnManager::OnMessage(int message, void* parameter) {
 
 void CSpawnManager::OnSceneNodeLoaded() {
     if (CAIController* ai = GetAIController()) {
-        ai->AddSpawner(m_owner);
+        ai->AddSpawnManager(m_owner);
     }
 }
 
 void CSpawnManager::OnSceneNodeUnloaded() {
     if (CAIController* ai = GetAIController()) {
-        ai->RemoveSpawner(m_owner);
+        ai->RemoveSpawnManager(m_owner);
     }
 }

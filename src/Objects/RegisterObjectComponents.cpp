@@ -6,6 +6,7 @@
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
+#include "Objects/CCharacterShadowPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CCoverComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
@@ -14,6 +15,10 @@
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CLinkObjectComponent.h"
+#include "Objects/CLinkedObjectsComponent.h"
+#include "Objects/CMotionOnPathComponent.h"
+#include "Objects/CPathComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
@@ -31,6 +36,11 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
+    RegisterComponent<CCharacterShadowPlaneComponent>(CCharacterShadowPlaneComponent::kTypeId);
     RegisterComponent<CTriggerComponent>(CTriggerComponent::kTypeId);
     RegisterComponent<CDoorAIComponent>(COMPONENT_DOOR_AI);
+    RegisterComponent<CPathComponent>(CPathComponent::kTypeId);
+    RegisterComponent<CMotionOnPathComponent>(CMotionOnPathComponent::kTypeId);
+    RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
+    RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
 }

@@ -495,6 +495,75 @@ bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df&
     return true;
 }
 
+bool CPhysicsWorld::ConvexSweepWithMaterial(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                                            const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                                            vantor::core::vector3df& normal, int32_t& material, float& fraction,
+                                            uint16_t group, uint16_t mask) {
+    if (m_world == nullptr) {
+        return false;
+    }
+    btCapsuleShapeZ capsule(radius, cylinderHeight);
+    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
+    CClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin(), nullptr);
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    m_world->world.convexSweepTest(&capsule, start, end, callback,
+                                   m_world->world.getDispatchInfo().m_allowedCcdPenetration);
+    if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+        return false;
+    }
+    point = FromBullet(callback.m_hitPointWorld);
+    normal = FromBullet(callback.m_hitNormalWorld);
+    material = callback.m_material;
+    fraction = callback.m_closestHitFraction;
+    return true;
+}
+
+bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                                       const vantor::core::vector3df& motion, vantor::core::vector3df& end,
+                                       float& distance, vantor::core::vector3df& lastPoint,
+                                       vantor::core::vector3df& lastNormal, std::vector<CGameObject*>& touched,
+                                       uint16_t group, uint16_t mask, int iterations, float skin) {
+    using vantor::core::vector3df;
+    vector3df s = from;
+    vector3df e = from + motion;
+    distance = 0.0f;
+    if (m_world == nullptr) {
+        end = e;
+        lastNormal = vector3df();
+        return true;
+    }
+    btCapsuleShapeZ capsule(radius, cylinderHeight);
+    for (int i = 0; i < iterations; ++i) {
+        const btTransform start(btQuaternion::getIdentity(), ToBullet(s));
+        const btTransform stop(btQuaternion::getIdentity(), ToBullet(e));
+        CClosestConvexResultCallback callback(start.getOrigin(), stop.getOrigin(), nullptr);
+        callback.m_collisionFilterGroup = group;
+        callback.m_collisionFilterMask = mask;
+        m_world->world.convexSweepTest(&capsule, start, stop, callback,
+                                       m_world->world.getDispatchInfo().m_allowedCcdPenetration);
+        if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+            distance += (e - s).getLength();
+            lastNormal = vector3df();
+            end = e;
+            return true;
+        }
+        const vector3df n = FromBullet(callback.m_hitNormalWorld);
+        lastPoint = FromBullet(callback.m_hitPointWorld);
+        lastNormal = n;
+        if (CGameObject* object = GetGameObjectOfCollider(UserDataOf(callback.m_hitCollisionObject))) {
+            touched.push_back(object);
+        }
+        const vector3df moved = (e - s) * callback.m_closestHitFraction + n * skin;
+        s += moved;
+        distance += moved.getLength();
+        e += n * n.dotProduct(s - e);
+    }
+    end = s;
+    return false;
+}
+
 bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts) {
     if (m_world == nullptr || object == nullptr) {
         return false;

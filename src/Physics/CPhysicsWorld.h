@@ -112,6 +112,21 @@ public:
     bool SphereSweepTest(float radius, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
                          vantor::core::vector3df& point, vantor::core::vector3df& normal, float& fraction,
                          CGameObject*& object, uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // The closest hit of an upright capsule (radius, cylinder height between its sphere centres), not rotated,
+    // swept between two centre points: true with the hit point, normal, surface material and fraction below 1.
+    bool ConvexSweepWithMaterial(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                                 const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                                 vantor::core::vector3df& normal, int32_t& material, float& fraction, uint16_t group,
+                                 uint16_t mask);
+    // Moves the capsule from the point by the motion, sliding along what it meets: each hit backs off by the skin
+    // along the normal and the rest of the motion is projected onto the hit plane, at most iterations sweeps.
+    // Appends the game object of every hit to touched (duplicates kept). True when the motion was completed;
+    // the end, the distance moved, and the last hit's point and normal (0 when the last sweep was free).
+    bool ConvexSweepCollect(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                            const vantor::core::vector3df& motion, vantor::core::vector3df& end, float& distance,
+                            vantor::core::vector3df& lastPoint, vantor::core::vector3df& lastNormal,
+                            std::vector<CGameObject*>& touched, uint16_t group, uint16_t mask, int iterations,
+                            float skin);
     // Appends every contact of the object with the world (query group 1, mask all); always false.
     bool ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts);
 

@@ -27,8 +27,8 @@ using vantor::core::vector3df;
 namespace {
 
 // The hit events the component hears on its owner, in the order it subscribes to them.
-constexpr int32_t kTargetableEvents[] = {EVENT_BULLET_HIT_OBJECT, 43, EVENT_GRENADE_TRAVEL, EVENT_GRENADE_EXPLODE,
-                                         EVENT_DAMAGE_ZONE,       56};
+constexpr int32_t kTargetableEvents[] = {EVENT_BULLET_HIT_OBJECT, EVENT_AREA_HIT, EVENT_GRENADE_TRAVEL,
+                                         EVENT_GRENADE_EXPLODE,   EVENT_DAMAGE_ZONE, 56};
 // Bodies are tested a little wider than they are.
 constexpr float kHitBodyMargin = 0.02f;
 // A shot handed to a ragdoll is lengthened by this much.
@@ -277,8 +277,6 @@ void CTargetableComponent::HandleCommand(const void* parameter) {
         m_active = false;
     }
 }
-
-void CTargetableComponent::OnEvent(const EventRecord* /*event*/, EventManager* /*sender*/) {}
 
 IComponent* CTargetableComponent::GetEnabledRagdoll() const {
     IComponent* ragdoll = m_owner->GetComponent(kRagdollTypeId);

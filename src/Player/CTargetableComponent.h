@@ -76,8 +76,13 @@ public:
     void OnSceneNodeUnloaded() override;
     // Nothing is saved or loaded, yet the object keeps its save slot.
     bool HasNoSaveState() const override { return false; }
-    // The hit events of the owner (bullets, grenades, explosions, area hits, damage zones).
+    // The hit events of the owner (bullets, grenades, explosions, area hits): for an enabled, active,
+    // living target each becomes damage by the team and player-damage rules, then the damage-effect
+    // check runs.
     void OnEvent(const EventRecord* event, EventManager* sender) override;
+    // Damages the owner by an area hit along the shot from the source and puts the area-hit effect on
+    // the nodes it touched (up to the data's limit of emitters per node). 1 when it applied, else 0.
+    int AreaHit(CGameObject* source, const SCapsule& shot, float damage);
 
     bool IsActive() const { return m_active; }
     void SetActive(bool active) { m_active = active; }
@@ -153,6 +158,12 @@ public:
     int32_t GetMeleeSectorIndex(const vantor::core::vector3df& direction) const;
 
 private:
+    // Each handles one event; false when the handling stops without the damage-effect check.
+    bool OnBulletHit(const struct EvBulletHitObject& bullet);
+    void OnGrenadeTravel(const struct EvGrenadeTravel& travel);
+    bool OnExplosion(const struct EvGrenadeExplode& explosion);
+    // Starts the damage effect once health is at or below the data's percentage, unless one runs.
+    void CheckDamageEffect();
     const CComponentTargetable* GetTargetableData() const;
     uint16_t ChooseGroup() const;
     void BuildBodies(const CComponentTargetable& data);
@@ -189,4 +200,6 @@ private:
     CPSEffect* m_damageEffect = nullptr;
     CPSEffect* m_hitEffect = nullptr;
     CPSEffect* m_deathEffect = nullptr;
+    // The nodes an area hit touched, kept to reuse its storage.
+    std::vector<vantor::scene::ISceneNode*> m_hitNodes;
 };

@@ -56,6 +56,10 @@ public:
     // Releases the trigger of the fire mode (0 primary, 1 secondary); the weapon's attack comes with the
     // weapons.
     virtual void StopFire(int /*mode*/) {}
+    // Plays the named state on the current weapon's camera layer; the weapon's animation comes with the weapons.
+    virtual void PlayCameraAnimation(const char* /*stateName*/) {}
+    // True while the current weapon is aimed through its sights.
+    virtual bool IsAimingThroughSights() const { return false; }
 
 private:
     static CWeaponManager* s_instance;

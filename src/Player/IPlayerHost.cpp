@@ -29,3 +29,23 @@ int32_t PlayerDifficulty() {
 bool PlayerAllWeaponsAvailable() {
     return s_playerHost != nullptr && s_playerHost->AreAllWeaponsAvailable();
 }
+
+float PlayerControlSensitivity() {
+    return s_playerHost != nullptr ? s_playerHost->GetControlSensitivity() : 1.0f;
+}
+
+bool PlayerLookInverted() {
+    return s_playerHost != nullptr && s_playerHost->IsLookInverted();
+}
+
+int32_t PlayerScreenOrientation() {
+    return s_playerHost != nullptr ? s_playerHost->GetScreenOrientation() : 3;
+}
+
+bool PlayerInvulnerable() {
+    return s_playerHost != nullptr && s_playerHost->IsInvulnerable();
+}
+
+int32_t PlayerFrameTime() {
+    return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
+}

@@ -19,6 +19,14 @@ public:
     virtual int32_t GetDifficulty() const = 0;
     // The settings' all-weapons flag: every weapon not marked locked is available outside multiplayer.
     virtual bool AreAllWeaponsAvailable() const = 0;
+    // The control settings the input reads: the sensitivity multiplier, the invert-look flag and the stored
+    // screen orientation code (1 or 3); and the settings' invincibility switch.
+    virtual float GetControlSensitivity() const { return 1.0f; }
+    virtual bool IsLookInverted() const { return false; }
+    virtual int32_t GetScreenOrientation() const { return 3; }
+    virtual bool IsInvulnerable() const { return false; }
+    // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
+    virtual int32_t GetFrameTime() const { return 0; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -30,3 +38,8 @@ int32_t PlayerGameTime();
 float PlayerBulletTimeScale();
 int32_t PlayerDifficulty();
 bool PlayerAllWeaponsAvailable();
+float PlayerControlSensitivity();
+bool PlayerLookInverted();
+int32_t PlayerScreenOrientation();
+bool PlayerInvulnerable();
+int32_t PlayerFrameTime();

@@ -1,22 +1,69 @@
 #pragma once
 
+#include "Navigation/CCharacterController.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Player/CPlayerControlHandler.h"
 
 #include "vantor/core/vector3d.h"
 
+#include <limits>
+
+class CComponentPlayerComponent;
 class CGameObject;
+class PlayerBaseComponent;
 
-// The behaviour of component type id 42: the local player. So far it keeps the player's velocity,
-// the invisibility counter, the two values the game object hands it, its movement state, the moving
-// object it stands on and the armour look, saves the checkpoint, and has the places of its late step and
-// camera follow.
-class PlayerComponent : public IComponent {
+// The behaviour of component type id 42: the local player. It is also the control handler of the player's
+// input: once bound to its data at Init it walks and falls through the character mover under the movement
+// stick, turns and pitches under the look controls, jumps, takes fall damage and dies on deadly ground. It
+// also keeps the player's velocity, the invisibility counter, the two values the game object hands it, the
+// moving object it stands on and the armour look, and saves the checkpoint.
+class PlayerComponent : public IComponent, public CPlayerControlHandler {
 public:
-    explicit PlayerComponent(CGameObject* owner) : IComponent(owner) {}
+    // Movement states of walking.
+    static constexpr int32_t kMovementGround = 0;
+    static constexpr int32_t kMovementAirborne = 1;
+    // Ground kind that kills at once (lava, the void), with the damage it deals.
+    static constexpr int32_t kDeadlyGroundKind = 29;
+    static constexpr float kDeadlyGroundDamage = 10000.0f;
+    static constexpr int32_t kDeadlyGroundDamageKind = 15;
+    // Movement per unit of stick, in units per millisecond.
+    static constexpr float kWalkScale = 0.02f;
+    static constexpr float kCapsuleRadius = 0.5f;
+    static constexpr float kCapsuleExtraHeight = 0.4f;
 
-    void Update(int /*elapsedMs*/) override {}
+    explicit PlayerComponent(CGameObject* owner);
+    ~PlayerComponent() override;
+
+    // Binds the mover and the camera and takes the controls when the component has its data.
+    void Init() override;
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_PLAYER; }
+    // Enabling resets the input and subscribes the controls; disabling resets and unsubscribes them.
+    void SetEnabled(bool enabled) override;
+    // The per-frame input step: look and turn from the handler's state, then the walk velocity.
+    void UpdateInput(int elapsedMs) override;
+
+    // Starts a jump on the ground at the data's jump speed and time.
+    void Jump();
+    // The walk velocity of this frame, in units per millisecond.
+    const vantor::core::vector3df& GetWalkVelocity() const { return m_walkVelocity; }
+    CCharacterController& GetMover() { return m_mover; }
+    bool IsMoverBound() const { return m_moverBound; }
+    // Switching fall damage off disarms it at once; switching it on arms it at the next landing, so that
+    // landing itself does no damage.
+    void SetFallDamage(bool on) {
+        if (on) {
+            m_armFallDamage = !m_fallDamageArmed;
+        } else {
+            m_fallDamageArmed = false;
+            m_armFallDamage = false;
+        }
+    }
+    bool IsFallDamageArmed() const { return m_fallDamageArmed; }
+    // The strength of the last landing: -1 none, 0 light, 1 medium, 2 hard.
+    int32_t GetLastLandingStrength() const { return m_lastLandingStrength; }
+    float GetLastFallHeight() const { return m_lastFallHeight; }
 
     const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
     void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
@@ -71,6 +118,28 @@ public:
     void SaveProgressById(int32_t spawnId);
 
 private:
+    const CComponentPlayerComponent* Data() const;
+    void UpdateLook(int elapsedMs);
+    void UpdateMovementInput();
+    void Walk(int elapsedMs);
+    void Land(float height);
+    void TakeOwnDamage(float amount, int32_t kind, CGameObject* source);
+    // The handler reads the owner's yaw and pitch through these, kept in step with the owner's rotation.
+    void SyncAngles();
+
+    float m_yaw = 0.0f;
+    float m_pitch = 0.0f;
+    CCharacterController m_mover;
+    bool m_moverBound = false;
+    bool m_controlsRegistered = false;
+    vantor::core::vector3df m_walkVelocity;
+    vantor::core::vector3df m_groundNormal{0.0f, 0.0f, 1.0f};
+    float m_fallStartHeight = -std::numeric_limits<float>::max();
+    bool m_fallDamageArmed = true;
+    bool m_armFallDamage = false;
+    int32_t m_lastLandingStrength = -1;
+    float m_lastFallHeight = 0.0f;
+    PlayerBaseComponent* m_base = nullptr;
     vantor::core::vector3df m_velocity;
     int32_t m_movementState = 0;
     CGameObject* m_carrier = nullptr;

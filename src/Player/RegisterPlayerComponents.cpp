@@ -3,10 +3,16 @@
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPowerUpComponent.h"
+#include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
+#include "Player/PlayerBaseComponent.h"
+#include "Player/PlayerComponent.h"
 
 void RegisterPlayerComponents() {
     RegisterComponent<CHealthComponent>(COMPONENT_HEALTH);
     RegisterComponent<CPowerUpComponent>(CPowerUpComponent::kTypeId);
+    RegisterComponent<CProjectileComponent>(COMPONENT_PROJECTILE);
     RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
+    RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
+    RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
 }

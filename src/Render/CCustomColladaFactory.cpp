@@ -1,9 +1,21 @@
 #include "Render/CCustomColladaFactory.h"
 
+#include "Data/GameTexture.h"
+#include "GameThread/GameThreadState.h"
 #include "Render/CColladaRootLODSceneNode.h"
+#include "Render/CCoronaSceneNode.h"
+#include "Render/CCustomColladaCameraSceneNode.h"
+#include "Render/CCustomColladaLightSceneNode.h"
+#include "Render/ColladaScene.h"
 #include "Scene/NodePriority.h"
 
+#include "vantor/CDevice.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/IMesh.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/ITexture.h"
+
+#include <cstring>
 
 #include <algorithm>
 #include <limits>
@@ -38,7 +50,57 @@ CCustomColladaFactory::createNode(const vantor::collada::CColladaDatabase& datab
     if (record && IsRemovedAtDetailLevel(record.get(vantor::collada::SNode::extra).followString(0))) {
         return nullptr;
     }
+    const char* name = record ? record.get(vantor::collada::SNode::name) : nullptr;
+    if (name != nullptr && std::strstr(name, "coronas") != nullptr) {
+        return vantor::Ptr<vantor::scene::ISceneNode>(new CCoronaSceneNode(database, record));
+    }
     return CColladaFactory::createNode(database, record, root);
+}
+
+vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
+CCustomColladaFactory::createCamera(const vantor::collada::CColladaDatabase& database,
+                                    const vantor::collada::TResRef<vantor::collada::SCamera>& record,
+                                    vantor::collada::CRootSceneNode* /*root*/) {
+    return vantor::Ptr<vantor::collada::CColladaCameraSceneNode>(new CCustomColladaCameraSceneNode(database, record));
+}
+
+vantor::Ptr<vantor::scene::CLightSceneNode>
+CCustomColladaFactory::createLight(const vantor::collada::CColladaDatabase& database,
+                                   const vantor::collada::TResRef<vantor::collada::SLight>& record,
+                                   vantor::collada::CRootSceneNode* /*root*/) {
+    return vantor::Ptr<vantor::scene::CLightSceneNode>(new CCustomColladaLightSceneNode(database, record));
+}
+
+vantor::Ptr<vantor::video::ITexture>
+CCustomColladaFactory::getTexture(const vantor::collada::CColladaDatabase& database,
+                                  vantor::video::IVideoDriver* driver,
+                                  vantor::collada::TResRef<vantor::collada::SImage> image) {
+    const vantor::CDevice* device = GetEngineDevice();
+    const char* fileName = image ? image.get(vantor::collada::SImage::fileName) : nullptr;
+    // The game's loading goes through the engine device's driver only; scenes built for another driver (tools,
+    // previews) keep the engine's lookup.
+    if (fileName != nullptr && driver != nullptr && device != nullptr && device->getVideoDriver() == driver) {
+        if (vantor::Ptr<vantor::video::ITexture> texture = LoadGameTexture(fileName, true)) {
+            return texture;
+        }
+    }
+    return CColladaFactory::getTexture(database, driver, image);
+}
+
+vantor::Ptr<vantor::collada::IMesh>
+CCustomColladaFactory::createSkinnedMesh(const vantor::collada::CColladaDatabase& database,
+                                         vantor::video::IVideoDriver* driver,
+                                         const vantor::collada::TResRef<vantor::collada::SController>& record,
+                                         vantor::collada::CRootSceneNode* root) {
+    vantor::Ptr<vantor::collada::IMesh> mesh = CColladaFactory::createSkinnedMesh(database, driver, record, root);
+    if (mesh && m_skinFlag != 0) {
+        for (uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i) {
+            if (const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(i)) {
+                SelectSupportedTechnique(*material);
+            }
+        }
+    }
+    return mesh;
 }
 
 void CCustomColladaFactory::getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 // The game's collada factory: the one factory through which the game builds its scenes from scene databases
-// (installed as the engine's default at start-up). The roots of scenes are LOD roots (CColladaRootLODSceneNode),
-// and the factory holds the LOD parameters they share: the hysteresis margin, the distance multiplier and the
-// default switch distances with their distance table. Nodes whose "prio=" asks for more detail than the device
-// gives are not made, and while the scene flag is set meshes get the game's buffer settings.
+// (installed as the engine's default at start-up). It makes the game's node kinds: LOD roots
+// (CColladaRootLODSceneNode), coronas for nodes named with "coronas", the game's lights and cameras. It holds
+// the LOD parameters the LOD nodes share: the hysteresis margin, the distance multiplier and the default switch
+// distances with their distance table. Nodes whose "prio=" asks for more detail than the device gives are not
+// made; textures load through the game's texture loading; while the scene flag is set meshes get the game's
+// buffer settings, and while the skin flag is set skinned meshes take techniques that skin on the GPU.
 class CCustomColladaFactory : public vantor::collada::CColladaFactory {
 public:
     // The program-wide instance.
@@ -22,10 +24,32 @@ public:
     vantor::Ptr<vantor::collada::CRootSceneNode>
     createRootSceneNode(const vantor::collada::CColladaDatabase& database) override;
 
-    // Null for a node dropped at the device's detail level; else the engine's node.
+    // Null for a node dropped at the device's detail level; a CCoronaSceneNode for a node whose name contains
+    // "coronas"; else the engine's node.
     vantor::Ptr<vantor::scene::ISceneNode> createNode(const vantor::collada::CColladaDatabase& database,
                                                       const vantor::collada::TResRef<vantor::collada::SNode>& record,
                                                       vantor::collada::CRootSceneNode* root) override;
+    // A CCustomColladaCameraSceneNode.
+    vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
+    createCamera(const vantor::collada::CColladaDatabase& database,
+                 const vantor::collada::TResRef<vantor::collada::SCamera>& record,
+                 vantor::collada::CRootSceneNode* root) override;
+    // A CCustomColladaLightSceneNode.
+    vantor::Ptr<vantor::scene::CLightSceneNode>
+    createLight(const vantor::collada::CColladaDatabase& database,
+                const vantor::collada::TResRef<vantor::collada::SLight>& record,
+                vantor::collada::CRootSceneNode* root) override;
+    // For the engine device's driver the texture of the image's file through LoadGameTexture with the device
+    // profile's sampling; the engine's lookup beside the database when that finds none or for another driver.
+    vantor::Ptr<vantor::video::ITexture> getTexture(const vantor::collada::CColladaDatabase& database,
+                                                    vantor::video::IVideoDriver* driver,
+                                                    vantor::collada::TResRef<vantor::collada::SImage> image) override;
+    // The engine's skinned mesh; while the skin flag is set each of its materials takes the first of its
+    // current and next technique that skins on the GPU (SelectSupportedTechnique).
+    vantor::Ptr<vantor::collada::IMesh> createSkinnedMesh(const vantor::collada::CColladaDatabase& database,
+                                                          vantor::video::IVideoDriver* driver,
+                                                          const vantor::collada::TResRef<vantor::collada::SController>& record,
+                                                          vantor::collada::CRootSceneNode* root) override;
     // {0, 1, 7} while the scene flag is set, the engine's settings otherwise.
     void getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,
                                      const vantor::collada::CColladaDatabase& database,

@@ -2,6 +2,7 @@
 
 #include "GameThread/GameThreadState.h"
 #include "Render/CColladaRootLODSceneNode.h"
+#include "Render/CCustomColladaFactory.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
@@ -14,12 +15,14 @@
 #include "vantor/video/CMaterialRenderer.h"
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
-vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool /*unbatched*/,
-                                                             bool /*skinning*/) {
+vantor::Ptr<vantor::scene::ISceneNode> ConstructColladaScene(const char* fileName, bool unbatched, bool skinning) {
     vantor::CDevice* device = GetEngineDevice();
     if (device == nullptr || fileName == nullptr || fileName[0] == '\0') {
         return nullptr;
     }
+    CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
+    factory.SetSceneFlag(unbatched);
+    factory.SetSkinFlag(skinning);
     vantor::collada::CColladaDatabase database(fileName);
     if (database.getFile() == nullptr) {
         return nullptr;
@@ -50,7 +53,7 @@ bool IsHardwareSkinningTechnique(const vantor::video::CMaterialRenderer& rendere
 
 } // namespace
 
-void SelectSkinningTechnique(vantor::video::CMaterial& material) {
+void SelectSupportedTechnique(vantor::video::CMaterial& material) {
     const vantor::video::CMaterialRenderer* renderer = material.getMaterialRenderer().get();
     if (renderer == nullptr) {
         return;

@@ -2,6 +2,7 @@
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/aabbox3d.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
@@ -44,6 +45,11 @@ public:
     virtual void SetViewCamera(vantor::scene::ICameraSceneNode* /*camera*/) {}
     // True when an active occluder of the frame hides the box.
     virtual bool IsBoxOccluded(const vantor::core::aabbox3df& /*box*/) { return false; }
+    // True when the level's world blocks the line from one point to another (the glow of a corona is hidden
+    // behind it). A host without a world sees nothing through it.
+    virtual bool IsLineOfSightBlocked(const vantor::core::vector3df& /*from*/, const vantor::core::vector3df& /*to*/) {
+        return true;
+    }
     // Empties the level's occluder selection.
     virtual void ResetOccluderSelection() {}
     // The offset (radians) the first-person foreground adds to the camera's field of view: the current weapon's,

@@ -205,11 +205,12 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GameObject_MaterialPush", scriptcommands::NotBuiltYet},                        // 188
     {"GameObject_MaterialPop", scriptcommands::NotBuiltYet},                         // 189
     {"GameObject_MaterialChangeParam", scriptcommands::NotBuiltYet},                 // 190
-    {"GameObject_MotionOnPathStart", scriptcommands::NotBuiltYet},                   // 191
-    {"GameObject_MotionOnPathStop", scriptcommands::NotBuiltYet},                    // 192
-    {"GameObject_MotionOnPathStopAtWaypoint", scriptcommands::NotBuiltYet},          // 193
-    {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::NotBuiltYet}, // 194
-    {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::NotBuiltYet},         // 195
+    {"GameObject_MotionOnPathStart", scriptcommands::GameObject_MotionOnPathStart},  // 191
+    {"GameObject_MotionOnPathStop", scriptcommands::GameObject_MotionOnPathStop},    // 192
+    {"GameObject_MotionOnPathStopAtWaypoint", scriptcommands::GameObject_MotionOnPathStopAtWaypoint}, // 193
+    // 194
+    {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::GameObject_MotionOnPathChangeLinearVelocityMax},
+    {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::GameObject_MotionOnPathSetFollowTarget}, // 195
     {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
     {"PlayerSetDirection", scriptcommands::NotBuiltYet},                             // 197
     {"PlayerLookToDirection", scriptcommands::NotBuiltYet},                          // 198
@@ -293,8 +294,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NpcCmd_CancelAll", scriptcommands::NotBuiltYet},                               // 276
     {"Npc_SetPrimaryTarget", scriptcommands::NotBuiltYet},                           // 277
     {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
-    {"Npc_Link", scriptcommands::NotBuiltYet},                                       // 279
-    {"Npc_UnLink", scriptcommands::NotBuiltYet},                                     // 280
+    {"Npc_Link", scriptcommands::Npc_Link},                                          // 279
+    {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280
     {"Npc_SetBulletType", scriptcommands::NotBuiltYet},                              // 281
     {"GetEnemies", scriptcommands::NotBuiltYet},                                     // 282
     {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283

@@ -45,4 +45,13 @@ int ResetTriggerRunCount(lua_State* state);
 int Actor_GetIDFromPtr(lua_State* state);
 int Actor_GetPtrFromID(lua_State* state);
 
+// Motion on paths and riding on objects (ObjectMotionCommands.cpp).
+int GameObject_MotionOnPathStart(lua_State* state);
+int GameObject_MotionOnPathStop(lua_State* state);
+int GameObject_MotionOnPathStopAtWaypoint(lua_State* state);
+int GameObject_MotionOnPathChangeLinearVelocityMax(lua_State* state);
+int GameObject_MotionOnPathSetFollowTarget(lua_State* state);
+int Npc_Link(lua_State* state);
+int Npc_UnLink(lua_State* state);
+
 } // namespace scriptcommands

@@ -57,6 +57,18 @@ public:
     virtual void ResumeSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
     // Stops every emitter of the sound id over fadeMs.
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
+    // Plays a sound id without a position (loop -1: the record's own); the emitter's handle, or none.
+    virtual CustomEmitterHandle PlaySound(int32_t /*soundId*/, int /*loop*/) { return {}; }
+    // Places the 3D listener (the game camera does, every frame).
+    virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
+                             const vantor::core::vector3df& up) {
+        m_listenerPosition = position;
+        m_listenerForward = forward;
+        m_listenerUp = up;
+    }
+    const vantor::core::vector3df& GetListenerPosition() const { return m_listenerPosition; }
+    const vantor::core::vector3df& GetListenerForward() const { return m_listenerForward; }
+    const vantor::core::vector3df& GetListenerUp() const { return m_listenerUp; }
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.
     virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
     float GetPitchScale() const { return m_pitchScale; }
@@ -80,6 +92,9 @@ public:
 private:
     static CSoundManager* s_instance;
 
+    vantor::core::vector3df m_listenerPosition;
+    vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
+    vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};
     uint8_t m_playAllowed = 1;
     float m_pitchScale = 1.0f;
     float m_masterGain = 1.0f;

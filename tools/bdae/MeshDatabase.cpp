@@ -6,6 +6,7 @@
 #include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -365,6 +366,8 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SLight::kind, light.kind);
         writer.set(record, SLight::color, light.color);
         writer.set(record, SLight::intensity, light.intensity);
+        writer.set(record, SLight::word24, std::bit_cast<uint32_t>(light.falloffStart));
+        writer.set(record, SLight::word28, std::bit_cast<uint32_t>(light.falloffEnd));
         std::string parameters;
         for (const float value : light.attenuation) {
             append(parameters, value);
@@ -385,6 +388,7 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(record, SCamera::look, {camera.look[0], camera.look[1], camera.look[2]});
     }
     writer.set(root, SResRoot::cameras, cameras);
+    writer.set(root, SResRoot::upAxis, source.upAxis);
 
     if (!source.lodControllers.empty()) {
         const auto controllers = writer.addTable<SController>(static_cast<int32_t>(source.lodControllers.size()));

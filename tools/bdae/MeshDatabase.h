@@ -28,13 +28,16 @@ struct SMaterialSource {
     std::vector<std::string> lights{};
 };
 
-// A light record: kind 0 ambient, 1 point, 2 spot, 3 directional; colour bytes red, green, blue, alpha.
+// A light record: kind 0 ambient, 1 point, 2 spot, 3 directional; colour bytes red, green, blue, alpha; the
+// distances where a point or spot light's linear fall-off starts and ends (words 24 and 28; end 0: none).
 struct SLightSource {
     std::string name;
     int32_t kind = 1;
     uint32_t color = 0xFFFFFFFF;
     float intensity = 1.0f;
     std::array<float, 3> attenuation{1, 0, 0};
+    float falloffStart = 0.0f;
+    float falloffEnd = 0.0f;
 };
 
 struct SCameraSource {
@@ -105,6 +108,8 @@ struct SMeshDatabaseSource {
     std::string texture{};
     // Animation of the scene's nodes, lights and cameras (written when it has tracks).
     SAnimationDescription animation{};
+    // The database's up axis (0 X, 1 Y, 2 Z): Y, as the cameras' up vector; cameras start with it as their up.
+    int32_t upAxis = 1;
 };
 
 // A scene database of the source: its geometries, an effect "lit" (without techniques unless the source names a

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-// Type id 23: a linked object.
+// Type id 23: the object the owner rides on.
 class CComponentLinkObject : public TComponentData<CComponentLinkObject, 23> {
 public:
-    int32_t value = 0;
+    // Id of the object ridden on; negative for none
+    int32_t linkTargetId = -1;
 
-    static constexpr auto Fields() { return RecordFields<&CComponentLinkObject::value>(); }
+    static constexpr auto Fields() { return RecordFields<&CComponentLinkObject::linkTargetId>(); }
 };

@@ -9,14 +9,16 @@
 struct CContainerObject {
     // Taken from the object pool of that template; -1 for none
     int32_t templateId = 0;
-    // The owner's scene node to which it is attached
-    vantor::core::stringc node;
-    bool flag1 = false;
-    bool flag2 = false;
+    // The owner's scene node to which it is attached; the owner's root node when none bears the name
+    vantor::core::stringc attachNodeName;
+    // Spawned when the owner's scene node loads
+    bool spawnOnLoad = false;
+    // Lives with the owner's scene node; others are made once at Init in a multiplayer session
+    bool boundToNode = false;
 
     static constexpr auto Fields() {
         using C = CContainerObject;
-        return RecordFields<&C::templateId, &C::node, &C::flag1, &C::flag2>();
+        return RecordFields<&C::templateId, &C::attachNodeName, &C::spawnOnLoad, &C::boundToNode>();
     }
 };
 

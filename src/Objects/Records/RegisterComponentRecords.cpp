@@ -5,7 +5,9 @@
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentAchievementData.h"
+#include "Objects/Records/CComponentActor.h"
 #include "Objects/Records/CComponentActorSounds.h"
+#include "Objects/Records/CComponentActorWeapon.h"
 #include "Objects/Records/CComponentActor_Config.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
@@ -122,7 +124,9 @@
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Objects/Records/CComponentPlayerCarComponent.h"
 #include "Objects/Records/CComponentPlayerCaughtComponent.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerCinematicComponent.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerControlledFlyComponent.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
@@ -132,6 +136,7 @@
 #include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentPowerUp.h"
+#include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentRedFuryAi.h"
 #include "Objects/Records/CComponentRemoteMech.h"
@@ -170,7 +175,9 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentAIController>(),
     RecordClass<CComponentAI_Config>(),
     RecordClass<CComponentAchievementData>(),
+    RecordClass<CComponentActor>(),
     RecordClass<CComponentActorSounds>(),
+    RecordClass<CComponentActorWeapon>(),
     RecordClass<CComponentActor_Config>(),
     RecordClass<CComponentActorsCollision>(),
     RecordClass<CComponentAlienCommanderAI_Config>(),
@@ -285,9 +292,11 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPhysicsObject>(),
     RecordClass<CComponentPhysicsRagdoll>(),
     RecordClass<CComponentPlayerBikeConfig>(),
+    RecordClass<CComponentPlayerBaseComponent>(),
     RecordClass<CComponentPlayerCarComponent>(),
     RecordClass<CComponentPlayerCaughtComponent>(),
     RecordClass<CComponentPlayerCinematicComponent>(),
+    RecordClass<CComponentPlayerComponent>(),
     RecordClass<CComponentPlayerControl>(),
     RecordClass<CComponentPlayerControlledFlyComponent>(),
     RecordClass<CComponentPlayerJeepComponent>(),
@@ -297,6 +306,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPlayerSentinelComponent>(),
     RecordClass<CComponentPowerManager>(),
     RecordClass<CComponentPowerUp>(),
+    RecordClass<CComponentProjectile>(),
     RecordClass<CComponentRagdollsSettings>(),
     RecordClass<CComponentRedFuryAi>(),
     RecordClass<CComponentRemoteMech>(),

@@ -2,6 +2,7 @@
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSTimer.h"
 #include "platform/app/RunLoopClock.h"
+#include "platform/app/ScriptControlHook.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIView.h"
 #include "platform/motion/CMMotionManager.h"
@@ -44,6 +45,20 @@ TEST(InputScript, StepsAreReadSortedByFrame) {
     EXPECT_EQ(steps[3].action, InputAction::ResignActive);
 }
 
+TEST(InputScript, ControlLinesCarryTheirNameAndPoint) {
+    std::vector<InputStep> steps;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("4 control move 0 -1\n4 control fire\n9 control look-release\n", steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].action, InputAction::Control);
+    EXPECT_EQ(steps[0].answer, "move");
+    EXPECT_DOUBLE_EQ(steps[0].values[1], -1.0);
+    EXPECT_EQ(steps[1].answer, "fire");
+    EXPECT_EQ(steps[2].frame, 9u);
+    EXPECT_EQ(steps[2].answer, "look-release");
+}
+
 TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
     const char* bad[] = {
         "x resign",
@@ -57,6 +72,10 @@ TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
         "3 screen-connect 0x480",
         "3 screen-connect 640x480,",
         "3 screen-connect 70000x10",
+        "3 control",
+        "3 control walk",
+        "3 control move 0.5",
+        "3 control fire 1 2",
     };
     for (const char* line : bad) {
         std::vector<InputStep> steps{InputStep{}};
@@ -163,6 +182,21 @@ TEST_F(ScriptedInputTest, SensorStepsReachTheMotionManagers) {
     manager.stopDeviceMotionUpdates();
     application.perform(step);
     EXPECT_FALSE(manager.deviceMotion().has_value());
+}
+
+TEST_F(ScriptedInputTest, ControlStepsGoToTheInstalledHook) {
+    std::vector<std::string> heard;
+    platform::app::SetScriptControlHook(
+        [&heard](const std::string& name, float x, float y) { heard.push_back(name + " " + std::to_string(x + y)); });
+    InputStep step;
+    step.action = InputAction::Control;
+    step.answer = "look";
+    step.values[0] = 0.5;
+    step.values[1] = 0.25;
+    application.perform(step);
+    platform::app::SetScriptControlHook(nullptr);
+    application.perform(step); // without a hook: logged and dropped
+    EXPECT_THAT(heard, ElementsAre("look 0.750000"));
 }
 
 TEST(RunQueuedFunctionsUntil, RunsQueuedWorkButNoTimersAndEndsWhenTheConditionHolds) {

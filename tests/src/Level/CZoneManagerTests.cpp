@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,9 +60,19 @@ protected:
         zone.ApplyPendingObjects();
         return *object;
     }
+    // A camera looking straight up (+y) with a 90-degree view, 100 deep.
     static vantor::scene::SViewFrustum CameraAt(const vector3df& position) {
-        vantor::scene::SViewFrustum frustum;
+        using vantor::scene::SViewFrustum;
+        const float a = 1.0f / std::sqrt(2.0f);
+        const vector3df normals[SViewFrustum::VF_PLANE_COUNT] = {{0, 1, 0},  {0, -1, 0},  {-a, -a, 0},
+                                                                 {a, -a, 0}, {0, -a, -a}, {0, -a, a}};
+        const float offsets[SViewFrustum::VF_PLANE_COUNT] = {-100.0f, 0.1f, 0, 0, 0, 0};
+        SViewFrustum frustum;
         frustum.cameraPosition = position;
+        for (int k = 0; k < SViewFrustum::VF_PLANE_COUNT; ++k) {
+            frustum.planes[k] = {normals[k], offsets[k] - normals[k].dotProduct(position)};
+        }
+        frustum.recalculateBoundingBox();
         return frustum;
     }
 

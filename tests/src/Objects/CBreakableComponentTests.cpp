@@ -62,7 +62,7 @@ protected:
         bullet.end[1] = end.Y;
         bullet.end[2] = end.Z;
         bullet.damage = damage;
-        bullet.width = 0.05f;
+        bullet.radius = 0.05f;
         return bullet;
     }
 

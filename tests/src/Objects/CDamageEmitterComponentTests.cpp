@@ -60,8 +60,8 @@ TEST_F(CDamageEmitterComponentTest, PostsAnExplosionEveryFrameOfItsTime) {
     EXPECT_EQ(explosion.radius, 4.0f);
     EXPECT_EQ(explosion.flag, 0);
     EXPECT_EQ(explosion.playerIndex, 255);
-    EXPECT_EQ(explosion.exploding, nullptr);
-    EXPECT_EQ(explosion.source, source);
+    EXPECT_EQ(explosion.exploding, 0u);
+    EXPECT_EQ(explosion.source, source->GetHandle().ToNumber());
     EXPECT_EQ(explosion.reportId, -1);
     EXPECT_EQ(explosion.value, 1);
 }

@@ -404,7 +404,7 @@ TEST_F(CGameObjectManagerTest, LevelRecordsCarryTheBuiltinRecordsTheObjectConsum
     CComponentZonesLink{}.Write(level);
     CComponentBuiltinEffect{}.Write(level);
     const int sharedEnd = level.GetPosition();
-    CComponentPath{}.Write(level); // no path behaviour in this build: read all the same
+    CComponentPath{}.Write(level); // the path behaviour's own record, read from the level record
     CComponentBuiltinCover{}.Write(level);
     const int privateEnd = level.GetPosition();
     level.SetPosition(0);

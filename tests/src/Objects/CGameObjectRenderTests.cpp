@@ -9,6 +9,8 @@
 #include "Render/CCoronaSceneNode.h"
 #include "RenderTestScene.h"
 
+#include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CResFile.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
@@ -286,7 +288,8 @@ TEST_F(GameObjectRenderTest, CoronasTakeTheKeysTheirPivotTextNames) {
     const Case cases[] = {{"coronasMax=80", 25.0f, 80.0f, 0.5f},
                           {"coronasMinScale=0.2\ncoronasMin=5", 5.0f, 50.0f, 0.2f}};
     for (const Case& c : cases) {
-        const Ptr<CCoronaSceneNode> corona(new CCoronaSceneNode(0));
+        const Ptr<CCoronaSceneNode> corona(
+            new CCoronaSceneNode(vantor::collada::CColladaDatabase(Ptr<vantor::collada::CResFile>()), {}));
         root->addChild(corona);
         addMeshNode(*corona, vantor::collada::ESNT_COLLADA_NODE, "glow_PIVOT", makeMesh({}))->setUserText(c.text);
         object.ReadCoronaSettings(root.get());

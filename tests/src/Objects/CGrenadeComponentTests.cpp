@@ -144,7 +144,7 @@ TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRu
     EXPECT_EQ(explosion.radius, 4.0f);
     EXPECT_EQ(explosion.flag, 1);
     EXPECT_EQ(explosion.shortValue, 6);
-    EXPECT_EQ(explosion.exploding, object);
+    EXPECT_EQ(explosion.exploding, object->GetHandle().ToNumber());
     EXPECT_EQ(explosion.reportId, 38); // the template id when no report id was given
     EXPECT_EQ(explosion.value, 10);
     EXPECT_EQ(explosion.floatValue, 9.0f);

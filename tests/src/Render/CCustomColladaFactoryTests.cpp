@@ -117,18 +117,6 @@ std::string WritePriorityScene() {
     return writer.write();
 }
 
-// The game's collada factory making the game's cameras.
-class CameraMakingFactory : public CCustomColladaFactory {
-public:
-    vantor::Ptr<vantor::collada::CColladaCameraSceneNode>
-    createCamera(const vantor::collada::CColladaDatabase& database,
-                 const vantor::collada::TResRef<vantor::collada::SCamera>& record,
-                 vantor::collada::CRootSceneNode* /*root*/) override {
-        return vantor::Ptr<vantor::collada::CColladaCameraSceneNode>(
-            new CCustomColladaCameraSceneNode(database, record));
-    }
-};
-
 class CustomColladaFactoryScene : public tests::DatabaseTest {
 protected:
     void SetUp() override {
@@ -150,7 +138,7 @@ protected:
         return names;
     }
 
-    CameraMakingFactory factory;
+    CCustomColladaFactory factory;
 };
 
 // Each detail level drops the nodes whose priority it reduces; without a device profile nothing is dropped.

@@ -30,13 +30,13 @@ struct SkinningCase {
     uint8_t chosen;
 };
 
-class SelectSkinningTechniqueTest : public ::testing::TestWithParam<SkinningCase> {
+class SelectSupportedTechniqueTest : public ::testing::TestWithParam<SkinningCase> {
 protected:
-    SelectSkinningTechniqueTest() { vantor::core::startup(); }
-    ~SelectSkinningTechniqueTest() override { vantor::core::shutdown(); }
+    SelectSupportedTechniqueTest() { vantor::core::startup(); }
+    ~SelectSupportedTechniqueTest() override { vantor::core::shutdown(); }
 };
 
-TEST_P(SelectSkinningTechniqueTest, TakesTheFirstOfCurrentAndNextThatSkinsOnTheGpu) {
+TEST_P(SelectSupportedTechniqueTest, TakesTheFirstOfCurrentAndNextThatSkinsOnTheGpu) {
     const SkinningCase& c = GetParam();
     std::array<SRenderPass, 3> passes;
     std::vector<CMaterialRenderer::STechnique> techniques;
@@ -54,12 +54,12 @@ TEST_P(SelectSkinningTechniqueTest, TakesTheFirstOfCurrentAndNextThatSkinsOnTheG
     const vantor::Ptr<CMaterial> material = CMaterial::allocate(renderer, "skin");
     material->setTechnique(c.current);
 
-    SelectSkinningTechnique(*material);
+    SelectSupportedTechnique(*material);
     EXPECT_EQ(material->getTechnique(), c.chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Techniques, SelectSkinningTechniqueTest,
+    Techniques, SelectSupportedTechniqueTest,
     ::testing::Values(
         SkinningCase{"CurrentSkins", true, {kPlainMask, kSkinMask, kSkinMask}, 1, 1},
         SkinningCase{"NextSkins", true, {kPlainMask, kSkinMask, kPlainMask}, 0, 1},

@@ -1,0 +1,40 @@
+#include "platform/app/ScriptControlHook.h"
+
+#include <mutex>
+#include <utility>
+
+namespace platform::app {
+
+namespace {
+
+std::mutex& HookMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+ScriptControlHook& Hook() {
+    static ScriptControlHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetScriptControlHook(ScriptControlHook hook) {
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    Hook() = std::move(hook);
+}
+
+bool CallScriptControlHook(const std::string& name, float x, float y) {
+    ScriptControlHook hook;
+    {
+        const std::lock_guard<std::mutex> lock(HookMutex());
+        hook = Hook();
+    }
+    if (!hook) {
+        return false;
+    }
+    hook(name, x, y);
+    return true;
+}
+
+} // namespace platform::app

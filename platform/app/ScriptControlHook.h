@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform::app {
+
+// Where the input script's "control" steps go: the game installs a hook that takes the control's name and its
+// x and y (0 for controls without a point). The hook runs on the main thread, in the frame of the step; the
+// game passes the control on to its own thread. Without a hook the step is logged and dropped.
+using ScriptControlHook = std::function<void(const std::string& name, float x, float y)>;
+
+void SetScriptControlHook(ScriptControlHook hook);
+// Calls the hook; false when none is installed.
+bool CallScriptControlHook(const std::string& name, float x, float y);
+
+} // namespace platform::app

@@ -1,0 +1,90 @@
+#include "Game/ScriptedControls.h"
+
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+
+#include "bkf/DebugOutput.h"
+#include "platform/app/ScriptControlHook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct QueuedControl {
+    std::string name;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+std::mutex g_mutex;
+std::vector<QueuedControl> g_queue;
+
+// Stick deflections stay within the stick's range; anything else (NaN included) counts as centred.
+float Deflection(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
+
+void PostStick(GlobalEventManager& events, int32_t id, float x, float y) {
+    EvStickMove move(id);
+    move.x = Deflection(x);
+    move.y = Deflection(y);
+    events.PostEvent(move);
+}
+
+void Apply(const QueuedControl& control) {
+    GlobalEventManager* events = GlobalEventManager::Get();
+    if (events == nullptr) {
+        return;
+    }
+    const std::string& name = control.name;
+    if (name == "move") {
+        PostStick(*events, EVENT_STICK_MOVE_4, control.x, control.y);
+    } else if (name == "move-release") {
+        events->PostEvent(EvStickReleased(EVENT_STICK_RELEASED_2));
+    } else if (name == "look") {
+        PostStick(*events, EVENT_STICK_MOVE, control.x, control.y);
+    } else if (name == "look-release") {
+        events->PostEvent(EvStickReleased(EVENT_STICK_RELEASED));
+    } else if (name == "fire") {
+        events->PostEvent(EvGeneric(29));
+    } else if (name == "fire-release") {
+        events->PostEvent(EvGeneric(30));
+    } else if (name == "fire2") {
+        events->PostEvent(EvGeneric(31));
+    } else if (name == "fire2-release") {
+        events->PostEvent(EvGeneric(32));
+    } else if (name == "double-tap") {
+        events->PostEvent(EvDoubleTap());
+    } else {
+        bkf::Printf("[controls] %s is not taken yet", name.c_str());
+    }
+}
+
+} // namespace
+
+void QueueScriptedControl(const std::string& name, float x, float y) {
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_queue.push_back(QueuedControl{name, x, y});
+}
+
+void InstallScriptedControls() { platform::app::SetScriptControlHook(&QueueScriptedControl); }
+
+void UninstallScriptedControls() {
+    platform::app::SetScriptControlHook(nullptr);
+    const std::lock_guard<std::mutex> lock(g_mutex);
+    g_queue.clear();
+}
+
+int ApplyScriptedControls() {
+    std::vector<QueuedControl> controls;
+    {
+        const std::lock_guard<std::mutex> lock(g_mutex);
+        controls.swap(g_queue);
+    }
+    for (const QueuedControl& control : controls) {
+        Apply(control);
+    }
+    return static_cast<int>(controls.size());
+}
