@@ -4,6 +4,7 @@
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Objects/CDecalManager.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -47,6 +48,9 @@ void CGameplayState::Update() {
     const CGame* game = GetGame();
     const int elapsedMs = game != nullptr ? game->GetFrameGameDelta() : 0;
     level->Update(elapsedMs);
+    if (CDecalManager* decals = CDecalManager::Get()) {
+        decals->Update(elapsedMs);
+    }
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
         physics->StepSimulation(elapsedMs);
     }

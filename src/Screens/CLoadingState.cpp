@@ -1,9 +1,11 @@
 #include "Screens/CLoadingState.h"
 
+#include "Device/DeviceOptions.h"
 #include "Game/CGame.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Objects/CDecalManager.h"
 #include "Screens/CGameplayState.h"
 
 #include "bkf/DebugOutput.h"
@@ -72,7 +74,13 @@ void CLoadingState::Update() {
         ReadRecords();
         break;
     case EPhase::Effects:
-        // The level's effects are preloaded by its effect pools, built with the level.
+        // The level's effects are preloaded by its effect pools, built with the level; the decal pool is
+        // made for the level's scene.
+        if (CDecalManager* decals = CDecalManager::Get()) {
+            const DeviceOptions* options = DeviceOptions::GetInstance();
+            const int32_t count = options != nullptr ? options->maxDecals : 0;
+            decals->Setup(count, count > 0);
+        }
         m_phase = EPhase::PostLoad;
         break;
     case EPhase::PostLoad:
