@@ -6,6 +6,7 @@
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
@@ -128,6 +129,8 @@ public:
     struct SSkyBox {
         std::string fileName;
         int32_t nodeId = 0;
+        // The sky's node under the global root; null when the level was read without a game scene.
+        vantor::Ptr<CCustomSkyBoxSceneNode> node;
     };
     const std::vector<SSkyBox>& GetSkyBoxes() const { return m_skyBoxes; }
     int32_t GetDefaultSkyBox() const { return m_defaultSkyBox; }

@@ -3,8 +3,9 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
-#include "Physics/CPhysicsWorld.h"
 #include "Objects/CDecalManager.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Render/CTrailManager.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -50,6 +51,9 @@ void CGameplayState::Update() {
     level->Update(elapsedMs);
     if (CDecalManager* decals = CDecalManager::Get()) {
         decals->Update(elapsedMs);
+    }
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->Update();
     }
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
         physics->StepSimulation(elapsedMs);
