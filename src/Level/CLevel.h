@@ -9,6 +9,7 @@
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 #include "Level/GameDataList.h"
+#include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
@@ -130,6 +131,8 @@ public:
     struct SSkyBox {
         std::string fileName;
         int32_t nodeId = 0;
+        // The sky's node under the global root; null when the level was read without a game scene.
+        vantor::Ptr<CCustomSkyBoxSceneNode> node;
     };
     const std::vector<SSkyBox>& GetSkyBoxes() const { return m_skyBoxes; }
     int32_t GetDefaultSkyBox() const { return m_defaultSkyBox; }
