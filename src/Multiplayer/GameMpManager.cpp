@@ -89,7 +89,8 @@ bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
 }
 
 void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
-    SNpcCommand command{object, type, flags, {}};
+    SNpcCommand command{object != nullptr ? object->GetHandle() : ObjectHandle(), GetNpcNetworkId(object), type,
+                        flags, {}};
     for (int i = 0; i < 4; ++i) {
         command.parameters[i] = m_pendingNpcParameters[i];
         m_pendingNpcParameters[i] = 0;
@@ -189,6 +190,19 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
         return false;
     }
     return manager->SpawnFromNetwork(message[6], message[7], message[5], static_cast<int32_t>(GetWord(message + 8)));
+}
+
+void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
+                                      int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                      int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                      int32_t targetId, int32_t excludedDevice, int32_t time) {
+    m_fires.push_back({origin, aimedPoint, weaponId, shooter != nullptr ? shooter->GetHandle() : ObjectHandle{},
+                       fireMode, chargePresent, displayOption, charge, launchOption, targetKind, targetId,
+                       excludedDevice, time});
+}
+
+void GameMpManager::MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice) {
+    m_shortFires.emplace_back(shooter != nullptr ? shooter->GetHandle() : ObjectHandle{}, excludedDevice);
 }
 
 void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
@@ -430,8 +444,8 @@ void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t
     const uint8_t message[] = {kMessageWeaponChange,       static_cast<uint8_t>(playerId),
                                static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
                                static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
-    if (!IsServer()) {
-        m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
+    if (!IsServer() || excludedPeer < 0) {
+        SendToPeers(message, sizeof(message));
         return;
     }
     m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));

@@ -2,6 +2,7 @@
 
 #include "Multiplayer/MpManager.h"
 #include "Multiplayer/MpPlayer.h"
+#include "Objects/CHandleTable.h"
 
 #include "vantor/core/vector3d.h"
 
@@ -84,9 +85,11 @@ public:
     bool IsNetworkedNpc(const CGameObject* object) const;
 
     // A command that tells the peers what a networked NPC did, with the four parameter slots as they
-    // stood when it was queued.
+    // stood when it was queued. The NPC is kept by handle (it may go back to its pool before the
+    // commands are sent) together with the network id it had then.
     struct SNpcCommand {
-        CGameObject* object;
+        ObjectHandle object;
+        uint8_t networkId;
         int32_t type;
         int32_t flags;
         int32_t parameters[4];
@@ -189,33 +192,31 @@ public:
         m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
-    // Message 24, a local shot for the other devices to replay (the shooter and the target as network
-    // type and id), and message 25, the end of a shot that the server resolves alone. Kept here in the
-    // order they were made until the session's message writer encodes them.
+    // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
+    // kind byte set (the receivers rebuild it from the shooter's aim). Their encoding belongs to the
+    // session's message writer; until it exists the calls are kept here in the order they were made.
     struct SFireMessage {
-        vantor::core::vector3df from;
-        vantor::core::vector3df to;
+        vantor::core::vector3df origin;
+        vantor::core::vector3df aimedPoint;
         int32_t weaponId;
-        int32_t mode;
-        int32_t multiPellet;
-        bool secondMuzzle;
-        float spread;
-        uint8_t noRoundsLeft;
-        int32_t targetType;
+        ObjectHandle shooter;
+        int32_t fireMode;
+        bool chargePresent;
+        int32_t displayOption;
+        float charge;
+        int32_t launchOption;
+        int32_t targetKind;
         int32_t targetId;
+        int32_t excludedDevice;
+        int32_t time;
     };
-    virtual void MP_SendFireMessage(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                                    int32_t weaponId, const CGameObject* /*shooter*/, int32_t mode,
-                                    int32_t multiPellet, bool secondMuzzle, float spread, uint8_t noRoundsLeft,
-                                    int32_t targetType, int32_t targetId, int32_t /*unused1*/, int32_t /*unused2*/) {
-        m_fireMessages.push_back(
-            {from, to, weaponId, mode, multiPellet, secondMuzzle, spread, noRoundsLeft, targetType, targetId});
-    }
-    virtual void MP_SendFireStopMessage(int32_t /*flag*/, const CGameObject* /*object*/, int32_t /*value*/) {
-        ++m_fireStopCount;
-    }
-    const std::vector<SFireMessage>& GetSentFireMessages() const { return m_fireMessages; }
-    int32_t GetSentFireStopCount() const { return m_fireStopCount; }
+    virtual void MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
+                                    int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                    int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                    int32_t targetId, int32_t excludedDevice, int32_t time);
+    const std::vector<SFireMessage>& GetSentFires() const { return m_fires; }
+    virtual void MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice);
+    const std::vector<std::pair<ObjectHandle, int32_t>>& GetSentShortFires() const { return m_shortFires; }
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
@@ -367,8 +368,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
-    std::vector<SFireMessage> m_fireMessages;
-    int32_t m_fireStopCount = 0;
+    std::vector<SFireMessage> m_fires;
+    std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;

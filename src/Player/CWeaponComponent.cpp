@@ -40,9 +40,9 @@ float ViewOffset(float fov) {
     return height * (fov - CWeaponComponent::kDefaultFov) / width * kWeaponDegreesToRadians;
 }
 
-// A designer value times a factor, truncated toward zero; values beyond the int range saturate
-// instead of converting undefined (a factor of 0 or a huge one must not break the arithmetic).
-int TruncateWeaponValue(double value) {
+} // namespace
+
+int CWeaponComponent::Truncate(double value) {
     if (std::isnan(value)) {
         return 0;
     }
@@ -54,8 +54,6 @@ int TruncateWeaponValue(double value) {
     }
     return static_cast<int>(value);
 }
-
-} // namespace
 
 const char* const CWeaponComponent::kStateNames[STATE_COUNT] = {
     "Idle",         "AimIdle",          "Walk",       "AimWalk",   "AttackWalk",    "Run",
@@ -149,6 +147,9 @@ void CWeaponComponent::DestroyAttachedObjects() {
     m_secondFlashes.clear();
     m_hipFlashes.clear();
     m_aimFlashes.clear();
+    m_ammoCounter.Reset();
+    m_heatGauge.Reset();
+    m_attachedObjects.clear();
 }
 
 void CWeaponComponent::EvaluateGauge(const ObjectHandle& handle, int32_t time) {
@@ -317,7 +318,7 @@ int CWeaponComponent::TruncatedMaxReserve() const {
     if (data->MaxReserve == -1) {
         return -1;
     }
-    return TruncateWeaponValue(static_cast<double>(m_reserveFactor) * m_reserveUpgrade * data->MaxReserve);
+    return Truncate(static_cast<double>(m_reserveFactor) * m_reserveUpgrade * data->MaxReserve);
 }
 
 int CWeaponComponent::GetMaxReserve() const {
@@ -326,7 +327,7 @@ int CWeaponComponent::GetMaxReserve() const {
 
 int CWeaponComponent::GetClipCapacity() const {
     const CComponentWeapon* data = GetWeaponData();
-    return data != nullptr ? TruncateWeaponValue(static_cast<double>(data->ClipSize) * m_clipFactor) : 0;
+    return data != nullptr ? Truncate(static_cast<double>(data->ClipSize) * m_clipFactor) : 0;
 }
 
 int CWeaponComponent::GetClip(int mode) const {
@@ -543,12 +544,12 @@ void CWeaponComponent::UpdateHeat(int elapsedMs) {
         const int capacity = GetClipCapacity();
         // A clip of capacity 0 shows an empty counter rather than dividing by zero.
         const double used = capacity > 0 ? 1.0 - static_cast<double>(GetClip(0)) / capacity : 1.0;
-        EvaluateGauge(m_ammoCounter, TruncateWeaponValue((GaugeLength(m_ammoCounter) - 1) * used));
+        EvaluateGauge(m_ammoCounter, Truncate((GaugeLength(m_ammoCounter) - 1) * used));
     }
     m_heatHold -= elapsedMs;
     if (m_heatHold < 0) {
         m_heatHold = 0;
-        m_heat = TruncateWeaponValue(m_heat - elapsedMs * static_cast<double>(data->CoolingRate));
+        m_heat = Truncate(m_heat - elapsedMs * static_cast<double>(data->CoolingRate));
         if (m_heat <= 0) {
             m_heat = 0;
             m_overheated = false;

@@ -297,6 +297,9 @@ public:
 
 private:
     bool IsMode(int mode) const { return mode >= 0 && mode < GetModeCount(); }
+    // A designer value times a factor, truncated toward zero; values beyond the int range saturate
+    // instead of converting undefined (a factor of 0 divides to infinity).
+    static int Truncate(double value);
     // States (CWeaponComponentStates.cpp).
     void LookUpStates();
     void PlayRow(int row, uint32_t flags);

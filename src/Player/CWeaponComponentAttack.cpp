@@ -36,15 +36,6 @@ constexpr int32_t kLoopFadeMs = 200;
 // The bark a few weapons post when they attack: {weapon template id, bark kind}.
 constexpr int32_t kBarks[][2] = {{1011, 24}, {2038, 28}, {15186, 29}};
 
-// A designer interval times a factor, truncated toward zero; a factor of 0 or a huge one saturates
-// instead of converting undefined.
-int TruncateInterval(double value) {
-    if (!(value > -2147483648.0)) {
-        return std::isnan(value) ? 0 : -2147483647 - 1;
-    }
-    return value >= 2147483647.0 ? 2147483647 : static_cast<int>(value);
-}
-
 bool PlayerMovingOnGround() {
     CLevel* level = GetLevel();
     const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
@@ -165,8 +156,8 @@ bool CWeaponComponent::StartAttack(CGameObject* target, int mode) {
     const int32_t templateId = m_owner->GetTemplateId();
     const bool special = std::find(std::begin(kSpecialRateWeapons), std::end(kSpecialRateWeapons), templateId) !=
                          std::end(kSpecialRateWeapons);
-    m_cooldown[m] = special ? TruncateInterval(static_cast<double>(fire.FireInterval) * m_specialRateFactor)
-                            : TruncateInterval(static_cast<double>(fire.FireInterval) / m_fireRateFactor);
+    m_cooldown[m] = special ? Truncate(static_cast<double>(fire.FireInterval) * m_specialRateFactor)
+                            : Truncate(static_cast<double>(fire.FireInterval) / m_fireRateFactor);
     if (data->PlacementMode > 0) {
         if (target != nullptr) {
             return false;
@@ -310,7 +301,7 @@ void CWeaponComponent::Shoot(bool secondMuzzle) {
     if (m_mode == 0) {
         if (m_heatGauge.Get() != nullptr) {
             const int length = GaugeLength(m_heatGauge);
-            m_heat = TruncateInterval(m_heat + static_cast<double>(length) * data->HeatPerShot / 100.0);
+            m_heat = Truncate(m_heat + static_cast<double>(length) * data->HeatPerShot / 100.0);
             m_heatHold = kHeatHoldMs;
             if (m_heat > length - 1) {
                 m_heat = length - 1;
@@ -411,9 +402,9 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, cons
         if (session != nullptr && local && (i == 0 || data->PelletCount < 2)) {
             GameMpManager* peers = GameMpManager::GetMultiplayerGame();
             if (peers->IsServer() && kind != 0) {
-                peers->MP_SendFireStopMessage(0, shooter, -1);
+                peers->MP_SendShortFireMessage(shooter, -1);
             } else if (data->PelletCount >= 2) {
-                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, 1, secondMuzzle, spread, noRoundsLeft,
+                peers->MP_SendFireMessage(from, to, weaponId, shooter, mode, true, secondMuzzle, spread, noRoundsLeft,
                                           GameMpManager::NET_NOT_FOUND, GameMpManager::kNoNetworkId, -1, -1);
             } else {
                 int32_t targetId = GameMpManager::kNoNetworkId;
@@ -421,7 +412,7 @@ uint8_t CWeaponComponent::FireProjectiles(CGameObject* shooter, bool local, cons
                 if (target != nullptr) {
                     peers->GetIdAndTypeForObject(target, targetId, targetType);
                 }
-                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, 0, secondMuzzle, spread, noRoundsLeft,
+                peers->MP_SendFireMessage(from, aim, weaponId, shooter, mode, false, secondMuzzle, spread, noRoundsLeft,
                                           targetType, targetId, -1, -1);
             }
         }
@@ -562,9 +553,9 @@ void CWeaponComponent::BeamFire() {
         CLevel* here = GetLevel();
         CGameObject* player = here != nullptr ? here->GetPlayer() : nullptr;
         if (peers->IsServer() && projectile->GetKind()) {
-            peers->MP_SendFireStopMessage(0, player, -1);
+            peers->MP_SendShortFireMessage(player, -1);
         } else {
-            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, 0, false, 0.0f,
+            peers->MP_SendFireMessage(from, m_rayEnd, m_owner->GetTemplateId(), player, m_mode, false, 0, 0.0f,
                                       m_clip[m] == 0 ? 1 : 0, GameMpManager::NET_NOT_FOUND,
                                       GameMpManager::kNoNetworkId, -1, -1);
         }

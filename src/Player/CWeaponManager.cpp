@@ -327,6 +327,17 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
         m_weaponsNode->setPosition(eye);
     }
     UpdateFire(elapsedMs);
+    UpdateWeaponObjects(elapsedMs);
+}
+
+// The weapon objects belong to no zone, so no zone update reaches them: the manager that owns them runs
+// their frame, after its trigger, so that a switch's or an attack's animation advances.
+void CWeaponManager::UpdateWeaponObjects(int elapsedMs) {
+    for (const TWeapon& entry : m_inventory) {
+        if (entry.object != nullptr) {
+            entry.object->Update(elapsedMs);
+        }
+    }
 }
 
 // --- Save record -----------------------------------------------------------------------------------------
@@ -453,6 +464,17 @@ CWeaponComponent* CWeaponManager::GetCurrentWeapon() const {
 
 CGameObject* CWeaponManager::GetCurrentWeaponObject() const {
     return IsValid(m_currentIndex) ? m_inventory[static_cast<size_t>(m_currentIndex)].object : nullptr;
+}
+
+vantor::Ptr<vantor::scene::ISceneNode> CWeaponManager::GetCurrentWeaponCamera() const {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    return weapon != nullptr ? weapon->GetCameraNode() : nullptr;
+}
+
+void CWeaponManager::PlayCameraAnimation(const char* stateName) {
+    if (CWeaponComponent* weapon = GetCurrentWeapon(); weapon != nullptr && stateName != nullptr) {
+        weapon->PlayCameraAnimation(stateName);
+    }
 }
 
 float CWeaponManager::GetCurrentViewAngleOffset() const {

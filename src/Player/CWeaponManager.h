@@ -119,6 +119,8 @@ public:
     // The template id of the current weapon; -1 without one.
     int32_t GetCurrentWeaponId() const;
     CWeaponComponent* GetCurrentWeapon() const;
+    // The camera node of the current weapon's scene (the level's game camera follows it), or null.
+    vantor::Ptr<vantor::scene::ISceneNode> GetCurrentWeaponCamera() const;
     float GetCurrentViewAngleOffset() const;
     bool CurrentHasSeveralFireModes() const;
     // The current weapon stands in state 3 or 4.
@@ -132,9 +134,8 @@ public:
     void ReloadCurrentWeapon();
     // Shows or hides the arms and the current weapon.
     void SetWeaponsVisible(bool visible);
-    // Plays the named state on the current weapon's camera layer; the weapon's camera layer comes with the
-    // arms view.
-    virtual void PlayCameraAnimation(const char* /*stateName*/) {}
+    // Plays the named state on the current weapon's camera layer.
+    virtual void PlayCameraAnimation(const char* stateName);
     // True while the current weapon is aimed through its sights.
     virtual bool IsAimingThroughSights() const;
 
@@ -291,6 +292,8 @@ private:
     static const CComponentWeaponManager* s_data;
 
     bool IsValid(int index) const { return index >= 0 && static_cast<size_t>(index) < m_inventory.size(); }
+    // The frame of the weapon objects the manager owns (they are in no zone).
+    void UpdateWeaponObjects(int elapsedMs);
     CWeaponComponent* WeaponAt(int index) const;
     // The owned entries whose weapon's data has the ammunition rules of a usable weapon.
     bool EntryHasAmmo(int index) const;

@@ -76,8 +76,12 @@ void CWeaponManager::UpdateFire(int elapsedMs) {
                 StepSpread(*weapon, -SpreadRecoverRate(*weapon), elapsedMs, max);
             }
         }
-        // A mode that is not automatic repeats nothing: its beam shots come with the weapon's beam.
-        if (m_holding && weapon->IsAutomatic(m_fireMode) && m_refireTimer < 1) {
+        // A held mode that is not automatic fires one beam shot a frame on a beam weapon, else nothing.
+        if (m_holding && !weapon->IsAutomatic(m_fireMode)) {
+            if (weapon->IsBeamCapable()) {
+                weapon->BeamFire();
+            }
+        } else if (m_holding && m_refireTimer < 1) {
             m_refireTimer = weapon->GetRepeatInterval(m_fireMode);
             if (weapon->StartAttack(GetAimTarget(), m_fireMode)) {
                 ++m_shotCount;

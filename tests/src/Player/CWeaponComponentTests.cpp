@@ -4,6 +4,8 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
 #include "Math/GameRandom.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWeapon.h"
@@ -14,6 +16,7 @@
 #include "Scene/NodeSearch.h"
 
 #include "ProjectileTestWorld.h"
+#include "vantor/collada/CSceneNodeAnimatorBlender.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +297,21 @@ TEST_F(WeaponTest, StatesRushingAndCooldownsRefuseAttacks) {
     EXPECT_FALSE(weapon.StartAttack(nullptr, 0)) << "cooling down";
     weapon.GetOwner()->Update(100);
     EXPECT_TRUE(weapon.StartAttack(nullptr, 0));
+}
+
+TEST_F(WeaponTest, TheFireRateFactorDividesTheCooldownWithoutOverflow) {
+    BuildLibrary(Bullet());
+    struct Case {
+        float factor;
+        int cooldown;
+    };
+    for (const Case& c : {Case{1.0f, 100}, Case{2.0f, 50}, Case{0.0f, 2147483647}}) {
+        CWeaponComponent& weapon = MakeWeapon(Pistol());
+        weapon.SetFireRateFactor(c.factor);
+        ASSERT_TRUE(weapon.StartAttack(nullptr, 0)) << c.factor;
+        EXPECT_EQ(weapon.GetCooldown(0), c.cooldown) << c.factor;
+        EXPECT_FLOAT_EQ(weapon.GetCooldownFraction(0), static_cast<float>(c.cooldown) / 100.0f) << c.factor;
+    }
 }
 
 TEST_F(WeaponTest, TheThirdShotOfABurstStartsItsPause) {
@@ -731,6 +749,51 @@ TEST_F(WeaponTest, TheAttackLoopShootsUntilTheTriggerIsReleased) {
     EXPECT_NE(weapon.GetStateId(), CWeaponComponent::kStateAttackLoop);
 }
 
+TEST_F(WeaponTest, TrackEventsShowTheRootDetonateUnaimAndFollowOn) {
+    BuildLibrary(Bullet());
+    CComponentWeapon data = Pistol();
+    data.RootNodeName = "root";
+    CWeaponComponent& weapon = MakeWeapon(data, "", {"root"});
+    global.AddReceiver(EVENT_DETONATE, &events);
+    global.Update();
+    ASSERT_TRUE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventHideRoot, 0, 0);
+    EXPECT_FALSE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventShowRoot, 0, 0);
+    EXPECT_TRUE(weapon.IsRootVisible());
+    states->TellTrackEvent(CWeaponComponent::kEventDetonate, 0, 0);
+    ASSERT_FALSE(events.ids.empty());
+    EXPECT_EQ(events.ids.back(), EVENT_DETONATE);
+    EXPECT_EQ(events.As<EvDetonate>(events.ids.size() - 1).playerIndex, -1) << "outside multiplayer";
+    weapon.Aim();
+    Frames(weapon, 50, 6);
+    ASSERT_TRUE(weapon.IsAiming());
+    states->TellTrackEvent(CWeaponComponent::kEventUnaim, 0, 0);
+    EXPECT_FALSE(weapon.IsAiming()) << "event 28 unaims at once";
+    SetStateId(10);
+    states->TellTrackEvent(CWeaponComponent::kEventFollowUp, 0, 0);
+    EXPECT_EQ(StateName(), "Idle") << "event 27 plays the state's follow-up row";
+    SetStateId(CWeaponComponent::kStatePutAway);
+    weapon.GetOwner()->Update(10);
+    EXPECT_FALSE(weapon.IsRootVisible()) << "a put-away weapon keeps its root hidden";
+}
+
+TEST_F(WeaponTest, AimingWeighsThePostureRootTowardTheAimedPosture) {
+    BuildLibrary(Bullet());
+    CWeaponComponent& weapon = MakeWeapon(
+        Pistol(), R"(<root name="PostureRoot" type="blend"><animator name="Main"/><animator name="Aimed"/></root>)");
+    const auto* blender =
+        dynamic_cast<vantor::collada::CSceneNodeAnimatorBlender*>(animation->GetNode(0)->animator);
+    ASSERT_NE(blender, nullptr);
+    weapon.Aim();
+    EXPECT_EQ(blender->getBlender().getWeight(0), 0.0f);
+    EXPECT_EQ(blender->getBlender().getWeight(1), 1.0f);
+    Frames(weapon, 50, 6);
+    weapon.Unaim(true);
+    EXPECT_EQ(blender->getBlender().getWeight(0), 1.0f);
+    EXPECT_EQ(blender->getBlender().getWeight(1), 0.0f);
+}
+
 TEST_F(WeaponTest, DrawAndHolsterShowAndHideTheWeaponsNodes) {
     BuildLibrary(Bullet());
     CComponentWeapon data = Pistol();
@@ -773,6 +836,23 @@ TEST_F(WeaponTest, InASessionReloadsChargeAndTheWeaponTellsItsPeers) {
     EXPECT_EQ(session.GetBroadcastPacket(), expected) << "a client sends to the server";
 }
 
+TEST_F(WeaponTest, AServerTellsEveryOtherActivePlayer) {
+    BuildLibrary(Bullet());
+    WeaponSession session(true);
+    for (const int32_t slot : {0, 1, 3}) {
+        session.GetPlayer(slot).active = true;
+    }
+    session.GetPlayer(2).active = false;
+    CWeaponComponent& weapon = MakeWeapon(Pistol());
+    weapon.Aim();
+    const std::vector<uint8_t> aimStarted = {137, 1 * 16 + 2};
+    EXPECT_EQ(*session.GetPlayerPacket(0), aimStarted);
+    EXPECT_EQ(*session.GetPlayerPacket(3), aimStarted);
+    EXPECT_TRUE(session.GetPlayerPacket(1)->empty()) << "not to itself";
+    EXPECT_TRUE(session.GetPlayerPacket(2)->empty()) << "not to an inactive slot";
+    EXPECT_TRUE(session.GetBroadcastPacket().empty());
+}
+
 TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
     BuildLibrary(Bullet());
     WeaponSession session(false);
@@ -781,23 +861,23 @@ TEST_F(WeaponTest, ALocalShotInASessionSendsOneFireMessage) {
     data.PelletPattern = 2;
     CWeaponComponent& weapon = MakeWeapon(data);
     weapon.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 4.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    ASSERT_EQ(session.GetSentFireMessages().size(), 1u) << "of several pellets only the first tells";
-    const GameMpManager::SFireMessage& multi = session.GetSentFireMessages()[0];
-    EXPECT_EQ(multi.to, vector3df(0, 100, 0)) << "with the unspread aim point";
-    EXPECT_EQ(multi.multiPellet, 1);
-    EXPECT_EQ(multi.targetType, GameMpManager::NET_NOT_FOUND);
+    ASSERT_EQ(session.GetSentFires().size(), 1u) << "of several pellets only the first tells";
+    const GameMpManager::SFireMessage& multi = session.GetSentFires()[0];
+    EXPECT_EQ(multi.aimedPoint, vector3df(0, 100, 0)) << "with the unspread aim point";
+    EXPECT_TRUE(multi.chargePresent);
+    EXPECT_EQ(multi.targetKind, GameMpManager::NET_NOT_FOUND);
     EXPECT_EQ(multi.targetId, 255);
     EXPECT_EQ(ObjectsInUse(kShot), 3);
 
     CWeaponComponent& single = MakeWeapon(Pistol());
     single.FireProjectiles(shooter, true, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 1, false, true);
-    ASSERT_EQ(session.GetSentFireMessages().size(), 2u);
-    const GameMpManager::SFireMessage& one = session.GetSentFireMessages()[1];
-    EXPECT_EQ(one.multiPellet, 0);
-    EXPECT_TRUE(one.secondMuzzle);
-    EXPECT_EQ(one.noRoundsLeft, 1);
+    ASSERT_EQ(session.GetSentFires().size(), 2u);
+    const GameMpManager::SFireMessage& one = session.GetSentFires()[1];
+    EXPECT_FALSE(one.chargePresent);
+    EXPECT_EQ(one.displayOption, 1);
+    EXPECT_EQ(one.launchOption, 1);
     single.FireProjectiles(shooter, false, {0, 0, 0}, {0, 100, 0}, 1, 0.0f, 1.0f, nullptr, 0, 0, 0, false, false);
-    EXPECT_EQ(session.GetSentFireMessages().size(), 2u) << "a replayed shot tells nobody";
+    EXPECT_EQ(session.GetSentFires().size(), 2u) << "a replayed shot tells nobody";
 }
 
 TEST_F(WeaponTest, TheSaveRecordJoinsTheObjectsSave) {

@@ -74,6 +74,25 @@ TEST_F(WeaponFireTest, ASingleModeAttacksOncePerPress) {
     EXPECT_EQ(WeaponOf(10).GetClip(0), 10) << "this weapon launches nothing, so its clip stays";
 }
 
+TEST_F(WeaponFireTest, AHeldSingleModeOfABeamWeaponFiresOneBeamShotAFrame) {
+    CComponentProjectile beam;
+    beam.InstantTravel = true;
+    shots[900] = beam;
+    CComponentWeapon data = Weapon("beam");
+    data.FireModes[0].ProjectileTemplate = 900;
+    MakeArsenal(data);
+    ASSERT_TRUE(WeaponOf(10).IsBeamCapable());
+    manager->StartFire(10, 0);
+    SetStateId(10, 3); // the beam fires from Idle; the attack state refuses it
+    for (int frame = 1; frame <= 4; ++frame) {
+        Frame(10);
+        EXPECT_EQ(WeaponOf(10).GetClip(0), 10 - frame) << "each beam shot takes a round";
+    }
+    manager->StopFire(0);
+    Frame(10);
+    EXPECT_EQ(WeaponOf(10).GetClip(0), 6);
+}
+
 TEST_F(WeaponFireTest, ARefusedPressLeavesTheTriggerReleasedAndIsTriedAgain) {
     MakeArsenal(Weapon("pistol"));
     WeaponOf(10).EmptyClip(0);

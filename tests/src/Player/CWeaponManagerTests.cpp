@@ -18,8 +18,8 @@ using vantor::core::vector3df;
 
 class ArsenalSession : public GameMpManager {
 public:
-    ArsenalSession(int32_t gameMode, bool online = false) {
-        m_transport = std::make_unique<Comms>(false, !online);
+    ArsenalSession(int32_t gameMode, bool online = false, bool server = false) {
+        m_transport = std::make_unique<Comms>(server, !online);
         m_myPlayerId = 3;
         SetGameMode(gameMode);
         SetMatchRunning(true);
@@ -130,6 +130,21 @@ TEST_F(WeaponManagerTest, AMultiplayerLoadoutDecidesWhenOneOfItsFirstFourEntries
     EXPECT_FALSE(manager->GetInventory()[Index(20)].startSelected);
     // The other players hear of the weapon in hand: message 34 {player 3, weapon 30}.
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{34, 3, 0, 0, 0, 30}));
+}
+
+TEST_F(WeaponManagerTest, AServerTellsAWeaponChangeToEveryOtherActivePlayerButTheExcludedOne) {
+    ArsenalSession session(1, false, true);
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        session.GetPlayer(slot).active = slot != 4;
+    }
+    session.SendWeaponChange(3, 0x01020304, 1);
+    const std::vector<uint8_t> message = {34, 3, 1, 2, 3, 4};
+    EXPECT_EQ(*session.GetPlayerPacket(0), message);
+    EXPECT_TRUE(session.GetPlayerPacket(1)->empty()) << "excluded";
+    EXPECT_EQ(*session.GetPlayerPacket(2), message);
+    EXPECT_TRUE(session.GetPlayerPacket(3)->empty()) << "the server itself";
+    EXPECT_TRUE(session.GetPlayerPacket(4)->empty()) << "inactive";
+    EXPECT_TRUE(session.GetBroadcastPacket().empty());
 }
 
 TEST_F(WeaponManagerTest, GameModesFiveAndSixHoldOnlyTheirOneWeapon) {

@@ -5,6 +5,7 @@
 // a sound manager that knows "s0" to "s9" as ids 0 to 9 and records what it plays, and a player object.
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Objects/Records/CComponentWeaponManager.h"
@@ -143,7 +144,7 @@ protected:
         return data;
     }
 
-    // The library of the weapons by template id and of the manager's data under the given template.
+    // The library of the weapons by template id, the shots and the manager's data under the given template.
     void BuildLibrary(const std::map<int32_t, CComponentWeapon>& weapons, const CComponentWeaponManager& data,
                       int32_t dataTemplate = CWeaponManager::kDataTemplate) {
         // The objects of an earlier manager were built from the earlier library.
@@ -159,6 +160,9 @@ protected:
                 .Add(AnimatedData("weapon_clips.bdae"), true)
                 .Add(WeaponStates(), true)
                 .Add(weapon, true);
+        }
+        for (const auto& [id, shot] : shots) {
+            writer.AddTemplate(id).Add(shot, true);
         }
         writer.AddTemplate(dataTemplate).Add(data, true);
         library = writer.BuildManager();
@@ -187,16 +191,11 @@ protected:
         }
         return *manager;
     }
-    // One frame: the manager's update with the eye at the position, then the weapons' objects.
+    // One frame: the manager's update with the eye at the position (it runs its weapons' objects too).
     void Frame(int elapsedMs, const vantor::core::vector3df& eye = {}) {
         vantor::core::vector3df target;
         int turn = 0;
         manager->Update(elapsedMs, eye, vantor::core::quaternion(), target, turn, false);
-        for (const CWeaponManager::TWeapon& entry : manager->GetInventory()) {
-            if (entry.object != nullptr) {
-                entry.object->Update(elapsedMs);
-            }
-        }
     }
     // Frames of 10 ms until the manager has no pending switch, at most the given time.
     void RunSwitch(int maxMs = 1000) {
@@ -231,6 +230,8 @@ protected:
     }
 
     WeaponSoundRecorder sound;
+    // Projectile templates the weapons' modes may name.
+    std::map<int32_t, CComponentProjectile> shots;
     std::unique_ptr<CGameObjectManager> library;
     std::unique_ptr<CWeaponManager> manager;
     CGameObject* player = nullptr;
