@@ -325,6 +325,10 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
     }
     if (m_weaponsNode) {
         m_weaponsNode->setPosition(eye);
+        m_weaponsNode->updateAbsolutePositionTree(true);
+    }
+    if (CWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->UpdateAim(GetAimTarget(), m_aimPoint);
     }
     UpdateFire(elapsedMs);
     UpdateWeaponObjects(elapsedMs);
