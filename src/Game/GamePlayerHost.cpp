@@ -47,3 +47,13 @@ int32_t GamePlayerHost::GetFrameTime() const {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetFrameTime() : 0;
 }
+
+int32_t GamePlayerHost::GetAimAssistLevel() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr ? settings->aimAssist : 1;
+}
+
+bool GamePlayerHost::IsAutoLevelingOn() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->autoLeveling;
+}

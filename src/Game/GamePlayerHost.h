@@ -15,4 +15,6 @@ public:
     int32_t GetScreenOrientation() const override;
     bool IsInvulnerable() const override;
     int32_t GetFrameTime() const override;
+    int32_t GetAimAssistLevel() const override;
+    bool IsAutoLevelingOn() const override;
 };

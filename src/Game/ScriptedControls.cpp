@@ -3,6 +3,9 @@
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/ScriptControlHook.h"
@@ -57,6 +60,18 @@ void Apply(const QueuedControl& control) {
         events->PostEvent(EvGeneric(32));
     } else if (name == "double-tap") {
         events->PostEvent(EvDoubleTap());
+    } else if (name == "jump" || name == "iron-sight") {
+        // These buttons act on the player itself; without a player on foot they do nothing.
+        const CLevel* level = GetLevel();
+        PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+        if (player == nullptr) {
+            return;
+        }
+        if (name == "jump") {
+            player->Jump();
+        } else if (CWeaponManager* weapons = player->GetWeaponManager()) {
+            weapons->ToggleAim();
+        }
     } else {
         bkf::Printf("[controls] %s is not taken yet", name.c_str());
     }

@@ -26,6 +26,7 @@
 
 class CAIController;
 struct SCapsule;
+struct SViewVolume;
 struct THitRecord;
 class CComponentDifficultyLevels;
 class CComponentLevelProperties;
@@ -285,6 +286,10 @@ public:
     // pickable, invisible or dead are skipped.
     bool PickTargetableObject(THitRecord& hit, const SCapsule& segment, const CGameObject* excluded,
                               uint32_t groupMask) const;
+    // The nearest targetable object of the active zones seen inside the view volume (its pick test: a hit
+    // body within the six planes with a clear ray from the eye), with the candidates of PickObjectOnRay.
+    bool PickObjectInVolume(THitRecord& hit, const SViewVolume& volume, const CGameObject* excluded,
+                            uint32_t groupMask) const;
     // True in a multiplayer session, else when the game-play state is on top of the state stack.
     bool IsGameplayOnTop() const;
 

@@ -303,6 +303,30 @@ bool CLevel::PickTargetableObject(THitRecord& hit, const SCapsule& segment, cons
     return hit.object != nullptr;
 }
 
+bool CLevel::PickObjectInVolume(THitRecord& hit, const SViewVolume& volume, const CGameObject* excluded,
+                                uint32_t groupMask) const {
+    hit = THitRecord();
+    for (const CZone* zone : m_zoneManager.GetZones()) {
+        if (zone->GetActiveCount() < 1) {
+            continue;
+        }
+        for (CGameObject* object : zone->GetObjects()) {
+            if (!IsPickCandidate(*object, excluded) || !object->HasTargetableDataFlag()) {
+                continue;
+            }
+            const uint32_t group = CollisionGroupOf(*object);
+            if (group != 0 && !MaskHasGroup(groupMask, group)) {
+                continue;
+            }
+            THitRecord fresh;
+            if (object->TargetablePickTest(volume, fresh) && fresh.distanceSq < hit.distanceSq) {
+                hit = fresh;
+            }
+        }
+    }
+    return hit.object != nullptr;
+}
+
 bool CLevel::IsGameplayOnTop() const {
     if (GameMpManager::IsMultiplayerGame()) {
         return true;

@@ -1,6 +1,7 @@
 #include "Math/GameMath.h"
 
 #include "vantor/core/CMatrix4.h"
+#include "vantor/core/QuaternionFromMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,4 +165,36 @@ void MakeRotationFromDirection(const vector3df& direction, vector3df& euler) {
             *angle -= 360.0f;
         }
     }
+}
+
+quaternion LookRotationFromDirection(const vector3df& direction, const quaternion& keep) {
+    if (direction.getLengthSQ() == 0.0f) {
+        return keep;
+    }
+    vector3df d = direction;
+    d.normalize();
+    vector3df right(d.Y, -d.X, 0.0f);
+    if (right.getLengthSQ() < 1e-12f) {
+        right = vector3df(1.0f, 0.0f, 0.0f);
+    }
+    right.normalize();
+    const vector3df up = right.crossProduct(d);
+    matrix4 m;
+    m.M[0] = right.X;
+    m.M[1] = right.Y;
+    m.M[2] = right.Z;
+    m.M[4] = d.X;
+    m.M[5] = d.Y;
+    m.M[6] = d.Z;
+    m.M[8] = up.X;
+    m.M[9] = up.Y;
+    m.M[10] = up.Z;
+    quaternion out;
+    return QuaternionFromMatrix(out, m);
+}
+
+vector3df ForwardOfRotation(const quaternion& rotation) {
+    matrix4 m;
+    m.setRotationFromQuaternion(rotation);
+    return m.rotateVect(vector3df(0.0f, 1.0f, 0.0f));
 }

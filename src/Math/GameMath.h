@@ -30,6 +30,14 @@ vantor::core::matrix4 RotationMatrixFromDegrees(const vantor::core::vector3df& d
 // The rotation of Euler angles in degrees about x, y and z, built from the half angles and normalised.
 vantor::core::quaternion QuaternionFromEulerDegrees(const vantor::core::vector3df& degrees);
 
+// The rotation that looks along the direction with +Z up: its axes are right = d x (0, 0, 1), d and up =
+// right x d (the game object's layout, forward along +Y). A zero direction keeps the given rotation; a
+// vertical one takes +X as its right axis, since d x (0, 0, 1) vanishes there.
+vantor::core::quaternion LookRotationFromDirection(const vantor::core::vector3df& direction,
+                                                   const vantor::core::quaternion& keep = {});
+// The rotation's forward axis: (0, 1, 0) turned by it, as the game object's axes are.
+vantor::core::vector3df ForwardOfRotation(const vantor::core::quaternion& rotation);
+
 // The shortest rotation that turns the direction from into the direction to (neither need be unit
 // length). Opposite directions give a half turn about an axis perpendicular to from; a zero direction
 // gives the identity.

@@ -601,6 +601,10 @@ bool CGameObject::TargetableHitTest(const SCapsule& segment, THitRecord& hit, in
     return m_targetable != nullptr && m_targetable->HitTest(segment, hit, mode);
 }
 
+bool CGameObject::TargetablePickTest(const SViewVolume& volume, THitRecord& hit) const {
+    return m_targetable != nullptr && m_targetable->PickTest(volume, hit);
+}
+
 void CGameObject::SetEnemyGroupValue(int32_t value) {
     if (auto* group = static_cast<CEnemyGroupComponent*>(GetComponent(CEnemyGroupComponent::kTypeId))) {
         group->SetGroupValue(value);

@@ -38,6 +38,7 @@ class CHealthComponent;
 class CTargetableComponent;
 struct THitRecord;
 struct SCapsule;
+struct SViewVolume;
 class CZone;
 class IComponent;
 struct TDamageInfo;
@@ -406,6 +407,9 @@ public:
     float GetCollisionHeight() const;
     // The segment against the targetable behaviour's hit shapes; false without one.
     bool TargetableHitTest(const SCapsule& segment, THitRecord& hit, int mode) const;
+    // The view volume against the targetable behaviour's hit shapes (seen from the volume's eye); false
+    // without one or while it is inactive.
+    bool TargetablePickTest(const SViewVolume& volume, THitRecord& hit) const;
     // Gives the enemy-group behaviour (type 39) its group value.
     void SetEnemyGroupValue(int32_t value);
     // The first spare integer; an enemy spawner stores its own object id there.

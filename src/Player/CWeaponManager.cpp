@@ -292,7 +292,7 @@ void CWeaponManager::OnNodesChanged() {
     m_refireTimer = 0;
 }
 
-void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::core::quaternion& /*view*/,
+void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::core::quaternion& view,
                             vector3df& targetPoint, int& turnTimeMs, bool /*moving*/) {
     int owned = 0;
     for (const TWeapon& entry : m_inventory) {
@@ -318,6 +318,7 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
     UpdateSwitching();
 
     targetPoint = m_aimPoint;
+    UpdateAim(elapsedMs, view, targetPoint, turnTimeMs);
 
     if (CGameObject* object = GetCurrentWeaponObject()) {
         object->SetPosition(vector3df(0.0f, 0.0f, 0.0f));

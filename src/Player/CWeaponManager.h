@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Objects/CHandleTable.h"
+#include "Player/THitRecord.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/quaternion.h"
@@ -15,6 +16,7 @@
 class CComponentWeaponManager;
 class CDataStream;
 class CGameObject;
+struct CContainerAutoAimCoefs;
 class CLevelWeaponHud;
 class CWeaponComponent;
 
@@ -81,8 +83,8 @@ public:
     void Reset();
     // After the level's nodes changed: the weapons follow and the start weapon is drawn again.
     void OnNodesChanged();
-    // The frame's step: statistics, switching, trigger and spread. The aim step fills the target point and
-    // the turn time; until it runs they are the aim point and 0.
+    // The frame's step: statistics, switching, the aim (UpdateAim fills the target point and asks for a view
+    // turn: a time above 0 toward the target point, -1 to cancel one, 0 nothing), trigger and spread.
     void Update(int elapsedMs, const vantor::core::vector3df& eye, const vantor::core::quaternion& view,
                 vantor::core::vector3df& targetPoint, int& turnTimeMs, bool moving);
 
@@ -160,6 +162,91 @@ public:
     // True while the player's animation request waits to be played (the requests come with the arms view).
     virtual bool HasAnimationRequest() const { return false; }
 
+    // ==== Aim, aim assist and power targeting (CWeaponManagerAim.cpp) ====================================
+    // Every frame the manager decides where the weapon points: the aim rotation, the aim point the weapon
+    // shoots at and the aimed-target record. With aim assist on the aim bends toward a target inside a
+    // capsule around the view and asks the player's view to turn toward it.
+
+    // The weapon whose object has this template id casts no aiming rays.
+    static constexpr int32_t kNoRayWeaponTemplate = 2012;
+    // The plain aim's longest reach.
+    static constexpr float kMaxAimRange = 10000.0f;
+    // Aiming rays: collision group and mask.
+    static constexpr uint16_t kAimRayGroup = 1024;
+    static constexpr uint16_t kAimRayMask = static_cast<uint16_t>(-35097);
+
+    // What the aim needs of the current weapon.
+    struct TAimWeapon {
+        float range = kMaxAimRange;
+        bool noCrosshair = false;
+        int32_t objectTemplateId = -1;
+    };
+    // The aim-assist state of one aimer (the manager keeps its own; a mounted gun keeps another).
+    struct TAimAssistState {
+        ObjectHandle target;
+        int32_t targetPart = -1;
+        vantor::core::vector3df targetOffset;
+        ObjectHandle lastSeen;
+        // Acquire or release wait in ms; below 0 idle.
+        int32_t timer = -1;
+        // 1 at the start of a bend, 0 done.
+        float blend = 0.0f;
+        vantor::core::quaternion from;
+        vantor::core::quaternion to;
+        vantor::core::quaternion previousView;
+        vantor::core::quaternion aimRotation;
+    };
+
+    // The current weapon as the aim sees it (its range, crosshair and object template); false without one.
+    virtual bool GetAimWeapon(TAimWeapon& out) const;
+    // Whether the current weapon may go to its sights now (its idle states, not rushing, an aim state).
+    virtual bool CanCurrentWeaponAim() const;
+    virtual void AimCurrentWeapon();
+    // Leaves the sights, animated or at once.
+    virtual void UnaimCurrentWeapon(bool animated);
+
+    // The player the manager aims for and the designer data (with the aim-assist records), for a manager
+    // made without a library; then the classes the player aims at.
+    void SetAimOwner(CGameObject* player, const CComponentWeaponManager* data);
+    void SetTargetClassMask(uint32_t mask) { m_targetClassMask = mask; }
+    // The frame's aim from the eye position and the view rotation (the frame's step runs it).
+    void UpdateAim(int elapsedMs, const vantor::core::quaternion& view, vantor::core::vector3df& target,
+                   int32_t& turnTime);
+    // The assisted aim of one aimer with its own record, aim point and state.
+    void UpdateAimAssist(int elapsedMs, const vantor::core::quaternion& view, vantor::core::vector3df& target,
+                         int32_t& turnTime, THitRecord& record, const vantor::core::vector3df& eye,
+                         vantor::core::vector3df& aimPoint, int32_t range, TAimAssistState& state, bool aiming,
+                         bool noRays) const;
+    // The iron-sight control: leaves the sights when aiming, else (with aim assist, snapping the view to a
+    // target in front) goes to them.
+    void ToggleAim();
+    void LeaveAim();
+    void CancelAim();
+    // The player's look hold while the aim assist turns the view; 0 without data.
+    int32_t GetAimAssistLookHold() const;
+    // The physics objects' scores: kind 1 the lift score (one float), kind 0 the push impulse (three).
+    static bool GetPowerInfluence(int32_t kind, const CGameObject& player, const CGameObject& target, float* out);
+    const vantor::core::quaternion& GetAimRotation() const { return m_aimAssist.aimRotation; }
+    const THitRecord& GetAimedTarget() const { return m_aimedTarget; }
+    const TAimAssistState& GetAimAssistState() const { return m_aimAssist; }
+    // Forgets the aim assist (the manager's start) or its blend (a reset).
+    void ClearAimAssist() { m_aimAssist = TAimAssistState(); }
+    void ResetAimBlend() { m_aimAssist.blend = 0.0f; }
+
+private:
+    // The aim-assist record of the current level, or null (level 0 or no data).
+    const CContainerAutoAimCoefs* CurrentAimCoefs() const;
+
+    // The aim works on the manager's eye position, aim point and owner (see the trigger's fields).
+    uint32_t m_targetClassMask = ~0u;
+    THitRecord m_aimedTarget;
+    // The record's object as a handle: a record kept from an earlier frame drops an object that went.
+    ObjectHandle m_aimedTargetHandle;
+    float m_aimDistanceSq = 0.0f;
+    TAimAssistState m_aimAssist;
+    // ==== End of the aim ==================================================================================
+
+public:
     // --- Trigger and spread ----------------------------------------------------------------------------
 
     // Presses the trigger of the fire mode (0 primary, 1 secondary with several modes); called every frame

@@ -50,6 +50,18 @@ int32_t PlayerFrameTime() {
     return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
 }
 
+int32_t PlayerAimAssistLevel() {
+    return s_playerHost != nullptr ? s_playerHost->GetAimAssistLevel() : 1;
+}
+
+bool PlayerAutoLevelingOn() {
+    return s_playerHost != nullptr && s_playerHost->IsAutoLevelingOn();
+}
+
+bool PlayerQuickTurnEnabled() {
+    return s_playerHost == nullptr || s_playerHost->IsQuickTurnOn();
+}
+
 bool PlayerFreeReload() {
     return s_playerHost != nullptr && s_playerHost->IsFreeReload();
 }

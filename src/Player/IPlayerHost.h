@@ -27,6 +27,11 @@ public:
     virtual bool IsInvulnerable() const { return false; }
     // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
     virtual int32_t GetFrameTime() const { return 0; }
+    // The settings' aim-assist level (0 off; fresh settings start at 1), the auto-levelling option and the
+    // quick-turn switch.
+    virtual int32_t GetAimAssistLevel() const { return 1; }
+    virtual bool IsAutoLevelingOn() const { return false; }
+    virtual bool IsQuickTurnOn() const { return true; }
 
     // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
     // the reserve.
@@ -47,4 +52,7 @@ bool PlayerLookInverted();
 int32_t PlayerScreenOrientation();
 bool PlayerInvulnerable();
 int32_t PlayerFrameTime();
+int32_t PlayerAimAssistLevel();
+bool PlayerAutoLevelingOn();
+bool PlayerQuickTurnEnabled();
 bool PlayerFreeReload();

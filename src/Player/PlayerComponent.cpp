@@ -8,8 +8,15 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Player/CGameCamera.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentSkin_Config.h"
+#include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CSpecialPowersComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
+#include "Progress/CPlayerStats.h"
 #include "Player/TDamageInfo.h"
 #include "Sound/CSoundManager.h"
 
@@ -21,15 +28,14 @@ using vantor::core::vector3df;
 
 namespace {
 
-// The look stick's rate turns the yaw by this many degrees per unit and millisecond.
-constexpr float kLookRateDegrees = -0.02f;
-constexpr float kRateSnap = 0.001f;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 } // namespace
 
 PlayerComponent::PlayerComponent(CGameObject* owner)
     : IComponent(owner), CPlayerControlHandler(&m_yaw, &m_pitch) {
     SyncAngles();
+    Reset();
 }
 
 PlayerComponent::~PlayerComponent() {
@@ -48,12 +54,66 @@ void PlayerComponent::SyncAngles() {
     m_pitch = m_owner->GetRotation().X;
 }
 
+vector3df PlayerComponent::GetEyePoint() const {
+    return m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight());
+}
+
+void PlayerComponent::CreateData(CDataStream* stream) {
+    IComponent::CreateData(stream);
+    const CComponentPlayerComponent* data = Data();
+    if (data == nullptr) {
+        return;
+    }
+    if (!m_weapons) {
+        m_weapons = std::make_unique<CWeaponManager>(m_owner, data->WeaponSetup);
+    }
+    if (!m_powers) {
+        m_powers = std::make_unique<CSpecialPowersComponent>(m_owner, data->PowersSetup);
+    }
+    m_viewConeCos = std::cos(data->TargetViewAngle * 0.5f * kDegreesToRadians);
+}
+
+void PlayerComponent::OnNodesChanged() {
+    if (m_weapons) {
+        m_weapons->OnNodesChanged();
+    }
+    m_fallDamageArmed = true;
+}
+
+void PlayerComponent::Reset() {
+    SetMovementState(kMovementAirborne);
+    ResetInput();
+    m_invisibilityCounter = 0;
+    m_hurtSlowTimer = 0;
+    m_secondSlowTimer = 0;
+    m_invulnerabilityTimer = 0;
+    m_groundNormal = vector3df(0.0f, 0.0f, 1.0f);
+    m_turnScripted = false;
+    m_turnTimeLeft = -1;
+    m_walkVelocity = vector3df();
+    m_fallStartHeight = -std::numeric_limits<float>::max();
+    m_sprintAllowed = true;
+    m_slowTimer = -1;
+    if (m_weapons) {
+        m_weapons->Reset();
+    }
+    if (CLevel* level = GetLevel(); level != nullptr && level->GetCamera() != nullptr) {
+        level->GetCamera()->MakeActive();
+    }
+}
+
 void PlayerComponent::Init() {
     const CComponentPlayerComponent* data = Data();
     if (data == nullptr) {
         return;
     }
     m_base = dynamic_cast<PlayerBaseComponent*>(m_owner->GetComponent(PlayerBaseComponent::kTypeId));
+    if (m_powers) {
+        m_powers->Init();
+    }
+    if (m_weapons) {
+        m_weapons->Init();
+    }
     if (CLevel* level = GetLevel(); level != nullptr && level->GetCamera() != nullptr) {
         level->GetCamera()->SetTarget(m_owner);
     }
@@ -69,6 +129,11 @@ void PlayerComponent::Init() {
     m_moverBound = true;
     // The mover starts airborne: a fall from where the player was placed.
     m_fallStartHeight = m_owner->GetPosition().Z;
+    m_footstepTimer = 0;
+    m_sprintSoundTimer = 0;
+    m_sprintUsed = 0;
+    m_restTime = 0;
+    m_slowTimer = -1;
     SyncAngles();
     // The controls are taken whatever the enabled flag said before: a player built enabled would otherwise
     // never subscribe.
@@ -85,6 +150,14 @@ void PlayerComponent::SetEnabled(bool enabled) {
         return;
     }
     ResetInput();
+    if (m_weapons) {
+        if (enabled) {
+            m_weapons->SetWeaponsVisible(m_weapons->IsWeaponAvailable(m_weapons->GetCurrentIndex()));
+        } else {
+            m_weapons->StopFire(0);
+            m_weapons->SetWeaponsVisible(false);
+        }
+    }
     if (m_moverBound && enabled != m_controlsRegistered) {
         RegisterInputEvents(enabled);
         m_controlsRegistered = enabled;
@@ -93,12 +166,78 @@ void PlayerComponent::SetEnabled(bool enabled) {
     IComponent::SetEnabled(enabled);
 }
 
+void PlayerComponent::SetMovementState(int32_t state) {
+    const int32_t current = m_movementState;
+    m_previousMovementState = current;
+    if (state == kMovementGround && current != kMovementGround) {
+        SendSound(kJumpLandSound, 0);
+    }
+    // Leaving.
+    if (current == kMovementAirborne) {
+        m_jumpLatch = false;
+        m_airJumpLatch = false;
+    } else if (current == kMovementCinematic && state != kMovementCinematic) {
+        if (m_moverBound && !m_controlsRegistered && IsEnabled()) {
+            RegisterInputEvents(true);
+            m_controlsRegistered = true;
+        }
+        m_fallStartHeight = m_owner->GetPosition().Z;
+    }
+    m_movementState = state;
+    // Entering.
+    if (state == kMovementCinematic) {
+        ResetInput();
+        if (m_weapons) {
+            m_weapons->StopFire(0);
+        }
+        m_walkVelocity = vector3df();
+    }
+}
+
+void PlayerComponent::EnterCinematic(bool /*useCamera*/) {
+    if (m_movementState == kMovementCinematic) {
+        return;
+    }
+    // The cinematic component that takes the level camera's node comes with the cut-scene player.
+    if (m_controlsRegistered) {
+        RegisterInputEvents(false);
+        m_controlsRegistered = false;
+    }
+    ResetInput();
+    SetMovementState(kMovementCinematic);
+}
+
+void PlayerComponent::LeaveCinematic() {
+    SetMovementState(m_previousMovementState);
+    ResetInput();
+}
+
+void PlayerComponent::SetSkinConfig(const CComponentSkin_Config& config) {
+    m_skinConfig = std::make_unique<CComponentSkin_Config>();
+    m_skinConfig->SkinName = config.SkinName;
+    m_skinConfig->SkinList = config.SkinList;
+}
+
+void PlayerComponent::SendSound(int32_t id, int32_t value) const {
+    if (IComponent* sounds = m_owner->GetComponent(kActorSoundsTypeId)) {
+        int32_t block[2] = {id, value};
+        sounds->OnMessage(kSoundMessage, block);
+    }
+}
+
 void PlayerComponent::Jump() {
     const CComponentPlayerComponent* data = Data();
     if (data == nullptr || !m_moverBound || m_owner->IsDead()) {
         return;
     }
-    m_mover.StartJump(data->JumpSpeed, data->JumpTime);
+    if (m_mover.IsJumping() || m_mover.IsAirborne()) {
+        return;
+    }
+    if (CPlayerStats* stats = CPlayerStats::Get()) {
+        stats->IncrementStat(kJumpStat);
+    }
+    m_mover.StartJump(data->JumpSpeed * WeaponMoveFactor(), data->JumpTime);
+    SendSound(kJumpLandSound, 1);
 }
 
 void PlayerComponent::Update(int elapsedMs) {
@@ -108,122 +247,59 @@ void PlayerComponent::Update(int elapsedMs) {
     if (m_base != nullptr) {
         m_base->UpdateTimers(elapsedMs);
     }
+    m_movingOnGround = false;
     if (m_owner->IsDead()) {
         return;
     }
     SyncAngles();
     UpdateInput(elapsedMs);
-    Walk(elapsedMs);
+    UpdateTurn(elapsedMs);
+    UpdateTimers(elapsedMs);
+    if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
+        Walk(elapsedMs);
+    }
 }
 
-void PlayerComponent::UpdateInput(int elapsedMs) {
-    CPlayerControlHandler::UpdateInput(elapsedMs);
-    UpdateLook(elapsedMs);
-    UpdateMovementInput();
-}
-
-void PlayerComponent::UpdateLook(int elapsedMs) {
-    const vector3df rotation = m_owner->GetRotation();
-    if (lookTargetsValid) {
-        m_owner->SetRotation(rotation.X, rotation.Y, targetYaw);
-        lookTargetsValid = false;
-    }
-    if (std::fabs(lookRateTarget - lookRate) <= kRateSnap) {
-        lookRate = lookRateTarget;
-    } else if (lookRateStep != 0.0f) {
-        const float next = lookRate + lookRateStep;
-        lookRate = (lookRateStep > 0.0f) == (next > lookRateTarget) ? lookRateTarget : next;
-    } else {
-        lookRate = lookRateTarget;
-    }
-    const float maxPitch = config != nullptr ? static_cast<float>(config->maxPitch) : 90.0f;
-    if (pitchRate != 0.0f) {
-        const float pitch = std::clamp(m_owner->GetRotation().X + pitchRate, -maxPitch, maxPitch);
-        m_owner->SetRotation(pitch, m_owner->GetRotation().Y, m_owner->GetRotation().Z);
-    } else if (pitchStep != 0.0f) {
-        float pitch = m_owner->GetRotation().X + pitchStep;
-        // The step stops at the target.
-        if ((pitchStep > 0.0f && pitch >= targetPitch) || (pitchStep < 0.0f && pitch <= targetPitch)) {
-            pitch = targetPitch;
-            pitchStep = 0.0f;
+void PlayerComponent::UpdateTimers(int elapsedMs) {
+    for (int32_t* timer : {&m_hurtSlowTimer, &m_secondSlowTimer, &m_invulnerabilityTimer}) {
+        if (*timer > 0) {
+            *timer -= elapsedMs;
         }
-        m_owner->SetRotation(std::clamp(pitch, -maxPitch, maxPitch), m_owner->GetRotation().Y,
-                             m_owner->GetRotation().Z);
     }
-    if (lookRate != 0.0f) {
-        m_owner->RotateZ(lookRate * static_cast<float>(elapsedMs) * kLookRateDegrees);
+    if (m_invisibilityCounter > 0) {
+        m_invisibilityCounter -= elapsedMs;
     }
-    SyncAngles();
-}
-
-void PlayerComponent::UpdateMovementInput() {
-    m_walkVelocity = vector3df();
-    const vector3df& up = m_groundNormal;
-    if (strafe != 0.0f) {
-        vector3df side = m_owner->GetForwardAxis().crossProduct(up);
-        if (side.getLengthSQ() < 1e-8f) {
-            side = m_owner->GetRightAxis();
-        }
-        side.normalize();
-        m_walkVelocity += side * (strafe * kWalkScale);
-    }
-    float speed = forward * kWalkScale;
-    if ((flicked || sprintRequested) && config != nullptr) {
-        speed = std::max(speed, config->forwardButtonSpeed * kWalkScale);
-    }
-    if (speed != 0.0f) {
-        vector3df ahead = m_owner->GetRightAxis().crossProduct(up);
-        if (ahead.getLengthSQ() > 0.0f) {
-            ahead.normalize();
-        }
-        m_walkVelocity -= ahead * speed;
+    if (m_slowTimer >= 0) {
+        m_slowTimer -= elapsedMs;
     }
 }
 
-void PlayerComponent::Walk(int elapsedMs) {
-    const bool wasAirborne = m_mover.IsAirborne();
-    const float startHeight = m_owner->GetPosition().Z;
-    m_mover.Update(static_cast<float>(elapsedMs) * 0.001f, m_walkVelocity * 1000.0f);
-    m_mover.TickTimer(elapsedMs);
-    m_groundNormal = m_mover.GetGroundNormal();
-    m_owner->SetPosition(m_mover.GetPosition());
-    const bool airborne = m_mover.IsAirborne();
-    // A fall starts where the player last stood.
-    if (airborne && !wasAirborne) {
-        m_fallStartHeight = startHeight;
-    }
-    SetMovementState(airborne ? kMovementAirborne : kMovementGround);
-    m_velocity = m_mover.GetTotalVelocity();
-    if (!airborne && m_mover.GetGroundMaterial() == kDeadlyGroundKind) {
-        const std::vector<CGameObject*>& touched = m_mover.GetTouchedObjects();
-        TakeOwnDamage(kDeadlyGroundDamage, kDeadlyGroundDamageKind, touched.empty() ? nullptr : touched.front());
-        return;
-    }
-    if (m_mover.HasLanded()) {
-        // The fall height runs from where the airborne phase started (a jump's top counts from the take-off).
-        const float height = m_fallStartHeight - m_mover.GetPosition().Z;
-        m_fallStartHeight = -std::numeric_limits<float>::max();
-        Land(height);
-    }
-}
-
-void PlayerComponent::Land(float height) {
-    const CComponentPlayerComponent* data = Data();
-    m_lastFallHeight = height;
-    m_lastLandingStrength = -1;
-    if (data == nullptr) {
-        return;
-    }
-    if (height - data->LandingMinHeight > 0.0f) {
-        m_lastLandingStrength = height >= data->LandingHardHeight ? 2 : (height >= data->LandingMediumHeight ? 1 : 0);
-    }
-    if (m_fallDamageArmed) {
-        if (height - data->FallDamageMinHeight > 0.0f) {
-            TakeOwnDamage((height - data->FallDamageMinHeight) * data->FallDamagePerUnit, 0, m_owner);
+void PlayerComponent::UpdateWeaponsAndPowers(int elapsedMs, bool /*flag*/) {
+    if (m_weapons) {
+        vantor::core::quaternion rotation;
+        m_owner->GetRotationQuat(rotation);
+        vector3df aimPoint;
+        int32_t turnTime = 0;
+        m_weapons->Update(elapsedMs, GetEyePoint(), rotation, aimPoint, turnTime, m_movingOnGround);
+        if (turnTime != 0 && !m_turnScripted) {
+            if (turnTime > 0) {
+                // A bullet-time scale of 0 would stop the turn for good: the turn keeps its time then.
+                const float scale = PlayerBulletTimeScale();
+                if (scale > 0.0f) {
+                    turnTime = static_cast<int32_t>(static_cast<float>(turnTime) * scale);
+                }
+            } else {
+                pitchStep = 0.0f;
+            }
+            m_turnTarget = aimPoint;
+            m_turnTimeLeft = turnTime;
+            m_turnTimeTotal = turnTime;
+            lookHoldReload = m_weapons->GetAimAssistLookHold();
+            m_turnStarted = false;
         }
-    } else if (m_armFallDamage) {
-        m_fallDamageArmed = true;
-        m_armFallDamage = false;
+    }
+    if (m_powers) {
+        m_powers->Update(elapsedMs);
     }
 }
 

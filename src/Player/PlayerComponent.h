@@ -5,25 +5,53 @@
 #include "Objects/IComponent.h"
 #include "Player/CPlayerControlHandler.h"
 
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CComponentPlayerComponent;
+class CComponentSkin_Config;
 class CGameObject;
+class CSpecialPowersComponent;
+class CWeaponManager;
 class PlayerBaseComponent;
 
 // The behaviour of component type id 42: the local player. It is also the control handler of the player's
 // input: once bound to its data at Init it walks and falls through the character mover under the movement
 // stick, turns and pitches under the look controls, jumps, takes fall damage and dies on deadly ground. It
 // also keeps the player's velocity, the invisibility counter, the two values the game object hands it, the
-// moving object it stands on and the armour look, and saves the checkpoint.
+// moving object it stands on and the armour look, and saves the checkpoint. It owns the player's weapon
+// manager and special powers and runs their frame after its own (the zone update's late step).
 class PlayerComponent : public IComponent, public CPlayerControlHandler {
 public:
-    // Movement states of walking.
+    // Movement states: walking and falling are written by the walk itself, every other change goes
+    // through SetMovementState.
     static constexpr int32_t kMovementGround = 0;
     static constexpr int32_t kMovementAirborne = 1;
+    static constexpr int32_t kJetpackFlight = 2;
+    static constexpr int32_t kMovementCinematic = 3;
+    static constexpr int32_t kMovementLaunched = 4;
+    static constexpr int32_t kMovementScriptedTurn = 5;
+    static constexpr int32_t kMovementItemInteraction = 6;
+    static constexpr int32_t kMovementInteraction = 7;
+    static constexpr int32_t kMovementDowned = 8;
+    static constexpr int32_t kMovementRising = 9;
+    // The actor-sounds component (type 90) takes the player's sound requests as message 9.
+    static constexpr int32_t kActorSoundsTypeId = 90;
+    static constexpr int32_t kSoundMessage = 9;
+    static constexpr int32_t kFootstepSound = 37;
+    static constexpr int32_t kJumpLandSound = 44;
+    static constexpr int32_t kSprintSound = 71;
+    static constexpr int32_t kSprintSoundIntervalMs = 300;
+    // The quick turn: half a turn toward a point this far away, over this long.
+    static constexpr float kQuickTurnDistance = 20.0f;
+    static constexpr int32_t kQuickTurnMs = 500;
+    // The jump statistic.
+    static constexpr int32_t kJumpStat = 7;
     // Ground kind that kills at once (lava, the void), with the damage it deals.
     static constexpr int32_t kDeadlyGroundKind = 29;
     static constexpr float kDeadlyGroundDamage = 10000.0f;
@@ -45,8 +73,54 @@ public:
     // The per-frame input step: look and turn from the handler's state, then the walk velocity.
     void UpdateInput(int elapsedMs) override;
 
-    // Starts a jump on the ground at the data's jump speed and time.
+    // Reads the data, creates the weapon manager and the special powers and the view cone.
+    void CreateData(CDataStream* stream) override;
+    // Arms fall damage (the level's nodes changed).
+    void OnNodesChanged() override;
+    // Back to the start of a life: airborne, no turn, sprint allowed, timers and velocities cleared.
+    void Reset() override;
+
+    // Unless the mover is already jumping or airborne: counts the jump, starts the mover's jump at the
+    // data's speed (times the weapon's move factor) and time and asks for the jump sound.
     void Jump();
+    // The weapon manager's and the special powers' frame: the aim may ask the view to turn toward the aim
+    // point (a positive time, scaled by bullet time) or cancel an automatic turn (a negative one).
+    void UpdateWeaponsAndPowers(int elapsedMs, bool flag);
+    CWeaponManager* GetWeaponManager() const { return m_weapons.get(); }
+    CSpecialPowersComponent* GetSpecialPowers() const { return m_powers.get(); }
+    // Turns the view to the point over ms (a scripted turn: it does not wait for the look hold).
+    void LookAtPoint(const vantor::core::vector3df& point, int32_t ms);
+    bool IsTurning() const { return m_turnTimeLeft >= 0; }
+    // The cut-scene start and end: the player gives up and takes back its controls.
+    void EnterCinematic(bool useCamera);
+    void LeaveCinematic();
+    bool IsInCinematic() const { return m_movementState == kMovementCinematic; }
+    // Whether the view aims at the point within 4 degrees (widened by the radius), no farther than 45 units
+    // and with nothing between.
+    bool IsAimedAt(const vantor::core::vector3df& point, float radius) const;
+    // 1 with the whole sprint left, 0 with none.
+    float GetSprintFraction() const;
+    int32_t GetSprintUsed() const { return m_sprintUsed; }
+    float GetSprintBoost() const { return m_sprintBoost; }
+    void SetSprintAllowed(bool allowed) { m_sprintAllowed = allowed; }
+    void ClearYawRequest() { lookTargetsValid = false; }
+    // The slow of a multiplayer hit: walking is slower by the percent while the timer runs (-1 = off).
+    void SetSlow(int32_t ms, int32_t percent) {
+        m_slowTimer = ms;
+        m_slowPercent = percent;
+    }
+    // The timers whose speed factors and hurt guard the player honours; nothing here starts them.
+    void SetHurtSlowTimer(int32_t ms) { m_hurtSlowTimer = ms; }
+    void SetSecondSlowTimer(int32_t ms) { m_secondSlowTimer = ms; }
+    void SetInvulnerabilityTimer(int32_t ms) { m_invulnerabilityTimer = ms; }
+    int32_t GetFootstepTimer() const { return m_footstepTimer; }
+    // Walking on the ground this frame (the mover moved along the ground); the weapon in hand asks too.
+    bool IsMovingOnGround() const { return m_movingOnGround; }
+    // The copy of the object's skin configuration (record 45) the player keeps.
+    void SetSkinConfig(const CComponentSkin_Config& config);
+    const CComponentSkin_Config* GetSkinConfig() const { return m_skinConfig.get(); }
+    // The eye point: the position lifted by the collision height.
+    vantor::core::vector3df GetEyePoint() const;
     // The walk velocity of this frame, in units per millisecond.
     const vantor::core::vector3df& GetWalkVelocity() const { return m_walkVelocity; }
     CCharacterController& GetMover() { return m_mover; }
@@ -82,18 +156,18 @@ public:
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state) { m_state = state; }
 
-    // 0 on foot, 1 to 3 the jetpack states (3 = flight), kMovementDowned while down.
-    static constexpr int32_t kJetpackFlight = 3;
-    static constexpr int32_t kMovementDowned = 8;
     int32_t GetMovementState() const { return m_movementState; }
-    void SetMovementState(int32_t state) { m_movementState = state; }
+    int32_t GetPreviousMovementState() const { return m_previousMovementState; }
+    // Leaves the current state and enters the new one with their actions (landing sound, jump latches,
+    // cinematic input and fall start, the quick turn's return).
+    void SetMovementState(int32_t state);
     // True while the player flies with the jetpack.
     bool IsJetpackActive() const { return m_movementState == kJetpackFlight; }
 
     // The steps the zone manager runs after the zones in the update pass of mask 4, once the player object
     // and the level camera object have updated: the behaviour's late step (flag 1), then the two follow steps
     // of the player's game camera. They come with the player's controls and its game camera.
-    virtual void LateUpdate(int /*elapsedMs*/, int /*flag*/) {}
+    virtual void LateUpdate(int elapsedMs, int flag) { UpdateWeaponsAndPowers(elapsedMs, flag != 0); }
     virtual void UpdateCameraFollow(int /*elapsedMs*/) {}
     // The moving object the player stands on, or null.
     CGameObject* GetCarrier() const { return m_carrier; }
@@ -109,10 +183,6 @@ public:
     virtual void Down();
 
     // --- What the weapon in the player's hands asks and sets ----------------------------------------------
-    // Walking on the ground this frame.
-    bool IsMovingOnGround() const {
-        return m_movementState == kMovementGround && m_walkVelocity.getLengthSQ() > 0.0f;
-    }
     // The walking speed, in units per second.
     float GetMoveSpeed() const { return m_walkVelocity.getLength() * 1000.0f; }
     // The movement speed factor a weapon asks for (aiming, a scope); 1 by default.
@@ -135,10 +205,24 @@ public:
 private:
     const CComponentPlayerComponent* Data() const;
     void UpdateLook(int elapsedMs);
-    void UpdateMovementInput();
+    void UpdateQuickTurn();
+    void UpdateTurn(int elapsedMs);
+    void UpdateAutoLevel(int elapsedMs);
+    void UpdateMovementInput(int elapsedMs);
+    // Sprint bookkeeping of the frame; true while the player rushes.
+    bool UpdateSprint(int elapsedMs, float& strafeScale, float& forwardScale);
+    void UpdateFireInput(int elapsedMs);
+    void UpdateFootsteps(int elapsedMs);
+    void UpdateTimers(int elapsedMs);
     void Walk(int elapsedMs);
     void Land(float height);
     void TakeOwnDamage(float amount, int32_t kind, CGameObject* source);
+    // Message 9 to the actor-sounds component, when the owner has one.
+    void SendSound(int32_t id, int32_t value) const;
+    // The current weapon's move factor: what the weapon in hand set (1 without a weapon).
+    float WeaponMoveFactor() const { return m_speedFactor; }
+    // The speed factor of the slow timers.
+    float SlowFactor() const;
     // The handler reads the owner's yaw and pitch through these, kept in step with the owner's rotation.
     void SyncAngles();
 
@@ -153,6 +237,38 @@ private:
     bool m_fallDamageArmed = true;
     bool m_armFallDamage = false;
     int32_t m_lastLandingStrength = -1;
+    int32_t m_previousMovementState = 0;
+    // Look-at turns (scripted, quick, automatic): time left below 0 means none.
+    bool m_turnStarted = false;
+    bool m_turnScripted = false;
+    vantor::core::vector3df m_turnTarget;
+    int32_t m_turnTimeLeft = -1;
+    int32_t m_turnTimeTotal = 0;
+    vantor::core::quaternion m_turnStart;
+    vantor::core::quaternion m_turnEnd;
+    // The auto-level pitch of the current idle period, once computed.
+    bool m_levelPitchKnown = false;
+    float m_levelPitch = 0.0f;
+    // Sprint: extra forward speed, time used and time since it stopped (ms).
+    float m_sprintBoost = 0.0f;
+    int32_t m_sprintUsed = 0;
+    int32_t m_restTime = 0;
+    bool m_sprintAllowed = true;
+    bool m_rushing = false;
+    int32_t m_sprintSoundTimer = 0;
+    int32_t m_footstepTimer = 0;
+    bool m_movingOnGround = false;
+    int32_t m_hurtSlowTimer = 0;
+    int32_t m_secondSlowTimer = 0;
+    int32_t m_invulnerabilityTimer = 0;
+    int32_t m_slowTimer = -1;
+    int32_t m_slowPercent = 0;
+    bool m_jumpLatch = false;
+    bool m_airJumpLatch = false;
+    float m_viewConeCos = 1.0f;
+    std::unique_ptr<CWeaponManager> m_weapons;
+    std::unique_ptr<CSpecialPowersComponent> m_powers;
+    std::unique_ptr<CComponentSkin_Config> m_skinConfig;
     float m_lastFallHeight = 0.0f;
     PlayerBaseComponent* m_base = nullptr;
     vantor::core::vector3df m_velocity;

@@ -40,6 +40,8 @@ protected:
         player = &MakeObject(7);
         playerComponent = new PlayerComponent(player);
         player->AddComponent(playerComponent);
+        // A new player falls until its first walk finds ground; this one stands from the start.
+        playerComponent->SetMovementState(PlayerComponent::kMovementGround);
         CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
         capsule.radius = 0.5f;
         capsule.height = 2.0f;
@@ -94,7 +96,7 @@ TEST_F(CElevatorAIComponentTest, ARideRunsFromThePlayerSteppingInToTheOtherEnd) 
 
     Frame(16);
     EXPECT_EQ(Row(), ELEVATOR_IDLE);
-    playerComponent->SetMovementState(3); // flying with the jetpack: no ride
+    playerComponent->SetMovementState(PlayerComponent::kJetpackFlight); // no ride
     player->SetPosition({0.5f, 0.0f, 150.0f});
     Frame(16);
     EXPECT_EQ(Row(), ELEVATOR_IDLE);

@@ -30,9 +30,11 @@ public:
     float GetBulletTimeScale() const override { return bulletTime; }
     int32_t GetDifficulty() const override { return difficulty; }
     bool AreAllWeaponsAvailable() const override { return allWeapons; }
+    int32_t GetAimAssistLevel() const override { return aimAssistLevel; }
     bool IsFreeReload() const override { return freeReload; }
 
     int32_t time = 0;
+    int32_t aimAssistLevel = 1;
     float bulletTime = 1.0f;
     int32_t difficulty = 0;
     bool allWeapons = false;

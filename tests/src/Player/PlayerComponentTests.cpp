@@ -3,6 +3,9 @@
 #include "Events/GameEvents.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentSkin_Config.h"
+#include "Player/CSpecialPowersComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
@@ -13,6 +16,34 @@
 namespace {
 
 using vantor::core::vector3df;
+
+// The actor-sounds component (type 90): records the sound requests (message 9) as id and value.
+class SoundProbe : public IComponent {
+public:
+    explicit SoundProbe(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return PlayerComponent::kActorSoundsTypeId; }
+    void OnMessage(int message, void* parameter) override {
+        if (message == PlayerComponent::kSoundMessage && parameter != nullptr) {
+            const auto* block = static_cast<const int32_t*>(parameter);
+            sounds.emplace_back(block[0], block[1]);
+        }
+    }
+    int Count(int32_t id) const {
+        int count = 0;
+        for (const auto& [soundId, value] : sounds) {
+            count += soundId == id ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<std::pair<int32_t, int32_t>> sounds;
+};
+
+// Yaw difference folded into -180..180.
+float YawDelta(float a, float b) {
+    float d = std::fmod(a - b + 540.0f, 360.0f) - 180.0f;
+    return d;
+}
 
 class PlayerOnFootTest : public tests::StaticWorld<tests::HealthWorldTest> {
 protected:
@@ -35,6 +66,16 @@ protected:
         control.lookStickTurnScale = 2;
         control.moveStickStrafeScale = 1.0f;
         control.moveStickForwardScale = 1.0f;
+        data.SprintTime = 1.0f;
+        data.SprintReserve = 0.5f;
+        data.SprintRecovery = 2.0f;
+        data.SprintBoostGain = 10.0f;
+        data.SprintBoostMax = 5.0f;
+        data.SprintBoostDecay = 10.0f;
+        data.StepIntervalMin = 200;
+        data.StepIntervalMax = 600;
+        data.RunPercent = 50;
+        data.TargetViewAngle = 60.0f;
     }
     // The player standing at the point on the world's floor of the surface, with the boxes around.
     PlayerComponent& MakeWalker(const vector3df& feet, int8_t floorSurface = 3,
@@ -44,6 +85,9 @@ protected:
         object.SetPosition(feet);
         walker = AddComponent<PlayerComponent>(object, COMPONENT_PLAYER, &Keep(data));
         walker->config = &control;
+        sounds = new SoundProbe(&object);
+        object.AddComponent(sounds);
+        walker->CreateData(nullptr);
         MakeHealthy(HealthData(100.0f), &object);
         global.Update();
         Frames(5);
@@ -66,6 +110,7 @@ protected:
     CComponentPlayerComponent data;
     CComponentPlayerControl control;
     PlayerComponent* walker = nullptr;
+    SoundProbe* sounds = nullptr;
 };
 
 TEST_F(PlayerOnFootTest, FullStickWalksTwentyUnitsASecondUntilTheWall) {
@@ -148,6 +193,173 @@ TEST_F(PlayerOnFootTest, JumpRisesFromTheGroundOnly) {
     EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementAirborne);
     Frames(60);
     EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+}
+
+TEST_F(PlayerOnFootTest, DataCreatesTheWeaponManagerAndThePowers) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(walker->GetWeaponManager(), nullptr);
+    EXPECT_EQ(CWeaponManager::Get(), walker->GetWeaponManager());
+    ASSERT_NE(walker->GetSpecialPowers(), nullptr);
+    EXPECT_EQ(walker->GetSpecialPowers()->GetOwner(), &Owner());
+    CComponentSkin_Config skin;
+    skin.SkinName = "marine";
+    skin.SkinList.resize(2);
+    skin.SkinList[1].SkinEntry = "arms_b";
+    walker->SetSkinConfig(skin);
+    skin.SkinName = "changed";
+    ASSERT_NE(walker->GetSkinConfig(), nullptr);
+    EXPECT_EQ(walker->GetSkinConfig()->SkinName, "marine");
+    ASSERT_EQ(walker->GetSkinConfig()->SkinList.size(), 2u);
+    EXPECT_EQ(walker->GetSkinConfig()->SkinList[1].SkinEntry, "arms_b");
+}
+
+TEST_F(PlayerOnFootTest, SprintStopsAtItsTimeAndRestartsOnlyBelowTheReserve) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    walker->sprintRequested = true;
+    // Sprint time 1 s, reserve 0.5 s, recovery 2 s (half the frame time comes back per frame).
+    int frames = 0;
+    int32_t usedBefore = 0;
+    while (frames < 100) {
+        usedBefore = walker->GetSprintUsed();
+        Frames(1);
+        ++frames;
+        if (walker->GetSprintUsed() < usedBefore) {
+            break; // stopped: recovering
+        }
+    }
+    EXPECT_EQ(usedBefore, 1000);
+    EXPECT_GT(walker->GetSprintBoost(), 0.0f);
+    // Still requested: no restart while the used time is at or above the reserve's limit.
+    bool restarted = false;
+    for (int i = 0; i < 100 && !restarted; ++i) {
+        usedBefore = walker->GetSprintUsed();
+        Frames(1);
+        restarted = walker->GetSprintUsed() > usedBefore;
+        if (!restarted) {
+            EXPECT_GE(usedBefore, 500) << i;
+            EXPECT_EQ(walker->GetSprintUsed(), usedBefore - 16);
+        }
+    }
+    EXPECT_TRUE(restarted);
+    EXPECT_LT(usedBefore, 500);
+    EXPECT_NEAR(walker->GetSprintFraction(), 1.0f - walker->GetSprintUsed() / 1000.0f, 1e-6f);
+}
+
+TEST_F(PlayerOnFootTest, SprintingRunsAheadOnTheBoostAndAsksForItsSoundEvery300Ms) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    walker->sprintRequested = true;
+    const vector3df start = Owner().GetPosition();
+    Frames(20); // 660 ms
+    EXPECT_FLOAT_EQ(walker->GetSprintBoost(), 5.0f);
+    EXPECT_GT((Owner().GetPosition() - start).dotProduct(Owner().GetForwardAxis()), 0.5f);
+    // The rush began in the first frame; the sound at most once per 300 ms after that.
+    EXPECT_EQ(sounds->Count(PlayerComponent::kSprintSound), 2);
+}
+
+TEST_F(PlayerOnFootTest, TheQuickTurnReversesTheYawIn500MsKeepsThePitchAndIgnoresASecondTap) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    Owner().SetRotation(20.0f, 0.0f, 30.0f);
+    global.PostEvent(EvGeneric(EVENT_DOUBLE_TAP));
+    Frames(1);
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementScriptedTurn);
+    global.PostEvent(EvGeneric(EVENT_DOUBLE_TAP));
+    Frames(13); // 462 ms: not yet there
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementScriptedTurn);
+    EXPECT_GT(std::fabs(YawDelta(Owner().GetRotation().Z, 210.0f)), 1.0f);
+    Frames(2); // 528 ms
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+    EXPECT_NEAR(YawDelta(Owner().GetRotation().Z, 210.0f), 0.0f, 0.05f);
+    EXPECT_NEAR(Owner().GetRotation().X, 20.0f, 0.05f);
+    Frames(20);
+    EXPECT_NEAR(YawDelta(Owner().GetRotation().Z, 210.0f), 0.0f, 0.05f);
+}
+
+TEST_F(PlayerOnFootTest, ATurnOfZeroMsEndsAtOnce) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    const vector3df eye = walker->GetEyePoint();
+    walker->LookAtPoint(eye + vector3df(-10.0f, 0.0f, 0.0f), 0);
+    Frames(1);
+    EXPECT_FALSE(walker->IsTurning());
+    EXPECT_NEAR(Owner().GetForwardAxis().X, -1.0f, 1e-3f);
+}
+
+TEST_F(PlayerOnFootTest, FootstepsComeAtAnIntervalByTheForwardShare) {
+    struct Case {
+        float forwardScale;
+        float forward;
+        int32_t interval;
+        int32_t running;
+    };
+    // 600 - 400 x |forward| / scale; a scale of 0 gives the longest interval.
+    for (const Case c : {Case{1.0f, 1.0f, 200, 1}, Case{1.0f, 0.25f, 500, 0}, Case{0.0f, 0.5f, 600, 1}}) {
+        control.moveStickForwardScale = c.forwardScale;
+        MakeWalker({0.0f, 0.0f, 0.0f});
+        // Settling onto the floor may have stepped already: the next step comes after its interval.
+        sounds->sounds.clear();
+        walker->forward = c.forward;
+        for (int i = 0; i < 40 && sounds->Count(PlayerComponent::kFootstepSound) == 0; ++i) {
+            Frames(1);
+        }
+        ASSERT_EQ(sounds->Count(PlayerComponent::kFootstepSound), 1) << c.forward;
+        EXPECT_TRUE(walker->IsMovingOnGround());
+        EXPECT_EQ(walker->GetFootstepTimer(), c.interval) << c.forward;
+        EXPECT_EQ(sounds->sounds.back().second, c.running) << c.forward;
+        walker->forward = 0.0f;
+        Frames(3);
+        EXPECT_EQ(walker->GetFootstepTimer(), 0);
+        Owner().SetActive(false);
+        Owner().GetComponent(COMPONENT_PLAYER)->SetEnabled(false);
+    }
+}
+
+TEST_F(PlayerOnFootTest, ACinematicTakesTheControlsAndGivesBackTheStateBefore) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    for (int32_t state = 0; state <= 9; ++state) {
+        walker->SetMovementState(state);
+        EXPECT_EQ(walker->IsInCinematic(), state == PlayerComponent::kMovementCinematic) << state;
+    }
+    walker->SetMovementState(PlayerComponent::kMovementGround);
+    walker->forward = 1.0f;
+    walker->EnterCinematic(false);
+    EXPECT_TRUE(walker->IsInCinematic());
+    EXPECT_EQ(walker->forward, 0.0f);
+    const vector3df still = Owner().GetPosition();
+    Post(EVENT_STICK_MOVE_4, 0.0f, -1.0f); // no longer heard
+    Frames(10);
+    EXPECT_EQ(Owner().GetPosition(), still);
+    walker->LeaveCinematic();
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+    Post(EVENT_STICK_MOVE_4, 0.0f, -1.0f);
+    Frames(10);
+    EXPECT_GT(Owner().GetPosition().getDistanceFrom(still), 1.0f);
+}
+
+TEST_F(PlayerOnFootTest, IsAimedAtTakesA4DegreeConeWidenedByTheRadiusWithNothingBetween) {
+    struct Case {
+        vector3df offset; // from the eye, the view along +forward
+        float radius;
+        bool aimed;
+    };
+    MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{12.5f, -3.0f, 0.0f}, {13.0f, 3.0f, 6.0f}}});
+    // Lifted clear of the floor (the test object's eye is at its feet); only the query runs from here.
+    Owner().SetPosition({0.0f, 0.0f, 2.0f});
+    Owner().SetRotation(0.0f, 0.0f, 0.0f);
+    const vector3df eye = walker->GetEyePoint();
+    const vector3df f = Owner().GetForwardAxis();
+    const vector3df side = Owner().GetRightAxis();
+    ASSERT_LT(std::fabs(f.X), 0.01f); // the wall (x 12.5 to 13) stays off these rays
+    // Apex moved back 3 + radius / sin 4 degrees; the point must lie within tan 4 degrees of the axis.
+    for (const Case c : {Case{f * 10.0f, 0.0f, true}, Case{f * 10.0f + side * 2.0f, 0.0f, false},
+                         Case{f * 10.0f + side * 2.0f, 1.0f, false}, Case{f * 10.0f + side * 2.0f, 1.2f, true},
+                         Case{f * 44.0f, 0.0f, true}, Case{f * 46.0f, 0.0f, false}, Case{f * -5.0f, 5.0f, false}}) {
+        EXPECT_EQ(walker->IsAimedAt(eye + c.offset, c.radius), c.aimed) << c.offset.X << " " << c.offset.Y;
+    }
+    // Facing the wall: a point behind it is hidden, one in front of it is not.
+    const vector3df wallward(1.0f, 0.0f, 0.0f);
+    Owner().SetRotation(0.0f, 0.0f, Owner().GetRightAxis().X > 0.5f ? -90.0f : 90.0f);
+    ASSERT_GT(Owner().GetForwardAxis().dotProduct(wallward), 0.99f);
+    EXPECT_FALSE(walker->IsAimedAt(eye + wallward * 20.0f, 0.0f));
+    EXPECT_TRUE(walker->IsAimedAt(eye + wallward * 5.0f, 0.0f));
 }
 
 } // namespace
