@@ -64,7 +64,7 @@ struct World {
         pathRecord.pathKind = CPathComponent::kKindCurve;
         pathRecord.firstWaypointId = 10;
         pathRecord.lastWaypointId = 10 + kWaypoints - 1;
-        CGameObject& pathObject = Place(0);
+        CGameObject& pathObject = Place(900);
         auto* path = new CPathComponent(&pathObject);
         path->SetData(&pathRecord);
         path->CreateData(nullptr);
@@ -73,6 +73,7 @@ struct World {
 
         CContainerState state;
         state.name = "Move";
+        state.index = 0;
         state.nextState = -1;
         state.repeatMin = 1;
         state.animations.resize(1);
@@ -111,6 +112,10 @@ void BM_PathMotionCurve_Vantor(benchmark::State& state) {
         world.motion->Update(kFrameMs);
         benchmark::DoNotOptimize(world.mover->GetPosition());
     }
+    // The same work as the GLM walk: a frame moves the mover about 32 × 0.033 units.
+    const vantor::core::vector3df before = world.mover->GetPosition();
+    world.motion->Update(kFrameMs);
+    state.counters["step"] = world.mover->GetPosition().getDistanceFrom(before);
 }
 BENCHMARK(BM_PathMotionCurve_Vantor);
 
@@ -125,6 +130,7 @@ void BM_PathMotionCurve_GLM(benchmark::State& state) {
     float tPerStep = 0.01f / glm::distance(at(1), at(0));
     for (auto _ : state) {
         const float s = kSpeed * static_cast<float>(kFrameMs) * 0.001f;
+        const glm::vec3 previousPosition = position;
         glm::vec3 previous = position;
         float travelled = 0.0f;
         const glm::vec3 p0 = at(segment - 1);
@@ -153,6 +159,7 @@ void BM_PathMotionCurve_GLM(benchmark::State& state) {
             position = glm::catmullRom(p0, p1, p2, p3, t);
             break;
         }
+        state.counters["step"] = glm::distance(position, previousPosition);
         benchmark::DoNotOptimize(position);
     }
 }
