@@ -71,14 +71,18 @@ struct World {
         pathObject.AddComponent(path);
         path->Init();
 
-        CContainerState state;
-        state.name = "Move";
-        state.index = 0;
-        state.nextState = -1;
-        state.repeatMin = 1;
-        state.animations.resize(1);
-        state.animations[0].clip = "Move";
-        stateRecord.states.push_back(state);
+        // Idle first (the state set starts in state 0), then Move.
+        int32_t index = 0;
+        for (const char* name : {"Idle", "Move"}) {
+            CContainerState state;
+            state.name = name;
+            state.index = index++;
+            state.nextState = -1;
+            state.repeatMin = 1;
+            state.animations.resize(1);
+            state.animations[0].clip = name;
+            stateRecord.states.push_back(state);
+        }
         motionRecord.pathObjectId = 900;
         motionRecord.maxSpeed = kSpeed;
         motionRecord.acceleration = 1e6f;
