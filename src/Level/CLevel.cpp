@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -172,7 +173,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
         host->ApplyDeviceMotionSetting();
     }
     // 19.
-    m_fogController = std::make_unique<CFogController>();
+    m_fogController = std::make_unique<CFogController>(this);
     // 20.
     m_objectives.Reset();
 }
@@ -275,7 +276,7 @@ CLevel::~CLevel() {
         light->setGameData(nullptr);
     }
     m_lightNodes.clear();
-    m_gameData.clear();
+    m_gameDataList.Clear();
     // 19.
     if (s_level == this) {
         s_level = nullptr;
@@ -379,21 +380,27 @@ void CLevel::StartPostEffect(int32_t type, float value) {
     m_postEffect.value = value;
 }
 
-TGameData* CLevel::GetGameDataBuffer() {
-    return &m_gameData.emplace_back();
+void* CLevel::GetGameDataBuffer(size_t /*size*/) {
+    return m_gameDataList.Allocate();
 }
 
-void CLevel::AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag) {
+TGameData* CLevel::CreateGameData() {
+    auto* data = new (GetGameDataBuffer(sizeof(TGameData))) TGameData();
+    data->OnAttach();
+    return data;
+}
+
+void CLevel::RegisterLight(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool mark) {
     if (!light) {
         return;
     }
     m_lightNodes.push_back(light);
-    if (flag) {
+    if (mark) {
         SetNodeGameDataFlags(light.get(), TGameData::LEVEL_LIGHT, true);
     }
 }
 
-vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) const {
+vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLight(const char* name) const {
     if (name == nullptr) {
         return nullptr;
     }
@@ -407,14 +414,8 @@ vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) c
     return nullptr;
 }
 
-TGameDataLightMat* CLevel::InternLightMaterialData(const TGameDataLightMat& key) {
-    for (const std::unique_ptr<TGameDataLightMat>& record : m_lightMaterialData) {
-        if (*record == key) {
-            return record.get();
-        }
-    }
-    m_lightMaterialData.push_back(std::make_unique<TGameDataLightMat>(key));
-    return m_lightMaterialData.back().get();
+TGameDataLightMat* CLevel::FindOrAddLightMat(const TGameDataLightMat& value) {
+    return m_lightMats.FindOrAdd(value);
 }
 
 bool CLevel::LoadIrradianceVolume(CDataStream& stream) {

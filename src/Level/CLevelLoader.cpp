@@ -9,6 +9,8 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CTemplateMetaZone.h"
 #include "Level/CTemplateOccluder.h"
+#include "Level/OccluderList.h"
+#include "Level/PlacementMatrix.h"
 #include "Level/CTemplatePortal.h"
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
@@ -390,9 +392,14 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         return;
     }
     case kRecordOccluder: {
-        // The occluder's shape is built by the occlusion culling, which is not part of the game yet.
-        CTemplateOccluder occluder;
-        occluder.Load(stream);
+        CTemplateOccluder record;
+        record.Load(stream);
+        if (stream.HasOverrun()) {
+            return;
+        }
+        auto occluder = std::make_unique<occ::Occluder>(m_currentZone);
+        occluder->Build(MakePlacementMatrix(record.base), record.mesh.fileName.c_str(), record.mergeTolerance);
+        occ::OccluderList::Get().Add(std::move(occluder));
         return;
     }
     case kRecordIrradianceVolume:

@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Objects/SColTriGroup.h"
+#include "Physics/BulletVectors.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
@@ -36,14 +37,6 @@ constexpr float kDefaultRestitution = 0.9f;
 // A long ray is cut into segments of at least this length, at most eight of them.
 constexpr float kRaySegmentLength = 64.0f;
 constexpr int kMaxRaySegments = 8;
-
-btVector3 ToBullet(const vantor::core::vector3df& v) {
-    return {v.X, v.Y, v.Z};
-}
-
-vantor::core::vector3df FromBullet(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
 
 // The device profile's "Use physics thread", applied to the world that exists when it is set.
 void SetWorldThreaded(bool threaded) {
@@ -296,6 +289,10 @@ bool CPhysicsWorld::HasWorld() const {
 }
 
 btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
+    return m_world != nullptr ? &m_world->world : nullptr;
+}
+
+btDiscreteDynamicsWorld* CPhysicsWorld::GetDynamicsWorld() const {
     return m_world != nullptr ? &m_world->world : nullptr;
 }
 

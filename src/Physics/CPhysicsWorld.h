@@ -86,6 +86,8 @@ public:
     void DestroyWorld();
     bool HasWorld() const;
     btCollisionWorld* GetCollisionWorld() const;
+    // The same world as a dynamics world, for rigid bodies; null without a world.
+    btDiscreteDynamicsWorld* GetDynamicsWorld() const;
     // Fills the friction and restitution of each surface type from the object library's list (template
     // 4527, type id 26); types the list does not name keep friction 0.94 and restitution 0.9.
     void LoadMaterialTable(const CComponentCollisionTypesInfos* types);
