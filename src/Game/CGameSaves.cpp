@@ -319,7 +319,7 @@ bool CGame::LoadStatistics() {
 
 bool CGame::SaveCheckpoint() {
     if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
-        upgrades->Save(false);
+        upgrades->Save();
     }
     ClearCheckpointStream();
     m_checkpointStream.WriteHeader(false);

@@ -18,6 +18,7 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
@@ -190,6 +191,9 @@ CLevel::~CLevel() {
     lumet::SetOcclusionTest({});
     // Objects a hook asked to delete go first, while their zones still list them.
     DeletePendingObjects();
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->UnbindLevel();
+    }
     GameMpManager* session = LevelSession();
     ILevelHost* host = GetLevelHost();
 
