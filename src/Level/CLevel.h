@@ -445,6 +445,10 @@ public:
     // the primary objective, that is when every secondary objective is done.
     bool CompleteSecondaryObjective(int32_t textId, bool succeeded);
 
+    // Distance `index` (0 to 9) of the scene's level-of-detail table, halved without post-processing; its two
+    // thresholds follow. Any other index does nothing.
+    void SetLodLevelDistance(int32_t index, float distance);
+
     // A speaker's colour, each channel 0 to 255.
     struct SSpeakerColor {
         int32_t red = 255;

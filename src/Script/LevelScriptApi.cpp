@@ -110,7 +110,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"StartEndLevelEffect", scriptcommands::StartEndLevelEffect},                    // 93
     {"IsDead", scriptcommands::IsDead},                                              // 94
     {"GetNoEnemies", scriptcommands::GetNoEnemies},                                  // 95
-    {"GetNoTurrets", scriptcommands::NotBuiltYet},                                   // 96
+    {"GetNoTurrets", scriptcommands::GetNoTurrets},                                  // 96
     {"SendEvent", scriptcommands::SendEvent},                                        // 97
     {"Fog_SetColor", scriptcommands::NotBuiltYet},                                   // 98
     {"Fog_SetNear", scriptcommands::NotBuiltYet},                                    // 99
@@ -164,7 +164,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"IsParalyzed", scriptcommands::IsParalyzed},                                    // 147
     {"LockElevator", scriptcommands::NotBuiltYet},                                   // 148
     {"UnlockElevator", scriptcommands::NotBuiltYet},                                 // 149
-    {"SetLODLevelDist", scriptcommands::NotBuiltYet},                                // 150
+    {"SetLODLevelDist", scriptcommands::SetLODLevelDist},                            // 150
     {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
     {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
     {"ExitUnderwater", scriptcommands::NotBuiltYet},                                 // 153
