@@ -167,6 +167,13 @@ public:
     // the active camera ends it at its target.
     void StartCameraZoom(const vantor::Ptr<vantor::scene::ICameraSceneNode>& camera, float startFov, float targetFov,
                          int32_t durationMs);
+    // Zooms the scene's active camera from its current field of view to the target (level degrees) over the
+    // duration (at least 1 ms); a camera still zooming that is no longer active first takes the old target.
+    // The apply flag is the weapon-zoom flag the frame's zoom step reads.
+    void ZoomCamera(float targetFov, int32_t durationMs, bool apply);
+    // Stores the field of view as the requested one and zooms to it in 300 ms.
+    void SetCameraFov(float fov);
+    float GetRequestedFov() const { return m_requestedFov; }
     int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
     // The field of view (degrees) the zoom gave the camera last.
     float GetZoomFov() const { return m_zoomFov; }
