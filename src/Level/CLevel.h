@@ -452,6 +452,33 @@ public:
     // the primary objective, that is when every secondary objective is done.
     bool CompleteSecondaryObjective(int32_t textId, bool succeeded);
 
+    // The timed text ("ShowMessageEx"): its text (a sized string), font size, place, box width, alignment flags
+    // (0x02 centre and 0x04 right horizontally, 0x20 centre and 0x40 bottom vertically, 17 top left), time
+    // left, hold time, fade rate and fade flag. The frame fades it in and out.
+    struct STimedText {
+        std::string text;
+        int32_t fontSize = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t boxWidth = 0;
+        uint8_t alignment = 17;
+        int32_t timeLeftMs = 0;
+        int32_t holdMs = 0;
+        int32_t fadeRate = 0;
+        bool fade = false;
+        int32_t fadeState = 0;
+    };
+    // The alignment flags of the vertical and horizontal names ("A_VCENTER", "A_BOTTOM"; "A_HCENTER",
+    // "A_RIGHT"); other names keep the top-left default.
+    static uint8_t TimedTextAlignment(const std::string& vertical, const std::string& horizontal);
+    void ShowTimedText(const std::string& key, int32_t timeMs, int32_t x, int32_t y, int32_t boxWidth,
+                       int32_t fontSize, bool fade, const std::string& vertical, const std::string& horizontal,
+                       int32_t holdMs, int32_t fadeRate, bool switchTable);
+    const STimedText& GetTimedText() const { return m_timedText; }
+    // The status line: an empty key clears it; a key that resolves sets its text.
+    void ShowStatusMessage(const std::string& key);
+    const std::string& GetStatusText() const { return m_statusText; }
+
     // Distance `index` (0 to 9) of the scene's level-of-detail table, halved without post-processing; its two
     // thresholds follow. Any other index does nothing.
     void SetLodLevelDistance(int32_t index, float distance);
@@ -674,6 +701,8 @@ private:
     bool m_motionBlur = false;
     int32_t m_levelObjectiveText = -1;
     std::vector<SDialogEntry> m_dialogHistory;
+    STimedText m_timedText;
+    std::string m_statusText;
     bool m_colorGrading = false;
     std::string m_colorGradingTable;
     SObjectives m_objectives;
