@@ -359,9 +359,12 @@ public:
     // layout records of the HUD controls, kept as they are until the controls read them.
     static constexpr int32_t kHudLayoutVersion = 39;
     // False, with the layout unchanged, for another version or a file cut short.
-    virtual bool LoadHudLayout(vantor::io::IReadFile& file);
+    virtual bool LoadControlsLayout(vantor::io::IReadFile& file);
     // False when a write fell short.
-    virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
+    virtual bool SaveControlsLayout(vantor::io::IWriteFile& file);
+    // The older names of the two.
+    bool LoadHudLayout(vantor::io::IReadFile& file) { return LoadControlsLayout(file); }
+    bool SaveHudLayout(vantor::io::IWriteFile& file) { return SaveControlsLayout(file); }
     const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
 
     // --- What the level was built with -------------------------------------------------------------
