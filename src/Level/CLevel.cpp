@@ -21,6 +21,7 @@
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
+#include "Render/CTrailManager.h"
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -202,8 +203,11 @@ CLevel::~CLevel() {
     if (host != nullptr) {
         host->UnloadTutorialSprites();
     }
-    // 2.
+    // 2. The fog, and the trail the loading screen added.
     m_fogController.reset();
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->RemoveFirstTrails();
+    }
     // 3. The local player's behaviour and rides stop.
     if (PlayerComponent* player = GetPlayerComponent()) {
         player->SetEnabled(false);
@@ -246,7 +250,13 @@ CLevel::~CLevel() {
     DestroyPools();
     m_objectLibrary.reset();
     SetObjectManager(nullptr);
-    // 15.
+    // 15. The sky boxes leave the scene.
+    for (SSkyBox& sky : m_skyBoxes) {
+        if (sky.node) {
+            sky.node->remove();
+        }
+    }
+    m_skyBoxes.clear();
     m_nodePools.clear();
     // 16. The global event manager drops its receivers and queues.
     if (GlobalEventManager* global = GlobalEventManager::Get()) {

@@ -4,10 +4,12 @@
 #include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 #include "Level/GameDataList.h"
+#include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
@@ -129,6 +131,8 @@ public:
     struct SSkyBox {
         std::string fileName;
         int32_t nodeId = 0;
+        // The sky's node under the global root; null when the level was read without a game scene.
+        vantor::Ptr<CCustomSkyBoxSceneNode> node;
     };
     const std::vector<SSkyBox>& GetSkyBoxes() const { return m_skyBoxes; }
     int32_t GetDefaultSkyBox() const { return m_defaultSkyBox; }
@@ -177,6 +181,8 @@ public:
     int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
     // The field of view (degrees) the zoom gave the camera last.
     float GetZoomFov() const { return m_zoomFov; }
+    // The field of view (degrees) the running or last zoom ends at.
+    float GetZoomTargetFov() const { return m_zoomTargetFov; }
     static constexpr float kDefaultFov = 70.0f;
     // Program-wide values the camera zoom and start-up set.
     static float GetCurrentFov() { return s_currentFov; }
@@ -423,6 +429,9 @@ public:
     void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
     int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
 
+    // What the HUD shows of the player's weapons.
+    CLevelWeaponHud& GetWeaponHud() { return m_weaponHud; }
+    const CLevelWeaponHud& GetWeaponHud() const { return m_weaponHud; }
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
@@ -698,6 +707,7 @@ private:
     CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
+    CLevelWeaponHud m_weaponHud;
     bool m_interfaceActive = false;
     SPostEffect m_postEffect;
     SEndLevelEffect m_endLevelEffect;

@@ -298,7 +298,14 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
     case kRecordSkyBox: {
         CTemplateSkyBox skyBox;
         skyBox.Load(stream);
-        m_skyBoxes.push_back({std::string(skyBox.skyBox.fileName.c_str()), skyBox.nodeId});
+        SSkyBox entry{std::string(skyBox.skyBox.fileName.c_str()), skyBox.nodeId, nullptr};
+        // The node joins the game scene's global root; a level read without one keeps the record alone.
+        if (vantor::scene::ISceneNode* root = GetGlobalRootNode()) {
+            entry.node = vantor::Ptr<CCustomSkyBoxSceneNode>(
+                new CCustomSkyBoxSceneNode(entry.fileName.c_str(), skyBox.nodeId));
+            root->addChild(entry.node);
+        }
+        m_skyBoxes.push_back(std::move(entry));
         if (m_defaultSkyBox == -1 && skyBox.defaultSkyBox) {
             m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
         }
