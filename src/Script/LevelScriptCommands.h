@@ -35,7 +35,6 @@ int DisablePortal(lua_State* state);
 int IsDead(lua_State* state);
 int IsParalyzed(lua_State* state);
 int GetNoEnemies(lua_State* state);
-int GetNoTurrets(lua_State* state);
 int SetLODLevelDist(lua_State* state);
 int SendEvent(lua_State* state);
 int ObjectLinkToObjectNode(lua_State* state);

@@ -184,14 +184,6 @@ int scriptcommands::GetNoEnemies(lua_State* state) {
     return 1;
 }
 
-// "GetNoTurrets": the turrets the AI controller counts. (A turret-placing weapon's remaining turrets join
-// the count once the player's weapons are known by name.)
-int scriptcommands::GetNoTurrets(lua_State* state) {
-    const CAIController* ai = GetAIController();
-    lua_pushnumber(state, ai != nullptr ? ai->GetTurretCount() : 0);
-    return 1;
-}
-
 // "SetLODLevelDist" (level from 1, distance): one distance of the level-of-detail table.
 int scriptcommands::SetLODLevelDist(lua_State* state) {
     if (CLevel* level = GetLevel()) {
