@@ -493,7 +493,7 @@ void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t dur
     ++m_screenFlashCount;
 }
 
-bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {
+bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
     int32_t version = 0;
     const int32_t size = file.getSize() - file.getPos();
     if (size < static_cast<int32_t>(sizeof version) || file.read(&version, sizeof version) != sizeof version ||
@@ -509,7 +509,7 @@ bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {
     return true;
 }
 
-bool CLevel::SaveHudLayout(vantor::io::IWriteFile& file) {
+bool CLevel::SaveControlsLayout(vantor::io::IWriteFile& file) {
     const int32_t version = kHudLayoutVersion;
     const auto count = static_cast<int32_t>(m_hudLayoutRecords.size());
     return file.write(&version, sizeof version) == sizeof version &&
