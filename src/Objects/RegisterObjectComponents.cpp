@@ -19,6 +19,7 @@
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CPathComponent.h"
+#include "Objects/CRunScriptComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
@@ -43,4 +44,5 @@ void RegisterObjectComponents() {
     RegisterComponent<CMotionOnPathComponent>(CMotionOnPathComponent::kTypeId);
     RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
     RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
+    RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
 }
