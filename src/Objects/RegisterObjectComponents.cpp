@@ -20,6 +20,7 @@
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CPathComponent.h"
 #include "Objects/CRunScriptComponent.h"
+#include "Objects/CSoundEmitterComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
@@ -45,4 +46,5 @@ void RegisterObjectComponents() {
     RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
     RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
     RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
+    RegisterComponent<CSoundEmitterComponent>(CSoundEmitterComponent::kTypeId);
 }
