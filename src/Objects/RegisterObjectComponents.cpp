@@ -15,6 +15,7 @@
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CInteractiveComponent.h"
 #include "Objects/CLinkObjectComponent.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
@@ -46,5 +47,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
     RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
     RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
+    RegisterComponent<CInteractiveComponent>(CInteractiveComponent::kTypeId);
     RegisterComponent<CSoundEmitterComponent>(CSoundEmitterComponent::kTypeId);
 }
