@@ -8,6 +8,7 @@
 #include "Anim/CustomSceneNodeAnimatorBlender.h"
 #include "Anim/CustomSceneNodeAnimatorMixer.h"
 #include "Anim/CustomSceneNodeAnimatorSet.h"
+#include "Anim/ReadEngineFile.h"
 #include "GameThread/GameThreadState.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentAnimated.h"
@@ -17,8 +18,6 @@
 
 #include "vantor/CDevice.h"
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
-#include "vantor/io/IFileSystem.h"
-#include "vantor/io/IReadFile.h"
 #include "vantor/os/Printer.h"
 
 #include <pugixml.hpp>
@@ -137,20 +136,11 @@ void CAnimationComponent::ClearTree() {
 bool CAnimationComponent::LoadAnimatorTreeFile() {
     ClearTree();
     const CComponentAnimated* data = ComponentDataCast<CComponentAnimated>(m_data);
-    vantor::CDevice* device = GetEngineDevice();
-    vantor::io::IFileSystem* fileSystem = device != nullptr ? device->getFileSystem() : nullptr;
-    if (data == nullptr || fileSystem == nullptr || m_animationSet == nullptr) {
+    if (data == nullptr || GetEngineDevice() == nullptr || m_animationSet == nullptr) {
         return false;
     }
     const char* fileName = data->treeFile.c_str();
-    std::vector<char> text;
-    if (const Ptr<vantor::io::IReadFile> file = fileSystem->createAndOpenFile(fileName)) {
-        const int32_t size = file->getSize();
-        if (size > 0) {
-            text.resize(static_cast<size_t>(size));
-            text.resize(static_cast<size_t>(std::max(0, file->read(text.data(), size))));
-        }
-    }
+    const std::vector<char> text = ReadEngineFile(fileName);
     if (text.empty()) {
         vantor::os::Printer::logf(vantor::ELL_ERROR, "Animator tree file not found or empty: %s", fileName);
         return false;

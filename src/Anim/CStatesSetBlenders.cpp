@@ -5,10 +5,13 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentStateSet.h"
+#include "lumet/FloatToInt.h"
 
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,11 +19,6 @@ using vantor::core::vector3df;
 
 // Cosine of 90 degrees in single precision: the side vector keeps this tiny term.
 constexpr float kCos90 = 6.123234e-17f;
-
-template <typename T>
-bool IsBlenderIndex(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size();
-}
 
 } // namespace
 
@@ -65,21 +63,32 @@ int CStatesSetComponent::AddAdditive(int node) {
 int CStatesSetComponent::AddDirectional(int node, bool circular, const vector3df& forward,
                                         std::vector<TDirectionState> directions) {
     const CAnimationComponent* animation = GetAnimation();
-    if (animation == nullptr || animation->GetNode(node) == nullptr || directions.empty()) {
+    if (animation == nullptr || animation->GetNode(node) == nullptr) {
         return -1;
     }
     TBlederDirectional record;
     record.node = node;
     record.layerA = animation->GetNodeLayer(node, 0);
     record.layerB = animation->GetNodeLayer(node, 1);
-    record.forward = forward;
-    record.forward.normalize();
-    const vector3df& f = record.forward;
-    record.side = vector3df(f.Y + f.X * kCos90, f.Y * kCos90 - f.X, f.Z);
+    SetDirectionalForward(record, forward);
     record.directions = std::move(directions);
     std::vector<TBlederDirectional>& list = circular ? m_circulars : m_directionals;
     list.push_back(record);
     return static_cast<int>(list.size()) - 1;
+}
+
+int32_t CStatesSetComponent::GetReferenceDuration(int directional) const {
+    if (!IsRecord(m_directionals, directional) || m_directionals[static_cast<size_t>(directional)].directions.empty()) {
+        return -1;
+    }
+    return GetStateDuration(m_directionals[static_cast<size_t>(directional)].directions.front().stateRow, 0);
+}
+
+void CStatesSetComponent::SetDirectionalForward(TBlederDirectional& record, const vector3df& forward) {
+    record.forward = forward;
+    record.forward.normalize();
+    const vector3df& f = record.forward;
+    record.side = vector3df(f.Y + f.X * kCos90, f.Y * kCos90 - f.X, f.Z);
 }
 
 int CStatesSetComponent::AddDirectionalMaster(int node, std::vector<TDirectionalMasterChild> children) {
@@ -88,14 +97,38 @@ int CStatesSetComponent::AddDirectionalMaster(int node, std::vector<TDirectional
         return -1;
     }
     for (TDirectionalMasterChild& child : children) {
-        child.referenceDuration = -1;
-        if (IsBlenderIndex(m_directionals, child.directional)) {
-            const TBlederDirectional& directional = m_directionals[static_cast<size_t>(child.directional)];
-            child.referenceDuration = GetStateDuration(directional.directions.front().stateRow, 0);
-        }
+        child.referenceDuration = GetReferenceDuration(child.directional);
     }
     m_masters.push_back({node, 0.0f, std::move(children)});
     return static_cast<int>(m_masters.size()) - 1;
+}
+
+int CStatesSetComponent::AddMeshBlender(int node) {
+    const CAnimationComponent* animation = GetAnimation();
+    if (animation == nullptr || animation->GetNode(node) == nullptr) {
+        return -1;
+    }
+    TBlederMesh record;
+    record.node = node;
+    record.layer0 = animation->GetNodeLayer(node, 0);
+    record.layer1 = animation->GetNodeLayer(node, 1);
+    record.layer2 = animation->GetNodeLayer(node, 2);
+    m_meshes.push_back(std::move(record));
+    return static_cast<int>(m_meshes.size()) - 1;
+}
+
+int CStatesSetComponent::AddBlend2D(int node) {
+    const CAnimationComponent* animation = GetAnimation();
+    if (animation == nullptr || animation->GetNode(node) == nullptr) {
+        return -1;
+    }
+    TBlender2D record;
+    record.node = node;
+    for (size_t i = 0; i < record.layers.size(); ++i) {
+        record.layers[i] = animation->GetNodeLayer(node, static_cast<int>(i));
+    }
+    m_blend2Ds.push_back(std::move(record));
+    return static_cast<int>(m_blend2Ds.size()) - 1;
 }
 
 namespace {
@@ -118,6 +151,16 @@ int FindRecord(const std::vector<T>& list, int node, bool last) {
 }
 
 } // namespace
+
+int CStatesSetComponent::FindMeshBlender(const char* name) const {
+    const CAnimationComponent* animation = GetAnimation();
+    return animation != nullptr ? FindRecord(m_meshes, animation->FindNode(name), false) : -1;
+}
+
+int CStatesSetComponent::FindBlend2D(const char* name) const {
+    const CAnimationComponent* animation = GetAnimation();
+    return animation != nullptr ? FindRecord(m_blend2Ds, animation->FindNode(name), false) : -1;
+}
 
 int CStatesSetComponent::FindTransitional(const char* name) const {
     const CAnimationComponent* animation = GetAnimation();
@@ -190,10 +233,21 @@ void CStatesSetComponent::QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, 
     manager->AddNPCCommand(m_owner, type, 0);
 }
 
+namespace {
+
+// Progress stays inside int32 whatever weights and durations the tree file gave.
+int32_t AddClamped(int32_t value, int64_t step) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(value) + step,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
 // --- Transitions ---------------------------------------------------------------------------------------------
 
 void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, int sync) {
-    if (!IsBlenderIndex(m_transitionals, t)) {
+    if (!IsRecord(m_transitionals, t)) {
         return;
     }
     TBlederTransitional& record = m_transitionals[static_cast<size_t>(t)];
@@ -201,7 +255,7 @@ void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, 
     if (durationMs >= 0) {
         record.duration = durationMs;
         // Continue from the present mix.
-        record.elapsed = static_cast<int32_t>(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
+        record.elapsed = lumet::ClampToInt(static_cast<float>(durationMs) * GetInputWeight(record.node, 1));
     }
     if (sync == 1 && IsNetworkedNpc()) {
         QueueNpcCommand(kNpcCommandStartTransition, t, direction, durationMs, 0);
@@ -209,14 +263,14 @@ void CStatesSetComponent::StartTransition(int t, int direction, int durationMs, 
 }
 
 void CStatesSetComponent::SetTransitionWeight(int t, float w, int sync) {
-    if (!IsBlenderIndex(m_transitionals, t)) {
+    if (!IsRecord(m_transitionals, t)) {
         return;
     }
     TBlederTransitional& record = m_transitionals[static_cast<size_t>(t)];
     SetInputWeight(record.node, 0, 1.0f - w);
     SetInputWeight(record.node, 1, w);
     record.direction = 0;
-    record.elapsed = static_cast<int32_t>(w * static_cast<float>(record.duration));
+    record.elapsed = lumet::ClampToInt(w * static_cast<float>(record.duration));
     if (sync != 0 && IsNetworkedNpc() && m_owner->IsVisible()) {
         int32_t bits = 0;
         std::memcpy(&bits, &w, sizeof bits);
@@ -225,11 +279,11 @@ void CStatesSetComponent::SetTransitionWeight(int t, float w, int sync) {
 }
 
 int CStatesSetComponent::GetTransitionDirection(int t) const {
-    return IsBlenderIndex(m_transitionals, t) ? m_transitionals[static_cast<size_t>(t)].direction : 0;
+    return IsRecord(m_transitionals, t) ? m_transitionals[static_cast<size_t>(t)].direction : 0;
 }
 
 float CStatesSetComponent::GetTransitionProgress(int t) const {
-    return IsBlenderIndex(m_transitionals, t) ? 1.0f - GetInputWeight(m_transitionals[static_cast<size_t>(t)].node, 0)
+    return IsRecord(m_transitionals, t) ? 1.0f - GetInputWeight(m_transitionals[static_cast<size_t>(t)].node, 0)
                                        : 0.0f;
 }
 
@@ -241,7 +295,7 @@ void CStatesSetComponent::UpdateTransitionals(int ms) {
         }
         bool endedForward = false;
         if (direction > 0) {
-            record.elapsed += ms;
+            record.elapsed = AddClamped(record.elapsed, ms);
             if (record.elapsed >= record.duration) {
                 record.duration = record.configuredDuration;
                 record.elapsed = record.configuredDuration;
@@ -249,7 +303,7 @@ void CStatesSetComponent::UpdateTransitionals(int ms) {
                 endedForward = true;
             }
         } else {
-            record.elapsed -= ms;
+            record.elapsed = AddClamped(record.elapsed, -static_cast<int64_t>(ms));
             if (record.elapsed <= 0) {
                 record.duration = record.configuredDuration;
                 record.elapsed = 0;
@@ -270,7 +324,7 @@ void CStatesSetComponent::UpdateTransitionals(int ms) {
 // --- Fades ---------------------------------------------------------------------------------------------------
 
 void CStatesSetComponent::SetMixerWeight(int m, float w, int fadeMs) {
-    if (!IsBlenderIndex(m_mixers, m)) {
+    if (!IsRecord(m_mixers, m)) {
         return;
     }
     TBlederMixer& record = m_mixers[static_cast<size_t>(m)];
@@ -283,12 +337,12 @@ void CStatesSetComponent::SetMixerWeight(int m, float w, int fadeMs) {
     }
     if (IsNetworkedNpc() && m_owner->IsVisible()) {
         // The wire carries the weight as an integer; the receiver converts it back.
-        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, static_cast<int32_t>(w), 0);
+        QueueNpcCommand(kNpcCommandMixerWeight, m, fadeMs, lumet::ClampToInt(w), 0);
     }
 }
 
 float CStatesSetComponent::GetMixerWeight(int m) const {
-    return IsBlenderIndex(m_mixers, m) ? GetInputWeight(m_mixers[static_cast<size_t>(m)].node, 1) : 0.0f;
+    return IsRecord(m_mixers, m) ? GetInputWeight(m_mixers[static_cast<size_t>(m)].node, 1) : 0.0f;
 }
 
 namespace {

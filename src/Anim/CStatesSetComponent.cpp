@@ -60,9 +60,12 @@ void CStatesSetComponent::CreateData(CDataStream* stream) {
     if (animation != nullptr) {
         animation->AddEndListener(this);
     }
-    const CComponentStateSet* data = GetStateData();
-    if (data != nullptr && !data->stateTreeFile.empty()) {
-        vantor::os::Printer::logf(vantor::ELL_WARNING, "State tree file not read: %s", data->stateTreeFile.c_str());
+    ClearBlenders();
+    LoadStateTree();
+    // ToggleTransition steers the root blender only when it is the first transitional record.
+    const int root = animation != nullptr ? animation->FindNode("SimpleBlenderRoot") : -1;
+    if (root >= 0 && !m_transitionals.empty() && m_transitionals.front().node == root) {
+        m_rootSide = 0;
     }
 }
 
@@ -296,7 +299,11 @@ void CStatesSetComponent::ToggleTransition(int row) {
         SetState(0, row, 0, -1);
         return;
     }
+    // The root blender fades towards the side that now plays the state.
     m_rootSide = m_rootSide == 0 ? 1 : 0;
+    if (!m_transitionals.empty()) {
+        m_transitionals.front().direction = m_rootSide == 1 ? 1 : -1;
+    }
     SetState(m_rootSide, row, 0, -1);
 }
 

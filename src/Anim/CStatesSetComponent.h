@@ -9,14 +9,21 @@
 #include "Sound/CSoundManager.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector2d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <variant>
 #include <vector>
 
 class CAnimationComponent;
 class CComponentStateSet;
+namespace pugi {
+class xml_node;
+}
 struct CContainerState;
 struct CContainerStateAnimation;
 
@@ -241,6 +248,70 @@ public:
         // In ascending threshold.
         std::vector<TDirectionalMasterChild> children;
     };
+    // A triangle of a mesh blender: three corners on the blend plane and the state each corner plays.
+    struct TTriangleStates {
+        float v1x = 0.0f;
+        float v1y = 0.0f;
+        float v2x = 0.0f;
+        float v2y = 0.0f;
+        float v3x = 0.0f;
+        float v3y = 0.0f;
+        // State rows; -1 when the file names no known state.
+        int32_t s1 = -1;
+        int32_t s2 = -1;
+        int32_t s3 = -1;
+    };
+    // Weighs the three inputs of its node by a point's place in the triangle that holds it (or the nearest).
+    struct TBlederMesh {
+        int32_t node = -1;
+        int32_t layer0 = -1;
+        int32_t layer1 = -1;
+        int32_t layer2 = -1;
+        std::vector<TTriangleStates> triangles;
+    };
+    // Where a real position's clip passes each sync point of its blender.
+    struct TBlender2DSync {
+        // Clip time (ms) of each sync point.
+        std::vector<int32_t> times;
+        // The sync point indices by ascending time.
+        std::vector<int32_t> order;
+    };
+    // The four corner positions of a quad's centre.
+    using TBlender2DCorners = std::array<int32_t, 4>;
+    // A position of a 2D blender: a state on the plane with its sync times, or the centre of a quad.
+    struct TBlender2DPos {
+        float x = 0.0f;
+        float y = 0.0f;
+        // -1 for a quad centre, and for a position whose state the file does not know.
+        int32_t stateRow = -1;
+        std::variant<TBlender2DSync, TBlender2DCorners> place;
+
+        const TBlender2DSync* GetSync() const { return std::get_if<TBlender2DSync>(&place); }
+        const TBlender2DCorners* GetCorners() const { return std::get_if<TBlender2DCorners>(&place); }
+    };
+    struct TBlender2DTri {
+        int32_t i0 = 0;
+        int32_t i1 = 0;
+        int32_t i2 = 0;
+    };
+    // Weighs up to four inputs of its node by a point among positions joined into triangles and quads, and
+    // keeps the inputs' clips in step through their sync points.
+    struct TBlender2D {
+        int32_t node = -1;
+        std::array<int32_t, 4> layers{-1, -1, -1, -1};
+        // The input (0 to 3) with the largest weight after the last update, and the position it played.
+        int32_t dominantCorner = 0;
+        int32_t dominantPosition = 0;
+        // The triangle of the last update; -1 none.
+        int32_t currentTriangle = -1;
+        std::vector<TBlender2DPos> positions;
+        std::vector<TBlender2DTri> triangles;
+        // Sync points shared by all positions (at least 1); -1 until the first position is read.
+        int32_t syncCount = -1;
+        // The clips loop: no implicit start and end sync points.
+        int32_t cyclic = 0;
+    };
+
     // NPC command types sent by the blenders to the peers of a networked NPC.
     static constexpr int32_t kNpcCommandStartTransition = 8;
     static constexpr int32_t kNpcCommandTransitionWeight = 9;
@@ -252,11 +323,14 @@ public:
     int AddTransitional(int node, int32_t configuredDurationMs);
     int AddMixer(int node);
     int AddAdditive(int node);
-    // Type 6 (directional) or 8 (circular) nodes; forward is normalised here.
+    // Type 6 (directional) or 8 (circular) nodes; forward is normalised here. Without directions the record
+    // blends nothing.
     int AddDirectional(int node, bool circular, const vantor::core::vector3df& forward,
                        std::vector<TDirectionState> directions);
     // The children's reference durations are taken from their directionals' first states.
     int AddDirectionalMaster(int node, std::vector<TDirectionalMasterChild> children);
+    // The forward, normalised unless it is the zero vector, and the side derived from it.
+    static void SetDirectionalForward(TBlederDirectional& record, const vantor::core::vector3df& forward);
 
     // The first record of that node name (the last for additives); -1 when none.
     int FindTransitional(const char* name) const;
@@ -284,6 +358,34 @@ public:
     void SetCircularDirection(int c, const vantor::core::vector3df* dir);
     void SetMasterSpeed(int m, float value);
     void SetMasterDirection(int m, const vantor::core::vector3df* dir);
+
+    // --- The state-tree file (CStatesSetTree.cpp) ---------------------------------------------------------
+
+    // Reads the data's state-tree file: states for the layers it names (kept by Init), blend weights and mixer
+    // filters, and a blender record per node it describes. A file that cannot be read or parsed changes
+    // nothing; an element it cannot use is skipped with a log line.
+    void LoadStateTree();
+
+    // --- Mesh and 2D blenders (CStatesSetBlend2D.cpp; builders and look-ups in CStatesSetBlenders.cpp) ------
+
+    int AddMeshBlender(int node);
+    int AddBlend2D(int node);
+    // The first record of that node name; -1 when none.
+    int FindMeshBlender(const char* name) const;
+    int FindBlend2D(const char* name) const;
+    // Weighs the mesh's inputs by the triangle holding p (the first in file order), else the nearest one, and
+    // starts the corners' states again.
+    void SetMeshBlendPosition(int mesh, const vantor::core::vector2df* p);
+    // Weighs the inputs by the triangle holding p (the current one while it does, else the last in file
+    // order), else the nearest; switches the inputs' states when the triangle changes and places and speeds
+    // their clips so that all reach the next sync point together.
+    void SetBlend2DPosition(int b, const vantor::core::vector2df* p);
+    // Forgets the current triangle: the next update starts every clip at sync point 0. Null for a bad index.
+    TBlender2D* ResetBlend2D(int b);
+    // The layer of the input with the largest weight; ties go to the later input. -1 for a bad index.
+    int PickBlend2DCorner(int b) const;
+    std::vector<TBlederMesh>& GetMeshBlenders() { return m_meshes; }
+    std::vector<TBlender2D>& GetBlend2Ds() { return m_blend2Ds; }
 
     std::vector<TBlederTransitional>& GetTransitionals() { return m_transitionals; }
     std::vector<TBlederMixer>& GetMixers() { return m_mixers; }
@@ -321,15 +423,45 @@ private:
     void ListenToParalysis(bool listen);
 
     // Blenders (CStatesSetBlenders.cpp).
+    // A record index names an entry of its list.
+    template <typename T> static bool IsRecord(const std::vector<T>& list, int index) {
+        return index >= 0 && static_cast<size_t>(index) < list.size();
+    }
     // The weight of the node's input; 0 for a bad node or input.
     float GetInputWeight(int node, int input) const;
     void SetInputWeight(int node, int input, float weight) const;
     // Degrees from the record's forward, turning towards -side; 0 for the zero vector.
     static float DirectionAngle(const TBlederDirectional& record, const vantor::core::vector3df& dir);
+    // The two entries of a directional or circular record whose angles enclose a direction.
+    struct TDirectionPair {
+        const TBlederDirectional* record = nullptr;
+        size_t lower = 0;
+        size_t upper = 0;
+        // Degrees from lower to upper, and from lower to the direction.
+        float span = 0.0f;
+        float offset = 0.0f;
+    };
+    // False for a bad index, no direction, no animation or a record without entries.
+    bool EncloseDirection(const std::vector<TBlederDirectional>& list, int index, const vantor::core::vector3df* dir,
+                          TDirectionPair& pair) const;
     void SetDirectionalLayersTime(const TBlederDirectional& record, float phase) const;
     // The owner is in the multiplayer manager's networked NPC list.
     bool IsNetworkedNpc() const;
     void QueueNpcCommand(int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) const;
+
+    // The clip duration of the first variant of a directional record's first state; -1 when unknown.
+    int32_t GetReferenceDuration(int directional) const;
+
+    // State tree (CStatesSetTree.cpp).
+    void ClearBlenders();
+    void LoadTreeAnimator(const pugi::xml_node& element, const char* fileName);
+    void LoadTreeNode(const pugi::xml_node& element, const char* fileName);
+    // The children of a node element that build its record (of the list its type names, at index record).
+    void LoadTreeNodeChild(const pugi::xml_node& child, int node, int32_t type, int record,
+                           std::vector<std::string>& syncNames, const char* fileName);
+    void LoadTreeBlendPosition(const pugi::xml_node& element, TBlender2D& blender,
+                               std::vector<std::string>& syncNames, const char* fileName);
+    void LoadTreeBlendQuad(const pugi::xml_node& element, TBlender2D& blender, const char* fileName);
 
     // Track events (CStatesSetTrackEvents.cpp).
     void FireSoundEvents(int layer, const CContainerStateAnimation& variant, int32_t cursor, int32_t now,
@@ -351,12 +483,15 @@ private:
     std::vector<TEffectData> m_effects;
     std::vector<int32_t> m_cycleCounters;
     std::vector<TScriptHook> m_scriptHooks;
-    std::vector<TBlederTransitional> m_transitionals;
-    std::vector<TBlederMixer> m_mixers;
-    std::vector<TBlenderAdditive> m_additives;
+    // The blenders of the state tree, one list per kind.
+    std::vector<TBlederMesh> m_meshes;
+    std::vector<TBlender2D> m_blend2Ds;
     std::vector<TBlederDirectional> m_directionals;
     std::vector<TBlederDirectional> m_circulars;
     std::vector<TBlederDirectionalMaster> m_masters;
+    std::vector<TBlederMixer> m_mixers;
+    std::vector<TBlenderAdditive> m_additives;
+    std::vector<TBlederTransitional> m_transitionals;
     float m_speedFactor = 1.0f;
     // -1 without a root transitional blender; else the input ToggleTransition last selected.
     int32_t m_rootSide = -1;

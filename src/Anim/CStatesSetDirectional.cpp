@@ -4,6 +4,7 @@
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Objects/CGameObject.h"
+#include "lumet/FloatToInt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,6 @@ constexpr float kRadiansToDegrees = 57.295776f;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 // Circular layers stand short of their clip's end, so that they never report it.
 constexpr float kCircularTimeScale = 0.95f;
-
-template <typename T>
-bool IsDirectionalIndex(const std::vector<T>& list, int index) {
-    return index >= 0 && static_cast<size_t>(index) < list.size();
-}
 
 struct Point {
     float x;
@@ -52,8 +48,8 @@ size_t FirstGreater(const std::vector<CStatesSetComponent::TDirectionState>& dir
 
 // (int)(duration * distance), no further than duration.
 int32_t CircularTime(float duration, float distance) {
-    const auto time = static_cast<int32_t>(duration * distance);
-    return static_cast<float>(time) > duration ? static_cast<int32_t>(duration) : time;
+    const int32_t time = lumet::ClampToInt(duration * distance);
+    return static_cast<float>(time) > duration ? lumet::ClampToInt(duration) : time;
 }
 
 } // namespace
@@ -71,35 +67,45 @@ float CStatesSetComponent::DirectionAngle(const TBlederDirectional& record, cons
     return angle;
 }
 
-void CStatesSetComponent::SetDirection(int d, const vector3df* dir) {
-    CAnimationComponent* animation = GetAnimation();
-    if (!IsDirectionalIndex(m_directionals, d) || dir == nullptr || animation == nullptr) {
-        return;
+bool CStatesSetComponent::EncloseDirection(const std::vector<TBlederDirectional>& list, int index,
+                                           const vector3df* dir, TDirectionPair& pair) const {
+    if (!IsRecord(list, index) || dir == nullptr || GetAnimation() == nullptr) {
+        return false;
     }
-    const TBlederDirectional& record = m_directionals[static_cast<size_t>(d)];
+    const TBlederDirectional& record = list[static_cast<size_t>(index)];
     const std::vector<TDirectionState>& a = record.directions;
     if (a.empty()) {
-        return;
+        return false;
     }
     const float angle = DirectionAngle(record, *dir);
     const size_t n = a.size();
     const size_t e = FirstGreater(a, angle);
-    size_t lower = e - 1;
-    size_t upper = e;
-    float span = 0.0f;
-    float offset = 0.0f;
+    pair.record = &record;
     if (e == 0 || e == n) {
         // Below the first angle or past the last: between the last and the first, across 360 degrees.
-        lower = n - 1;
-        upper = 0;
-        span = a[0].angle - a[n - 1].angle + 360.0f;
-        offset = e == 0 ? angle + 360.0f - a[n - 1].angle : angle - a[n - 1].angle;
+        pair.lower = n - 1;
+        pair.upper = 0;
+        pair.span = a[0].angle - a[n - 1].angle + 360.0f;
+        pair.offset = e == 0 ? angle + 360.0f - a[n - 1].angle : angle - a[n - 1].angle;
     } else {
-        span = a[e].angle - a[e - 1].angle;
-        offset = angle - a[e - 1].angle;
+        pair.lower = e - 1;
+        pair.upper = e;
+        pair.span = a[e].angle - a[e - 1].angle;
+        pair.offset = angle - a[e - 1].angle;
     }
+    return true;
+}
+
+void CStatesSetComponent::SetDirection(int d, const vector3df* dir) {
+    TDirectionPair pair;
+    if (!EncloseDirection(m_directionals, d, dir, pair)) {
+        return;
+    }
+    CAnimationComponent* animation = GetAnimation();
+    const TBlederDirectional& record = *pair.record;
+    const std::vector<TDirectionState>& a = record.directions;
     // Two equal neighbouring angles leave the lower state alone rather than dividing by zero.
-    const float t = span != 0.0f ? offset / span : 0.0f;
+    const float t = pair.span != 0.0f ? pair.offset / pair.span : 0.0f;
     SetInputWeight(record.node, 0, 1.0f - t);
     SetInputWeight(record.node, 1, t);
 
@@ -109,15 +115,15 @@ void CStatesSetComponent::SetDirection(int d, const vector3df* dir) {
     const int reference = timeA >= timeB ? record.layerB : record.layerA;
     const int32_t time = std::min(timeA, timeB);
     const bool reached = animation->HasLayerReachedEnd(reference);
-    SetState(record.layerA, a[lower].stateRow, kSetStateContinue, -1);
-    SetState(record.layerB, a[upper].stateRow, kSetStateContinue, -1);
+    SetState(record.layerA, a[pair.lower].stateRow, kSetStateContinue, -1);
+    SetState(record.layerB, a[pair.upper].stateRow, kSetStateContinue, -1);
     animation->SeekLayerKeepPrevious(record.layerA, time, reached);
     animation->SeekLayerKeepPrevious(record.layerB, time, reached);
 }
 
 void CStatesSetComponent::SetDirectionalSpeed(int d, float speed) {
     CAnimationComponent* animation = GetAnimation();
-    if (!IsDirectionalIndex(m_directionals, d) || animation == nullptr) {
+    if (!IsRecord(m_directionals, d) || animation == nullptr) {
         return;
     }
     const TBlederDirectional& record = m_directionals[static_cast<size_t>(d)];
@@ -126,13 +132,13 @@ void CStatesSetComponent::SetDirectionalSpeed(int d, float speed) {
 }
 
 void CStatesSetComponent::SetDirectionalChild(int d, int entry, int row) {
-    if (IsDirectionalIndex(m_directionals, d) && IsDirectionalIndex(m_directionals[static_cast<size_t>(d)].directions, entry)) {
+    if (IsRecord(m_directionals, d) && IsRecord(m_directionals[static_cast<size_t>(d)].directions, entry)) {
         m_directionals[static_cast<size_t>(d)].directions[static_cast<size_t>(entry)].stateRow = row;
     }
 }
 
 void CStatesSetComponent::ResetDirectional(int d) {
-    if (!IsDirectionalIndex(m_directionals, d)) {
+    if (!IsRecord(m_directionals, d)) {
         return;
     }
     const TBlederDirectional& record = m_directionals[static_cast<size_t>(d)];
@@ -146,20 +152,14 @@ void CStatesSetComponent::ResetDirectional(int d) {
 }
 
 void CStatesSetComponent::SetCircularDirection(int c, const vector3df* dir) {
+    TDirectionPair pair;
+    if (!EncloseDirection(m_circulars, c, dir, pair)) {
+        return;
+    }
     CAnimationComponent* animation = GetAnimation();
-    if (!IsDirectionalIndex(m_circulars, c) || dir == nullptr || animation == nullptr) {
-        return;
-    }
-    const TBlederDirectional& record = m_circulars[static_cast<size_t>(c)];
-    const std::vector<TDirectionState>& a = record.directions;
-    if (a.empty()) {
-        return;
-    }
-    const float angle = DirectionAngle(record, *dir);
-    const size_t n = a.size();
-    const size_t e = FirstGreater(a, angle);
-    const TDirectionState& upper = a[e == 0 || e == n ? 0 : e];
-    const TDirectionState& lower = a[(e == 0 ? n : e) - 1];
+    const TBlederDirectional& record = *pair.record;
+    const TDirectionState& upper = record.directions[pair.upper];
+    const TDirectionState& lower = record.directions[pair.lower];
     if (GetState(upper.stateRow) == nullptr || GetState(lower.stateRow) == nullptr) {
         return;
     }
@@ -192,14 +192,14 @@ void CStatesSetComponent::SetDirectionalLayersTime(const TBlederDirectional& rec
     if (animation == nullptr) {
         return;
     }
-    const auto time = static_cast<int32_t>(phase * static_cast<float>(animation->GetLayerLength(record.layerA)));
+    const int32_t time = lumet::ClampToInt(phase * static_cast<float>(animation->GetLayerLength(record.layerA)));
     animation->SeekLayerKeepPrevious(record.layerA, time, false);
     animation->SeekLayerKeepPrevious(record.layerB, time, false);
 }
 
 void CStatesSetComponent::SetMasterSpeed(int m, float value) {
     CAnimationComponent* animation = GetAnimation();
-    if (!IsDirectionalIndex(m_masters, m) || animation == nullptr) {
+    if (!IsRecord(m_masters, m) || animation == nullptr) {
         return;
     }
     TBlederDirectionalMaster& master = m_masters[static_cast<size_t>(m)];
@@ -229,7 +229,7 @@ void CStatesSetComponent::SetMasterSpeed(int m, float value) {
         }
     }
     float phase = 0.0f;
-    if (IsDirectionalIndex(m_directionals, children[reference].directional)) {
+    if (IsRecord(m_directionals, children[reference].directional)) {
         const int layer = m_directionals[static_cast<size_t>(children[reference].directional)].layerA;
         const int32_t length = animation->GetLayerLength(layer);
         phase = length > 0 ? static_cast<float>(animation->GetTime(layer)) / static_cast<float>(length) : 0.0f;
@@ -239,7 +239,7 @@ void CStatesSetComponent::SetMasterSpeed(int m, float value) {
     const auto drive = [&](size_t child, float speed, float weight) {
         SetInputWeight(master.node, static_cast<int>(child), weight);
         const int d = children[child].directional;
-        if (IsDirectionalIndex(m_directionals, d)) {
+        if (IsRecord(m_directionals, d)) {
             SetDirectionalSpeed(d, speed);
             SetDirectionalLayersTime(m_directionals[static_cast<size_t>(d)], phase);
         }
@@ -265,7 +265,7 @@ void CStatesSetComponent::SetMasterSpeed(int m, float value) {
 }
 
 void CStatesSetComponent::SetMasterDirection(int m, const vector3df* dir) {
-    if (!IsDirectionalIndex(m_masters, m)) {
+    if (!IsRecord(m_masters, m)) {
         return;
     }
     for (const TDirectionalMasterChild& child : m_masters[static_cast<size_t>(m)].children) {

@@ -236,12 +236,17 @@ TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {
     const auto& commands = manager.GetNPCCommands();
     ASSERT_EQ(commands.size(), expected.size());
     for (size_t i = 0; i < commands.size(); ++i) {
-        EXPECT_EQ(commands[i].object, object);
+        EXPECT_EQ(commands[i].object.Get(), object);
+        EXPECT_EQ(commands[i].networkId, 0);
         EXPECT_EQ(commands[i].type, expected[i].first) << i;
         for (int p = 0; p < 4; ++p) {
             EXPECT_EQ(commands[i].parameters[p], expected[i].second[static_cast<size_t>(p)]) << i << " " << p;
         }
     }
+    // The queue keeps the NPC by handle: once it is gone its commands name no object.
+    objects.clear();
+    EXPECT_EQ(commands[0].object.Get(), nullptr);
+    EXPECT_EQ(commands[0].networkId, 0);
 }
 
 } // namespace

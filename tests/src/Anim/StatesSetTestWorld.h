@@ -202,6 +202,7 @@ protected:
         const std::string file = "states" + std::to_string(++m_files) + ".bdae";
         WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(bounds)));
         CComponentAnimated data = AnimatedData(file);
+        data.filters = animationFilters;
         if (!treeText.empty()) {
             WriteData(file + ".xml", treeText);
             data.treeFile = (file + ".xml").c_str();
@@ -217,6 +218,15 @@ protected:
         object->Init(nullptr);
         object->SetActive(true);
         return *states;
+    }
+    // Make, with the table's state-tree file written from the text.
+    CStatesSetComponent& MakeWithStateTree(CComponentStateSet table,
+                                           const std::vector<std::pair<const char*, int32_t>>& clips,
+                                           const std::string& treeText, const std::string& stateTreeText) {
+        const std::string name = "statetree" + std::to_string(++m_files) + ".xml";
+        WriteData(name, stateTreeText);
+        table.stateTreeFile = name.c_str();
+        return Make(table, clips, treeText);
     }
     static CComponentStateSet Table(std::vector<CContainerState> rows, int32_t defaultState = 0) {
         CComponentStateSet table;
@@ -237,6 +247,8 @@ protected:
         return {{"idle", 1000}, {"fire", 500}, {"reload", 800}, {"a", 300}, {"b", 300}, {"c", 300}};
     }
 
+    // The mixer filters of the animation data of the objects Make builds.
+    std::vector<CContainerFilter> animationFilters;
     CVeskSceneManager sceneManager{nullptr, nullptr, nullptr};
     CEffectsManager effectsManager;
     RecordingSoundManager sound;
