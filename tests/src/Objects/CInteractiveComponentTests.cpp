@@ -5,6 +5,8 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Events/GameEvents.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
@@ -18,6 +20,7 @@
 
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,12 @@ public:
         played.push_back(fileName);
     }
     std::vector<std::string> played;
+};
+
+// A multiplayer session over a local transport.
+class InteractiveSession : public GameMpManager {
+public:
+    InteractiveSession() { m_transport = std::make_unique<Comms>(true); }
 };
 
 class CInteractiveComponentTest : public tests::ComponentWorldTest {
@@ -207,6 +216,21 @@ TEST_F(CInteractiveComponentTest, EnteringAndLeavingSwitchTheRangeStatesAndUseOn
     onEnter->SetInRange(true, true);
     EXPECT_EQ(Hooks(), "enter;");
     EXPECT_FALSE(onEnter->GetUseNode()->isVisible()) << "no interface";
+}
+
+TEST_F(CInteractiveComponentTest, InASessionTheObjectLeavesRangeOnlyWithTheLastPlayer) {
+    InteractiveSession session;
+    ASSERT_TRUE(GameMpManager::IsMultiplayerGame());
+    CInteractiveComponent* component = MakeInteractive(true, false, kInteractiveHooks, true, true);
+    component->SetInRange(true, false); // a remote player
+    component->SetInRange(true, true);  // the local player
+    states->SetState(0, 2, 0, -1);      // "InRange", by the state set's own transition
+    component->SetInRange(false, false);
+    EXPECT_EQ(states->GetCurrentState(0), 2);
+    EXPECT_TRUE(component->GetUseNode()->isVisible());
+    component->SetInRange(false, true);
+    EXPECT_EQ(states->GetCurrentState(0), 3) << "ExitRange";
+    EXPECT_FALSE(component->GetUseNode()->isVisible());
 }
 
 TEST_F(CInteractiveComponentTest, SwitchingOffInRangeHidesEveryNode) {
