@@ -40,8 +40,10 @@ protected:
         CBdaeWriter writer;
         const auto record = writer.add<Record>();
         write(writer, record, grid);
-        WriteData("grid.bdae", writer.write());
-        file = Load("grid.bdae");
+        // A new name each time: the cache answers a file it holds by its name.
+        const std::string name = "grid" + std::to_string(++written) + ".bdae";
+        WriteData(name, writer.write());
+        file = Load(name.c_str());
         EXPECT_NE(file, nullptr);
         return file->getRoot().advanced(record.place.position).template as<Record>();
     }
@@ -53,6 +55,7 @@ protected:
     }
 
     Ptr<CResFile> file;
+    int written = 0;
 };
 
 TEST_F(BarycentricGridTest, APackedGridFindsTheFirstListedTriangleAndLeavesTheMaximumEdgesOut) {
@@ -128,7 +131,6 @@ TEST_F(BarycentricGridTest, AGridThatDoesNotHoldTogetherIsEmptyAndLogged) {
         EXPECT_EQ(grid->get({0.75f, 0.5f}, weights), nullptr);
         EXPECT_EQ(grid->get({0.25f, 0.25f}, weights), nullptr);
         EXPECT_EQ(CountLogged("does not hold together"), 1);
-        file = nullptr;
     }
     SGridDescription volumes;
     volumes.cells = {1, 1, 1};
