@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a game object's save record. The first byte says whether the object
-// saves its transform; the rest is the record. Loading must never read outside the data.
+// saves its transform (bit 0), or that the record is the weapon manager's (bit 1); the rest is the record.
+// Loading must never read outside the data.
 #include "FuzzProperty.h"
 #include "GameObjectStateFuzzObject.h"
 
@@ -21,9 +22,18 @@ int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
     zone->SetId(4);
     level.GetZoneManager()->AddZone(zone);
 
-    auto object = MakeFuzzObject((data[0] & 1) != 0);
     std::vector<char> bytes(data + 1, data + size);
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    if ((data[0] & 2) != 0) {
+        FuzzWeapons weapons = MakeFuzzWeapons(level);
+        weapons.manager->LoadState(stream);
+        RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(),
+                        "position inside the data");
+        weapons.manager.reset();
+        level.SetObjectManager(nullptr);
+        return 0;
+    }
+    auto object = MakeFuzzObject((data[0] & 1) != 0);
     object->LoadState(stream);
     RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(), "position inside the data");
     object->SetZone(nullptr);

@@ -1,13 +1,24 @@
 #pragma once
 
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
-// components whose records are an int, an int and a string, and a count of further ints, and a health
-// component whose record is its dead byte.
+// components whose records are an int, an int and a string, and a count of further ints, a health
+// component whose record is its dead byte, and a weapon of two fire modes (clip and reserve per mode,
+// then two factors). Also the player's weapon manager, whose record is a current index and per weapon an
+// owned byte and the weapon's clips, reserves and factors.
 #include "Data/CDataStream.h"
+#include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentWeapon.h"
+#include "Objects/Records/CComponentWeaponManager.h"
+#include "Objects/Records/RegisterComponentRecords.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/RegisterPlayerComponents.h"
+#include "tools/objects/CObjectLibraryWriter.h"
 
 #include "vantor/core/stringc.h"
 
@@ -43,16 +54,72 @@ private:
     int32_t m_typeId;
 };
 
-// Type ids 50, 51, 50 (a repeated type exercises the search from the end of the list), then health (17).
+// The fuzz weapon's data: two fire modes, clip 10, reserve 30.
+inline CComponentWeapon& FuzzWeaponData() {
+    static CComponentWeapon data = [] {
+        CComponentWeapon weapon;
+        weapon.ClipSize = 10;
+        weapon.MaxReserve = 30;
+        weapon.FireModes.resize(2);
+        return weapon;
+    }();
+    return data;
+}
+
+// Type ids 50, 51, 50 (a repeated type exercises the search from the end of the list), then health (17)
+// and the weapon (71).
 inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
     auto object = std::make_unique<CGameObject>(1);
     for (int32_t typeId : {50, 51, 50}) {
         object->AddComponent(new FuzzComponent(object.get(), typeId));
     }
     object->AddComponent(new CHealthComponent(object.get()));
+    auto* weapon = new CWeaponComponent(object.get());
+    weapon->SetData(&FuzzWeaponData());
+    weapon->Setup();
+    weapon->ResetWeapon();
+    object->AddComponent(weapon);
     auto* record = new CComponentBase;
     record->id = 3;
     record->savesTransform = savesTransform;
     object->ApplyBaseRecord(record, true);
     return object;
+}
+
+// A weapon manager over an object library of two player weapons (templates 10 and 20, one fire mode each,
+// clip 10, reserve 30) whose data lists both; the level builds from the library, which outlives the manager.
+struct FuzzWeapons {
+    std::unique_ptr<CGameObjectManager> library;
+    std::unique_ptr<CWeaponManager> manager;
+};
+inline FuzzWeapons MakeFuzzWeapons(CLevel& level) {
+    static const bool registered = [] {
+        RegisterComponentRecords();
+        RegisterPlayerComponents();
+        return true;
+    }();
+    (void)registered;
+    CObjectLibraryWriter writer;
+    CComponentWeaponManager data;
+    for (const int32_t id : {10, 20}) {
+        CComponentWeapon weapon;
+        weapon.StartEnabled = true;
+        weapon.ClipSize = 10;
+        weapon.MaxReserve = 30;
+        weapon.FireModes.resize(1);
+        writer.AddTemplate(id).Add(weapon, true);
+        CContainerWeapons_ record;
+        record.weaponId = id;
+        record.flag1 = true;
+        record.flag2 = id == 10;
+        data.weapons.push_back(record);
+    }
+    data.slotCount = 2;
+    writer.AddTemplate(CWeaponManager::kDataTemplate).Add(data, true);
+    FuzzWeapons weapons;
+    weapons.library = writer.BuildManager();
+    level.SetObjectManager(weapons.library.get());
+    weapons.manager = std::make_unique<CWeaponManager>(nullptr, -1);
+    weapons.manager->Init();
+    return weapons;
 }

@@ -27,9 +27,29 @@ bool WriteObjectRecordSeed(const std::filesystem::path& folder, const char* name
                                 std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
 }
 
+// The weapon manager's record as it starts, and with the second weapon taken and its reserve spent.
+bool WriteWeaponsRecordSeed(const std::filesystem::path& folder, const char* name, bool spent) {
+    GlobalEventManager global;
+    CLevel level;
+    FuzzWeapons weapons = MakeFuzzWeapons(level);
+    if (spent) {
+        weapons.manager->SetWeaponAvailable(1, false);
+        weapons.manager->GetInventory()[1].weapon->SetReserve(0, 0);
+    }
+    CDataStream stream(256);
+    stream.WriteByte(2); // the fuzz target's selector byte
+    weapons.manager->SaveState(stream);
+    weapons.manager.reset();
+    level.SetObjectManager(nullptr);
+    return fuzzseeds::WriteSeed(folder, name,
+                                std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
+}
+
 } // namespace
 
 bool WriteGameObjectStateSeeds(const std::filesystem::path& folder) {
     return WriteObjectRecordSeed(folder, "record_plain", false) &&
-           WriteObjectRecordSeed(folder, "record_transform", true);
+           WriteObjectRecordSeed(folder, "record_transform", true) &&
+           WriteWeaponsRecordSeed(folder, "weapons_start", false) &&
+           WriteWeaponsRecordSeed(folder, "weapons_spent", true);
 }

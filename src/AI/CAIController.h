@@ -167,6 +167,12 @@ public:
     bool IsActiveGrenade(const CGameObject* grenade) const;
     int32_t GetLastSpottedBark() const { return m_lastSpottedBark; }
     void SetLastSpottedBark(int32_t soundId) { m_lastSpottedBark = soundId; }
+    // The first candidate of the next ChooseLineofFire search among n: a counter shared by every actor of
+    // the level, one further each time, back to 0 when it reaches n. It starts at 0 with each level.
+    int32_t NextLineOfFireStart(int32_t n) {
+        m_lineOfFireCounter = n > 0 && m_lineOfFireCounter + 1 < n ? m_lineOfFireCounter + 1 : 0;
+        return m_lineOfFireCounter;
+    }
     void SetPlayerOnFoot(bool onFoot) { m_playerOnFoot = onFoot; }
     bool IsPlayerOnFoot() const { return m_playerOnFoot; }
     void SetGlobalAwarenessFactor(float factor) { m_awarenessFactor = factor; }
@@ -202,6 +208,7 @@ private:
     bool m_playerOnFoot = false;
     std::vector<std::unique_ptr<CAIGroup>> m_groups;
     int32_t m_lastSpottedBark = 0;
+    int32_t m_lineOfFireCounter = 0;
     std::list<TReservedPosition> m_reservedPositions;
     float m_awarenessFactor = 1.0f;
     TTicketPool m_ticketPools[2];

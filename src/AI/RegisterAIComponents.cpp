@@ -1,16 +1,24 @@
 #include "AI/RegisterAIComponents.h"
 
+#include "AI/CActorComponent.h"
+#include "AI/CActorWeaponComponent.h"
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
+#include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
+    RegisterComponent<CActorComponent>(COMPONENT_ACTOR);
+    RegisterComponent<CActorWeaponComponent>(CActorWeaponComponent::kTypeId);
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
+    RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
+    RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);
 }

@@ -34,7 +34,7 @@
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
-#include "Render/CDecalManager.h"
+#include "Objects/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"

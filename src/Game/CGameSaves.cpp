@@ -356,14 +356,18 @@ bool CGame::LoadCheckpoint(bool useMemory) {
     }
     m_checkpointStream.ReadHeader();
     const int32_t number = m_checkpointStream.ReadInt();
+    bool loaded = true;
     if (CLevel* level = GetLevel()) {
         level->SetCheckpointNumber(number);
-        level->LoadCheckpoint(m_checkpointStream);
+        // A body the level refuses is no loaded checkpoint.
+        loaded = level->LoadCheckpoint(m_checkpointStream);
     }
-    m_checkpointMap.Load(m_checkpointStream, useMemory);
+    if (loaded) {
+        m_checkpointMap.Load(m_checkpointStream, useMemory);
+    }
     m_loadingCheckpoint = false;
     m_checkpointStream.ClearDictionary();
-    return true;
+    return loaded;
 }
 
 bool CGame::HasCheckpoint() {

@@ -35,7 +35,7 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
 #include "Render/CCustomColladaFactory.h"
-#include "Render/CDecalManager.h"
+#include "Objects/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CCustomIrradianceManager.h"
 #include "Render/CTextureMipPolicy.h"

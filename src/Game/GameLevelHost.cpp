@@ -118,3 +118,25 @@ void GameLevelHost::RespawnAt(int32_t spawnPointId) {
         game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
     }
 }
+
+void GameLevelHost::SelectTextTable(int index) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SelectStringTable(index);
+    }
+}
+
+std::string GameLevelHost::GetText(int32_t textId) const {
+    const CGame* game = GetGameIfCreated();
+    const char* text = game != nullptr ? game->GetString(textId) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+int32_t GameLevelHost::GetTextIdByKey(const char* key) const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr && key != nullptr ? game->GetStringByKey(key) : -1;
+}
+
+int32_t GameLevelHost::GetLanguage() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetLanguage() : 0;
+}

@@ -21,4 +21,8 @@ public:
     void DeleteCheckpoint() override;
     void ReloadLevel(const std::string& levelFile) override;
     void RespawnAt(int32_t spawnPointId) override;
+    void SelectTextTable(int index) override;
+    std::string GetText(int32_t textId) const override;
+    int32_t GetTextIdByKey(const char* key) const override;
+    int32_t GetLanguage() const override;
 };

@@ -1,6 +1,7 @@
 #include "Level/CAiRegionObject.h"
 
 #include "Level/CLevel.h"
+#include "Level/PlacementMatrix.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 
@@ -11,9 +12,6 @@
 using vantor::core::vector3df;
 
 namespace {
-
-// The engine's degrees-to-radians factor.
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // A box that contains nothing: minimum above maximum on every axis.
 constexpr float kEmptyMin = std::numeric_limits<float>::max();
@@ -51,26 +49,7 @@ void CAiRegionObject::Build(const CComponentBuiltinBox* box) {
         return;
     }
     const CComponentBase& base = *m_baseData;
-    const float sx = std::sin(base.rotation.X * kDegreesToRadians);
-    const float cx = std::cos(base.rotation.X * kDegreesToRadians);
-    const float sy = std::sin(base.rotation.Y * kDegreesToRadians);
-    const float cy = std::cos(base.rotation.Y * kDegreesToRadians);
-    const float sz = std::sin(base.rotation.Z * kDegreesToRadians);
-    const float cz = std::cos(base.rotation.Z * kDegreesToRadians);
-    // Rows are the images of the region's axes, each scaled by the record; the last row is the position.
-    const float rows[3][3] = {
-        {cy * cz, cy * sz, -sy},
-        {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy},
-        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy},
-    };
-    const float scale[3] = {base.scale.X, base.scale.Y, base.scale.Z};
-    m_world.makeIdentity();
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            m_world[row * 4 + column] = rows[row][column] * scale[row];
-        }
-    }
-    m_world.setTranslation(base.position);
+    m_world = MakePlacementMatrix(base);
 
     const vector3df size = GetBoxSize();
     m_scaledSize = vector3df(base.scale.X * size.X, base.scale.Y * size.Y, base.scale.Z * size.Z);

@@ -21,6 +21,7 @@
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
+#include "Render/CTrailManager.h"
 #include "Render/ISceneFrameHost.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -171,7 +173,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
         host->ApplyDeviceMotionSetting();
     }
     // 19.
-    m_fogController = std::make_unique<CFogController>();
+    m_fogController = std::make_unique<CFogController>(this);
     // 20.
     m_objectives.Reset();
 }
@@ -201,8 +203,11 @@ CLevel::~CLevel() {
     if (host != nullptr) {
         host->UnloadTutorialSprites();
     }
-    // 2.
+    // 2. The fog, and the trail the loading screen added.
     m_fogController.reset();
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->RemoveFirstTrails();
+    }
     // 3. The local player's behaviour and rides stop.
     if (PlayerComponent* player = GetPlayerComponent()) {
         player->SetEnabled(false);
@@ -245,7 +250,13 @@ CLevel::~CLevel() {
     DestroyPools();
     m_objectLibrary.reset();
     SetObjectManager(nullptr);
-    // 15.
+    // 15. The sky boxes leave the scene.
+    for (SSkyBox& sky : m_skyBoxes) {
+        if (sky.node) {
+            sky.node->remove();
+        }
+    }
+    m_skyBoxes.clear();
     m_nodePools.clear();
     // 16. The global event manager drops its receivers and queues.
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
@@ -265,7 +276,7 @@ CLevel::~CLevel() {
         light->setGameData(nullptr);
     }
     m_lightNodes.clear();
-    m_gameData.clear();
+    m_gameDataList.Clear();
     // 19.
     if (s_level == this) {
         s_level = nullptr;
@@ -369,21 +380,27 @@ void CLevel::StartPostEffect(int32_t type, float value) {
     m_postEffect.value = value;
 }
 
-TGameData* CLevel::GetGameDataBuffer() {
-    return &m_gameData.emplace_back();
+void* CLevel::GetGameDataBuffer(size_t /*size*/) {
+    return m_gameDataList.Allocate();
 }
 
-void CLevel::AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag) {
+TGameData* CLevel::CreateGameData() {
+    auto* data = new (GetGameDataBuffer(sizeof(TGameData))) TGameData();
+    data->OnAttach();
+    return data;
+}
+
+void CLevel::RegisterLight(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool mark) {
     if (!light) {
         return;
     }
     m_lightNodes.push_back(light);
-    if (flag) {
+    if (mark) {
         SetNodeGameDataFlags(light.get(), TGameData::LEVEL_LIGHT, true);
     }
 }
 
-vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) const {
+vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLight(const char* name) const {
     if (name == nullptr) {
         return nullptr;
     }
@@ -397,14 +414,8 @@ vantor::Ptr<vantor::scene::ISceneNode> CLevel::FindLightNode(const char* name) c
     return nullptr;
 }
 
-TGameDataLightMat* CLevel::InternLightMaterialData(const TGameDataLightMat& key) {
-    for (const std::unique_ptr<TGameDataLightMat>& record : m_lightMaterialData) {
-        if (*record == key) {
-            return record.get();
-        }
-    }
-    m_lightMaterialData.push_back(std::make_unique<TGameDataLightMat>(key));
-    return m_lightMaterialData.back().get();
+TGameDataLightMat* CLevel::FindOrAddLightMat(const TGameDataLightMat& value) {
+    return m_lightMats.FindOrAdd(value);
 }
 
 bool CLevel::LoadIrradianceVolume(CDataStream& stream) {

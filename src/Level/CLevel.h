@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Level/CCollisionZoneSet.h"
+#include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
+#include "Level/GameDataList.h"
+#include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
 #include "Script/ScriptRef.h"
@@ -16,7 +20,6 @@
 #include "vantor/video/SColor.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +131,8 @@ public:
     struct SSkyBox {
         std::string fileName;
         int32_t nodeId = 0;
+        // The sky's node under the global root; null when the level was read without a game scene.
+        vantor::Ptr<CCustomSkyBoxSceneNode> node;
     };
     const std::vector<SSkyBox>& GetSkyBoxes() const { return m_skyBoxes; }
     int32_t GetDefaultSkyBox() const { return m_defaultSkyBox; }
@@ -169,6 +174,8 @@ public:
     int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
     // The field of view (degrees) the zoom gave the camera last.
     float GetZoomFov() const { return m_zoomFov; }
+    // The field of view (degrees) the running or last zoom ends at.
+    float GetZoomTargetFov() const { return m_zoomTargetFov; }
     static constexpr float kDefaultFov = 70.0f;
     // Program-wide values the camera zoom and start-up set.
     static float GetCurrentFov() { return s_currentFov; }
@@ -334,9 +341,14 @@ public:
     // The zone whose records are being read.
     CZone* GetCurrentZone() const { return m_currentZone; }
     void SetCurrentZone(CZone* zone) { m_currentZone = zone; }
-    // The level's part of a checkpoint save. The objects' states come with the checkpoints themselves.
-    virtual void SaveCheckpoint(CDataStream& /*stream*/) {}
-    virtual void LoadCheckpoint(CDataStream& /*stream*/) {}
+    // The level's body of a checkpoint save (ambience, motion blur, time, fog, sky box, objectives, music,
+    // dialogue history, LOD table, zones, player, HUD, reverb, colour grading, post effects), strings as
+    // dictionary indices. Loading applies each value to the freshly built level; a body cut short or with
+    // counts the bytes left cannot hold fails with a log line.
+    virtual bool SaveCheckpoint(CDataStream& stream);
+    virtual bool LoadCheckpoint(CDataStream& stream);
+    // The marker written between the LOD table and the zones' record; any value loads.
+    static constexpr int32_t kCheckpointMarker = 40971;
     // Set while a level restarts with the player's weapons and state of the profile as they were when
     // the level began: saving the profile then keeps what the old profile holds.
     bool GetKeepPlayerState() const { return m_keepPlayerState; }
@@ -407,6 +419,9 @@ public:
     void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
     int32_t GetPlayerFadeMs() const { return m_playerFadeMs; }
 
+    // What the HUD shows of the player's weapons.
+    CLevelWeaponHud& GetWeaponHud() { return m_weaponHud; }
+    const CLevelWeaponHud& GetWeaponHud() const { return m_weaponHud; }
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
@@ -430,6 +445,43 @@ public:
         void Reset();
     };
     SObjectives& GetObjectives() { return m_objectives; }
+    const SObjectives& GetObjectives() const { return m_objectives; }
+    // A new primary objective replaces the whole set (with the pop-up sound); the panel shows for 5 s.
+    void SetPrimaryObjective(int32_t textId);
+    void CompletePrimaryObjective();
+    void AddSecondaryObjective(int32_t textId);
+    // Marks every secondary objective of that text id done (succeeded or failed); true when this completes
+    // the primary objective, that is when every secondary objective is done.
+    bool CompleteSecondaryObjective(int32_t textId, bool succeeded);
+
+    // A speaker's colour, each channel 0 to 255.
+    struct SSpeakerColor {
+        int32_t red = 255;
+        int32_t green = 186;
+        int32_t blue = 76;
+    };
+    // A dialogue line's speaker as shown: its name (with the colon) and colour.
+    struct SDialogName {
+        std::string name;
+        SSpeakerColor color;
+    };
+    // One message of the dialogue history: its lines' text ids and speakers, two lists of one length.
+    struct SDialogEntry {
+        std::vector<int32_t> textIds;
+        std::vector<SDialogName> speakers;
+    };
+    std::vector<SDialogEntry>& GetDialogHistory() { return m_dialogHistory; }
+    // Colour grading on and its table (kept by the checkpoint).
+    bool IsColorGradingOn() const { return m_colorGrading; }
+    void SetColorGradingState(bool on, const std::string& table) {
+        m_colorGrading = on;
+        m_colorGradingTable = table;
+    }
+    const std::string& GetColorGradingTable() const { return m_colorGradingTable; }
+    // The name shown before a dialogue line: the speaker text without its blanks and a trailing six-digit
+    // colour code (which becomes the colour), a known speaker replaced by its localised name, then ":" (" :"
+    // in French). Leaves the second level text table selected.
+    static void FormatSpeakerName(const std::string& text, std::string& name, SSpeakerColor& color);
 
     // The level interface (the on-screen controls, the countdown's display) comes with the HUD; until it
     // does, this flag stands for the level having an active interface.
@@ -516,15 +568,21 @@ public:
     // Takes the instance out of the scene graph and back into its pool, hidden.
     void ReleasePooledSceneNode(int32_t index, const vantor::Ptr<vantor::scene::ISceneNode>& node);
 
-    // A new game-data record (flags 0) for a scene node; the level owns it until it goes.
-    TGameData* GetGameDataBuffer();
-    // Appends the light node to the level's light list; with the flag it also gets TGameData bit 0x4.
-    void AddLightNode(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool flag);
-    // The first listed light whose own or parent's name equals the name, or null.
-    vantor::Ptr<vantor::scene::ISceneNode> FindLightNode(const char* name) const;
+    // A 64-byte zeroed slot for one game-data record (whatever the size asked), which the caller builds in
+    // it; the level owns the storage until it goes.
+    void* GetGameDataBuffer(size_t size);
+    // A plain record (kind 0, flags 0) built in a new slot, attached.
+    TGameData* CreateGameData();
+    // Appends the light node to the level's light list; with the mark flag it also gets TGameData bit 0x4
+    // (a record is made for a node that has none).
+    void RegisterLight(const vantor::Ptr<vantor::scene::ISceneNode>& light, bool mark);
+    // The first registered light whose own or parent's name equals the name, or null.
+    vantor::Ptr<vantor::scene::ISceneNode> FindLight(const char* name) const;
     const std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& GetLightNodes() const { return m_lightNodes; }
-    // The level's light-link record equal to the key, made from a copy of the key on first need.
-    TGameDataLightMat* InternLightMaterialData(const TGameDataLightMat& key);
+    // The level's shared light-link record equal to the value, made from a copy of it on first need.
+    TGameDataLightMat* FindOrAddLightMat(const TGameDataLightMat& value);
+    const GameDataList& GetGameDataList() const { return m_gameDataList; }
+    const CDynamicSetP<TGameDataLightMat>& GetLightMatSet() const { return m_lightMats; }
 
 private:
     bool FailLoad(const char* reason);
@@ -583,9 +641,10 @@ private:
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
     CLevelFrameHost m_frameHost;
-    std::deque<TGameData> m_gameData;
+    GameDataList m_gameDataList{1024};
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
-    std::vector<std::unique_ptr<TGameDataLightMat>> m_lightMaterialData;
+    // Light-link records shared by every mesh naming the same lights with the same flag.
+    CDynamicSetP<TGameDataLightMat> m_lightMats{20, 10};
     struct SNodePool {
         std::string name;
         std::unique_ptr<CScNodesPool> pool;
@@ -607,11 +666,15 @@ private:
     CMissionStatistics m_missionStatistics;
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
+    CLevelWeaponHud m_weaponHud;
     bool m_interfaceActive = false;
     SPostEffect m_postEffect;
     SEndLevelEffect m_endLevelEffect;
     bool m_motionBlur = false;
     int32_t m_levelObjectiveText = -1;
+    std::vector<SDialogEntry> m_dialogHistory;
+    bool m_colorGrading = false;
+    std::string m_colorGradingTable;
     SObjectives m_objectives;
     float m_lookSensitivity = 1.0f;
     float m_moveSensitivity = 1.0f;

@@ -97,6 +97,10 @@ void CLevel::Update(int elapsedMs) {
     if (m_zoomTimeLeft >= 0) {
         UpdateCameraZoom(elapsedMs);
     }
+    // 31.
+    if (m_fogController != nullptr) {
+        m_fogController->Update(elapsedMs);
+    }
 }
 
 void CLevel::StartCameraZoom(const vantor::Ptr<vantor::scene::ICameraSceneNode>& camera, float startFov,

@@ -9,6 +9,8 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CTemplateMetaZone.h"
 #include "Level/CTemplateOccluder.h"
+#include "Level/OccluderList.h"
+#include "Level/PlacementMatrix.h"
 #include "Level/CTemplatePortal.h"
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
@@ -296,7 +298,14 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
     case kRecordSkyBox: {
         CTemplateSkyBox skyBox;
         skyBox.Load(stream);
-        m_skyBoxes.push_back({std::string(skyBox.skyBox.fileName.c_str()), skyBox.nodeId});
+        SSkyBox entry{std::string(skyBox.skyBox.fileName.c_str()), skyBox.nodeId, nullptr};
+        // The node joins the game scene's global root; a level read without one keeps the record alone.
+        if (vantor::scene::ISceneNode* root = GetGlobalRootNode()) {
+            entry.node = vantor::Ptr<CCustomSkyBoxSceneNode>(
+                new CCustomSkyBoxSceneNode(entry.fileName.c_str(), skyBox.nodeId));
+            root->addChild(entry.node);
+        }
+        m_skyBoxes.push_back(std::move(entry));
         if (m_defaultSkyBox == -1 && skyBox.defaultSkyBox) {
             m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
         }
@@ -383,9 +392,14 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         return;
     }
     case kRecordOccluder: {
-        // The occluder's shape is built by the occlusion culling, which is not part of the game yet.
-        CTemplateOccluder occluder;
-        occluder.Load(stream);
+        CTemplateOccluder record;
+        record.Load(stream);
+        if (stream.HasOverrun()) {
+            return;
+        }
+        auto occluder = std::make_unique<occ::Occluder>(m_currentZone);
+        occluder->Build(MakePlacementMatrix(record.base), record.mesh.fileName.c_str(), record.mergeTolerance);
+        occ::OccluderList::Get().Add(std::move(occluder));
         return;
     }
     case kRecordIrradianceVolume:

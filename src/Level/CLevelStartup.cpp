@@ -16,6 +16,7 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CGameCamera.h"
 #include "Render/CEffectsManager.h"
+#include "Render/CTrailManager.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
@@ -172,6 +173,12 @@ void CLevel::Init() {
         m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
     }
     m_currentSkyBox = m_defaultSkyBox;
+    for (size_t i = 0; i < m_skyBoxes.size(); ++i) {
+        if (const vantor::Ptr<CCustomSkyBoxSceneNode>& sky = m_skyBoxes[i].node) {
+            sky->SetSkyRotation(vantor::core::quaternion());
+            sky->setVisible(static_cast<int32_t>(i) == m_currentSkyBox);
+        }
+    }
     // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
     SetLevelShaderParameters();
     // 21. Colour grading from the level properties.
@@ -218,6 +225,9 @@ void CLevel::RestartLevel(bool continueFromCheckpoint) {
     // 4.
     if (GlobalEventManager* events = GlobalEventManager::Get()) {
         events->ClearPostedEvents();
+    }
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->ResetAll();
     }
     CScriptManager* scripts = CScriptManager::GetInstance();
     if (scripts != nullptr) {

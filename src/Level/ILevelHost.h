@@ -43,6 +43,16 @@ public:
     virtual void ReloadLevel(const std::string& /*levelFile*/) {}
     // A respawn state over the game-play state puts the player back at the spawn point.
     virtual void RespawnAt(int32_t /*spawnPointId*/) {}
+
+    // --- Texts --------------------------------------------------------------------------------------------
+    // Makes text table 0 (the main one), 1 or 2 (the level's) the current one.
+    virtual void SelectTextTable(int /*index*/) {}
+    // The text of a text id in the current table; empty when there is none.
+    virtual std::string GetText(int32_t /*textId*/) const { return {}; }
+    // The text id of a "STR_" key in the current table; -1 when none.
+    virtual int32_t GetTextIdByKey(const char* /*key*/) const { return -1; }
+    // The game's current language index (1 is French).
+    virtual int32_t GetLanguage() const { return 0; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -47,6 +47,10 @@ public:
     // triangle (a triangle naming a missing vertex is skipped), faces are merged and the box taken.
     void Build(const vantor::core::matrix4& world, std::span<const vantor::core::vector3df> positions,
                std::span<const uint16_t> indices, float mergeTolerance);
+    // The shape from the first mesh node ("daem") of a scene file: its first mesh buffer's three-float
+    // positions and 16-bit triangle list. A file that does not build, has no such mesh or whose buffers do not
+    // hold what their streams name leaves the occluder without faces (never active), with a log line.
+    void Build(const vantor::core::matrix4& world, const char* fileName, float mergeTolerance);
     // Joins neighbouring faces (after the sort by normal) that lie in one plane: normals with a dot product
     // of at least 0.99 - tolerance and plane distances no further apart than the tolerance. Their outline
     // (the edges that only one of them has) becomes the first face's.

@@ -192,6 +192,19 @@ bool GameMpManager::HandleSpawnEnemyMessage(const uint8_t* message, size_t size)
     return manager->SpawnFromNetwork(message[6], message[7], message[5], static_cast<int32_t>(GetWord(message + 8)));
 }
 
+void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
+                                      int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                      int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                      int32_t targetId, int32_t excludedDevice, int32_t time) {
+    m_fires.push_back({origin, aimedPoint, weaponId, shooter != nullptr ? shooter->GetHandle() : ObjectHandle{},
+                       fireMode, chargePresent, displayOption, charge, launchOption, targetKind, targetId,
+                       excludedDevice, time});
+}
+
+void GameMpManager::MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice) {
+    m_shortFires.emplace_back(shooter != nullptr ? shooter->GetHandle() : ObjectHandle{}, excludedDevice);
+}
+
 void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     uint8_t message[6];
     message[0] = kMessageDoorState;
@@ -366,6 +379,22 @@ void GameMpManager::MP_ClientSendConsumableRequest(int32_t playerId, int32_t kin
     m_broadcastPacket.insert(m_broadcastPacket.end(), std::begin(message), std::end(message));
 }
 
+void GameMpManager::SendToPeers(const uint8_t* bytes, size_t size) {
+    if (bytes == nullptr || size == 0) {
+        return;
+    }
+    if (!IsServer()) {
+        m_broadcastPacket.insert(m_broadcastPacket.end(), bytes, bytes + size);
+        return;
+    }
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        if (m_players[slot].active && static_cast<int32_t>(slot) != GetMyPlayerId()) {
+            m_playerPackets[slot].insert(m_playerPackets[slot].end(), bytes, bytes + size);
+        }
+    }
+}
+
 bool GameMpManager::LoadMpProfile() {
     CDataStream stream(1024);
     return LoadSaveFile(kProfileFile, kProfileFormat, stream);
@@ -399,4 +428,46 @@ IComponentData* GameMpManager::GetManagerData(int32_t templateId, int32_t typeId
         }
     }
     return nullptr;
+}
+
+// --- The local player's weapons ----------------------------------------------------------------------------
+
+int32_t GameMpManager::GetLoadoutRole(int32_t weaponId) const {
+    if (weaponId < 1 || weaponId == m_localLoadout[0]) {
+        return 0;
+    }
+    return weaponId == m_localLoadout[1] ? 1 : -1;
+}
+
+void GameMpManager::SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer) {
+    const auto id = static_cast<uint32_t>(weaponId);
+    const uint8_t message[] = {kMessageWeaponChange,       static_cast<uint8_t>(playerId),
+                               static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
+                               static_cast<uint8_t>(id >> 8),  static_cast<uint8_t>(id)};
+    if (!IsServer() || excludedPeer < 0) {
+        SendToPeers(message, sizeof(message));
+        return;
+    }
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    for (size_t slot = 0; slot < m_players.size(); ++slot) {
+        const auto peer = static_cast<int32_t>(slot);
+        if (m_players[slot].active && peer != GetMyPlayerId() && peer != excludedPeer) {
+            m_playerPackets[slot].insert(m_playerPackets[slot].end(), std::begin(message), std::end(message));
+        }
+    }
+}
+
+void GameMpManager::AddSlotUsageTime(int slot, int32_t elapsedMs) {
+    if (slot < 0) {
+        return;
+    }
+    if (static_cast<size_t>(slot) >= m_slotUsageTimes.size()) {
+        m_slotUsageTimes.resize(static_cast<size_t>(slot) + 1, 0);
+    }
+    m_slotUsageTimes[static_cast<size_t>(slot)] += elapsedMs;
+}
+
+int32_t GameMpManager::GetSlotUsageTime(int slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < m_slotUsageTimes.size() ? m_slotUsageTimes[static_cast<size_t>(slot)]
+                                                                             : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "vantor/core/vector3d.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ public:
     // Message types of the messages queued here.
     static constexpr uint8_t kMessageObjectState = 39;
     static constexpr uint8_t kMessageFlagState = 41;
+    static constexpr uint8_t kMessageWeaponChange = 34;
     static constexpr uint8_t kMessageTriggerAction = 78;
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
@@ -117,6 +119,7 @@ public:
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
     bool IsGameMode5() const { return m_gameMode == 5; }
+    bool IsGameMode6() const { return m_gameMode == 6; }
     bool IsGameMode7() const { return m_gameMode == 7; }
     // True once the match's start countdown has run out.
     bool IsMatchRunning() const { return m_matchRunning; }
@@ -189,6 +192,31 @@ public:
         m_grenadeThrows.push_back({start, direction, second, templateId, reportId, speed, {value2, value3, value4}});
     }
     const std::vector<SGrenadeThrow>& GetSentGrenadeThrows() const { return m_grenadeThrows; }
+    // Message 24, a shot, and message 25, the short shot the host sends for projectiles whose data has the
+    // kind byte set (the receivers rebuild it from the shooter's aim). Their encoding belongs to the
+    // session's message writer; until it exists the calls are kept here in the order they were made.
+    struct SFireMessage {
+        vantor::core::vector3df origin;
+        vantor::core::vector3df aimedPoint;
+        int32_t weaponId;
+        ObjectHandle shooter;
+        int32_t fireMode;
+        bool chargePresent;
+        int32_t displayOption;
+        float charge;
+        int32_t launchOption;
+        int32_t targetKind;
+        int32_t targetId;
+        int32_t excludedDevice;
+        int32_t time;
+    };
+    virtual void MP_SendFireMessage(const vantor::core::vector3df& origin, const vantor::core::vector3df& aimedPoint,
+                                    int32_t weaponId, CGameObject* shooter, int32_t fireMode, bool chargePresent,
+                                    int32_t displayOption, float charge, int32_t launchOption, int32_t targetKind,
+                                    int32_t targetId, int32_t excludedDevice, int32_t time);
+    const std::vector<SFireMessage>& GetSentFires() const { return m_fires; }
+    virtual void MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice);
+    const std::vector<std::pair<ObjectHandle, int32_t>>& GetSentShortFires() const { return m_shortFires; }
 
     // What the server's health components report. Every damage they take in a session, but for kind 14 and
     // damage to a player whose death was already announced (messages 21 to 23 with the attacker's position
@@ -237,6 +265,26 @@ public:
     void MP_ServerSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableUse(int32_t playerId, int32_t kind);
     void MP_ClientSendConsumableRequest(int32_t playerId, int32_t kind);
+
+    // A message of the local player's weapon: the host puts it in the packet of every other active player,
+    // a client sends it to the host.
+    void SendToPeers(const uint8_t* bytes, size_t size);
+
+    // --- The local player's weapons ------------------------------------------------------------------
+
+    // The local loadout the weapon manager reads when it is built: five weapon template ids, -1 empty; the
+    // first is the primary weapon, the second the secondary.
+    static constexpr int kLoadoutSize = 5;
+    const std::array<int32_t, kLoadoutSize>& GetLocalLoadout() const { return m_localLoadout; }
+    void SetLocalLoadout(const std::array<int32_t, kLoadoutSize>& loadout) { m_localLoadout = loadout; }
+    // 0 for the loadout's primary weapon (and for an id below 1), 1 for its secondary, -1 otherwise.
+    int32_t GetLoadoutRole(int32_t weaponId) const;
+    // Message 34 {player id byte, weapon template id as 32 bits big-endian}: a server queues it for every
+    // active participant but itself and the excluded one (-1 none), a client for the server.
+    virtual void SendWeaponChange(int32_t playerId, int32_t weaponId, int32_t excludedPeer);
+    // Milliseconds the local player held a weapon of each slot of the weapon selector this match.
+    void AddSlotUsageTime(int slot, int32_t elapsedMs);
+    int32_t GetSlotUsageTime(int slot) const;
 
     // The match's game mode (0 to 7); mode 7 is the cooperative mode whose server drives the NPCs.
     int32_t GetGameMode() const { return m_gameMode; }
@@ -320,6 +368,8 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;
+    std::vector<SFireMessage> m_fires;
+    std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;
@@ -339,4 +389,6 @@ private:
     std::vector<int32_t> m_priceList;
     std::vector<int32_t> m_previousPriceList;
     int m_offlinePricesApplied = 0;
+    std::array<int32_t, kLoadoutSize> m_localLoadout{-1, -1, -1, -1, -1};
+    std::vector<int32_t> m_slotUsageTimes;
 };

@@ -1,6 +1,7 @@
 #include "Navigation/CCoverPoint.h"
 
 #include "Navigation/CNavMesh.h"
+#include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 
 #include <cmath>
@@ -41,7 +42,7 @@ uint32_t CCoverPoint::Setup(const CContainerCoverPoint& entry, const vantor::cor
 }
 
 bool CCoverPoint::Snap(const CNavMesh* mesh) {
-    m_occupant = nullptr;
+    m_occupant = ObjectHandle{};
     const vector3df snapped = SnapToMesh(mesh, m_position);
     const float dx = snapped.X - m_position.X;
     const float dy = snapped.Y - m_position.Y;
@@ -61,4 +62,8 @@ bool CCoverPoint::Snap(const CNavMesh* mesh) {
         }
     }
     return true;
+}
+
+void CCoverPoint::SetOccupant(CGameObject* occupant) {
+    m_occupant = occupant != nullptr ? occupant->GetHandle() : ObjectHandle{};
 }

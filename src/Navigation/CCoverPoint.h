@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
+
 #include "vantor/core/CMatrix4.h"
 #include "vantor/core/vector3d.h"
 
@@ -35,8 +37,9 @@ public:
     bool Snap(const CNavMesh* mesh);
     CCoverPoint* GetThis() { return this; }
 
-    CGameObject* GetOccupant() const { return m_occupant; }
-    void SetOccupant(CGameObject* occupant) { m_occupant = occupant; }
+    // The object taking cover there while it exists (a handle), else null.
+    CGameObject* GetOccupant() const { return m_occupant.Get(); }
+    void SetOccupant(CGameObject* occupant);
     CGameObject* GetOwner() const { return m_owner; }
     bool IsEnabled() const { return m_enabled; }
     void SetEnabled(bool enabled) { m_enabled = enabled; }
@@ -51,7 +54,7 @@ public:
     int32_t GetIndex() const { return m_index; }
 
 private:
-    CGameObject* m_occupant = nullptr;
+    ObjectHandle m_occupant;
     CGameObject* m_owner;
     bool m_enabled = true;
     bool m_valid = true;

@@ -10,16 +10,24 @@
 template <class T> class CPool {
 public:
     explicit CPool(size_t blockSize) : m_blockSize(blockSize > 0 ? blockSize : 1) {}
+    // Starts with enough blocks of `increment` elements for `initialSize` elements; block 0's first element is
+    // handed out first, then the rest of block 0 in order, then block 1.
+    CPool(size_t initialSize, size_t increment) : CPool(increment) {
+        const size_t count = (initialSize + m_blockSize - 1) / m_blockSize;
+        m_blocks.resize(count);
+        m_free.reserve(initialSize + m_blockSize);
+        for (size_t block = count; block-- > 0;) {
+            m_blocks[block] = std::make_unique<T[]>(m_blockSize);
+            PushBlock(m_blocks[block].get());
+        }
+    }
     CPool(const CPool&) = delete;
     CPool& operator=(const CPool&) = delete;
 
     T* ReserveElement() {
         if (m_free.empty()) {
             m_blocks.push_back(std::make_unique<T[]>(m_blockSize));
-            T* block = m_blocks.back().get();
-            for (size_t i = m_blockSize; i-- > 0;) {
-                m_free.push_back(&block[i]);
-            }
+            PushBlock(m_blocks.back().get());
         }
         T* element = m_free.back();
         m_free.pop_back();
@@ -30,11 +38,32 @@ public:
             m_free.push_back(element);
         }
     }
+    // Every element free again, in the order of a fresh pool (the elements keep their values).
+    void ReleaseAll() {
+        m_free.clear();
+        for (size_t block = m_blocks.size(); block-- > 0;) {
+            PushBlock(m_blocks[block].get());
+        }
+    }
+    // Destroys every element (the last block first) and frees the blocks.
+    void Deallocate() {
+        for (size_t block = m_blocks.size(); block-- > 0;) {
+            m_blocks[block].reset();
+        }
+        m_blocks.clear();
+        m_free.clear();
+    }
 
     size_t GetBlockCount() const { return m_blocks.size(); }
     size_t GetFreeCount() const { return m_free.size(); }
 
 private:
+    void PushBlock(T* block) {
+        for (size_t i = m_blockSize; i-- > 0;) {
+            m_free.push_back(&block[i]);
+        }
+    }
+
     size_t m_blockSize;
     std::vector<std::unique_ptr<T[]>> m_blocks;
     std::vector<T*> m_free;

@@ -182,7 +182,7 @@ void CGameObject::AttachLightLinks(ISceneNode* root) {
                 }
                 const std::string line = lines.substr(start, end - start);
                 if (line.rfind("light=", 0) == 0) {
-                    const Ptr<ISceneNode> light = level->FindLightNode(line.c_str() + 6);
+                    const Ptr<ISceneNode> light = level->FindLight(line.c_str() + 6);
                     if (light && std::find(key.lights.begin(), key.lights.end(), light.get()) == key.lights.end()) {
                         key.lights.push_back(light.get());
                     }
@@ -209,7 +209,7 @@ void CGameObject::AttachLightLinks(ISceneNode* root) {
                 continue;
             }
             if (record == nullptr) {
-                record = level->InternLightMaterialData(key);
+                record = level->FindOrAddLightMat(key);
             }
             if (carried == nullptr) {
                 material->setGameData(record);
@@ -231,7 +231,7 @@ void CGameObject::RegisterLightNodes(ISceneNode* root, bool flag) {
     }
     root->walkSubtree([level, flag](ISceneNode& node) {
         if (node.getType() == kNodeTypeLight) {
-            level->AddLightNode(Ptr<ISceneNode>(&node), flag);
+            level->RegisterLight(Ptr<ISceneNode>(&node), flag);
         }
         return vantor::scene::EWalk::Continue;
     });

@@ -19,7 +19,7 @@
 #include "Player/CGameCamera.h"
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
-#include "Render/CDecalManager.h"
+#include "Objects/CDecalManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
 
@@ -664,7 +664,7 @@ void CGrenadeComponent::PlaceExplosionDecal(const vector3df& point) {
             kind = chosen->DecalKind - 1;
             size = chosen->DecalSize;
         }
-        decals->AddDecal(contact.position, -contact.normal, 0, kind, size, contact.userData);
+        decals->AddDecal(contact.position, -contact.normal, kind, size);
     }
     s_probe->RemoveFromWorld();
 }

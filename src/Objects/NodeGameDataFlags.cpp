@@ -15,7 +15,7 @@ void SetNodeGameDataFlags(vantor::scene::ISceneNode* node, uint32_t bits, bool s
         if (!set || level == nullptr) {
             return;
         }
-        data = level->GetGameDataBuffer();
+        data = level->CreateGameData();
         node->setGameData(data);
     }
     data->flags = set ? data->flags | bits : data->flags & ~bits;

@@ -7,15 +7,18 @@
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Objects/SColTriGroup.h"
+#include "Physics/BulletVectors.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexMaterialArray.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 CPhysicsWorld* CPhysicsWorld::s_instance = nullptr;
@@ -34,14 +37,6 @@ constexpr float kDefaultRestitution = 0.9f;
 // A long ray is cut into segments of at least this length, at most eight of them.
 constexpr float kRaySegmentLength = 64.0f;
 constexpr int kMaxRaySegments = 8;
-
-btVector3 ToBullet(const vantor::core::vector3df& v) {
-    return {v.X, v.Y, v.Z};
-}
-
-vantor::core::vector3df FromBullet(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
 
 // The device profile's "Use physics thread", applied to the world that exists when it is set.
 void SetWorldThreaded(bool threaded) {
@@ -174,6 +169,32 @@ private:
     std::vector<SContactPoint>& m_contacts;
 };
 
+// Appends the triangles a mesh reports for a box to the record, in world space and in the winding of the
+// collision file (the world's meshes hold it reversed).
+class CTrianglesInBoxCallback : public btTriangleCallback {
+public:
+    CTrianglesInBoxCallback(const btTransform& transform, const SPhysicsUserData* object, STrianglesInBox& out)
+        : m_transform(transform), m_object(object), m_out(out) {}
+
+    void processTriangle(btVector3* triangle, int /*partId*/, int /*triangleIndex*/) override {
+        const vantor::core::triangle3df world(FromBullet(m_transform * triangle[2]),
+                                              FromBullet(m_transform * triangle[1]),
+                                              FromBullet(m_transform * triangle[0]));
+        vantor::core::vector3df normal = world.getNormal();
+        if (normal.getLengthSQ() > 0.0f) {
+            normal.normalize();
+        }
+        m_out.triangles.push_back(world);
+        m_out.normals.push_back(normal);
+        m_out.objects.push_back(m_object);
+    }
+
+private:
+    const btTransform& m_transform;
+    const SPhysicsUserData* m_object;
+    STrianglesInBox& m_out;
+};
+
 } // namespace
 
 CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData) {
@@ -268,6 +289,10 @@ bool CPhysicsWorld::HasWorld() const {
 }
 
 btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
+    return m_world != nullptr ? &m_world->world : nullptr;
+}
+
+btDiscreteDynamicsWorld* CPhysicsWorld::GetDynamicsWorld() const {
     return m_world != nullptr ? &m_world->world : nullptr;
 }
 
@@ -571,4 +596,101 @@ bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vect
     CContactWithMaterialCallback callback(object, contacts);
     m_world->world.contactTest(object, callback);
     return false;
+}
+
+void CPhysicsWorld::GetTrianglesInBox(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
+                                      uint16_t mask) const {
+    out.clear();
+    if (m_world == nullptr || box.isEmpty()) {
+        return;
+    }
+    const btCollisionObjectArray& objects = m_world->world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* object = objects[i];
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        const int shapeType = object->getCollisionShape()->getShapeType();
+        if (proxy == nullptr || (proxy->m_collisionFilterGroup & mask) == 0 ||
+            (proxy->m_collisionFilterMask & group) == 0 ||
+            (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE)) {
+            continue;
+        }
+        // The box in the mesh's own frame: the local box around the world box's eight corners.
+        const btTransform& transform = object->getWorldTransform();
+        const btTransform inverse = transform.inverse();
+        btVector3 localMin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 localMax = -localMin;
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 point = inverse * btVector3((corner & 1) != 0 ? box.MaxEdge.X : box.MinEdge.X,
+                                                        (corner & 2) != 0 ? box.MaxEdge.Y : box.MinEdge.Y,
+                                                        (corner & 4) != 0 ? box.MaxEdge.Z : box.MinEdge.Z);
+            localMin.setMin(point);
+            localMax.setMax(point);
+        }
+        CTrianglesInBoxCallback callback(transform, UserDataOf(object), out);
+        static_cast<const btConcaveShape*>(object->getCollisionShape())->processAllTriangles(&callback, localMin,
+                                                                                             localMax);
+    }
+}
+
+namespace {
+
+// Up to six corners: a triangle cut by three planes.
+using ClipPolygon = std::array<vantor::core::vector3df, 8>;
+
+// Keeps the part of the polygon where normal · (p − origin) ≥ 0 (Sutherland–Hodgman against one plane).
+int ClipPolygonByPlane(const ClipPolygon& in, int count, const vantor::core::vector3df& origin,
+                       const vantor::core::vector3df& normal, ClipPolygon& out) {
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        const vantor::core::vector3df& a = in[static_cast<size_t>(i)];
+        const vantor::core::vector3df& b = in[static_cast<size_t>((i + 1) % count)];
+        const float da = normal.dotProduct(a - origin);
+        const float db = normal.dotProduct(b - origin);
+        if (da >= 0.0f) {
+            out[static_cast<size_t>(written++)] = a;
+        }
+        if ((da >= 0.0f) != (db >= 0.0f)) {
+            out[static_cast<size_t>(written++)] = a + (b - a) * (da / (da - db));
+        }
+    }
+    return written;
+}
+
+// Whether every corner lies beyond the margin on one side of the plane through origin.
+bool WhollyOnOneSide(const vantor::core::triangle3df& triangle, const vantor::core::vector3df& origin,
+                     const vantor::core::vector3df& normal) {
+    constexpr float kMargin = 0.01f;
+    const float a = normal.dotProduct(triangle.pointA - origin);
+    const float b = normal.dotProduct(triangle.pointB - origin);
+    const float c = normal.dotProduct(triangle.pointC - origin);
+    return (a > kMargin && b > kMargin && c > kMargin) || (a < -kMargin && b < -kMargin && c < -kMargin);
+}
+
+} // namespace
+
+bool CPhysicsWorld::ClipTriangle(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
+                                 std::vector<vantor::core::vector3df>& out) {
+    vantor::core::vector3df firstNormal = first.getNormal();
+    vantor::core::vector3df secondNormal = second.getNormal();
+    if (firstNormal.getLengthSQ() <= 0.0f || secondNormal.getLengthSQ() <= 0.0f) {
+        return false;
+    }
+    firstNormal.normalize();
+    secondNormal.normalize();
+    if (WhollyOnOneSide(second, first.pointA, firstNormal) || WhollyOnOneSide(first, second.pointA, secondNormal)) {
+        return false;
+    }
+    ClipPolygon polygon{second.pointA, second.pointB, second.pointC};
+    ClipPolygon clipped;
+    int count = 3;
+    const vantor::core::vector3df corners[3] = {first.pointA, first.pointB, first.pointC};
+    for (int edge = 0; edge < 3 && count > 0; ++edge) {
+        const vantor::core::vector3df& from = corners[edge];
+        const vantor::core::vector3df& to = corners[(edge + 1) % 3];
+        // The normal of the triangle's own winding turns every edge inwards.
+        count = ClipPolygonByPlane(polygon, count, from, firstNormal.crossProduct(to - from), clipped);
+        polygon = clipped;
+    }
+    out.insert(out.end(), polygon.begin(), polygon.begin() + count);
+    return count > 0;
 }

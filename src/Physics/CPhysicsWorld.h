@@ -2,6 +2,8 @@
 
 #include "Physics/SPhysicsUserData.h"
 
+#include "vantor/core/aabbox3d.h"
+#include "vantor/core/triangle3d.h"
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -22,6 +24,20 @@ struct TRayHitPoint {
     vantor::core::vector3df point;
     vantor::core::vector3df normal;
     float fraction = 0.0f;
+};
+
+// The triangles of GetTrianglesInBox, in world space, in three parallel lists: the corners (in the winding
+// of the collision file), the unit normal of that winding and the user record of the collision object.
+struct STrianglesInBox {
+    std::vector<vantor::core::triangle3df> triangles;
+    std::vector<vantor::core::vector3df> normals;
+    std::vector<const SPhysicsUserData*> objects;
+
+    void clear() {
+        triangles.clear();
+        normals.clear();
+        objects.clear();
+    }
 };
 
 // One contact of ContactTestWithMaterial, on the other object.
@@ -70,6 +86,8 @@ public:
     void DestroyWorld();
     bool HasWorld() const;
     btCollisionWorld* GetCollisionWorld() const;
+    // The same world as a dynamics world, for rigid bodies; null without a world.
+    btDiscreteDynamicsWorld* GetDynamicsWorld() const;
     // Fills the friction and restitution of each surface type from the object library's list (template
     // 4527, type id 26); types the list does not name keep friction 0.94 and restitution 0.9.
     void LoadMaterialTable(const CComponentCollisionTypesInfos* types);
@@ -129,6 +147,18 @@ public:
                             float skin);
     // Appends every contact of the object with the world (query group 1, mask all); always false.
     bool ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts);
+
+    // Clears out, then collects every triangle of the triangle-mesh collision objects whose group shares a
+    // bit with the mask and whose mask shares a bit with the group that overlaps the box (as the mesh's
+    // tree reports them for it).
+    void GetTrianglesInBox(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
+                           uint16_t mask) const;
+    // The part of the second triangle inside the prism erected on the first (cut by the three planes
+    // through its edges perpendicular to it), appended to out as an ordered polygon. False, with nothing
+    // appended, when either triangle lies wholly on one side of the other's plane by more than 0.01, when
+    // either is degenerate or when nothing remains.
+    static bool ClipTriangle(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
+                             std::vector<vantor::core::vector3df>& out);
 
     // What the last closest query hit: its user record, game object and surface type (-1 when none).
     const SPhysicsUserData* GetLastHitUserData() const { return m_lastHitUserData; }

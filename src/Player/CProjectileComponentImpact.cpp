@@ -11,7 +11,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Player/CGameCamera.h"
-#include "Render/CDecalManager.h"
+#include "Objects/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
 #include "Render/CVeskSceneManager.h"
@@ -47,7 +47,7 @@ void CProjectileComponent::Finish(bool damageable, bool notFriendly, bool hitSom
                 kind = row->DecalKind - 1;
                 size = row->Size;
             }
-            decals->AddDecal(m_position, m_hitNormal, 0, kind, size, m_stepHitUserData);
+            decals->AddDecal(m_position, m_hitNormal, kind, size);
         }
     }
 

@@ -1,69 +1,259 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
+
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+class CComponentWeaponManager;
 class CDataStream;
+class CGameObject;
+class CLevelWeaponHud;
+class CWeaponComponent;
 
-// The local player's weapon inventory and current weapon. At most one exists: its constructor
-// publishes it through Get() and its destructor clears that pointer. So far it holds the inventory
-// entries with their ownership, the index of the current weapon and the setting that the hit tests use;
-// the weapon objects, switching, aim and trigger come with the weapons.
+// The local player's weapon inventory: one entry per player weapon of the object library, each with its own
+// game object carrying a weapon component, which of them the player owns and which one is in the hands. It
+// changes weapons by putting the one in hand away and drawing the next, waiting for their animations, drives
+// the trigger and the spread of the weapon in hand, and saves what the player has. At most one exists: its
+// constructor publishes it and its designer data (type 70) and its destructor clears both.
 class CWeaponManager {
 public:
-    // One inventory entry: a player weapon's template id, whether the player has it, whether it is drawn
-    // at start, whether the settings' all-weapons flag leaves it out, and the template ids of the next and
-    // previous weapons of the weapon list (-1 outside it).
+    // The designer data of single player and of game mode 7, and of the other multiplayer modes.
+    static constexpr int32_t kDataTemplate = 1012;
+    static constexpr int32_t kMultiplayerDataTemplate = 2521;
+    // The one weapon of multiplayer game modes 5 and 6.
+    static constexpr int32_t kModeFiveSixWeapon = 23093;
+    // From this many owned weapons on the player statistics hear of a weapon collector every frame.
+    static constexpr int kCollectorWeaponCount = 7;
+    // An attack keeps moving the view from widening the spread this long.
+    static constexpr int kShotTimerMs = 300;
+    // How far ahead of the eye the aim point lies after a reset.
+    static constexpr float kAimDistance = 10000.0f;
+    // The contact factor of the capsule hit tests until the data's aim assist sets it.
+    static constexpr float kDefaultContactFactor = 0.2f;
+
+    // One inventory entry: a player weapon's template id, whether the player has it, whether it is drawn at
+    // start, whether the settings' all-weapons flag leaves it out, its game object (owned by the manager)
+    // with that object's weapon component, and the template ids of the next and previous weapons of the
+    // weapon list (-1 outside it).
     struct TWeapon {
         int32_t id = 0;
         bool owned = false;
         bool startSelected = false;
         bool locked = false;
+        CGameObject* object = nullptr;
+        CWeaponComponent* weapon = nullptr;
         int32_t nextId = -1;
         int32_t prevId = -1;
     };
 
+    // An empty manager without data: no weapons until templates are added.
     CWeaponManager();
+    // The player's arsenal: every weapon template of the level's object library whose weapon data has
+    // StartEnabled, the type-70 data of the template (-1: the default one; multiplayer picks its own), the
+    // weapon objects and the view nodes; then Reset.
+    CWeaponManager(CGameObject* owner, int32_t dataTemplateId);
     CWeaponManager(const CWeaponManager&) = delete;
     CWeaponManager& operator=(const CWeaponManager&) = delete;
     virtual ~CWeaponManager();
 
     static CWeaponManager* Get() { return s_instance; }
+    // The designer data of the manager that exists, or null.
+    static const CComponentWeaponManager* GetData() { return s_data; }
+    // Forgets the manager and its data and puts the contact factor back (tests run many managers).
+    static void ResetGlobals();
 
     // Sets the factor by which the capsule and sphere contact tests scale the second shape's radius.
     static void SetContactFactor(float factor);
 
+    // --- Life cycle ------------------------------------------------------------------------------------
+
+    // The slot list and the chains from the data's weapon list; the weapon objects into the world.
+    void Init();
+    // Ownership, the start weapon and the trigger back to the designers' values.
+    void Reset();
+    // After the level's nodes changed: the weapons follow and the start weapon is drawn again.
+    void OnNodesChanged();
+    // The frame's step: statistics, switching, trigger and spread. The aim step fills the target point and
+    // the turn time; until it runs they are the aim point and 0.
+    void Update(int elapsedMs, const vantor::core::vector3df& eye, const vantor::core::quaternion& view,
+                vantor::core::vector3df& targetPoint, int& turnTimeMs, bool moving);
+
     // The weapon state that the profile and the checkpoints carry: the 16-bit current index, then per
-    // inventory entry its owned byte and the weapon's own state.
+    // inventory entry its owned byte and the weapon's own state. No count: loading assumes the same
+    // inventory and stops, flagged, where a short stream ends.
     virtual void SaveState(CDataStream& stream) const;
     virtual void LoadState(CDataStream& stream);
 
-    int16_t GetCurrentIndex() const { return m_currentIndex; }
-    void SetCurrentIndex(int16_t index) { m_currentIndex = index; }
+    // --- Inventory -------------------------------------------------------------------------------------
 
     // Appends an entry of the template (the inventory is in ascending template id).
     void AddWeaponTemplate(int32_t templateId);
+    // Builds the weapon object of a weapon-list record into its inventory entry.
+    void CreateWeapon(CGameObject* owner, int32_t templateId, bool owned, bool startWeapon, bool locked);
     const std::vector<TWeapon>& GetInventory() const { return m_inventory; }
+    const std::vector<int32_t>& GetSlotList() const { return m_slotList; }
     // The inventory index of the first entry of the template id, or -1.
     int FindWeapon(int32_t templateId) const;
+    // The inventory index of the first weapon whose data name is the text (case-sensitive), or -1.
+    int FindWeaponByName(const char* name) const;
+    // The position of the template id in the slot list, or -1; the same for the current weapon.
+    int FindSlot(int32_t templateId) const;
+    int GetCurrentSlot() const;
     // False outside the inventory; else owned, or (outside multiplayer) the all-weapons flag for an entry
     // that is not locked.
     bool IsWeaponAvailable(int index) const;
-    // Gives (true) or takes (false) the weapon of the index; nothing outside the inventory.
-    void SetWeaponAvailable(int index, bool owned);
+    // Available, with a weapon that has ammunition in some fire mode.
+    bool IsWeaponUsable(int index) const;
+    int GetCurrentIndex() const { return m_currentIndex; }
+    int GetPreviousIndex() const { return m_previousIndex; }
     // The template id of the current weapon; -1 without one.
     int32_t GetCurrentWeaponId() const;
-    // Releases the trigger of the fire mode (0 primary, 1 secondary); the weapon's attack comes with the
-    // weapons.
-    virtual void StopFire(int /*mode*/) {}
-    // Plays the named state on the current weapon's camera layer; the weapon's animation comes with the weapons.
-    virtual void PlayCameraAnimation(const char* /*stateName*/) {}
+    CWeaponComponent* GetCurrentWeapon() const;
+    // The camera node of the current weapon's scene (the level's game camera follows it), or null.
+    vantor::Ptr<vantor::scene::ISceneNode> GetCurrentWeaponCamera() const;
+    float GetCurrentViewAngleOffset() const;
+    bool CurrentHasSeveralFireModes() const;
+    // The current weapon stands in state 3 or 4.
+    bool IsCurrentWeaponIdle() const;
+    // The first-mode clips of the owned weapons added up; false when every one of them is empty.
+    int GetTotalClipAmmo() const;
+    // Some owned weapon's first-mode reserve is not at its data maximum.
+    bool NeedsAmmo() const;
+    // Every owned weapon's first-mode reserve to its data maximum.
+    void RefillAmmo();
+    void ReloadCurrentWeapon();
+    // Shows or hides the arms and the current weapon.
+    void SetWeaponsVisible(bool visible);
+    // Plays the named state on the current weapon's camera layer.
+    virtual void PlayCameraAnimation(const char* stateName);
     // True while the current weapon is aimed through its sights.
-    virtual bool IsAimingThroughSights() const { return false; }
+    virtual bool IsAimingThroughSights() const;
+
+    // The view nodes: "WeaponsNode" under the scene root, the arms scene below it and its "dummy_body".
+    vantor::Ptr<vantor::scene::ISceneNode> GetWeaponsNode() const { return m_weaponsNode; }
+    vantor::Ptr<vantor::scene::ISceneNode> GetArmsScene() const { return m_armsScene; }
+    vantor::Ptr<vantor::scene::ISceneNode> GetDummyBody() const { return m_dummyBody; }
+    const vantor::core::vector3df& GetEyePosition() const { return m_eyePosition; }
+    bool HasCameraMoved() const { return m_cameraMoved; }
+
+    // --- What a weapon asks of its manager ---------------------------------------------------------------
+    // The weapon reads these each time it needs them (it keeps no address of the manager's state).
+    // The point the player aims at; false while the manager has none (the weapon then uses its own). Reset
+    // places it in front of the player; the aim step moves it.
+    virtual bool GetAimPoint(vantor::core::vector3df& out) const;
+    void SetAimPoint(const vantor::core::vector3df& point) { m_aimPoint = point; }
+    // The object under the crosshair, handed to every attack as its target; null when none.
+    virtual CGameObject* GetAimTarget() const { return m_aimTarget.Get(); }
+    void SetAimTarget(CGameObject* target);
+    // The object of the weapon in the player's hands; null when none.
+    virtual CGameObject* GetCurrentWeaponObject() const;
+    // True while some owned weapon's primary clip holds ammunition.
+    virtual bool AnyPrimaryClipHoldsAmmo() const { return GetTotalClipAmmo() != 0; }
+    // True while the player's animation request waits to be played (the requests come with the arms view).
+    virtual bool HasAnimationRequest() const { return false; }
+
+    // --- Trigger and spread ----------------------------------------------------------------------------
+
+    // Presses the trigger of the fire mode (0 primary, 1 secondary with several modes); called every frame
+    // while the primary trigger is held. A press the weapon refuses is tried again by the next call.
+    void StartFire(int elapsedMs, int mode);
+    // Repeats automatic attacks, beam shots, and grows or recovers the spread.
+    void UpdateFire(int elapsedMs);
+    // Releases the trigger of the fire mode.
+    virtual void StopFire(int mode);
+    bool IsHolding() const { return m_holding; }
+    int GetFireMode() const { return m_fireMode; }
+    int GetShotTimer() const { return m_shotTimer; }
+    int GetRefireTimer() const { return m_refireTimer; }
+    // Attacks since the trigger was pressed.
+    int GetShotCount() const { return m_shotCount; }
+
+    // --- Switching -------------------------------------------------------------------------------------
+
+    // Asks for the weapon of the index; the weapon in hand is put away first. Direction 0 or less passes
+    // an unusable target over along the next chain, above 0 along the previous one.
+    void RequestSwitch(int index, int direction);
+    // Changes weapons at once; -1 hides arms and weapon, the current index shows them.
+    void SwitchTo(int index);
+    void SwitchToStartWeapon();
+    // Requests the first qualifying weapon along the previous (next) chain; returns it, or the current index.
+    int SelectPrevious(bool autoOnly);
+    int SelectNext(bool autoOnly);
+    // The entry is usable and no other available entry has ammunition.
+    bool IsOnlyUsableWeapon(int index) const;
+    // Gives (true) or takes (false) the weapon of the index; nothing outside the inventory.
+    void SetWeaponAvailable(int index, bool owned);
+    // Writes the template id into a slot of the slot list; the current weapon's slot switches to it.
+    void SetSlot(int slot, int32_t templateId);
+    // The frame's switching step: the out-of-ammo switch and the pending switch.
+    void UpdateSwitching();
+    bool IsSwitchPending() const { return m_switchPending; }
+    int GetPendingIndex() const { return m_pendingIndex; }
+    int GetSwitchDirection() const { return m_switchDirection; }
+    int32_t GetSwitchSoundId() const { return m_switchSoundId; }
 
 private:
     static CWeaponManager* s_instance;
+    static const CComponentWeaponManager* s_data;
 
+    bool IsValid(int index) const { return index >= 0 && static_cast<size_t>(index) < m_inventory.size(); }
+    CWeaponComponent* WeaponAt(int index) const;
+    // The owned entries whose weapon's data has the ammunition rules of a usable weapon.
+    bool EntryHasAmmo(int index) const;
+    // A step along a chain: the inventory index of the entry's next (or previous) weapon, or -1.
+    int ChainStep(int index, bool next) const;
+    int SelectAlongChain(bool next, bool autoOnly);
+    // The out-of-ammo switch: a candidate slot's weapon is owned, has ammunition and may be switched to.
+    bool IsOutOfAmmoCandidate(int32_t templateId) const;
+    void PerformSwitch();
+    void ShowWeapon(CWeaponComponent* weapon, bool visible);
+    void SetDummyBodyVisible(bool visible);
+    void UnaimIfAiming(CWeaponComponent* weapon);
+    // The spread step: spread + rate × elapsed / 1000, clamped to 0 .. cap.
+    static void StepSpread(CWeaponComponent& weapon, float rate, int elapsedMs, float cap);
+    // The spread rates of the weapon's posture.
+    static float SpreadFireRate(const CWeaponComponent& weapon);
+    static float SpreadMoveRate(const CWeaponComponent& weapon);
+    static float SpreadRecoverRate(const CWeaponComponent& weapon);
+    void BuildViewNodes();
+    static CLevelWeaponHud* Hud();
+    void SendCurrentWeapon() const;
+
+    ObjectHandle m_owner;
     std::vector<TWeapon> m_inventory;
-    int16_t m_currentIndex = -1;
+    // The weapon objects of the entries.
+    std::vector<std::unique_ptr<CGameObject>> m_objects;
+    std::vector<int32_t> m_slotList;
+    int m_currentIndex = -1;
+    int m_previousIndex = -1;
+    int m_pendingIndex = -1;
+    bool m_switchPending = false;
+    int m_switchDirection = 0;
+    int32_t m_switchSoundId = -1;
+
+    // Trigger and spread.
+    bool m_holding = false;
+    int m_fireMode = 0;
+    int m_shotTimer = 0;
+    int m_refireTimer = 0;
+    int m_shotCount = 0;
+
+    // The eye, whether it moved this frame, the aim point and the aimed-at object.
+    vantor::core::vector3df m_eyePosition;
+    bool m_cameraMoved = false;
+    vantor::core::vector3df m_aimPoint;
+    bool m_hasAimPoint = false;
+    ObjectHandle m_aimTarget;
+
+    vantor::Ptr<vantor::scene::ISceneNode> m_weaponsNode;
+    vantor::Ptr<vantor::scene::ISceneNode> m_armsScene;
+    vantor::Ptr<vantor::scene::ISceneNode> m_dummyBody;
 };

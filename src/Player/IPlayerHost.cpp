@@ -49,3 +49,7 @@ bool PlayerInvulnerable() {
 int32_t PlayerFrameTime() {
     return s_playerHost != nullptr ? s_playerHost->GetFrameTime() : 0;
 }
+
+bool PlayerFreeReload() {
+    return s_playerHost != nullptr && s_playerHost->IsFreeReload();
+}

@@ -27,6 +27,10 @@ public:
     virtual bool IsInvulnerable() const { return false; }
     // The duration of the game's current frame in ms (what a shot's launch deals per-second damage over).
     virtual int32_t GetFrameTime() const { return 0; }
+
+    // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
+    // the reserve.
+    virtual bool IsFreeReload() const { return false; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
@@ -43,3 +47,4 @@ bool PlayerLookInverted();
 int32_t PlayerScreenOrientation();
 bool PlayerInvulnerable();
 int32_t PlayerFrameTime();
+bool PlayerFreeReload();

@@ -8,6 +8,7 @@
 #include "vantor/core/vector3d.h"
 
 #include <limits>
+#include <string>
 
 class CComponentPlayerComponent;
 class CGameObject;
@@ -107,6 +108,20 @@ public:
     // record is down since now. Controls, weapons and the interface's part come with the player's death.
     virtual void Down();
 
+    // --- What the weapon in the player's hands asks and sets ----------------------------------------------
+    // Walking on the ground this frame.
+    bool IsMovingOnGround() const {
+        return m_movementState == kMovementGround && m_walkVelocity.getLengthSQ() > 0.0f;
+    }
+    // The walking speed, in units per second.
+    float GetMoveSpeed() const { return m_walkVelocity.getLength() * 1000.0f; }
+    // The movement speed factor a weapon asks for (aiming, a scope); 1 by default.
+    void SetSpeedFactor(float factor) { m_speedFactor = factor; }
+    float GetSpeedFactor() const { return m_speedFactor; }
+    // The breathing the player plays ("breath_battle", "breath_running", "breath_recovery").
+    void SetBreathState(const char* name) { m_breathState = name != nullptr ? name : ""; }
+    const std::string& GetBreathState() const { return m_breathState; }
+
     // How long the progress-saved notice stays after a checkpoint save, and the sound it plays.
     static constexpr int32_t kProgressSavedNoticeMs = 800;
     static constexpr const char* kProgressSavedSound = "sfx_save_progress";
@@ -148,4 +163,7 @@ private:
     int m_valueB = 0;
     int32_t m_state = 0;
     bool m_armourLook = false;
+    // Set by the weapon in the player's hands.
+    float m_speedFactor = 1.0f;
+    std::string m_breathState;
 };

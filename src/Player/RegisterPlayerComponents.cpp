@@ -5,6 +5,7 @@
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
 
@@ -13,6 +14,7 @@ void RegisterPlayerComponents() {
     RegisterComponent<CPowerUpComponent>(CPowerUpComponent::kTypeId);
     RegisterComponent<CProjectileComponent>(COMPONENT_PROJECTILE);
     RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
+    RegisterComponent<CWeaponComponent>(COMPONENT_WEAPON);
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
 }

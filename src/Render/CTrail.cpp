@@ -33,7 +33,7 @@ CTrail::CTrail(int32_t pointsPerNode, vantor::video::ITexture* texture, float wi
     IVideoDriver* driver = TrailDriver();
     if (driver != nullptr && custom) {
         const vantor::collada::CColladaDatabase database("CustomEffects.bdae");
-        if (const Ptr<CMaterialRenderer> renderer = database.constructEffect(driver, kCustomEffect)) {
+        if (const vantor::Ptr<CMaterialRenderer> renderer = database.constructEffect(driver, kCustomEffect)) {
             m_material = CMaterial::allocate(renderer, "");
         }
     } else if (driver != nullptr && driver->getMaterialRendererManager() != nullptr) {

@@ -27,6 +27,18 @@ TGameDataLightMat& TGameDataLightMat::operator=(const TGameDataLightMat& other) 
     return *this;
 }
 
+bool TGameDataLightMat::operator<(const TGameDataLightMat& other) const {
+    if (lights.size() != other.lights.size()) {
+        return lights.size() < other.lights.size();
+    }
+    for (size_t i = lights.size(); i-- > 0;) {
+        if (lights[i] != other.lights[i]) {
+            return reinterpret_cast<uintptr_t>(lights[i]) < reinterpret_cast<uintptr_t>(other.lights[i]);
+        }
+    }
+    return static_cast<int32_t>(flags) < static_cast<int32_t>(other.flags);
+}
+
 TGameData* GetNodeGameData(const vantor::scene::ISceneNode& node) {
     return static_cast<TGameData*>(node.getGameData());
 }

@@ -27,7 +27,8 @@ struct TGameData {
     virtual void OnAttach() {}
     virtual void OnDetach() {}
 
-    // Light records: 1 when the material's listed lights are used (see TGameDataLightMat); 0 on node records.
+    // The record's kind: 0 a plain node record, 1 a light record (TGameDataLightMat: the material's listed
+    // lights are used), 2 a bone record (TGameDataBone).
     int32_t mode = 0;
     uint32_t flags = 0;
 };
@@ -40,6 +41,10 @@ struct TGameDataLightMat : TGameData {
     TGameDataLightMat(const TGameDataLightMat& other);
     TGameDataLightMat& operator=(const TGameDataLightMat& other);
     bool operator==(const TGameDataLightMat& other) const { return flags == other.flags && lights == other.lights; }
+    // The order of the level's set of records: fewer lights first; with as many, the light addresses compared
+    // from the last towards the first; with the same lights, the smaller flags (as signed). The kind is no
+    // part of it.
+    bool operator<(const TGameDataLightMat& other) const;
 
     // The record's place in the order of creation: render sorting breaks ties between materials by it.
     uint64_t GetCreationSerial() const { return m_creationSerial; }
@@ -49,6 +54,15 @@ struct TGameDataLightMat : TGameData {
 
 private:
     uint64_t m_creationSerial;
+};
+
+class CComponentPhysicsRagdoll;
+
+// The record of a bone node of a ragdoll: the ragdoll description of the body the bone belongs to.
+struct TGameDataBone : TGameData {
+    TGameDataBone() { mode = 2; }
+
+    const CComponentPhysicsRagdoll* body = nullptr;
 };
 
 // The node's record, or null.

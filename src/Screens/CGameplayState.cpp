@@ -3,7 +3,9 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Objects/CDecalManager.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Render/CTrailManager.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -47,6 +49,12 @@ void CGameplayState::Update() {
     const CGame* game = GetGame();
     const int elapsedMs = game != nullptr ? game->GetFrameGameDelta() : 0;
     level->Update(elapsedMs);
+    if (CDecalManager* decals = CDecalManager::Get()) {
+        decals->Update(elapsedMs);
+    }
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->Update();
+    }
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
         physics->StepSimulation(elapsedMs);
     }

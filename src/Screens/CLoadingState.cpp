@@ -1,9 +1,12 @@
 #include "Screens/CLoadingState.h"
 
+#include "Device/DeviceOptions.h"
 #include "Game/CGame.h"
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
+#include "Objects/CDecalManager.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
 
 #include "bkf/DebugOutput.h"
@@ -31,6 +34,16 @@ int CLoadingState::Enter() {
     }
     if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
         physics->CreateWorld();
+    }
+    // The level's decal pool ("Max Decals" nodes), and the tyre-track trail its vehicles lay.
+    if (CDecalManager* decals = CDecalManager::Get()) {
+        const DeviceOptions* options = DeviceOptions::GetInstance();
+        const int32_t count = options != nullptr ? options->maxDecals : 0;
+        decals->Setup(count, count > 0);
+    }
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->SetTexture(0, kTrailTexture);
+        trails->AddTrail(kTrailPoints, 0, kTrailWidth, kTrailMinimumStep, 0, false);
     }
     bkf::Printf("[level] loading %s (%d steps)", m_levelFile.c_str(), m_progressTotal);
     return 0;

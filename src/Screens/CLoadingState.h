@@ -16,6 +16,11 @@ class CLoadingState : public gxGameState {
 public:
     static constexpr int kTypeId = 8;
     static constexpr int32_t kSliceMs = 500;
+    // The tyre-track trail of every level: its texture, points per node, width and minimum step.
+    static constexpr const char* kTrailTexture = "bullet_trail.tga";
+    static constexpr int32_t kTrailPoints = 256;
+    static constexpr float kTrailWidth = 0.88f;
+    static constexpr float kTrailMinimumStep = 0.44f;
 
     explicit CLoadingState(std::string levelFile, uint32_t levelSplitMask = 1, int32_t startSpawnPoint = -1);
     ~CLoadingState() override;

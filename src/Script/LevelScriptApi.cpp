@@ -110,7 +110,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"StartEndLevelEffect", scriptcommands::StartEndLevelEffect},                    // 93
     {"IsDead", scriptcommands::IsDead},                                              // 94
     {"GetNoEnemies", scriptcommands::GetNoEnemies},                                  // 95
-    {"GetNoTurrets", scriptcommands::NotBuiltYet},                                   // 96
+    {"GetNoTurrets", scriptcommands::GetNoTurrets},                                  // 96
     {"SendEvent", scriptcommands::SendEvent},                                        // 97
     {"Fog_SetColor", scriptcommands::NotBuiltYet},                                   // 98
     {"Fog_SetNear", scriptcommands::NotBuiltYet},                                    // 99
@@ -146,8 +146,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PrimaryObjectiveComplete", scriptcommands::NotBuiltYet},                       // 129
     {"AddSecondaryObjective", scriptcommands::NotBuiltYet},                          // 130
     {"SecondaryObjectiveComplete", scriptcommands::NotBuiltYet},                     // 131
-    {"SetGroupObjective", scriptcommands::NotBuiltYet},                              // 132
-    {"AddGroupObjective", scriptcommands::NotBuiltYet},                              // 133
+    {"SetGroupObjective", scriptcommands::SetGroupObjective},                        // 132
+    {"AddGroupObjective", scriptcommands::SetGroupObjective},                        // 133
     {"EnableSafeJump", scriptcommands::NotBuiltYet},                                 // 134
     {"StartTimer", scriptcommands::StartTimer},                                      // 135
     {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
@@ -257,7 +257,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"DisableSpawnPoint", scriptcommands::NotBuiltYet},                              // 239
     {"Object_SetPosition", scriptcommands::NotBuiltYet},                             // 240
     {"Object_GetPosition", scriptcommands::NotBuiltYet},                             // 241
-    {"SetGlobalAwarenessFactor", scriptcommands::NotBuiltYet},                       // 242
+    {"SetGlobalAwarenessFactor", scriptcommands::SetGlobalAwarenessFactor},          // 242
     {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
     {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
     {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
@@ -310,9 +310,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Npc_SetAttackBehavior", scriptcommands::NotBuiltYet},                          // 292
     {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
     {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
-    {"SetMaxActiveEnemies", scriptcommands::NotBuiltYet},                            // 295
-    {"SetMinEnemiesOnPlayer", scriptcommands::NotBuiltYet},                          // 296
-    {"RestoreMinEnemiesOnPlayer", scriptcommands::NotBuiltYet},                      // 297
+    {"SetMaxActiveEnemies", scriptcommands::SetMaxActiveEnemies},                    // 295
+    {"SetMinEnemiesOnPlayer", scriptcommands::SetMinEnemiesOnPlayer},                // 296
+    {"RestoreMinEnemiesOnPlayer", scriptcommands::RestoreMinEnemiesOnPlayer},        // 297
     {"TeleportToWaypoint", scriptcommands::NotBuiltYet},                             // 298
     {"SetColorGrading", scriptcommands::NotBuiltYet},                                // 299
     {"DisableColorGrading", scriptcommands::NotBuiltYet},                            // 300

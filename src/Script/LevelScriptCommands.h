@@ -41,6 +41,14 @@ int EnableWaypoint(lua_State* state);
 int DisableWaypoint(lua_State* state);
 int ResetTriggerRunCount(lua_State* state);
 
+// The AI director's limits, awareness factor, group objectives and turrets (AICommands.cpp).
+int SetMaxActiveEnemies(lua_State* state);
+int SetMinEnemiesOnPlayer(lua_State* state);
+int RestoreMinEnemiesOnPlayer(lua_State* state);
+int SetGlobalAwarenessFactor(lua_State* state);
+int SetGroupObjective(lua_State* state);
+int GetNoTurrets(lua_State* state);
+
 // Objects as handles (ActorCommands.cpp).
 int Actor_GetIDFromPtr(lua_State* state);
 int Actor_GetPtrFromID(lua_State* state);

@@ -85,6 +85,15 @@ public:
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
+    // The file name of a sound id; empty when unknown.
+    virtual std::string GetSoundFileName(int32_t /*soundId*/) const { return {}; }
+    // The last sound started in the ambience group (18); the checkpoint keeps it.
+    int32_t GetAmbienceId() const { return m_ambienceId; }
+    void SetAmbienceId(int32_t soundId) { m_ambienceId = soundId; }
+    // The reverb preset by name (the presets come with the audio engine).
+    virtual void SetReverbPreset(const std::string& name) { m_reverbPreset = name; }
+    const std::string& GetReverbPreset() const { return m_reverbPreset; }
+
     // While cleared, nothing new starts playing (the frame clears it around its extra simulation steps).
     bool IsPlayAllowed() const { return m_playAllowed != 0; }
     void SetPlayAllowed(bool allowed) { m_playAllowed = allowed ? 1 : 0; }
@@ -99,4 +108,6 @@ private:
     float m_pitchScale = 1.0f;
     float m_masterGain = 1.0f;
     bool m_enabled = true;
+    int32_t m_ambienceId = -1;
+    std::string m_reverbPreset;
 };

@@ -448,9 +448,11 @@ std::vector<STechnique> techniquesOf(uint32_t flags) {
 }
 
 // The programmable profile: per technique one pass compiling the two sources with that technique's defines.
+// With states given, technique t draws with states[t] instead of the shared state.
 void addProgrammableProfile(W& writer, W::TRecord<SEffect> effect, const char* vertexSource, const char* fragmentSource,
                             const std::vector<std::pair<const char*, std::string>>& techniqueDefines,
-                            const std::vector<SParameter>& parameters, const RenderState& state) {
+                            const std::vector<SParameter>& parameters, const RenderState& state,
+                            const std::vector<RenderState>* states = nullptr) {
     using Profile = TEffectProfile<SEffectPassGLES2>;
     const auto profile = writer.inlined(effect, SEffect::programmableProfile);
     const auto count = static_cast<int32_t>(techniqueDefines.size());
@@ -462,7 +464,8 @@ void addProgrammableProfile(W& writer, W::TRecord<SEffect> effect, const char* v
         writer.set(pass[0], SEffectPassGLES2::vertexOptions, defines);
         writer.set(pass[0], SEffectPassGLES2::fragmentProgram, fragmentSource);
         writer.set(pass[0], SEffectPassGLES2::fragmentOptions, defines);
-        setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates), state);
+        setRenderStates(writer, writer.inlined(pass[0], SEffectPassGLES2::renderStates),
+                        states != nullptr ? (*states)[static_cast<std::size_t>(t)] : state);
         writer.set(pass[0], SEffectPassGLES2::bindings, addBindings(writer, parameters, true));
         writer.set(techniques[t], Profile::Technique::name, name);
         writer.set(techniques[t], Profile::Technique::passes, pass);
@@ -541,6 +544,37 @@ std::string WriteDefaultEffects() {
 
 std::string WriteUnlitTexturesPremultiply() {
     return writeEffects({&kPremultipliedEffect, 1});
+}
+
+std::string WriteDiffuseVCEffects() {
+    // Texture0 x DiffuseColor x vertex colour, alpha-blended; "AlphaCull" depth-tested with back faces culled,
+    // "AlphaNoZ" without depth test or write.
+    constexpr uint32_t kAlphaCull = kTexturedColor | kBlend;
+    constexpr uint32_t kAlphaNoZ = kTexturedColor | kBlend | kNoDepth;
+    W writer;
+    const auto effects = writer.addTable<SEffect>(1);
+    writer.set(effects[0], SEffect::id, kDiffuseVCEffect);
+    writer.set(effects[0], SEffect::name, kDiffuseVCEffect);
+    const std::vector<std::pair<const char*, std::string>> techniques = {{"AlphaCull", options(kAlphaCull)},
+                                                                         {"AlphaNoZ", options(kAlphaNoZ)}};
+    const std::vector<RenderState> states = {renderState(kAlphaCull), renderState(kAlphaNoZ)};
+    addProgrammableProfile(writer, effects[0], kVertexSourceName, kFragmentSourceName, techniques,
+                           parametersOf(kAlphaCull, false), states[0], &states);
+    writer.set(writer.root(), SResRoot::effects, effects);
+    return writer.write();
+}
+
+std::string WriteCustomEffects() {
+    // Texture0 x DiffuseColor x vertex colour added with its alpha, without depth test or culling.
+    constexpr uint32_t kFlags = kTexturedColor | kAdditive | kNoDepth | kNoCulling;
+    W writer;
+    const auto effects = writer.addTable<SEffect>(1);
+    writer.set(effects[0], SEffect::id, kCustomTrailEffect);
+    writer.set(effects[0], SEffect::name, kCustomTrailEffect);
+    addProgrammableProfile(writer, effects[0], kVertexSourceName, kFragmentSourceName, {{"default", options(kFlags)}},
+                           parametersOf(kFlags, false), renderState(kFlags));
+    writer.set(writer.root(), SResRoot::effects, effects);
+    return writer.write();
 }
 
 void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,

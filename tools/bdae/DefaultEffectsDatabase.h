@@ -20,6 +20,17 @@ std::string WriteDefaultEffects();
 // times vertex colour, blended with one and one minus source alpha), on the same GLSL sources.
 std::string WriteUnlitTexturesPremultiply();
 
+// "VQ_DiffuseVC.bdae": the decals' effect "DiffuseVC-fx" (Texture0 x DiffuseColor x vertex colour, alpha-blended)
+// with the techniques "AlphaCull" (depth-tested, back faces culled) and "AlphaNoZ" (no depth test or write), on the
+// same GLSL sources.
+inline constexpr const char* kDiffuseVCEffect = "DiffuseVC-fx";
+std::string WriteDiffuseVCEffects();
+
+// "CustomEffects.bdae": the custom trails' effect "Unlit Textured Additive Alpha Blend No Depth No Culling"
+// (Texture0 x DiffuseColor x vertex colour added with its alpha), on the same GLSL sources.
+inline constexpr const char* kCustomTrailEffect = "Unlit Textured Additive Alpha Blend No Depth No Culling";
+std::string WriteCustomEffects();
+
 // The GLSL sources the programmable passes name, as {file name, text}; they lie next to the effects file.
 std::vector<std::pair<std::string, std::string>> DefaultEffectSources();
 

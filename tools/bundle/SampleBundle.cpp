@@ -14,6 +14,7 @@
 #include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
+#include "tools/render/EffectTextures.h"
 #include "tools/vantor/PngFileWriter.h"
 
 #include <cstdio>
@@ -421,6 +422,16 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga") and of the trails
+// ("CustomEffects.bdae", "bullet_trail.tga").
+bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
+    bool written = bundle.Write("VQ_DiffuseVC.bdae", WriteDiffuseVCEffects());
+    written = bundle.Write("CustomEffects.bdae", WriteCustomEffects()) && written;
+    written = bundle.Write("FX_decals_bullets.tga", WriteDecalAtlasTexture()) && written;
+    written = bundle.Write("bullet_trail.tga", WriteBulletTrailTexture()) && written;
+    return written;
+}
+
 // The post-processing effects "PostEffect.bdae", the GLSL sources of its passes and the lookup textures of the
 // aiming depth of field and the heat haze: as the TGA files the effects name, and as the PVR files the game's
 // file system opens for them on a device whose textures are PVR.
@@ -452,6 +463,7 @@ constexpr struct {
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
+    {"decal and trail effects", WriteDecalAndTrailFiles},
 };
 
 } // namespace

@@ -158,6 +158,7 @@
 #include "Objects/Records/CComponentVehicleImpact.h"
 #include "Objects/Records/CComponentWayPtNavigation.h"
 #include "Objects/Records/CComponentWaypoint.h"
+#include "Objects/Records/CComponentWeapon.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Objects/Records/CComponentZoneFog.h"
 #include "Objects/Records/CComponentZonesLink.h"
@@ -328,6 +329,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentVehicleImpact>(),
     RecordClass<CComponentWayPtNavigation>(),
     RecordClass<CComponentWaypoint>(),
+    RecordClass<CComponentWeapon>(),
     RecordClass<CComponentWeaponManager>(),
     RecordClass<CComponentZoneFog>(),
     RecordClass<CComponentZonesLink>(),

@@ -7,7 +7,9 @@
 #include "GameThread/GameThreadState.h"
 #include "Level/CPatrolPointObject.h"
 #include "Level/CSpawnPointObject.h"
+#include "Level/CTemplateOccluder.h"
 #include "Level/CTemplateSkyBox.h"
+#include "Level/OccluderList.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Level/CTriggerComponent.h"
@@ -26,6 +28,8 @@
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
+#include "TestFrustum.h"
+#include "WallSceneFile.h"
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleLevel.h"
@@ -192,6 +196,41 @@ TEST_F(CLevelLoaderTest, ZonesOutsideTheSplitAreSkippedByTheirLengthAndLeaveNoTr
     ASSERT_EQ(zone->GetObjects().size(), 1u);
     EXPECT_EQ(zone->GetObjects().front()->GetId(), 301);
     EXPECT_EQ(zone->GetObjects().front()->GetTemplateId(), kObjectTemplate);
+}
+
+// An occluder record builds an occluder of the zone being loaded from its scene file, placed by its record
+// (scaled, turned, moved), and adds it to the level's list; one read outside any zone is never used.
+TEST_F(CLevelLoaderTest, OccluderRecordsJoinTheListWithTheirZone) {
+    device->files->files["wall.bdae"] = WriteWallSceneFile();
+    CTemplateOccluder occluder;
+    occluder.base.id = 70;
+    occluder.base.position = {1, 0, 10};
+    // Half a turn about y keeps the square in its plane but makes it face +z; the scale stretches x.
+    occluder.base.rotation = {0, 180, 0};
+    occluder.base.scale = {3, 1, 1};
+    occluder.mesh.fileName = "wall.bdae";
+    CLevelContainerWriter writer;
+    writer.Add(CTemplateOccluder::kRecordType, occluder);
+    writer.BeginZone(kZone, Zone(10, 1)).Add(CTemplateOccluder::kRecordType, occluder).EndZone();
+    Load(writer.Build());
+    EXPECT_FALSE(level->HasLoadFailed());
+    occ::OccluderList& list = occ::OccluderList::Get();
+    ASSERT_EQ(list.GetOccluders().size(), 2u);
+    const vantor::core::aabbox3df& box = list.GetOccluders()[1]->GetBoundingBox();
+    EXPECT_NEAR(box.MinEdge.X, -2.0f, 1e-4f);
+    EXPECT_NEAR(box.MaxEdge.X, 4.0f, 1e-4f);
+    EXPECT_NEAR(box.MaxEdge.Y, 1.0f, 1e-4f);
+    EXPECT_NEAR(box.MinEdge.Z, 10.0f, 1e-4f);
+    level->GetZoneManager()->GetZones().front()->AddActiveRef();
+    // Facing away from the camera at the origin, the turned square hides nothing.
+    list.Update(MakeTestFrustum());
+    EXPECT_EQ(list.GetActiveCount(), 0);
+    // Seen from behind it, the one of the zone hides what lies beyond it; the one without a zone stays unused.
+    vantor::scene::SViewFrustum behind = MakeTestFrustum();
+    behind.cameraPosition = {1, 0, 30};
+    list.Update(behind);
+    EXPECT_EQ(list.GetActiveCount(), 1);
+    list.Clear();
 }
 
 TEST_F(CLevelLoaderTest, TheLevelMusicIsStreamedWithWavAppendedUnlessItHasIt) {

@@ -1,9 +1,10 @@
 // The level's start-up steps after loading and its restart: the level script's hook runs at step 8 and the
 // threads stop at step 20, the players are made at step 12, and a restart asks the application for a reload
-// or a respawn.
+// or a respawn; the sky boxes join the scene with the level and leave with it, and so does its trail.
 #include "Level/CLevel.h"
 
 #include "GameThread/GameThreadState.h"
+#include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Level/ILevelHost.h"
@@ -13,6 +14,9 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Player/CGameCamera.h"
+#include "Render/CTrailManager.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
 #include "Script/CScriptManager.h"
 
 #include "tests/support/MemoryFileDevice.h"
@@ -144,6 +148,63 @@ TEST_F(CLevelStartupTest, ARestartReloadsALevelWithoutItsFirstSplitAndRespawnsIn
     level->SetRespawnSpawnPoint(77);
     level->RestartLevel(true);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"respawn 77"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLevelStartupTest, SkyBoxesJoinTheSceneShowOnlyTheDefaultAndLeaveWithTheLevelAndItsTrail) {
+    const vantor::Ptr<CVeskSceneManager> scene(
+        new CVeskSceneManager(device->getVideoDriver(), nullptr, new CVeskSceneGraphCuller));
+    SetSceneManager(scene.get());
+    CTrailManager trails;
+    trails.AddTrail(8, 0, 0.88f, 0.44f, 0, false);
+
+    CTemplateZone zone;
+    zone.base.id = 10;
+    CTemplateSpawnpoint start;
+    start.base.id = 50;
+    start.playerStart = true;
+    start.initiallyEnabled = true;
+    CLevelContainerWriter writer;
+    for (int32_t id = 1; id <= 3; ++id) {
+        CTemplateSkyBox sky;
+        sky.skyBox.fileName = ("sky_" + std::to_string(id) + ".bdae").c_str();
+        sky.nodeId = id;
+        sky.defaultSkyBox = id == 2;
+        writer.Add(CTemplateSkyBox::kRecordType, sky);
+    }
+    device->files->files["sky.lvc"] = writer.Add(58, CComponentLevelProperties{}).BeginZone(62, zone).Add(108, start)
+                                          .EndZone()
+                                          .Build();
+    level = new CLevel;
+    ASSERT_GE(level->BeginLoad("sky.lvc"), 0);
+    while (level->LoadStep(false)) {
+    }
+    ASSERT_FALSE(level->HasLoadFailed());
+    const std::vector<CLevel::SSkyBox> skies = level->GetSkyBoxes();
+    ASSERT_EQ(skies.size(), 3u);
+    for (size_t i = 0; i < skies.size(); ++i) {
+        ASSERT_NE(skies[i].node, nullptr);
+        EXPECT_EQ(skies[i].node->getID(), static_cast<int32_t>(i) + 1);
+        EXPECT_EQ(skies[i].node->getParent(), scene->GetGlobalRoot());
+    }
+    for (int step = 0; !level->PostLoad(step); ++step) {
+    }
+    level->Init();
+    EXPECT_EQ(level->GetCurrentSkyBox(), 1);
+    EXPECT_FALSE(skies[0].node->isVisible());
+    EXPECT_TRUE(skies[1].node->isVisible());
+    EXPECT_FALSE(skies[2].node->isVisible());
+
+    delete level;
+    level = nullptr;
+    for (const CLevel::SSkyBox& sky : skies) {
+        EXPECT_EQ(sky.node->getParent(), nullptr);
+    }
+    EXPECT_TRUE(trails.GetTrails(0).empty());
+    SetSceneManager(nullptr);
 }
 
 } // namespace

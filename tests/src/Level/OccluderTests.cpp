@@ -2,6 +2,10 @@
 #include "Level/Occluder.h"
 #include "Level/OccluderList.h"
 #include "TestFrustum.h"
+#include "WallSceneFile.h"
+
+#include "GameThread/GameThreadState.h"
+#include "tests/support/MemoryFileDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +201,33 @@ TEST_F(OccluderTest, TheListKeepsTheNearestAndDropsHiddenOnes) {
     list.Clear();
     EXPECT_EQ(list.GetActiveCount(), 0);
     EXPECT_FALSE(list.IsBoxOccluded(Box({0, 0, 40}, 0.5f)));
+}
+
+// The shape comes from the first mesh of a scene file, moved by the world matrix; a file that does not build
+// leaves an occluder without faces that is never used.
+TEST_F(OccluderTest, TheShapeComesFromTheFirstMeshOfASceneFile) {
+    const vantor::Ptr<tests::NullDriverDevice> device(new tests::NullDriverDevice);
+    SetEngineDevice(device);
+    device->files->files["wall.bdae"] = WriteWallSceneFile();
+
+    matrix4 world;
+    world.setTranslation({0, 0, 10});
+    occ::Occluder occluder(&zone);
+    occluder.Build(world, "wall.bdae", 0.0f);
+    ASSERT_EQ(occluder.GetPolygons().size(), 1u);
+    EXPECT_EQ(occluder.GetPolygons()[0]->edges.size(), 4u);
+    EXPECT_EQ(occluder.GetBoundingBox().MinEdge, vector3df(-1, -1, 10));
+    EXPECT_EQ(occluder.GetBoundingBox().MaxEdge, vector3df(1, 1, 10));
+    occluder.Update(MakeTestFrustum(), {0, 0, 0});
+    EXPECT_TRUE(occluder.IsActive());
+    EXPECT_TRUE(occluder.Occludes(Box({0, 0, 20}, 0.5f)));
+
+    occ::Occluder missing(&zone);
+    missing.Build(world, "missing.bdae", 0.0f);
+    EXPECT_TRUE(missing.GetPolygons().empty());
+    missing.Update(MakeTestFrustum(), {0, 0, 0});
+    EXPECT_FALSE(missing.IsActive());
+    SetEngineDevice(nullptr);
 }
 
 } // namespace

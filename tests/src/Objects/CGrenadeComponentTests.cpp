@@ -8,7 +8,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentGrenade.h"
-#include "Render/CDecalManager.h"
+#include "tests/support/RecordingDecalManager.h"
 #include "Render/CEffectsManager.h"
 
 #include "ComponentWorldFixture.h"
@@ -108,7 +108,7 @@ protected:
     // The first grenade of a test is of the grenades' own template; the others follow it.
     static constexpr int32_t kFirstGrenadeTemplate = 38;
 
-    CDecalManager decals;
+    tests::RecordingDecalManager decals;
     CEffectsManager effects;
     tests::EventLog explosions;
     std::vector<std::unique_ptr<CGameObjectManager>> libraries;

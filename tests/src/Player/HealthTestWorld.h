@@ -30,11 +30,13 @@ public:
     float GetBulletTimeScale() const override { return bulletTime; }
     int32_t GetDifficulty() const override { return difficulty; }
     bool AreAllWeaponsAvailable() const override { return allWeapons; }
+    bool IsFreeReload() const override { return freeReload; }
 
     int32_t time = 0;
     float bulletTime = 1.0f;
     int32_t difficulty = 0;
     bool allWeapons = false;
+    bool freeReload = false;
 };
 
 // A component of the given type id that listens to the health component. It records each message with the
@@ -103,6 +105,9 @@ protected:
     // The object's new animation component, playing a database of clips of the given lengths (each from 0 ms).
     CAnimationComponent& AddAnimation(CGameObject& object,
                                       std::initializer_list<std::pair<const char*, int32_t>> clips) {
+        return AddAnimation(object, std::vector<std::pair<const char*, int32_t>>(clips));
+    }
+    CAnimationComponent& AddAnimation(CGameObject& object, const std::vector<std::pair<const char*, int32_t>>& clips) {
         std::vector<SClipBounds> bounds;
         for (const auto& [name, length] : clips) {
             bounds.push_back({name, 0, length});

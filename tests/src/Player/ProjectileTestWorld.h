@@ -11,7 +11,7 @@
 #include "Player/CGameCamera.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
-#include "Render/CDecalManager.h"
+#include "tests/support/RecordingDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Sound/CSoundManager.h"
 
@@ -158,7 +158,7 @@ protected:
 
     CEffectsManager effects;
     ShotSoundRecorder sound;
-    CDecalManager decals;
+    tests::RecordingDecalManager decals;
     CGameCamera* camera = nullptr;
     std::unique_ptr<CGameObjectManager> library;
 

@@ -54,6 +54,13 @@ protected:
     // A mesh node of triangles (three positions each) in one colour (a vertex colour, and the material colour
     // where the profile has one) of the built-in "Unlit Non Textured", under the global root.
     vantor::Ptr<vantor::scene::CMeshSceneNode> addMesh(const std::vector<float>& positions, uint32_t color) {
+        const vantor::Ptr<vantor::scene::CMeshSceneNode> node(
+            new vantor::scene::CMeshSceneNode(makeMesh(positions, color), 1));
+        manager->GetGlobalRoot()->addChild(node);
+        return node;
+    }
+    // The mesh of such a node.
+    vantor::Ptr<vantor::scene::CMesh> makeMesh(const std::vector<float>& positions, uint32_t color) {
         const auto vertexCount = static_cast<uint32_t>(positions.size() / 3);
         auto* positionBytes = new uint8_t[vertexCount * 12];
         std::memcpy(positionBytes, positions.data(), vertexCount * 12);
@@ -83,9 +90,7 @@ protected:
         const vantor::Ptr<vantor::scene::CMesh> mesh(new vantor::scene::CMesh);
         mesh->addMeshBuffer(meshBuffer, material, nullptr);
         mesh->recalculateBoundingBox();
-        const vantor::Ptr<vantor::scene::CMeshSceneNode> node(new vantor::scene::CMeshSceneNode(mesh, 1));
-        manager->GetGlobalRoot()->addChild(node);
-        return node;
+        return mesh;
     }
 
     // A square at depth z seen from both sides.

@@ -1,0 +1,218 @@
+#pragma once
+
+// The world of the actor tests: the shot world with an AI director, a library of a weapon that fires the
+// shot template and a template the actor spawns, a player of kind 1 with a capsule 2 high, a fake air
+// navigation whose space is a box, and actors of kind 3 with health, awareness, a state set and a capsule.
+#include "AI/CAIController.h"
+#include "AI/CActorComponent.h"
+#include "AI/CActorWeaponComponent.h"
+#include "AI/CAwarenessComponent.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Navigation/AirNavigationComponent.h"
+#include "Objects/Records/CComponentActor.h"
+#include "Objects/Records/CComponentActorWeapon.h"
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentAIController.h"
+
+#include "tests/src/Player/ProjectileTestWorld.h"
+
+#include "vantor/core/aabbox3d.h"
+#include "vantor/scene/CEmptySceneNode.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tests {
+
+// A navigation whose space is a box; it accepts or refuses every plan.
+class FakeNavigation : public AirNavigationComponent {
+public:
+    explicit FakeNavigation(CGameObject* owner) : AirNavigationComponent(owner) {}
+    bool MoveTo(const vantor::core::vector3df& point, CZone* /*zone*/) override {
+        plans.push_back(point);
+        if (accept) {
+            StartMoving();
+        }
+        return accept;
+    }
+    bool MoveToFrom(const vantor::core::vector3df& point, CZone* zone, bool /*keep*/) override {
+        return MoveTo(point, zone);
+    }
+    bool ProjectOnNavSpace(const vantor::core::vector3df& point, vantor::core::vector3df& out) const override {
+        out = point;
+        out.Z = std::fmin(std::fmax(out.Z, space.MinEdge.Z), space.MaxEdge.Z);
+        return true;
+    }
+    bool IsInNavSpace(const vantor::core::vector3df& point) const override { return space.isPointInside(point); }
+
+    bool accept = true;
+    vantor::core::aabbox3df space{{-100.0f, -100.0f, 0.0f}, {100.0f, 100.0f, 50.0f}};
+    std::vector<vantor::core::vector3df> plans;
+};
+
+// Resolves "s0" to "s9" like the shot world's sound manager and reports the listed ids as playing.
+class SpottedSoundRecorder : public ShotSoundRecorder {
+public:
+    bool IsSoundIdPlaying(int32_t soundId) const override { return playing.count(soundId) != 0; }
+    std::set<int32_t> playing;
+};
+
+// Records the messages that reach an object.
+class MessageRecorder : public IComponent {
+public:
+    explicit MessageRecorder(CGameObject* owner) : IComponent(owner) { owner->AddMessageListener(this); }
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return 150; }
+    void OnMessage(int message, void* parameter) override {
+        heard.emplace_back(message, parameter);
+        const bool command = message == SScriptCommand::kMessage && parameter != nullptr;
+        commands.push_back(command ? static_cast<const SScriptCommand*>(parameter)->name : std::string());
+    }
+    std::vector<std::pair<int, void*>> heard;
+    // The name of each script command heard (empty for other messages).
+    std::vector<std::string> commands;
+};
+
+class ActorWorldTest : public ProjectileWorldTest {
+protected:
+    static constexpr int32_t kWeapon = 820;
+    static constexpr int32_t kSpawned = 821;
+    static constexpr int32_t kActor = 822;
+    // The state rows of the actor's table.
+    enum : int32_t {
+        ROW_IDLE_ATTACK = 0,
+        ROW_IDLE,
+        ROW_ATTACK,
+        ROW_AIM,
+        ROW_DEATH_START,
+        ROW_DEATH_LANDING,
+        ROW_DEATH_START_LOW,
+        ROW_DEATH_LANDING_LOW,
+    };
+
+    void SetUp() override {
+        ProjectileWorldTest::SetUp();
+        CAIController::ResetReservationIds();
+        CActorComponent::SeedRandomStream(1);
+        settings.values = {2, 1, 1000, 3, 500, 2};
+        ai = std::make_unique<CAIController>(&settings);
+        BuildActorLibrary();
+        CGameObject& object = MakeObject(42);
+        object.SetTargetClass(1);
+        object.SetPosition({0.0f, 10.0f, 0.0f});
+        Capsule(object);
+        MakeHealthy(HealthData(), &object);
+        MakePlayer(object);
+        player = &object;
+    }
+    void TearDown() override {
+        objects.clear();
+        level.SetPlayer(nullptr);
+        ai.reset();
+        ProjectileWorldTest::TearDown();
+    }
+
+    void BuildActorLibrary() {
+        level.DestroyPools();
+        level.InitEffectPools();
+        CObjectLibraryWriter writer;
+        writer.AddTemplate(kShot).Add(Bullet(), true);
+        CComponentActorWeapon weapon;
+        weapon.projectileTemplate = kShot;
+        weapon.shotDistance = 100.0f;
+        weapon.attachNode = "muzzle";
+        weapon.sweepWidth = 4.0f;
+        writer.AddTemplate(kWeapon).Add(weapon, true);
+        writer.AddTemplate(kSpawned).Add(HealthData(), true);
+        library = writer.BuildManager();
+        level.SetObjectManager(library.get());
+    }
+    // A capsule of radius 0.5 and height 2.
+    void Capsule(CGameObject& object) {
+        CComponentActorsCollision capsule;
+        capsule.radius = 0.5f;
+        capsule.height = 2.0f;
+        AddComponent(object, COMPONENT_ACTORS_COLLISION, &Keep(capsule));
+    }
+    // Actor data: one weapon on "muzzle", the spawn node "spawn", spotted sounds s1 and s2, a view of 90
+    // degrees, melee damage 7, explosion values 30 and 5 and a preferred range of 10.
+    static CComponentActor ActorData() {
+        CComponentActor data;
+        CContainerWeapon_ weapon;
+        weapon.templateId = kWeapon;
+        weapon.attachNode = "muzzle";
+        data.weapons = {weapon};
+        data.spawnNode = "spawn";
+        data.spawnedTemplate = kSpawned;
+        data.spottedSounds = {{"s1"}, {"s2"}};
+        data.viewAngle = 90.0f;
+        data.meleeDamage = 7.0f;
+        data.explosionValue1 = 30.0f;
+        data.explosionValue2 = 5.0f;
+        data.preferredRange = 10.0f;
+        return data;
+    }
+    static CComponentStateSet ActorStates() {
+        return States({"IdleAttack", "Idle", "Attack", "Aim", "DeathStart", "DeathLanding", "DeathStartLow",
+                       "DeathLandingLow"},
+                      {0, 1, 12, 3, 20, 21, 22, 23});
+    }
+    // An actor of kind 3 at the position, facing +y, in the world and active.
+    CActorComponent& MakeActor(const vantor::core::vector3df& position, const CComponentActor& data = ActorData(),
+                               const CComponentStateSet& states = ActorStates()) {
+        CGameObject& object = MakeObject(kActor);
+        object.SetTargetClass(3);
+        object.SetTargetKindMask(1u << 1);
+        object.SetPosition(position);
+        for (const char* name : {"muzzle", "spawn"}) {
+            const vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(0));
+            node->setName(name);
+            node->setPosition({0.0f, 1.0f, 1.0f});
+            object.GetSceneNode()->addChild(node);
+        }
+        Capsule(object);
+        AddComponent<CHealthComponent>(object, COMPONENT_HEALTH, &Keep(HealthData()));
+        stateSet = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(states));
+        AddComponent(object, COMPONENT_AWARENESS, nullptr);
+        navigation = new FakeNavigation(&object);
+        object.AddComponent(navigation);
+        auto* actor = AddComponent<CActorComponent>(object, COMPONENT_ACTOR, &Keep(data));
+        object.Init(nullptr);
+        object.SetActive(true);
+        actor->OnSceneNodeLoaded();
+        return *actor;
+    }
+    static CAwarenessComponent& Awareness(const CGameObject& object) {
+        return *static_cast<CAwarenessComponent*>(object.GetComponent(COMPONENT_AWARENESS));
+    }
+    static CHealthComponent& Health(const CGameObject& object) {
+        return *static_cast<CHealthComponent*>(object.GetComponent(COMPONENT_HEALTH));
+    }
+    // A track event of the actor's state set.
+    static void TrackEvent(CActorComponent& actor, int32_t id, int32_t value = 0) {
+        CStatesSetComponent::STrackEvent event{id, value, 0};
+        actor.OnMessage(CStatesSetComponent::kMessageTrackEvent, &event);
+    }
+    // Makes the target visible to the actor.
+    static void See(CActorComponent& actor, CGameObject& target) {
+        Awareness(*actor.GetOwner()).AddTargetEntry(&target, CAwarenessComponent::ENTRY_VISIBLE);
+    }
+    void Destroy(CGameObject& object) {
+        for (std::unique_ptr<CGameObject>& owned : objects) {
+            if (owned.get() == &object) {
+                owned.reset();
+            }
+        }
+    }
+
+    SpottedSoundRecorder spotted;
+    CComponentAIController settings;
+    std::unique_ptr<CAIController> ai;
+    CGameObject* player = nullptr;
+    CStatesSetComponent* stateSet = nullptr;
+    FakeNavigation* navigation = nullptr;
+};
+
+} // namespace tests
