@@ -25,7 +25,13 @@ CAnimationPackage::CAnimationPackage(const CColladaDatabase& database, const TRe
             m_controllers.push_back(std::move(controller));
         }
     }
-    m_graphs.resize(record.get(ap::SAnimationPackage::graphCount));
+    // The count has no table behind it to check it against: one no package could use is refused.
+    const uint32_t graphCount = record.get(ap::SAnimationPackage::graphCount);
+    if (graphCount > kMaxGraphs) {
+        os::Printer::logf(ELL_WARNING, "CAnimationPackage \"%s\": %u animation graphs refused", getId(), graphCount);
+    } else {
+        m_graphs.resize(graphCount);
+    }
 }
 
 SClipReference CAnimationPackage::resolve(const TResRef<ap::SClipReference>& reference) const {

@@ -16,6 +16,8 @@ class CAnimationPackage : public IReferenceCounted, public IObject {
 public:
     // The size of the buffer a library's path is built in.
     static constexpr size_t kPathBufferSize = 1024;
+    // The most graph slots a package keeps.
+    static constexpr uint32_t kMaxGraphs = 4096;
 
     CAnimationPackage(const CColladaDatabase& database, const TResRef<anim_pack::SAnimationPackage>& record);
 

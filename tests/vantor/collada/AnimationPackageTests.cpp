@@ -133,4 +133,13 @@ TEST_F(AnimationPackageTest, APackageResolvesItsClipsAgainstItsAnimationSet) {
     EXPECT_EQ(database.constructAnimationPackage("villain"), nullptr);
 }
 
+TEST_F(AnimationPackageTest, AGraphCountNoPackageCouldUseIsRefused) {
+    tools::SPackageDescription package = Hero();
+    package.graphCount = 0xFFFFFFFFu;
+    const Ptr<CAnimationPackage> built = WritePackage(package).constructAnimationPackage("hero");
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(built->getGraphs().empty());
+    EXPECT_EQ(CountLogged("4294967295 animation graphs refused"), 1);
+}
+
 } // namespace
