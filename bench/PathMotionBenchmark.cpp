@@ -64,20 +64,25 @@ struct World {
         pathRecord.pathKind = CPathComponent::kKindCurve;
         pathRecord.firstWaypointId = 10;
         pathRecord.lastWaypointId = 10 + kWaypoints - 1;
-        CGameObject& pathObject = Place(0);
+        CGameObject& pathObject = Place(900);
         auto* path = new CPathComponent(&pathObject);
         path->SetData(&pathRecord);
         path->CreateData(nullptr);
         pathObject.AddComponent(path);
         path->Init();
 
-        CContainerState state;
-        state.name = "Move";
-        state.nextState = -1;
-        state.repeatMin = 1;
-        state.animations.resize(1);
-        state.animations[0].clip = "Move";
-        stateRecord.states.push_back(state);
+        // Idle first (the state set starts in state 0), then Move.
+        int32_t index = 0;
+        for (const char* name : {"Idle", "Move"}) {
+            CContainerState state;
+            state.name = name;
+            state.index = index++;
+            state.nextState = -1;
+            state.repeatMin = 1;
+            state.animations.resize(1);
+            state.animations[0].clip = name;
+            stateRecord.states.push_back(state);
+        }
         motionRecord.pathObjectId = 900;
         motionRecord.maxSpeed = kSpeed;
         motionRecord.acceleration = 1e6f;
@@ -111,6 +116,10 @@ void BM_PathMotionCurve_Vantor(benchmark::State& state) {
         world.motion->Update(kFrameMs);
         benchmark::DoNotOptimize(world.mover->GetPosition());
     }
+    // The same work as the GLM walk: a frame moves the mover about 32 × 0.033 units.
+    const vantor::core::vector3df before = world.mover->GetPosition();
+    world.motion->Update(kFrameMs);
+    state.counters["step"] = world.mover->GetPosition().getDistanceFrom(before);
 }
 BENCHMARK(BM_PathMotionCurve_Vantor);
 
@@ -125,6 +134,7 @@ void BM_PathMotionCurve_GLM(benchmark::State& state) {
     float tPerStep = 0.01f / glm::distance(at(1), at(0));
     for (auto _ : state) {
         const float s = kSpeed * static_cast<float>(kFrameMs) * 0.001f;
+        const glm::vec3 previousPosition = position;
         glm::vec3 previous = position;
         float travelled = 0.0f;
         const glm::vec3 p0 = at(segment - 1);
@@ -153,6 +163,7 @@ void BM_PathMotionCurve_GLM(benchmark::State& state) {
             position = glm::catmullRom(p0, p1, p2, p3, t);
             break;
         }
+        state.counters["step"] = glm::distance(position, previousPosition);
         benchmark::DoNotOptimize(position);
     }
 }

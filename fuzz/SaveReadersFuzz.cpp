@@ -111,7 +111,14 @@ int FuzzSaveReaders(const uint8_t* data, std::size_t size) {
     if (world.game->LoadStatistics()) {
         RequireProperty(world.game->GetPlayTimeSinceReport() >= 0, "a taken play time is not negative");
     }
-    world.game->GetWeaponUpgrades()->Load();
+    CWeaponUpgrades* upgrades = world.game->GetWeaponUpgrades();
+    if (upgrades->LoadFile(0)) {
+        RequireProperty(upgrades->GetCredits() >= 0, "taken credits are not negative");
+        RequireProperty(upgrades->GetEarned() >= 0, "taken earned credits are not negative");
+        for (const CWeaponUpgrades::LevelUpgradeObjectsInfo& entry : upgrades->GetLevelStates()) {
+            RequireProperty(entry.objectIds.size() == entry.flags.size(), "every pick-up id has its flags");
+        }
+    }
     CConsumableInventory consumables;
     if (consumables.Load()) {
         for (int32_t kind = 0; kind < CConsumableInventory::kKindCount; ++kind) {

@@ -1,9 +1,10 @@
 // Writes the seeds of the save readers' fuzz target into the folder given: the opened streams of a good
 // save of each kind (settings, statistics, profile with and without progress, level progress,
-// consumables, checkpoint), a HUD layout, and settings cut short and out of range.
+// upgrades, consumables, checkpoint), a HUD layout, and settings cut short and out of range.
 #include "WriteSeed.h"
 
 #include "Data/CDataStream.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Screens/CGameSettings.h"
 
 #include <functional>
@@ -21,6 +22,20 @@ std::string SettingsSeed(const std::function<void(CGameSettings&)>& change) {
     CGameSettings settings;
     change(settings);
     return SaveSeedStream([&settings](CDataStream& stream) { settings.WriteStream(stream); });
+}
+
+// The upgrades file as the upgrades write it: credits, earned credits and two records, one bought.
+std::string UpgradesSeed() {
+    CComponentUpgradesManager records;
+    records.upgrades.resize(2);
+    records.upgrades[0].bought = true;
+    CWeaponUpgrades upgrades;
+    upgrades.BindRecords(&records, {}, {});
+    upgrades.SetCredits(250);
+    upgrades.AddCredits(15);
+    upgrades.WriteStream();
+    const CDataStream& stream = upgrades.GetStream();
+    return std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize()));
 }
 
 } // namespace
@@ -67,6 +82,23 @@ bool WriteSaveReadersSeeds(const std::filesystem::path& folder) {
              stream.WriteString("level_2.lvc");
              stream.WriteInt(1);
              stream.WriteCount(0);
+             stream.WriteDictionary();
+         })},
+        {"upgrades-written.bin", UpgradesSeed()},
+        {"upgrades.bin", SaveSeedStream([](CDataStream& stream) {
+             stream.WriteHeader(false);
+             stream.WriteInt(0x1234);
+             stream.WriteInt(15);
+             stream.WriteCount(2);
+             stream.WriteByte(1);
+             stream.WriteByte(0);
+             stream.WriteCount(1);
+             stream.WriteString("level_2");
+             stream.WriteCount(2);
+             stream.WriteInt(7);
+             stream.WriteByte(5);
+             stream.WriteInt(9);
+             stream.WriteByte(7);
              stream.WriteDictionary();
          })},
         {"consumables.bin", SaveSeedStream([](CDataStream& stream) {

@@ -189,6 +189,8 @@ void CActorComponent::RebuildWeapons() {
                 static_cast<CActorWeaponComponent*>(weapon.object->GetComponent(CActorWeaponComponent::kTypeId));
         }
         if (weapon.weapon != nullptr) {
+            // The weapon object lives outside the world: the actor arms its weapon itself.
+            weapon.weapon->Init();
             vantor::Ptr<ISceneNode> node =
                 ownNode && !entry.attachNode.empty() ? FindNodeByName(entry.attachNode.c_str(), ownNode.get()) : nullptr;
             if (!node) {

@@ -206,7 +206,6 @@ private:
     bool TakeFiringPosition(CGameObject* target, const vantor::core::vector3df& candidate, bool spaceTest);
     void MoveAroundTargetStep();
     bool PlanAroundTarget();
-    void StartDivePosition();
     void MoveInDiveAttackPosStep();
     void MoveInWayPointStep();
     void MoveToObjectStep();

@@ -97,10 +97,8 @@ void CActorComponent::ChangeMovementOrder(const TMovementOrder& previous, const 
     default:
         break;
     }
-    if (next.GetType() == TMovementOrder::DIVE_ATTACK) {
+    if (next.GetType() == TMovementOrder::DIVE_ATTACK || next.GetType() == TMovementOrder::MOVE_IN_DIVE_ATTACK_POS) {
         StartDive();
-    } else if (next.GetType() == TMovementOrder::MOVE_IN_DIVE_ATTACK_POS) {
-        StartDivePosition();
     }
     if (next.GetType() != 0 && m_navigation != nullptr) {
         m_navigation->SetSpeed(next.GetAcceleration());
@@ -463,17 +461,6 @@ bool CActorComponent::PlanAroundTarget() {
 
 // --- Type 7: take a position for a dive ----------------------------------------------------------------
 
-void CActorComponent::StartDivePosition() {
-    m_orderPhase = 0;
-    SetRigActive(true);
-    m_keepTargetInSight = false;
-    if (m_navigation != nullptr) {
-        m_navigation->StartMoving();
-    }
-    m_order.Start(m_navigation != nullptr ? m_navigation->GetCurrentSpeed() : 0.0f);
-    MoveInDiveAttackPosStep();
-}
-
 void CActorComponent::MoveInDiveAttackPosStep() {
     CGameObject* target = m_order.GetTarget();
     const std::vector<float>& yaws = m_order.directionYaw;
@@ -616,6 +603,7 @@ void CActorComponent::EvadeStep() {
 
 // --- Type 8: dive at the target ---------------------------------------------------------------------------
 
+// Entering a dive or a dive position: the rig on, moving, started, and the first step at once.
 void CActorComponent::StartDive() {
     m_orderPhase = 0;
     SetRigActive(true);
@@ -624,7 +612,11 @@ void CActorComponent::StartDive() {
         m_navigation->StartMoving();
     }
     m_order.Start(m_navigation != nullptr ? m_navigation->GetCurrentSpeed() : 0.0f);
-    DiveAttackStep();
+    if (m_order.GetType() == TMovementOrder::DIVE_ATTACK) {
+        DiveAttackStep();
+    } else {
+        MoveInDiveAttackPosStep();
+    }
 }
 
 void CActorComponent::DiveAttackStep() {

@@ -455,10 +455,10 @@ void CGame::Resume() {
 void CGame::OnResume() {
     LoadStatistics();
     if (m_weaponUpgrades != nullptr) {
-        m_weaponUpgrades->Load();
+        m_weaponUpgrades->LoadCredits();
     }
     if (bkot::TrackingManager* tracker = bkot::TrackingManager::GetInstance()) {
-        const int32_t credits = m_weaponUpgrades != nullptr ? m_weaponUpgrades->SyncCredits() : 0;
+        const int32_t credits = m_weaponUpgrades != nullptr ? m_weaponUpgrades->GetCredits() : 0;
         const int32_t playSeconds = SecondsRoundedUp(m_playTimeSinceReport);
         if (IsLaunchedFromPromotion()) {
             SetLaunchedFromPromotion(false);

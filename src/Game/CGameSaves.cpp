@@ -319,7 +319,7 @@ bool CGame::LoadStatistics() {
 
 bool CGame::SaveCheckpoint() {
     if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
-        upgrades->Save(false);
+        upgrades->Save();
     }
     ClearCheckpointStream();
     m_checkpointStream.WriteHeader(false);
@@ -418,7 +418,7 @@ bool LoadInterfaceLayout() {
         return false;
     }
     if (const vantor::Ptr<vantor::io::IReadFile> saved = fileSystem->createAndOpenFile(CGame::kLayoutFile)) {
-        if (level->LoadHudLayout(*saved)) {
+        if (level->LoadControlsLayout(*saved)) {
             return true;
         }
     }
@@ -431,7 +431,7 @@ bool LoadInterfaceLayout() {
     std::snprintf(name, sizeof name, "interface_%dx%d.bin", static_cast<int>(ScreenWidth),
                   static_cast<int>(ScreenHeight));
     const vantor::Ptr<vantor::io::IReadFile> defaults = fileSystem->createAndOpenFile(name);
-    return defaults != nullptr && level->LoadHudLayout(*defaults);
+    return defaults != nullptr && level->LoadControlsLayout(*defaults);
 }
 
 bool SaveInterfaceLayout() {
@@ -441,7 +441,7 @@ bool SaveInterfaceLayout() {
         return false;
     }
     const bool written = ReplaceFile(*fileSystem, CGame::kLayoutFile,
-                                     [level](vantor::io::IWriteFile& file) { return level->SaveHudLayout(file); });
+                                     [level](vantor::io::IWriteFile& file) { return level->SaveControlsLayout(file); });
     if (CGame* game = GetGameIfCreated()) {
         game->SetSavesChanged();
     }

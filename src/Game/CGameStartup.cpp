@@ -148,7 +148,7 @@ bool ReadWholeFile(vantor::io::IFileSystem& fileSystem, const char* name, std::s
 
 int32_t CurrentCredits() {
     CWeaponUpgrades* upgrades = CWeaponUpgrades::Get();
-    return upgrades != nullptr ? upgrades->SyncCredits() : 0;
+    return upgrades != nullptr ? upgrades->GetCredits() : 0;
 }
 
 // Opens the lobby part of the front end up to the lobby state.
@@ -341,7 +341,9 @@ void CGame::LoadGameData() {
     m_statisticsRead = true;
     if (statisticsLoaded) {
         if (m_weaponUpgrades != nullptr) {
-            m_weaponUpgrades->Load();
+            // Read whole once per run (the balance, the bought upgrades and the pick-ups collected per
+            // level); later reads on resume take the balance only.
+            m_weaponUpgrades->LoadFile(0);
         }
         if (tracker != nullptr) {
             tracker->AddEvent(TRACK_STATISTICS_LOADED, 0,

@@ -18,6 +18,7 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
@@ -190,6 +191,9 @@ CLevel::~CLevel() {
     lumet::SetOcclusionTest({});
     // Objects a hook asked to delete go first, while their zones still list them.
     DeletePendingObjects();
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->UnbindLevel();
+    }
     GameMpManager* session = LevelSession();
     ILevelHost* host = GetLevelHost();
 
@@ -489,7 +493,7 @@ void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t dur
     ++m_screenFlashCount;
 }
 
-bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {
+bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
     int32_t version = 0;
     const int32_t size = file.getSize() - file.getPos();
     if (size < static_cast<int32_t>(sizeof version) || file.read(&version, sizeof version) != sizeof version ||
@@ -505,7 +509,7 @@ bool CLevel::LoadHudLayout(vantor::io::IReadFile& file) {
     return true;
 }
 
-bool CLevel::SaveHudLayout(vantor::io::IWriteFile& file) {
+bool CLevel::SaveControlsLayout(vantor::io::IWriteFile& file) {
     const int32_t version = kHudLayoutVersion;
     const auto count = static_cast<int32_t>(m_hudLayoutRecords.size());
     return file.write(&version, sizeof version) == sizeof version &&

@@ -172,6 +172,13 @@ public:
     // the active camera ends it at its target.
     void StartCameraZoom(const vantor::Ptr<vantor::scene::ICameraSceneNode>& camera, float startFov, float targetFov,
                          int32_t durationMs);
+    // Zooms the scene's active camera from its current field of view to the target (level degrees) over the
+    // duration (at least 1 ms); a camera still zooming that is no longer active first takes the old target.
+    // The apply flag is the weapon-zoom flag the frame's zoom step reads.
+    void ZoomCamera(float targetFov, int32_t durationMs, bool apply);
+    // Stores the field of view as the requested one and zooms to it in 300 ms.
+    void SetCameraFov(float fov);
+    float GetRequestedFov() const { return m_requestedFov; }
     int32_t GetZoomTimeLeft() const { return m_zoomTimeLeft; }
     // The field of view (degrees) the zoom gave the camera last.
     float GetZoomFov() const { return m_zoomFov; }
@@ -363,9 +370,12 @@ public:
     // layout records of the HUD controls, kept as they are until the controls read them.
     static constexpr int32_t kHudLayoutVersion = 39;
     // False, with the layout unchanged, for another version or a file cut short.
-    virtual bool LoadHudLayout(vantor::io::IReadFile& file);
+    virtual bool LoadControlsLayout(vantor::io::IReadFile& file);
     // False when a write fell short.
-    virtual bool SaveHudLayout(vantor::io::IWriteFile& file);
+    virtual bool SaveControlsLayout(vantor::io::IWriteFile& file);
+    // The older names of the two.
+    bool LoadHudLayout(vantor::io::IReadFile& file) { return LoadControlsLayout(file); }
+    bool SaveHudLayout(vantor::io::IWriteFile& file) { return SaveControlsLayout(file); }
     const std::vector<uint8_t>& GetHudLayoutRecords() const { return m_hudLayoutRecords; }
 
     // --- What the level was built with -------------------------------------------------------------
@@ -458,6 +468,37 @@ public:
     // Marks every secondary objective of that text id done (succeeded or failed); true when this completes
     // the primary objective, that is when every secondary objective is done.
     bool CompleteSecondaryObjective(int32_t textId, bool succeeded);
+
+    // The timed text ("ShowMessageEx"): its text (a sized string), font size, place, box width, alignment flags
+    // (0x02 centre and 0x04 right horizontally, 0x20 centre and 0x40 bottom vertically, 17 top left), time
+    // left, hold time, fade rate and fade flag. The frame fades it in and out.
+    struct STimedText {
+        std::string text;
+        int32_t fontSize = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t boxWidth = 0;
+        uint8_t alignment = 17;
+        int32_t timeLeftMs = 0;
+        int32_t holdMs = 0;
+        int32_t fadeRate = 0;
+        bool fade = false;
+        int32_t fadeState = 0;
+    };
+    // The alignment flags of the vertical and horizontal names ("A_VCENTER", "A_BOTTOM"; "A_HCENTER",
+    // "A_RIGHT"); other names keep the top-left default.
+    static uint8_t TimedTextAlignment(const std::string& vertical, const std::string& horizontal);
+    void ShowTimedText(const std::string& key, int32_t timeMs, int32_t x, int32_t y, int32_t boxWidth,
+                       int32_t fontSize, bool fade, const std::string& vertical, const std::string& horizontal,
+                       int32_t holdMs, int32_t fadeRate, bool switchTable);
+    const STimedText& GetTimedText() const { return m_timedText; }
+    // The status line: an empty key clears it; a key that resolves sets its text.
+    void ShowStatusMessage(const std::string& key);
+    const std::string& GetStatusText() const { return m_statusText; }
+
+    // Distance `index` (0 to 9) of the scene's level-of-detail table, halved without post-processing; its two
+    // thresholds follow. Any other index does nothing.
+    void SetLodLevelDistance(int32_t index, float distance);
 
     // A speaker's colour, each channel 0 to 255.
     struct SSpeakerColor {
@@ -678,6 +719,8 @@ private:
     bool m_motionBlur = false;
     int32_t m_levelObjectiveText = -1;
     std::vector<SDialogEntry> m_dialogHistory;
+    STimedText m_timedText;
+    std::string m_statusText;
     bool m_colorGrading = false;
     std::string m_colorGradingTable;
     SObjectives m_objectives;

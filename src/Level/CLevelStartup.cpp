@@ -15,6 +15,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CGameCamera.h"
+#include "Player/CWeaponUpgrades.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
 #include "Script/CScriptManager.h"
@@ -96,6 +97,11 @@ bool CLevel::PostLoad(int step) {
         break;
     case 18:
         m_zoneManager.OnLevelLoaded();
+        // The store's records and pick-ups of this level; bought weapons are given again, consumables used.
+        if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+            upgrades->BindLevel();
+            upgrades->ApplyAll();
+        }
         break;
     case 20:
         if (CScriptManager* scripts = CScriptManager::GetInstance()) {
@@ -235,6 +241,9 @@ void CLevel::RestartLevel(bool continueFromCheckpoint) {
     }
     // 5. The level script runs again from the top.
     StartLevelScript();
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->OnLevelRestart();
+    }
     ILevelHost* host = GetLevelHost();
     // 7.
     if (continueFromCheckpoint) {

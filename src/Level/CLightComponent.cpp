@@ -8,9 +8,21 @@
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/video/SColorf.h"
 
+#include "bkf/DebugOutput.h"
+
 namespace {
 
 constexpr float kLightByteToUnit = 1.0f / 255.0f;
+
+// A light of no range would get an infinite attenuation; such records make no light, said once per run.
+bool s_badRadiusLogged = false;
+
+void LogBadRadius(int32_t objectId, float radius) {
+    if (!s_badRadiusLogged) {
+        s_badRadiusLogged = true;
+        bkf::Printf("[level] light object %d has radius %g: no light", objectId, static_cast<double>(radius));
+    }
+}
 
 } // namespace
 
@@ -33,12 +45,16 @@ void CLightComponent::CreateData(CDataStream* stream) {
     if (data == nullptr || m_lightNode) {
         return;
     }
+    if (!(data->radius > 0.0f)) {
+        LogBadRadius(m_owner->GetId(), data->radius);
+        return;
+    }
     const vantor::video::SColorf color(data->color[0] * kLightByteToUnit, data->color[1] * kLightByteToUnit,
                                        data->color[2] * kLightByteToUnit, data->color[3] * kLightByteToUnit);
     m_lightNode = vantor::Ptr<vantor::scene::CLightSceneNode>(
         new vantor::scene::CLightSceneNode(m_owner->GetId(), {}, color, data->radius));
     // Constant 1, linear 1 / range: the light fades out over its radius.
-    m_lightNode->getLight()->setAttenuation({1.0f, data->radius != 0.0f ? 1.0f / data->radius : 0.0f, 0.0f});
+    m_lightNode->getLight()->setAttenuation({1.0f, 1.0f / data->radius, 0.0f});
     if (!data->detached) {
         if (m_owner->GetSceneNode()) {
             m_owner->GetSceneNode()->addChild(m_lightNode);

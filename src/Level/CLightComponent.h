@@ -17,7 +17,8 @@ public:
 
     explicit CLightComponent(CGameObject* owner) : IComponent(owner) {}
 
-    // With a stream the object reads a record of its own; the light node is made on the first call only.
+    // With a stream the object reads a record of its own; the light node is made on the first call only,
+    // and not at all for a radius of 0 or less (its attenuation would be infinite).
     void CreateData(CDataStream* stream) override;
     void Init() override;
     void Update(int /*elapsedMs*/) override {}

@@ -53,6 +53,8 @@ public:
     virtual int32_t GetTextIdByKey(const char* /*key*/) const { return -1; }
     // The game's current language index (1 is French).
     virtual int32_t GetLanguage() const { return 0; }
+    // Whether the device can run the post effects (without them the level's LOD distances are halved).
+    virtual bool IsPostProcessingAvailable() const { return true; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

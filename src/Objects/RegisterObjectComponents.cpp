@@ -15,10 +15,13 @@
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CInteractiveComponent.h"
 #include "Objects/CLinkObjectComponent.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CPathComponent.h"
+#include "Objects/CRunScriptComponent.h"
+#include "Objects/CSoundEmitterComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentFactory.h"
 
@@ -43,4 +46,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CMotionOnPathComponent>(CMotionOnPathComponent::kTypeId);
     RegisterComponent<CLinkObjectComponent>(CLinkObjectComponent::kTypeId);
     RegisterComponent<CLinkedObjectsComponent>(CLinkedObjectsComponent::kTypeId);
+    RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
+    RegisterComponent<CInteractiveComponent>(CInteractiveComponent::kTypeId);
+    RegisterComponent<CSoundEmitterComponent>(CSoundEmitterComponent::kTypeId);
 }

@@ -6,6 +6,7 @@
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponComponent.h"
+#include "Player/CUpgradeObjectComponent.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
 
@@ -15,6 +16,7 @@ void RegisterPlayerComponents() {
     RegisterComponent<CProjectileComponent>(COMPONENT_PROJECTILE);
     RegisterComponent<CTargetableComponent>(COMPONENT_TARGETABLE);
     RegisterComponent<CWeaponComponent>(COMPONENT_WEAPON);
+    RegisterComponent<CUpgradeObjectComponent>(CUpgradeObjectComponent::kTypeId);
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
 }

@@ -164,7 +164,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"IsParalyzed", scriptcommands::IsParalyzed},                                    // 147
     {"LockElevator", scriptcommands::NotBuiltYet},                                   // 148
     {"UnlockElevator", scriptcommands::NotBuiltYet},                                 // 149
-    {"SetLODLevelDist", scriptcommands::NotBuiltYet},                                // 150
+    {"SetLODLevelDist", scriptcommands::SetLODLevelDist},                            // 150
     {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
     {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
     {"ExitUnderwater", scriptcommands::NotBuiltYet},                                 // 153

@@ -35,6 +35,7 @@ int DisablePortal(lua_State* state);
 int IsDead(lua_State* state);
 int IsParalyzed(lua_State* state);
 int GetNoEnemies(lua_State* state);
+int SetLODLevelDist(lua_State* state);
 int SendEvent(lua_State* state);
 int ObjectLinkToObjectNode(lua_State* state);
 int EnableWaypoint(lua_State* state);

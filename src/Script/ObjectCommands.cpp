@@ -184,6 +184,14 @@ int scriptcommands::GetNoEnemies(lua_State* state) {
     return 1;
 }
 
+// "SetLODLevelDist" (level from 1, distance): one distance of the level-of-detail table.
+int scriptcommands::SetLODLevelDist(lua_State* state) {
+    if (CLevel* level = GetLevel()) {
+        level->SetLodLevelDistance(ScriptIntegerArg(state, 1) - 1, ScriptFloatArg(state, 2));
+    }
+    return 0;
+}
+
 // "SendEvent" (object id, command name, parameters...): delivers the command to the object's listeners
 // at once as message 18. Each parameter becomes an entry that starts as a copy of the one before: a number
 // sets its integer and float, a text its text, a flag its flag; any other value leaves the copy as it is.

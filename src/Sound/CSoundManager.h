@@ -46,6 +46,9 @@ public:
     // Moves a playing emitter.
     virtual void SetSoundPosition(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
                                   const vantor::core::vector3df& /*position*/) {}
+    // Gives a playing emitter its velocity in units per second (for the Doppler shift).
+    virtual void SetSoundVelocity(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
+                                  const vantor::core::vector3df& /*velocity*/) {}
     // Stops a playing emitter over fadeMs.
     virtual void StopSound(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, int /*fadeMs*/) {}
     // True while that emitter of the sound plays (not paused, not ended); nothing plays yet.

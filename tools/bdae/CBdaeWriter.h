@@ -79,7 +79,8 @@ public:
         writeBytes(at(record, O), bytes, sizeof(T));
     }
     template <class R, uint32_t O, uint32_t N>
-    void set(TRecord<R> record, vantor::collada::TFloatsField<R, O, N>, const std::array<float, N>& values) {
+    void set(TRecord<R> record, vantor::collada::TFloatsField<R, O, N>,
+             const std::type_identity_t<std::array<float, N>>& values) {
         vantor::collada::checkFieldFits<R, O, 4 * N>();
         for (uint32_t i = 0; i < N; ++i) {
             uint8_t bytes[4];

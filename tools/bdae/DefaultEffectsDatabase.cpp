@@ -103,6 +103,12 @@ constexpr SDefaultEffect kEffects[] = {
 constexpr SDefaultEffect kPremultipliedEffect = {
     "UnlitTexturePremultiply-fx", kTexturedColor | kPremultiplied | kNoDepth | kNoCulling | kSplitTechnique};
 
+// The laser beams' "LaserBeam-fx" and the custom trails' effect: the texture added with its alpha, both sides
+// drawn; the beam is depth-tested, the trail is not.
+constexpr SDefaultEffect kLaserBeamEffectDescription = {kLaserBeamEffect, kTexturedColor | kAdditive | kNoCulling};
+constexpr SDefaultEffect kCustomTrailEffectDescription = {kCustomTrailEffect,
+                                                          kTexturedColor | kAdditive | kNoDepth | kNoCulling};
+
 constexpr const char* kVertexSourceName = "DefaultEffect.vert";
 constexpr const char* kFragmentSourceName = "DefaultEffect.frag";
 
@@ -564,17 +570,12 @@ std::string WriteDiffuseVCEffects() {
     return writer.write();
 }
 
+std::string WriteLaserBeamEffects() {
+    return writeEffects({&kLaserBeamEffectDescription, 1});
+}
+
 std::string WriteCustomEffects() {
-    // Texture0 x DiffuseColor x vertex colour added with its alpha, without depth test or culling.
-    constexpr uint32_t kFlags = kTexturedColor | kAdditive | kNoDepth | kNoCulling;
-    W writer;
-    const auto effects = writer.addTable<SEffect>(1);
-    writer.set(effects[0], SEffect::id, kCustomTrailEffect);
-    writer.set(effects[0], SEffect::name, kCustomTrailEffect);
-    addProgrammableProfile(writer, effects[0], kVertexSourceName, kFragmentSourceName, {{"default", options(kFlags)}},
-                           parametersOf(kFlags, false), renderState(kFlags));
-    writer.set(writer.root(), SResRoot::effects, effects);
-    return writer.write();
+    return writeEffects({&kCustomTrailEffectDescription, 1});
 }
 
 void AddProgrammableEffect(W& writer, W::TRecord<SEffect> effect, const std::string& name, const char* vertexSource,

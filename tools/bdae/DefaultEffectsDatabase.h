@@ -26,6 +26,11 @@ std::string WriteUnlitTexturesPremultiply();
 inline constexpr const char* kDiffuseVCEffect = "DiffuseVC-fx";
 std::string WriteDiffuseVCEffects();
 
+// "VQ_LaserBeam.bdae": the laser beams' effect "LaserBeam-fx" (Texture0 x DiffuseColor x vertex colour added with
+// its alpha, depth-tested, both sides drawn), on the same GLSL sources.
+inline constexpr const char* kLaserBeamEffect = "LaserBeam-fx";
+std::string WriteLaserBeamEffects();
+
 // "CustomEffects.bdae": the custom trails' effect "Unlit Textured Additive Alpha Blend No Depth No Culling"
 // (Texture0 x DiffuseColor x vertex colour added with its alpha), on the same GLSL sources.
 inline constexpr const char* kCustomTrailEffect = "Unlit Textured Additive Alpha Blend No Depth No Culling";

@@ -422,10 +422,11 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
-// The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga") and of the trails
-// ("CustomEffects.bdae", "bullet_trail.tga").
+// The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga"), of the trails
+// ("CustomEffects.bdae", "bullet_trail.tga") and the laser beams' effect ("VQ_LaserBeam.bdae").
 bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
     bool written = bundle.Write("VQ_DiffuseVC.bdae", WriteDiffuseVCEffects());
+    written = bundle.Write("VQ_LaserBeam.bdae", WriteLaserBeamEffects()) && written;
     written = bundle.Write("CustomEffects.bdae", WriteCustomEffects()) && written;
     written = bundle.Write("FX_decals_bullets.tga", WriteDecalAtlasTexture()) && written;
     written = bundle.Write("bullet_trail.tga", WriteBulletTrailTexture()) && written;
@@ -463,7 +464,7 @@ constexpr struct {
     {"memory profiles", WriteMemoryProfiles},   {"mandatory normal maps", WriteMandatoryNormalMaps},
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
-    {"decal and trail effects", WriteDecalAndTrailFiles},
+    {"decal, trail and laser effects", WriteDecalAndTrailFiles},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bkf/ReadWriteLock.h"
 #include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationPackage.h"
 #include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CAnimationStreamingManager.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
@@ -143,6 +144,16 @@ Ptr<CAnimationSet> CColladaDatabase::constructAnimationSet(const char* name) con
     const TResRef<SAnimationSetRecord> record =
         getRoot().get(SResRoot::animationSets).findByName(SAnimationSetRecord::name, name);
     return record && m_factory != nullptr ? m_factory->createAnimationSet(*this, record) : nullptr;
+}
+
+TResTableRef<anim_pack::SAnimationPackage> CColladaDatabase::getAnimationPackages() const {
+    return getRoot().get(SResRoot::animationPackages).get(anim_pack::SAnimationPackageList::packages);
+}
+
+Ptr<CAnimationPackage> CColladaDatabase::constructAnimationPackage(const char* name) const {
+    const TResRef<anim_pack::SAnimationPackage> record =
+        getAnimationPackages().findByName(anim_pack::SAnimationPackage::name, name);
+    return record && m_factory != nullptr ? m_factory->createAnimationPackage(*this, record) : nullptr;
 }
 
 TResRef<SAnimationData> CColladaDatabase::getAnimationData() const {

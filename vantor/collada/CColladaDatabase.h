@@ -22,6 +22,7 @@ class ISceneNodeAnimator;
 
 namespace vantor::collada {
 
+class CAnimationPackage;
 class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaFactory;
@@ -65,6 +66,10 @@ public:
     TResRef<SAnimation> getAnimationTrack(int32_t index) const;
     // The animation set of the set record of that name, built by the factory; null when no record has it.
     Ptr<CAnimationSet> constructAnimationSet(const char* name) const;
+    // The database's animation packages, and the package of that name built by the factory (null when no record
+    // has it).
+    TResTableRef<anim_pack::SAnimationPackage> getAnimationPackages() const;
+    Ptr<CAnimationPackage> constructAnimationPackage(const char* name) const;
     // The shared-key flag, built-in clip, flags, clips and event track of the database's animation.
     TResRef<SAnimationData> getAnimationData() const;
     // A track as the key code reads it, with its class (null when the track is skipped); null for a record

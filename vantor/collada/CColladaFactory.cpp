@@ -4,6 +4,7 @@
 
 #include "bkf/SpinLock.h"
 #include "vantor/CDevice.h"
+#include "vantor/collada/CAnimationPackage.h"
 #include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CBillboardSceneNode.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
@@ -344,6 +345,11 @@ Ptr<scene::ISceneNode> CColladaFactory::createBillboardSceneNode(const CColladaD
                                                                  const TResRef<SNode>& record,
                                                                  CRootSceneNode* /*root*/) {
     return Ptr<scene::ISceneNode>(new CBillboardSceneNode(database, record));
+}
+
+Ptr<CAnimationPackage> CColladaFactory::createAnimationPackage(const CColladaDatabase& database,
+                                                              const TResRef<anim_pack::SAnimationPackage>& record) {
+    return new CAnimationPackage(database, record);
 }
 
 Ptr<scene::CIKSolver> CColladaFactory::createIKSolver(const CColladaDatabase& database,

@@ -25,6 +25,7 @@ class ISceneNodeAnimator;
 
 namespace vantor::collada {
 
+class CAnimationPackage;
 class CAnimationSet;
 class CColladaCameraSceneNode;
 class CColladaDatabase;
@@ -128,6 +129,9 @@ public:
     // An animation set of the record's library files, each named relative to the database's folder, compiled.
     virtual Ptr<CAnimationSet> createAnimationSet(const CColladaDatabase& database,
                                                   const TResRef<SAnimationSetRecord>& record);
+    // The animation package of a packed package record: its clips resolved and its controllers made.
+    virtual Ptr<CAnimationPackage> createAnimationPackage(const CColladaDatabase& database,
+                                                          const TResRef<anim_pack::SAnimationPackage>& record);
 
     // The engine's factory, made on first use and kept to the end of the program.
     static CColladaFactory* getDefault();

@@ -2,6 +2,7 @@
 
 #include "vantor/scene/CIKSolver.h"
 
+#include "vantor/collada/CAnimationPackage.h"
 #include "vantor/collada/CAnimationSet.h"
 #include "vantor/collada/CColladaCameraSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
@@ -176,6 +177,12 @@ Ptr<scene::ISceneNode> CDelegatingColladaFactory::createBillboardSceneNode(const
 Ptr<scene::CIKSolver> CDelegatingColladaFactory::createIKSolver(const CColladaDatabase& database,
                                                                 const TResRef<SIKSetup>& record) {
     return m_wrapped->createIKSolver(database, record);
+}
+
+Ptr<CAnimationPackage>
+CDelegatingColladaFactory::createAnimationPackage(const CColladaDatabase& database,
+                                                  const TResRef<anim_pack::SAnimationPackage>& record) {
+    return m_wrapped->createAnimationPackage(database, record);
 }
 
 Ptr<CColladaCameraSceneNode> CDelegatingColladaFactory::createCamera(const CColladaDatabase& database,

@@ -81,6 +81,8 @@ public:
     Ptr<scene::ISceneNode> createBillboardSceneNode(const CColladaDatabase& database, const TResRef<SNode>& record,
                                                     CRootSceneNode* root) override;
     Ptr<scene::CIKSolver> createIKSolver(const CColladaDatabase& database, const TResRef<SIKSetup>& record) override;
+    Ptr<CAnimationPackage> createAnimationPackage(const CColladaDatabase& database,
+                                                  const TResRef<anim_pack::SAnimationPackage>& record) override;
     Ptr<CColladaCameraSceneNode> createCamera(const CColladaDatabase& database, const TResRef<SCamera>& record,
                                               CRootSceneNode* root) override;
     Ptr<scene::CLightSceneNode> createLight(const CColladaDatabase& database, const TResRef<SLight>& record,

@@ -200,6 +200,182 @@ struct SAnimationSetRecord : TResFields<SAnimationSetRecord> {
     static constexpr Table<4, SStringEntry> libraries{};
 };
 
+// --- Animation packages -----------------------------------------------------------------------
+
+// The packed records an animation package is built from: its libraries and named clip references, its
+// parametric controllers and their barycentric grids. Reached from root word 76.
+namespace anim_pack {
+
+// One triangle of a 2-D grid: the payload (clips index, weights index), then the affine weight functions
+// k0..k2, a0..a2, b0..b2 of the three corners over the grid's normalised coordinates.
+struct SSurface : TResFields<SSurface> {
+    static constexpr uint32_t kSize = 44;
+    static constexpr Value<0, uint32_t> clipsIndex{};
+    static constexpr Value<4, uint32_t> weightsIndex{};
+    static constexpr Floats<8, 9> coefficients{};
+};
+
+// One tetrahedron of a 3-D grid: the payload, then k0..k3, a0..a3, b0..b3, c0..c3.
+struct SVolume : TResFields<SVolume> {
+    static constexpr uint32_t kSize = 72;
+    static constexpr Value<0, uint32_t> clipsIndex{};
+    static constexpr Value<4, uint32_t> weightsIndex{};
+    static constexpr Floats<8, 16> coefficients{};
+};
+
+// A cell of a grid's cell table: its entries of the index list.
+struct SCell : TResFields<SCell> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Value<0, int32_t> first{};
+    static constexpr Value<4, int32_t> count{};
+};
+
+struct SIndex16 : TResFields<SIndex16> {
+    static constexpr uint32_t kSize = 2;
+    static constexpr Value<0, uint16_t> value{};
+};
+
+struct SBarycentricGrid2D : TResFields<SBarycentricGrid2D> {
+    static constexpr uint32_t kSize = 48;
+    static constexpr Value<0, int32_t> cellsX{};
+    static constexpr Value<4, int32_t> cellsY{};
+    static constexpr Floats<8, 2> minimum{};
+    static constexpr Floats<16, 2> maximum{};
+    static constexpr Table<24, SSurface> surfaces{};
+    static constexpr Table<32, SCell> cells{};
+    static constexpr Table<40, SIndex16> indices{};
+    // The stored counts, which tell a table that does not lie in the database from an empty one.
+    static constexpr Value<24, uint32_t> surfaceCount{};
+    static constexpr Value<32, uint32_t> cellCount{};
+    static constexpr Value<40, uint32_t> indexCount{};
+};
+
+struct SBarycentricGrid3D : TResFields<SBarycentricGrid3D> {
+    static constexpr uint32_t kSize = 60;
+    static constexpr Value<0, int32_t> cellsX{};
+    static constexpr Value<4, int32_t> cellsY{};
+    static constexpr Value<8, int32_t> cellsZ{};
+    static constexpr Floats<12, 3> minimum{};
+    static constexpr Floats<24, 3> maximum{};
+    static constexpr Table<36, SVolume> volumes{};
+    static constexpr Table<44, SCell> cells{};
+    static constexpr Table<52, SIndex16> indices{};
+    static constexpr Value<36, uint32_t> volumeCount{};
+    static constexpr Value<44, uint32_t> cellCount{};
+    static constexpr Value<52, uint32_t> indexCount{};
+};
+
+// Axis U then axis V of a controller.
+struct SAxes : TResFields<SAxes> {
+    static constexpr uint32_t kSize = 24;
+    static constexpr Floats<0, 3> u{};
+    static constexpr Floats<12, 3> v{};
+};
+
+// Three or four clip-reference indices, weight indices or weights.
+struct SInt3 : TResFields<SInt3> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Value<0, int32_t> i0{};
+    static constexpr Value<4, int32_t> i1{};
+    static constexpr Value<8, int32_t> i2{};
+};
+struct SInt4 : TResFields<SInt4> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Value<0, int32_t> i0{};
+    static constexpr Value<4, int32_t> i1{};
+    static constexpr Value<8, int32_t> i2{};
+    static constexpr Value<12, int32_t> i3{};
+};
+struct SFloat3 : TResFields<SFloat3> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr Floats<0, 3> values{};
+};
+struct SFloat4 : TResFields<SFloat4> {
+    static constexpr uint32_t kSize = 16;
+    static constexpr Floats<0, 4> values{};
+};
+
+// Data of planar (type 1) and spherical (type 2) controllers.
+struct SController2DData : TResFields<SController2DData> {
+    static constexpr uint32_t kSize = 76;
+    static constexpr Pointer<0, SAxes> axes{};
+    static constexpr Table<4, SInt3> surfaces{};
+    static constexpr Table<12, SFloat3> weightVertices{};
+    static constexpr Table<20, SInt3> surfaceWeights{};
+    static constexpr Inline<28, SBarycentricGrid2D> grid{};
+};
+
+// Data of 3-D controllers (type 3).
+struct SController3DData : TResFields<SController3DData> {
+    static constexpr uint32_t kSize = 84;
+    static constexpr Table<0, SInt4> volumes{};
+    static constexpr Table<8, SFloat4> weightVertices{};
+    static constexpr Table<16, SInt4> volumeWeights{};
+    static constexpr Inline<24, SBarycentricGrid3D> grid{};
+};
+
+// A vertex of a circular controller: its clip reference, position and parameter in [0, 1].
+struct SVertex1D : TResFields<SVertex1D> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Value<0, int32_t> clipReference{};
+    static constexpr Floats<4, 3> position{};
+    static constexpr Value<16, float> parameter{};
+};
+
+struct SSegment1D : TResFields<SSegment1D> {
+    static constexpr uint32_t kSize = 4;
+    static constexpr Value<0, uint16_t> first{};
+    static constexpr Value<2, uint16_t> second{};
+};
+
+// Data of circular controllers (type 0).
+struct SController1DData : TResFields<SController1DData> {
+    static constexpr uint32_t kSize = 20;
+    static constexpr Pointer<0, SAxes> axes{};
+    static constexpr Table<4, SVertex1D> vertices{};
+    static constexpr Table<12, SSegment1D> segments{};
+};
+
+// A parametric controller: 0 circular, 1 planar, 2 spherical, 3 three-dimensional. Words 8 to 23 are not
+// read.
+struct SController : TResFields<SController> {
+    static constexpr uint32_t kSize = 28;
+    static constexpr String<0> name{};
+    static constexpr Value<4, int32_t> type{};
+    static constexpr Pointer<24, SRawData> data{};
+};
+
+// A library a package draws on: its name and its path relative to the package's database.
+struct SLibrary : TResFields<SLibrary> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr String<0> name{};
+    static constexpr String<4> path{};
+};
+
+// A named clip: word 0 is not read.
+struct SClipReference : TResFields<SClipReference> {
+    static constexpr uint32_t kSize = 12;
+    static constexpr String<4> library{};
+    static constexpr String<8> clip{};
+};
+
+// A package. Words 20 and 24 are not read.
+struct SAnimationPackage : TResFields<SAnimationPackage> {
+    static constexpr uint32_t kSize = 40;
+    static constexpr String<0> name{};
+    static constexpr Table<4, SLibrary> libraries{};
+    static constexpr Table<12, SClipReference> clipReferences{};
+    static constexpr Table<28, SController> controllers{};
+    static constexpr Value<36, uint32_t> graphCount{};
+};
+
+struct SAnimationPackageList : TResFields<SAnimationPackageList> {
+    static constexpr uint32_t kSize = 8;
+    static constexpr Table<0, SAnimationPackage> packages{};
+};
+
+} // namespace anim_pack
+
 // --- Scene objects ------------------------------------------------------------------------------
 
 struct SCamera : TResFields<SCamera> {
@@ -816,6 +992,7 @@ struct SResRoot : TResFields<SResRoot> {
     static constexpr Table<56, SAnimationClip> clips{};
     static constexpr Table<64, SAnimationSetRecord> animationSets{};
     static constexpr Pointer<72, SEventTrack> eventTrack{};
+    static constexpr Pointer<76, anim_pack::SAnimationPackageList> animationPackages{};
     static constexpr Table<80, SCamera> cameras{};
     static constexpr Table<88, SIKRecord> ikRecords{};
     static constexpr Table<96, SLight> lights{};

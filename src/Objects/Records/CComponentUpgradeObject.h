@@ -4,15 +4,18 @@
 
 #include <cstdint>
 
-// Type id 115: a weapon-upgrade pick-up.
+// Type id 115: a credit pick-up.
 class CComponentUpgradeObject : public TComponentData<CComponentUpgradeObject, 115> {
 public:
-    int32_t value1 = 0;
-    float value2 = 0.0f;
-    vantor::core::stringc name;
+    // Base amount of credits given (times the difficulty's credit factor)
+    int32_t credits = 0;
+    // Pick-up distance added to the player's collision radius
+    float radius = 0.0f;
+    // Sound played at the pick-up; empty for none
+    vantor::core::stringc sound;
 
     static constexpr auto Fields() {
         using C = CComponentUpgradeObject;
-        return RecordFields<&C::value1, &C::value2, &C::name>();
+        return RecordFields<&C::credits, &C::radius, &C::sound>();
     }
 };

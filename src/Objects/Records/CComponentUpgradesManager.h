@@ -5,28 +5,34 @@
 #include <cstdint>
 #include <vector>
 
-// A weapon upgrade.
+// One thing the upgrade store sells.
 struct CContainerUpgrade {
-    // What the upgrade improves
+    // What it does (the low byte selects the action: extra health, grenades, mines, ammunition, a weapon...)
     int32_t kind = 0;
-    vantor::core::stringc text1;
-    float value1 = 0.0f;
-    int32_t value2 = 0;
-    int32_t value3 = 0;
-    vantor::core::stringc text2;
-    bool flag = false;
-    // False: passed over when the upgrades are applied
-    bool applied = false;
-    int32_t value4 = 0;
+    // Text keys of its name and description
+    vantor::core::stringc name;
+    // Amount of the effect
+    float value = 0.0f;
+    // Base price in credits (times the difficulty's price factor)
+    int32_t price = 0;
+    // Frame in "upgrades.bsprite"
+    int32_t icon = 0;
+    vantor::core::stringc description;
+    // Not listed by the store
+    bool hidden = false;
+    // Bought and not used up yet (kept in the upgrades file)
+    bool bought = false;
+    // 91 to 101: the item named by the purchase tracking event
+    int32_t trackingItem = 0;
 
     static constexpr auto Fields() {
         using C = CContainerUpgrade;
-        return RecordFields<&C::kind, &C::text1, &C::value1, &C::value2, &C::value3, &C::text2, &C::flag, &C::applied,
-                            &C::value4>();
+        return RecordFields<&C::kind, &C::name, &C::value, &C::price, &C::icon, &C::description, &C::hidden,
+                            &C::bought, &C::trackingItem>();
     }
 };
 
-// Type id 116: the weapon-upgrade table (template 4510).
+// Type id 116: the upgrade store's records (template 4510).
 class CComponentUpgradesManager : public TComponentData<CComponentUpgradesManager, 116> {
 public:
     std::vector<CContainerUpgrade> upgrades;

@@ -144,6 +144,7 @@
 #include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentSkinColorPreset.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Objects/Records/CComponentSoundEmitter.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTargetable.h"
@@ -315,6 +316,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentRunScript>(),
     RecordClass<CComponentSkinColorPreset>(),
     RecordClass<CComponentSkin_Config>(),
+    RecordClass<CComponentSoundEmitter>(),
     RecordClass<CComponentSpawnManager>(),
     RecordClass<CComponentStateSet>(),
     RecordClass<CComponentTargetable>(),

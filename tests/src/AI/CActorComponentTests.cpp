@@ -298,6 +298,22 @@ TEST_F(CActorComponentTest, ActivationRegistersTheActiveEnemy) {
     EXPECT_EQ(ai->GetActiveEnemyCount(), 0);
 }
 
+TEST_F(CActorComponentTest, AHoveringActorKeepsItsHeightAboveTheSpaceWhenMoved) {
+    CComponentActor data = ActorData();
+    data.hover = true;
+    data.hoverValue = 1.0f;
+    // Made at 60 over a space that ends at 50: it hovers 10 above the space.
+    CActorComponent& actor = MakeActor({0.0f, 0.0f, 60.0f}, data);
+    actor.GetOwner()->SetPosition({1.0f, 2.0f, 3.0f});
+    actor.OnMessage(CActorComponent::kMessageMoved, nullptr);
+    EXPECT_EQ(actor.GetOwner()->GetPosition(), vector3df(1.0f, 2.0f, 13.0f));
+
+    // Dead, it no longer hovers.
+    Health(*actor.GetOwner()).Kill();
+    actor.OnMessage(CActorComponent::kMessageMovedToo, nullptr);
+    EXPECT_EQ(actor.GetOwner()->GetPosition().Z, 13.0f);
+}
+
 // --- Death -------------------------------------------------------------------------------------------
 
 TEST_F(CActorComponentTest, TheDropBelowChoosesTheDeath) {

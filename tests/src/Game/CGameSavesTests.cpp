@@ -63,12 +63,7 @@ TEST_F(CGameSavesTest, EverySaveIsFirstRunWhenMissingAndFallsBackToItsPreviousGo
         {"a4.dat", [this] { return game->GetSettings().Save(); }, [this] { return game->GetSettings().Load(); }},
         {"a5.dat", [this] { return game->SaveStatistics(); }, [this] { return game->LoadStatistics(); }},
         {"a6.dat",
-         [] {
-             CDataStream stream(16); // the upgrades' own content comes with them
-             stream.WriteInt(9);
-             return WriteSaveFile(CWeaponUpgrades::kFileName, CWeaponUpgrades::kFileFormat, stream);
-         },
-         [] { return CWeaponUpgrades().Load(); }},
+         [] { return CWeaponUpgrades::Get()->Save(); }, [] { return CWeaponUpgrades::Get()->LoadFile(0); }},
         {"a8.dat", [] { return CConsumableInventory().Save(); }, [] { return CConsumableInventory().Load(); }},
         {"a9.dat", [this] { return game->SaveCheckpoint(); },
          [this] {

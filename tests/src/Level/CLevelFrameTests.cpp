@@ -1,6 +1,7 @@
 // The level's frame: the skip button's time-out, the drops awaiting removal and the camera zoom.
 #include "Level/CLevel.h"
 
+#include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
 #include "Level/CTemplateZone.h"
@@ -19,6 +20,8 @@
 #include "vantor/scene/CCameraSceneNode.h"
 
 #include <gtest/gtest.h>
+
+#include <numbers>
 
 namespace {
 
@@ -158,6 +161,40 @@ TEST_F(CLevelFrameTest, AZoomPassesHalfWayAndEndsAtItsTargetOrJumpsThereOnACamer
     level->Update(10);
     EXPECT_FLOAT_EQ(level->GetZoomFov(), 35.0f);
     EXPECT_EQ(level->GetZoomTimeLeft(), -1);
+    scene.setActiveCamera(nullptr);
+}
+
+// ZoomCamera starts from the active camera's field of view (in level degrees); a duration of 0 takes one
+// step. A camera left behind mid-zoom first takes the old target; SetCameraFov zooms in 300 ms.
+TEST_F(CLevelFrameTest, ZoomCameraStartsFromTheActiveCamera) {
+    CVeskSceneManager scene{nullptr, nullptr, nullptr};
+    SetSceneManager(&scene);
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> camera(
+        new vantor::scene::CCameraSceneNode(0, {0, 0, 0}, {0, 0, 100}));
+    scene.setActiveCamera(camera);
+    const float aspect = ScreenWidth > 0 && ScreenHeight > 0
+                             ? static_cast<float>(ScreenWidth) / static_cast<float>(ScreenHeight)
+                             : 1.0f;
+    camera->setFovy(60.0f / aspect * std::numbers::pi_v<float> / 180.0f);
+
+    level->ZoomCamera(30.0f, 0, true);
+    EXPECT_EQ(level->GetZoomTimeLeft(), 1);
+    EXPECT_TRUE(level->IsWeaponZoomApplied());
+    EXPECT_EQ(CLevel::GetCurrentFov(), 30.0f);
+    level->Update(16);
+    EXPECT_FLOAT_EQ(level->GetZoomFov(), 30.0f);
+    EXPECT_LT(level->GetZoomTimeLeft(), 0);
+
+    level->SetCameraFov(90.0f);
+    EXPECT_EQ(level->GetRequestedFov(), 90.0f);
+    EXPECT_EQ(level->GetZoomTimeLeft(), 300);
+    level->Update(150);
+    EXPECT_NEAR(level->GetZoomFov(), 60.0f, 1e-3f);
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> other(
+        new vantor::scene::CCameraSceneNode(0, {0, 0, 0}, {0, 0, 100}));
+    scene.setActiveCamera(other);
+    level->ZoomCamera(70.0f, 100, false);
+    EXPECT_NEAR(camera->getFovy(), 90.0f / aspect * std::numbers::pi_v<float> / 180.0f, 1e-5f);
     scene.setActiveCamera(nullptr);
 }
 

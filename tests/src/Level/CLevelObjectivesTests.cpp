@@ -33,7 +33,10 @@ public:
     void PushMissionFailedState() override {}
     bool SaveLevelCheckpoint() override { return false; }
     void SelectTextTable(int index) override { tables.push_back(index); }
-    std::string GetText(int32_t textId) const override { return textId == 1822 ? "Capitaine Corin" : "?"; }
+    std::string GetText(int32_t textId) const override {
+        return textId == 1822 ? "Capitaine Corin" : textId == 9 ? std::string(803, 'x') : "?";
+    }
+    int32_t GetTextIdByKey(const char* key) const override { return std::string(key) == "STR_LONG" ? 9 : -1; }
     int32_t GetLanguage() const override { return language; }
 
     std::vector<int> tables;
@@ -120,6 +123,40 @@ TEST(CLevelSpeakerName, SpeakerTextsBecomeNamesAndColours) {
         // The main table for the lookup, then the second level table.
         EXPECT_EQ(host.tables, (std::vector<int>{0, 2})) << c.text;
     }
+    SetLevelHost(nullptr);
+}
+
+// "A_VCENTER" with "A_RIGHT" gives 53; unknown names keep 17.
+TEST(CLevelTimedText, AlignmentNamesBecomeFlags) {
+    struct Case {
+        const char* vertical;
+        const char* horizontal;
+        int alignment;
+    };
+    const Case cases[] = {{"A_VCENTER", "A_RIGHT", 53}, {"A_BOTTOM", "A_HCENTER", 83}, {"A_TOP", "A_LEFT", 17},
+                          {"", "", 17}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CLevel::TimedTextAlignment(c.vertical, c.horizontal), c.alignment) << c.vertical << c.horizontal;
+    }
+}
+
+// The timed text keeps a text of any length (no fixed buffer) looked up in the level's table; the status
+// line is set by a key that resolves, kept for one that does not, cleared by an empty key.
+TEST(CLevelTimedText, TextsComeFromTheLevelsTable) {
+    TextHost host;
+    SetLevelHost(&host);
+    CLevel level;
+    level.ShowTimedText("STR_LONG", 3000, 10, 20, 200, 2, true, "A_BOTTOM", "A_RIGHT", 1000, 4, true);
+    EXPECT_EQ(level.GetTimedText().text.size(), 803u);
+    EXPECT_EQ(level.GetTimedText().alignment, 85);
+    EXPECT_EQ(level.GetTimedText().timeLeftMs, 3000);
+    EXPECT_EQ(host.tables, (std::vector<int>{1, 0}));
+    level.ShowStatusMessage("STR_LONG");
+    EXPECT_EQ(level.GetStatusText().size(), 803u);
+    level.ShowStatusMessage("STR_MISSING");
+    EXPECT_EQ(level.GetStatusText().size(), 803u);
+    level.ShowStatusMessage("");
+    EXPECT_TRUE(level.GetStatusText().empty());
     SetLevelHost(nullptr);
 }
 

@@ -4,9 +4,11 @@
 #include "Level/CTemplatePortal.h"
 #include "Level/CZone.h"
 #include "Level/CZonePortal.h"
+#include "Level/ILevelHost.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/SScriptCommand.h"
+#include "Render/CCustomColladaFactory.h"
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
@@ -205,6 +207,40 @@ TEST_F(ObjectCommandTest, QueriesAnswerNilForUnknownObjectsAndCountEnemiesButKin
     for (CGameObject& enemy : enemies) {
         GetAIController()->RemoveActiveEnemy(&enemy);
     }
+}
+
+// "SetLODLevelDist" counts levels from 1: level 3 sets distance index 2; level 0 and levels past the ten
+// name no distance. Without post-processing the distance is halved. "GetNoTurrets" counts the AI's turrets.
+TEST_F(ObjectCommandTest, SetLodLevelDistAndGetNoTurrets) {
+    CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
+    float before[kLodLevelCount];
+    std::copy_n(factory.GetDefaultDistances(), kLodLevelCount, before);
+    ASSERT_EQ(Run("SetLODLevelDist(3, 40.5) SetLODLevelDist(0, 7) SetLODLevelDist(11, 7)"), 0);
+    for (int i = 0; i < kLodLevelCount; ++i) {
+        EXPECT_EQ(factory.GetDefaultDistances()[i], i == 2 ? 40.5f : before[i]) << i;
+    }
+    struct NoPostProcessing : ILevelHost {
+        void LoadLevelSprites() override {}
+        void ApplyDeviceMotionSetting() override {}
+        void UnloadTutorialSprites() override {}
+        void UnloadLevelResources() override {}
+        bool IsTopStateOfKind(int32_t /*kind*/) const override { return false; }
+        void PushMissionCompleteState() override {}
+        void PushMissionFailedState() override {}
+        bool SaveLevelCheckpoint() override { return false; }
+        bool IsPostProcessingAvailable() const override { return false; }
+    } host;
+    SetLevelHost(&host);
+    ASSERT_EQ(Run("SetLODLevelDist(1, 30)"), 0);
+    SetLevelHost(nullptr);
+    EXPECT_EQ(factory.GetDefaultDistances()[0], 15.0f);
+    factory.SetLodParameters(factory.GetLodHysteresis(), before);
+    // The turrets the AI controller counts.
+    CGameObject turret(1);
+    GetAIController()->RegisterTurret(&turret);
+    ASSERT_EQ(Run("turrets = GetNoTurrets()"), 0);
+    EXPECT_EQ(Number("turrets"), 1.0);
+    GetAIController()->UnregisterTurret(&turret);
 }
 
 TEST_F(ObjectCommandTest, AnObjectLinksToANamedNodeOfItsParent) {

@@ -5,10 +5,13 @@
 #include "RenderTestScene.h"
 
 #include "Objects/CCharacterShadowPlaneComponent.h"
+#include "Objects/CCollisionComponent.h"
 #include "Objects/Records/CComponentCharacterShadowPlane.h"
+#include "Objects/Records/CComponentCollision.h"
 #include "Render/CScNodesPool.h"
 
 #include "tests/support/MathExpectations.h"
+#include "tools/objects/CollisionMeshWriter.h"
 
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/video/CMaterial.h"
@@ -161,6 +164,45 @@ TEST_F(ShadowPlaneTest, ADeadCharactersShadowFadesOut) {
     character->SetNodeVisible(false);
     Step(shadow);
     EXPECT_FALSE(plane->isVisible());
+}
+
+// A wall between the player's eye and the spot under the character fades the shadow out by a tenth of the
+// difference per update; with the wall gone it fades back in the same way and snaps to 1 within 0.01.
+TEST_F(ShadowPlaneTest, AWallBetweenThePlayerAndTheSpotFadesTheShadow) {
+    ProvidePlane();
+    CGameObject& player = MakeObject();
+    player.SetPosition({0, -20, 10});
+    MakePlayer(player);
+    // A wall across y = -10, both sides solid.
+    const vector3df a(-50, -10, -50);
+    const vector3df b(50, -10, -50);
+    const vector3df c(50, -10, 50);
+    const vector3df d(-50, -10, 50);
+    SColTriGroup wall;
+    wall.triangles = {{a, b, c}, {a, c, d}, {c, b, a}, {d, c, a}};
+    wall.surfaceTypes.assign(4, 3);
+    WriteData("props/wall.col", WriteCollisionMesh({wall}));
+    CComponentCollision& wallRecord = Keep(CComponentCollision{});
+    wallRecord.modelFile = "props/wall.bdae";
+    wallRecord.isStatic = true;
+    CGameObject& wallObject = MakeObject();
+    auto* collision = AddComponent<CCollisionComponent>(wallObject, COMPONENT_COLLISION, &wallRecord);
+    wallObject.Init(nullptr);
+    wallObject.LoadSceneNode();
+
+    CCharacterShadowPlaneComponent* shadow = MakeCharacter();
+    material->setParameterFloat(kFactor, 0, 1.0f);
+    for (const float factor : {0.9f, 0.81f}) {
+        Step(shadow);
+        EXPECT_NEAR(Factor(), factor, 1e-5f);
+    }
+    collision->SetEnabled(false); // the wall collides with nothing
+    Step(shadow);
+    EXPECT_NEAR(Factor(), 0.829f, 1e-5f);
+    material->setParameterFloat(kFactor, 0, 0.995f);
+    Step(shadow);
+    EXPECT_EQ(Factor(), 1.0f);
+    EXPECT_TRUE(plane->isVisible());
 }
 
 // An offset within 0.01 on every axis counts as none; a larger one turns with the character.

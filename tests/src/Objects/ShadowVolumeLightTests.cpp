@@ -87,6 +87,22 @@ TEST_F(ShadowVolumeLightTest, LightNodesHangBelowTheirObjectOrBecomeItsNode) {
     EXPECT_EQ(zone.GetLights(), std::vector<CGameObject*>{&zoneLight});
 }
 
+TEST_F(ShadowVolumeLightTest, ALightWithoutARangeMakesNoLight) {
+    for (const float radius : {0.0f, -2.0f}) {
+        CComponentLight record = LightRecord(true);
+        record.radius = radius;
+        CGameObject dark(1);
+        auto* component = new CLightComponent(&dark);
+        component->SetData(&record);
+        component->CreateData(nullptr);
+        dark.AddComponent(component);
+        dark.Init(&zone);
+        EXPECT_FALSE(component->GetLightNode()) << radius;
+        EXPECT_FALSE(dark.GetSceneNode()) << radius;
+        EXPECT_TRUE(zone.GetLights().empty()) << radius;
+    }
+}
+
 TEST_F(ShadowVolumeLightTest, EachVisibleShadowVolumeFollowsTheNearestActiveZoneLight) {
     const Ptr<ISceneNode> root(new CEmptySceneNode(0));
     const Ptr<TypedMeshNode> body =
