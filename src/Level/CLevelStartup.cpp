@@ -164,6 +164,9 @@ void CLevel::Init() {
     if (CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
         if (m_player != nullptr) {
             m_player->SetPosition(start->GetPosition());
+            // Shots count only from a shooter in an active zone, and the player's portal steps start
+            // from its zone: without one it could hit nothing and never change zones.
+            m_player->SetZone(start->GetZone());
         }
         m_zoneManager.SetCurrentZone(start->GetZone());
         if (m_levelCamera) {

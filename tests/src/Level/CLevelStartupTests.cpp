@@ -7,6 +7,7 @@
 #include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
+#include "Level/CZone.h"
 #include "Level/ILevelHost.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
@@ -131,6 +132,20 @@ TEST_F(CLevelStartupTest, PostLoadRunsTheScriptAtStepEightAndStopsItsThreadsAtSt
     level->Init();
     EXPECT_EQ(level->GetNextRuntimeId(), 900000);
     EXPECT_EQ(level->GetRespawnSpawnPoint(), 50);
+}
+
+TEST_F(CLevelStartupTest, InitPutsThePlayerInTheZoneOfItsStart) {
+    // Shots count only from a shooter in an active zone: a player in no zone could hit nothing.
+    LoadLevel("");
+    for (int step = 0; step <= 23; ++step) {
+        level->PostLoad(step);
+    }
+    ASSERT_NE(level->GetPlayer(), nullptr);
+    EXPECT_EQ(level->GetPlayer()->GetZone(), nullptr);
+    level->Init();
+    ASSERT_NE(level->GetPlayer()->GetZone(), nullptr);
+    EXPECT_EQ(level->GetPlayer()->GetZone()->GetId(), 10);
+    EXPECT_EQ(level->GetPlayer()->GetZone(), level->GetZoneManager()->GetCurrentZone());
 }
 
 TEST_F(CLevelStartupTest, ARestartReloadsALevelWithoutItsFirstSplitAndRespawnsInOne) {
