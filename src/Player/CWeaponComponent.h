@@ -182,6 +182,10 @@ public:
     bool IsBeamCapable() const { return m_beamCapable; }
     // The end of the weapon's aiming ray, where beam shots go.
     void SetRayEnd(const vantor::core::vector3df& end) { m_rayEnd = end; }
+    const vantor::core::vector3df& GetRayEnd() const { return m_rayEnd; }
+    // The frame's aiming ray from the manager's aim: the aimed point of an aimed object, else where a ray from
+    // the weapon's node along its forward direction, as long as its range, meets the world (or its end).
+    void UpdateAim(const CGameObject* aimedObject, const vantor::core::vector3df& aimedPoint);
     void StopFireSounds(int mode, bool notify);
     void StartLoopSound(int mode);
     // One shot from the first or the second muzzle (track events 1 and 3, and 2).

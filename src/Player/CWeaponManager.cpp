@@ -325,8 +325,23 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
     }
     if (m_weaponsNode) {
         m_weaponsNode->setPosition(eye);
+        m_weaponsNode->updateAbsolutePositionTree(true);
+    }
+    if (CWeaponComponent* weapon = GetCurrentWeapon()) {
+        weapon->UpdateAim(GetAimTarget(), m_aimPoint);
     }
     UpdateFire(elapsedMs);
+    UpdateWeaponObjects(elapsedMs);
+}
+
+// The weapon objects belong to no zone, so no zone update reaches them: the manager that owns them runs
+// their frame, after its trigger, so that a switch's or an attack's animation advances.
+void CWeaponManager::UpdateWeaponObjects(int elapsedMs) {
+    for (const TWeapon& entry : m_inventory) {
+        if (entry.object != nullptr) {
+            entry.object->Update(elapsedMs);
+        }
+    }
 }
 
 // --- Save record -----------------------------------------------------------------------------------------

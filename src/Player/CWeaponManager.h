@@ -292,6 +292,8 @@ private:
     static const CComponentWeaponManager* s_data;
 
     bool IsValid(int index) const { return index >= 0 && static_cast<size_t>(index) < m_inventory.size(); }
+    // The frame of the weapon objects the manager owns (they are in no zone).
+    void UpdateWeaponObjects(int elapsedMs);
     CWeaponComponent* WeaponAt(int index) const;
     // The owned entries whose weapon's data has the ammunition rules of a usable weapon.
     bool EntryHasAmmo(int index) const;

@@ -93,6 +93,25 @@ TEST_F(WeaponFireTest, AHeldSingleModeOfABeamWeaponFiresOneBeamShotAFrame) {
     EXPECT_EQ(WeaponOf(10).GetClip(0), 6);
 }
 
+// The manager's frame gives the weapon in hand its aiming ray, where beam shots go: with nothing aimed at and
+// nothing in the way, the ray's end lies the weapon's range ahead of its node; a draw keeps the last end.
+TEST_F(WeaponFireTest, TheWeaponInHandCastsItsAimingRayEachFrameExceptWhileDrawn) {
+    CComponentWeapon data = Weapon("gun");
+    data.Range = 50.0f;
+    MakeArsenal(data);
+    SetStateId(10, 3);
+    Frame(10);
+    const vector3df from = WeaponOf(10).GetOwner()->GetAbsolutePosition();
+    const vector3df end = WeaponOf(10).GetRayEnd();
+    EXPECT_NEAR(end.getDistanceFrom(from + WeaponOf(10).GetOwner()->GetForwardAxis() * 50.0f), 0.0f, 1e-3f);
+    EXPECT_NEAR(end.getDistanceFrom(from), 50.0f, 1e-3f);
+
+    WeaponOf(10).SetRayEnd({1.0f, 2.0f, 3.0f});
+    SetStateId(10, 8); // GetUp
+    Frame(10);
+    EXPECT_EQ(WeaponOf(10).GetRayEnd(), vector3df(1.0f, 2.0f, 3.0f));
+}
+
 TEST_F(WeaponFireTest, ARefusedPressLeavesTheTriggerReleasedAndIsTriedAgain) {
     MakeArsenal(Weapon("pistol"));
     WeaponOf(10).EmptyClip(0);

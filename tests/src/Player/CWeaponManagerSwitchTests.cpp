@@ -62,6 +62,25 @@ TEST_F(WeaponSwitchTest, ASwitchWaitsForTheReloadThenPutsAwayWithOneSoundAndDraw
     EXPECT_EQ(Hud().GetCurrentWeapon(), IndexOf(20));
 }
 
+// The weapon objects are in no zone: the manager's own frame is what advances their animations.
+TEST_F(WeaponSwitchTest, TheManagersFrameAloneAdvancesTheWeaponObjects) {
+    MakeFour();
+    WeaponOf(10).EmptyClip(0);
+    WeaponOf(10).Reload();
+    vantor::core::vector3df target;
+    int turn = 0;
+    for (int t = 0; t < 450; t += 50) {
+        manager->Update(50, {}, vantor::core::quaternion(), target, turn, false);
+    }
+    EXPECT_EQ(WeaponOf(10).GetClip(0), 10) << "the reload's refill event at 400 ms came";
+    manager->RequestSwitch(IndexOf(20), 0);
+    for (int t = 0; t < 1000 && manager->IsSwitchPending(); t += 50) {
+        manager->Update(50, {}, vantor::core::quaternion(), target, turn, false);
+    }
+    EXPECT_FALSE(manager->IsSwitchPending());
+    EXPECT_EQ(manager->GetCurrentWeaponId(), 20);
+}
+
 TEST_F(WeaponSwitchTest, ARequestForTheCurrentWeaponRetargetsOnlyAPendingSwitch) {
     MakeFour();
     manager->RequestSwitch(IndexOf(10), 0);

@@ -191,16 +191,11 @@ protected:
         }
         return *manager;
     }
-    // One frame: the manager's update with the eye at the position, then the weapons' objects.
+    // One frame: the manager's update with the eye at the position (it runs its weapons' objects too).
     void Frame(int elapsedMs, const vantor::core::vector3df& eye = {}) {
         vantor::core::vector3df target;
         int turn = 0;
         manager->Update(elapsedMs, eye, vantor::core::quaternion(), target, turn, false);
-        for (const CWeaponManager::TWeapon& entry : manager->GetInventory()) {
-            if (entry.object != nullptr) {
-                entry.object->Update(elapsedMs);
-            }
-        }
     }
     // Frames of 10 ms until the manager has no pending switch, at most the given time.
     void RunSwitch(int maxMs = 1000) {
