@@ -61,6 +61,27 @@ bool IsPickCandidate(const CGameObject& object, const CGameObject* excluded) {
     return &object != excluded && object.IsTargetableActive() && object.IsVisible() && !object.IsDead();
 }
 
+// Calls visit(object) for each object of the active zones that the ray and volume picks test: a pick
+// candidate with targetable data whose collision group is 0 or set in the mask.
+template <typename Visit>
+void ForEachPickableObject(const CZoneManager& zones, const CGameObject* excluded, uint32_t groupMask,
+                           Visit&& visit) {
+    for (const CZone* zone : zones.GetZones()) {
+        if (zone->GetActiveCount() < 1) {
+            continue;
+        }
+        for (CGameObject* object : zone->GetObjects()) {
+            if (!IsPickCandidate(*object, excluded) || !object->HasTargetableDataFlag()) {
+                continue;
+            }
+            const uint32_t group = CollisionGroupOf(*object);
+            if (group == 0 || MaskHasGroup(groupMask, group)) {
+                visit(*object);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // --- Players ----------------------------------------------------------------------------------------
@@ -231,56 +252,44 @@ bool CLevel::PickObjectOnRay(THitRecord& hit, const SPickRay* ray, int32_t kind,
     direction.normalize();
     const SCapsule segment{ray->origin, ray->origin + direction * kPickRayLength, 0.0f};
     float best = kNoDistance;
-    for (const CZone* zone : m_zoneManager.GetZones()) {
-        if (zone->GetActiveCount() < 1) {
-            continue;
+    ForEachPickableObject(m_zoneManager, excluded, groupMask, [&](CGameObject& object) {
+        THitRecord fresh;
+        if (!object.TargetableHitTest(segment, fresh, 1)) {
+            return;
         }
-        for (CGameObject* object : zone->GetObjects()) {
-            if (!IsPickCandidate(*object, excluded) || !object->HasTargetableDataFlag()) {
-                continue;
-            }
-            const uint32_t group = CollisionGroupOf(*object);
-            if (group != 0 && !MaskHasGroup(groupMask, group)) {
-                continue;
-            }
-            THitRecord fresh;
-            if (!object->TargetableHitTest(segment, fresh, 1)) {
-                continue;
-            }
-            const float distance = std::sqrt(fresh.distanceSq);
-            float measure = distance;
-            bool replace = false;
-            switch (kind) {
-            case PICK_NEAREST:
-                replace = distance < best;
-                break;
-            case PICK_SMALLEST_ANGLE: {
-                // The hit test's point lies on the ray itself; the point it found in the body tells how far
-                // off the ray's direction the object is.
-                vantor::core::vector3df toHit = fresh.bodyPoint - ray->origin;
-                toHit.normalize();
-                measure = std::acos(std::clamp(static_cast<float>(direction.dotProduct(toHit)), -1.0f, 1.0f));
-                replace = measure < best;
-                break;
-            }
-            case PICK_REMOTE_PLAYERS_FIRST: {
-                const bool bestIsRemote = hit.object != nullptr && hit.object->IsRemotePlayer();
-                if (object->IsRemotePlayer()) {
-                    replace = !bestIsRemote || distance <= best;
-                } else {
-                    replace = distance < best && !bestIsRemote;
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            if (replace) {
-                hit = fresh;
-                best = measure;
-            }
+        const float distance = std::sqrt(fresh.distanceSq);
+        float measure = distance;
+        bool replace = false;
+        switch (kind) {
+        case PICK_NEAREST:
+            replace = distance < best;
+            break;
+        case PICK_SMALLEST_ANGLE: {
+            // The hit test's point lies on the ray itself; the point it found in the body tells how far
+            // off the ray's direction the object is.
+            vantor::core::vector3df toHit = fresh.bodyPoint - ray->origin;
+            toHit.normalize();
+            measure = std::acos(std::clamp(static_cast<float>(direction.dotProduct(toHit)), -1.0f, 1.0f));
+            replace = measure < best;
+            break;
         }
-    }
+        case PICK_REMOTE_PLAYERS_FIRST: {
+            const bool bestIsRemote = hit.object != nullptr && hit.object->IsRemotePlayer();
+            if (object.IsRemotePlayer()) {
+                replace = !bestIsRemote || distance <= best;
+            } else {
+                replace = distance < best && !bestIsRemote;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (replace) {
+            hit = fresh;
+            best = measure;
+        }
+    });
     return hit.object != nullptr;
 }
 
@@ -306,24 +315,12 @@ bool CLevel::PickTargetableObject(THitRecord& hit, const SCapsule& segment, cons
 bool CLevel::PickObjectInVolume(THitRecord& hit, const SViewVolume& volume, const CGameObject* excluded,
                                 uint32_t groupMask) const {
     hit = THitRecord();
-    for (const CZone* zone : m_zoneManager.GetZones()) {
-        if (zone->GetActiveCount() < 1) {
-            continue;
+    ForEachPickableObject(m_zoneManager, excluded, groupMask, [&](CGameObject& object) {
+        THitRecord fresh;
+        if (object.TargetablePickTest(volume, fresh) && fresh.distanceSq < hit.distanceSq) {
+            hit = fresh;
         }
-        for (CGameObject* object : zone->GetObjects()) {
-            if (!IsPickCandidate(*object, excluded) || !object->HasTargetableDataFlag()) {
-                continue;
-            }
-            const uint32_t group = CollisionGroupOf(*object);
-            if (group != 0 && !MaskHasGroup(groupMask, group)) {
-                continue;
-            }
-            THitRecord fresh;
-            if (object->TargetablePickTest(volume, fresh) && fresh.distanceSq < hit.distanceSq) {
-                hit = fresh;
-            }
-        }
-    }
+    });
     return hit.object != nullptr;
 }
 
