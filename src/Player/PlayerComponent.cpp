@@ -12,7 +12,7 @@
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CHealthComponent.h"
-#include "Player/CSpecialPowersComponent.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
