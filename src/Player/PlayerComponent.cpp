@@ -127,8 +127,10 @@ void PlayerComponent::Init() {
     }
     m_mover.SetGravity(data->MoverVector);
     m_moverBound = true;
-    // The mover starts airborne: a fall from where the player was placed.
-    m_fallStartHeight = m_owner->GetPosition().Z;
+    // The mover starts airborne, but the level places the player at its start only after this: the first
+    // landing, at the start, has no fall height (a height taken here would count from where the object was
+    // made, and a start below it would hurt the player as the level begins).
+    m_fallStartHeight = -std::numeric_limits<float>::max();
     m_footstepTimer = 0;
     m_sprintSoundTimer = 0;
     m_sprintUsed = 0;

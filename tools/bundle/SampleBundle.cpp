@@ -7,11 +7,14 @@
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/CComponentMPLevels.h"
+#include "tools/bdae/AnimationDatabase.h"
 #include "tools/bdae/DefaultEffectsDatabase.h"
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
+#include "tools/objects/CollisionMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 #include "tools/render/EffectTextures.h"
@@ -423,13 +426,18 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
 }
 
 // The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga"), of the trails
-// ("CustomEffects.bdae", "bullet_trail.tga") and the laser beams' effect ("VQ_LaserBeam.bdae").
+// ("CustomEffects.bdae", "bullet_trail.tga") and the laser beams' effect ("VQ_LaserBeam.bdae"). The textures
+// come as the TGA files the game names and as the PVR files its file system opens for them on a device whose
+// textures are PVR.
 bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
     bool written = bundle.Write("VQ_DiffuseVC.bdae", WriteDiffuseVCEffects());
     written = bundle.Write("VQ_LaserBeam.bdae", WriteLaserBeamEffects()) && written;
     written = bundle.Write("CustomEffects.bdae", WriteCustomEffects()) && written;
-    written = bundle.Write("FX_decals_bullets.tga", WriteDecalAtlasTexture()) && written;
-    written = bundle.Write("bullet_trail.tga", WriteBulletTrailTexture()) && written;
+    for (const auto file : {EEffectTextureFile::Tga, EEffectTextureFile::Pvr}) {
+        const char* extension = file == EEffectTextureFile::Tga ? ".tga" : ".pvr";
+        written = bundle.Write(std::string("FX_decals_bullets") + extension, WriteDecalAtlasTexture(file)) && written;
+        written = bundle.Write(std::string("bullet_trail") + extension, WriteBulletTrailTexture(file)) && written;
+    }
     return written;
 }
 
@@ -449,6 +457,42 @@ bool WritePostEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
+// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera)
+// and the floor's collision.
+bool WriteSamplePlayerFiles(SampleBundle& bundle) {
+    SAnimationDescription clips;
+    clips.wholeAnimation = {"all", 0, 2000};
+    for (const SSampleClip& clip : SamplePistolClips()) {
+        clips.clips.push_back({clip.name, 0, clip.lengthMs});
+    }
+    STrackDescription track;
+    track.name = "pistol-position";
+    track.target = "pistol";
+    SSamplerDescription sampler;
+    sampler.channelType = 1;
+    sampler.times = {0, 2000};
+    sampler.components = 3;
+    sampler.values = {0, 0, 0, 0, 0, 0};
+    track.samplers.push_back(sampler);
+    clips.tracks.push_back(track);
+    bool written = bundle.Write(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
+
+    SMeshDatabaseSource arms;
+    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    written = bundle.Write(kSampleArmsFile, WriteMeshDatabase(arms)) && written;
+    SMeshDatabaseSource pistol;
+    pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
+    written = bundle.Write(kSamplePistolSceneFile, WriteMeshDatabase(pistol)) && written;
+
+    constexpr int8_t kFloorSurface = 3;
+    written = bundle.Write(kSampleFloorCollision,
+                           WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)})) &&
+              written;
+    return written;
+}
+
 // Every file of the bundle, in the order written.
 constexpr struct {
     const char* what;
@@ -465,6 +509,7 @@ constexpr struct {
     {"sample meshes", WriteSampleMeshes},       {"default effects", WriteDefaultEffectFiles},
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
+    {"sample player files", WriteSamplePlayerFiles},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentTrigger.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 namespace tools {
@@ -59,7 +60,7 @@ CObjectLibraryWriter::STemplate TriggerTemplate() {
 } // namespace
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
-    library.AddTemplate(15, "player").Add(SamplePlacement(15, 0, 0, 0), true);
+    AddSamplePlayerTemplates(library);
     library.AddTemplate(6, "camera").Add(SamplePlacement(6, 0, 0, 0), true);
     library.AddTemplate(kSampleSceneryTemplate) = SceneryTemplate();
     library.AddTemplate(kSampleTriggerTemplate) = TriggerTemplate();
@@ -75,7 +76,7 @@ std::string WriteSampleLevel() {
     // The start looks along +z at two pieces of scenery left and right of its line of sight, away from the
     // origin where the bundle's sample scene stands.
     CTemplateSpawnpoint start;
-    start.base = SamplePlacement(200, kSampleStartX, 0.0f, -10.0f);
+    start.base = SamplePlacement(200, kSampleStartX, 0.0f, kSampleFloorZ);
     start.playerStart = true;
     start.initiallyEnabled = true;
 
@@ -85,12 +86,23 @@ std::string WriteSampleLevel() {
     const CComponentBase beside = SamplePlacement(1002, kSampleStartX, 0.0f, 40.0f);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 0.0f, 5.0f);
 
-    // A trigger around the player start (its box from 2 below the start up by 4) whose OnEnter prints a line.
+    // A trigger on the way from the start to the dummy (its box from 2 below the floor up by 4, from 0.5 to
+    // 4.5 ahead of the start) that the player sets off. Its OnEnter prints a line, then waits for the dummy's
+    // death ("TargetableDied" of its id). The wait lives in this hook's thread, begun during play: the level's
+    // own Obj1_OnEnter starts while the level loads, and the last start-up step ends the threads waiting then.
     CComponentTrigger trigger;
     trigger.id = kSampleTriggerId;
-    trigger.position = {kSampleStartX, 0.0f, -12.0f};
+    trigger.position = {kSampleStartX, kSampleTriggerAhead, kSampleFloorZ - 2.0f};
+    trigger.activatorKind = 1;
+    trigger.mask = 0x2;
     trigger.script =
-        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\nend\n").c_str();
+        (std::string("function Obj300_OnEnter(id)\n  print(\"") + kSampleTriggerLine + "\")\n  WaitForEnemiesDead(" +
+         std::to_string(kSampleDummyId) + ")\n  print(\"" + kSampleTargetDownLine + "\")\nend\n")
+            .c_str();
+
+    // The floor under the start, and the dummy standing ten units ahead of it (the player looks along +y).
+    const CComponentBase floor = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
+    const CComponentBase dummy = SamplePlacement(kSampleDummyId, kSampleStartX, 10.0f, kSampleFloorZ);
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
@@ -99,6 +111,8 @@ std::string WriteSampleLevel() {
         .AddObject(scenery, {&right})
         .Add(kSpawnPointRecord, start)
         .AddObject(TriggerTemplate(), {&trigger})
+        .AddObject(SampleFloorTemplate(), {&floor})
+        .AddObject(SampleDummyTemplate(), {&dummy})
         .EndZone();
     level.BeginZone(kZoneRecord, SampleZone(101, 1)).AddObject(scenery, {&beside}).EndZone();
     level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(scenery, {&hidden}).EndZone();

@@ -8,11 +8,13 @@ namespace tools {
 
 // The sample bundle's level "sample.lvc": level properties whose script prints a line from its
 // "Obj1_OnEnter" hook, two zones of the first split with scenery showing the bundle's sample meshes (the
-// first also with the player start and a trigger around it whose "Obj300_OnEnter" prints a line), and a
-// zone of the second split that the loader skips.
+// first also with the player start on a floor, a dummy ten units ahead and a trigger on the way whose
+// "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died), and a zone of the
+// second split that the loader skips.
 std::string WriteSampleLevel();
-// The object-library templates the sample level needs: the player (15), the level camera object (6) and
-// the scenery (kSampleSceneryTemplate) and the trigger (kSampleTriggerTemplate).
+// The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
+// (SamplePlayer.h), the level camera object (6) and the scenery (kSampleSceneryTemplate) and the trigger
+// (kSampleTriggerTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
 constexpr int kSampleSceneryTemplate = 5001;
@@ -22,10 +24,14 @@ constexpr int kSampleTriggerId = 300;
 // scenery stand at x = kSampleStartX -/+ kSampleSceneryOffset, z = 0. A piece of the split-2 zone would stand
 // between them, at z = 5.
 constexpr float kSampleStartX = 100.0f;
+// The floor's height: the start's.
+constexpr float kSampleFloorZ = -10.0f;
+// The trigger's box, 4 units wide and deep, stands this far ahead of the start along +y (the player's walk).
+constexpr float kSampleTriggerAhead = 2.5f;
 constexpr float kSampleSceneryOffset = 2.5f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
-// The line the trigger's OnEnter prints when the player enters it.
+// The line the trigger's OnEnter prints when the player walks into it.
 constexpr const char* kSampleTriggerLine = "sample level: trigger 300 entered";
 
 } // namespace tools

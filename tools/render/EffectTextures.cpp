@@ -1,5 +1,6 @@
 #include "tools/render/EffectTextures.h"
 
+#include "tools/vantor/PvrFileWriter.h"
 #include "tools/vantor/TgaFileWriter.h"
 
 #include <algorithm>
@@ -17,9 +18,24 @@ uint32_t Pixel(uint8_t grey, uint8_t alpha) {
            static_cast<uint32_t>(alpha) << 24;
 }
 
+// The pixels (rows top first) in the file format: a 32-bit TGA, or a PVR of R8G8B8A8 pixels.
+std::string TextureFile(int width, int height, const std::vector<uint32_t>& pixels, EEffectTextureFile file) {
+    if (file == EEffectTextureFile::Tga) {
+        return TgaFileWriter(width, height, 32, pixels).write();
+    }
+    constexpr uint32_t kR8G8B8A8 = 18;
+    std::string bytes;
+    for (const uint32_t pixel : pixels) {
+        for (const int shift : {16, 8, 0, 24}) {
+            bytes.push_back(static_cast<char>(pixel >> shift & 0xFFu));
+        }
+    }
+    return PvrFileWriter(static_cast<uint32_t>(width), static_cast<uint32_t>(height), kR8G8B8A8, bytes).write();
+}
+
 } // namespace
 
-std::string WriteDecalAtlasTexture() {
+std::string WriteDecalAtlasTexture(EEffectTextureFile file) {
     constexpr int kSide = 64;
     constexpr int kCell = 16;
     std::vector<uint32_t> pixels(static_cast<size_t>(kSide * kSide));
@@ -33,10 +49,10 @@ std::string WriteDecalAtlasTexture() {
             pixels[static_cast<size_t>(y * kSide + x)] = Pixel(24, static_cast<uint8_t>(std::lround(255.0f * fade)));
         }
     }
-    return TgaFileWriter(kSide, kSide, 32, pixels).write();
+    return TextureFile(kSide, kSide, pixels, file);
 }
 
-std::string WriteBulletTrailTexture() {
+std::string WriteBulletTrailTexture(EEffectTextureFile file) {
     constexpr int kWidth = 16;
     constexpr int kHeight = 64;
     std::vector<uint32_t> pixels(static_cast<size_t>(kWidth * kHeight));
@@ -47,7 +63,7 @@ std::string WriteBulletTrailTexture() {
                 Pixel(255, static_cast<uint8_t>(std::lround(255.0f * (1.0f - across))));
         }
     }
-    return TgaFileWriter(kWidth, kHeight, 32, pixels).write();
+    return TextureFile(kWidth, kHeight, pixels, file);
 }
 
 } // namespace tools

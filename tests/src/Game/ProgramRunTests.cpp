@@ -8,6 +8,7 @@
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/media/MovieWriter.h"
 
 #include <fcntl.h>
@@ -150,7 +151,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 9 records, 2 zones",
+                                            "[level] sample.lvc loaded: 11 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {
@@ -192,6 +193,37 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     const ProgramRun unknown = Run({"--level", "nowhere", "--frames", "200", "--virtual-time"});
     EXPECT_EQ(unknown.status, 1) << unknown.output;
     EXPECT_NE(unknown.output.find("no level named \"nowhere\""), std::string::npos) << unknown.output;
+}
+
+// The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
+// (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the hook sees it die
+// before the run ends, without an engine error on the way (the decals' and trails' textures among them), and
+// every run logs the same script lines.
+TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
+                                                "--frames", "400",    "--virtual-time"};
+    std::vector<std::string> outcomes;
+    for (int run = 0; run < 2; ++run) {
+        const ProgramRun played = Run(arguments);
+        ASSERT_EQ(played.status, 0) << played.output;
+        size_t from = 0;
+        for (const char* line :
+             {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
+            const size_t at = played.output.find(line, from);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
+            from = at;
+        }
+        EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
+        // The lines the level's scripts printed, in order.
+        std::string lines;
+        for (size_t at = played.output.find("[script]"); at != std::string::npos;
+             at = played.output.find("[script]", at + 1)) {
+            lines += played.output.substr(at, played.output.find('\n', at) - at) + "\n";
+        }
+        outcomes.push_back(lines);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {

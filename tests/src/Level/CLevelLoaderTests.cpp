@@ -525,7 +525,7 @@ TEST_F(CLevelLoaderTest, PatrolPointsLinkToTheirZonesPointsAtRandom) {
     }
 }
 
-TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAroundThePlayerStartRunsItsOnEnter) {
+TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAheadOfThePlayerStartRunsItsOnEnter) {
     RegisterObjectComponents();
     CObjectLibraryWriter library;
     tools::AddSampleLevelTemplates(library);
@@ -540,11 +540,12 @@ TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAroundThePlayerStartRunsItsOnEnte
     object->Init(object->GetZone());
     ASSERT_NE(trigger->GetVolume(), nullptr);
     EXPECT_GE(trigger->GetHookKey(CTriggerComponent::HOOK_ON_ENTER), 0);
-    // A player walking from beside the start onto it enters the trigger.
+    // The player's walk from the start toward the dummy enters the trigger; standing at the start is outside it.
     CGameObject walker(15);
-    walker.SetPosition({tools::kSampleStartX + 10.0f, 0.0f, -10.0f});
+    walker.SetPosition({tools::kSampleStartX, 0.0f, tools::kSampleFloorZ});
     walker.PreUpdate();
-    walker.SetPosition({tools::kSampleStartX, 0.0f, -10.0f});
+    EXPECT_EQ(trigger->Classify(&walker), -1);
+    walker.SetPosition({tools::kSampleStartX, tools::kSampleTriggerAhead, tools::kSampleFloorZ});
     EXPECT_EQ(trigger->Classify(&walker), CTriggerComponent::HOOK_ON_ENTER);
     EXPECT_TRUE(trigger->CheckObject(&walker));
 }

@@ -167,6 +167,16 @@ TEST_F(PlayerOnFootTest, LandingsGradeByHeightAndFallDamageIsArmedAgainLater) {
     }
 }
 
+// The level places the player at its start after it has come into the world: the first landing, wherever the
+// player stood when it was made, does no harm.
+TEST_F(PlayerOnFootTest, TheFirstLandingAfterComingIntoTheWorldDoesNoHarm) {
+    MakeWalker({0.0f, 0.0f, 10.0f});
+    Frames(60);
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+    EXPECT_FLOAT_EQ(Owner().GetHealth(), 100.0f);
+    EXPECT_LT(walker->GetLastFallHeight(), 0.0f);
+}
+
 TEST_F(PlayerOnFootTest, FallDamageSwitchedBackOnSparesTheNextLanding) {
     MakeWalker({0.0f, 0.0f, 0.0f});
     walker->SetFallDamage(false);

@@ -70,9 +70,10 @@ TEST_F(SampleBundleTest, ChoosesADeviceProfileForThisMachine) {
     ScreenHeight = -1;
 }
 
-// The post effects' file holds every technique the manager builds, and their lookup textures open as the game's
-// file system serves textures: the named TGA, or the PVR on a device whose textures are PVR.
-TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheirLookupTextures) {
+// The post effects' file holds every technique the manager builds, and their lookup textures and the decals' and
+// trails' textures open as the game's file system serves textures: the named TGA, or the PVR on a device whose
+// textures are PVR.
+TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrails) {
     CGame* game = GetGame();
     game->SetSurface(960, 640, 2.0f);
     game->GetCreationSettings().driverMask = 0;
@@ -92,7 +93,9 @@ TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheirLookupTextures) {
             if (pvr) {
                 files->UsePvrTextures();
             }
-            for (const char* name : {"PE_RadialGray.tga", "PE_HeatDistort.tga"}) {
+            // The trails' texture is 16 x 64: the null driver here takes square textures only, so it is opened.
+            EXPECT_NE(files->createAndOpenFile("bullet_trail.tga"), nullptr) << (pvr ? "as PVR" : "");
+            for (const char* name : {"PE_RadialGray.tga", "PE_HeatDistort.tga", "FX_decals_bullets.tga"}) {
                 const Ptr<vantor::video::ITexture> texture = LoadGameTexture(name, false);
                 ASSERT_TRUE(texture) << name << (pvr ? " as PVR" : "");
                 EXPECT_EQ(texture->getWidth(), 64u);

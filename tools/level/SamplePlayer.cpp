@@ -1,0 +1,256 @@
+#include "tools/level/SamplePlayer.h"
+
+#include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentHealth.h"
+#include "Objects/Records/CComponentMesh.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
+#include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentProjectile.h"
+#include "Objects/Records/CComponentStateSet.h"
+#include "Objects/Records/CComponentTargetable.h"
+#include "Objects/Records/CComponentWeapon.h"
+#include "Objects/Records/CComponentWeaponManager.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+
+#include <string_view>
+
+namespace tools {
+
+namespace {
+
+constexpr int32_t kPlayerTemplate = 15;
+// The pistol's attack clips (Attack, AimAttack: state id 12) shoot at 50 ms; its Reload clip refills at 1200 ms.
+constexpr int32_t kShootAtMs = 50;
+constexpr int32_t kReloadDoneAtMs = 1200;
+constexpr int kReloadState = 10;
+
+CContainerTrackEvent TrackEvent(int32_t start, int32_t id) {
+    CContainerTrackEvent event;
+    event.start = start;
+    event.end = start + 1;
+    event.id = id;
+    return event;
+}
+
+// The row of the named clip's state; -1 for none.
+int32_t PistolStateRow(const char* name) {
+    const std::vector<SSampleClip>& clips = SamplePistolClips();
+    for (size_t row = 0; row < clips.size(); ++row) {
+        if (name != nullptr && std::string_view(clips[row].name) == name) {
+            return static_cast<int32_t>(row);
+        }
+    }
+    return -1;
+}
+
+// One state per clip; the clips that do not loop go on to their next state when they end.
+CComponentStateSet PistolStates() {
+    CComponentStateSet table;
+    for (const SSampleClip& clip : SamplePistolClips()) {
+        CContainerState state;
+        state.name = clip.name;
+        state.index = clip.id;
+        state.loop = clip.next == nullptr;
+        state.repeatMin = 1;
+        state.nextState = PistolStateRow(clip.next);
+        CContainerStateAnimation variant;
+        variant.clip = clip.name;
+        variant.speed = 1.0f;
+        CContainerTracks_GameEvent track;
+        if (clip.id == CWeaponComponent::kStateAttack) {
+            track.events.push_back(TrackEvent(kShootAtMs, CWeaponComponent::kEventShoot));
+        }
+        if (clip.id == kReloadState) {
+            track.events.push_back(TrackEvent(kReloadDoneAtMs, CWeaponComponent::kEventReloadDone));
+        }
+        if (!track.events.empty()) {
+            variant.gameEventTracks.push_back(track);
+        }
+        state.animations.push_back(variant);
+        table.states.push_back(state);
+    }
+    return table;
+}
+
+// A single-shot pistol: clip 10, reserve 30, one hitscan shot per attack, a tenth of a second apart.
+CComponentWeapon PistolData() {
+    CComponentWeapon data;
+    data.Name = "pistol";
+    data.StartEnabled = true;
+    data.ClipSize = 10;
+    data.MaxReserve = 30;
+    data.PelletCount = 1;
+    data.Damage = kSampleShotDamage;
+    data.Range = 200.0f;
+    CContainerMultiFire mode;
+    mode.ProjectileTemplate = kSampleShotTemplate;
+    mode.FireInterval = 100;
+    mode.MuzzleNode = "muzzle";
+    data.FireModes = {mode};
+    return data;
+}
+
+// The shot travels its whole path at once; its damage factor 1 at every distance leaves the pistol's.
+CComponentProjectile ShotData() {
+    CComponentProjectile data;
+    data.InstantTravel = true;
+    data.Speed = 1000.0f;
+    data.NearDamage = 1.0f;
+    data.FarDamage = 1.0f;
+    data.NearDistance = 1.0f;
+    data.FarDistance = 2.0f;
+    data.Lifetime = 1000;
+    return data;
+}
+
+// A body capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage).
+CComponentTargetable DummyTargetable() {
+    CComponentTargetable data;
+    data.activeAtStart = true;
+    data.playerCanDamage = true;
+    CContainerCapsule__ body;
+    body.height = 1.0f;
+    body.radius = 0.5f;
+    body.offset = {0.0f, 0.0f, 1.0f};
+    CContainerCapsule__ head;
+    head.radius = 0.3f;
+    head.offset = {0.0f, 0.0f, 3.0f};
+    head.damageFactor = 3.0f;
+    data.capsules = {body, head};
+    return data;
+}
+
+CComponentHealth Health(float maxHealth) {
+    CComponentHealth data;
+    data.maxHealth = maxHealth;
+    return data;
+}
+
+// Walking at 20 units a second under a gravity of 20, the look stick turning 2 degrees a unit.
+CComponentPlayerComponent Walking() {
+    CComponentPlayerComponent data;
+    data.MoverTuning1 = 1.0f;
+    data.MoverTuning2 = 1.0f;
+    data.MoverTuning3 = 1.0f;
+    data.MoverTuning6 = 40.0f;
+    data.MoverTuning7 = 60.0f;
+    data.MoverVector = {0.0f, 0.0f, -20.0f};
+    data.FallDamagePerUnit = 7.0f;
+    data.FallDamageMinHeight = 4.0f;
+    data.LandingMinHeight = 1.0f;
+    data.LandingMediumHeight = 2.0f;
+    data.LandingHardHeight = 3.0f;
+    data.JumpSpeed = 10.0f;
+    data.JumpTime = 0.5f;
+    data.WeaponSetup = CWeaponManager::kDataTemplate;
+    data.PowersSetup = -1;
+    data.SprintTime = 1.0f;
+    data.SprintReserve = 0.5f;
+    data.SprintRecovery = 2.0f;
+    data.StepIntervalMin = 200;
+    data.StepIntervalMax = 600;
+    data.RunPercent = 50;
+    data.TargetViewAngle = 60.0f;
+    data.TargetMaxDistance = 100.0f;
+    return data;
+}
+
+CComponentPlayerControl Controls() {
+    CComponentPlayerControl data;
+    data.maxPitch = 60;
+    data.lookStickTurnScale = 2;
+    data.moveStickStrafeScale = 1.0f;
+    data.moveStickForwardScale = 1.0f;
+    return data;
+}
+
+// The arsenal: the arms scene and the pistol, owned and drawn at start, in one slot.
+CComponentWeaponManager Arsenal() {
+    CComponentWeaponManager data;
+    data.sceneFile = kSampleArmsFile;
+    data.slotCount = 1;
+    CContainerWeapons_ pistol;
+    pistol.weaponId = kSamplePistolTemplate;
+    pistol.flag1 = true;
+    pistol.flag2 = true;
+    data.weapons = {pistol};
+    return data;
+}
+
+CComponentAnimated PistolAnimation() {
+    CComponentAnimated data;
+    data.animationFile = kSamplePistolClipsFile;
+    data.defaultSpeed = 1.0f;
+    return data;
+}
+
+} // namespace
+
+const std::vector<SSampleClip>& SamplePistolClips() {
+    // Idle first: the state set starts in row 0. Aiming holds once the Aim clip has led to AimIdle (id 3);
+    // an aimed shot plays AimAttack and comes back to AimIdle.
+    static const std::vector<SSampleClip> clips = {
+        {"Idle", 3, 1000, nullptr},  {"AimIdle", 3, 1000, nullptr},     {"Walk", 4, 1000, nullptr},
+        {"GetUp", 8, 300, "Idle"},   {"GetDown", 9, 300, "Idle"},       {"Reload", 10, 1500, "Idle"},
+        {"Attack", 12, 200, "Idle"}, {"AimAttack", 12, 200, "AimIdle"}, {"Aim", 22, 250, "AimIdle"},
+        {"UnAim", 23, 250, "Idle"},  {"PutAway", 31, 1000, nullptr}};
+    return clips;
+}
+
+CObjectLibraryWriter::STemplate SampleDummyTemplate() {
+    CObjectLibraryWriter::STemplate dummy;
+    dummy.id = kSampleDummyTemplate;
+    dummy.name = "dummy";
+    dummy.Add(CComponentBase{}, false).Add(Health(kSampleDummyHealth), true).Add(DummyTargetable(), true);
+    return dummy;
+}
+
+CObjectLibraryWriter::STemplate SampleFloorTemplate() {
+    CObjectLibraryWriter::STemplate floor;
+    floor.id = kSampleFloorTemplate;
+    floor.name = "floor";
+    CComponentCollision collision;
+    collision.modelFile = kSampleFloorModel;
+    collision.isStatic = true;
+    floor.Add(CComponentBase{}, false).Add(collision, true);
+    return floor;
+}
+
+void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
+    CComponentBase placement;
+    placement.id = kPlayerTemplate;
+    // The player's capsule is 1.5 high: its eye and the arms hang there.
+    CComponentActorsCollision capsule;
+    capsule.radius = 0.5f;
+    capsule.height = 1.5f;
+    library.AddTemplate(kPlayerTemplate, "player")
+        .Add(placement, true)
+        .Add(capsule, true)
+        .Add(Health(100.0f), true)
+        .Add(CComponentPlayerBaseComponent{}, true)
+        .Add(Walking(), true)
+        .Add(Controls(), true)
+        .Add(CComponentTargetable{}, true);
+    library.AddTemplate(CWeaponManager::kDataTemplate, "arsenal").Add(Arsenal(), true);
+    CComponentBase pistolBase;
+    pistolBase.id = kSamplePistolTemplate;
+    // The pistol's scene (its muzzle) hangs under the arsenal's weapons node, which follows the eye.
+    CComponentMesh pistolScene;
+    pistolScene.fileName = kSamplePistolSceneFile;
+    library.AddTemplate(kSamplePistolTemplate, "pistol")
+        .Add(pistolBase, true)
+        .Add(pistolScene, true)
+        .Add(PistolAnimation(), true)
+        .Add(PistolStates(), true)
+        .Add(PistolData(), true);
+    library.AddTemplate(kSampleShotTemplate, "shot").Add(ShotData(), true);
+    library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
+    library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
+}
+
+} // namespace tools

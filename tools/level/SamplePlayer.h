@@ -1,0 +1,47 @@
+#pragma once
+
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// The sample level's player and what it shoots: the player template (15) with its base, capsule, walking,
+// health, targetable and control records, the arsenal's data (template 1012) holding one pistol, the pistol (its
+// clips, states and weapon data), its hitscan shot, a dummy to shoot at and the static floor they stand on.
+// The files the templates name are written by the sample bundle (SampleBundle.cpp).
+
+constexpr int kSamplePistolTemplate = 5101;
+constexpr int kSampleShotTemplate = 5102;
+constexpr int kSampleDummyTemplate = 5103;
+constexpr int kSampleFloorTemplate = 5104;
+constexpr int kSampleDummyId = 400;
+// Each of the pistol's shots takes 10; the dummy has 25, so the third shot downs it.
+constexpr float kSampleShotDamage = 10.0f;
+constexpr float kSampleDummyHealth = 25.0f;
+
+constexpr const char* kSamplePistolClipsFile = "sample_pistol.bdae";
+constexpr const char* kSampleArmsFile = "sample_arms.bdae";
+constexpr const char* kSamplePistolSceneFile = "sample_pistol_scene.bdae";
+constexpr const char* kSampleFloorModel = "sample_floor.bdae";
+constexpr const char* kSampleFloorCollision = "sample_floor.col";
+
+// The line the level script prints once the dummy is down.
+constexpr const char* kSampleTargetDownLine = "sample: target down";
+
+// The pistol's clips, one state each: name (the state's and the clip's), state id, length in milliseconds
+// (each clip stored from 0) and the state that follows when it ends (null: it loops).
+struct SSampleClip {
+    const char* name;
+    int id;
+    int lengthMs;
+    const char* next;
+};
+const std::vector<SSampleClip>& SamplePistolClips();
+
+void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
+CObjectLibraryWriter::STemplate SampleDummyTemplate();
+CObjectLibraryWriter::STemplate SampleFloorTemplate();
+
+} // namespace tools
