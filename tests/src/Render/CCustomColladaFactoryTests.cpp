@@ -1,16 +1,23 @@
 // The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
 // detail level and the buffer settings of meshes.
 #include "Render/CCustomColladaCameraSceneNode.h"
+#include "Render/CColladaRootLODSceneNode.h"
 #include "Render/CCustomColladaFactory.h"
 
 #include "Device/DeviceOptions.h"
+#include "GameThread/GameThreadState.h"
+#include "Render/ColladaScene.h"
 
 #include "tests/vantor/collada/DatabaseFixture.h"
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/vantor/TgaFileWriter.h"
 
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/video/CNullDriver.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/ITexture.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +232,90 @@ TEST_F(CustomColladaFactoryScene, CamerasLookAlongTheirRecordsLookVector) {
     camera->setTarget({7, 8, 9});
     registerAt({1, 1, 1}, identity);
     EXPECT_EQ(camera->getTarget(), vector3df(7, 8, 9));
+}
+
+// A scene database of one image, "wall" of the file "Textures/Wall.TGA", beside its texture file; the engine
+// device has a null driver and, as after start-up, the game's factory is the one databases use.
+class CustomColladaFactoryTextures : public tests::DatabaseTest {
+protected:
+    class DriverDevice : public tests::DatabaseDevice {
+    public:
+        explicit DriverDevice(bkf::Fs& files) : DatabaseDevice(files) {
+            m_videoDriver = new vantor::video::CNullDriver(this, {64, 64});
+        }
+    };
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        device = new DriverDevice(fs);
+        cache = device->getResFileManager();
+        SetEngineDevice(device);
+        vantor::collada::CColladaFactory::setDefault(&CCustomColladaFactory::GetInstance());
+        using namespace vantor::collada;
+        tools::CBdaeWriter writer;
+        const auto images = writer.addTable<SImage>(1);
+        writer.set(images[0], SImage::id, "wall");
+        writer.set(images[0], SImage::fileName, "Textures/Wall.TGA");
+        writer.set(writer.root(), SResRoot::images, images);
+        WriteData("walls.bdae", writer.write());
+        WriteData("Textures/Wall.TGA", tools::TgaFileWriter(4, 4, 32, std::vector<uint32_t>(16, 0xFF336699)).write());
+        WriteData("prio.bdae", WritePriorityScene());
+    }
+    void TearDown() override {
+        vantor::collada::CColladaFactory::setDefault(nullptr);
+        SetEngineDevice(nullptr);
+        DatabaseTest::TearDown();
+    }
+    vantor::collada::TResRef<vantor::collada::SImage> Wall(const vantor::collada::CColladaDatabase& database) {
+        return database.getRoot().get(vantor::collada::SResRoot::images)[0];
+    }
+};
+
+// For the engine device's driver the image loads through the game's texture loading: kept under its lower base
+// name with the device profile's sampling. Another driver keeps the engine's lookup.
+TEST_F(CustomColladaFactoryTextures, ImagesOfTheEngineDriverLoadWithTheDevicesSampling) {
+    using namespace vantor::video;
+    DeviceOptions options;
+    options.textureMinFilter = 3;
+    options.anisotropy = 4;
+    CCustomColladaFactory factory;
+    const vantor::collada::CColladaDatabase database("walls.bdae", &factory);
+    ASSERT_NE(database.getFile(), nullptr);
+    IVideoDriver* driver = device->getVideoDriver();
+
+    const vantor::Ptr<ITexture> wall = factory.getTexture(database, driver, Wall(database));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_STREQ(wall->getName().c_str(), "wall");
+    EXPECT_EQ(driver->getTextureManager()->findTexture("wall"), wall);
+    EXPECT_EQ(wall->getMagFilter(), ETFT_LINEAR);
+    EXPECT_EQ(wall->getAnisotropy(), 4.0f);
+    EXPECT_EQ(factory.getTexture(database, driver, {}), nullptr);
+
+    CNullDriver other(device.get(), {64, 64});
+    const vantor::Ptr<ITexture> engines = factory.getTexture(database, &other, Wall(database));
+    ASSERT_NE(engines, nullptr);
+    EXPECT_NE(engines, wall);
+    EXPECT_NE(engines->getAnisotropy(), 4.0f) << "the engine's lookup leaves the device's sampling alone";
+}
+
+// Scene construction for game code sets the factory's scene flag from its first argument and its skin flag from
+// its second on every call, and builds through the installed factory: the game's makes a LOD root.
+TEST_F(CustomColladaFactoryTextures, ConstructColladaSceneSetsTheSceneAndSkinFlags) {
+    CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
+    const struct {
+        bool unbatched, skinning;
+    } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        const vantor::Ptr<vantor::scene::ISceneNode> root = ConstructColladaScene("prio.bdae", c.unbatched, c.skinning);
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(dynamic_cast<CColladaRootLODSceneNode*>(root.get()), nullptr);
+        EXPECT_EQ(factory.GetSceneFlag(), c.unbatched) << c.unbatched << c.skinning;
+        EXPECT_EQ(factory.GetSkinFlag(), c.skinning) << c.unbatched << c.skinning;
+    }
+    EXPECT_EQ(ConstructColladaScene("missing.bdae", false, true), nullptr);
+    EXPECT_EQ(ConstructColladaScene("", true, false), nullptr);
+    factory.SetSceneFlag(true);
+    factory.SetSkinFlag(false);
 }
 
 } // namespace
