@@ -1,5 +1,5 @@
 // The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
-// detail level and the buffer settings of meshes.
+// detail level, the buffer settings of meshes, its texture loading and the skinning techniques it chooses.
 #include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CColladaRootLODSceneNode.h"
 #include "Render/CCustomColladaFactory.h"
@@ -9,12 +9,21 @@
 #include "Render/ColladaScene.h"
 
 #include "tests/vantor/collada/DatabaseFixture.h"
+#include "tests/vantor/video/MaterialTestShader.h"
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/SkinDatabase.h"
 #include "tools/vantor/TgaFileWriter.h"
 
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CMeshSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/IMesh.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
+#include "vantor/video/SRenderPass.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CTextureManager.h"
 #include "vantor/video/ITexture.h"
@@ -316,6 +325,74 @@ TEST_F(CustomColladaFactoryTextures, ConstructColladaSceneSetsTheSceneAndSkinFla
     EXPECT_EQ(ConstructColladaScene("", true, false), nullptr);
     factory.SetSceneFlag(true);
     factory.SetSkinFlag(false);
+}
+
+// The game's factory whose effects all draw with one renderer: technique 0 plain, technique 1 skinning on the GPU
+// (it reads the skin streams and has a bone palette).
+class SkinEffectFactory : public CCustomColladaFactory {
+public:
+    SkinEffectFactory() {
+        using namespace vantor::video;
+        const uint32_t plain = 1u << EVA_POSITION;
+        const uint32_t masks[] = {plain, plain | 1u << EVA_SKIN_WEIGHTS | 1u << EVA_SKIN_INDICES};
+        const char* names[] = {"plain", "skinned"};
+        std::vector<CMaterialRenderer::STechnique> techniques;
+        for (int i = 0; i < 2; ++i) {
+            m_passes[i].shader = vantor::Ptr<IShader>(new vantor::testing::MaterialTestShader(nullptr, names[i], {}));
+            m_passes[i].shader->setVertexAttributeMask(masks[i]);
+            techniques.emplace_back(vantor::core::SSharedString(names[i]), 1, &m_passes[i]);
+        }
+        const std::vector<SShaderParameterDef> parameters{
+            SShaderParameterDef("Bone Matrices", ESPS_BONE_MATRICES, ESPVT_FLOAT4X4, 16, 0xFFFFFFFF)};
+        m_renderer = vantor::Ptr<CMaterialRenderer>(new CMaterialRenderer("skin", parameters, techniques));
+    }
+    vantor::Ptr<vantor::video::CMaterialRenderer>
+    createMaterialRenderer(const vantor::collada::CColladaDatabase& /*database*/,
+                           vantor::video::IVideoDriver* /*driver*/,
+                           vantor::collada::TResRef<vantor::collada::SEffect> /*effect*/, const char* /*effectName*/,
+                           const char* /*fileName*/, vantor::collada::CRootSceneNode* /*root*/) override {
+        return m_renderer;
+    }
+
+private:
+    vantor::video::SRenderPass m_passes[2];
+    vantor::Ptr<vantor::video::CMaterialRenderer> m_renderer;
+};
+
+// While the skin flag is set the skinned meshes' materials take the technique that skins on the GPU; with it
+// clear they keep the record's technique.
+TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhileTheSkinFlagIsSet) {
+    tools::SSkinDescription skin;
+    skin.boneNames = {"hip", "knee"};
+    skin.boneNodes = {{"hip", {0, 0, 0}}, {"knee", {0, 1, 0}}};
+    for (int v = 0; v < 3; ++v) {
+        tools::SSkinDescription::SVertex vertex;
+        vertex.position = {static_cast<float>(v), static_cast<float>(v % 2), 0};
+        vertex.bones = {0, 1, 0, 0};
+        vertex.weights = {0.5f, 0.5f, 0, 0};
+        skin.vertices.push_back(vertex);
+    }
+    skin.material = "skin";
+    WriteData("skin.bdae", tools::WriteSkinDatabase(skin));
+
+    for (const bool flag : {true, false}) {
+        SkinEffectFactory factory;
+        factory.SetSkinFlag(flag);
+        const vantor::Ptr<vantor::collada::CRootSceneNode> root =
+            vantor::collada::CColladaDatabase("skin.bdae", &factory).constructScene(device->getVideoDriver());
+        ASSERT_NE(root, nullptr);
+        const vantor::Ptr<vantor::scene::ISceneNode> node =
+            root->getSceneNodeFromType(vantor::collada::ESNT_COLLADA_SKINNED_MESH);
+        ASSERT_NE(node, nullptr);
+        auto* meshNode = dynamic_cast<vantor::collada::CMeshSceneNode*>(node.get());
+        ASSERT_NE(meshNode, nullptr);
+        const vantor::Ptr<vantor::collada::IMesh> mesh = meshNode->getColladaMesh();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->getTechnique(), flag ? 1 : 0) << flag;
+    }
 }
 
 } // namespace
