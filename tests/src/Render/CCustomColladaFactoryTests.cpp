@@ -1,7 +1,7 @@
 // The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
 // detail level, the buffer settings of meshes, its texture loading and the skinning techniques it chooses.
-#include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CColladaRootLODSceneNode.h"
+#include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CCustomColladaFactory.h"
 
 #include "Device/DeviceOptions.h"
@@ -21,12 +21,12 @@
 #include "vantor/collada/IMesh.h"
 #include "vantor/video/CMaterial.h"
 #include "vantor/video/CMaterialRenderer.h"
-#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
-#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
-#include "vantor/video/SRenderPass.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/CTextureManager.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
 #include "vantor/video/ITexture.h"
+#include "vantor/video/SRenderPass.h"
 
 #include <gtest/gtest.h>
 
@@ -311,9 +311,7 @@ TEST_F(CustomColladaFactoryTextures, ImagesOfTheEngineDriverLoadWithTheDevicesSa
 // its second on every call, and builds through the installed factory: the game's makes a LOD root.
 TEST_F(CustomColladaFactoryTextures, ConstructColladaSceneSetsTheSceneAndSkinFlags) {
     CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
-    const struct {
-        bool unbatched, skinning;
-    } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    const struct { bool unbatched, skinning; } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
     for (const auto& c : cases) {
         const vantor::Ptr<vantor::scene::ISceneNode> root = ConstructColladaScene("prio.bdae", c.unbatched, c.skinning);
         ASSERT_NE(root, nullptr);
