@@ -16,6 +16,8 @@
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/CInteractiveComponent.h"
+#include "Objects/CJumpComponent.h"
+#include "Objects/CJumpPadComponent.h"
 #include "Objects/CLinkObjectComponent.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
@@ -23,6 +25,7 @@
 #include "Objects/CRunScriptComponent.h"
 #include "Objects/CSoundEmitterComponent.h"
 #include "Objects/CSpawnManager.h"
+#include "Objects/CTeleportComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterObjectComponents() {
@@ -49,4 +52,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
     RegisterComponent<CInteractiveComponent>(CInteractiveComponent::kTypeId);
     RegisterComponent<CSoundEmitterComponent>(CSoundEmitterComponent::kTypeId);
+    RegisterComponent<CTeleportComponent>(CTeleportComponent::kTypeId);
+    RegisterComponent<CJumpPadComponent>(CJumpPadComponent::kTypeId);
+    RegisterComponent<CJumpComponent>(CJumpComponent::kTypeId);
 }
