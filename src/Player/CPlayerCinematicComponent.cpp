@@ -37,10 +37,6 @@ CPlayerCinematicComponent::CPlayerCinematicComponent(CGameObject* owner)
     m_playerBaseComponent = static_cast<PlayerBaseComponent*>(owner->GetComponent(PlayerBaseComponent::kTypeId));
 }
 
-CPlayerCinematicComponent::~CPlayerCinematicComponent() {
-    RegisterInputEvents(false);
-}
-
 const CComponentPlayerCinematicComponent* CPlayerCinematicComponent::GetCinematicData() const {
     return ComponentDataCast<CComponentPlayerCinematicComponent>(m_data);
 }
@@ -214,19 +210,25 @@ void CPlayerCinematicComponent::FitEllipse(float& set, float setLimit, float oth
     }
 }
 
-void CPlayerCinematicComponent::SetYaw(float value) {
+void CPlayerCinematicComponent::GetLimits(float& yawLimit, float& pitchLimit) const {
     const CComponentPlayerCinematicComponent* data = GetCinematicData();
-    const float yawLimit = data != nullptr ? std::fabs(data->yawLimit) : 0.0f;
-    const float pitchLimit = data != nullptr ? std::fabs(data->pitchLimit) : 0.0f;
+    yawLimit = data != nullptr ? std::fabs(data->yawLimit) : 0.0f;
+    pitchLimit = data != nullptr ? std::fabs(data->pitchLimit) : 0.0f;
+}
+
+void CPlayerCinematicComponent::SetYaw(float value) {
+    float yawLimit = 0.0f;
+    float pitchLimit = 0.0f;
+    GetLimits(yawLimit, pitchLimit);
     m_publishedYaw = std::clamp(value, -yawLimit, yawLimit);
     m_yaw = m_publishedYaw;
     FitEllipse(m_yaw, yawLimit, pitchLimit, m_pitch);
 }
 
 void CPlayerCinematicComponent::SetPitch(float value) {
-    const CComponentPlayerCinematicComponent* data = GetCinematicData();
-    const float yawLimit = data != nullptr ? std::fabs(data->yawLimit) : 0.0f;
-    const float pitchLimit = data != nullptr ? std::fabs(data->pitchLimit) : 0.0f;
+    float yawLimit = 0.0f;
+    float pitchLimit = 0.0f;
+    GetLimits(yawLimit, pitchLimit);
     m_publishedPitch = std::clamp(value, -pitchLimit, pitchLimit);
     m_pitch = m_publishedPitch;
     FitEllipse(m_pitch, pitchLimit, yawLimit, m_yaw);

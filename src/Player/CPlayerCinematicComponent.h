@@ -36,7 +36,8 @@ public:
     static constexpr float kRecentreDegreesPerSecond = 10.0f;
 
     explicit CPlayerCinematicComponent(CGameObject* owner);
-    ~CPlayerCinematicComponent() override;
+    // The event receiver's base leaves the managers it is subscribed to.
+    ~CPlayerCinematicComponent() override = default;
 
     // Finds the player component and switches the behaviour off.
     void Init() override;
@@ -74,6 +75,8 @@ public:
 
 private:
     void UpdateLook(int elapsedMs);
+    // The data's limits in degrees (0 without data).
+    void GetLimits(float& yawLimit, float& pitchLimit) const;
     // The angle clamped to its limit, published, then the pair fitted into the ellipse of the limits.
     void SetYaw(float value);
     void SetPitch(float value);
