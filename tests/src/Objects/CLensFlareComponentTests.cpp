@@ -3,9 +3,15 @@
 #include "Objects/CLensFlareComponent.h"
 
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentLensFlareParams.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
+
+#include "vantor/collada/CColladaSceneNode.h"
+#include "vantor/scene/CCameraSceneNode.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -151,6 +157,49 @@ TEST_F(CLensFlareComponentTest, WithoutAnActiveCameraTheUpdateDoesNothing) {
     EXPECT_FLOAT_EQ(flare->GetStrength(), 0.0f);
     EXPECT_EQ(sunGlow->getScale(), vector3df(7.0f, 7.0f, 7.0f));
     EXPECT_TRUE(flare->rays.empty());
+}
+
+// A flare element: a billboard of a scene database.
+class BillboardNode : public vantor::scene::CEmptySceneNode {
+public:
+    BillboardNode() : CEmptySceneNode(0) {}
+    uint32_t getType() const override { return vantor::collada::ESNT_COLLADA_BILLBOARD; }
+};
+
+TEST_F(CLensFlareComponentTest, AFrameFollowsTheCameraAndPlacesTheFlareInFrontOfIt) {
+    record.glowScale = 3.0f;
+    record.flareDistance = 10.0f;
+    record.elementScaleFull = 1.0f;
+    record.elementScaleZero = 0.25f;
+    const vantor::Ptr<vantor::scene::ISceneNode> lensFlare(new vantor::scene::CEmptySceneNode(0));
+    lensFlare->setName("lensFlare");
+    root->addChild(lensFlare);
+    const vantor::Ptr<vantor::scene::ISceneNode> element(new BillboardNode);
+    lensFlare->addChild(element);
+    sunGlow->setPosition(vector3df(0.0f, 1000.0f, 0.0f));
+    flare->Init();
+    ASSERT_EQ(flare->GetLensFlare(), lensFlare);
+
+    const vantor::Ptr<CVeskSceneManager> scene(new CVeskSceneManager(nullptr, nullptr, new CVeskSceneGraphCuller));
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> camera(
+        new vantor::scene::CCameraSceneNode(1, vector3df(5.0f, 0.0f, 0.0f), vector3df(5.0f, 1.0f, 0.0f)));
+    camera->updateAbsolutePositionTree(true);
+    camera->onRegisterSceneNodeInternal(nullptr);
+    scene->setActiveCamera(camera);
+    SetSceneManager(scene.get());
+    flare->Update(100);
+    SetSceneManager(nullptr);
+
+    EXPECT_EQ(root->getPosition(), vector3df(5.0f, 0.0f, 0.0f)); // the sun's object stands at the camera
+    EXPECT_EQ(flare->rays.size(), 5u);                            // frame 0 tests
+    EXPECT_FLOAT_EQ(flare->GetStrength(), 0.2f);
+    // Without a render target the sun is on no screen: no glow, the flare's elements at their zero scale.
+    EXPECT_EQ(sunGlow->getScale(), vector3df(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(element->getScale(), vector3df(0.25f, 0.25f, 0.25f));
+    const vector3df placed = lensFlare->getPosition();
+    EXPECT_NEAR(placed.X, 0.0f, 1e-4f);
+    EXPECT_NEAR(placed.Y, 10.0f, 1e-4f); // the flare distance along the view
+    EXPECT_NEAR(placed.Z, 0.0f, 1e-4f);
 }
 
 } // namespace
