@@ -263,6 +263,9 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
     }
     m_previousCentre = p;
     m_feet = p - vector3df(0.0f, 0.0f, CentreOffset());
+    if (owner != nullptr) {
+        owner->SetGroundSurface(m_groundMaterial);
+    }
 }
 
 void CCharacterController::MoveBy(const vector3df& delta) {
