@@ -19,8 +19,7 @@ constexpr float kGroundProbeDepth = 0.02f;
 // Steeper ground than 60 degrees cannot be stood on: its normal is replaced by the up vector turned
 // toward it by that angle.
 constexpr float kSteepSlopeCos = 0.4999999f;
-constexpr float kSteepSlopeDegrees = 60.0f;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSteepSlopeRadians = 1.0471976f;
 
 } // namespace
 
@@ -64,8 +63,8 @@ bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool /*r
     vector3df across(normal.X, normal.Y, 0.0f);
     if (across.getLengthSQ() > 0.0f) {
         across.normalize();
-        const float angle = kSteepSlopeDegrees * kDegreesToRadians;
-        m_groundNormal = vector3df(0.0f, 0.0f, std::cos(angle)) + across * std::sin(angle);
+        m_groundNormal =
+            vector3df(0.0f, 0.0f, std::cos(kSteepSlopeRadians)) + across * std::sin(kSteepSlopeRadians);
     } else {
         m_groundNormal = vector3df(0.0f, 0.0f, 1.0f);
     }
