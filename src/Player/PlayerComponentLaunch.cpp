@@ -63,8 +63,7 @@ bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool /*r
     vector3df across(normal.X, normal.Y, 0.0f);
     if (across.getLengthSQ() > 0.0f) {
         across.normalize();
-        m_groundNormal =
-            vector3df(0.0f, 0.0f, std::cos(kSteepSlopeRadians)) + across * std::sin(kSteepSlopeRadians);
+        m_groundNormal = vector3df(0.0f, 0.0f, std::cos(kSteepSlopeRadians)) + across * std::sin(kSteepSlopeRadians);
     } else {
         m_groundNormal = vector3df(0.0f, 0.0f, 1.0f);
     }
