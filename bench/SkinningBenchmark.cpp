@@ -166,7 +166,8 @@ void BM_SkinKernel_Vantor(benchmark::State& state) {
     auto* dst = reinterpret_cast<uint8_t*>(d.out.data());
     constexpr uint32_t kArray = kVertices * 12; // bytes of one output array
     for (auto _ : state) {
-        std::memset(d.out.data(), 0, d.out.size() * sizeof(float));
+        // The technique zeroes the streams it writes, no more.
+        std::memset(d.out.data(), 0, std::size_t{kArray} * streamCount(K));
         for (uint32_t bone = 0; bone < kBones; ++bone) {
             const uint32_t first = influences.boneStart[bone];
             const uint32_t n = influences.boneStart[bone + 1] - first;

@@ -4,13 +4,25 @@
 
 namespace vantor::collada {
 
+namespace {
+
+// result x factor, where the first factor simply becomes the result: the identity times a rotation is that
+// rotation, so the product with the starting identity is skipped.
+inline void multiplyIn(core::quaternion& result, bool& identity, const core::quaternion& factor) {
+    result = identity ? factor : result * factor;
+    identity = false;
+}
+
+} // namespace
+
 void blendQuaternions(const core::quaternion* values, const float* weights, int count, core::quaternion& out) {
     core::quaternion result;
+    bool identity = true;
     for (int i = 0; i < count; ++i) {
         const core::quaternion& value = values[i];
         const float weight = weights[i];
         if (weight == 1.0f) {
-            result = result * value;
+            multiplyIn(result, identity, value);
             continue;
         }
         if (!(value.W >= -1.0f && value.W <= 1.0f)) {
@@ -22,7 +34,8 @@ void blendQuaternions(const core::quaternion* values, const float* weights, int 
         }
         const float halfAngle = std::acos(value.W) * weight;
         const float scale = std::sin(halfAngle) / axisLength;
-        result = result * core::quaternion(value.X * scale, value.Y * scale, value.Z * scale, std::cos(halfAngle));
+        multiplyIn(result, identity,
+                   core::quaternion(value.X * scale, value.Y * scale, value.Z * scale, std::cos(halfAngle)));
     }
     out = result;
 }

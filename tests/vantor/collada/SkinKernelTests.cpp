@@ -69,6 +69,20 @@ TEST(SkinKernels, DirectionsIgnoreTranslationAndAreNotRenormalised) {
     EXPECT_NEAR(position[0], 2.5f, 1e-5f);
 }
 
+// The kernels take influences four at a time; a vertex named more than once among the four still receives
+// every one of its influences (and the fifth, outside the group of four, too).
+TEST(SkinKernels, AVertexListedTwiceAmongFourReceivesBothInfluences) {
+    const float source[9] = {1, 2, 3, 0, 0, 0, -1, 0, 1};
+    float out[9] = {};
+    const SSkinInfluenceEntry list[5] = {{0.5f, 0, 0}, {0.25f, 0, 0}, {1.0f, 1, 0}, {0.25f, 0, 0}, {0.5f, 2, 0}};
+    const auto* from = reinterpret_cast<const uint8_t*>(source);
+    skinPositions(5, translation(1, 0, 0), list, 12, from, 12, reinterpret_cast<uint8_t*>(out));
+    const float expected[9] = {2, 2, 3, 1, 0, 0, 0, 0, 0.5f};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FLOAT_EQ(out[i], expected[i]) << "float " << i;
+    }
+}
+
 // Random bones and a mesh of interleaved source vertices (position, normal, tangent, binormal, 48 bytes), each
 // vertex weighted by up to four bones; the kernels run bone by bone as the software technique runs them.
 struct KernelScene {
