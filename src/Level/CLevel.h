@@ -533,6 +533,11 @@ public:
     // does, this flag stands for the level having an active interface.
     bool HasActiveInterface() const { return m_interfaceActive; }
     void SetInterfaceActive(bool active) { m_interfaceActive = active; }
+    // The interface's use button, shown while the player is in range of an interactive object that offers no
+    // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::UseInteractObject).
+    // The button comes with the HUD; until it does, the level keeps whether it is shown.
+    void ShowUseButton(bool show) { m_useButtonShown = show; }
+    bool IsUseButtonShown() const { return m_useButtonShown; }
     // The countdown: with an active interface, the level timer starts from the seconds, or is held or
     // released; without one nothing changes.
     void StartTimer(float seconds);
@@ -714,6 +719,7 @@ private:
     bool m_hudVisible = true;
     CLevelWeaponHud m_weaponHud;
     bool m_interfaceActive = false;
+    bool m_useButtonShown = false;
     SPostEffect m_postEffect;
     SEndLevelEffect m_endLevelEffect;
     bool m_motionBlur = false;
