@@ -4,6 +4,7 @@
 #include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelUpgradeHud.h"
 #include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
@@ -437,6 +438,9 @@ public:
     // What the HUD shows of the player's weapons.
     CLevelWeaponHud& GetWeaponHud() { return m_weaponHud; }
     const CLevelWeaponHud& GetWeaponHud() const { return m_weaponHud; }
+    // What the HUD shows of the credits and the bought upgrades.
+    CLevelUpgradeHud& GetUpgradeHud() { return m_upgradeHud; }
+    const CLevelUpgradeHud& GetUpgradeHud() const { return m_upgradeHud; }
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
@@ -718,6 +722,7 @@ private:
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
     CLevelWeaponHud m_weaponHud;
+    CLevelUpgradeHud m_upgradeHud;
     bool m_interfaceActive = false;
     bool m_useButtonShown = false;
     SPostEffect m_postEffect;
