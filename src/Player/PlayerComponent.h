@@ -205,8 +205,8 @@ public:
     // The interactive object in range, or null.
     CGameObject* GetInteractObject() const { return m_interactObject.Get(); }
     // Every walking frame: the first active, living object of the player's zone whose interactive is enabled
-    // (one used with the item weapon only while that weapon is available) and whose use volume holds the
-    // player's capsule becomes the interact object; the old one is told it left range, the new one that it
+    // (one used with the item weapon only while that weapon is available, one of a few templates only in
+    // the player's sight) and whose use volume holds the player's capsule becomes the interact object; the old one is told it left range, the new one that it
     // entered. Then the latched touches go to the interact object.
     void UpdateInteractObject();
     // The interface's use button: with an interact object used with the item, the item weapon is asked for

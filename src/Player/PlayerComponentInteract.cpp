@@ -4,6 +4,7 @@
 #include "Math/CapsuleTests.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponManager.h"
 
 #include <algorithm>
@@ -12,10 +13,33 @@ using vantor::core::vector3df;
 
 namespace {
 
+// Objects of these templates are offered only in the player's sight.
+constexpr int32_t kSightTemplates[] = {4528, 4549, 7007, 15135};
+// The sight ray's collision filter.
+constexpr uint16_t kSightRayGroup = static_cast<uint16_t>(-33033);
+constexpr uint16_t kSightRayMask = 6;
+
 CInteractiveComponent* InteractiveOf(const CGameObject* object) {
     return object != nullptr
                ? dynamic_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
                : nullptr;
+}
+
+// Nothing stands between the eye and the object (the two themselves aside); objects of other templates need
+// no sight.
+bool InSight(CGameObject* player, CGameObject* object, const vector3df& eye) {
+    if (std::find(std::begin(kSightTemplates), std::end(kSightTemplates), object->GetTemplateId()) ==
+        std::end(kSightTemplates)) {
+        return true;
+    }
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (physics == nullptr) {
+        return true;
+    }
+    CGameObject* const ignore[] = {player, object, nullptr};
+    vector3df point;
+    vector3df normal;
+    return !physics->RayTest(eye, object->GetPosition(), point, normal, kSightRayGroup, kSightRayMask, ignore);
 }
 
 } // namespace
@@ -40,7 +64,7 @@ void PlayerComponent::UpdateInteractObject() {
             if (interactive == nullptr || !interactive->IsEnabled() || (interactive->UsesTool() && !hasItem)) {
                 continue;
             }
-            if (interactive->ContainsCapsule(capsule)) {
+            if (interactive->ContainsCapsule(capsule) && InSight(m_owner, object, capsule.end)) {
                 candidate = object;
                 break;
             }

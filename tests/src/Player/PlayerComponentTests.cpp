@@ -381,14 +381,15 @@ protected:
         PlayerOnFootTest::TearDown();
     }
     // A console at the point, whose use volume is a capsule of radius 1 from its feet to 2 above them.
-    CInteractiveComponent* MakeConsole(const vector3df& at, bool stationUse, bool toolUse = false) {
+    CInteractiveComponent* MakeConsole(const vector3df& at, bool stationUse, bool toolUse = false,
+                                       int32_t templateId = 3) {
         config.capsules.resize(1);
         config.capsules[0].length = 2.0f;
         config.capsules[0].radius = 1.0f;
         config.capsules[0].position = {0.0f, 0.0f, 1.0f};
         config.stationUse = stationUse;
         config.toolUse = toolUse;
-        console = &MakeObject(3);
+        console = &MakeObject(templateId);
         console->SetId(91);
         console->SetPosition(at);
         console->GetSceneNode()->updateAbsolutePositionTree(true);
@@ -474,6 +475,25 @@ TEST_F(PlayerInteractTest, AnObjectUsedWithTheItemIsNotOfferedWithoutIt) {
     interactive->SetEnabled(true);
     Frames(1);
     EXPECT_EQ(walker->GetInteractObject(), console);
+}
+
+TEST_F(PlayerInteractTest, SomeObjectsAreOfferedOnlyInSight) {
+    struct Case {
+        int32_t templateId;
+        bool offered;
+    };
+    for (const Case c : {Case{3, true}, Case{4528, false}}) {
+        // A wall between the player and the console.
+        MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{0.6f, -2.0f, -1.0f}, {0.7f, 2.0f, 3.0f}}});
+        MakePlayer(Owner());
+        Owner().SetZone(&zone);
+        MakeConsole({0.9f, 0.0f, 0.0f}, false, false, c.templateId);
+        Frames(1);
+        EXPECT_EQ(walker->GetInteractObject() == console, c.offered) << c.templateId;
+        console->SetZone(nullptr);
+        zone.ApplyPendingObjects();
+        console = nullptr;
+    }
 }
 
 } // namespace
