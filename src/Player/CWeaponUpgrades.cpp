@@ -89,7 +89,7 @@ int ThrowableSlot(const CSpecialPowersComponent& powers, int32_t kind) {
 
 // A record's value as a number of items: truncated, within the int range (a NaN gives none).
 int32_t TruncatedCount(float value) {
-    if (!(value == value)) {
+    if (std::isnan(value)) {
         return 0;
     }
     return static_cast<int32_t>(std::clamp(std::trunc(static_cast<double>(value)), double{INT_MIN}, double{INT_MAX}));
