@@ -7,6 +7,7 @@
 #include "HUD/CStringTable.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CGameplayState.h"
+#include "Screens/CHackingMinigameState.h"
 #include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
@@ -116,6 +117,14 @@ void GameLevelHost::ReloadLevel(const std::string& levelFile) {
 void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     if (CGame* game = GetGameIfCreated()) {
         game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
+    }
+}
+
+void GameLevelHost::PushHackingMinigame(int32_t objectId, const std::string& boardFile) {
+    if (CGame* game = GetGameIfCreated()) {
+        auto* minigame = new CHackingMinigameState(objectId);
+        minigame->SetBoardFile(boardFile);
+        game->GetStateStack().RequestPush(minigame);
     }
 }
 

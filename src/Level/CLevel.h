@@ -4,6 +4,7 @@
 #include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelUpgradeHud.h"
 #include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
@@ -437,6 +438,9 @@ public:
     // What the HUD shows of the player's weapons.
     CLevelWeaponHud& GetWeaponHud() { return m_weaponHud; }
     const CLevelWeaponHud& GetWeaponHud() const { return m_weaponHud; }
+    // What the HUD shows of the credits and the bought upgrades.
+    CLevelUpgradeHud& GetUpgradeHud() { return m_upgradeHud; }
+    const CLevelUpgradeHud& GetUpgradeHud() const { return m_upgradeHud; }
     bool IsHudVisible() const { return m_hudVisible; }
     void SetHudVisible(bool visible) { m_hudVisible = visible; }
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
@@ -533,6 +537,11 @@ public:
     // does, this flag stands for the level having an active interface.
     bool HasActiveInterface() const { return m_interfaceActive; }
     void SetInterfaceActive(bool active) { m_interfaceActive = active; }
+    // The interface's use button, shown while the player is in range of an interactive object that offers no
+    // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::UseInteractObject).
+    // The button comes with the HUD; until it does, the level keeps whether it is shown.
+    void ShowUseButton(bool show) { m_useButtonShown = show; }
+    bool IsUseButtonShown() const { return m_useButtonShown; }
     // The countdown: with an active interface, the level timer starts from the seconds, or is held or
     // released; without one nothing changes.
     void StartTimer(float seconds);
@@ -713,7 +722,9 @@ private:
     SFlagRecord m_flagRecords[2];
     bool m_hudVisible = true;
     CLevelWeaponHud m_weaponHud;
+    CLevelUpgradeHud m_upgradeHud;
     bool m_interfaceActive = false;
+    bool m_useButtonShown = false;
     SPostEffect m_postEffect;
     SEndLevelEffect m_endLevelEffect;
     bool m_motionBlur = false;

@@ -43,6 +43,9 @@ public:
     virtual void ReloadLevel(const std::string& /*levelFile*/) {}
     // A respawn state over the game-play state puts the player back at the spawn point.
     virtual void RespawnAt(int32_t /*spawnPointId*/) {}
+    // The hacking minigame of an interactive object over the game-play state, reading its board file; when it
+    // ends it posts EvMinigame with the result and the object's id.
+    virtual void PushHackingMinigame(int32_t /*objectId*/, const std::string& /*boardFile*/) {}
 
     // --- Texts --------------------------------------------------------------------------------------------
     // Makes text table 0 (the main one), 1 or 2 (the level's) the current one.

@@ -5,6 +5,7 @@
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CInteractiveComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentTypeId.h"
 
@@ -67,6 +68,7 @@ uint32_t GetWord(const uint8_t* at) {
 
 constexpr size_t kSpawnEnemyMessageSize = 1 + 4 + 1 + 1 + 1 + 4;
 constexpr size_t kTriggerActionMessageSize = 1 + 4 + 1 + 1 + 4;
+constexpr size_t kInteractMessageSize = 1 + 4 + 1 + 1;
 
 } // namespace
 
@@ -233,6 +235,45 @@ bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) 
         return false;
     }
     door->ApplyNetworkCode(message[5]);
+    return true;
+}
+
+void GameMpManager::MP_SendInteractMessage(const CGameObject* object, bool release) {
+    uint8_t message[kInteractMessageSize];
+    message[0] = kMessageInteract;
+    PutWord(message + 1, static_cast<uint32_t>(object != nullptr ? object->GetId() : -1));
+    message[5] = release ? 1 : 0;
+    message[6] = static_cast<uint8_t>(GetMyPlayerId());
+    AppendToPacket(message, sizeof message);
+}
+
+bool GameMpManager::HandleInteractMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kInteractMessageSize || message[0] != kMessageInteract || message[5] > 1) {
+        vantor::os::Printer::log("MP_Interact: message refused, cut short or of another type\n", 1);
+        return false;
+    }
+    const auto objectId = static_cast<int32_t>(GetWord(message + 1));
+    CLevel* level = GetLevel();
+    CZoneManager* zones = level != nullptr ? level->GetZoneManager() : nullptr;
+    CGameObject* object = zones != nullptr ? zones->FindObject(objectId) : nullptr;
+    if (object == nullptr && zones != nullptr) {
+        object = zones->FindGlobalObject(objectId);
+    }
+    auto* interactive =
+        object != nullptr ? static_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
+                          : nullptr;
+    if (interactive == nullptr) {
+        vantor::os::Printer::logf(vantor::ELL_WARNING, "MP_Interact: object %d has no interactive\n", objectId);
+        return false;
+    }
+    if (message[5] == 0) {
+        interactive->OnRemoteUse();
+    } else {
+        interactive->OnRemoteRelease();
+    }
+    if (IsServer()) {
+        AppendToPacket(message, kInteractMessageSize);
+    }
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
     static constexpr uint8_t kMessageTriggerAction = 78;
     static constexpr uint8_t kMessageSpawnEnemy = 79;
     static constexpr uint8_t kMessageDoorState = 81;
+    static constexpr uint8_t kMessageInteract = 106;
     static constexpr uint8_t kMessageZoneChange = 107;
     static constexpr uint8_t kMessageAccuracy = 110;
     static constexpr uint8_t kMessageConsumableRequest = 161;
@@ -153,6 +154,15 @@ public:
     // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut
     // short, of another type, or naming an object without a door is refused (logged, false).
     bool HandleDoorStateMessage(const uint8_t* message, size_t size);
+
+    // Message 106: an interactive object used (release false) or let go (release true) on this device: the
+    // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
+    // player's id.
+    void MP_SendInteractMessage(const CGameObject* object, bool release);
+    // Applies a received message 106: the object's interactive gets OnRemoteUse (flag 0) or OnRemoteRelease
+    // (flag 1); the host passes the message on to the other players unchanged. A message cut short, of another
+    // type, with another flag, or naming an object without an interactive is refused (logged, false).
+    bool HandleInteractMessage(const uint8_t* message, size_t size);
 
     // Message 41, a flag's new state (1 taken, 0 returned) with its position and zone, and the throw of a
     // grenade for the other devices to replay. Their encoding (positions quantised over the map's bounds,

@@ -2,18 +2,25 @@
 
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Device/ScreenSize.h"
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelHost.h"
 #include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
+#include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 #include "Script/ScriptArg.h"
 #include "Sound/CSoundManager.h"
+
+#include "vantor/scene/CCollisionService.h"
+#include "vantor/scene/CSceneManager.h"
 
 #include <string>
 
@@ -21,6 +28,23 @@ namespace {
 
 // Flags of the state switch on entering and leaving range.
 constexpr uint32_t kRangeSwitchFlags = 2;
+// A touch ray starts this far in front of the camera.
+constexpr float kTouchRayOffset = 10.0f * 0.01f;
+// The 2-D buttons' spacing and their row's drop below the middle of the screen, in pixels of a screen 480 wide.
+constexpr float kButtonSpacing = 30.0f;
+constexpr float kButtonRowDrop = 100.0f;
+constexpr float kLayoutWidth = 480.0f;
+
+// The width of the current viewport over 480; without a driver, the screen's.
+float ScreenScale() {
+    const vantor::scene::CSceneManager* scene = GetSceneManager();
+    const vantor::video::IVideoDriver* driver = scene != nullptr ? scene->getVideoDriver() : nullptr;
+    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    if (target != nullptr) {
+        return static_cast<float>(target->getViewport().getWidth()) / kLayoutWidth;
+    }
+    return ScreenWidth > 0 ? static_cast<float>(ScreenWidth) / kLayoutWidth : 1.0f;
+}
 
 } // namespace
 
@@ -62,6 +86,12 @@ void CInteractiveComponent::Init() {
         m_inRangeState = m_states->FindState("InRange");
         m_exitRangeState = m_states->FindState("ExitRange");
         m_interactState = m_states->FindState("Interact");
+    }
+    m_buttonEnabled.clear();
+    if (m_config != nullptr) {
+        for (const CContainerInteractiveButton& button : m_config->buttons) {
+            m_buttonEnabled.push_back(button.enabled);
+        }
     }
 }
 
@@ -146,9 +176,24 @@ void CInteractiveComponent::Reset() {
     m_inRangeState = -1;
     m_exitRangeState = -1;
     m_interactState = -1;
+    m_buttonSprites.clear();
 }
 
 void CInteractiveComponent::Update(int /*elapsedMs*/) {
+    // An activated 2-D button starts OnEnter with its index and removes the row; without OnEnter it is
+    // passed over and the row stays.
+    for (size_t i = 0; i < m_buttonSprites.size(); ++i) {
+        IInteractButton* button = m_buttonSprites[i].get();
+        if (button == nullptr) {
+            continue;
+        }
+        button->Update();
+        if (button->IsActivated() && m_onEnter.IsFunction()) {
+            StartHook(m_onEnter, 1, static_cast<int32_t>(i));
+            ShowButtons(false);
+            break;
+        }
+    }
     // Capsules follow their nodes; a node that did not move costs one matrix comparison.
     for (size_t i = 0; i < m_capsuleNodes.size(); ++i) {
         if (!m_capsuleNodes[i]) {
@@ -185,6 +230,13 @@ void CInteractiveComponent::SetInRange(bool inRange, bool showUi) {
             m_playersInRange = m_playersInRange < 0 ? 1 : m_playersInRange + 1;
         } else if (--m_playersInRange >= 1) {
             // Other players remain in range: only the leaving device's interface goes.
+            if (showUi) {
+                if (!m_config->buttons.empty()) {
+                    ShowButtons(false);
+                } else {
+                    ShowUseButton(false);
+                }
+            }
             return;
         }
     }
@@ -214,6 +266,17 @@ void CInteractiveComponent::SetInRange(bool inRange, bool showUi) {
         m_useTouch = -1;
         return;
     }
+    if (m_buttonNodes.empty()) {
+        if (!showUi) {
+            return;
+        }
+        if (!m_config->buttons.empty()) {
+            ShowButtons(inRange);
+        } else {
+            ShowUseButton(inRange);
+        }
+        return;
+    }
     for (size_t i = 0; i < m_buttonNodes.size(); ++i) {
         if (!m_buttonNodes[i]) {
             continue;
@@ -239,6 +302,13 @@ void CInteractiveComponent::Interact() {
         const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
         if (player != nullptr && player->IsDead()) {
             return;
+        }
+        if (CSoundManager* sound = CSoundManager::Get()) {
+            sound->PauseGameplaySounds();
+        }
+        // The minigame posts EvMinigame for this object when it ends (OnEvent).
+        if (ILevelHost* host = GetLevelHost()) {
+            host->PushHackingMinigame(m_owner->GetId(), data->minigameFile.c_str());
         }
     }
     PlaySoundAtOwner(m_config->useSound.c_str());
@@ -272,8 +342,202 @@ void CInteractiveComponent::OnMessage(int message, void* /*parameter*/) {
     if (message == kMessageRelease) {
         PlaySoundAtOwner(m_config->releaseSound.c_str());
         StartHook(m_onExit, 0, 0);
-    } else if (message == kMessageUse && !m_config->toolUse && !m_config->stationUse) {
+        NotifyPeers(true);
+    } else if (message == kMessageUse) {
+        if (!m_config->toolUse && !m_config->stationUse) {
+            Interact();
+        } else {
+            EnterPlayerMode();
+        }
+        NotifyPeers(false);
+    }
+}
+
+vantor::core::line3df CInteractiveComponent::TouchRay(int32_t x, int32_t y) {
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    vantor::scene::CCollisionService* picker = scene != nullptr ? scene->getCollisionService() : nullptr;
+    if (picker == nullptr) {
+        return {};
+    }
+    vantor::core::line3df ray = picker->getRayFromScreenPosition({x, y}, nullptr);
+    const vantor::core::vector3df along = ray.end - ray.start;
+    const float length = along.getLength();
+    if (length > 0.0f) {
+        ray.start += along * (kTouchRayOffset / length);
+    }
+    return ray;
+}
+
+bool CInteractiveComponent::Picks(const vantor::core::line3df& ray, const NodePtr& node) const {
+    vantor::scene::CSceneManager* scene = GetSceneManager();
+    vantor::scene::CCollisionService* picker = scene != nullptr ? scene->getCollisionService() : nullptr;
+    // No scene, or no camera to cast from: nothing is hit.
+    if (!node || picker == nullptr || ray.start == ray.end) {
+        return false;
+    }
+    const vantor::scene::ISceneNode* ownerNode = m_owner->GetSceneNode().get();
+    const vantor::scene::ISceneNode* hit = picker->pickNodeInSubtree(ray, node.get()).get();
+    while (hit != nullptr && hit != node.get() && hit != ownerNode) {
+        hit = hit->getParent();
+    }
+    return hit != nullptr && hit == node.get();
+}
+
+void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, int32_t touch) {
+    const CComponentInteractive* data = GetInteractiveData();
+    if (m_config == nullptr || data == nullptr) {
+        return;
+    }
+    const vantor::core::line3df ray = TouchRay(x, y);
+    for (size_t i = 0; i < m_buttonNodes.size(); ++i) {
+        if (!m_buttonNodes[i]) {
+            continue;
+        }
+        if (pressed) {
+            if (m_buttonTouches[i] == -1 && IsShown(m_buttonNodes[i]) && Picks(ray, m_buttonNodes[i])) {
+                Show(m_buttonNodes[i], false);
+                Show(m_buttonPressedNodes[i], true);
+                m_buttonTouches[i] = touch;
+            }
+        } else if (m_buttonTouches[i] == touch) {
+            m_buttonTouches[i] = -1;
+            const bool over = Picks(ray, m_buttonPressedNodes[i]);
+            Show(m_buttonPressedNodes[i], false);
+            Show(m_buttonNodes[i], true);
+            if (over && !m_config->toolUse && !m_config->stationUse) {
+                UseButtonNode(i);
+            }
+        }
+    }
+    if (!m_useNode || IsShown(m_usedNode)) {
+        return;
+    }
+    if (pressed) {
+        if (m_useTouch == -1 && IsShown(m_useNode) && Picks(ray, m_useNode)) {
+            Show(m_useNode, false);
+            Show(m_usePressedNode, true);
+            m_useTouch = touch;
+        }
+        return;
+    }
+    if (m_useTouch != touch) {
+        return;
+    }
+    m_useTouch = -1;
+    const bool over = Picks(ray, m_usePressedNode);
+    Show(m_usePressedNode, false);
+    if (!over) {
+        Show(m_useNode, true);
+        return;
+    }
+    Show(data->repeatable || data->minigame ? m_useNode : m_usedNode, true);
+    if (m_config->toolUse || m_config->stationUse) {
+        EnterPlayerMode();
+    } else {
         Interact();
+    }
+    NotifyPeers(false);
+}
+
+void CInteractiveComponent::UseButtonNode(size_t index) {
+    PlaySoundAtOwner(m_config->useSound.c_str());
+    SwitchState(m_interactState, 0);
+    if (m_enterArmed) {
+        StartHook(m_onEnter, 1, static_cast<int32_t>(index));
+    }
+}
+
+void CInteractiveComponent::EnterPlayerMode() const {
+    if (GameMpManager::IsMultiplayerGame()) {
+        return;
+    }
+    CLevel* level = GetLevel();
+    PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    if (m_config->toolUse) {
+        player->EnterToolMode();
+    } else {
+        player->EnterStationMode();
+    }
+}
+
+void CInteractiveComponent::NotifyPeers(bool release) const {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session != nullptr && m_config->notifyNetwork) {
+        session->MP_SendInteractMessage(m_owner, release);
+    }
+}
+
+void CInteractiveComponent::ShowUseButton(bool show) const {
+    if (CLevel* level = GetLevel()) {
+        level->ShowUseButton(show);
+    }
+}
+
+void CInteractiveComponent::ShowButtons(bool show) {
+    if (m_config == nullptr || m_config->buttons.empty()) {
+        return;
+    }
+    // Showing again replaces the row instead of stacking a second one over it.
+    m_buttonSprites.clear();
+    IInteractButtonMaker* maker = GetInteractButtonMaker();
+    if (!show || maker == nullptr) {
+        return;
+    }
+    const std::vector<CContainerInteractiveButton>& buttons = m_config->buttons;
+    // A sheet that is not loaded shows nothing.
+    const int32_t firstWidth = maker->GetFrameWidth(kButtonSheet, buttons[0].frame);
+    if (firstWidth < 0) {
+        return;
+    }
+    const float scale = ScreenScale();
+    const auto spacing = static_cast<int32_t>(scale * kButtonSpacing);
+    int32_t total = 0;
+    for (const CContainerInteractiveButton& button : buttons) {
+        total += spacing + std::max(0, maker->GetFrameWidth(kButtonSheet, button.frame));
+    }
+    const int32_t width = std::max(0, ScreenWidth);
+    const int32_t height = std::max(0, ScreenHeight);
+    const auto y = static_cast<int32_t>(static_cast<float>(height / 2) + scale * kButtonRowDrop);
+    int32_t x = firstWidth / 2 + (spacing - total + width) / 2;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SInteractButtonSpec spec;
+        spec.x = static_cast<int16_t>(x);
+        spec.y = y;
+        spec.frame = buttons[i].frame;
+        spec.pressedFrame = buttons[i].pressedFrame;
+        std::unique_ptr<IInteractButton> button = maker->Create(kButtonSheet, spec);
+        if (button) {
+            button->SetEnabled(i < m_buttonEnabled.size() && m_buttonEnabled[i]);
+            button->SetUserValue(1);
+        }
+        m_buttonSprites.push_back(std::move(button));
+        x += spacing + std::max(0, maker->GetFrameWidth(kButtonSheet, buttons[i].frame));
+    }
+}
+
+void CInteractiveComponent::SetButtonEnabled(int index, bool enabled) {
+    if (index < 0 || static_cast<size_t>(index) >= m_buttonEnabled.size()) {
+        return;
+    }
+    m_buttonEnabled[static_cast<size_t>(index)] = enabled;
+    if (!m_buttonSprites.empty()) {
+        ShowButtons(false);
+        ShowButtons(true);
+    }
+}
+
+void CInteractiveComponent::SetAllButtonsEnabled(bool enabled) {
+    m_buttonEnabled.assign(m_buttonEnabled.size(), enabled);
+}
+
+void CInteractiveComponent::DrawButtons(int32_t value) {
+    for (const std::unique_ptr<IInteractButton>& button : m_buttonSprites) {
+        if (button && button->IsEnabled()) {
+            button->Draw(value);
+        }
     }
 }
 
@@ -343,6 +607,16 @@ bool CInteractiveComponent::UsesTool() const {
 
 bool CInteractiveComponent::GetStationFlag() const {
     return m_config != nullptr && m_config->stationFlag;
+}
+
+vantor::core::vector3df CInteractiveComponent::GetAttachPosition() const {
+    const NodePtr node = m_config != nullptr ? FindNode(m_config->attachNode.c_str()) : NodePtr();
+    return node ? node->getAbsolutePosition() : m_owner->GetAbsolutePosition();
+}
+
+vantor::core::vector3df CInteractiveComponent::GetAttachDirection() const {
+    const NodePtr node = m_config != nullptr ? FindNode(m_config->attachNode.c_str()) : NodePtr();
+    return node ? node->getAbsoluteTransformation().rotateVect({0.0f, 1.0f, 0.0f}) : vantor::core::vector3df(0, 1, 0);
 }
 
 void CInteractiveComponent::PlaySoundAtOwner(const char* name) const {

@@ -3,13 +3,16 @@
 #include "Events/IEventRecv.h"
 #include "Math/CapsuleTests.h"
 #include "Objects/IComponent.h"
+#include "Objects/IInteractButton.h"
 #include "Script/ScriptRef.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/CMatrix4.h"
+#include "vantor/core/line3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CComponentInteractive;
@@ -19,10 +22,13 @@ class CStatesSetComponent;
 // The behaviour of component type id 68: an object the player uses (a console, a door switch, a panel, a
 // device opened by the hacking minigame). Its configuration (type 69) gives its use volume as capsules,
 // its 3-D use and button nodes, its sounds and flags. The player's behaviour tests ContainsCapsule and calls
-// SetInRange on entering and leaving; a use (message 28, a won or lost minigame) plays sounds, switches the
-// object's state set through "EnterRange", "ExitRange" and "Interact" and starts the level-script hooks
-// "Obj<id>_OnEnter", "Obj<id>_OnExit", "Obj<id>_OnMinigameWin" and "Obj<id>_OnMinigameLose". A one-shot
-// object disarms its OnEnter hook on its first use.
+// SetInRange on entering and leaving. The player uses it through the interface's use button (message 28),
+// by tapping its 3-D use node or one of its 3-D button nodes (HandleTouch), or by one of its 2-D buttons
+// drawn from "controls.bsprite". A use plays sounds, switches the object's state set through "EnterRange",
+// "ExitRange" and "Interact", starts the level-script hooks "Obj<id>_OnEnter", "Obj<id>_OnExit",
+// "Obj<id>_OnMinigameWin" and "Obj<id>_OnMinigameLose", may push the hacking minigame or put the player into
+// its tool or station mode, and in a session is told to the peers (message 106). A one-shot object disarms
+// its OnEnter hook on its first use.
 //
 // An object without a configuration record is never in range and never used. Hooks run as script threads,
 // so a hook that deletes or disables the object does it after the component's own work for the call.
@@ -56,12 +62,29 @@ public:
     bool ContainsCapsule(const SCapsule& capsule) const;
     // A player entered (or left) range; showUi for the local player.
     void SetInRange(bool inRange, bool showUi);
+    // A touch pressed (pressed true) or released at the screen point (x, y): first the 3-D button nodes, then
+    // the use node. A node hit on a press shows its pressed node until the same touch is released; released
+    // over it, it is used, released elsewhere nothing happens.
+    void HandleTouch(int32_t x, int32_t y, bool pressed, int32_t touch);
     void Interact();
-    // A peer used the object.
+    // A peer used (released) the object.
     void OnRemoteUse();
+    void OnRemoteRelease() {}
+    // Shows or removes the row of 2-D buttons (nothing without configured buttons).
+    void ShowButtons(bool show);
+    // Enables a 2-D button; shown buttons are rebuilt so that the change shows.
+    void SetButtonEnabled(int index, bool enabled);
+    // Enables every 2-D button; shown buttons are not rebuilt.
+    void SetAllButtonsEnabled(bool enabled);
+    // Draws the shown buttons that are enabled.
+    void DrawButtons(int32_t value);
     void PlayUseSound() const;
     bool UsesTool() const;
     bool GetStationFlag() const;
+    // Where the player stands for the tool and station modes: the world position and the Y axis of the
+    // configuration's attach node (the owner's position and (0, 1, 0) without that node).
+    vantor::core::vector3df GetAttachPosition() const;
+    vantor::core::vector3df GetAttachDirection() const;
 
     const CComponentInteractive* GetInteractiveData() const;
     const CComponentInteractive_Global* GetConfig() const { return m_config; }
@@ -70,6 +93,10 @@ public:
     bool IsWinArmed() const { return m_winArmed; }
     const vantor::Ptr<vantor::scene::ISceneNode>& GetUseNode() const { return m_useNode; }
     const vantor::Ptr<vantor::scene::ISceneNode>& GetUsedNode() const { return m_usedNode; }
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetUsePressedNode() const { return m_usePressedNode; }
+    const std::vector<std::unique_ptr<IInteractButton>>& GetButtons() const { return m_buttonSprites; }
+    const std::vector<bool>& GetButtonsEnabled() const { return m_buttonEnabled; }
+    static constexpr const char* kButtonSheet = "controls.bsprite";
 
 private:
     using NodePtr = vantor::Ptr<vantor::scene::ISceneNode>;
@@ -78,6 +105,17 @@ private:
     void StartHook(const ScriptRef& hook, int argCount, int32_t argument) const;
     void SwitchState(int row, uint32_t flags) const;
     NodePtr FindNode(const char* name) const;
+    // The touch ray of the active camera through the screen point, its start moved 0.1 towards its end.
+    static vantor::core::line3df TouchRay(int32_t x, int32_t y);
+    // The ray picks the node: the nearest node of its subtree on the ray leads up to it.
+    bool Picks(const vantor::core::line3df& ray, const NodePtr& node) const;
+    // A 3-D button node released over itself.
+    void UseButtonNode(size_t index);
+    // The use went to the tool or station mode: the local player enters it (outside a session).
+    void EnterPlayerMode() const;
+    // In a session with NotifyNetwork: message 106.
+    void NotifyPeers(bool release) const;
+    void ShowUseButton(bool show) const;
     static void Show(const NodePtr& node, bool visible);
     static bool IsShown(const NodePtr& node);
     static SCapsule Transform(const SCapsule& local, const vantor::core::matrix4& matrix);
@@ -108,4 +146,7 @@ private:
     int m_exitRangeState = -1;
     int m_interactState = -1;
     int32_t m_playersInRange = 0;
+    // The 2-D buttons while shown, one per configured button (null where one could not be made).
+    std::vector<std::unique_ptr<IInteractButton>> m_buttonSprites;
+    std::vector<bool> m_buttonEnabled;
 };

@@ -9,8 +9,11 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentDifficultyLevels.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CUpgradeObjectComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
+#include "Player/PlayerComponent.h"
 
 #include "bkot/TrackingManager.h"
 
@@ -29,8 +32,13 @@ enum EUpgradeKind : int32_t {
     UPGRADE_GRENADES = 3,
     UPGRADE_MINES = 4,
     UPGRADE_AMMO = 5,
+    UPGRADE_WEAPON_FIRST = 6,
     UPGRADE_LAST_APPLIED = 8,
 };
+
+// The weapons kinds 6 to 8 give, and the health display's look of kinds 0 to 2.
+constexpr const char* kUpgradeWeapons[] = {"ExecutorPlasmaGun", "AlienLightningGun", "RailGun"};
+constexpr const char* kExtraHealthLooks[] = {"UpgradeVanguard", "UpgradeCrypton", "UpgradePlasma"};
 
 // Parameters of the tracking events.
 constexpr int32_t kTrackCurrencyCredits = 28572;
@@ -55,6 +63,36 @@ std::pair<int32_t, int32_t> PurchaseItem(int32_t trackingItem) {
         return {28706 + trackingItem - 99, 28298};
     }
     return {0, 0};
+}
+
+PlayerComponent* LocalPlayerComponent() {
+    const CLevel* level = GetLevel();
+    return level != nullptr ? level->GetPlayerComponent() : nullptr;
+}
+
+CSpecialPowersComponent* PlayerPowers() {
+    const PlayerComponent* player = LocalPlayerComponent();
+    return player != nullptr ? player->GetSpecialPowers() : nullptr;
+}
+
+CWeaponManager* PlayerWeapons() {
+    const PlayerComponent* player = LocalPlayerComponent();
+    return player != nullptr ? player->GetWeaponManager() : nullptr;
+}
+
+// The throwable a grenades or mines record fills: the item slot of that type, -1 when none.
+int ThrowableSlot(const CSpecialPowersComponent& powers, int32_t kind) {
+    const int32_t type =
+        kind == UPGRADE_GRENADES ? CSpecialPowersComponent::kItemGrenade : CSpecialPowersComponent::kItemMine;
+    return powers.FindPower(type, false) >= 0 ? powers.FindItemSlot(type) : -1;
+}
+
+// A record's value as a number of items: truncated, within the int range (a NaN gives none).
+int32_t TruncatedCount(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int32_t>(std::clamp(std::trunc(static_cast<double>(value)), double{INT_MIN}, double{INT_MAX}));
 }
 
 int32_t UseTrackingMode() {
@@ -269,6 +307,19 @@ bool CWeaponUpgrades::CanBuy(int index) const {
     }
     // Grenades, mines and the ammunition refill are tested against the player's special powers and weapon
     // ammunition; without those the condition passes.
+    if (kind == UPGRADE_GRENADES || kind == UPGRADE_MINES) {
+        const CSpecialPowersComponent* powers = PlayerPowers();
+        const int slot = powers != nullptr ? ThrowableSlot(*powers, kind) : -1;
+        if (slot >= 0 && powers->GetItemCount(slot) + std::trunc(static_cast<double>(record->value)) >
+                             powers->GetItemMaxCount(slot)) {
+            return false;
+        }
+    } else if (kind == UPGRADE_AMMO) {
+        const CWeaponManager* weapons = PlayerWeapons();
+        if (weapons != nullptr && !weapons->NeedsAmmo()) {
+            return false;
+        }
+    }
     if (record->bought) {
         return false;
     }
@@ -312,13 +363,31 @@ void CWeaponUpgrades::ApplyItem(int index) {
         if (kind <= UPGRADE_HEALTH_LAST) {
             const float maxHealth = player->GetMaxHealth();
             player->SetHealth(maxHealth + maxHealth * record.value / 100.0f);
+            if (CLevel* level = GetLevel()) {
+                level->GetUpgradeHud().SetExtraHealthLook(kExtraHealthLooks[kind], record.value);
+            }
+        } else if (kind == UPGRADE_AMMO) {
+            if (CWeaponManager* weapons = PlayerWeapons()) {
+                weapons->RefillAmmo();
+            }
+        } else if (CSpecialPowersComponent* powers = PlayerPowers()) {
+            // Grenades and mines; a player without special powers gets nothing.
+            const int slot = ThrowableSlot(*powers, kind);
+            if (slot >= 0) {
+                powers->AddItems(slot, TruncatedCount(record.value));
+            }
         }
-        // Grenades, mines and the ammunition refill go to the player's special powers and weapon
-        // ammunition; a player without them gets nothing.
         record.bought = false;
+        return;
     }
     // Kinds 6 to 8 make a weapon available by its name; their bought flag stays, so that every level start
     // gives the weapon again.
+    if (CWeaponManager* weapons = PlayerWeapons()) {
+        const int index = weapons->FindWeaponByName(kUpgradeWeapons[kind - UPGRADE_WEAPON_FIRST]);
+        if (index >= 0) {
+            weapons->SetWeaponAvailable(index, true);
+        }
+    }
 }
 
 void CWeaponUpgrades::ApplyAll() {
@@ -342,6 +411,9 @@ void CWeaponUpgrades::StoreCredits(int64_t credits) {
 }
 
 void CWeaponUpgrades::AddCredits(int32_t amount) {
+    if (CLevel* level = GetLevel(); level != nullptr && level->HasActiveInterface()) {
+        level->GetUpgradeHud().ShowCreditsGain(amount, CLevelUpgradeHud::kCreditsGainMs);
+    }
     StoreCredits(static_cast<int64_t>(GetCredits()) + amount);
     m_earned = SaturateCredits(static_cast<int64_t>(m_earned) + amount);
 }

@@ -255,10 +255,14 @@ void PlayerComponent::Update(int elapsedMs) {
     }
     SyncAngles();
     UpdateInput(elapsedMs);
+    if (m_movementState == kMovementItemInteraction || m_movementState == kMovementInteraction) {
+        UpdateInteraction(elapsedMs);
+    }
     UpdateTurn(elapsedMs);
     UpdateTimers(elapsedMs);
     if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
         Walk(elapsedMs);
+        UpdateInteractObject();
     } else if (m_movementState == kMovementLaunched) {
         UpdateLaunch(elapsedMs);
     }

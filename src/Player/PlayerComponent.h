@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Navigation/CCharacterController.h"
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Player/CPlayerControlHandler.h"
@@ -16,6 +17,7 @@
 class CComponentPlayerComponent;
 class CComponentSkin_Config;
 class CGameObject;
+class CInteractiveComponent;
 class CSpecialPowersComponent;
 class CWeaponManager;
 class PlayerBaseComponent;
@@ -207,6 +209,29 @@ public:
     // How long the progress-saved notice stays after a checkpoint save, and the sound it plays.
     static constexpr int32_t kProgressSavedNoticeMs = 800;
     static constexpr const char* kProgressSavedSound = "sfx_save_progress";
+    // --- Interactive objects ------------------------------------------------------------------------------
+    // The item weapon some interactive objects are used with.
+    static constexpr int32_t kItemWeaponId = 15107;
+    // How long the player walks to an interactive object's attach point.
+    static constexpr int32_t kInteractionApproachMs = 500;
+    // The interactive object in range, or null.
+    CGameObject* GetInteractObject() const { return m_interactObject.Get(); }
+    // Every walking frame: the first active, living object of the player's zone whose interactive is enabled
+    // (one used with the item weapon only while that weapon is available, one of a few templates only in
+    // the player's sight) and whose use volume holds the player's capsule becomes the interact object; the old one is told it left range, the new one that it
+    // entered. Then the latched touches go to the interact object.
+    void UpdateInteractObject();
+    // The interface's use button: with an interact object used with the item, the item weapon is asked for
+    // first; then message 28 to the object.
+    void UseInteractObject();
+    // The interact object leaves range, gets message 29 and is forgotten.
+    void ReleaseInteractObject();
+    // The tool mode (the interact object is used with the item weapon) and the station mode: the player walks
+    // to the object's attach point over kInteractionApproachMs turning towards its attach direction, and
+    // then the object is used. The tool mode holds the item weapon meanwhile and puts it away afterwards.
+    void EnterToolMode();
+    void EnterStationMode();
+
     // The checkpoint at a spawn point (the level script's "SaveGame"), outside a multiplayer session
     // only. An id of 0 or below stands for the checkpoint spawn point of the player's zone, and nothing
     // happens without one. The id becomes the level's checkpoint spawn point, that spawn point is
@@ -226,6 +251,12 @@ private:
     void UpdateFireInput(int elapsedMs);
     void UpdateFootsteps(int elapsedMs);
     void UpdateTimers(int elapsedMs);
+    // The interact object's interactive, or null.
+    CInteractiveComponent* InteractiveInRange() const;
+    void ForwardTouches();
+    // Starts the walk to the interact object's attach point in the movement state.
+    void StartInteraction(int32_t state);
+    void UpdateInteraction(int elapsedMs);
     void Walk(int elapsedMs);
     // One frame of a jump pad's throw.
     void UpdateLaunch(int elapsedMs);
@@ -301,4 +332,9 @@ private:
     // Set by the weapon in the player's hands.
     float m_speedFactor = 1.0f;
     std::string m_breathState;
+    ObjectHandle m_interactObject;
+    int32_t m_interactionClock = 0;
+    vantor::core::vector3df m_interactionStart;
+    // The weapon in hand before the tool mode (-1 none).
+    int m_savedWeapon = -1;
 };

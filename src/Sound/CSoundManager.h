@@ -76,6 +76,9 @@ public:
     virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
     float GetPitchScale() const { return m_pitchScale; }
     virtual void PauseAllSounds() {}
+    // Pauses the game-play sound categories (2, 3, 6 and 7) while a full-screen minigame runs; the categories
+    // come with the sound packs.
+    virtual void PauseGameplaySounds() {}
     virtual void ResumeAllSounds() {}
     virtual void StopAllSounds() {}
 

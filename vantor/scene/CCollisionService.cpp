@@ -395,11 +395,20 @@ Ptr<ISceneNode> CCollisionService::pickNodeOnRay(const core::line3df& segment, u
     if (start == nullptr) {
         return nullptr;
     }
+    return Ptr<ISceneNode>(pickNearest(segment, mask, skipDebugObjects, start, false));
+}
+
+Ptr<ISceneNode> CCollisionService::pickNodeInSubtree(const core::line3df& segment, ISceneNode* root) {
+    return root != nullptr ? Ptr<ISceneNode>(pickNearest(segment, 0, false, root, true)) : nullptr;
+}
+
+ISceneNode* CCollisionService::pickNearest(const core::line3df& segment, uint32_t mask, bool skipDebugObjects,
+                                           ISceneNode* start, bool includeStart) {
     constexpr uint32_t visibleBits = ESNF_VISIBLE | ESNF_PARENT_VISIBLE;
     float best = FLT_MAX;
     ISceneNode* result = nullptr;
     start->walkSubtree([&](ISceneNode& node) {
-        if (&node == start) {
+        if (&node == start && !includeStart) {
             return EWalk::Continue; // only the start node's descendants are candidates
         }
         const uint32_t flags = node.getFlags();
@@ -429,7 +438,7 @@ Ptr<ISceneNode> CCollisionService::pickNodeOnRay(const core::line3df& segment, u
         }
         return EWalk::Continue;
     });
-    return Ptr<ISceneNode>(result);
+    return result;
 }
 
 } // namespace vantor::scene

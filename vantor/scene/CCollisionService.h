@@ -49,6 +49,9 @@ public:
     virtual Ptr<ISceneNode> pickNodeOnRay(const core::line3df& segment, uint32_t mask, bool skipDebugObjects,
                                           ISceneNode* start);
     virtual Ptr<ISceneNode> pickNodeInCameraView(ICameraSceneNode* camera, uint32_t mask, bool skipDebugObjects);
+    // As pickNodeOnRay below root, root itself being a candidate too: the nearest visible node of root's
+    // subtree whose local box the segment passes; null without root.
+    virtual Ptr<ISceneNode> pickNodeInSubtree(const core::line3df& segment, ISceneNode* root);
 
 private:
     // The state of one collideEllipsoid call.
@@ -73,6 +76,9 @@ private:
     static void testTriangle(SCollisionData& data, const core::triangle3df& triangle);
     // Fills the buffer with the source's triangles that may lie in the box; answers how many.
     uint32_t gatherTriangles(const ITriangleSource& source, const core::aabbox3df& box, const core::matrix4* transform);
+    // The walk of the two picks above; includeStart makes the start node a candidate.
+    ISceneNode* pickNearest(const core::line3df& segment, uint32_t mask, bool skipDebugObjects, ISceneNode* start,
+                            bool includeStart);
     // The current render target's viewport; false without one.
     bool getViewport(core::rect<int>& viewport) const;
 

@@ -4,6 +4,10 @@
 #include "Objects/CInteractiveComponent.h"
 
 #include "Anim/CStatesSetComponent.h"
+#include "Device/ScreenSize.h"
+#include "GameThread/GameThreadState.h"
+#include "Level/CZoneManager.h"
+#include "Level/ILevelHost.h"
 #include "Events/GameEvents.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -15,6 +19,11 @@
 #include "Sound/CSoundManager.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CSceneGraphCuller.h"
+#include "vantor/scene/CSceneManager.h"
+#include "vantor/video/CNullDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +61,57 @@ public:
     InteractiveSession() { m_transport = std::make_unique<Comms>(true); }
 };
 
+// The minigames the level asks for.
+class MinigameHost : public ILevelHost {
+public:
+    void LoadLevelSprites() override {}
+    void ApplyDeviceMotionSetting() override {}
+    void UnloadTutorialSprites() override {}
+    void UnloadLevelResources() override {}
+    bool IsTopStateOfKind(int32_t /*kind*/) const override { return true; }
+    void PushMissionCompleteState() override {}
+    void PushMissionFailedState() override {}
+    bool SaveLevelCheckpoint() override { return false; }
+    void PushHackingMinigame(int32_t objectId, const std::string& boardFile) override {
+        pushed.emplace_back(objectId, boardFile);
+    }
+    std::vector<std::pair<int32_t, std::string>> pushed;
+};
+
+// 2-D buttons that note what they are told; frame f of "controls.bsprite" is 10 x f pixels wide.
+class RecordedButton : public IInteractButton {
+public:
+    explicit RecordedButton(const SInteractButtonSpec& made) : spec(made) {}
+    void SetEnabled(bool on) override { enabled = on; }
+    bool IsEnabled() const override { return enabled; }
+    void SetUserValue(int32_t value) override { userValue = value; }
+    void Update() override { ++updates; }
+    bool IsActivated() const override { return activated; }
+    void Draw(int32_t value) override { draws.push_back(value); }
+
+    SInteractButtonSpec spec;
+    bool enabled = false;
+    int32_t userValue = 0;
+    int updates = 0;
+    bool activated = false;
+    std::vector<int32_t> draws;
+};
+
+class RecordedButtonMaker : public IInteractButtonMaker {
+public:
+    RecordedButtonMaker() { SetInteractButtonMaker(this); }
+    ~RecordedButtonMaker() override { SetInteractButtonMaker(nullptr); }
+    int32_t GetFrameWidth(const char* sheet, int32_t frame) const override {
+        return loaded && std::string(sheet) == "controls.bsprite" ? 10 * frame : -1;
+    }
+    std::unique_ptr<IInteractButton> Create(const char* /*sheet*/, const SInteractButtonSpec& spec) override {
+        ++made;
+        return std::make_unique<RecordedButton>(spec);
+    }
+    bool loaded = true;
+    int made = 0;
+};
+
 class CInteractiveComponentTest : public tests::ComponentWorldTest {
 protected:
     void SetUp() override {
@@ -72,11 +132,14 @@ protected:
                                            bool withConfig = true, bool withStates = false) {
         object = &MakeObject(3);
         object->SetId(kInteractiveId);
-        for (const char* name : {"use", "pressed", "used"}) {
-            const vantor::Ptr<vantor::scene::ISceneNode> child(new vantor::scene::CEmptySceneNode(0));
+        // Small boxes around (0, 0, 1), where a touch in the middle of the screen picks them.
+        for (const char* name : {"use", "pressed", "used", "button", "buttonDown", "attach"}) {
+            const vantor::Ptr<vantor::scene::ISceneNode> child(
+                new tests::BoxNode({{-0.2f, -0.2f, 0.8f}, {0.2f, 0.2f, 1.2f}}));
             child->setName(name);
             object->GetSceneNode()->addChild(child);
         }
+        object->GetSceneNode()->updateAbsolutePositionTree(true);
         if (withStates) {
             states = AddComponent<CStatesSetComponent>(
                 *object, COMPONENT_STATE_SET, &Keep(States({"Idle", "EnterRange", "InRange", "ExitRange", "Interact"})));
@@ -86,6 +149,7 @@ protected:
         data.script = script.c_str();
         data.repeatable = repeatable;
         data.minigame = minigame;
+        data.minigameFile = "board3.txt";
         auto* component = AddComponent<CInteractiveComponent>(*object, CInteractiveComponent::kTypeId, &data);
         if (withConfig) {
             component->SetConfiguration(&config, false, nullptr);
@@ -109,6 +173,10 @@ protected:
         object->EventManager::Update();
     }
     static SCapsule PlayerAt(float x) { return SCapsule{{x, 0.0f, 0.0f}, {x, 0.0f, 2.0f}, 0.5f}; }
+    static bool Shown(const vantor::Ptr<vantor::scene::ISceneNode>& node) { return node && node->isVisible(); }
+    RecordedButton& Button(const CInteractiveComponent& component, size_t index) {
+        return static_cast<RecordedButton&>(*component.GetButtons().at(index));
+    }
 
     SoundNames sound;
     CComponentInteractive_Global config;
@@ -259,6 +327,267 @@ TEST_F(CInteractiveComponentTest, TheCheckpointHoldsTheStateRowAndBothArmedFlags
     EXPECT_EQ(states->GetCurrentState(0), 3);
     EXPECT_FALSE(restored->IsEnterArmed());
     EXPECT_FALSE(restored->IsWinArmed());
+}
+
+// A camera 10 units above the object looking down at it, over an 800 x 600 screen: the middle of the screen
+// is over the object's nodes, the corner beside them.
+class CInteractiveTouchTest : public CInteractiveComponentTest {
+protected:
+    static constexpr int32_t kMiddleX = 400;
+    static constexpr int32_t kMiddleY = 300;
+
+    void SetUp() override {
+        CInteractiveComponentTest::SetUp();
+        driver = vantor::Ptr<vantor::video::IVideoDriver>(new vantor::video::CNullDriver(nullptr, {800, 600}));
+        culler = vantor::Ptr<vantor::scene::CSceneGraphCuller>(new vantor::scene::CSceneGraphCuller);
+        scene = vantor::Ptr<vantor::scene::CSceneManager>(new vantor::scene::CSceneManager(driver.get(), nullptr,
+                                                                                         culler.get()));
+        const vantor::Ptr<vantor::scene::CCameraSceneNode> camera(
+            new vantor::scene::CCameraSceneNode(-1, {0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}));
+        scene->getRootSceneNode()->addChild(camera);
+        camera->updateAbsolutePositionTree(false);
+        camera->recalculateViewMatrix();
+        scene->setActiveCamera(camera);
+        SetSceneManager(scene.get());
+    }
+    void TearDown() override {
+        SetSceneManager(nullptr);
+        scene->getRootSceneNode()->removeAll();
+        CInteractiveComponentTest::TearDown();
+    }
+    void Tap(CInteractiveComponent& component, int32_t releaseX, int32_t touch = 5) {
+        component.HandleTouch(kMiddleX, kMiddleY, true, touch);
+        component.HandleTouch(releaseX, kMiddleY, false, touch);
+    }
+
+    vantor::Ptr<vantor::video::IVideoDriver> driver;
+    vantor::Ptr<vantor::scene::CSceneGraphCuller> culler;
+    vantor::Ptr<vantor::scene::CSceneManager> scene;
+};
+
+TEST_F(CInteractiveTouchTest, TheUseNodeIsUsedByATouchReleasedOverItOnly) {
+    CInteractiveComponent* component = MakeInteractive(false, false);
+    component->SetInRange(true, true);
+    // Pressed: the pressed node stands in for the use node; another touch's release changes nothing.
+    component->HandleTouch(kMiddleX, kMiddleY, true, 5);
+    EXPECT_FALSE(Shown(component->GetUseNode()));
+    EXPECT_TRUE(Shown(component->GetUsePressedNode()));
+    component->HandleTouch(kMiddleX, kMiddleY, false, 6);
+    EXPECT_TRUE(Shown(component->GetUsePressedNode()));
+    // Released beside it: restored, nothing used.
+    component->HandleTouch(10, 10, false, 5);
+    EXPECT_TRUE(Shown(component->GetUseNode()));
+    EXPECT_FALSE(Shown(component->GetUsePressedNode()));
+    EXPECT_EQ(Hooks(), "");
+    // A press beside it holds nothing.
+    component->HandleTouch(10, 10, true, 7);
+    EXPECT_TRUE(Shown(component->GetUseNode()));
+    // Released over it: a one-shot use shows the used node for good.
+    Tap(*component, kMiddleX);
+    EXPECT_EQ(Hooks(), "enter;");
+    EXPECT_TRUE(Shown(component->GetUsedNode()));
+    EXPECT_FALSE(Shown(component->GetUseNode()));
+    Tap(*component, kMiddleX);
+    EXPECT_EQ(Hooks(), "enter;") << "a used-up object takes no more touches";
+}
+
+TEST_F(CInteractiveTouchTest, AButtonNodeStartsOnEnterWithItsIndexOnEveryUse) {
+    config.useNode = "";
+    config.buttonNodes.resize(2);
+    config.buttonNodes[0].node = "missing";
+    config.buttonNodes[1].node = "button";
+    config.buttonNodes[1].pressedNode = "buttonDown";
+    const std::string hooks = "hooks = \"\"\nfunction Obj77_OnEnter(i) hooks = hooks .. \"button\" .. i .. \";\" end\n";
+    CInteractiveComponent* component = MakeInteractive(false, false, hooks, true, true);
+    component->SetInRange(true, true);
+    const vantor::Ptr<vantor::scene::ISceneNode> button = object->GetSceneNode()->getSceneNodeFromName("button");
+    const vantor::Ptr<vantor::scene::ISceneNode> down = object->GetSceneNode()->getSceneNodeFromName("buttonDown");
+    EXPECT_TRUE(Shown(button));
+    component->HandleTouch(kMiddleX, kMiddleY, true, 5);
+    EXPECT_FALSE(Shown(button));
+    EXPECT_TRUE(Shown(down));
+    component->HandleTouch(10, 10, false, 5);
+    EXPECT_TRUE(Shown(button));
+    EXPECT_FALSE(Shown(down));
+    EXPECT_EQ(Hooks(), "");
+    Tap(*component, kMiddleX);
+    Tap(*component, kMiddleX);
+    EXPECT_EQ(Hooks(), "button1;button1;") << "a button node does not disarm OnEnter";
+    EXPECT_EQ(states->GetCurrentState(0), 4) << "Interact";
+}
+
+TEST_F(CInteractiveTouchTest, WithoutACameraATouchPicksNothing) {
+    CInteractiveComponent* component = MakeInteractive(true, false);
+    component->SetInRange(true, true);
+    scene->setActiveCamera(nullptr);
+    Tap(*component, kMiddleX);
+    EXPECT_TRUE(Shown(component->GetUseNode()));
+    EXPECT_EQ(Hooks(), "");
+}
+
+TEST_F(CInteractiveComponentTest, TheAttachNodeGivesThePlayersPlaceAndDirection) {
+    config.attachNode = "attach";
+    CInteractiveComponent* component = MakeInteractive(true, false);
+    const vantor::Ptr<vantor::scene::ISceneNode> attach = object->GetSceneNode()->getSceneNodeFromName("attach");
+    attach->setPosition({1.0f, 2.0f, 3.0f});
+    // A quarter turn about Z takes the node's Y axis to -X.
+    attach->setRotation(vantor::core::quaternion(0.0f, 0.0f, 0.70710678f, 0.70710678f));
+    object->GetSceneNode()->updateAbsolutePositionTree(true);
+    const vector3df position = component->GetAttachPosition();
+    EXPECT_NEAR(position.X, 1.0f, 1e-5f);
+    EXPECT_NEAR(position.Y, 2.0f, 1e-5f);
+    EXPECT_NEAR(position.Z, 3.0f, 1e-5f);
+    const vector3df direction = component->GetAttachDirection();
+    EXPECT_NEAR(std::fabs(direction.X), 1.0f, 1e-5f);
+    EXPECT_NEAR(direction.Y, 0.0f, 1e-5f);
+    EXPECT_NEAR(direction.Z, 0.0f, 1e-5f);
+}
+
+TEST_F(CInteractiveComponentTest, TheUseButtonIsShownOnlyForAnObjectWithoutNodesOrButtons) {
+    config.useNode = "";
+    CInteractiveComponent* component = MakeInteractive(true, false);
+    component->SetInRange(true, false);
+    EXPECT_FALSE(level.IsUseButtonShown()) << "a remote player shows nothing";
+    component->SetInRange(true, true);
+    EXPECT_TRUE(level.IsUseButtonShown());
+    component->SetInRange(false, true);
+    EXPECT_FALSE(level.IsUseButtonShown());
+}
+
+class CInteractiveButtonsTest : public CInteractiveComponentTest {
+protected:
+    void SetUp() override {
+        CInteractiveComponentTest::SetUp();
+        savedWidth = ScreenWidth;
+        savedHeight = ScreenHeight;
+        ScreenWidth = 960; // a screen scale of 2
+        ScreenHeight = 640;
+        config.useNode = "";
+        config.buttons.resize(2);
+        config.buttons[0] = {4, 14, true};
+        config.buttons[1] = {6, 16, false};
+    }
+    void TearDown() override {
+        ScreenWidth = savedWidth;
+        ScreenHeight = savedHeight;
+        CInteractiveComponentTest::TearDown();
+    }
+    const std::string buttonHooks = "hooks = \"\"\nfunction Obj77_OnEnter(i) hooks = hooks .. \"b\" .. i .. \";\" end\n";
+    RecordedButtonMaker maker;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+};
+
+TEST_F(CInteractiveButtonsTest, TheButtonsMakeACentredRowBelowTheMiddleOfTheScreen) {
+    CInteractiveComponent* component = MakeInteractive(true, false, buttonHooks);
+    component->SetInRange(true, true);
+    EXPECT_FALSE(level.IsUseButtonShown());
+    ASSERT_EQ(component->GetButtons().size(), 2u);
+    // Spacing 2 x 30 = 60; widths 40 and 60; total 220; first x = 40 / 2 + (60 - 220 + 960) / 2 = 420;
+    // y = 640 / 2 + 2 x 100 = 520.
+    EXPECT_EQ(Button(*component, 0).spec.x, 420);
+    EXPECT_EQ(Button(*component, 1).spec.x, 520);
+    EXPECT_EQ(Button(*component, 0).spec.y, 520);
+    EXPECT_EQ(Button(*component, 1).spec.frame, 6);
+    EXPECT_EQ(Button(*component, 1).spec.pressedFrame, 16);
+    EXPECT_EQ(Button(*component, 0).spec.layout, 34);
+    EXPECT_TRUE(Button(*component, 0).enabled);
+    EXPECT_FALSE(Button(*component, 1).enabled);
+    EXPECT_EQ(Button(*component, 0).userValue, 1);
+    // Only enabled buttons are drawn.
+    component->DrawButtons(3);
+    EXPECT_EQ(Button(*component, 0).draws, std::vector<int32_t>{3});
+    EXPECT_TRUE(Button(*component, 1).draws.empty());
+    // Enabling one rebuilds the row; enabling all does not.
+    component->SetButtonEnabled(1, true);
+    EXPECT_EQ(maker.made, 4);
+    EXPECT_TRUE(Button(*component, 1).enabled);
+    component->SetButtonEnabled(7, true); // no such button
+    component->SetAllButtonsEnabled(false);
+    EXPECT_EQ(maker.made, 4);
+    EXPECT_EQ(component->GetButtonsEnabled(), (std::vector<bool>{false, false}));
+    component->SetInRange(false, true);
+    EXPECT_TRUE(component->GetButtons().empty());
+}
+
+TEST_F(CInteractiveButtonsTest, AnActivatedButtonStartsOnEnterWithItsIndexAndRemovesTheRow) {
+    CInteractiveComponent* component = MakeInteractive(true, false, buttonHooks);
+    component->SetInRange(true, true);
+    Button(*component, 1).activated = true;
+    component->Update(16);
+    EXPECT_EQ(Hooks(), "b1;");
+    EXPECT_TRUE(component->GetButtons().empty());
+
+    // Without OnEnter (a minigame object offers its row for its OnMinigameWin) the activation is passed over
+    // and the row stays.
+    CInteractiveComponent* silent =
+        MakeInteractive(false, true, "hooks = \"\"\nObj77_OnEnter = nil\nfunction Obj77_OnMinigameWin() hooks = \"win\" end\n");
+    silent->SetInRange(true, true);
+    Button(*silent, 0).activated = true;
+    silent->Update(16);
+    EXPECT_EQ(silent->GetButtons().size(), 2u);
+    EXPECT_EQ(Button(*silent, 1).updates, 1);
+
+    // A sheet that is not loaded shows no row.
+    maker.loaded = false;
+    CInteractiveComponent* unloaded = MakeInteractive(true, false, buttonHooks);
+    unloaded->SetInRange(true, true);
+    EXPECT_TRUE(unloaded->GetButtons().empty());
+}
+
+TEST_F(CInteractiveButtonsTest, InASessionOnlyTheLeavingDeviceRemovesItsRow) {
+    InteractiveSession session;
+    CInteractiveComponent* component = MakeInteractive(true, false, buttonHooks);
+    component->SetInRange(true, false);
+    component->SetInRange(true, true);
+    component->SetInRange(false, true);
+    EXPECT_TRUE(component->GetButtons().empty());
+}
+
+TEST_F(CInteractiveComponentTest, AMinigameUsePushesTheMinigameWithItsBoard) {
+    MinigameHost host;
+    SetLevelHost(&host);
+    MakeInteractive(false, true);
+    object->SendMessage(CInteractiveComponent::kMessageUse, nullptr);
+    SetLevelHost(nullptr);
+    ASSERT_EQ(host.pushed.size(), 1u);
+    EXPECT_EQ(host.pushed[0].first, kInteractiveId);
+    EXPECT_EQ(host.pushed[0].second, "board3.txt");
+}
+
+TEST_F(CInteractiveComponentTest, UsesAndReleasesAreToldToThePeersAndTheirsApplied) {
+    InteractiveSession session;
+    config.notifyNetwork = true;
+    CInteractiveComponent* component = MakeInteractive(true, false);
+    object->SendMessage(CInteractiveComponent::kMessageUse, nullptr);
+    object->SendMessage(CInteractiveComponent::kMessageRelease, nullptr);
+    const uint8_t me = static_cast<uint8_t>(session.GetMyPlayerId());
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{106, 0, 0, 0, 77, 0, me, 106, 0, 0, 0, 77, 1, me}));
+    EXPECT_EQ(Hooks(), "enter;exit;");
+
+    // A peer's use reaches the object; the host passes it on unchanged.
+    session.ResetOutgoingPacket();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->get() == object) {
+            level.GetZoneManager()->AddGlobalObject(it->release());
+            objects.erase(it);
+            break;
+        }
+    }
+    const uint8_t use[] = {106, 0, 0, 0, 77, 0, 3};
+    EXPECT_TRUE(session.HandleInteractMessage(use, sizeof use));
+    EXPECT_EQ(Hooks(), "enter;exit;enter;");
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>(use, use + sizeof use)));
+    const uint8_t release[] = {106, 0, 0, 0, 77, 1, 3};
+    EXPECT_TRUE(session.HandleInteractMessage(release, sizeof release));
+    EXPECT_EQ(Hooks(), "enter;exit;enter;") << "a peer's release runs nothing here";
+    // Cut short, another flag, an unknown object: refused.
+    const uint8_t flag[] = {106, 0, 0, 0, 77, 2, 3};
+    const uint8_t unknown[] = {106, 0, 0, 0, 78, 0, 3};
+    EXPECT_FALSE(session.HandleInteractMessage(use, sizeof use - 1));
+    EXPECT_FALSE(session.HandleInteractMessage(flag, sizeof flag));
+    EXPECT_FALSE(session.HandleInteractMessage(unknown, sizeof unknown));
+    (void)component;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "HealthTestWorld.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -145,8 +146,10 @@ protected:
     }
 
     // The library of the weapons by template id, the shots and the manager's data under the given template.
+    // extra adds further templates.
     void BuildLibrary(const std::map<int32_t, CComponentWeapon>& weapons, const CComponentWeaponManager& data,
-                      int32_t dataTemplate = CWeaponManager::kDataTemplate) {
+                      int32_t dataTemplate = CWeaponManager::kDataTemplate,
+                      const std::function<void(CObjectLibraryWriter&)>& extra = {}) {
         // The objects of an earlier manager were built from the earlier library.
         manager.reset();
         std::vector<SClipBounds> clips;
@@ -165,6 +168,9 @@ protected:
             writer.AddTemplate(id).Add(shot, true);
         }
         writer.AddTemplate(dataTemplate).Add(data, true);
+        if (extra) {
+            extra(writer);
+        }
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
     }

@@ -259,4 +259,25 @@ TEST_F(CollisionFixture, PickingFindsTheNearestVisibleCandidate) {
     EXPECT_EQ(service->pickNodeInCameraView(nullptr, 0, false), nullptr);
 }
 
+TEST_F(CollisionFixture, ASubtreePickCountsItsRootAndNothingOutside) {
+    ISceneNode* root = manager->getRootSceneNode();
+    const Ptr<vesk::test::TestSceneNode> button = vesk::test::makeTestNode("button", {0, 0, -10});
+    const Ptr<vesk::test::TestSceneNode> cap = vesk::test::makeTestNode("cap", {0, 0, 1});
+    const Ptr<vesk::test::TestSceneNode> nearer = vesk::test::makeTestNode("nearer", {0, 0, -5});
+    root->addChild(button);
+    root->addChild(nearer);
+    root->updateAbsolutePositionTree(true);
+    const line3df ray(0, 0, 0, 0, 0, -100);
+    // A leaf is its own subtree; a nearer node outside it does not count.
+    EXPECT_EQ(service->pickNodeInSubtree(ray, button.get()), button);
+    // Its child on the ray, nearer the start, wins.
+    button->addChild(cap);
+    button->updateAbsolutePositionTree(true);
+    EXPECT_EQ(service->pickNodeInSubtree(ray, button.get()), cap);
+    EXPECT_EQ(service->pickNodeInSubtree({20, 0, 0, 20, 0, -100}, button.get()), nullptr);
+    button->setVisible(false);
+    EXPECT_EQ(service->pickNodeInSubtree(ray, button.get()), nullptr);
+    EXPECT_EQ(service->pickNodeInSubtree(ray, nullptr), nullptr);
+}
+
 } // namespace

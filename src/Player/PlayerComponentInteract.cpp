@@ -1,0 +1,185 @@
+#include "Player/PlayerComponent.h"
+
+#include "Level/CZone.h"
+#include "Math/CapsuleTests.h"
+#include "Objects/CGameObject.h"
+#include "Objects/CInteractiveComponent.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Player/CWeaponManager.h"
+
+#include <algorithm>
+
+using vantor::core::vector3df;
+
+namespace {
+
+// Objects of these templates are offered only in the player's sight.
+constexpr int32_t kSightTemplates[] = {4528, 4549, 7007, 15135};
+// The sight ray's collision filter.
+constexpr uint16_t kSightRayGroup = static_cast<uint16_t>(-33033);
+constexpr uint16_t kSightRayMask = 6;
+
+CInteractiveComponent* InteractiveOf(const CGameObject* object) {
+    return object != nullptr
+               ? dynamic_cast<CInteractiveComponent*>(object->GetComponent(CInteractiveComponent::kTypeId))
+               : nullptr;
+}
+
+// Nothing stands between the eye and the object (the two themselves aside); objects of other templates need
+// no sight.
+bool InSight(CGameObject* player, CGameObject* object, const vector3df& eye) {
+    if (std::find(std::begin(kSightTemplates), std::end(kSightTemplates), object->GetTemplateId()) ==
+        std::end(kSightTemplates)) {
+        return true;
+    }
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (physics == nullptr) {
+        return true;
+    }
+    CGameObject* const ignore[] = {player, object, nullptr};
+    vector3df point;
+    vector3df normal;
+    return !physics->RayTest(eye, object->GetPosition(), point, normal, kSightRayGroup, kSightRayMask, ignore);
+}
+
+} // namespace
+
+CInteractiveComponent* PlayerComponent::InteractiveInRange() const {
+    return InteractiveOf(m_interactObject.Get());
+}
+
+void PlayerComponent::UpdateInteractObject() {
+    CGameObject* candidate = nullptr;
+    if (const CZone* zone = m_owner->GetZone()) {
+        const vector3df feet = m_owner->GetPosition();
+        const SCapsule capsule{feet, feet + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()),
+                               m_owner->GetCollisionRadius()};
+        const int itemWeapon = m_weapons ? m_weapons->FindWeapon(kItemWeaponId) : -1;
+        const bool hasItem = m_weapons && m_weapons->IsWeaponAvailable(itemWeapon);
+        for (CGameObject* object : zone->GetObjects()) {
+            if (object == m_owner || !object->IsActive() || object->IsDead()) {
+                continue;
+            }
+            const CInteractiveComponent* interactive = InteractiveOf(object);
+            if (interactive == nullptr || !interactive->IsEnabled() || (interactive->UsesTool() && !hasItem)) {
+                continue;
+            }
+            if (interactive->ContainsCapsule(capsule) && InSight(m_owner, object, capsule.end)) {
+                candidate = object;
+                break;
+            }
+        }
+    }
+    CGameObject* current = m_interactObject.Get();
+    if (candidate != current) {
+        if (CInteractiveComponent* old = InteractiveOf(current)) {
+            old->SetInRange(false, true);
+        }
+        m_interactObject = candidate != nullptr ? candidate->GetHandle() : ObjectHandle();
+        if (CInteractiveComponent* entered = InteractiveOf(candidate)) {
+            entered->SetInRange(true, true);
+        }
+    }
+    ForwardTouches();
+}
+
+void PlayerComponent::ForwardTouches() {
+    CInteractiveComponent* interactive = InteractiveInRange();
+    if (interactive == nullptr) {
+        touchReleased = false;
+        return;
+    }
+    if (touchPressed) {
+        touchPressed = false;
+        interactive->HandleTouch(pressX, pressY, true, pressTouch);
+    }
+    // The press may have led to the object being released.
+    interactive = InteractiveInRange();
+    if (touchReleased && interactive != nullptr) {
+        touchReleased = false;
+        interactive->HandleTouch(releaseX, releaseY, false, releaseTouch);
+    }
+}
+
+void PlayerComponent::UseInteractObject() {
+    CGameObject* object = m_interactObject.Get();
+    const CInteractiveComponent* interactive = InteractiveOf(object);
+    if (interactive == nullptr) {
+        return;
+    }
+    if (interactive->UsesTool() && m_weapons) {
+        m_savedWeapon = m_weapons->GetCurrentIndex();
+        m_weapons->RequestSwitch(m_weapons->FindWeapon(kItemWeaponId), 0);
+    }
+    object->SendMessage(CInteractiveComponent::kMessageUse, nullptr);
+}
+
+void PlayerComponent::ReleaseInteractObject() {
+    CGameObject* object = m_interactObject.Get();
+    m_interactObject.Reset();
+    if (CInteractiveComponent* interactive = InteractiveOf(object)) {
+        interactive->SetInRange(false, true);
+        object->SendMessage(CInteractiveComponent::kMessageRelease, nullptr);
+    }
+}
+
+void PlayerComponent::EnterToolMode() {
+    const CInteractiveComponent* interactive = InteractiveInRange();
+    if (interactive == nullptr || !interactive->UsesTool()) {
+        return;
+    }
+    if (m_weapons) {
+        const int item = m_weapons->FindWeapon(kItemWeaponId);
+        if (m_weapons->GetCurrentIndex() != item) {
+            m_savedWeapon = m_weapons->GetCurrentIndex();
+        }
+        m_weapons->SwitchTo(item);
+    }
+    StartInteraction(kMovementItemInteraction);
+}
+
+void PlayerComponent::EnterStationMode() {
+    if (InteractiveInRange() == nullptr) {
+        return;
+    }
+    StartInteraction(kMovementInteraction);
+}
+
+void PlayerComponent::StartInteraction(int32_t state) {
+    SetMovementState(state);
+    m_walkVelocity = vector3df();
+    m_interactionClock = kInteractionApproachMs;
+    m_interactionStart = m_owner->GetPosition();
+    const CInteractiveComponent* interactive = InteractiveInRange();
+    LookAtPoint(interactive->GetAttachPosition() + interactive->GetAttachDirection() +
+                    vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()),
+                kInteractionApproachMs);
+}
+
+void PlayerComponent::UpdateInteraction(int elapsedMs) {
+    CInteractiveComponent* interactive = InteractiveInRange();
+    if (interactive == nullptr) {
+        // The object went away during the walk: the player is free again.
+        SetMovementState(kMovementGround);
+        return;
+    }
+    m_interactionClock = std::max(0, m_interactionClock - elapsedMs);
+    const vector3df usePoint = interactive->GetAttachPosition();
+    const float done = static_cast<float>(kInteractionApproachMs - m_interactionClock) / kInteractionApproachMs;
+    m_owner->SetPosition(m_interactionStart + (usePoint - m_interactionStart) * done);
+    if (m_interactionClock >= 1) {
+        LookAtPoint(usePoint + interactive->GetAttachDirection() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()),
+                    m_interactionClock);
+        return;
+    }
+    // At the attach point: the use happens, and the player walks again.
+    const bool withItem = m_movementState == kMovementItemInteraction;
+    SetMovementState(kMovementGround);
+    if (withItem && m_weapons) {
+        if (m_savedWeapon >= 0 && m_savedWeapon != m_weapons->FindWeapon(kItemWeaponId)) {
+            m_weapons->SwitchTo(m_savedWeapon);
+        }
+        m_savedWeapon = -1;
+    }
+    interactive->Interact();
+}
