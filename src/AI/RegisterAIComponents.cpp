@@ -5,6 +5,7 @@
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
+#include "AI/CHFSMComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Navigation/AirNavigationComponent.h"
@@ -17,6 +18,7 @@ void RegisterAIComponents() {
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
+    RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);

@@ -1,0 +1,121 @@
+// The health and enemy commands of level scripts: health by id, the enemies a group lists, ignored and
+// locked targets, and splash damage.
+#include "Events/GameEvents.h"
+#include "Level/CZone.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Script/CScriptManager.h"
+
+#include "AITestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+
+namespace tests {
+namespace {
+
+class EnemyCommandTest : public AIWorldTest {
+protected:
+    void SetUp() override {
+        AIWorldTest::SetUp();
+        host = CScriptManager::GetInstance();
+        ASSERT_NE(host, nullptr);
+        level.GetZoneManager()->AddZone(&zone);
+        zone.AddActiveRef();
+    }
+    void Run(const std::string& text) { ASSERT_EQ(host->LoadChunk(text.data(), text.size(), "test", true), 0) << text; }
+    std::string Text(const char* expression) {
+        Run(std::string("result = tostring(") + expression + ")");
+        lua_State* state = host->GetState();
+        lua_getglobal(state, "result");
+        std::string value = lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return value;
+    }
+    // An enemy of the running zone with that id, active in the AI director.
+    CGameObject& Listed(int32_t id) {
+        CGameObject& enemy = Enemy({0.0f, 0.0f, 0.0f});
+        enemy.SetId(id);
+        enemy.Init(nullptr);
+        enemy.SetZone(&zone);
+        level.PreUpdate();
+        ai->AddActiveEnemy(&enemy);
+        return enemy;
+    }
+
+    CScriptManager* host = nullptr;
+    CZone& zone = *new CZone;
+};
+
+TEST_F(EnemyCommandTest, HealthByIdAndOfThePlayer) {
+    Listed(5);
+    Run("SetHealth(5, 40) SetInvulnerable(5, true)");
+    EXPECT_EQ(Text("GetHealth(5)"), "40");
+    EXPECT_EQ(Text("GetMaxHealth(5)"), "100");
+    EXPECT_EQ(Text("select('#', GetHealth(6))"), "0") << "no such object: no result";
+    EXPECT_EQ(Text("GetHealthMC()"), "100");
+    Run("GiveDamage(5, 30, false)");
+    EXPECT_EQ(Text("GetHealth(5)"), "40") << "invulnerable";
+}
+
+TEST_F(EnemyCommandTest, GetEnemiesListsLivingEnemiesOfTheGroupButNotThePlayersTeam) {
+    Listed(1);
+    Listed(2).SetTeam(1);
+    Listed(3).SetHealth(0.0f);
+    Listed(4);
+    Run("list = GetEnemies() text = table.concat(list, ' ') other = #GetEnemies(5)");
+    EXPECT_EQ(Text("text"), "1 4");
+    EXPECT_EQ(Text("other"), "0");
+    for (int32_t id = 10; id < 140; ++id) {
+        Listed(id);
+    }
+    EXPECT_EQ(Text("#GetEnemies()"), "128");
+}
+
+TEST_F(EnemyCommandTest, AFourthIgnoredTargetIsRefusedAndLockingMarksTheEntry) {
+    CGameObject& enemy = Listed(1);
+    CAwarenessComponent& awareness = Awareness(enemy);
+    for (int32_t id = 2; id <= 5; ++id) {
+        Listed(id);
+    }
+    Run("for id = 2, 5 do IgnoreTarget(1, id, true) end");
+    EXPECT_TRUE(awareness.IsIgnored(GetLevel()->FindObject(4)));
+    EXPECT_FALSE(awareness.IsIgnored(GetLevel()->FindObject(5)));
+    Run("IgnoreTarget(1, 3, false) IgnoreTarget(1, 5, true) IgnoreTarget(1, 77, true)");
+    EXPECT_FALSE(awareness.IsIgnored(GetLevel()->FindObject(3)));
+    EXPECT_TRUE(awareness.IsIgnored(GetLevel()->FindObject(5)));
+
+    Run("LockTarget(1, 0, true)");
+    const CAwarenessComponent::TTargetEntry* entry = awareness.FindTargetEntry(player);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->flags & CAwarenessComponent::ENTRY_LOCKED, 0u);
+}
+
+TEST_F(EnemyCommandTest, SplashDamageExplodesAtTheObjectButNotOnAClient) {
+    EventLog explosions;
+    global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
+    global.Update();
+    CGameObject& enemy = Listed(1);
+    enemy.SetPosition({1.0f, 2.0f, 3.0f});
+    Run("GiveSplashDamage(1, 50, 4)");
+    ASSERT_EQ(explosions.ids.size(), 1u);
+    const auto& explosion = explosions.As<EvGrenadeExplode>(0);
+    EXPECT_EQ(explosion.centre[1], 2.0f);
+    EXPECT_EQ(explosion.damage, 50.0f);
+    EXPECT_EQ(explosion.radius, 4.0f);
+    EXPECT_EQ(explosion.source, 0u) << "no source outside a session";
+
+    struct ClientSession : GameMpManager {
+        ClientSession() { m_transport = std::make_unique<Comms>(false); }
+    } client;
+    Run("GiveSplashDamage(1, 50, 4)");
+    EXPECT_EQ(explosions.ids.size(), 1u);
+    global.RemoveReceiver(EVENT_GRENADE_EXPLODE, &explosions);
+}
+
+} // namespace
+} // namespace tests
