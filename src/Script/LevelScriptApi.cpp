@@ -277,7 +277,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
     {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
     {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261
-    {"WaitNpcCmdFinished", scriptcommands::NotBuiltYet},                             // 262
+    {"WaitNpcCmdFinished", scriptcommands::WaitNpcCmdFinished},                      // 262
     {"NpcCmd_GetCurrentCmdId", scriptcommands::NotBuiltYet},                         // 263
     {"NpcCmd_MoveToObj", scriptcommands::NotBuiltYet},                               // 264
     {"NpcCmd_MoveToWp", scriptcommands::NotBuiltYet},                                // 265
@@ -292,7 +292,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NpcCmd_TeleportToWp", scriptcommands::NotBuiltYet},                            // 274
     {"NpcCmd_TeleportToTarget", scriptcommands::NotBuiltYet},                        // 275
     {"NpcCmd_CancelAll", scriptcommands::NotBuiltYet},                               // 276
-    {"Npc_SetPrimaryTarget", scriptcommands::NotBuiltYet},                           // 277
+    {"Npc_SetPrimaryTarget", scriptcommands::Npc_SetPrimaryTarget},                  // 277
     {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
     {"Npc_Link", scriptcommands::Npc_Link},                                          // 279
     {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280

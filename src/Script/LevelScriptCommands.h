@@ -70,6 +70,10 @@ int SetGlobalAwarenessFactor(lua_State* state);
 int SetGroupObjective(lua_State* state);
 int GetNoTurrets(lua_State* state);
 
+// Waiting for an NPC's scripted order and its primary target (NpcCommands.cpp).
+int WaitNpcCmdFinished(lua_State* state);
+int Npc_SetPrimaryTarget(lua_State* state);
+
 // Requests of the objects' state machines (HfsmCommands.cpp).
 int HFSM_SetState(lua_State* state);
 int HFSM_SetSubState(lua_State* state);

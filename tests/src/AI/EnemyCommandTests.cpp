@@ -95,6 +95,18 @@ TEST_F(EnemyCommandTest, AFourthIgnoredTargetIsRefusedAndLockingMarksTheEntry) {
     EXPECT_NE(entry->flags & CAwarenessComponent::ENTRY_LOCKED, 0u);
 }
 
+TEST_F(EnemyCommandTest, APrimaryTargetIsSetByIdAndClearedByANegativeOne) {
+    CGameObject& npc = Listed(1);
+    CGameObject& other = Listed(2);
+    auto& behaviour = *static_cast<CNPCComponent*>(npc.GetComponent(COMPONENT_NPC));
+    Run("Npc_SetPrimaryTarget(1, 2)");
+    EXPECT_EQ(behaviour.GetTarget(), &other);
+    Run("Npc_SetPrimaryTarget(1, 99)");
+    EXPECT_EQ(behaviour.GetTarget(), &other) << "an id without an object does nothing";
+    Run("Npc_SetPrimaryTarget(1, -1)");
+    EXPECT_EQ(behaviour.GetTarget(), nullptr);
+}
+
 TEST_F(EnemyCommandTest, SplashDamageExplodesAtTheObjectButNotOnAClient) {
     EventLog explosions;
     global.AddReceiver(EVENT_GRENADE_EXPLODE, &explosions);
