@@ -7,6 +7,8 @@
 #include "Script/CScriptManager.h"
 #include "Script/HFSM.h"
 
+#include "tools/objects/CObjectLibraryWriter.h"
+
 #include "AITestWorld.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +270,22 @@ TEST_F(HFSMTest, ObjectsOfATemplateShareOneMachineUntilTheLastGoes) {
     second.Update(16);
     EXPECT_EQ(Trace(), "") << "a cleared registry's machine is gone for its users";
     registry->Init(&controller);
+}
+
+TEST_F(HFSMTest, AnObjectOfALibraryTemplateWithTheRecordRunsItsMachine) {
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(kTemplate).Add(TracingData(), true);
+    const std::unique_ptr<CGameObjectManager> library = writer.BuildManager();
+    const std::unique_ptr<CGameObject> object(library->CreateObject(kTemplate, nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    auto* hfsm = static_cast<CHFSMComponent*>(object->GetComponent(COMPONENT_HFSM));
+    ASSERT_NE(hfsm, nullptr);
+    object->Init(nullptr);
+    EXPECT_EQ(Trace(), "init ");
+    object->SetActive(true);
+    hfsm->SetState("Walk");
+    object->Update(16);
+    EXPECT_EQ(Trace(), "reset Walk.OnEnter Walk.Update ");
 }
 
 } // namespace
