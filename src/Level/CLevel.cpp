@@ -187,8 +187,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
 // The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
 // zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
 // zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
-// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers, the
-// bark manager and the state machines) come with their subsystems.
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers and
+// the bark manager) come with their subsystems.
 CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
