@@ -1,5 +1,6 @@
 #include "AI/RegisterAIComponents.h"
 
+#include "AI/CAIComponent.h"
 #include "AI/CActorComponent.h"
 #include "AI/CActorWeaponComponent.h"
 #include "AI/CActorsCollisionComponent.h"
@@ -13,6 +14,7 @@
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
+    RegisterComponent<CAIComponent>(CAIComponent::kTypeId);
     RegisterComponent<CActorComponent>(COMPONENT_ACTOR);
     RegisterComponent<CActorWeaponComponent>(CActorWeaponComponent::kTypeId);
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);

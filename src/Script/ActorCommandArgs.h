@@ -7,8 +7,8 @@
 
 #include <lua.hpp>
 
-// The arguments of the state-machine and actor commands: the object (a handle number) and its behaviours,
-// and names that the behaviours take as C texts.
+// The arguments of the state-machine and actor commands: the object (a handle number), its actor behaviour
+// and waypoints by handle.
 
 // The actor behaviour of the object whose handle is the argument; null for no object (0, stale, forged) and
 // for an object without one.
@@ -21,10 +21,4 @@ inline CActorComponent* ScriptActorArg(lua_State* state, int index) {
 inline CWayPointObject* ScriptWaypointArg(lua_State* state, int index) {
     const uint64_t number = index <= lua_gettop(state) ? ScriptNumberToHandle(lua_tonumber(state, index)) : 0;
     return WaypointHandle::FromNumber(number).Get();
-}
-
-// A name as a C text (Lua keeps its strings terminated); the empty text for anything but a string or number.
-inline const char* ScriptNameArg(lua_State* state, int index) {
-    const char* text = index <= lua_gettop(state) ? lua_tostring(state, index) : nullptr;
-    return text != nullptr ? text : "";
 }

@@ -278,20 +278,20 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
     {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261
     {"WaitNpcCmdFinished", scriptcommands::WaitNpcCmdFinished},                      // 262
-    {"NpcCmd_GetCurrentCmdId", scriptcommands::NotBuiltYet},                         // 263
-    {"NpcCmd_MoveToObj", scriptcommands::NotBuiltYet},                               // 264
-    {"NpcCmd_MoveToWp", scriptcommands::NotBuiltYet},                                // 265
-    {"NpcCmd_JumpToWp", scriptcommands::NotBuiltYet},                                // 266
-    {"NpcCmd_MoveTargetedToWp", scriptcommands::NotBuiltYet},                        // 267
-    {"NpcCmd_TurnToWp", scriptcommands::NotBuiltYet},                                // 268
+    {"NpcCmd_GetCurrentCmdId", scriptcommands::NpcCmd_GetCurrentCmdId},              // 263
+    {"NpcCmd_MoveToObj", scriptcommands::NpcCmd_MoveToObj},                          // 264
+    {"NpcCmd_MoveToWp", scriptcommands::NpcCmd_MoveToWp},                            // 265
+    {"NpcCmd_JumpToWp", scriptcommands::NpcCmd_JumpToWp},                            // 266
+    {"NpcCmd_MoveTargetedToWp", scriptcommands::NpcCmd_MoveTargetedToWp},            // 267
+    {"NpcCmd_TurnToWp", scriptcommands::NpcCmd_TurnToWp},                            // 268
     {"NpcCmd_TakeCover", scriptcommands::NotBuiltYet},                               // 269
-    {"NpcCmd_DoAction", scriptcommands::NotBuiltYet},                                // 270
-    {"NpcCmd_DoActionAlign", scriptcommands::NotBuiltYet},                           // 271
-    {"NpcCmd_ThrowObject", scriptcommands::NotBuiltYet},                             // 272
-    {"NpcCmd_Crouch", scriptcommands::NotBuiltYet},                                  // 273
-    {"NpcCmd_TeleportToWp", scriptcommands::NotBuiltYet},                            // 274
-    {"NpcCmd_TeleportToTarget", scriptcommands::NotBuiltYet},                        // 275
-    {"NpcCmd_CancelAll", scriptcommands::NotBuiltYet},                               // 276
+    {"NpcCmd_DoAction", scriptcommands::NpcCmd_DoAction},                            // 270
+    {"NpcCmd_DoActionAlign", scriptcommands::NpcCmd_DoActionAlign},                  // 271
+    {"NpcCmd_ThrowObject", scriptcommands::NpcCmd_ThrowObject},                      // 272
+    {"NpcCmd_Crouch", scriptcommands::NpcCmd_Crouch},                                // 273
+    {"NpcCmd_TeleportToWp", scriptcommands::NpcCmd_TeleportToWp},                    // 274
+    {"NpcCmd_TeleportToTarget", scriptcommands::NpcCmd_TeleportToTarget},            // 275
+    {"NpcCmd_CancelAll", scriptcommands::NpcCmd_CancelAll},                          // 276
     {"Npc_SetPrimaryTarget", scriptcommands::Npc_SetPrimaryTarget},                  // 277
     {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
     {"Npc_Link", scriptcommands::Npc_Link},                                          // 279

@@ -70,9 +70,22 @@ int SetGlobalAwarenessFactor(lua_State* state);
 int SetGroupObjective(lua_State* state);
 int GetNoTurrets(lua_State* state);
 
-// Waiting for an NPC's scripted order and its primary target (NpcCommands.cpp).
+// NPCs' scripted orders, waiting for their ends, and the primary target (NpcCommands.cpp).
 int WaitNpcCmdFinished(lua_State* state);
 int Npc_SetPrimaryTarget(lua_State* state);
+int NpcCmd_GetCurrentCmdId(lua_State* state);
+int NpcCmd_MoveToObj(lua_State* state);
+int NpcCmd_MoveToWp(lua_State* state);
+int NpcCmd_JumpToWp(lua_State* state);
+int NpcCmd_MoveTargetedToWp(lua_State* state);
+int NpcCmd_TurnToWp(lua_State* state);
+int NpcCmd_DoAction(lua_State* state);
+int NpcCmd_DoActionAlign(lua_State* state);
+int NpcCmd_ThrowObject(lua_State* state);
+int NpcCmd_Crouch(lua_State* state);
+int NpcCmd_TeleportToWp(lua_State* state);
+int NpcCmd_TeleportToTarget(lua_State* state);
+int NpcCmd_CancelAll(lua_State* state);
 
 // Requests of the objects' state machines (HfsmCommands.cpp).
 int HFSM_SetState(lua_State* state);

@@ -1,10 +1,14 @@
 // The health and enemy commands of level scripts: health by id, the enemies a group lists, ignored and
 // locked targets, and splash damage.
+#include "AI/CAIComponent.h"
 #include "Events/GameEvents.h"
+#include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Script/CScriptManager.h"
+
+#include "tests/vantor/CapturingLogSink.h"
 
 #include "AITestWorld.h"
 
@@ -47,6 +51,15 @@ protected:
         return enemy;
     }
 
+    std::string Log() const {
+        std::string text;
+        for (const auto& message : log->messages) {
+            text += message.text;
+        }
+        return text;
+    }
+
+    vantor::testing::ScopedCapturingLogSink log;
     CScriptManager* host = nullptr;
     CZone& zone = *new CZone;
 };
@@ -105,6 +118,37 @@ TEST_F(EnemyCommandTest, APrimaryTargetIsSetByIdAndClearedByANegativeOne) {
     EXPECT_EQ(behaviour.GetTarget(), &other) << "an id without an object does nothing";
     Run("Npc_SetPrimaryTarget(1, -1)");
     EXPECT_EQ(behaviour.GetTarget(), nullptr);
+}
+
+TEST_F(EnemyCommandTest, TheOrderQueueHoldsSixteenOrdersWithTheirOperands) {
+    CGameObject& npc = Listed(1);
+    auto& ai = *AddComponent<CAIComponent>(npc, CAIComponent::kTypeId, nullptr);
+    AddComponent(npc, COMPONENT_STATE_SET, &Keep(States({"Idle", "Run"})));
+    auto* waypoint = new CWayPointObject(30, {5.0f, 0.0f, 0.0f});
+    zone.AddWaypoint(waypoint);
+
+    Run("NpcCmd_MoveToWp(1, 4, 30, true, 'Run') NpcCmd_MoveToWp(1, 5, 30, false, 'Swim')"
+        " NpcCmd_MoveToWp(1, 6, 31) NpcCmd_MoveToWp(1, 70000, 30) NpcCmd_Crouch(9, 8, true)"
+        " NpcCmd_ThrowObject(1, 9, 1, 0)");
+    const std::vector<CAIComponent::SCommand>& queue = ai.GetCommands();
+    ASSERT_EQ(queue.size(), 3u) << "no order without its waypoint, object or a 16-bit id";
+    EXPECT_EQ(queue[0].kind, CAIComponent::KIND_MOVE_TO_WAYPOINT);
+    EXPECT_EQ(queue[0].id, 4);
+    EXPECT_EQ(queue[0].waypoint.Get(), waypoint);
+    EXPECT_TRUE(queue[0].flag);
+    EXPECT_EQ(queue[0].stateRow, 1);
+    EXPECT_EQ(queue[1].stateRow, -1) << "a state the set lacks";
+    EXPECT_EQ(queue[2].kind, CAIComponent::KIND_THROW_OBJECT);
+    EXPECT_EQ(queue[2].other.Get(), player);
+    EXPECT_NE(Log().find("70000"), std::string::npos);
+
+    Run("for i = 1, 17 do NpcCmd_DoAction(1, 100 + i, 'Idle') end");
+    EXPECT_EQ(queue.size(), CAIComponent::kQueueSize);
+    EXPECT_EQ(queue.back().id, 113);
+    EXPECT_EQ(Text("NpcCmd_GetCurrentCmdId(1)"), "-1");
+    EXPECT_EQ(Text("NpcCmd_GetCurrentCmdId(99)"), "-1");
+    Run("NpcCmd_CancelAll(1, false)");
+    EXPECT_TRUE(queue.empty());
 }
 
 TEST_F(EnemyCommandTest, SplashDamageExplodesAtTheObjectButNotOnAClient) {
