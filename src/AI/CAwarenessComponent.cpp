@@ -108,6 +108,30 @@ void CAwarenessComponent::AddIgnored(CGameObject* object) {
     }
 }
 
+void CAwarenessComponent::IgnoreTarget(CGameObject* object, bool ignore) {
+    if (object == nullptr) {
+        return;
+    }
+    if (!ignore) {
+        auto found = std::find_if(m_ignored.begin(), m_ignored.end(),
+                                  [object](const ObjectHandle& handle) { return handle.Get() == object; });
+        if (found != m_ignored.end()) {
+            *found = m_ignored.back();
+            m_ignored.pop_back();
+        }
+        return;
+    }
+    if (IsIgnored(object) || m_ignored.size() >= kMaxIgnored) {
+        return;
+    }
+    m_ignored.push_back(object->GetHandle());
+    if (FindTargetEntry(object) != nullptr && m_target.Get() == object) {
+        m_target = ObjectHandle{};
+        STargetMessage message{2, object};
+        Notify(m_targetListeners, kTargetMessage, &message);
+    }
+}
+
 void CAwarenessComponent::SetAlertState(bool alerted, bool propagate, CGameObject* target) {
     m_alerted = alerted;
     if (propagate) {

@@ -26,8 +26,10 @@ public:
     static constexpr int kAlertMessage = 20;
     // Message to the second listener set when a target is pushed or locked; its block is STargetMessage.
     static constexpr int kTargetMessage = 21;
+    // The most objects ignored at once.
+    static constexpr size_t kMaxIgnored = 3;
     struct STargetMessage {
-        int32_t kind; // 0: pushed, 1: locked
+        int32_t kind; // 0: pushed, 1: locked, 2: ignored
         CGameObject* object;
     };
 
@@ -70,6 +72,9 @@ public:
     // The object is in the ignore list.
     bool IsIgnored(const CGameObject* object) const;
     void AddIgnored(CGameObject* object);
+    // Ignoring: the object joins the ignore list (at most kMaxIgnored, none twice) and stops being the current
+    // target (the second listener set hears message 21). Not ignoring: it leaves the list.
+    void IgnoreTarget(CGameObject* object, bool ignore);
 
     // Switches the alert state; with propagate the AI director alerts the allies of the target. The first
     // listener set hears message 20.

@@ -26,6 +26,8 @@ public:
     CAIGroup* GetGroup() const;
     int32_t GetGroupValue() const { return m_groupValue; }
     void SetGroupValue(int32_t value) { m_groupValue = value; }
+    // The id of the group joined, -1 for none.
+    int32_t GetGroupId() const { return m_groupId; }
 
 private:
     int32_t m_groupValue = 0;

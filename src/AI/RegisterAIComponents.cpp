@@ -1,10 +1,12 @@
 #include "AI/RegisterAIComponents.h"
 
+#include "AI/CAIComponent.h"
 #include "AI/CActorComponent.h"
 #include "AI/CActorWeaponComponent.h"
 #include "AI/CActorsCollisionComponent.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
+#include "AI/CHFSMComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Navigation/AirNavigationComponent.h"
@@ -12,11 +14,13 @@
 #include "Objects/ComponentFactory.h"
 
 void RegisterAIComponents() {
+    RegisterComponent<CAIComponent>(CAIComponent::kTypeId);
     RegisterComponent<CActorComponent>(COMPONENT_ACTOR);
     RegisterComponent<CActorWeaponComponent>(CActorWeaponComponent::kTypeId);
     RegisterComponent<CActorsCollisionComponent>(COMPONENT_ACTORS_COLLISION);
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
+    RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);

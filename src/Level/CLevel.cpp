@@ -1,6 +1,7 @@
 #include "Level/CLevel.h"
 
 #include "AI/CAIController.h"
+#include "AI/HFSMManager.h"
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
@@ -15,6 +16,7 @@
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentDifficultyLevels.h"
 #include "Objects/Records/CComponentEnemyGrenades.h"
+#include "Objects/Records/CComponentHFSMController.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
@@ -165,6 +167,9 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     CScriptManager::CreateInstance();
     m_aiController = std::make_unique<CAIController>(
         LevelLibraryRecord<CComponentAIController>(*m_objectLibrary, kAIControllerTemplateId, kAIControllerDataType));
+    m_hfsmManager = std::make_unique<HFSMManager>();
+    m_hfsmManager->Init(LevelLibraryRecord<CComponentHFSMController>(*m_objectLibrary, kHFSMControllerTemplateId,
+                                                                     kHFSMControllerDataType));
     // 15. The enemies' grenades.
     m_enemyGrenades = LevelLibraryRecord<CComponentEnemyGrenades>(
         *m_objectLibrary, LevelSession() != nullptr ? kEnemyGrenadesMultiplayerTemplateId : kEnemyGrenadesTemplateId,
@@ -182,8 +187,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
 // The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
 // zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
 // zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
-// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers, the
-// bark manager and the state machines) come with their subsystems.
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers and
+// the bark manager) come with their subsystems.
 CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
@@ -234,8 +239,9 @@ CLevel::~CLevel() {
     if (host != nullptr) {
         host->UnloadLevelResources();
     }
-    // 10. The AI director and the script host, with every script thread.
+    // 10. The AI director, the state machines still held and the script host, with every script thread.
     m_aiController.reset();
+    m_hfsmManager.reset();
     CScriptManager::DestroyInstance();
     // 11.
     m_powerUpRespawns.clear();

@@ -26,6 +26,7 @@
 #include <vector>
 
 class CAIController;
+class HFSMManager;
 struct SCapsule;
 struct SViewVolume;
 struct THitRecord;
@@ -80,6 +81,8 @@ public:
     // Templates and component types the level takes designer data from.
     static constexpr int32_t kAIControllerTemplateId = 63;
     static constexpr int32_t kAIControllerDataType = 32;
+    static constexpr int32_t kHFSMControllerTemplateId = 1047;
+    static constexpr int32_t kHFSMControllerDataType = 84;
     static constexpr int32_t kDifficultyLevelsTemplateId = 4509;
     static constexpr int32_t kDifficultyLevelsDataType = 61;
     static constexpr int32_t kEnemyGrenadesTemplateId = 2060;
@@ -107,6 +110,9 @@ public:
     // (every live object's update), the pooled objects outside zones, the power-ups awaiting respawn and the
     // drops awaiting removal, the script threads, then the camera zoom.
     void Update(int elapsedMs);
+    // The game-time milliseconds of the frame being run (damage over time per frame); Update sets it.
+    int32_t GetFrameMs() const { return m_frameMs; }
+    void SetFrameMs(int32_t ms) { m_frameMs = ms; }
 
     // --- Loading (the level container) -------------------------------------------------------------------
 
@@ -710,6 +716,8 @@ private:
     const CComponentDifficultyLevels* m_difficultyLevels = nullptr;
     const CComponentEnemyGrenades* m_enemyGrenades = nullptr;
     std::unique_ptr<CAIController> m_aiController;
+    // The registry of the objects' script state machines, with the level's reset hooks.
+    std::unique_ptr<HFSMManager> m_hfsmManager;
     std::unique_ptr<CFogController> m_fogController;
     std::unique_ptr<CComponentLevelProperties> m_levelProperties;
     std::unique_ptr<CGameObject> m_player;
@@ -756,6 +764,7 @@ private:
     uint8_t m_skipRequest = 0;
     int32_t m_skipMode = 0;
     int32_t m_levelTime = 0;
+    int32_t m_frameMs = 0;
     bool m_keepPlayerState = false;
     std::vector<uint8_t> m_hudLayoutRecords;
     std::string m_levelName;

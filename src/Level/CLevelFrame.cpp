@@ -52,6 +52,7 @@ bool CLevel::s_programFlag14 = false;
 
 void CLevel::Update(int elapsedMs) {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    m_frameMs = elapsedMs;
     // 4. The ambient music comes back every 20 to 40 seconds of play.
     m_musicTimerMs -= elapsedMs;
     if (m_musicEnabled && m_musicTimerMs <= 0) {

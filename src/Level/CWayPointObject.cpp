@@ -19,7 +19,16 @@ WaypointScriptStarter& Starter() {
 
 } // namespace
 
-CWayPointObject::CWayPointObject(CZone* zone) : m_zone(zone) {}
+CWayPointObject::CWayPointObject(CZone* zone)
+    : m_handleSlot(CHandleTable::Get().Add(this, EHandleKind::Waypoint)), m_zone(zone) {}
+
+CWayPointObject::CWayPointObject(int32_t id, const vantor::core::vector3df& position, int32_t scriptKey)
+    : m_handleSlot(CHandleTable::Get().Add(this, EHandleKind::Waypoint)), m_id(id), m_position(position),
+      m_scriptKey(scriptKey) {}
+
+CWayPointObject::~CWayPointObject() {
+    CHandleTable::Get().Remove(m_handleSlot);
+}
 
 void CWayPointObject::Load(CDataStream& stream) {
     CComponentWaypoint record;

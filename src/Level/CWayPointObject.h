@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Level/IWayPointObject.h"
+#include "Objects/CHandleTable.h"
 #include "Script/ScriptRef.h"
 
 #include "vantor/core/stringc.h"
@@ -32,8 +33,14 @@ public:
     // An empty waypoint of the zone being loaded (null outside zones), enabled and set up.
     explicit CWayPointObject(CZone* zone);
     // A waypoint made directly (no record): enabled and set up, without a next waypoint.
-    CWayPointObject(int32_t id, const vantor::core::vector3df& position, int32_t scriptKey = -1)
-        : m_id(id), m_position(position), m_scriptKey(scriptKey) {}
+    CWayPointObject(int32_t id, const vantor::core::vector3df& position, int32_t scriptKey = -1);
+    CWayPointObject(const CWayPointObject&) = delete;
+    CWayPointObject& operator=(const CWayPointObject&) = delete;
+    // Its handle goes stale.
+    ~CWayPointObject() override;
+
+    // What scripts hold for the waypoint ("Actor_GetClosestWayPoint", "waypoint_ptr").
+    WaypointHandle GetHandle() const { return WaypointHandle::OfSlot(m_handleSlot); }
 
     // Reads a record of type 109 or 2025 (CComponentWaypoint), runs its script as the chunk "waypoint" and
     // keeps the key of "Obj<id>_OnSpawnStart".
@@ -72,6 +79,7 @@ public:
     void SetInitiallyEnabled(bool enabled) { m_initiallyEnabled = enabled; }
 
 private:
+    uint32_t m_handleSlot = 0;
     int32_t m_id = 0;
     vantor::core::vector3df m_position;
     CZone* m_zone = nullptr;

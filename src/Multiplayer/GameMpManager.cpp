@@ -8,6 +8,7 @@
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentTypeId.h"
+#include "Player/TDamageInfo.h"
 
 #include "Data/CDataStream.h"
 #include "GameThread/GameTime.h"
@@ -205,6 +206,17 @@ void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, co
 
 void GameMpManager::MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice) {
     m_shortFires.emplace_back(shooter != nullptr ? shooter->GetHandle() : ObjectHandle{}, excludedDevice);
+}
+
+void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage) {
+    m_damages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle{},
+                         damage.source != nullptr ? damage.source->GetHandle() : ObjectHandle{}, damage.amount,
+                         damage.kind});
+}
+
+void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer) {
+    m_deadMessages.emplace_back(dead != nullptr ? dead->GetHandle() : ObjectHandle{},
+                                killer != nullptr ? killer->GetHandle() : ObjectHandle{});
 }
 
 void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {

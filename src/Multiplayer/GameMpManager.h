@@ -234,6 +234,19 @@ public:
     // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
     virtual void MP_SendDamageMessageFromAttacker(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
     virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
+    // Message 21: damage a script dealt on the server, for the peers to replay (the record's amount and kind
+    // with a zero hit point). Kept until the session's message writer sends it.
+    struct SDamageMessage {
+        ObjectHandle victim;
+        ObjectHandle source;
+        float amount;
+        int32_t kind;
+    };
+    virtual void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage);
+    const std::vector<SDamageMessage>& GetSentDamages() const { return m_damages; }
+    // Messages 29 and 30: the death of a player or an NPC, with its killer (null for none).
+    virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer);
+    const std::vector<std::pair<ObjectHandle, ObjectHandle>>& GetDeadMessages() const { return m_deadMessages; }
     // The last player standing fell: every active player who is not dead is marked dead (and no longer
     // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
     // message writer.
@@ -380,6 +393,8 @@ private:
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<SFireMessage> m_fires;
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
+    std::vector<SDamageMessage> m_damages;
+    std::vector<std::pair<ObjectHandle, ObjectHandle>> m_deadMessages;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;

@@ -6,15 +6,16 @@
 
 class CGameObject;
 class CPSEffect;
+class CWayPointObject;
 
 // What a handle names: the table checks the kind, so an effect's handle never finds an object.
-enum class EHandleKind : uint8_t { None = 0, GameObject = 1, Effect = 2 };
+enum class EHandleKind : uint8_t { None = 0, GameObject = 1, Effect = 2, Waypoint = 3 };
 
 // The one table through which everything kept past the call that found it is named: game objects and
-// pooled particle effects. Each lives in a slot; a handle is the slot's index and its generation.
-// Returning an item to its pool or destroying it bumps the generation, so handles taken before find
-// nothing, and whoever holds one tests for null. Slots are reused; the generation tells old and new
-// apart. Game thread only.
+// pooled particle effects and waypoints (which scripts hold as numbers). Each lives in a slot; a handle
+// is the slot's index and its generation. Returning an item to its pool or destroying it bumps the
+// generation, so handles taken before find nothing, and whoever holds one tests for null. Slots are
+// reused; the generation tells old and new apart. Game thread only.
 //
 // A packed handle is generation << kIndexBits | index, below 2^53: scripts hold it exactly as a
 // number. 0 is no handle (slot 0 is never used).
@@ -84,3 +85,4 @@ private:
 
 using ObjectHandle = THandle<CGameObject, EHandleKind::GameObject>;
 using EffectHandle = THandle<CPSEffect, EHandleKind::Effect>;
+using WaypointHandle = THandle<CWayPointObject, EHandleKind::Waypoint>;

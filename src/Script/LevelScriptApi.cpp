@@ -93,9 +93,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetInteractiveMusicState", scriptcommands::NotBuiltYet},                       // 76
     {"StartEffect", scriptcommands::NotBuiltYet},                                    // 77
     {"StopEffect", scriptcommands::NotBuiltYet},                                     // 78
-    {"GiveDamage", scriptcommands::NotBuiltYet},                                     // 79
-    {"GiveDamageMC", scriptcommands::NotBuiltYet},                                   // 80
-    {"GiveDamageToScriptTarget", scriptcommands::NotBuiltYet},                       // 81
+    {"GiveDamage", scriptcommands::GiveDamage},                                      // 79
+    {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
+    {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
     {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
     {"SetZNear", scriptcommands::NotBuiltYet},                                       // 83
     {"SetZFar", scriptcommands::NotBuiltYet},                                        // 84
@@ -168,13 +168,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
     {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
     {"ExitUnderwater", scriptcommands::NotBuiltYet},                                 // 153
-    {"SetHealth", scriptcommands::NotBuiltYet},                                      // 154
-    {"GetHealth", scriptcommands::NotBuiltYet},                                      // 155
-    {"GetMaxHealth", scriptcommands::NotBuiltYet},                                   // 156
-    {"GetHealthMC", scriptcommands::NotBuiltYet},                                    // 157
-    {"SetInvulnerable", scriptcommands::NotBuiltYet},                                // 158
-    {"SetInvulnerableAllMultiplayers", scriptcommands::NotBuiltYet},                 // 159
-    {"SetInvulnerableTriggerTarget", scriptcommands::NotBuiltYet},                   // 160
+    {"SetHealth", scriptcommands::SetHealth},                                        // 154
+    {"GetHealth", scriptcommands::GetHealth},                                        // 155
+    {"GetMaxHealth", scriptcommands::GetMaxHealth},                                  // 156
+    {"GetHealthMC", scriptcommands::GetHealthMC},                                    // 157
+    {"SetInvulnerable", scriptcommands::SetInvulnerable},                            // 158
+    {"SetInvulnerableAllMultiplayers", scriptcommands::SetInvulnerableAllMultiplayers}, // 159
+    {"SetInvulnerableTriggerTarget", scriptcommands::SetInvulnerableTriggerTarget},  // 160
     {"EnableInteract", scriptcommands::NotBuiltYet},                                 // 161
     {"StartBulletTime", scriptcommands::NotBuiltYet},                                // 162
     {"SpawnObject", scriptcommands::NotBuiltYet},                                    // 163
@@ -187,7 +187,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetState", scriptcommands::NotBuiltYet},                                       // 170
     {"GetState", scriptcommands::NotBuiltYet},                                       // 171
     {"SetCrtWeaponState", scriptcommands::NotBuiltYet},                              // 172
-    {"GiveSplashDamage", scriptcommands::NotBuiltYet},                               // 173
+    {"GiveSplashDamage", scriptcommands::GiveSplashDamage},                          // 173
     {"GetNoOldAliens", scriptcommands::NotBuiltYet},                                 // 174
     {"GetTextFromStringName", scriptcommands::NotBuiltYet},                          // 175
     {"IsLowDevice", scriptcommands::NotBuiltYet},                                    // 176
@@ -277,32 +277,32 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
     {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
     {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261
-    {"WaitNpcCmdFinished", scriptcommands::NotBuiltYet},                             // 262
-    {"NpcCmd_GetCurrentCmdId", scriptcommands::NotBuiltYet},                         // 263
-    {"NpcCmd_MoveToObj", scriptcommands::NotBuiltYet},                               // 264
-    {"NpcCmd_MoveToWp", scriptcommands::NotBuiltYet},                                // 265
-    {"NpcCmd_JumpToWp", scriptcommands::NotBuiltYet},                                // 266
-    {"NpcCmd_MoveTargetedToWp", scriptcommands::NotBuiltYet},                        // 267
-    {"NpcCmd_TurnToWp", scriptcommands::NotBuiltYet},                                // 268
+    {"WaitNpcCmdFinished", scriptcommands::WaitNpcCmdFinished},                      // 262
+    {"NpcCmd_GetCurrentCmdId", scriptcommands::NpcCmd_GetCurrentCmdId},              // 263
+    {"NpcCmd_MoveToObj", scriptcommands::NpcCmd_MoveToObj},                          // 264
+    {"NpcCmd_MoveToWp", scriptcommands::NpcCmd_MoveToWp},                            // 265
+    {"NpcCmd_JumpToWp", scriptcommands::NpcCmd_JumpToWp},                            // 266
+    {"NpcCmd_MoveTargetedToWp", scriptcommands::NpcCmd_MoveTargetedToWp},            // 267
+    {"NpcCmd_TurnToWp", scriptcommands::NpcCmd_TurnToWp},                            // 268
     {"NpcCmd_TakeCover", scriptcommands::NotBuiltYet},                               // 269
-    {"NpcCmd_DoAction", scriptcommands::NotBuiltYet},                                // 270
-    {"NpcCmd_DoActionAlign", scriptcommands::NotBuiltYet},                           // 271
-    {"NpcCmd_ThrowObject", scriptcommands::NotBuiltYet},                             // 272
-    {"NpcCmd_Crouch", scriptcommands::NotBuiltYet},                                  // 273
-    {"NpcCmd_TeleportToWp", scriptcommands::NotBuiltYet},                            // 274
-    {"NpcCmd_TeleportToTarget", scriptcommands::NotBuiltYet},                        // 275
-    {"NpcCmd_CancelAll", scriptcommands::NotBuiltYet},                               // 276
-    {"Npc_SetPrimaryTarget", scriptcommands::NotBuiltYet},                           // 277
+    {"NpcCmd_DoAction", scriptcommands::NpcCmd_DoAction},                            // 270
+    {"NpcCmd_DoActionAlign", scriptcommands::NpcCmd_DoActionAlign},                  // 271
+    {"NpcCmd_ThrowObject", scriptcommands::NpcCmd_ThrowObject},                      // 272
+    {"NpcCmd_Crouch", scriptcommands::NpcCmd_Crouch},                                // 273
+    {"NpcCmd_TeleportToWp", scriptcommands::NpcCmd_TeleportToWp},                    // 274
+    {"NpcCmd_TeleportToTarget", scriptcommands::NpcCmd_TeleportToTarget},            // 275
+    {"NpcCmd_CancelAll", scriptcommands::NpcCmd_CancelAll},                          // 276
+    {"Npc_SetPrimaryTarget", scriptcommands::Npc_SetPrimaryTarget},                  // 277
     {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
     {"Npc_Link", scriptcommands::Npc_Link},                                          // 279
     {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280
     {"Npc_SetBulletType", scriptcommands::NotBuiltYet},                              // 281
-    {"GetEnemies", scriptcommands::NotBuiltYet},                                     // 282
+    {"GetEnemies", scriptcommands::GetEnemies},                                      // 282
     {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283
     {"HUD_StopFrost", scriptcommands::NotBuiltYet},                                  // 284
     {"HUD_SetFrostMaxFactor", scriptcommands::NotBuiltYet},                          // 285
-    {"IgnoreTarget", scriptcommands::NotBuiltYet},                                   // 286
-    {"LockTarget", scriptcommands::NotBuiltYet},                                     // 287
+    {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
+    {"LockTarget", scriptcommands::LockTarget},                                      // 287
     {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
     {"Npc_GetPosture", scriptcommands::NotBuiltYet},                                 // 289
     {"Npc_GetAccuracy", scriptcommands::NotBuiltYet},                                // 290

@@ -42,6 +42,26 @@ int EnableWaypoint(lua_State* state);
 int DisableWaypoint(lua_State* state);
 int ResetTriggerRunCount(lua_State* state);
 
+// Damage to an object, the local player or a trigger's target (DamageCommands.cpp).
+int GiveDamage(lua_State* state);
+int GiveDamageMC(lua_State* state);
+int GiveDamageToScriptTarget(lua_State* state);
+
+// Health and invulnerability (HealthCommands.cpp).
+int SetHealth(lua_State* state);
+int GetHealth(lua_State* state);
+int GetMaxHealth(lua_State* state);
+int GetHealthMC(lua_State* state);
+int SetInvulnerable(lua_State* state);
+int SetInvulnerableAllMultiplayers(lua_State* state);
+int SetInvulnerableTriggerTarget(lua_State* state);
+
+// Splash damage, the enemies of a group, ignored and locked targets (EnemyCommands.cpp).
+int GiveSplashDamage(lua_State* state);
+int GetEnemies(lua_State* state);
+int IgnoreTarget(lua_State* state);
+int LockTarget(lua_State* state);
+
 // The AI director's limits, awareness factor, group objectives and turrets (AICommands.cpp).
 int SetMaxActiveEnemies(lua_State* state);
 int SetMinEnemiesOnPlayer(lua_State* state);
@@ -50,9 +70,62 @@ int SetGlobalAwarenessFactor(lua_State* state);
 int SetGroupObjective(lua_State* state);
 int GetNoTurrets(lua_State* state);
 
-// Objects as handles (ActorCommands.cpp).
+// NPCs' scripted orders, waiting for their ends, and the primary target (NpcCommands.cpp).
+int WaitNpcCmdFinished(lua_State* state);
+int Npc_SetPrimaryTarget(lua_State* state);
+int NpcCmd_GetCurrentCmdId(lua_State* state);
+int NpcCmd_MoveToObj(lua_State* state);
+int NpcCmd_MoveToWp(lua_State* state);
+int NpcCmd_JumpToWp(lua_State* state);
+int NpcCmd_MoveTargetedToWp(lua_State* state);
+int NpcCmd_TurnToWp(lua_State* state);
+int NpcCmd_DoAction(lua_State* state);
+int NpcCmd_DoActionAlign(lua_State* state);
+int NpcCmd_ThrowObject(lua_State* state);
+int NpcCmd_Crouch(lua_State* state);
+int NpcCmd_TeleportToWp(lua_State* state);
+int NpcCmd_TeleportToTarget(lua_State* state);
+int NpcCmd_CancelAll(lua_State* state);
+
+// Requests of the objects' state machines (HfsmCommands.cpp).
+int HFSM_SetState(lua_State* state);
+int HFSM_SetSubState(lua_State* state);
+
+// Actors' places, targets, attacks, spawning and identity (ActorCommands.cpp).
+int Actor_SetPatrolArea(lua_State* state);
+int Actor_GetPatrolRandomPoint(lua_State* state);
+int Actor_MoveInPosition(lua_State* state);
+int Actor_GetPositionAroundTarget(lua_State* state);
+int Actor_GetClosestWayPoint(lua_State* state);
+int Actor_GetClosestObject(lua_State* state);
+int Actor_GetCurrentTarget(lua_State* state);
+int Actor_LockCurrentTarget(lua_State* state);
+int Actor_KeepTargetInSight(lua_State* state);
+int Actor_GetPreferredRange(lua_State* state);
+int Actor_IsTargetInRange(lua_State* state);
+int Actor_GetZDistance(lua_State* state);
+int Actor_IsFacingTarget(lua_State* state);
+int Actor_GetTargetDamageRate(lua_State* state);
+int Actor_IsAttacking(lua_State* state);
+int Actor_CanAttack(lua_State* state);
+int Actor_CanEvade(lua_State* state);
+int Actor_DoAttack(lua_State* state);
+int Actor_CancelAttack(lua_State* state);
+int Actor_GetAttackTicket(lua_State* state);
+int Actor_ReleaseAttackTicket(lua_State* state);
+int Actor_SetAnimState(lua_State* state);
+int Actor_GetStartSpawn(lua_State* state);
+int Actor_SetStartSpawn(lua_State* state);
+int Actor_HasPatrolPoint(lua_State* state);
 int Actor_GetIDFromPtr(lua_State* state);
 int Actor_GetPtrFromID(lua_State* state);
+
+// Actors' movement orders (ActorOrderCommands.cpp).
+int Actor_PushMovementOrder(lua_State* state);
+int Actor_HasPendingMovementOrder(lua_State* state);
+int Actor_HasMovementOrder(lua_State* state);
+int Actor_IsExecutingMovementOrder(lua_State* state);
+int Actor_CancelAllMovementOrders(lua_State* state);
 
 // Motion on paths and riding on objects (ObjectMotionCommands.cpp).
 int GameObject_MotionOnPathStart(lua_State* state);

@@ -37,6 +37,12 @@ inline std::string_view ScriptTextArg(lua_State* state, int index) {
     return text != nullptr ? std::string_view(text, length) : std::string_view();
 }
 
+// A name as a C text (Lua keeps its strings terminated); the empty text for anything but a string or number.
+inline const char* ScriptNameArg(lua_State* state, int index) {
+    const char* text = index <= lua_gettop(state) ? lua_tostring(state, index) : nullptr;
+    return text != nullptr ? text : "";
+}
+
 // A game object given by its handle number; null for 0 and for a stale or forged number.
 inline CGameObject* ScriptObjectArg(lua_State* state, int index) {
     const uint64_t number = index <= lua_gettop(state) ? ScriptNumberToHandle(lua_tonumber(state, index)) : 0;

@@ -62,6 +62,7 @@
 #include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentGrenadeData.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
+#include "Objects/Records/CComponentHFSM.h"
 #include "Objects/Records/CComponentHFSMController.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
@@ -235,6 +236,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentGrenade>(),
     RecordClass<CComponentGrenadeData>(),
     RecordClass<CComponentGroundNavigation>(),
+    RecordClass<CComponentHFSM>(),
     RecordClass<CComponentHFSMController>(),
     RecordClass<CComponentHealth>(),
     RecordClass<CComponentHealth_Config>(),

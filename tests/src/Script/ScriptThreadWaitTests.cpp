@@ -173,6 +173,23 @@ TEST_F(ScriptWaitTest, EventWaitsWakeForTheFirstEventThatPassesItsCheck) {
     }
 }
 
+TEST_F(ScriptWaitTest, WaitNpcCmdFinishedWakesOnThatOrderOnlyAndRefusesIdsBeyond16Bits) {
+    ASSERT_EQ(Run("function Waiter() WaitNpcCmdFinished(3, 7) woke = 'yes' end\n"
+                  "function Refused() WaitNpcCmdFinished(3, 70000) refused = 'yes' end"),
+              0);
+    Start("Waiter");
+    global.Update();
+    Send({.id = 65, .word = 3, .command = 8});
+    Send({.id = 65, .word = 4, .command = 7});
+    EXPECT_EQ(Type("woke"), LUA_TNIL);
+    Send({.id = 65, .word = 3, .command = 7});
+    EXPECT_EQ(Text("woke"), "yes");
+
+    Start("Refused");
+    EXPECT_EQ(Text("refused"), "yes") << "nothing to wait for";
+    EXPECT_NE(Log().find("70000"), std::string::npos);
+}
+
 TEST_F(ScriptWaitTest, ACinematicsEndLetsTheSoundManagerPlayAgain) {
     CSoundManager sound;
     sound.SetPlayAllowed(false);

@@ -1,0 +1,114 @@
+// The enemy commands of level scripts: splash damage, the living enemies of a group, and the targets
+// enemies ignore or lock onto.
+#include "AI/CAIController.h"
+#include "AI/CAwarenessComponent.h"
+#include "AI/CEnemyGroupComponent.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Script/LevelScriptCommands.h"
+#include "Script/ScriptCommandArgs.h"
+
+#include <lua.hpp>
+
+namespace {
+
+// "GetEnemies" lists at most this many ids.
+constexpr int kMaxListedEnemies = 128;
+// The players' team, which is never listed as an enemy.
+constexpr int kPlayerTeam = 1;
+
+int32_t GroupOf(const CGameObject& object) {
+    const auto* group = static_cast<const CEnemyGroupComponent*>(object.GetComponent(CEnemyGroupComponent::kTypeId));
+    return group != nullptr ? group->GetGroupId() : -1;
+}
+
+// The level object (any zone) of the id; 0 names the local player where the command says so.
+CGameObject* LevelObject(int32_t id, bool zeroIsPlayer) {
+    const CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return nullptr;
+    }
+    return id == 0 && zeroIsPlayer ? level->GetPlayer() : level->FindObject(id);
+}
+
+CAwarenessComponent* AwarenessOf(const CGameObject* object) {
+    return object != nullptr ? static_cast<CAwarenessComponent*>(object->GetComponent(COMPONENT_AWARENESS)) : nullptr;
+}
+
+} // namespace
+
+// "GiveSplashDamage" (id, damage, radius): an explosion at the object of the active zones, which its receivers
+// apply; in a session only the host explodes.
+int scriptcommands::GiveSplashDamage(lua_State* state) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    CLevel* level = GetLevel();
+    GlobalEventManager* global = GlobalEventManager::Get();
+    if ((session != nullptr && !session->IsServer()) || level == nullptr || global == nullptr) {
+        return 0;
+    }
+    const CGameObject* object = level->FindObjectInActiveZones(ScriptIntegerArg(state, 1));
+    if (object == nullptr) {
+        return 0;
+    }
+    EvGrenadeExplode explosion;
+    explosion.centre[0] = object->GetPosition().X;
+    explosion.centre[1] = object->GetPosition().Y;
+    explosion.centre[2] = object->GetPosition().Z;
+    explosion.damage = ScriptFloatArg(state, 2);
+    explosion.radius = static_cast<float>(ScriptIntegerArg(state, 3));
+    explosion.flag = 0;
+    explosion.playerIndex = 255;
+    explosion.shortValue = 0;
+    explosion.source = session != nullptr ? object->GetHandle().ToNumber() : 0;
+    explosion.reportId = object->GetTemplateId();
+    explosion.value = -1;
+    global->SendEvent(explosion);
+    return 0;
+}
+
+// "GetEnemies" (group, -1 when not given): a table of the ids of the AI director's living enemies of that
+// group, not of the players' team, in the director's order; at most 128.
+int scriptcommands::GetEnemies(lua_State* state) {
+    const int32_t group = lua_isnoneornil(state, 1) != 0 ? -1 : ScriptIntegerArg(state, 1);
+    lua_createtable(state, 0, 0);
+    const CAIController* ai = GetAIController();
+    if (ai == nullptr) {
+        return 1;
+    }
+    int listed = 0;
+    for (const CGameObject* enemy : ai->GetActiveEnemies()) {
+        if (listed == kMaxListedEnemies) {
+            break;
+        }
+        if (enemy == nullptr || enemy->IsDead() || (enemy->GetTeam() & 0x7F) == kPlayerTeam ||
+            GroupOf(*enemy) != group) {
+            continue;
+        }
+        lua_pushnumber(state, enemy->GetId());
+        lua_rawseti(state, -2, ++listed);
+    }
+    return 1;
+}
+
+// "IgnoreTarget" (id, target id or 0 for the player, flag).
+int scriptcommands::IgnoreTarget(lua_State* state) {
+    CAwarenessComponent* awareness = AwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
+    CGameObject* target = LevelObject(ScriptIntegerArg(state, 2), true);
+    if (awareness != nullptr && target != nullptr) {
+        awareness->IgnoreTarget(target, ScriptFlagArg(state, 3));
+    }
+    return 0;
+}
+
+// "LockTarget" (id, target id or 0 for the player, flag).
+int scriptcommands::LockTarget(lua_State* state) {
+    CAwarenessComponent* awareness = AwarenessOf(LevelObject(ScriptIntegerArg(state, 1), false));
+    CGameObject* target = LevelObject(ScriptIntegerArg(state, 2), true);
+    if (awareness != nullptr && target != nullptr) {
+        awareness->LockTarget(target, ScriptFlagArg(state, 3));
+    }
+    return 0;
+}
