@@ -2,6 +2,7 @@
 
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
+#include "Game/GameSaves.h"
 #include "Game/HudSprites.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -117,6 +118,10 @@ void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     if (CGame* game = GetGameIfCreated()) {
         game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
     }
+}
+
+void GameLevelHost::ApplyControlsLayout() {
+    LoadInterfaceLayout();
 }
 
 void GameLevelHost::SelectTextTable(int index) {

@@ -21,6 +21,7 @@ public:
     void DeleteCheckpoint() override;
     void ReloadLevel(const std::string& levelFile) override;
     void RespawnAt(int32_t spawnPointId) override;
+    void ApplyControlsLayout() override;
     void SelectTextTable(int index) override;
     std::string GetText(int32_t textId) const override;
     int32_t GetTextIdByKey(const char* key) const override;
