@@ -372,13 +372,13 @@ bool CLevel::IsHoverBikeAllowed() const {
 }
 
 void CLevel::StartTimer(float seconds) {
-    if (m_interfaceActive) {
+    if (HasActiveInterface()) {
         s_levelTimer = seconds;
     }
 }
 
 void CLevel::PauseTimer(bool paused) {
-    if (m_interfaceActive) {
+    if (HasActiveInterface()) {
         s_levelTimerPaused = paused;
     }
 }
