@@ -324,27 +324,35 @@ int main(int argc, char** argv) {
         return finish(1, "the picture cannot be read");
     }
     double best = 0.0;
-    WaitFor(
-        [&] {
-            // Looked up again each time, as the window may still be opening.
-            moveSecondWindowAway();
-            window = FindWindow(display, "Vesk 3");
-            XWindowAttributes attributes{};
-            if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
-                return false;
+    const auto windowShowsThePicture = [&] {
+        // Looked up again each time, as the window may still be opening.
+        moveSecondWindowAway();
+        window = FindWindow(display, "Vesk 3");
+        XWindowAttributes attributes{};
+        if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
+            return false;
+        }
+        for (const int orientation : {3, 4}) {
+            int turnedWidth = 0;
+            int turnedHeight = 0;
+            const std::vector<uint8_t> turned = platform::app::DesktopInput::TurnPicture(
+                presented, width, height, orientation, turnedWidth, turnedHeight);
+            if (attributes.width == turnedWidth && attributes.height == turnedHeight) {
+                best = std::max(best, MatchingShare(display, window, turned, turnedWidth, turnedHeight));
             }
-            for (const int orientation : {3, 4}) {
-                int turnedWidth = 0;
-                int turnedHeight = 0;
-                const std::vector<uint8_t> turned = platform::app::DesktopInput::TurnPicture(
-                    presented, width, height, orientation, turnedWidth, turnedHeight);
-                if (attributes.width == turnedWidth && attributes.height == turnedHeight) {
-                    best = std::max(best, MatchingShare(display, window, turned, turnedWidth, turnedHeight));
-                }
-            }
-            return best >= 0.95;
-        },
-        20.0);
+        }
+        return best >= 0.95;
+    };
+    // The sample scene animates (a spinning mesh, a pulsing light), so the window matches the picture
+    // only while it still shows a frame close to the one written. The program is held still for the
+    // first look, taken as soon as the picture exists: on a loaded machine the later frames can be far
+    // apart in the animation, and looks taken while it runs may never land near the written frame.
+    kill(pid, SIGSTOP);
+    const bool matchedAtOnce = windowShowsThePicture();
+    kill(pid, SIGCONT);
+    if (!matchedAtOnce) {
+        WaitFor(windowShowsThePicture, 20.0);
+    }
     if (best < 0.95) {
         return finish(1, "the window shows " + std::to_string(best * 100.0) + "% of the presented picture");
     }
