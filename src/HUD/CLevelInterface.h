@@ -71,7 +71,7 @@ public:
 protected:
     void SetSchemeDirect(CControlScheme* scheme) { m_scheme = scheme; }
     std::vector<LVIState>& GetStates() { return m_states; }
-    CLevel* GetLevel() const { return m_level; }
+    CLevel* GetOwnerLevel() const { return m_level; }
     CHud* GetHud() const { return m_hud; }
 
     CLevel* m_level = nullptr;

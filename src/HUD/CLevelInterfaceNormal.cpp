@@ -98,7 +98,7 @@ void CLevelInterfaceNormal::Draw() {
 void CLevelInterfaceNormal::SetActive(bool active) {
     m_active = active;
     const bool multiplayer = GameMpManager::IsMultiplayerGame();
-    m_weaponSelectorEnabled = active && HasWeaponSelector(GetLevel());
+    m_weaponSelectorEnabled = active && HasWeaponSelector(GetOwnerLevel());
     // The consumables list comes with the selectors; with no items the selector stays off.
     m_consumablesSelector->SetEnabled(false);
     m_grenadeSelectorEnabled = active;

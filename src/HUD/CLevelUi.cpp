@@ -11,6 +11,10 @@
 
 #include <algorithm>
 
+// The level's role numbers are the schemes'.
+static_assert(static_cast<int32_t>(ILevelUi::CONTROL_MOVE) == CControlScheme::ROLE_MOVE &&
+              static_cast<int32_t>(ILevelUi::CONTROL_POWERS) == CControlScheme::ROLE_POWERS);
+
 namespace {
 
 constexpr const char* kChatboardSprite = "Chatboard.bsprite";
