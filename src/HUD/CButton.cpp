@@ -17,9 +17,8 @@ void CButton::SetEnabled(bool enabled) {
 }
 
 bool CButton::SaveLayout(vantor::io::IWriteFile& file) const {
-    const std::array<uint8_t, 4> record = {
-        static_cast<uint8_t>(m_x & 0xFF), static_cast<uint8_t>((m_x >> 8) & 0xFF),
-        static_cast<uint8_t>(m_y & 0xFF), static_cast<uint8_t>((m_y >> 8) & 0xFF)};
+    const std::array<uint8_t, 4> record = {static_cast<uint8_t>(m_x & 0xFF), static_cast<uint8_t>((m_x >> 8) & 0xFF),
+                                           static_cast<uint8_t>(m_y & 0xFF), static_cast<uint8_t>((m_y >> 8) & 0xFF)};
     return file.write(record.data(), static_cast<int32_t>(record.size())) == static_cast<int32_t>(record.size());
 }
 

@@ -3,6 +3,7 @@
 #include "Device/ScreenSize.h"
 #include "HUD/CButtonSpr.h"
 #include "HUD/CHud.h"
+#include "HUD/CSpriteManager.h"
 #include "HUD/LayoutScale.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
@@ -10,7 +11,6 @@
 #include "Screens/CGameSettings.h"
 
 namespace {
-
 
 // The saved-state bytes of this interface's own controls.
 constexpr size_t kWeaponSelectorByte = 8;
@@ -38,6 +38,13 @@ int32_t SpecialPowerY() {
                                 93.0f * GetLayoutScaleY());
 }
 
+// The width of a frame of the controls sheet; 0 before the sheet is read.
+int32_t ControlsFrameWidth(int32_t frame) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    const CSprite* sheet = sprites != nullptr ? sprites->GetSprite(CControlScheme::kSpriteFile) : nullptr;
+    return sheet != nullptr ? sheet->GetFrameWidth(frame) : 0;
+}
+
 // The player objects whose weapons the weapon selector offers.
 bool HasWeaponSelector(const CLevel* level) {
     const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
@@ -54,11 +61,14 @@ CLevelInterfaceNormal::CLevelInterfaceNormal(CLevel* level, std::vector<CControl
     : CLevelInterface(level, std::move(schemes), hud) {
     const CGameSettings* settings = CGameSettings::Get();
     m_leftHanded = settings != nullptr && settings->leftHanded;
-    m_consumablesSelector =
-        std::make_unique<CButtonSpr>(ConsumablesX(m_leftHanded), ControlsRowY(), CControlScheme::kSpriteFile, 3, 30, -1, 1);
-    m_specialPowerButton = std::make_unique<CButtonSpr>(SpecialPowerX(), SpecialPowerY(), CControlScheme::kSpriteFile, 37, 38);
-    m_useButton = std::make_unique<CButtonSpr>(ScreenWidth / 2, ScreenHeight / 2 + 100, CControlScheme::kSpriteFile, 35, 36);
-    m_releaseButton = std::make_unique<CButtonSpr>(20, ScreenHeight / 2 + 10, CControlScheme::kSpriteFile, 51, 52);
+    m_consumablesSelector = std::make_unique<CButtonSpr>(ConsumablesX(m_leftHanded), ControlsRowY(),
+                                                         CControlScheme::kSpriteFile, 3, 30, -1, 1);
+    m_specialPowerButton =
+        std::make_unique<CButtonSpr>(SpecialPowerX(), SpecialPowerY(), CControlScheme::kSpriteFile, 37, 38);
+    m_useButton = std::make_unique<CButtonSpr>(ScreenWidth / 2 - ControlsFrameWidth(35) / 2, ScreenHeight / 2 + 100,
+                                               CControlScheme::kSpriteFile, 35, 36);
+    m_releaseButton = std::make_unique<CButtonSpr>(ControlsFrameWidth(52) / 2 + 20, ScreenHeight / 2 + 10,
+                                                   CControlScheme::kSpriteFile, 51, 52);
     m_consumablesSelector->SetEnabled(false);
     m_specialPowerButton->SetEnabled(false);
     m_useButton->SetEnabled(false);

@@ -70,8 +70,7 @@ std::array<CButton*, 4> CLevelUi::Buttons() const {
 }
 
 CControlScheme* CLevelUi::GetScheme(int32_t index) const {
-    return index >= 0 && index < CControlScheme::kSchemeCount ? m_schemes[static_cast<size_t>(index)].get()
-                                                               : nullptr;
+    return index >= 0 && index < CControlScheme::kSchemeCount ? m_schemes[static_cast<size_t>(index)].get() : nullptr;
 }
 
 void CLevelUi::CreateViews() {
@@ -158,7 +157,8 @@ bool CLevelUi::SaveLayoutRecords(vantor::io::IWriteFile& file) {
             return false;
         }
     }
-    if ((m_normal != nullptr && !m_normal->SaveLayout(file)) || (m_reduced != nullptr && !m_reduced->SaveLayout(file))) {
+    if ((m_normal != nullptr && !m_normal->SaveLayout(file)) ||
+        (m_reduced != nullptr && !m_reduced->SaveLayout(file))) {
         return false;
     }
     return std::all_of(m_schemes.begin(), m_schemes.end(),
@@ -171,7 +171,8 @@ bool CLevelUi::LoadLayoutRecords(vantor::io::IReadFile& file) {
             return false;
         }
     }
-    if ((m_normal != nullptr && !m_normal->LoadLayout(file)) || (m_reduced != nullptr && !m_reduced->LoadLayout(file))) {
+    if ((m_normal != nullptr && !m_normal->LoadLayout(file)) ||
+        (m_reduced != nullptr && !m_reduced->LoadLayout(file))) {
         return false;
     }
     for (const auto& scheme : m_schemes) {
@@ -200,7 +201,8 @@ void CLevelUi::ApplyControlsSide() {
 void CLevelUi::LayoutMessageButtons() {
     const CSprite* chatboard = FindSprite(kChatboardSprite);
     const float w = chatboard != nullptr ? static_cast<float>(chatboard->GetFrameWidth(kMessageButtonPressedFrame)) : 0;
-    const float h = chatboard != nullptr ? static_cast<float>(chatboard->GetFrameHeight(kMessageButtonPressedFrame)) : 0;
+    const float h =
+        chatboard != nullptr ? static_cast<float>(chatboard->GetFrameHeight(kMessageButtonPressedFrame)) : 0;
     const float s = std::min(GetLayoutScaleX(), GetLayoutScaleY());
     const auto x = static_cast<int32_t>(static_cast<float>(ScreenWidth) - w / 2.0f - 45.0f * s);
     m_continueButton->SetX(x);

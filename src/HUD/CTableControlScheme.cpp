@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // Places in pixels of the 480 x 320 screen, and in layout units from the screen's start or end.
 struct SPlace {
     float value;
@@ -49,10 +48,10 @@ CTableControlScheme::CTableControlScheme(int32_t index) : m_index(index) {
         plain(-1, Px(410), Px(255)); // fire button
         break;
     case 2:
-        plain(ROLE_ROTATE, End(75), End(70));         // look stick
-        plain(ROLE_MOVE, Start(60), End(70));         // move stick
-        plain(ROLE_SHOOT_SECOND, End(70), End(125));  // second fire button
-        AddArea(ROLE_SHOOT);                          // tap-to-shoot area
+        plain(ROLE_ROTATE, End(75), End(70));        // look stick
+        plain(ROLE_MOVE, Start(60), End(70));        // move stick
+        plain(ROLE_SHOOT_SECOND, End(70), End(125)); // second fire button
+        AddArea(ROLE_SHOOT);                         // tap-to-shoot area
         sprite(ROLE_JUMP, 8, 9, End(70), End(70));
         sprite(ROLE_IRON_SIGHT, 6, 7, End(75), End(70));
         sprite(ROLE_RUSH, 57, 57, Start(60), End(70));

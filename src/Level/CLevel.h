@@ -369,10 +369,13 @@ public:
     bool GetKeepPlayerState() const { return m_keepPlayerState; }
     void SetKeepPlayerState(bool keep) { m_keepPlayerState = keep; }
 
-    // The HUD layout: a 32-bit little-endian layout version, which must be kHudLayoutVersion, then the
-    // layout records of the HUD controls, kept as they are until the controls read them.
+    // The controls layout: a 32-bit little-endian layout version, which must be kHudLayoutVersion, the scale of
+    // "controls.bsprite" (float), then the records of the level's sprite buttons, the normal and the reduced
+    // view and the seven control schemes. A level without interface objects keeps the bytes after the
+    // version as they are (GetHudLayoutRecords).
     static constexpr int32_t kHudLayoutVersion = 39;
-    // False, with the layout unchanged, for another version or a file cut short.
+    // False, with the layout unchanged, for another version. A file cut short is false too; the controls put
+    // back to their default places before the records are read keep those places from the cut on.
     virtual bool LoadControlsLayout(vantor::io::IReadFile& file);
     // False when a write fell short.
     virtual bool SaveControlsLayout(vantor::io::IWriteFile& file);

@@ -83,8 +83,7 @@ TEST_F(LevelInterfaceTest, TheCountdownTicksEachWholeSecond) {
         CLevelInterface::UpdateTimeCounter(500);
     }
     EXPECT_EQ(sounds.played, std::vector<std::string>(3, "sfx_ui_time_counter"));
-    EXPECT_EQ(shown, (std::vector<std::string>{"00:03", "00:02", "00:02", "00:01", "00:01", "00:00", "00:00", "",
-                                               ""}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"00:03", "00:02", "00:02", "00:01", "00:01", "00:00", "00:00", "", ""}));
 
     CLevel::SetLevelTimer(10.0f);
     CLevel::SetLevelTimerPaused(true);
