@@ -14,6 +14,7 @@
 #include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
+#include "HUD/CLevelUi.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -122,6 +123,7 @@ CGame::CGame() : m_weaponUpgrades(std::make_unique<CWeaponUpgrades>()) {
     SetSavesChangedHandler(&MarkSavesChanged);
     SetProgressHost(&s_progressHost);
     SetLevelHost(&s_levelHost);
+    SetLevelUiFactory(&CLevelUi::Create);
     SetMenuScriptApiRegistration(&RegisterMenuScriptApi);
     SetPlayerHost(&s_playerHost);
     InstallScriptedControls();
@@ -136,6 +138,7 @@ CGame::~CGame() {
     }
     if (GetLevelHost() == &s_levelHost) {
         SetLevelHost(nullptr);
+        SetLevelUiFactory(nullptr);
     }
     if (GetMenuScriptApiRegistration() == &RegisterMenuScriptApi) {
         SetMenuScriptApiRegistration(nullptr);

@@ -2,6 +2,7 @@
 
 #include "Game/CGame.h"
 #include "Game/DeviceMotion.h"
+#include "Game/GameSaves.h"
 #include "Game/HudSprites.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
@@ -126,6 +127,10 @@ void GameLevelHost::PushHackingMinigame(int32_t objectId, const std::string& boa
         minigame->SetBoardFile(boardFile);
         game->GetStateStack().RequestPush(minigame);
     }
+}
+
+void GameLevelHost::ApplyControlsLayout() {
+    LoadInterfaceLayout();
 }
 
 void GameLevelHost::SelectTextTable(int index) {

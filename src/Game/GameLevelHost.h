@@ -22,6 +22,7 @@ public:
     void ReloadLevel(const std::string& levelFile) override;
     void RespawnAt(int32_t spawnPointId) override;
     void PushHackingMinigame(int32_t objectId, const std::string& boardFile) override;
+    void ApplyControlsLayout() override;
     void SelectTextTable(int index) override;
     std::string GetText(int32_t textId) const override;
     int32_t GetTextIdByKey(const char* key) const override;

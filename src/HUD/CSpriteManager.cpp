@@ -33,6 +33,7 @@ int CSpriteManager::LoadSprite(const char* name, int /*flagA*/, int /*flagB*/, i
     SEntry& entry = m_entries[name];
     entry.index = m_nextIndex++;
     entry.copies = 1;
+    entry.sprite = std::make_unique<CSprite>();
     return entry.index;
 }
 
@@ -52,6 +53,26 @@ int CSpriteManager::GetCopyCount(const char* name) const {
     }
     const auto cached = m_entries.find(name);
     return cached != m_entries.end() ? cached->second.copies : 0;
+}
+
+CSprite* CSpriteManager::GetSprite(const char* name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const auto cached = m_entries.find(name);
+    return cached != m_entries.end() ? cached->second.sprite.get() : nullptr;
+}
+
+void CSpriteManager::AdoptSprite(const char* name, std::unique_ptr<CSprite> sprite) {
+    if (name == nullptr || sprite == nullptr) {
+        return;
+    }
+    SEntry& entry = m_entries[name];
+    if (entry.copies == 0) {
+        entry.index = m_nextIndex++;
+        entry.copies = 1;
+    }
+    entry.sprite = std::move(sprite);
 }
 
 CFont* CSpriteManager::GetFont(int kind) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HUD/CFont.h"
+#include "HUD/CSprite.h"
 
 #include <cstdint>
 #include <map>
@@ -9,8 +10,8 @@
 
 // The cache of sprites and fonts by name. Each load of a name adds one cached copy and each unload
 // removes one; the entry goes with its last copy. Its constructor publishes it through Get();
-// destroying it clears that pointer. So far a sprite is known by its file; its frames and their
-// drawing come with the sprites.
+// destroying it clears that pointer. So far a loaded sheet is an empty CSprite; the sheet reader fills its
+// frames.
 class CSpriteManager {
 public:
     static constexpr int kFontKindCount = 3;
@@ -29,6 +30,10 @@ public:
     // Copies of the name in the cache; 0 when it has none.
     int GetCopyCount(const char* name) const;
     bool HasEntry(const char* name) const { return GetCopyCount(name) > 0; }
+    // The loaded sheet of the name, or null.
+    CSprite* GetSprite(const char* name) const;
+    // Caches a sheet built elsewhere under the name (one copy), replacing a sheet of that name.
+    void AdoptSprite(const char* name, std::unique_ptr<CSprite> sprite);
 
     // The font of a text kind (0 big, 1 medium, 2 small), or null.
     CFont* GetFont(int kind) const;
@@ -43,6 +48,7 @@ private:
         int index = 0;
         int copies = 0;
         std::unique_ptr<CFont> font;
+        std::unique_ptr<CSprite> sprite;
     };
     std::map<std::string, SEntry> m_entries;
     int m_nextIndex = 0;

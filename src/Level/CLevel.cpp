@@ -8,6 +8,7 @@
 #include "Level/CTemplateIrradianceVolume.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -103,6 +104,10 @@ void CLevel::SetLevelTimer(float seconds) {
     s_levelTimer = seconds;
 }
 
+void CLevel::SetLevelTimerPaused(bool paused) {
+    s_levelTimerPaused = paused;
+}
+
 bool CLevel::IsLevelTimerPaused() {
     return s_levelTimerPaused;
 }
@@ -163,6 +168,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     if (host != nullptr) {
         host->LoadLevelSprites();
     }
+    // 13. The control schemes, inactive, with the rest of the level's interface objects.
+    m_ui = CreateLevelUi(*this);
     // 14. The script host (a fresh Lua state unless the menus made one) and the AI director.
     CScriptManager::CreateInstance();
     m_aiController = std::make_unique<CAIController>(
@@ -235,6 +242,8 @@ CLevel::~CLevel() {
     if (session != nullptr) {
         session->ClearPlayers();
     }
+    // 12. - 13. The interface objects, before the sprite sheets they draw from.
+    m_ui.reset();
     // 9. The level's texts and in-game sprite sheets.
     if (host != nullptr) {
         host->UnloadLevelResources();
@@ -369,13 +378,13 @@ bool CLevel::IsHoverBikeAllowed() const {
 }
 
 void CLevel::StartTimer(float seconds) {
-    if (m_interfaceActive) {
+    if (HasActiveInterface()) {
         s_levelTimer = seconds;
     }
 }
 
 void CLevel::PauseTimer(bool paused) {
-    if (m_interfaceActive) {
+    if (HasActiveInterface()) {
         s_levelTimerPaused = paused;
     }
 }
@@ -499,25 +508,3 @@ void CLevel::StartScreenFlash(int32_t playerIndex, int32_t objectId, int32_t dur
     ++m_screenFlashCount;
 }
 
-bool CLevel::LoadControlsLayout(vantor::io::IReadFile& file) {
-    int32_t version = 0;
-    const int32_t size = file.getSize() - file.getPos();
-    if (size < static_cast<int32_t>(sizeof version) || file.read(&version, sizeof version) != sizeof version ||
-        version != kHudLayoutVersion) {
-        return false;
-    }
-    std::vector<uint8_t> records(static_cast<size_t>(size) - sizeof version);
-    const auto count = static_cast<int32_t>(records.size());
-    if (count > 0 && file.read(records.data(), count) != count) {
-        return false;
-    }
-    m_hudLayoutRecords = std::move(records);
-    return true;
-}
-
-bool CLevel::SaveControlsLayout(vantor::io::IWriteFile& file) {
-    const int32_t version = kHudLayoutVersion;
-    const auto count = static_cast<int32_t>(m_hudLayoutRecords.size());
-    return file.write(&version, sizeof version) == sizeof version &&
-           (count == 0 || file.write(m_hudLayoutRecords.data(), count) == count);
-}

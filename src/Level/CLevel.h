@@ -16,6 +16,7 @@
 #include "Script/ScriptRef.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/SColor.h"
@@ -40,6 +41,7 @@ class CGameObjectManager;
 class CSpawnPointObject;
 class CZone;
 class IComponent;
+class ILevelUi;
 class PlayerComponent;
 
 namespace vantor::scene {
@@ -74,6 +76,7 @@ public:
     static float GetLevelTimer();
     static void SetLevelTimer(float seconds);
     static bool IsLevelTimerPaused();
+    static void SetLevelTimerPaused(bool paused);
     // Whether a start spawn point has been chosen for the level being made.
     static bool IsStartSpawnChosen();
     static void SetStartSpawnChosen(bool chosen);
@@ -373,10 +376,13 @@ public:
     bool GetKeepPlayerState() const { return m_keepPlayerState; }
     void SetKeepPlayerState(bool keep) { m_keepPlayerState = keep; }
 
-    // The HUD layout: a 32-bit little-endian layout version, which must be kHudLayoutVersion, then the
-    // layout records of the HUD controls, kept as they are until the controls read them.
+    // The controls layout: a 32-bit little-endian layout version, which must be kHudLayoutVersion, the scale of
+    // "controls.bsprite" (float), then the records of the level's sprite buttons, the normal and the reduced
+    // view and the seven control schemes. A level without interface objects keeps the bytes after the
+    // version as they are (GetHudLayoutRecords).
     static constexpr int32_t kHudLayoutVersion = 39;
-    // False, with the layout unchanged, for another version or a file cut short.
+    // False, with the layout unchanged, for another version. A file cut short is false too; the controls put
+    // back to their default places before the records are read keep those places from the cut on.
     virtual bool LoadControlsLayout(vantor::io::IReadFile& file);
     // False when a write fell short.
     virtual bool SaveControlsLayout(vantor::io::IWriteFile& file);
@@ -448,7 +454,57 @@ public:
     CLevelUpgradeHud& GetUpgradeHud() { return m_upgradeHud; }
     const CLevelUpgradeHud& GetUpgradeHud() const { return m_upgradeHud; }
     bool IsHudVisible() const { return m_hudVisible; }
-    void SetHudVisible(bool visible) { m_hudVisible = visible; }
+    // The flag, and the HUD's "shield" part shown or hidden with it.
+    void SetHudVisible(bool visible);
+    void ShowHudGrenadeButton(bool shown);
+    // The HUD takes the camera's position and normalised view direction; nothing without a camera.
+    void SyncHudCamera(const vantor::scene::ICameraSceneNode* camera);
+    // The HUD's digit strings of "hud3d.bsprite": the measured size, and the string drawn at the place with the
+    // alignment flags (0x02, 0x04, 0x20, 0x40 as for the timed text) answering its end position (y in the high
+    // 16 bits, x in the low 16 bits), -1 for no string or no sheet.
+    void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const;
+    int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment);
+
+    // --- Interface ------------------------------------------------------------------------------------
+
+    // The level's interface objects (the control schemes, the interface views, the HUD, the dialogue box);
+    // null when the application installed no maker for them.
+    ILevelUi* GetUi() const { return m_ui.get(); }
+    // At the start of play: the two interface views, hidden; the player's controls layout and side; then the
+    // normal view current and shown.
+    void CreateInterfaces();
+    // The controls side of the player's settings goes to the schemes and views.
+    void ApplyControlsSide();
+    // The continue and skip buttons at the screen corner, then the current view laid out again.
+    void LayoutMessageButtons();
+    // A conversation ("ShowMessage", "ShowDialogMessage"): a non-empty objective key sets the objective line;
+    // the keys that resolve go with their speakers to the dialogue box, and once it takes them each line
+    // joins the dialogue history. The durations are the script's values list.
+    void ShowMessage(const std::vector<std::string>& keys, const std::vector<int32_t>& durations,
+                     const std::string& objectiveKey, int32_t holdMs, int32_t flag);
+    // Up to three message lines ("ShowMessage2"): each key that resolves, with its own time, the wrap width
+    // and the font kind.
+    void ShowMessageLines(const std::string& key1, const std::string& key2, const std::string& key3,
+                          const std::string& objectiveKey, int32_t time1, int32_t time2, int32_t time3,
+                          int32_t wrapWidth, int32_t fontKind);
+
+    // --- Sky box and placement -----------------------------------------------------------------------
+
+    // Turns the shown sky box by the angle (radians) about the vertical axis; nothing without a shown one.
+    void SetSkyboxRotation(float angle);
+    // The player's place kept while the level is read again for another split: the game-play screen puts the
+    // player back there, with that weapon, when it starts.
+    struct SPlayerPlacement {
+        vantor::core::vector3df position;
+        vantor::core::quaternion rotation;
+        int32_t weapon = 0;
+        bool pending = false;
+    };
+    void SetPendingPlayerPlacement(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation,
+                                   int32_t weapon);
+    const SPlayerPlacement& GetPlayerPlacement() const { return m_playerPlacement; }
+    // Applies a pending placement to the local player once.
+    void RestorePlayerPlacement();
     bool IsMotionBlurEnabled() const { return m_motionBlur; }
     void SetMotionBlurEnabled(bool enabled) { m_motionBlur = enabled; }
     // The objective line's text id; -1 for none.
@@ -539,9 +595,9 @@ public:
     // in French). Leaves the second level text table selected.
     static void FormatSpeakerName(const std::string& text, std::string& name, SSpeakerColor& color);
 
-    // The level interface (the on-screen controls, the countdown's display) comes with the HUD; until it
-    // does, this flag stands for the level having an active interface.
-    bool HasActiveInterface() const { return m_interfaceActive; }
+    // Whether the level has an active interface: its interface objects have a current view, or the flag is set
+    // (a level without interface objects stands for one with it).
+    bool HasActiveInterface() const;
     void SetInterfaceActive(bool active) { m_interfaceActive = active; }
     // The interface's use button, shown while the player is in range of an interactive object that offers no
     // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::UseInteractObject).
@@ -692,7 +748,6 @@ private:
     int32_t m_damageDirectionTimer = -1;
     int32_t m_slowMotionTimer = 0;
     bool m_interfaceForcedInCutscenes = false;
-    std::string m_colorGradingTexture;
     std::vector<CGameObject*> m_pendingDeletions;
 
     // Members are listed so that those the teardown leaves to the end go in the right order: the
@@ -768,6 +823,9 @@ private:
     bool m_keepPlayerState = false;
     std::vector<uint8_t> m_hudLayoutRecords;
     std::string m_levelName;
+    SPlayerPlacement m_playerPlacement;
+    // Last, so the interface objects go before anything they point at.
+    std::unique_ptr<ILevelUi> m_ui;
 };
 
 CLevel* GetLevel();

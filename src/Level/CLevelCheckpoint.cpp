@@ -3,6 +3,7 @@
 #include "Level/CLevel.h"
 
 #include "Data/CDataStream.h"
+#include "Level/ILevelUi.h"
 #include "Objects/CGameObject.h"
 #include "Render/CCustomColladaFactory.h"
 #include "Render/CPostEffectManager.h"
@@ -127,6 +128,9 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
     if (sound != nullptr) {
         sound->SetAmbienceId(ambience);
     }
+    if (m_ui != nullptr) {
+        m_ui->ShowControls(true);
+    }
     stream.ReadBool(&m_motionBlur);
     const int32_t savedTime = stream.ReadInt();
     // 4.
@@ -138,6 +142,11 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
     const int32_t skyBox = stream.ReadInt();
     if (skyBox != -1) {
         m_currentSkyBox = skyBox;
+        for (size_t i = 0; i < m_skyBoxes.size(); ++i) {
+            if (const vantor::Ptr<CCustomSkyBoxSceneNode>& sky = m_skyBoxes[i].node) {
+                sky->setVisible(static_cast<int32_t>(i) == skyBox);
+            }
+        }
     }
     m_levelObjectiveText = stream.ReadInt();
     m_objectives.primaryTextId = stream.ReadInt();

@@ -5,6 +5,7 @@
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Level/ILevelUi.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -75,6 +76,10 @@ void CLevel::Update(int elapsedMs) {
     // 7.
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
+    // 8. - 12. The current interface view, the dialogue box and the message lines.
+    if (m_ui != nullptr) {
+        m_ui->Update(elapsedMs);
+    }
     // 15.
     if (m_aiController != nullptr) {
         m_aiController->Update(elapsedMs);

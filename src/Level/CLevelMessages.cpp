@@ -1,8 +1,9 @@
-// The level's on-screen texts: the timed text and the status line, their keys resolved through the game's
-// text tables.
+// The level's on-screen texts: the timed text, the status line, conversations and message lines, their keys
+// resolved through the game's text tables.
 #include "Level/CLevel.h"
 
 #include "Level/ILevelHost.h"
+#include "Level/ILevelUi.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ constexpr uint8_t kAlignHCenter = 0x02;
 constexpr uint8_t kAlignRight = 0x04;
 constexpr uint8_t kAlignVCenter = 0x20;
 constexpr uint8_t kAlignBottom = 0x40;
-constexpr int kLevelTextTable = 1;
-constexpr int kMainTextTable = 0;
 
 // The text of a key, looked up in the level's table while switched to it (the main table after); -1 and an
 // empty text when the key does not resolve.
@@ -22,12 +21,12 @@ std::pair<int32_t, std::string> ResolveTextKey(const std::string& key, bool swit
         return {-1, {}};
     }
     if (switchTable) {
-        host->SelectTextTable(kLevelTextTable);
+        host->SelectTextTable(ILevelHost::kLevelTextTable);
     }
     const int32_t id = host->GetTextIdByKey(key.c_str());
     std::string text = id >= 0 ? host->GetText(id) : std::string();
     if (switchTable) {
-        host->SelectTextTable(kMainTextTable);
+        host->SelectTextTable(ILevelHost::kMainTextTable);
     }
     return {id, std::move(text)};
 }
@@ -73,5 +72,55 @@ void CLevel::ShowStatusMessage(const std::string& key) {
     auto [id, text] = ResolveTextKey(key, true);
     if (id >= 0) {
         m_statusText = std::move(text);
+    }
+}
+
+void CLevel::ShowMessage(const std::vector<std::string>& keys, const std::vector<int32_t>& /*durations*/,
+                         const std::string& objectiveKey, int32_t holdMs, int32_t /*flag*/) {
+    if (!objectiveKey.empty()) {
+        m_levelObjectiveText = ResolveTextKey(objectiveKey, true).first;
+    }
+    std::vector<int32_t> textIds;
+    for (const std::string& key : keys) {
+        const int32_t id = ResolveTextKey(key, true).first;
+        if (id >= 0) {
+            textIds.push_back(id);
+        }
+    }
+    // A line's speaker is the text of its id in the level's name table.
+    std::vector<SDialogName> speakers(textIds.size());
+    ILevelHost* host = GetLevelHost();
+    for (size_t i = 0; i < textIds.size(); ++i) {
+        host->SelectTextTable(ILevelHost::kLevelNameTable);
+        FormatSpeakerName(host->GetText(textIds[i]), speakers[i].name, speakers[i].color);
+    }
+    if (host != nullptr) {
+        host->SelectTextTable(ILevelHost::kMainTextTable);
+    }
+    if (m_ui == nullptr || !m_ui->ShowDialogue(textIds, speakers, holdMs)) {
+        return;
+    }
+    for (size_t i = 0; i < textIds.size(); ++i) {
+        SDialogEntry& entry = m_dialogHistory.emplace_back();
+        entry.textIds.push_back(textIds[i]);
+        entry.speakers.push_back(speakers[i]);
+    }
+}
+
+void CLevel::ShowMessageLines(const std::string& key1, const std::string& key2, const std::string& key3,
+                              const std::string& objectiveKey, int32_t time1, int32_t time2, int32_t time3,
+                              int32_t wrapWidth, int32_t fontKind) {
+    if (!objectiveKey.empty()) {
+        m_levelObjectiveText = ResolveTextKey(objectiveKey, true).first;
+    }
+    if (m_ui == nullptr) {
+        return;
+    }
+    const std::pair<const std::string*, int32_t> lines[] = {{&key1, time1}, {&key2, time2}, {&key3, time3}};
+    for (const auto& [key, time] : lines) {
+        const int32_t id = ResolveTextKey(*key, true).first;
+        if (id >= 0) {
+            m_ui->AddMessageLine(id, time, wrapWidth, fontKind);
+        }
     }
 }

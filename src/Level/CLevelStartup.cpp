@@ -182,6 +182,8 @@ void CLevel::Init() {
             m_levelCamera->updateAbsolutePosition();
         }
     }
+    // 11. The interface views, with the player's controls layout and side; the normal one shows.
+    CreateInterfaces();
     // 16. Without a default sky box the last one shows.
     if (m_defaultSkyBox == -1) {
         m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
@@ -195,9 +197,10 @@ void CLevel::Init() {
     }
     // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
     SetLevelShaderParameters();
-    // 21. Colour grading from the level properties.
-    m_colorGradingTexture =
+    // 21. Colour grading from the level properties: on with their post-effect texture, off without one.
+    m_colorGradingTable =
         m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
+    m_colorGrading = !m_colorGradingTable.empty();
     // 22.
     m_slowMotionTimer = 0;
     if (m_fogController != nullptr) {

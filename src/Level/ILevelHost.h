@@ -46,8 +46,15 @@ public:
     // The hacking minigame of an interactive object over the game-play state, reading its board file; when it
     // ends it posts EvMinigame with the result and the object's id.
     virtual void PushHackingMinigame(int32_t /*objectId*/, const std::string& /*boardFile*/) {}
+    // Reads the player's options again and applies the saved controls layout (or the screen's default one) to
+    // the running level.
+    virtual void ApplyControlsLayout() {}
 
     // --- Texts --------------------------------------------------------------------------------------------
+    // The text tables: the main one, the level's texts and the level's names (its speakers).
+    static constexpr int kMainTextTable = 0;
+    static constexpr int kLevelTextTable = 1;
+    static constexpr int kLevelNameTable = 2;
     // Makes text table 0 (the main one), 1 or 2 (the level's) the current one.
     virtual void SelectTextTable(int /*index*/) {}
     // The text of a text id in the current table; empty when there is none.

@@ -34,6 +34,9 @@ int CGameplayState::Enter() {
         m_started = true;
         level->Init();
     }
+    if (level != nullptr) {
+        level->RestorePlayerPlacement();
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Data/CDataStream.h"
 #include "Data/ProtectValue.h"
+#include "HUD/CLevelUi.h"
 #include "Level/CLevel.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Progress/CConsumableInventory.h"
@@ -490,19 +491,23 @@ TEST_F(CGameSavesTest, ARefusedCheckpointFileLeavesTheCheckpointInMemory) {
 }
 
 TEST_F(CGameSavesTest, TheInterfaceLayoutFallsBackToTheBundleDefault) {
-    CLevel level;
     ScreenWidth = 960;
     ScreenHeight = 640;
-    const int32_t version = CLevel::kHudLayoutVersion;
-    std::string defaults(reinterpret_cast<const char*>(&version), 4);
-    defaults += "DEF";
+    CLevel level;
+    auto* ui = dynamic_cast<CLevelUi*>(level.GetUi());
+    ASSERT_NE(ui, nullptr);
+    // The bundle's default layout is one with the pause button moved.
+    ui->GetPauseButton().SetX(123);
+    ASSERT_TRUE(SaveInterfaceLayout());
+    const std::string defaults = ReadDocument("a2.dat");
     sandbox.Write("Vesk3.app/interface_960x640.bin", defaults);
     std::string old(4, '\0'); // version 0
     sandbox.Write("Documents/a2.dat", old);
+    ui->GetPauseButton().SetX(0);
 
     ASSERT_TRUE(LoadInterfaceLayout());
     EXPECT_FALSE(DocumentExists("a2.dat")); // the outdated layout is removed
-    EXPECT_EQ(std::string(level.GetHudLayoutRecords().begin(), level.GetHudLayoutRecords().end()), "DEF");
+    EXPECT_EQ(ui->GetPauseButton().GetX(), 123);
 
     ASSERT_TRUE(SaveInterfaceLayout());
     EXPECT_EQ(ReadDocument("a2.dat"), defaults);

@@ -1,0 +1,73 @@
+#include "HUD/CControlScheme.h"
+
+#include "HUD/CTableControlScheme.h"
+
+#include "vantor/io/IReadFile.h"
+#include "vantor/io/IWriteFile.h"
+
+std::unique_ptr<CControlScheme> CControlScheme::Create(int32_t index) {
+    if (index < 0 || index >= kSchemeCount) {
+        return nullptr;
+    }
+    return std::make_unique<CTableControlScheme>(index);
+}
+
+bool CControlScheme::SaveLayout(vantor::io::IWriteFile& file) const {
+    const uint8_t leftHanded = m_leftHanded ? 1 : 0;
+    if (file.write(&leftHanded, 1) != 1) {
+        return false;
+    }
+    for (int32_t role = 0; role < ROLE_COUNT; ++role) {
+        const CButton* control = GetRoleControl(static_cast<ERole>(role));
+        if (control != nullptr && !control->SaveLayout(file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CControlScheme::LoadLayout(vantor::io::IReadFile& file) {
+    uint8_t leftHanded = 0;
+    if (file.read(&leftHanded, 1) != 1) {
+        return false;
+    }
+    m_leftHanded = leftHanded != 0;
+    for (int32_t role = 0; role < ROLE_COUNT; ++role) {
+        CButton* control = GetRoleControl(static_cast<ERole>(role));
+        if (control != nullptr && !control->LoadLayout(file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CControlScheme::EnabledStates CControlScheme::GetEnabledStates() const {
+    EnabledStates states{};
+    for (int32_t role = 0; role < ROLE_COUNT; ++role) {
+        const CButton* control = GetRoleControl(static_cast<ERole>(role));
+        states[static_cast<size_t>(role)] = control != nullptr && control->IsEnabled() ? 1 : 0;
+    }
+    return states;
+}
+
+void CControlScheme::SetEnabledStates(const EnabledStates& states) {
+    for (int32_t role = 0; role < ROLE_COUNT; ++role) {
+        if (CButton* control = GetRoleControl(static_cast<ERole>(role))) {
+            control->SetEnabled(states[static_cast<size_t>(role)] != 0);
+        }
+    }
+}
+
+void CControlScheme::UpdateTouchRects() {
+    for (int32_t role = 0; role < ROLE_COUNT; ++role) {
+        if (CButton* control = GetRoleControl(static_cast<ERole>(role))) {
+            control->UpdateTouchRect();
+        }
+    }
+}
+
+void CControlScheme::EnableControl(ERole role, bool on) {
+    if (CButton* control = GetRoleControl(role)) {
+        control->SetEnabled(on);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+
+// The 3-D HUD of a running level, as far as the level and its interfaces switch it: the whole HUD, its
+// "shield" part, the grenade button and the weapon and ammunition parts, and the camera view it sways with.
+// Its scene nodes come with the HUD's model; until then it keeps what it was told.
+class CHud {
+public:
+    void ShowHud(bool shown) { m_shown = shown; }
+    bool IsShown() const { return m_shown; }
+    // The "shield" part shown for a non-zero value.
+    void SetShield(int32_t value) { m_shieldShown = value != 0; }
+    bool IsShieldShown() const { return m_shieldShown; }
+    void ShowGrenadeButton(bool shown) { m_grenadeButtonShown = shown; }
+    bool IsGrenadeButtonShown() const { return m_grenadeButtonShown; }
+    void ShowWeapons(bool shown) { m_weaponsShown = shown; }
+    bool AreWeaponsShown() const { return m_weaponsShown; }
+
+    // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
+    void SetCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
+    const vantor::core::vector3df& GetCameraPosition() const { return m_cameraPosition; }
+    const vantor::core::vector3df& GetCameraDirection() const { return m_cameraDirection; }
+    float GetYawChange() const { return m_yawChange; }
+    float GetPitchChange() const { return m_pitchChange; }
+
+private:
+    bool m_shown = true;
+    bool m_shieldShown = true;
+    bool m_grenadeButtonShown = true;
+    bool m_weaponsShown = true;
+    vantor::core::vector3df m_cameraPosition;
+    vantor::core::vector3df m_cameraDirection;
+    bool m_hasView = false;
+    float m_yaw = 0.0f;
+    float m_pitch = 0.0f;
+    float m_yawChange = 0.0f;
+    float m_pitchChange = 0.0f;
+};

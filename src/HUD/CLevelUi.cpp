@@ -1,0 +1,242 @@
+#include "HUD/CLevelUi.h"
+
+#include "Device/ScreenSize.h"
+#include "HUD/CLevelInterfaceNormal.h"
+#include "HUD/CLevelInterfaceReduced.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/HudDigits.h"
+#include "HUD/LayoutScale.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Screens/CGameSettings.h"
+
+#include <algorithm>
+
+// The level's role numbers are the schemes'.
+static_assert(static_cast<int32_t>(ILevelUi::CONTROL_MOVE) == CControlScheme::ROLE_MOVE &&
+              static_cast<int32_t>(ILevelUi::CONTROL_POWERS) == CControlScheme::ROLE_POWERS);
+
+namespace {
+
+constexpr const char* kChatboardSprite = "Chatboard.bsprite";
+constexpr const char* kTutorialSprite = "tutorial.bsprite";
+constexpr const char* kDigitsSprite = "hud3d.bsprite";
+constexpr int32_t kMessageButtonFrame = 227;
+constexpr int32_t kMessageButtonPressedFrame = 228;
+
+CSprite* FindSprite(const char* name) {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    return sprites != nullptr ? sprites->GetSprite(name) : nullptr;
+}
+
+bool LeftHandedSetting() {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->leftHanded;
+}
+
+} // namespace
+
+CLevelUi::CLevelUi(CLevel& level) : m_level(level), m_leftHanded(LeftHandedSetting()) {
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        m_schemes[static_cast<size_t>(index)] = CControlScheme::Create(index);
+        m_schemes[static_cast<size_t>(index)]->Activate(false);
+    }
+    m_pauseButton = std::make_unique<CButton>(0, 0);
+    m_scoreboardButton = std::make_unique<CButton>(0, 0);
+    m_scoreboardButton->SetEnabled(GameMpManager::IsMultiplayerGame());
+    m_continueButton =
+        std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
+    m_skipButton =
+        std::make_unique<CButtonSpr>(0, 0, kChatboardSprite, kMessageButtonFrame, kMessageButtonPressedFrame);
+    m_skipButton->SetEnabled(false);
+    LayoutMessageButtons();
+}
+
+CLevelUi::~CLevelUi() = default;
+
+std::unique_ptr<ILevelUi> CLevelUi::Create(CLevel& level) {
+    return std::make_unique<CLevelUi>(level);
+}
+
+std::vector<CControlScheme*> CLevelUi::SchemeList() const {
+    std::vector<CControlScheme*> list;
+    for (const auto& scheme : m_schemes) {
+        list.push_back(scheme.get());
+    }
+    return list;
+}
+
+std::array<CButton*, 4> CLevelUi::Buttons() const {
+    return {m_pauseButton.get(), m_scoreboardButton.get(), m_continueButton.get(), m_skipButton.get()};
+}
+
+CControlScheme* CLevelUi::GetScheme(int32_t index) const {
+    return index >= 0 && index < CControlScheme::kSchemeCount ? m_schemes[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void CLevelUi::CreateViews() {
+    if (m_normal != nullptr) {
+        return;
+    }
+    m_normal = std::make_unique<CLevelInterfaceNormal>(&m_level, SchemeList(), &m_hud);
+    m_reduced = std::make_unique<CLevelInterfaceReduced>(&m_level, SchemeList(), &m_hud, false);
+    m_normal->SetActive(false);
+    m_reduced->SetActive(false);
+}
+
+void CLevelUi::ShowNormalView() {
+    if (m_normal == nullptr) {
+        return;
+    }
+    m_current = m_normal.get();
+    m_current->SetActive(true);
+}
+
+void CLevelUi::Update(int32_t elapsedMs) {
+    if (m_current != nullptr) {
+        m_current->Update(elapsedMs);
+    }
+    m_dialogue.Update(elapsedMs);
+    if (m_normal != nullptr) {
+        m_normal->SetDialogueOpen(m_dialogue.IsConversationShown());
+    }
+    m_messageLines.Update(elapsedMs);
+}
+
+void CLevelUi::ShowControls(bool shown) {
+    if (m_current != nullptr) {
+        m_current->SetActive(shown);
+    }
+}
+
+void CLevelUi::PushControlsState() {
+    if (m_current != nullptr) {
+        m_current->PushState();
+    }
+}
+
+void CLevelUi::PopControlsState() {
+    if (m_current != nullptr) {
+        m_current->PopState();
+    }
+}
+
+void CLevelUi::EnableControl(EControlRole role, bool enabled) {
+    if (CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr) {
+        scheme->EnableControl(static_cast<CControlScheme::ERole>(role), enabled);
+    }
+}
+
+void CLevelUi::ShowUseButton(bool shown) {
+    if (m_current != nullptr) {
+        m_current->ShowUseButton(shown);
+    }
+}
+
+float CLevelUi::GetControlsSpriteScale() const {
+    const CSprite* controls = FindSprite(CControlScheme::kSpriteFile);
+    return controls != nullptr ? controls->GetUniformScale() : 1.0f;
+}
+
+void CLevelUi::BeginLayoutLoad(float spriteScale) {
+    for (const char* name : {CControlScheme::kSpriteFile, kTutorialSprite}) {
+        if (CSprite* sprite = FindSprite(name)) {
+            sprite->SetScale(spriteScale);
+        }
+    }
+    for (const auto& scheme : m_schemes) {
+        scheme->ResetLayout();
+    }
+    if (m_normal != nullptr) {
+        m_normal->ResetControlPositions();
+    }
+}
+
+bool CLevelUi::SaveLayoutRecords(vantor::io::IWriteFile& file) {
+    for (const CButton* button : Buttons()) {
+        if (!button->SaveLayout(file)) {
+            return false;
+        }
+    }
+    if ((m_normal != nullptr && !m_normal->SaveLayout(file)) ||
+        (m_reduced != nullptr && !m_reduced->SaveLayout(file))) {
+        return false;
+    }
+    return std::all_of(m_schemes.begin(), m_schemes.end(),
+                       [&file](const std::unique_ptr<CControlScheme>& scheme) { return scheme->SaveLayout(file); });
+}
+
+bool CLevelUi::LoadLayoutRecords(vantor::io::IReadFile& file) {
+    for (CButton* button : Buttons()) {
+        if (!button->LoadLayout(file)) {
+            return false;
+        }
+    }
+    if ((m_normal != nullptr && !m_normal->LoadLayout(file)) ||
+        (m_reduced != nullptr && !m_reduced->LoadLayout(file))) {
+        return false;
+    }
+    for (const auto& scheme : m_schemes) {
+        scheme->UpdateTouchRects();
+        if (!scheme->LoadLayout(file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CLevelUi::ApplyControlsSide() {
+    const bool leftHanded = LeftHandedSetting();
+    for (const auto& scheme : m_schemes) {
+        scheme->SetLeftHanded(leftHanded);
+    }
+    if (m_reduced != nullptr) {
+        m_reduced->SetControlsSide(leftHanded);
+    }
+    if (m_normal != nullptr && leftHanded != m_leftHanded) {
+        m_normal->SetControlsSide(leftHanded);
+    }
+    m_leftHanded = leftHanded;
+}
+
+void CLevelUi::LayoutMessageButtons() {
+    const CSprite* chatboard = FindSprite(kChatboardSprite);
+    const float w = chatboard != nullptr ? static_cast<float>(chatboard->GetFrameWidth(kMessageButtonPressedFrame)) : 0;
+    const float h =
+        chatboard != nullptr ? static_cast<float>(chatboard->GetFrameHeight(kMessageButtonPressedFrame)) : 0;
+    const float s = std::min(GetLayoutScaleX(), GetLayoutScaleY());
+    const auto x = static_cast<int32_t>(static_cast<float>(ScreenWidth) - w / 2.0f - 45.0f * s);
+    m_continueButton->SetX(x);
+    m_continueButton->SetY(static_cast<int32_t>(h / 2.0f + 80.0f * s - w / 2.0f));
+    m_skipButton->SetX(x);
+    m_skipButton->SetY(static_cast<int32_t>(h / 2.0f + 45.0f * s - w / 2.0f));
+    if (m_current != nullptr) {
+        m_current->Relayout();
+    }
+}
+
+void CLevelUi::MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const {
+    const CSprite* sprite = FindSprite(kDigitsSprite);
+    const SHudDigitsSize size = sprite != nullptr ? ::MeasureHudDigits(*sprite, digits) : SHudDigitsSize{};
+    width = size.width;
+    height = size.height;
+}
+
+int32_t CLevelUi::DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) {
+    CSprite* sprite = FindSprite(kDigitsSprite);
+    return sprite != nullptr ? ::DrawHudDigits(*sprite, digits, x, y, alignment) : -1;
+}
+
+bool CLevelUi::ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
+                            int32_t holdMs) {
+    if (textIds.empty()) {
+        return false;
+    }
+    if (m_normal != nullptr) {
+        m_normal->OnDialogueShown();
+    }
+    return m_dialogue.Show(textIds, speakers, holdMs);
+}
+
+void CLevelUi::AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) {
+    m_messageLines.Add(textId, durationMs, wrapWidth, fontKind);
+}

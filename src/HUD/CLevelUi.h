@@ -1,0 +1,85 @@
+#pragma once
+
+#include "HUD/CButtonSpr.h"
+#include "HUD/CControlScheme.h"
+#include "HUD/CDialogueBox.h"
+#include "HUD/CHud.h"
+#include "HUD/CLevelInterface.h"
+#include "HUD/CTimedMessageQueue.h"
+#include "Level/ILevelUi.h"
+
+#include <array>
+#include <memory>
+
+class CLevelInterfaceNormal;
+class CLevelInterfaceReduced;
+
+// The interface objects of one running level: the seven control schemes (made with it, all inactive), the
+// 3-D HUD, the level's four sprite buttons (pause, scoreboard, continue and skip), the normal and the reduced
+// interface view with the current one, the dialogue controller and the message list. The level owns it.
+class CLevelUi : public ILevelUi {
+public:
+    explicit CLevelUi(CLevel& level);
+    ~CLevelUi() override;
+
+    // The maker the application installs (SetLevelUiFactory).
+    static std::unique_ptr<ILevelUi> Create(CLevel& level);
+
+    void CreateViews() override;
+    void ShowNormalView() override;
+    bool HasCurrentView() const override { return m_current != nullptr; }
+    void Update(int32_t elapsedMs) override;
+    void ShowControls(bool shown) override;
+    void PushControlsState() override;
+    void PopControlsState() override;
+    void EnableControl(EControlRole role, bool enabled) override;
+    void ShowUseButton(bool shown) override;
+
+    float GetControlsSpriteScale() const override;
+    void BeginLayoutLoad(float spriteScale) override;
+    bool SaveLayoutRecords(vantor::io::IWriteFile& file) override;
+    bool LoadLayoutRecords(vantor::io::IReadFile& file) override;
+    void ApplyControlsSide() override;
+    void LayoutMessageButtons() override;
+
+    void SetHudShield(bool shown) override { m_hud.SetShield(shown ? 1 : 0); }
+    void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
+    void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
+        m_hud.SetCameraView(position, direction);
+    }
+    void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const override;
+    int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) override;
+
+    bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
+                      int32_t holdMs) override;
+    void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
+
+    CHud& GetHud() { return m_hud; }
+    CControlScheme* GetScheme(int32_t index) const;
+    CLevelInterface* GetCurrentView() const { return m_current; }
+    CLevelInterfaceNormal* GetNormalView() const { return m_normal.get(); }
+    CLevelInterfaceReduced* GetReducedView() const { return m_reduced.get(); }
+    CButton& GetPauseButton() { return *m_pauseButton; }
+    CButtonSpr& GetContinueButton() { return *m_continueButton; }
+    CButtonSpr& GetSkipButton() { return *m_skipButton; }
+    const CDialogueController& GetDialogue() const { return m_dialogue; }
+    const CTimedMessageQueue& GetMessageLines() const { return m_messageLines; }
+
+private:
+    std::vector<CControlScheme*> SchemeList() const;
+    std::array<CButton*, 4> Buttons() const;
+
+    CLevel& m_level;
+    CHud m_hud;
+    std::array<std::unique_ptr<CControlScheme>, CControlScheme::kSchemeCount> m_schemes;
+    std::unique_ptr<CButton> m_pauseButton;
+    std::unique_ptr<CButton> m_scoreboardButton;
+    std::unique_ptr<CButtonSpr> m_continueButton;
+    std::unique_ptr<CButtonSpr> m_skipButton;
+    std::unique_ptr<CLevelInterfaceNormal> m_normal;
+    std::unique_ptr<CLevelInterfaceReduced> m_reduced;
+    CLevelInterface* m_current = nullptr;
+    bool m_leftHanded = false;
+    CDialogueController m_dialogue;
+    CTimedMessageQueue m_messageLines;
+};

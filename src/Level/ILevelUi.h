@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Level/CLevel.h"
+
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantor::io {
+class IReadFile;
+class IWriteFile;
+} // namespace vantor::io
+
+// The level's interface objects as the level and the world's code see them: the control schemes, the normal
+// and the reduced interface view with the current one, the level's sprite buttons, the 3-D HUD, the dialogue
+// box and the message lines. They live in the interface above the world; the application installs the maker
+// (SetLevelUiFactory) and the level makes them with itself and owns them. Without a maker the level has none
+// and these steps do nothing.
+class ILevelUi {
+public:
+    // The control roles a scheme answers (move, rotate, shoot, second shoot, jump, iron sight, rush, powers).
+    enum EControlRole : int32_t {
+        CONTROL_MOVE = 0,
+        CONTROL_ROTATE,
+        CONTROL_SHOOT,
+        CONTROL_SHOOT_SECOND,
+        CONTROL_JUMP,
+        CONTROL_IRON_SIGHT,
+        CONTROL_RUSH,
+        CONTROL_POWERS,
+    };
+
+    virtual ~ILevelUi() = default;
+
+    // --- Interface views --------------------------------------------------------------------------------
+    // Builds the normal and the reduced view, both hidden (once; later calls keep them).
+    virtual void CreateViews() = 0;
+    // The normal view becomes the current one and is shown.
+    virtual void ShowNormalView() = 0;
+    virtual bool HasCurrentView() const = 0;
+    // The current view's frame, with the dialogue box and the message lines after it.
+    virtual void Update(int32_t elapsedMs) = 0;
+    // Shows or hides the current view's controls as the player's state allows.
+    virtual void ShowControls(bool shown) = 0;
+    // Saves the enabled state of every on-screen control on a stack; the pop restores the last one.
+    virtual void PushControlsState() = 0;
+    virtual void PopControlsState() = 0;
+    // One control of the current view's scheme, when it has one.
+    virtual void EnableControl(EControlRole role, bool enabled) = 0;
+    virtual void ShowUseButton(bool shown) = 0;
+
+    // --- Controls layout ---------------------------------------------------------------------------------
+    // The scale "controls.bsprite" is drawn at (1 unless scaling is on with both factors equal).
+    virtual float GetControlsSpriteScale() const = 0;
+    // Before the records are read: the scale goes to the control sheets, the controls and the power
+    // selector go back to their default places.
+    virtual void BeginLayoutLoad(float spriteScale) = 0;
+    // The records of the sprite buttons, the normal view, the reduced view and the seven schemes, in this
+    // order; false when a record falls short.
+    virtual bool SaveLayoutRecords(vantor::io::IWriteFile& file) = 0;
+    virtual bool LoadLayoutRecords(vantor::io::IReadFile& file) = 0;
+    // The schemes and views take the controls side of the player's settings.
+    virtual void ApplyControlsSide() = 0;
+    // Places the continue and skip buttons at the screen corner, then lays the current view out again.
+    virtual void LayoutMessageButtons() = 0;
+
+    // --- HUD -----------------------------------------------------------------------------------------------
+    virtual void SetHudShield(bool shown) = 0;
+    virtual void ShowHudGrenadeButton(bool shown) = 0;
+    virtual void SetHudCameraView(const vantor::core::vector3df& position,
+                                  const vantor::core::vector3df& direction) = 0;
+    // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
+    virtual void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const = 0;
+    virtual int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) = 0;
+
+    // --- Messages ------------------------------------------------------------------------------------------
+    // A conversation in the dialogue box; false when the box did not take it.
+    virtual bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
+                              int32_t holdMs) = 0;
+    // One message line of the level's message list.
+    virtual void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) = 0;
+};
+
+using LevelUiFactory = std::unique_ptr<ILevelUi> (*)(CLevel& level);
+// The installed maker stays the installer's; null removes it.
+void SetLevelUiFactory(LevelUiFactory factory);
+// The interface objects of a new level, or null without a maker.
+std::unique_ptr<ILevelUi> CreateLevelUi(CLevel& level);

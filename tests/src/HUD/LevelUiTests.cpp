@@ -1,0 +1,279 @@
+#include "Data/CDataStream.h"
+#include "HUD/CButtonSpr.h"
+#include "HUD/CLevelInterfaceNormal.h"
+#include "HUD/CLevelUi.h"
+#include "HUD/CSpriteManager.h"
+#include "HUD/HudDigits.h"
+#include "HudTestSupport.h"
+#include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
+#include "Screens/CGameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// A level with its interface objects, the maker installed as the application does.
+class LevelUiTest : public ::testing::Test {
+protected:
+    LevelUiTest() {
+        SetLevelUiFactory(&CLevelUi::Create);
+        level = std::make_unique<CLevel>();
+    }
+    ~LevelUiTest() override {
+        level.reset();
+        SetLevelUiFactory(nullptr);
+    }
+
+    CLevelUi& Ui() { return *dynamic_cast<CLevelUi*>(level->GetUi()); }
+    // The sheet of the name with frames of the given sizes, in the sprite cache.
+    RecordingSprite& AddSheet(const char* name, const std::vector<std::pair<int32_t, int32_t>>& frames) {
+        auto sheet = std::make_unique<RecordingSprite>();
+        for (const auto& [width, height] : frames) {
+            sheet->AddFrame(width, height);
+        }
+        RecordingSprite& result = *sheet;
+        sprites.AdoptSprite(name, std::move(sheet));
+        return result;
+    }
+    std::string SaveLayout() {
+        tools::StringWriteFile file;
+        EXPECT_TRUE(level->SaveControlsLayout(file));
+        return file.getBytes();
+    }
+
+    ScreenSizeScope screen{480, 320};
+    CGameSettings settings;
+    CSpriteManager sprites;
+    std::unique_ptr<CLevel> level;
+};
+
+} // namespace
+
+// The start of play builds both views, shows the normal one and makes it current.
+TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
+    EXPECT_FALSE(level->HasActiveInterface());
+    level->CreateInterfaces();
+    ASSERT_NE(Ui().GetNormalView(), nullptr);
+    EXPECT_EQ(Ui().GetCurrentView(), Ui().GetNormalView());
+    EXPECT_TRUE(Ui().GetNormalView()->IsActive());
+    EXPECT_FALSE(Ui().GetReducedView()->IsActive());
+    EXPECT_TRUE(level->HasActiveInterface());
+    // The level's frame runs the view: a countdown started by the script counts down.
+    level->StartTimer(5.0f);
+    level->Update(1000);
+    EXPECT_FLOAT_EQ(CLevel::GetLevelTimer(), 4.0f);
+    CLevel::SetLevelTimer(-1.0f);
+}
+
+// The layout file: version 39, the controls sheet's scale, then the four buttons, the normal view, the reduced
+// view (nothing) and the seven schemes.
+TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
+    level->CreateInterfaces();
+    AddSheet("controls.bsprite", {}).SetScale(1.5f);
+    Ui().GetPauseButton().SetX(-2);
+    Ui().GetScheme(6)->GetJumpControl()->SetY(17);
+    const std::string saved = SaveLayout();
+    ASSERT_EQ(saved.size(), 4u + 4u + 4u * 4u + 8u + (9u + 1u + 33u + 1u + 33u + 1u + 33u));
+    EXPECT_EQ(saved.substr(0, 8), std::string("\x27\x00\x00\x00\x00\x00\xC0\x3F", 8));
+    EXPECT_EQ(saved.substr(8, 4), std::string("\xFE\xFF\x00\x00", 4));
+
+    // A load puts the controls back to their places first, then reads the records.
+    sprites.GetSprite("controls.bsprite")->SetScale(1.0f);
+    CSprite& tutorial = AddSheet("tutorial.bsprite", {});
+    Ui().GetPauseButton().SetX(40);
+    Ui().GetScheme(6)->GetJumpControl()->SetY(99);
+    ASSERT_TRUE(level->LoadControlsLayout(*ReadBytes(saved)));
+    EXPECT_EQ(Ui().GetPauseButton().GetX(), -2);
+    EXPECT_EQ(Ui().GetScheme(6)->GetJumpControl()->GetY(), 17);
+    EXPECT_EQ(sprites.GetSprite("controls.bsprite")->GetUniformScale(), 1.5f);
+    EXPECT_EQ(tutorial.GetUniformScale(), 1.5f);
+    EXPECT_EQ(SaveLayout(), saved);
+}
+
+// Another version is refused and the layout stays; so is a file cut short of its scale.
+TEST_F(LevelUiTest, AnOldLayoutVersionIsRefused) {
+    level->CreateInterfaces();
+    Ui().GetPauseButton().SetX(33);
+    std::string old = SaveLayout();
+    Ui().GetPauseButton().SetX(44);
+    old[0] = 38;
+    EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(old)));
+    EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+    EXPECT_FALSE(level->LoadControlsLayout(*ReadBytes(std::string("\x27\x00\x00\x00\x00", 5))));
+    EXPECT_EQ(Ui().GetPauseButton().GetX(), 44);
+}
+
+// The controls side of the settings mirrors the schemes and the normal view's selector.
+TEST_F(LevelUiTest, TheControlsSideMirrorsSchemesAndSelector) {
+    level->CreateInterfaces();
+    settings.leftHanded = true;
+    level->ApplyControlsSide();
+    level->ApplyControlsSide();
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        EXPECT_TRUE(Ui().GetScheme(index)->IsLeftHanded()) << index;
+    }
+    EXPECT_EQ(Ui().GetScheme(2)->GetMoveControl()->GetX(), 480 - 60);
+    EXPECT_EQ(Ui().GetNormalView()->GetConsumablesSelector()->GetX(), 75);
+}
+
+// The continue and skip buttons sit by the corner after the size of frame 228 of the chat-board sheet.
+TEST_F(LevelUiTest, MessageButtonsFollowTheChatboardFrame) {
+    std::vector<std::pair<int32_t, int32_t>> frames(229, {0, 0});
+    frames[228] = {40, 60};
+    AddSheet("Chatboard.bsprite", frames);
+    level->LayoutMessageButtons();
+    EXPECT_EQ(Ui().GetContinueButton().GetX(), 480 - 20 - 45);
+    EXPECT_EQ(Ui().GetContinueButton().GetY(), 30 + 80 - 20);
+    EXPECT_EQ(Ui().GetSkipButton().GetX(), 480 - 20 - 45);
+    EXPECT_EQ(Ui().GetSkipButton().GetY(), 30 + 45 - 20);
+    EXPECT_FALSE(Ui().GetSkipButton().IsEnabled());
+}
+
+// A conversation: the keys that resolve go to the dialogue box with their speakers (the name table's text of
+// each id); once the box takes them each line joins the history.
+TEST_F(LevelUiTest, ShowMessageFillsTheBoxAndTheHistory) {
+    LevelTextHost host;
+    host.ids = {{"STR_A", 7}, {"STR_B", 8}, {"STR_GOAL", 30}};
+    host.texts = {{{2, 7}, " Marcus FF0000 "}, {{2, 8}, "KIRA"}, {{0, 1814}, "Kira Vale"}};
+    level->CreateInterfaces();
+    level->GetUi()->ShowUseButton(true);
+    EXPECT_EQ(Ui().GetNormalView()->GetUseButton()->GetY(), 160 + 100);
+    level->ShowMessage({"STR_A", "STR_NONE", "STR_B"}, {}, "STR_GOAL", 1000, 0);
+
+    EXPECT_EQ(level->GetLevelObjectiveText(), 30);
+    const CDialogueBox& box = Ui().GetDialogue().GetBox();
+    EXPECT_TRUE(box.IsEnabled());
+    EXPECT_EQ(box.GetTextIds(), (std::vector<int32_t>{7, 8}));
+    const auto& history = level->GetDialogHistory();
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_EQ(history[0].textIds, std::vector<int32_t>{7});
+    EXPECT_EQ(history[0].speakers[0].name, "Marcus:");
+    EXPECT_EQ(history[0].speakers[0].color.red, 255);
+    EXPECT_EQ(history[0].speakers[0].color.green, 0);
+    EXPECT_EQ(history[1].speakers[0].name, "Kira Vale:"); // a known speaker takes its localised name
+    EXPECT_EQ(history[1].speakers[0].color.green, 186);
+    EXPECT_EQ(host.table, ILevelHost::kMainTextTable);
+    // The use button moves up while the conversation shows; the lines pass with the hold time.
+    EXPECT_EQ(Ui().GetNormalView()->GetUseButton()->GetY(), 160 + 20);
+    level->Update(1000);
+    level->Update(1000);
+    EXPECT_FALSE(box.IsEnabled());
+    level->Update(16);
+    level->GetUi()->ShowUseButton(true);
+    EXPECT_EQ(Ui().GetNormalView()->GetUseButton()->GetY(), 160 + 100);
+
+    // No line resolves: the box takes nothing and the history stays.
+    level->ShowMessage({"STR_NONE"}, {}, "", 1000, 0);
+    EXPECT_EQ(level->GetDialogHistory().size(), 2u);
+    EXPECT_EQ(level->GetLevelObjectiveText(), 30);
+}
+
+// Message lines: each key that resolves joins the list with its own time; the frame shows them in turn.
+TEST_F(LevelUiTest, ShowMessageLinesQueuesTheKnownKeys) {
+    LevelTextHost host;
+    host.ids = {{"STR_1", 1}, {"STR_3", 3}};
+    host.texts = {{{1, 1}, "first"}, {{1, 3}, "third"}};
+    level->ShowMessageLines("STR_1", "STR_2", "STR_3", "", 500, 600, 700, 200, 1);
+    level->Update(16);
+    const CTimedMessageQueue& lines = Ui().GetMessageLines();
+    ASSERT_NE(lines.GetShownMessage(), nullptr);
+    EXPECT_EQ(lines.GetShownText(), "first");
+    EXPECT_EQ(lines.GetShownMessage()->durationMs, 500);
+    level->Update(500);
+    level->Update(16);
+    EXPECT_EQ(lines.GetShownText(), "third");
+    EXPECT_EQ(lines.GetShownMessage()->durationMs, 700);
+    EXPECT_EQ(lines.GetShownMessage()->wrapWidth, 200);
+}
+
+// Digits measure each frame less 6 and draw advancing by each frame less 8, shifted for the alignment.
+TEST_F(LevelUiTest, HudDigitsMeasureAndDraw) {
+    std::vector<std::pair<int32_t, int32_t>> frames(15, {20, 30});
+    frames[14] = {10, 30};
+    RecordingSprite& sheet = AddSheet("hud3d.bsprite", frames);
+    int32_t width = 0;
+    int32_t height = 0;
+    level->MeasureHudDigits("12/3", width, height);
+    EXPECT_EQ(width, 3 * 14 + 4);
+    EXPECT_EQ(height, 30);
+
+    struct SCase {
+        uint8_t alignment;
+        int32_t startX;
+        int32_t startY;
+    };
+    for (const SCase& c : {SCase{17, 100, 50}, SCase{0x40 | 0x04, 54, 20}, SCase{0x20 | 0x02, 77, 35}}) {
+        sheet.paints.clear();
+        const int32_t end = level->DrawHudDigits("12/3", 100, 50, c.alignment);
+        ASSERT_EQ(sheet.paints.size(), 4u);
+        EXPECT_EQ(sheet.paints[0].x, c.startX) << int(c.alignment);
+        EXPECT_EQ(sheet.paints[0].y, c.startY) << int(c.alignment);
+        EXPECT_EQ(sheet.paints[2].frame, 14);
+        EXPECT_EQ(sheet.paints[3].x, c.startX + 12 + 12 + 2);
+        EXPECT_EQ(sheet.paints[0].alpha, 255);
+        EXPECT_EQ(end, (c.startY << 16) | (c.startX + 12 + 12 + 2 + 12));
+    }
+    EXPECT_EQ(level->DrawHudDigits(nullptr, 0, 0, 17), -1);
+}
+
+// The HUD switches: the HUD-visible flag shows the shield part; the camera view sways the HUD.
+TEST_F(LevelUiTest, HudSwitchesReachTheHud) {
+    level->SetHudVisible(false);
+    EXPECT_FALSE(level->IsHudVisible());
+    EXPECT_FALSE(Ui().GetHud().IsShieldShown());
+    level->SetHudVisible(true);
+    EXPECT_TRUE(Ui().GetHud().IsShieldShown());
+    level->ShowHudGrenadeButton(false);
+    EXPECT_FALSE(Ui().GetHud().IsGrenadeButtonShown());
+
+    CHud& hud = Ui().GetHud();
+    hud.SetCameraView({1, 2, 3}, {1, 0, 0});
+    EXPECT_EQ(hud.GetYawChange(), 0.0f);
+    hud.SetCameraView({1, 2, 3}, {0, 1, 0});
+    EXPECT_FLOAT_EQ(hud.GetYawChange(), 90.0f);
+    hud.SetCameraView({1, 2, 3}, {0, -1, 0});
+    EXPECT_FLOAT_EQ(std::abs(hud.GetYawChange()), 180.0f);
+}
+
+// The checkpoint shows the current view again; the controls state pushed by a cinematic comes back on pop.
+TEST_F(LevelUiTest, TheCheckpointShowsTheViewAgain) {
+    level->CreateInterfaces();
+    ILevelUi& ui = *level->GetUi();
+    ui.PushControlsState();
+    ui.ShowControls(false);
+    ui.EnableControl(ILevelUi::CONTROL_JUMP, true);
+    EXPECT_FALSE(Ui().GetNormalView()->IsActive());
+    CDataStream stream(4096);
+    stream.WriteHeader(false);
+    ASSERT_TRUE(level->SaveCheckpoint(stream));
+    stream.WriteDictionary();
+    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
+    std::memcpy(bytes.data(), stream.GetData(), bytes.size());
+    CDataStream reader(bytes.data(), static_cast<int>(bytes.size()), false);
+    reader.ReadHeader();
+    ASSERT_TRUE(level->LoadCheckpoint(reader));
+    EXPECT_TRUE(Ui().GetNormalView()->IsActive());
+    ui.PopControlsState();
+    EXPECT_EQ(Ui().GetNormalView()->GetSavedStateCount(), 0u);
+}
+
+// The placement kept over a reload is applied once to the player; a sky box turn without a shown sky box does
+// nothing.
+TEST_F(LevelUiTest, PlacementAndSkyBox) {
+    level->SetPlayer(std::make_unique<CGameObject>(15));
+    level->RestorePlayerPlacement(); // nothing pending
+    EXPECT_EQ(level->GetPlayer()->GetPosition(), vantor::core::vector3df());
+    level->SetPendingPlayerPlacement({4, 5, 6}, vantor::core::quaternion(0, 0, 1, 0), 2);
+    level->RestorePlayerPlacement();
+    EXPECT_EQ(level->GetPlayer()->GetPosition(), vantor::core::vector3df(4, 5, 6));
+    EXPECT_FALSE(level->GetPlayerPlacement().pending);
+    level->GetPlayer()->SetPosition({0, 0, 0});
+    level->RestorePlayerPlacement();
+    EXPECT_EQ(level->GetPlayer()->GetPosition(), vantor::core::vector3df());
+
+    ASSERT_EQ(level->GetCurrentSkyBox(), -1);
+    level->SetSkyboxRotation(1.0f);
+}
