@@ -1,6 +1,8 @@
 #include "Game/GamePlayerHost.h"
 
 #include "Game/CGame.h"
+#include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Screens/CGameSettings.h"
 
 int32_t GamePlayerHost::GetGameTime() const {
@@ -56,4 +58,43 @@ int32_t GamePlayerHost::GetAimAssistLevel() const {
 bool GamePlayerHost::IsAutoLevelingOn() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->autoLeveling;
+}
+
+namespace {
+
+// The running level's interface objects, or null.
+ILevelUi* RunningLevelUi() {
+    const CLevel* level = GetLevel();
+    return level != nullptr ? level->GetUi() : nullptr;
+}
+
+} // namespace
+
+bool GamePlayerHost::HasLevelInterface() const {
+    const ILevelUi* ui = RunningLevelUi();
+    return ui != nullptr && ui->HasCurrentView();
+}
+
+void GamePlayerHost::PushControlsState() {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->PushControlsState();
+    }
+}
+
+void GamePlayerHost::PopControlsState() {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->PopControlsState();
+    }
+}
+
+void GamePlayerHost::ShowControls(bool show) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->ShowControls(show);
+    }
+}
+
+void GamePlayerHost::EnableRotateControl(bool enable) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->EnableControl(ILevelUi::CONTROL_ROTATE, enable);
+    }
 }

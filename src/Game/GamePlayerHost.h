@@ -3,7 +3,8 @@
 #include "Player/IPlayerHost.h"
 
 // The application's answers to the player, weapons and damage code: the application object's game time
-// and bullet-time scale, and the difficulty, all-weapons, control and invincibility settings of the player.
+// and bullet-time scale, the difficulty, all-weapons, control and invincibility settings of the player, and
+// the running level's on-screen controls.
 class GamePlayerHost : public IPlayerHost {
 public:
     int32_t GetGameTime() const override;
@@ -17,4 +18,9 @@ public:
     int32_t GetFrameTime() const override;
     int32_t GetAimAssistLevel() const override;
     bool IsAutoLevelingOn() const override;
+    bool HasLevelInterface() const override;
+    void PushControlsState() override;
+    void PopControlsState() override;
+    void ShowControls(bool show) override;
+    void EnableRotateControl(bool enable) override;
 };
