@@ -28,13 +28,13 @@ namespace occ {
 
 namespace {
 
-constexpr float kOutsideEpsilon = 1e-6f;
+constexpr float kOccluderOutsideEpsilon = 1e-6f;
 constexpr float kMergeDot = 0.99f;
 // Plane distances of faces computed from different triangles differ by rounding; this much counts as one plane.
 constexpr float kPlaneSlack = 1e-3f;
 
 bool Outside(const plane3df& plane, const vector3df& point) {
-    return plane.Normal.dotProduct(point) + plane.D > kOutsideEpsilon;
+    return plane.Normal.dotProduct(point) + plane.D > kOccluderOutsideEpsilon;
 }
 
 // True when, for one frustum plane after the far plane, every point lies outside it.

@@ -25,7 +25,7 @@ namespace {
 
 constexpr char kCameraTargetName[] = "Camera001_Target";
 // The turn rate's snap distance, and degrees per millisecond of one unit of rate.
-constexpr float kRateSnap = 0.001f;
+constexpr float kCinematicRateSnap = 0.001f;
 constexpr float kYawPerRateMs = -0.02f;
 
 } // namespace
@@ -175,12 +175,12 @@ void CPlayerCinematicComponent::UpdateLook(int elapsedMs) {
             SetYaw(targetYaw);
             lookTargetsValid = false;
         }
-        if (std::fabs(lookRateTarget - lookRate) <= kRateSnap || lookRateStep == 0.0f) {
+        if (std::fabs(lookRateTarget - lookRate) <= kCinematicRateSnap || lookRateStep == 0.0f) {
             lookRate = lookRateTarget;
         } else {
             const float next = lookRate + lookRateStep;
             const bool passed = (lookRateStep > 0.0f) == (next > lookRateTarget);
-            lookRate = passed || std::fabs(lookRateTarget - next) <= kRateSnap ? lookRateTarget : next;
+            lookRate = passed || std::fabs(lookRateTarget - next) <= kCinematicRateSnap ? lookRateTarget : next;
         }
         if (pitchRate != 0.0f) {
             SetPitch(m_pitch + pitchRate);
