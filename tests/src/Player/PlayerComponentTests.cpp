@@ -423,131 +423,133 @@ TEST_F(PlayerOnFootTest, MoveToStopsAtAWallAndReportsGroundOnlyWhereThePlayerSta
     EXPECT_NEAR(Owner().GetPosition().Z, start.Z, 0.05f);
     walker->MoveTo(start + vector3df(0.0f, 10.0f, 0.0f), true, false, false);
     EXPECT_LT(Owner().GetPosition().Y, 5.0f) << "the wall stops the move";
-    // An interactive object of the player's zone: found by the per-frame range test, used through the use
-    // button in station mode, left when the player walks away.
-    class PlayerInteractTest : public PlayerOnFootTest {
-    protected:
-        void TearDown() override {
-            if (console != nullptr) {
-                console->SetZone(nullptr);
-                zone.ApplyPendingObjects();
-            }
-            PlayerOnFootTest::TearDown();
-        }
-        // A console at the point, whose use volume is a capsule of radius 1 from its feet to 2 above them.
-        CInteractiveComponent* MakeConsole(const vector3df& at, bool stationUse, bool toolUse = false,
-                                           int32_t templateId = 3) {
-            config.capsules.resize(1);
-            config.capsules[0].length = 2.0f;
-            config.capsules[0].radius = 1.0f;
-            config.capsules[0].position = {0.0f, 0.0f, 1.0f};
-            config.stationUse = stationUse;
-            config.toolUse = toolUse;
-            console = &MakeObject(templateId);
-            console->SetId(91);
-            console->SetPosition(at);
-            console->GetSceneNode()->updateAbsolutePositionTree(true);
-            CComponentInteractive& record = Keep(CComponentInteractive{});
-            record.enabledAtStart = true;
-            record.repeatable = true;
-            record.script = "uses = 0\nfunction Obj91_OnEnter() uses = uses + 1 end\n";
-            auto* interactive = AddComponent<CInteractiveComponent>(*console, CInteractiveComponent::kTypeId, &record);
-            interactive->SetConfiguration(&config, false, nullptr);
-            console->Init(nullptr);
-            console->SetActive(true);
-            console->SetZone(&zone);
-            zone.ApplyPendingObjects();
-            return interactive;
-        }
-        static int Uses() {
-            lua_State* state = CScriptManager::GetInstance()->GetState();
-            lua_getglobal(state, "uses");
-            const int uses = static_cast<int>(lua_tointeger(state, -1));
-            lua_pop(state, 1);
-            return uses;
-        }
-        void MoveConsole(CInteractiveComponent& interactive, const vector3df& at) {
-            console->SetPosition(at);
-            console->GetSceneNode()->updateAbsolutePositionTree(true);
-            interactive.Update(0);
-        }
+}
 
-        CZone zone;
-        CComponentInteractive_Global config;
-        CGameObject* console = nullptr;
-    };
-
-    TEST_F(PlayerInteractTest, TheObjectInRangeOffersItsUseAndTheStationModeUsesItAtTheAttachPoint) {
-        MakeWalker({0.0f, 0.0f, 0.0f});
-        MakePlayer(Owner());
-        Owner().SetZone(&zone);
-        CInteractiveComponent* interactive = MakeConsole({10.0f, 0.0f, 0.0f}, true);
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), nullptr);
-        MoveConsole(*interactive, {0.8f, 0.0f, 0.0f});
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), console);
-        EXPECT_TRUE(level.IsUseButtonShown());
-
-        // The use button: the player walks to the console over 500 ms, then the console is used.
-        walker->UseInteractObject();
-        EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
-        EXPECT_EQ(Uses(), 0);
-        Frames(8);
-        EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
-        const vector3df halfway = Owner().GetPosition();
-        EXPECT_GT(halfway.X, 0.3f);
-        EXPECT_LT(halfway.X, 0.6f);
-        Frames(8);
-        EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
-        EXPECT_EQ(Uses(), 1);
-
-        // Walking away leaves range; releasing forgets the object.
-        MoveConsole(*interactive, {10.0f, 0.0f, 0.0f});
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), nullptr);
-        EXPECT_FALSE(level.IsUseButtonShown());
-        MoveConsole(*interactive, {0.8f, 0.0f, 0.0f});
-        Frames(1);
-        walker->ReleaseInteractObject();
-        EXPECT_EQ(walker->GetInteractObject(), nullptr);
-        EXPECT_FALSE(level.IsUseButtonShown());
-    }
-
-    TEST_F(PlayerInteractTest, AnObjectUsedWithTheItemIsNotOfferedWithoutIt) {
-        MakeWalker({0.0f, 0.0f, 0.0f});
-        MakePlayer(Owner());
-        Owner().SetZone(&zone);
-        CInteractiveComponent* interactive = MakeConsole({0.8f, 0.0f, 0.0f}, false, true);
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), nullptr);
-        // Switched off, an ordinary one is not offered either.
-        config.toolUse = false;
-        interactive->SetEnabled(false);
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), nullptr);
-        interactive->SetEnabled(true);
-        Frames(1);
-        EXPECT_EQ(walker->GetInteractObject(), console);
-    }
-
-    TEST_F(PlayerInteractTest, SomeObjectsAreOfferedOnlyInSight) {
-        struct Case {
-            int32_t templateId;
-            bool offered;
-        };
-        for (const Case c : {Case{3, true}, Case{4528, false}}) {
-            // A wall between the player and the console.
-            MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{0.6f, -2.0f, -1.0f}, {0.7f, 2.0f, 3.0f}}});
-            MakePlayer(Owner());
-            Owner().SetZone(&zone);
-            MakeConsole({0.9f, 0.0f, 0.0f}, false, false, c.templateId);
-            Frames(1);
-            EXPECT_EQ(walker->GetInteractObject() == console, c.offered) << c.templateId;
+// An interactive object of the player's zone: found by the per-frame range test, used through the use
+// button in station mode, left when the player walks away.
+class PlayerInteractTest : public PlayerOnFootTest {
+protected:
+    void TearDown() override {
+        if (console != nullptr) {
             console->SetZone(nullptr);
             zone.ApplyPendingObjects();
-            console = nullptr;
         }
+        PlayerOnFootTest::TearDown();
     }
+    // A console at the point, whose use volume is a capsule of radius 1 from its feet to 2 above them.
+    CInteractiveComponent* MakeConsole(const vector3df& at, bool stationUse, bool toolUse = false,
+                                       int32_t templateId = 3) {
+        config.capsules.resize(1);
+        config.capsules[0].length = 2.0f;
+        config.capsules[0].radius = 1.0f;
+        config.capsules[0].position = {0.0f, 0.0f, 1.0f};
+        config.stationUse = stationUse;
+        config.toolUse = toolUse;
+        console = &MakeObject(templateId);
+        console->SetId(91);
+        console->SetPosition(at);
+        console->GetSceneNode()->updateAbsolutePositionTree(true);
+        CComponentInteractive& record = Keep(CComponentInteractive{});
+        record.enabledAtStart = true;
+        record.repeatable = true;
+        record.script = "uses = 0\nfunction Obj91_OnEnter() uses = uses + 1 end\n";
+        auto* interactive = AddComponent<CInteractiveComponent>(*console, CInteractiveComponent::kTypeId, &record);
+        interactive->SetConfiguration(&config, false, nullptr);
+        console->Init(nullptr);
+        console->SetActive(true);
+        console->SetZone(&zone);
+        zone.ApplyPendingObjects();
+        return interactive;
+    }
+    static int Uses() {
+        lua_State* state = CScriptManager::GetInstance()->GetState();
+        lua_getglobal(state, "uses");
+        const int uses = static_cast<int>(lua_tointeger(state, -1));
+        lua_pop(state, 1);
+        return uses;
+    }
+    void MoveConsole(CInteractiveComponent& interactive, const vector3df& at) {
+        console->SetPosition(at);
+        console->GetSceneNode()->updateAbsolutePositionTree(true);
+        interactive.Update(0);
+    }
+
+    CZone zone;
+    CComponentInteractive_Global config;
+    CGameObject* console = nullptr;
+};
+
+TEST_F(PlayerInteractTest, TheObjectInRangeOffersItsUseAndTheStationModeUsesItAtTheAttachPoint) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    CInteractiveComponent* interactive = MakeConsole({10.0f, 0.0f, 0.0f}, true);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+    MoveConsole(*interactive, {0.8f, 0.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+    EXPECT_TRUE(level.IsUseButtonShown());
+
+    // The use button: the player walks to the console over 500 ms, then the console is used.
+    walker->UseInteractObject();
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
+    EXPECT_EQ(Uses(), 0);
+    Frames(8);
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
+    const vector3df halfway = Owner().GetPosition();
+    EXPECT_GT(halfway.X, 0.3f);
+    EXPECT_LT(halfway.X, 0.6f);
+    Frames(8);
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+    EXPECT_EQ(Uses(), 1);
+
+    // Walking away leaves range; releasing forgets the object.
+    MoveConsole(*interactive, {10.0f, 0.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+    EXPECT_FALSE(level.IsUseButtonShown());
+    MoveConsole(*interactive, {0.8f, 0.0f, 0.0f});
+    Frames(1);
+    walker->ReleaseInteractObject();
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+    EXPECT_FALSE(level.IsUseButtonShown());
+}
+
+TEST_F(PlayerInteractTest, AnObjectUsedWithTheItemIsNotOfferedWithoutIt) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    CInteractiveComponent* interactive = MakeConsole({0.8f, 0.0f, 0.0f}, false, true);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+    // Switched off, an ordinary one is not offered either.
+    config.toolUse = false;
+    interactive->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+    interactive->SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+}
+
+TEST_F(PlayerInteractTest, SomeObjectsAreOfferedOnlyInSight) {
+    struct Case {
+        int32_t templateId;
+        bool offered;
+    };
+    for (const Case c : {Case{3, true}, Case{4528, false}}) {
+        // A wall between the player and the console.
+        MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{0.6f, -2.0f, -1.0f}, {0.7f, 2.0f, 3.0f}}});
+        MakePlayer(Owner());
+        Owner().SetZone(&zone);
+        MakeConsole({0.9f, 0.0f, 0.0f}, false, false, c.templateId);
+        Frames(1);
+        EXPECT_EQ(walker->GetInteractObject() == console, c.offered) << c.templateId;
+        console->SetZone(nullptr);
+        zone.ApplyPendingObjects();
+        console = nullptr;
+    }
+}
 
 } // namespace
