@@ -3,20 +3,26 @@
 // with dictionary and inline strings.
 #include "WriteSeed.h"
 
+#include "Objects/Records/CComponentActorSounds.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/Records/CComponentCollision.h"
+#include "Objects/Records/CComponentColorMask.h"
+#include "Objects/Records/CComponentEffectsLocal.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentHealth_Config.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
+#include "Objects/Records/CComponentLensFlareParams.h"
 #include "Objects/Records/CComponentLinkObject.h"
 #include "Objects/Records/CComponentLinkedObjects.h"
+#include "Objects/Records/CComponentMaterial.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentMotionOnPath.h"
 #include "Objects/Records/CComponentPath.h"
+#include "Objects/Records/CComponentPlayerCinematicComponent.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentStateSet.h"
@@ -112,6 +118,41 @@ CObjectLibraryWriter SampleLibrary() {
     writer.AddTemplate(8, "path").Add(base, false).Add(path, true);
     writer.AddTemplate(9, "car").Add(base, true).Add(motion, true).Add(link, false).Add(carried, true);
     writer.AddTemplate(1057, "ai region").Add(region, true);
+    // The looks of objects: an actor's sounds by surface, a local hit effect, a colour mask and scripted
+    // materials; the sun's lens flare; the player's cinematic limits.
+    CComponentActorSounds sounds;
+    sounds.soundSets.resize(2);
+    sounds.soundSets[0].key = 1;
+    sounds.soundSets[0].walk = {CContainerWalk{"step_a"}, CContainerWalk{"step_b"}};
+    sounds.soundSets[0].fall = {CContainerFall{"fall"}};
+    sounds.soundSets[1].key = 4;
+    sounds.soundSets[1].run = {CContainerRun{"splash"}};
+    CComponentEffectsLocal hitEffect;
+    hitEffect.techniqueName = "hurt";
+    hitEffect.name = "flash";
+    hitEffect.startValue = 0.0f;
+    hitEffect.endValue = 1.0f;
+    hitEffect.retriggerThreshold = 0.5f;
+    hitEffect.useHitPosition = true;
+    hitEffect.positionParameterName = "HitPos";
+    CComponentColorMask mask;
+    mask.parameterName = "MaskColor";
+    mask.color = {255, 128, 0, 255};
+    CComponentMaterial scripted;
+    scripted.value = 1.0f;
+    CComponentLensFlareParams sun;
+    sun.glowScale = 40.0f;
+    sun.flareDistance = 10.0f;
+    sun.elementScaleFull = 1.0f;
+    sun.elementScaleZero = 0.2f;
+    sun.strengthRate = 2.0f;
+    CComponentPlayerCinematicComponent cinematic;
+    cinematic.yawLimit = 30.0f;
+    cinematic.pitchLimit = 10.0f;
+    writer.AddTemplate(10, "robot").Add(base, true).Add(sounds, true).Add(hitEffect, false).Add(mask, true).Add(
+        scripted, false);
+    writer.AddTemplate(11, "sun").Add(base, false).Add(sun, true);
+    writer.AddTemplate(12, "player looks").Add(cinematic, true);
     // A record the game does not declare: the template is dropped and its level records refused.
     writer.AddTemplate(5, "undeclared").Add(base, true).AddEmpty(FirstUndeclaredTypeId(), true).Add(waypoint, true);
     return writer;

@@ -497,7 +497,7 @@ void AppDelegate::startAnimation() {
     case kUpdateThreadMode:
         if (!m_updateThread) {
             if (!platform::app::NSThread::isMultiThreaded()) {
-                platform::app::NSThread::detachNewThread([this] { cocoaThread(); });
+                platform::app::NSThread::detachNewThread([] { cocoaThread(); });
                 DebugPrintf("Multithreaded mode is now enabled\n");
             } else {
                 DebugPrintf("Multithreaded mode is already enabled\n");

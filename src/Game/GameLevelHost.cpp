@@ -140,3 +140,8 @@ int32_t GameLevelHost::GetLanguage() const {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetLanguage() : 0;
 }
+
+int32_t GameLevelHost::GetFrameCounter() const {
+    const CGame* game = GetGameIfCreated();
+    return game != nullptr ? game->GetFrameCounter() : 0;
+}

@@ -25,4 +25,5 @@ public:
     std::string GetText(int32_t textId) const override;
     int32_t GetTextIdByKey(const char* key) const override;
     int32_t GetLanguage() const override;
+    int32_t GetFrameCounter() const override;
 };

@@ -15,6 +15,7 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CGameCamera.h"
+#include "Player/CPlayerCinematicComponent.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
@@ -142,6 +143,10 @@ void CLevel::CreatePlayers(int /*playerCount*/) {
     CDataStream noInstanceData(4);
     CGameObject* camera = m_objectLibrary->CreateObjectFromStream(CGameCamera::kTemplateId, noInstanceData, nullptr);
     SetCamera(std::unique_ptr<CGameCamera>(dynamic_cast<CGameCamera*>(camera)));
+    // The player's cinematic look-around drives this camera.
+    if (auto* cinematic = dynamic_cast<CPlayerCinematicComponent*>(GetPlayerCinematicComponent())) {
+        cinematic->SetCamera(m_camera.get());
+    }
 }
 
 void CLevel::Init() {

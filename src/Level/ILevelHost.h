@@ -55,6 +55,8 @@ public:
     virtual int32_t GetLanguage() const { return 0; }
     // Whether the device can run the post effects (without them the level's LOD distances are halved).
     virtual bool IsPostProcessingAvailable() const { return true; }
+    // The game's frame counter (advanced by 2 every frame); 0 without a game.
+    virtual int32_t GetFrameCounter() const { return 0; }
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -263,6 +263,9 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
     }
     m_previousCentre = p;
     m_feet = p - vector3df(0.0f, 0.0f, CentreOffset());
+    if (owner != nullptr) {
+        owner->SetGroundSurface(m_groundMaterial);
+    }
 }
 
 void CCharacterController::MoveBy(const vector3df& delta) {
@@ -274,4 +277,29 @@ void CCharacterController::MoveBy(const vector3df& delta) {
     Slide(p, delta, normal, distance);
     m_previousCentre = p;
     m_feet = p - vector3df(0.0f, 0.0f, CentreOffset());
+}
+
+bool CCharacterController::ProbeGround(float depth, vector3df& normal) const {
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    if (physics == nullptr || depth <= 0.0f) {
+        return false;
+    }
+    const vector3df p = m_feet + vector3df(0.0f, 0.0f, CentreOffset());
+    vector3df point;
+    int32_t material = -1;
+    float fraction = 1.0f;
+    if (!physics->ConvexSweepWithMaterial(m_radius, m_cylinderHeight, p, p - vector3df(0.0f, 0.0f, depth), point,
+                                          normal, material, fraction, kGroup, kMask)) {
+        return false;
+    }
+    // As in the step down: a hit below the lower sphere's centre takes the normal from there to the centre.
+    const float c = p.Z - m_cylinderHeight * 0.5f - depth * fraction;
+    if (point.Z < c) {
+        const vector3df fromHit = vector3df(p.X, p.Y, c) - point;
+        if (fromHit.getLengthSQ() > 0.0f) {
+            normal = fromHit;
+            normal.normalize();
+        }
+    }
+    return true;
 }

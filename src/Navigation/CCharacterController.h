@@ -53,6 +53,9 @@ public:
     void ClearVelocity() { m_external = vantor::core::vector3df(); }
     // Moves the feet by the delta with the same sliding sweeps, without blending, gravity or jump.
     void MoveBy(const vantor::core::vector3df& delta);
+    // Sweeps the capsule down by the depth from where its feet stand: true when it meets something, with
+    // that contact's normal (the mover's ground state is left alone).
+    bool ProbeGround(float depth, vantor::core::vector3df& normal) const;
     // Forgets the owner (the owner goes away).
     void Unbind() { m_owner = ObjectHandle(); }
 

@@ -321,6 +321,9 @@ public:
     // The node's world position; else that of the parent object's node; else the stored position.
     vantor::core::vector3df GetAbsolutePosition() const;
     void SetVelocity(const vantor::core::vector3df& velocity) { m_velocity = velocity; }
+    // The collision material of the ground under the object, -1 for none; the movement code writes it.
+    int32_t GetGroundSurface() const { return m_groundSurface; }
+    void SetGroundSurface(int32_t surface) { m_groundSurface = surface; }
     // The player's, an enabled ground or air navigation's, else the object's own velocity.
     void GetVelocity(vantor::core::vector3df& out) const;
 
@@ -487,6 +490,7 @@ private:
     vantor::core::vector3df m_rotation;
     vantor::core::vector3df m_scale{1.0f, 1.0f, 1.0f};
     vantor::core::vector3df m_velocity;
+    int32_t m_groundSurface = -1;
     int32_t m_spareInt1 = -1;
     int32_t m_templateId;
     bool m_visible = true;

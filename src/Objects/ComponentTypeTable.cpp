@@ -146,7 +146,7 @@ constexpr std::array<SComponentType, kComponentTypeCount> kComponentTypes = {{
     {"CComponentMPMusics", nullptr, -1, -1},
     {"CComponentLight", "CLightComponent", -1, -1},
     {"CComponentEditorMesh", nullptr, -1, -1},
-    {"CComponentLensFlareParams", "CLensFlareParamsComponent", -1, -1},
+    {"CComponentLensFlareParams", "CLensFlareComponent", -1, -1},
     {"CComponentRemoteObject", nullptr, -1, -1},
     {"CComponentRagdollsSettings", nullptr, -1, -1},
     {"CComponentTargetable", "CTargetableComponent", -1, -1},

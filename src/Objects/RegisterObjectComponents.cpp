@@ -2,27 +2,35 @@
 
 #include "Level/CLightComponent.h"
 #include "Level/CTriggerComponent.h"
+#include "Objects/CActorSoundsComponent.h"
 #include "Objects/CBreakableComponent.h"
 #include "Objects/CBuiltinBoxComponent.h"
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
 #include "Objects/CCharacterShadowPlaneComponent.h"
 #include "Objects/CCollisionComponent.h"
+#include "Objects/CColorMaskComponent.h"
 #include "Objects/CCoverComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CEffectsComponent.h"
+#include "Objects/CEffectsLocalComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/CInteractiveComponent.h"
+#include "Objects/CJumpComponent.h"
+#include "Objects/CJumpPadComponent.h"
+#include "Objects/CLensFlareComponent.h"
 #include "Objects/CLinkObjectComponent.h"
 #include "Objects/CLinkedObjectsComponent.h"
+#include "Objects/CMaterialComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CPathComponent.h"
 #include "Objects/CRunScriptComponent.h"
 #include "Objects/CSoundEmitterComponent.h"
 #include "Objects/CSpawnManager.h"
+#include "Objects/CTeleportComponent.h"
 #include "Objects/ComponentFactory.h"
 
 void RegisterObjectComponents() {
@@ -49,4 +57,12 @@ void RegisterObjectComponents() {
     RegisterComponent<CRunScriptComponent>(CRunScriptComponent::kTypeId);
     RegisterComponent<CInteractiveComponent>(CInteractiveComponent::kTypeId);
     RegisterComponent<CSoundEmitterComponent>(CSoundEmitterComponent::kTypeId);
+    RegisterComponent<CTeleportComponent>(CTeleportComponent::kTypeId);
+    RegisterComponent<CJumpPadComponent>(CJumpPadComponent::kTypeId);
+    RegisterComponent<CJumpComponent>(CJumpComponent::kTypeId);
+    RegisterComponent<CActorSoundsComponent>(CActorSoundsComponent::kTypeId);
+    RegisterComponent<CLensFlareComponent>(CLensFlareComponent::kTypeId);
+    RegisterComponent<CEffectsLocalComponent>(CEffectsLocalComponent::kTypeId);
+    RegisterComponent<CMaterialComponent>(CMaterialComponent::kTypeId);
+    RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 // What the player, weapons and damage code asks of the application above it: the game clock by which
-// damage histories are stamped, the bullet-time scale and the player's settings (the difficulty the front
-// end chose, the all-weapons flag). The application installs one host at start-up (SetPlayerHost);
-// without one the clock reads GetTimeMs, time runs at normal speed, the difficulty is the first and the
-// flag is clear.
+// damage histories are stamped, the bullet-time scale, the player's settings (the difficulty the front
+// end chose, the all-weapons flag) and the level interface's on-screen controls. The application installs
+// one host at start-up (SetPlayerHost); without one the clock reads GetTimeMs, time runs at normal speed,
+// the difficulty is the first, the flag is clear and there is no level interface.
 class IPlayerHost {
 public:
     virtual ~IPlayerHost() = default;
@@ -36,6 +36,18 @@ public:
     // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
     // the reserve.
     virtual bool IsFreeReload() const { return false; }
+
+    // The running level's interface of on-screen controls, as a cinematic that lets the player look around
+    // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
+    virtual bool HasLevelInterface() const { return false; }
+    // Saves the enabled state of every on-screen control on a stack; PopControlsState restores and removes
+    // the last one saved.
+    virtual void PushControlsState() {}
+    virtual void PopControlsState() {}
+    // Shows or hides the on-screen controls as the player's state allows.
+    virtual void ShowControls(bool /*show*/) {}
+    // Enables or disables the look control of the current control scheme and its input state.
+    virtual void EnableRotateControl(bool /*enable*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -259,6 +259,8 @@ void PlayerComponent::Update(int elapsedMs) {
     UpdateTimers(elapsedMs);
     if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
         Walk(elapsedMs);
+    } else if (m_movementState == kMovementLaunched) {
+        UpdateLaunch(elapsedMs);
     }
 }
 

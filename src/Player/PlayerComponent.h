@@ -91,6 +91,18 @@ public:
     // Turns the view to the point over ms (a scripted turn: it does not wait for the look hold).
     void LookAtPoint(const vantor::core::vector3df& point, int32_t ms);
     bool IsTurning() const { return m_turnTimeLeft >= 0; }
+    // Drops a look-at turn that has not ended (a teleport sets the view itself).
+    void CancelTurn() { m_turnTimeLeft = -1; }
+    // A jump pad's throw: enters kMovementLaunched with the launch clock at 0; the flight follows
+    // start + t (velocityA + velocityB), falling 4.9 t², steered by the walk, until ground is under the player.
+    void Launch(const vantor::core::vector3df& velocityA, const vantor::core::vector3df& velocityB,
+                const vantor::core::vector3df& start);
+    int32_t GetLaunchClock() const { return m_launchClock; }
+    // Moves the player straight to the point through the mover's collision sweeps. True when no ground
+    // lies under the player after the move, or the ground there is too steep to stand on (the player then
+    // slides as if airborne); false when it stands on ground.
+    virtual bool MoveTo(const vantor::core::vector3df& target, bool segment, bool ramActors, bool flingDebris);
+    const vantor::core::vector3df& GetGroundNormal() const { return m_groundNormal; }
     // The cut-scene start and end: the player gives up and takes back its controls.
     void EnterCinematic(bool useCamera);
     void LeaveCinematic();
@@ -215,6 +227,8 @@ private:
     void UpdateFootsteps(int elapsedMs);
     void UpdateTimers(int elapsedMs);
     void Walk(int elapsedMs);
+    // One frame of a jump pad's throw.
+    void UpdateLaunch(int elapsedMs);
     void Land(float height);
     void TakeOwnDamage(float amount, int32_t kind, CGameObject* source);
     // Message 9 to the actor-sounds component, when the owner has one.
@@ -279,6 +293,11 @@ private:
     int m_valueB = 0;
     int32_t m_state = 0;
     bool m_armourLook = false;
+    // A jump pad's throw: time since the launch (ms), the two launch velocities and the steered start.
+    int32_t m_launchClock = 0;
+    vantor::core::vector3df m_launchVelocityA;
+    vantor::core::vector3df m_launchVelocityB;
+    vantor::core::vector3df m_launchOffset;
     // Set by the weapon in the player's hands.
     float m_speedFactor = 1.0f;
     std::string m_breathState;

@@ -2,6 +2,7 @@
 
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
@@ -19,4 +20,5 @@ void RegisterPlayerComponents() {
     RegisterComponent<CUpgradeObjectComponent>(CUpgradeObjectComponent::kTypeId);
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
+    RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
 }

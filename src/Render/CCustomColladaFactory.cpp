@@ -6,13 +6,12 @@
 #include "Render/CCoronaSceneNode.h"
 #include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CCustomColladaLightSceneNode.h"
-#include "Render/ColladaScene.h"
+#include "Render/CCustomSkinnedMesh.h"
 #include "Scene/NodePriority.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/collada/IMesh.h"
-#include "vantor/video/CMaterial.h"
 #include "vantor/video/ITexture.h"
 
 #include <cstring>
@@ -92,15 +91,12 @@ CCustomColladaFactory::createSkinnedMesh(const vantor::collada::CColladaDatabase
                                          vantor::video::IVideoDriver* driver,
                                          const vantor::collada::TResRef<vantor::collada::SController>& record,
                                          vantor::collada::CRootSceneNode* root) {
-    vantor::Ptr<vantor::collada::IMesh> mesh = CColladaFactory::createSkinnedMesh(database, driver, record, root);
-    if (mesh && m_skinFlag != 0) {
-        for (uint32_t i = 0; i < mesh->getMeshBufferCount(); ++i) {
-            if (const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(i)) {
-                SelectSupportedTechnique(*material);
-            }
-        }
+    if (m_skinFlag == 0) {
+        return CColladaFactory::createSkinnedMesh(database, driver, record, root);
     }
-    return mesh;
+    // The materials are bound after this returns: the mesh chooses their techniques as they come. Software
+    // skinning reuses its result within a frame, as the engine's skinned meshes do.
+    return vantor::Ptr<vantor::collada::IMesh>(new CCustomSkinnedMesh(database, driver, record, root, true));
 }
 
 void CCustomColladaFactory::getMeshVertexBufferSettings(vantor::collada::SBufferSettings& out,

@@ -44,8 +44,8 @@ public:
     vantor::Ptr<vantor::video::ITexture> getTexture(const vantor::collada::CColladaDatabase& database,
                                                     vantor::video::IVideoDriver* driver,
                                                     vantor::collada::TResRef<vantor::collada::SImage> image) override;
-    // The engine's skinned mesh; while the skin flag is set each of its materials takes the first of its
-    // current and next technique that skins on the GPU (SelectSupportedTechnique).
+    // The engine's skinned mesh; while the skin flag is set a CCustomSkinnedMesh, whose materials take the first
+    // of their current and next technique that skins on the GPU (SelectSupportedTechnique) as they are bound.
     vantor::Ptr<vantor::collada::IMesh> createSkinnedMesh(const vantor::collada::CColladaDatabase& database,
                                                           vantor::video::IVideoDriver* driver,
                                                           const vantor::collada::TResRef<vantor::collada::SController>& record,

@@ -196,12 +196,12 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
     {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
     {"Test_change_blend", scriptcommands::NotBuiltYet},                              // 181
-    {"GameObject_Material_SetTechnique", scriptcommands::NotBuiltYet},               // 182
-    {"GameObject_Material_SetParameterFloat", scriptcommands::NotBuiltYet},          // 183
-    {"GameObject_Material_SetParameterVector3", scriptcommands::NotBuiltYet},        // 184
-    {"GameObject_Material_SetParameterColor", scriptcommands::NotBuiltYet},          // 185
-    {"GameObject_Material_SetParameterColorf", scriptcommands::NotBuiltYet},         // 186
-    {"GameObject_Material_SetParameterAnimatedFloat", scriptcommands::NotBuiltYet},  // 187
+    {"GameObject_Material_SetTechnique", scriptcommands::GameObject_Material_SetTechnique}, // 182
+    {"GameObject_Material_SetParameterFloat", scriptcommands::GameObject_Material_SetParameterFloat}, // 183
+    {"GameObject_Material_SetParameterVector3", scriptcommands::GameObject_Material_SetParameterVector3}, // 184
+    {"GameObject_Material_SetParameterColor", scriptcommands::GameObject_Material_SetParameterColor}, // 185
+    {"GameObject_Material_SetParameterColorf", scriptcommands::GameObject_Material_SetParameterColorf}, // 186
+    {"GameObject_Material_SetParameterAnimatedFloat", scriptcommands::GameObject_Material_SetParameterAnimatedFloat}, // 187
     {"GameObject_MaterialPush", scriptcommands::NotBuiltYet},                        // 188
     {"GameObject_MaterialPop", scriptcommands::NotBuiltYet},                         // 189
     {"GameObject_MaterialChangeParam", scriptcommands::NotBuiltYet},                 // 190

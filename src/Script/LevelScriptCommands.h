@@ -63,4 +63,12 @@ int GameObject_MotionOnPathSetFollowTarget(lua_State* state);
 int Npc_Link(lua_State* state);
 int Npc_UnLink(lua_State* state);
 
+// The looks of an object's materials (MaterialCommands.cpp).
+int GameObject_Material_SetTechnique(lua_State* state);
+int GameObject_Material_SetParameterFloat(lua_State* state);
+int GameObject_Material_SetParameterVector3(lua_State* state);
+int GameObject_Material_SetParameterColor(lua_State* state);
+int GameObject_Material_SetParameterColorf(lua_State* state);
+int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
+
 } // namespace scriptcommands

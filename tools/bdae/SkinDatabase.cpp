@@ -305,10 +305,31 @@ void addScene(W& writer, const std::vector<SSkinDescription::SBoneNode>& bones, 
     writer.set(writer.root(), SResRoot::sceneInstances, sceneInstances);
 }
 
-W::SPlace controllerInstance(W& writer, const std::string& controller) {
+W::SPlace controllerInstance(W& writer, const std::string& controller, const std::string& material = {},
+                             int32_t bufferCount = 0) {
     const auto instance = writer.add<SGeometryInstance>();
     writer.set(instance, SGeometryInstance::reference, "#" + controller);
+    if (!material.empty()) {
+        const auto bindings = writer.addTable<SMaterialBinding>(bufferCount);
+        for (int32_t b = 0; b < bufferCount; ++b) {
+            writer.set(bindings[b], SMaterialBinding::material, "#" + material);
+            writer.set(bindings[b], SMaterialBinding::materialIndex, 0);
+        }
+        writer.set(instance, SGeometryInstance::materialBindings, bindings);
+    }
     return instance;
+}
+
+// One effect and one material of that id, the effect's.
+void addMaterial(W& writer, const std::string& id) {
+    const auto effects = writer.addTable<SEffect>(1);
+    writer.set(effects[0], SEffect::id, id);
+    writer.set(effects[0], SEffect::name, id);
+    writer.set(writer.root(), SResRoot::effects, effects);
+    const auto materials = writer.addTable<SMaterial>(1);
+    writer.set(materials[0], SMaterial::id, id);
+    writer.set(materials[0], SMaterial::effectReference, "#" + id);
+    writer.set(writer.root(), SResRoot::materials, materials);
 }
 
 std::vector<uint32_t> bufferStarts(const SSkinDescription& skin) {
@@ -341,9 +362,13 @@ std::string WriteSkinDatabase(const SSkinDescription& skin, const SMorphDescript
     }
     addGeometries(writer, geometries);
     addControllers(writer, controllers);
+    if (!skin.material.empty()) {
+        addMaterial(writer, skin.material);
+    }
     if (!skin.boneNodes.empty()) {
         addScene(writer, skin.boneNodes, "character", kControllerInstance,
-                 controllerInstance(writer, skin.controllerName));
+                 controllerInstance(writer, skin.controllerName, skin.material,
+                                    static_cast<int32_t>(bufferStarts(skin).size()) - 1));
     }
     return writeDatabase(writer, streamed);
 }

@@ -47,6 +47,8 @@ struct SSkinDescription {
     // The database streams its controllers: the skin record lies in a block after the data that loading reads,
     // named by a stream descriptor (a morph's record stays in place).
     bool streamed = false;
+    // When set: one material of this id, of the effect of the same id, bound to every buffer of the instance.
+    std::string material;
 };
 
 // A morph: a base geometry and targets of the same layout (one buffer over all vertices), with the method (0

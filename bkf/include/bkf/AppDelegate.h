@@ -103,7 +103,9 @@ public:
     void drawViewEventPump();
     // Handles every source the current run loop has ready, draws when asked, then sleeps.
     void PumpEvents(unsigned int sleepMicroseconds, bool draw);
-    void cocoaThread();
+    // The body of the thread started once to put the process in multithreaded mode; it uses no delegate,
+    // since the delegate may be gone by the time the thread runs.
+    static void cocoaThread();
 
     virtual bool prepare(int screenIndex);
     virtual void present(int screenIndex);

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 
-// Type id 149: a colour mask.
+// Type id 149: a colour written once into a named parameter of every material of the object.
 class CComponentColorMask : public TComponentData<CComponentColorMask, 149> {
 public:
-    vantor::core::stringc name;
-    // In stream order
+    vantor::core::stringc parameterName;
+    // Red, green, blue, alpha, in stream order.
     std::array<uint8_t, 4> color{};
 
-    static constexpr auto Fields() { return RecordFields<&CComponentColorMask::name, &CComponentColorMask::color>(); }
+    static constexpr auto Fields() {
+        return RecordFields<&CComponentColorMask::parameterName, &CComponentColorMask::color>();
+    }
 };

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Type id 148: a material setting.
+// Type id 148: the material behaviour that level scripts drive; its one value is kept but not used.
 class CComponentMaterial : public TComponentData<CComponentMaterial, 148> {
 public:
     float value = 0.0f;

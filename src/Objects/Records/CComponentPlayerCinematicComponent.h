@@ -2,13 +2,16 @@
 
 #include "Objects/ComponentRecord.h"
 
-#include <array>
 #include <cstdint>
 
-// Type id 55: the player during a cinematic.
+// Type id 55: the player during a cinematic; how far (degrees) the player may look around.
 class CComponentPlayerCinematicComponent : public TComponentData<CComponentPlayerCinematicComponent, 55> {
 public:
-    std::array<float, 2> values{};
+    float yawLimit = 0.0f;
+    float pitchLimit = 0.0f;
 
-    static constexpr auto Fields() { return RecordFields<&CComponentPlayerCinematicComponent::values>(); }
+    static constexpr auto Fields() {
+        using C = CComponentPlayerCinematicComponent;
+        return RecordFields<&C::yawLimit, &C::pitchLimit>();
+    }
 };

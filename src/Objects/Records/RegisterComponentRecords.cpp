@@ -69,6 +69,7 @@
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentIrradianceVolume.h"
+#include "Objects/Records/CComponentJump.h"
 #include "Objects/Records/CComponentJumpPad.h"
 #include "Objects/Records/CComponentLensFlareParams.h"
 #include "Objects/Records/CComponentLevelProperties.h"
@@ -241,6 +242,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentInteractive>(),
     RecordClass<CComponentInteractive_Global>(),
     RecordClass<CComponentIrradianceVolume>(),
+    RecordClass<CComponentJump>(),
     RecordClass<CComponentJumpPad>(),
     RecordClass<CComponentLensFlareParams>(),
     RecordClass<CComponentLevelProperties>(),

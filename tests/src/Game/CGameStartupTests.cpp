@@ -12,6 +12,7 @@
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
+#include "Render/CCustomIrradianceManager.h"
 #include "Render/CEffectsManager.h"
 #include "SandboxGameFixture.h"
 #include "Screens/CFirstScreenState.h"
@@ -86,6 +87,17 @@ TEST_F(CGameStartupTest, StartUpGoesOnWithoutOptionalFilesOrTracking) {
     EXPECT_EQ(bkot::TrackingManager::GetInstance(), nullptr);
     EXPECT_NE(dynamic_cast<CFirstScreenState*>(game->GetStateStack().GetTop()), nullptr);
     EXPECT_EQ(GameFileSystem().GetArchiveIndex("sprites.bka", false), -1);
+}
+
+// Start-up installs the game's irradiance manager on the driver in place of the one it had.
+TEST_F(CGameStartupTest, StartUpInstallsTheGamesIrradianceManagerOnTheDriver) {
+    vantor::video::IVideoDriver* driver = device->getVideoDriver();
+    ASSERT_NE(driver, nullptr);
+    driver->setIrradianceManager(std::make_unique<vantor::irradiance::CIrradianceManager>(device.get()));
+    StartUp();
+    const auto* manager = dynamic_cast<const CCustomIrradianceManager*>(driver->getIrradianceManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->GetDefaultValue(), 5.0f);
 }
 
 TEST_F(CGameStartupTest, SecondStageChoosesTheLanguageAndLoadsTheMainTable) {

@@ -1,6 +1,9 @@
 // The player on foot: walking, looking, landing, fall damage and deadly ground, through the control events.
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
+#include "Level/CWayPointObject.h"
+#include "Objects/CJumpPadComponent.h"
+#include "Objects/Records/CComponentJumpPad.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentSkin_Config.h"
@@ -370,6 +373,49 @@ TEST_F(PlayerOnFootTest, IsAimedAtTakesA4DegreeConeWidenedByTheRadiusWithNothing
     ASSERT_GT(Owner().GetForwardAxis().dotProduct(wallward), 0.99f);
     EXPECT_FALSE(walker->IsAimedAt(eye + wallward * 20.0f, 0.0f));
     EXPECT_TRUE(walker->IsAimedAt(eye + wallward * 5.0f, 0.0f));
+}
+
+TEST_F(PlayerOnFootTest, AJumpPadThrowsThePlayerOnAParabolaThatLandsAtItsWaypoint) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    level.GetZoneManager()->AddWaypoint(new CWayPointObject{301, {0.0f, 10.0f, 0.0f}});
+    CGameObject& padObject = MakeObject(40);
+    CComponentJumpPad& record = Keep(CComponentJumpPad{});
+    record.range = 1.0f;
+    record.angle = 45;
+    record.targetId = 301;
+    auto* pad = AddComponent<CJumpPadComponent>(padObject, CJumpPadComponent::kTypeId, &record);
+    pad->Init();
+    const vector3df start = Owner().GetPosition();
+    pad->Update(33);
+    ASSERT_EQ(walker->GetMovementState(), PlayerComponent::kMovementLaunched);
+
+    // Flight time 2 v sin 45 / 9.8 with v = sqrt(98): about 1.43 s, 43 frames of 33 ms.
+    float highest = start.Z;
+    int frames = 0;
+    while (walker->GetMovementState() == PlayerComponent::kMovementLaunched && frames < 100) {
+        Frames(1);
+        highest = std::max(highest, Owner().GetPosition().Z);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 43, 2);
+    EXPECT_NEAR(highest - start.Z, 2.5f, 0.2f) << "the apex of v sin 45 squared over 2 g";
+    EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementGround);
+    EXPECT_NEAR(Owner().GetPosition().Y, 10.0f, 0.4f);
+    EXPECT_NEAR(Owner().GetPosition().X, 0.0f, 1e-3f);
+    EXPECT_NEAR(Owner().GetPosition().Z, start.Z, 0.05f);
+    level.SetPlayer(nullptr);
+}
+
+TEST_F(PlayerOnFootTest, MoveToStopsAtAWallAndReportsGroundOnlyWhereThePlayerStands) {
+    MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{-10.0f, 5.0f, 0.0f}, {10.0f, 6.0f, 4.0f}}});
+    const vector3df start = Owner().GetPosition();
+    EXPECT_TRUE(walker->MoveTo(start + vector3df(0.0f, 0.0f, 2.0f), true, false, false)) << "in the air";
+    EXPECT_NEAR(Owner().GetPosition().Z, start.Z + 2.0f, 1e-3f);
+    EXPECT_FALSE(walker->MoveTo(start + vector3df(0.0f, 0.0f, -1.0f), true, false, false)) << "down onto the floor";
+    EXPECT_NEAR(Owner().GetPosition().Z, start.Z, 0.05f);
+    walker->MoveTo(start + vector3df(0.0f, 10.0f, 0.0f), true, false, false);
+    EXPECT_LT(Owner().GetPosition().Y, 5.0f) << "the wall stops the move";
 }
 
 } // namespace

@@ -1,16 +1,32 @@
 // The game's collada factory: the LOD parameters it shares with every LOD node, the nodes it drops at the device's
-// detail level and the buffer settings of meshes.
+// detail level, the buffer settings of meshes, its texture loading and the skinning techniques it chooses.
+#include "Render/CColladaRootLODSceneNode.h"
 #include "Render/CCustomColladaCameraSceneNode.h"
 #include "Render/CCustomColladaFactory.h"
 
 #include "Device/DeviceOptions.h"
+#include "GameThread/GameThreadState.h"
+#include "Render/ColladaScene.h"
 
 #include "tests/vantor/collada/DatabaseFixture.h"
+#include "tests/vantor/video/MaterialTestShader.h"
 #include "tools/bdae/CBdaeWriter.h"
+#include "tools/bdae/SkinDatabase.h"
+#include "tools/vantor/TgaFileWriter.h"
 
 #include "vantor/collada/CColladaDatabase.h"
+#include "vantor/collada/CMeshSceneNode.h"
 #include "vantor/collada/CRootSceneNode.h"
 #include "vantor/collada/DatabaseRecords.h"
+#include "vantor/collada/IMesh.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/CNullDriver.h"
+#include "vantor/video/CTextureManager.h"
+#include "vantor/video/E_SHADER_PARAMETER_SEMANTIC.h"
+#include "vantor/video/E_VERTEX_ATTRIBUTE.h"
+#include "vantor/video/ITexture.h"
+#include "vantor/video/SRenderPass.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +241,156 @@ TEST_F(CustomColladaFactoryScene, CamerasLookAlongTheirRecordsLookVector) {
     camera->setTarget({7, 8, 9});
     registerAt({1, 1, 1}, identity);
     EXPECT_EQ(camera->getTarget(), vector3df(7, 8, 9));
+}
+
+// A scene database of one image, "wall" of the file "Textures/Wall.TGA", beside its texture file; the engine
+// device has a null driver and, as after start-up, the game's factory is the one databases use.
+class CustomColladaFactoryTextures : public tests::DatabaseTest {
+protected:
+    class DriverDevice : public tests::DatabaseDevice {
+    public:
+        explicit DriverDevice(bkf::Fs& files) : DatabaseDevice(files) {
+            m_videoDriver = new vantor::video::CNullDriver(this, {64, 64});
+        }
+    };
+
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        device = new DriverDevice(fs);
+        cache = device->getResFileManager();
+        SetEngineDevice(device);
+        vantor::collada::CColladaFactory::setDefault(&CCustomColladaFactory::GetInstance());
+        using namespace vantor::collada;
+        tools::CBdaeWriter writer;
+        const auto images = writer.addTable<SImage>(1);
+        writer.set(images[0], SImage::id, "wall");
+        writer.set(images[0], SImage::fileName, "Textures/Wall.TGA");
+        writer.set(writer.root(), SResRoot::images, images);
+        WriteData("walls.bdae", writer.write());
+        WriteData("Textures/Wall.TGA", tools::TgaFileWriter(4, 4, 32, std::vector<uint32_t>(16, 0xFF336699)).write());
+        WriteData("prio.bdae", WritePriorityScene());
+    }
+    void TearDown() override {
+        vantor::collada::CColladaFactory::setDefault(nullptr);
+        SetEngineDevice(nullptr);
+        DatabaseTest::TearDown();
+    }
+    vantor::collada::TResRef<vantor::collada::SImage> Wall(const vantor::collada::CColladaDatabase& database) {
+        return database.getRoot().get(vantor::collada::SResRoot::images)[0];
+    }
+};
+
+// For the engine device's driver the image loads through the game's texture loading: kept under its lower base
+// name with the device profile's sampling. Another driver keeps the engine's lookup.
+TEST_F(CustomColladaFactoryTextures, ImagesOfTheEngineDriverLoadWithTheDevicesSampling) {
+    using namespace vantor::video;
+    DeviceOptions options;
+    options.textureMinFilter = 3;
+    options.anisotropy = 4;
+    CCustomColladaFactory factory;
+    const vantor::collada::CColladaDatabase database("walls.bdae", &factory);
+    ASSERT_NE(database.getFile(), nullptr);
+    IVideoDriver* driver = device->getVideoDriver();
+
+    const vantor::Ptr<ITexture> wall = factory.getTexture(database, driver, Wall(database));
+    ASSERT_NE(wall, nullptr);
+    EXPECT_STREQ(wall->getName().c_str(), "wall");
+    EXPECT_EQ(driver->getTextureManager()->findTexture("wall"), wall);
+    EXPECT_EQ(wall->getMagFilter(), ETFT_LINEAR);
+    EXPECT_EQ(wall->getAnisotropy(), 4.0f);
+    EXPECT_EQ(factory.getTexture(database, driver, {}), nullptr);
+
+    CNullDriver other(device.get(), {64, 64});
+    const vantor::Ptr<ITexture> engines = factory.getTexture(database, &other, Wall(database));
+    ASSERT_NE(engines, nullptr);
+    EXPECT_NE(engines, wall);
+    EXPECT_NE(engines->getAnisotropy(), 4.0f) << "the engine's lookup leaves the device's sampling alone";
+}
+
+// Scene construction for game code sets the factory's scene flag from its first argument and its skin flag from
+// its second on every call, and builds through the installed factory: the game's makes a LOD root.
+TEST_F(CustomColladaFactoryTextures, ConstructColladaSceneSetsTheSceneAndSkinFlags) {
+    CCustomColladaFactory& factory = CCustomColladaFactory::GetInstance();
+    const struct { bool unbatched, skinning; } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+    for (const auto& c : cases) {
+        const vantor::Ptr<vantor::scene::ISceneNode> root = ConstructColladaScene("prio.bdae", c.unbatched, c.skinning);
+        ASSERT_NE(root, nullptr);
+        EXPECT_NE(dynamic_cast<CColladaRootLODSceneNode*>(root.get()), nullptr);
+        EXPECT_EQ(factory.GetSceneFlag(), c.unbatched) << c.unbatched << c.skinning;
+        EXPECT_EQ(factory.GetSkinFlag(), c.skinning) << c.unbatched << c.skinning;
+    }
+    EXPECT_EQ(ConstructColladaScene("missing.bdae", false, true), nullptr);
+    EXPECT_EQ(ConstructColladaScene("", true, false), nullptr);
+    factory.SetSceneFlag(true);
+    factory.SetSkinFlag(false);
+}
+
+// The game's factory whose effects all draw with one renderer: technique 0 plain, technique 1 skinning on the GPU
+// (it reads the skin streams and has a bone palette).
+class SkinEffectFactory : public CCustomColladaFactory {
+public:
+    SkinEffectFactory() {
+        using namespace vantor::video;
+        const uint32_t plain = 1u << EVA_POSITION;
+        const uint32_t masks[] = {plain, plain | 1u << EVA_SKIN_WEIGHTS | 1u << EVA_SKIN_INDICES};
+        const char* names[] = {"plain", "skinned"};
+        std::vector<CMaterialRenderer::STechnique> techniques;
+        for (int i = 0; i < 2; ++i) {
+            m_passes[i].shader = vantor::Ptr<IShader>(new vantor::testing::MaterialTestShader(nullptr, names[i], {}));
+            m_passes[i].shader->setVertexAttributeMask(masks[i]);
+            techniques.emplace_back(vantor::core::SSharedString(names[i]), 1, &m_passes[i]);
+        }
+        const std::vector<SShaderParameterDef> parameters{
+            SShaderParameterDef("Bone Matrices", ESPS_BONE_MATRICES, ESPVT_FLOAT4X4, 16, 0xFFFFFFFF)};
+        m_renderer = vantor::Ptr<CMaterialRenderer>(new CMaterialRenderer("skin", parameters, techniques));
+    }
+    vantor::Ptr<vantor::video::CMaterialRenderer>
+    createMaterialRenderer(const vantor::collada::CColladaDatabase& /*database*/,
+                           vantor::video::IVideoDriver* /*driver*/,
+                           vantor::collada::TResRef<vantor::collada::SEffect> /*effect*/, const char* /*effectName*/,
+                           const char* /*fileName*/, vantor::collada::CRootSceneNode* /*root*/) override {
+        return m_renderer;
+    }
+
+private:
+    vantor::video::SRenderPass m_passes[2];
+    vantor::Ptr<vantor::video::CMaterialRenderer> m_renderer;
+};
+
+// While the skin flag is set the skinned meshes' materials take the technique that skins on the GPU; with it
+// clear they keep the record's technique.
+TEST_F(CustomColladaFactoryTextures, SkinnedMeshesTakeTheGpuSkinningTechniqueWhileTheSkinFlagIsSet) {
+    tools::SSkinDescription skin;
+    skin.boneNames = {"hip", "knee"};
+    skin.boneNodes = {{"hip", {0, 0, 0}}, {"knee", {0, 1, 0}}};
+    for (int v = 0; v < 3; ++v) {
+        tools::SSkinDescription::SVertex vertex;
+        vertex.position = {static_cast<float>(v), static_cast<float>(v % 2), 0};
+        vertex.bones = {0, 1, 0, 0};
+        vertex.weights = {0.5f, 0.5f, 0, 0};
+        skin.vertices.push_back(vertex);
+    }
+    skin.material = "skin";
+    WriteData("skin.bdae", tools::WriteSkinDatabase(skin));
+
+    for (const bool flag : {true, false}) {
+        SkinEffectFactory factory;
+        factory.SetSkinFlag(flag);
+        const vantor::Ptr<vantor::collada::CRootSceneNode> root =
+            vantor::collada::CColladaDatabase("skin.bdae", &factory).constructScene(device->getVideoDriver());
+        ASSERT_NE(root, nullptr);
+        const vantor::Ptr<vantor::scene::ISceneNode> node =
+            root->getSceneNodeFromType(vantor::collada::ESNT_COLLADA_SKINNED_MESH);
+        ASSERT_NE(node, nullptr);
+        auto* meshNode = dynamic_cast<vantor::collada::CMeshSceneNode*>(node.get());
+        ASSERT_NE(meshNode, nullptr);
+        const vantor::Ptr<vantor::collada::IMesh> mesh = meshNode->getColladaMesh();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->getMeshBufferCount(), 1u);
+        const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(0);
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->getTechnique(), flag ? 1 : 0) << flag;
+    }
 }
 
 } // namespace

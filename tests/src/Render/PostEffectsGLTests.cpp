@@ -1,11 +1,11 @@
 // The post-processing chain on a Mesa context with the generated "PostEffect.bdae": the game's frame draws the
 // scene into the off-screen targets and the effects bring it to the screen, which is read back.
 #include "Render/CPostEffectManager.h"
-#include "Render/ISceneFrameHost.h"
 #include "Render/PostEffects/CPostEffectColorLevels.h"
 #include "Render/PostEffects/CPostEffectGray.h"
 
 #include "tests/src/Render/PostEffectsBundle.h"
+#include "tests/src/Render/PostEffectsHost.h"
 #include "tests/src/Render/SceneGLTest.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +18,6 @@
 namespace {
 
 using Manager = CPostEffectManager;
-
-// The running level's side of the frame: its post-effect manager.
-class PostEffectsHost : public ISceneFrameHost {
-public:
-    PostEffectsHost() { SetSceneFrameHost(this); }
-    ~PostEffectsHost() override { SetSceneFrameHost(nullptr); }
-    PostEffectsHost(const PostEffectsHost&) = delete;
-    PostEffectsHost& operator=(const PostEffectsHost&) = delete;
-    CPostEffectManager* GetPostEffectManager() override { return postEffects; }
-
-    CPostEffectManager* postEffects = nullptr;
-};
 
 class PostEffectsGLTest : public vesk::test::SceneGLTest {
 protected:
@@ -88,7 +76,7 @@ protected:
                std::abs(channel(pixel, 2) - blue) <= tolerance;
     }
 
-    PostEffectsHost host;
+    vesk::test::PostEffectsHost host;
     std::unique_ptr<Manager> postEffects;
 };
 
