@@ -457,39 +457,12 @@ bool WritePostEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
-// The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
-// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera)
-// and the floor's collision.
+// The files of the sample player's templates, written by the bundle (SamplePlayerFiles).
 bool WriteSamplePlayerFiles(SampleBundle& bundle) {
-    SAnimationDescription clips;
-    clips.wholeAnimation = {"all", 0, 2000};
-    for (const SSampleClip& clip : SamplePistolClips()) {
-        clips.clips.push_back({clip.name, 0, clip.lengthMs});
+    bool written = true;
+    for (const auto& [name, bytes] : SamplePlayerFiles()) {
+        written = bundle.Write(name, bytes) && written;
     }
-    STrackDescription track;
-    track.name = "pistol-position";
-    track.target = "pistol";
-    SSamplerDescription sampler;
-    sampler.channelType = 1;
-    sampler.times = {0, 2000};
-    sampler.components = 3;
-    sampler.values = {0, 0, 0, 0, 0, 0};
-    track.samplers.push_back(sampler);
-    clips.tracks.push_back(track);
-    bool written = bundle.Write(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
-
-    SMeshDatabaseSource arms;
-    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
-    arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
-    written = bundle.Write(kSampleArmsFile, WriteMeshDatabase(arms)) && written;
-    SMeshDatabaseSource pistol;
-    pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
-    written = bundle.Write(kSamplePistolSceneFile, WriteMeshDatabase(pistol)) && written;
-
-    constexpr int8_t kFloorSurface = 3;
-    written = bundle.Write(kSampleFloorCollision,
-                           WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)})) &&
-              written;
     return written;
 }
 
@@ -513,6 +486,42 @@ constexpr struct {
 };
 
 } // namespace
+
+// The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
+// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera)
+// and the floor's collision.
+std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
+    SAnimationDescription clips;
+    clips.wholeAnimation = {"all", 0, 2000};
+    for (const SSampleClip& clip : SamplePistolClips()) {
+        clips.clips.push_back({clip.name, 0, clip.lengthMs});
+    }
+    STrackDescription track;
+    track.name = "pistol-position";
+    track.target = "pistol";
+    SSamplerDescription sampler;
+    sampler.channelType = 1;
+    sampler.times = {0, 2000};
+    sampler.components = 3;
+    sampler.values = {0, 0, 0, 0, 0, 0};
+    track.samplers.push_back(sampler);
+    clips.tracks.push_back(track);
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
+
+    SMeshDatabaseSource arms;
+    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
+    SMeshDatabaseSource pistol;
+    pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
+    files.emplace_back(kSamplePistolSceneFile, WriteMeshDatabase(pistol));
+
+    constexpr int8_t kFloorSurface = 3;
+    files.emplace_back(kSampleFloorCollision,
+                       WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));
+    return files;
+}
 
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,
                      const std::vector<std::string>& packNames) {

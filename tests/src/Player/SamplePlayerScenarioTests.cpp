@@ -1,0 +1,155 @@
+// The sample level's player in a world of its own records: built from the sample templates (its arsenal with the
+// pistol, the floor and the dummy ten units ahead), it walks, raises the iron sight and shoots the dummy down
+// through the level's frames, as the bundle's walk-aim-shoot script does in the whole program.
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
+#include "Level/CZone.h"
+#include "Objects/CGameObjectManager.h"
+#include "Player/CHealthComponent.h"
+#include "Player/CTargetableComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
+#include "Render/CVeskSceneManager.h"
+
+#include "tests/src/Player/HealthTestWorld.h"
+#include "tools/bundle/SampleBundle.h"
+#include "tools/level/SampleLevel.h"
+#include "tools/level/SamplePlayer.h"
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using vantor::core::vector3df;
+
+constexpr int kFrameMs = 33;
+
+class SamplePlayerScenarioTest : public tests::HealthWorldTest {
+protected:
+    void SetUp() override {
+        HealthWorldTest::SetUp();
+        CWeaponManager::ResetGlobals();
+        // The arms and the weapons hang in the scene, under a node that follows the player's eye.
+        SetSceneManager(&scene);
+        global.AddReceiver(EVENT_TARGET_DEAD, &events);
+        for (const auto& [name, bytes] : tools::SamplePlayerFiles()) {
+            WriteData(name, bytes);
+        }
+        // The level's own library reads the bundle's "gol.bin" as in a level; the player's controls come from it.
+        CObjectLibraryWriter writer;
+        tools::AddSamplePlayerTemplates(writer);
+        WriteData("gol.bin", writer.Build());
+        library = level.GetObjectLibrary();
+        ASSERT_GE(library->Load(), 0);
+
+        zone = new CZone;
+        zone->AddActiveRef();
+        level.GetZoneManager()->AddZone(zone);
+        level.GetZoneManager()->SetCurrentZone(zone);
+        floor = Place(tools::kSampleFloorTemplate, {});
+        dummy = Place(tools::kSampleDummyTemplate, {0.0f, 10.0f, tools::kSampleFloorZ});
+        dummy->SetId(tools::kSampleDummyId);
+
+        // The player comes into the world as the level's start-up makes it, at the start looking along +y.
+        CGameObject* player = library->CreateObject(15, nullptr, nullptr);
+        ASSERT_NE(player, nullptr);
+        level.SetPlayer(std::unique_ptr<CGameObject>(player));
+        player->Init(nullptr);
+        player->LoadSceneNode();
+        player->SetPosition({0.0f, 0.0f, tools::kSampleFloorZ});
+        player->SetZone(zone);
+        player->SetActive(true);
+        global.Update();
+    }
+    void TearDown() override {
+        level.SetPlayer(nullptr);
+        level.GetZoneManager()->Clear();
+        CWeaponManager::ResetGlobals();
+        SetSceneManager(nullptr);
+        HealthWorldTest::TearDown();
+    }
+
+    // An object of the template in the zone, running.
+    CGameObject* Place(int32_t templateId, const vector3df& at) {
+        CGameObject* object = library->CreateObject(templateId, zone, nullptr);
+        EXPECT_NE(object, nullptr) << templateId;
+        object->Init(zone);
+        object->LoadSceneNode();
+        object->SetActive(true);
+        // Init places the object by its template's record; a level's record of it would place it here.
+        object->SetPosition(at);
+        if (auto* targetable = static_cast<CTargetableComponent*>(object->GetComponent(COMPONENT_TARGETABLE))) {
+            targetable->UpdateBodies();
+        }
+        zone->ApplyPendingObjects();
+        return object;
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            global.Update();
+            level.Update(kFrameMs);
+            physics.StepSimulation(kFrameMs);
+        }
+    }
+    void Post(const EventRecord& event) { global.PostEvent(event); }
+    PlayerComponent& Player() { return *level.GetPlayerComponent(); }
+    CWeaponComponent& Pistol() {
+        CWeaponManager& weapons = *Player().GetWeaponManager();
+        return *weapons.GetInventory().at(static_cast<size_t>(weapons.FindWeapon(tools::kSamplePistolTemplate))).weapon;
+    }
+    int DeathsOf(int32_t id) const {
+        int count = 0;
+        for (size_t i = 0; i < events.ids.size(); ++i) {
+            count += events.ids[i] == EVENT_TARGET_DEAD && events.As<EvTargetDead>(i).objectId == id ? 1 : 0;
+        }
+        return count;
+    }
+
+    CVeskSceneManager scene{nullptr, nullptr, nullptr};
+    CGameObjectManager* library = nullptr;
+    CZone* zone = nullptr;
+    CGameObject* floor = nullptr;
+    CGameObject* dummy = nullptr;
+};
+
+TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
+    ASSERT_NE(level.GetPlayerComponent(), nullptr);
+    ASSERT_NE(Player().GetWeaponManager(), nullptr);
+    Frames(10); // the pistol comes up
+    const int clip = Pistol().GetClip(0);
+    ASSERT_GT(clip, 3);
+    auto* health = static_cast<CHealthComponent*>(dummy->GetComponent(COMPONENT_HEALTH));
+    ASSERT_NE(health, nullptr);
+
+    // Two seconds toward the dummy with the stick a tenth forward: about 4 units, still short of the dummy.
+    EvStickMove move(EVENT_STICK_MOVE_4);
+    move.y = -0.1f;
+    Post(move);
+    Frames(2000 / kFrameMs);
+    Post(EvStickReleased(EVENT_STICK_RELEASED_2));
+    Frames(3);
+    const float walked = level.GetPlayer()->GetPosition().Y;
+    EXPECT_GT(walked, 2.0f);
+    EXPECT_LT(walked, 8.0f);
+
+    // The iron sight comes up (the Aim clip leads to AimIdle); each press then plays AimAttack, which shoots once.
+    Player().GetWeaponManager()->ToggleAim();
+    Frames(15);
+    EXPECT_TRUE(Player().GetWeaponManager()->IsAimingThroughSights());
+    for (int shot = 1; shot <= 3; ++shot) {
+        Post(EvGeneric(29));
+        Frames(1);
+        Post(EvGeneric(30));
+        Frames(15);
+        EXPECT_EQ(Pistol().GetClip(0), clip - shot) << shot;
+        EXPECT_EQ(health->IsDead(), shot == 3) << shot;
+    }
+    EXPECT_EQ(DeathsOf(tools::kSampleDummyId), 1);
+    EXPECT_FLOAT_EQ(health->GetHealth(), 0.0f);
+}
+
+} // namespace
