@@ -7,6 +7,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/ComponentTypeId.h"
+#include "Player/TDamageInfo.h"
 
 #include "Data/CDataStream.h"
 #include "GameThread/GameTime.h"
@@ -115,6 +116,28 @@ void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId
             return;
         }
     }
+}
+
+void GameMpManager::removeNPCFromList(const CGameObject* object) {
+    std::erase_if(m_netObjects, [object](const SNetObject& entry) { return entry.object == object; });
+}
+
+void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {
+    for (SNetObject& entry : m_netObjects) {
+        if (entry.object == object && object != nullptr) {
+            entry.object = nullptr;
+        }
+    }
+}
+
+void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage) {
+    m_damageMessages.push_back(
+        {victim != nullptr ? victim->GetHandle() : ObjectHandle(), damage.amount, damage.kind, damage.hitPoint});
+}
+
+void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags) {
+    m_deadMessages.push_back({dead != nullptr ? dead->GetHandle() : ObjectHandle(),
+                              killer != nullptr ? killer->GetHandle() : ObjectHandle(), weaponId, flags});
 }
 
 MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {

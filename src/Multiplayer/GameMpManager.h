@@ -228,6 +228,29 @@ public:
     // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
     // message writer.
     virtual void KillAllStandingPlayers(int32_t reason);
+    // Message 21, damage the server dealt to an object (the damage zones' totals), and messages 29 and 30,
+    // the death of a player or an NPC with its killer and weapon (null and -1: none). Their encoding belongs
+    // to the session's message writer; until it exists the calls are kept here in the order they were made.
+    struct SDamageMessage {
+        ObjectHandle victim;
+        float amount;
+        int32_t kind;
+        vantor::core::vector3df hitPoint;
+    };
+    virtual void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage);
+    const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
+    struct SDeadMessage {
+        ObjectHandle dead;
+        ObjectHandle killer;
+        int32_t weaponId;
+        int32_t flags;
+    };
+    virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
+    const std::vector<SDeadMessage>& GetSentDeadMessages() const { return m_deadMessages; }
+    // Takes a dead NPC out of the networked list.
+    void removeNPCFromList(const CGameObject* object);
+    // Frees the entry of another networked object: it no longer names the object, its network id stays taken.
+    void RemoveNetObjectFromList(const CGameObject* object);
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
 
@@ -370,6 +393,8 @@ private:
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<SFireMessage> m_fires;
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
+    std::vector<SDamageMessage> m_damageMessages;
+    std::vector<SDeadMessage> m_deadMessages;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;
