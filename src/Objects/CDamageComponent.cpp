@@ -56,12 +56,12 @@ void CDamageComponent::Init() {
     // The volume and the matrix stay as the first set-up placed them: a zone does not follow its owner.
     if (!m_initialised) {
         m_volume = MakeTriggerVolume(*m_owner);
+        const vantor::core::matrix4 world = ObjectWorldMatrix(*m_owner);
+        if (!world.getInverse(m_inverseWorld)) {
+            m_inverseWorld = world;
+        }
     }
     m_owner->SetActive(data->active);
-    const vantor::core::matrix4 world = ObjectWorldMatrix(*m_owner);
-    if (!m_initialised && !world.getInverse(m_inverseWorld)) {
-        m_inverseWorld = world;
-    }
     const CSoundManager* sounds = CSoundManager::Get();
     m_soundId = sounds != nullptr ? sounds->GetSoundId(data->soundName.c_str()) : -1;
     m_initialised = true;
@@ -109,10 +109,9 @@ bool CDamageComponent::Contains(const CGameObject& target, const CComponentDamag
 }
 
 float CDamageComponent::FactorFor(const CComponentDamage& data, int32_t templateId) {
-    const auto first = std::find_if(data.damageFactors.begin(), data.damageFactors.end(),
-                                    [templateId](const CContainerDamageFactor& entry) {
-                                        return entry.templateId == templateId;
-                                    });
+    const auto first =
+        std::find_if(data.damageFactors.begin(), data.damageFactors.end(),
+                     [templateId](const CContainerDamageFactor& entry) { return entry.templateId == templateId; });
     return first != data.damageFactors.end() ? first->factor : 1.0f;
 }
 

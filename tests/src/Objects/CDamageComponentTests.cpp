@@ -172,7 +172,10 @@ TEST_F(CDamageComponentTest, AmountIsPerSecondTimesTheFirstFactorOfTheTargetsTem
         {"10 per second over 33 ms", 10, 33, {}, 0.33f},
         {"a whole second", 25, 1000, {}, 25.0f},
         {"factor 0 makes the template immune", 10, 33, {{kTargetTemplate, 0.0f}}, 0.0f},
-        {"the second record of a template is ignored", 10, 1000, {{kTargetTemplate, 0.5f}, {kTargetTemplate, 0.0f}},
+        {"the second record of a template is ignored",
+         10,
+         1000,
+         {{kTargetTemplate, 0.5f}, {kTargetTemplate, 0.0f}},
          5.0f},
         {"another template's factor does not apply", 10, 1000, {{kTargetTemplate + 1, 0.0f}}, 10.0f},
     };
@@ -193,9 +196,13 @@ TEST_F(CDamageComponentTest, TheTeamMaskChoosesTheTeamsItHurts) {
         bool hurt;
     };
     const Case cases[] = {
-        {0b10, 1, true}, {0b10, 0, false}, {0b10, 2, false},
+        {0b10, 1, true},
+        {0b10, 0, false},
+        {0b10, 2, false},
         // Only the low 7 bits of the team byte name the team.
-        {0b10, 0x81, true}, {0, 0, true}, {0, 5, true},
+        {0b10, 0x81, true},
+        {0, 0, true},
+        {0, 5, true},
     };
     for (const Case& c : cases) {
         CComponentDamage record = Record();
@@ -260,6 +267,18 @@ TEST_F(CDamageComponentTest, RotatedVolumesTestInTheirOwnSpace) {
         damage.ApplyTo(&target, 1000);
         EXPECT_EQ(target.GetHealth() < 100.0f, c.hurt) << c.name;
     }
+}
+
+TEST_F(CDamageComponentTest, TheVolumeStaysWhereTheFirstSetUpPlacedIt) {
+    CDamageComponent& damage = MakeZone(Record());
+    damage.GetOwner()->SetPosition({50.0f, 0.0f, 0.0f});
+    damage.Init();
+    CGameObject& atStart = MakeTarget({0.0f, 0.0f, 1.0f});
+    CGameObject& atOwner = MakeTarget({50.0f, 0.0f, 1.0f});
+    damage.ApplyTo(&atStart, 1000);
+    damage.ApplyTo(&atOwner, 1000);
+    EXPECT_EQ(atStart.GetHealth(), 90.0f);
+    EXPECT_EQ(atOwner.GetHealth(), 100.0f);
 }
 
 TEST_F(CDamageComponentTest, OnlyTheLocalPlayerHearsTheSoundAndOnlyWhileItIsSilent) {
