@@ -1,5 +1,7 @@
 #include "Data/CDataStream.h"
+#include "Game/GamePlayerHost.h"
 #include "HUD/CButtonSpr.h"
+#include "HUD/CControlScheme.h"
 #include "HUD/CLevelInterfaceNormal.h"
 #include "HUD/CLevelUi.h"
 #include "HUD/CSpriteManager.h"
@@ -276,4 +278,22 @@ TEST_F(LevelUiTest, PlacementAndSkyBox) {
 
     ASSERT_EQ(level->GetCurrentSkyBox(), -1);
     level->SetSkyboxRotation(1.0f);
+}
+
+// The player's host hands a cinematic the running level's controls: the look control of the current scheme,
+// and the saved state that brings it back.
+TEST_F(LevelUiTest, ThePlayersHostForwardsTheCinematicsControlCallsToTheLevel) {
+    GamePlayerHost host;
+    EXPECT_FALSE(host.HasLevelInterface()) << "no view before the start of play";
+    host.EnableRotateControl(false);
+    level->CreateInterfaces();
+    ASSERT_TRUE(host.HasLevelInterface());
+    CButton* rotate = Ui().GetCurrentView()->GetControlScheme()->GetRotateControl();
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_TRUE(rotate->IsEnabled());
+    host.PushControlsState();
+    host.EnableRotateControl(false);
+    EXPECT_FALSE(rotate->IsEnabled());
+    host.PopControlsState();
+    EXPECT_TRUE(rotate->IsEnabled());
 }
