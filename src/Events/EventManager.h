@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+struct EvDynamicObjectMoved;
+
 // The game's event bus. Receivers subscribe per event id; subscriptions and removals are queued and
 // applied at the next Update, so that a delivery never meets a changing receiver table. SendEvent
 // delivers at once; PostEvent copies the event and Update delivers it.
@@ -67,6 +69,8 @@ public:
         }
         CopyEventBytes(m_postedEvents.emplace_back().bytes, reinterpret_cast<const unsigned char*>(&event), size);
     }
+    // A move points to a record that lives only while the event is delivered: it is sent, never posted.
+    void PostEvent(const EvDynamicObjectMoved& event) = delete;
 
     // Applies the queued operations, then delivers the events posted before this call. Events posted
     // during the delivery wait, in posting order, for the next Update.

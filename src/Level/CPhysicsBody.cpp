@@ -1,9 +1,14 @@
 #include "Level/CPhysicsBody.h"
 
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "Objects/CGameObject.h"
+
 #include <btBulletCollisionCommon.h>
 
 CPhysicsBody::CPhysicsBody(btCollisionWorld* world, std::unique_ptr<btCollisionObject> object)
-    : m_world(world), m_object(std::move(object)) {
+    : m_object(std::move(object)), m_world(world),
+      m_userData{SPhysicsUserData::KIND_COLLISION_OBJECT, static_cast<CPhysicsBody*>(this)} {
     m_object->setUserPointer(&m_userData);
 }
 
@@ -33,21 +38,36 @@ void CPhysicsBody::UpdateBounds() {
     }
 }
 
-void CPhysicsBody::SetCollisionFilter(uint16_t group, uint16_t mask, bool save) {
-    if (save) {
-        if (group != m_group) {
-            m_savedGroup = m_group;
-        }
-        if (mask != m_mask) {
-            m_savedMask = m_mask;
-        }
-    }
-    m_group = group;
-    m_mask = mask;
-    ApplyFilterToBroadphase();
+void CPhysicsBody::SetGroup(uint16_t group, bool saveOld) {
+    SetGroupAndMask(group, m_mask, saveOld);
 }
 
-void CPhysicsBody::RestoreCollisionFilter() {
+void CPhysicsBody::SetMask(uint16_t mask, bool saveOld) {
+    SetGroupAndMask(m_group, mask, saveOld);
+}
+
+void CPhysicsBody::SetGroupAndMask(uint16_t group, uint16_t mask, bool saveOld) {
+    bool changed = false;
+    if (group != m_group) {
+        if (saveOld) {
+            m_savedGroup = m_group;
+        }
+        m_group = group;
+        changed = true;
+    }
+    if (mask != m_mask) {
+        if (saveOld) {
+            m_savedMask = m_mask;
+        }
+        m_mask = mask;
+        changed = true;
+    }
+    if (changed) {
+        ApplyFilterToBroadphase();
+    }
+}
+
+void CPhysicsBody::RestoreGroupAndMask() {
     m_group = m_savedGroup;
     m_mask = m_savedMask;
     ApplyFilterToBroadphase();
@@ -62,4 +82,60 @@ void CPhysicsBody::ApplyFilterToBroadphase() {
     proxy->m_collisionFilterMask = static_cast<int>(m_mask);
     // Pairs made under the old filter would live on until their boxes part.
     m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(proxy, m_world->getDispatcher());
+}
+
+void CPhysicsBody::SetTransform(const btTransform& transform) {
+    m_object->setWorldTransform(transform);
+}
+
+void CPhysicsBody::SetPosition(const vantor::core::vector3df& position) {
+    m_object->getWorldTransform().setOrigin(btVector3(position.X, position.Y, position.Z));
+}
+
+void CPhysicsBody::ResolveNode() {
+    if (m_owner == nullptr) {
+        return;
+    }
+    vantor::Ptr<vantor::scene::ISceneNode> ownerNode = m_owner->GetSceneNode();
+    if (!ownerNode) {
+        return;
+    }
+    if (m_nodeName.empty()) {
+        m_node = ownerNode;
+    } else {
+        m_node = ownerNode->getSceneNodeFromName(m_nodeName.c_str());
+    }
+}
+
+void CPhysicsBody::SyncToNode() {
+    const btVector3 previous = m_object->getWorldTransform().getOrigin();
+    if (m_node) {
+        const vantor::core::matrix4& m = m_node->getAbsoluteTransformation();
+        // The engine's matrix holds the images of the axes in its columns 0-2, 4-6 and 8-10: Bullet's
+        // basis rows are their transpose. Each axis is divided by its length to take the scale out.
+        btVector3 axes[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            axes[axis].setValue(m[axis * 4], m[axis * 4 + 1], m[axis * 4 + 2]);
+            const btScalar length = axes[axis].length();
+            if (length > btScalar(0)) {
+                axes[axis] /= length;
+            }
+        }
+        btTransform transform;
+        transform.getBasis().setValue(axes[0].x(), axes[1].x(), axes[2].x(), axes[0].y(), axes[1].y(),
+                                      axes[2].y(), axes[0].z(), axes[1].z(), axes[2].z());
+        transform.setOrigin(btVector3(m[12], m[13], m[14]));
+        m_object->setWorldTransform(transform);
+        UpdateBounds();
+    }
+    const btVector3 movement = m_object->getWorldTransform().getOrigin() - previous;
+    if (GlobalEventManager* global = GlobalEventManager::Get()) {
+        // The record is this body's own: it stays valid for the whole delivery.
+        EvDynamicObjectMoved moved;
+        moved.movement[0] = movement.x();
+        moved.movement[1] = movement.y();
+        moved.movement[2] = movement.z();
+        moved.userData = &m_userData;
+        global->SendEvent(moved);
+    }
 }

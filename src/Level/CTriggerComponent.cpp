@@ -3,15 +3,11 @@
 #include "AI/CAIController.h"
 #include "Data/CDataStream.h"
 #include "Level/CLevel.h"
-#include "Level/CTriggerBox.h"
-#include "Level/CTriggerCylinder.h"
-#include "Math/GameMath.h"
+#include "Level/TriggerVolumes.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
-#include "Objects/Records/CComponentBuiltinBox.h"
-#include "Objects/Records/CComponentBuiltinCylinder.h"
 #include "Objects/Records/CComponentTrigger.h"
 #include "Script/CScriptManager.h"
 #include "Script/ScriptArg.h"
@@ -103,14 +99,7 @@ void CTriggerComponent::Init() {
     }
     m_owner->SetActive(data->initiallyActive);
 
-    vantor::core::matrix4 world = RotationMatrixFromDegrees(m_owner->GetRotation());
-    const vantor::core::vector3df& scale = m_owner->GetScale();
-    for (int row = 0; row < 3; ++row) {
-        world[row] *= scale.X;
-        world[4 + row] *= scale.Y;
-        world[8 + row] *= scale.Z;
-    }
-    world.setTranslation(m_owner->GetPosition());
+    const vantor::core::matrix4 world = ObjectWorldMatrix(*m_owner);
     // A matrix that cannot be inverted (a scale of 0) leaves the inverse as it was.
     vantor::core::matrix4 inverse;
     if (world.getInverse(inverse)) {
@@ -142,20 +131,7 @@ void CTriggerComponent::ResolveTarget() {
 }
 
 void CTriggerComponent::BuildVolume() {
-    const vantor::core::vector3df& position = m_owner->GetPosition();
-    const vantor::core::vector3df& scale = m_owner->GetScale();
-    if (const IComponent* box = m_owner->GetComponent(kBuiltinBoxTypeId)) {
-        if (const auto* shape = ComponentDataCast<CComponentBuiltinBox>(box->GetData())) {
-            m_volume = std::make_unique<CTriggerBox>(vantor::core::vector3df(shape->sizeX, shape->sizeY, shape->height),
-                                                     position, scale);
-            return;
-        }
-    }
-    if (const IComponent* cylinder = m_owner->GetComponent(kBuiltinCylinderTypeId)) {
-        if (const auto* shape = ComponentDataCast<CComponentBuiltinCylinder>(cylinder->GetData())) {
-            m_volume = std::make_unique<CTriggerCylinder>(shape->height, shape->radius, position, scale);
-        }
-    }
+    m_volume = MakeTriggerVolume(*m_owner);
 }
 
 void CTriggerComponent::SaveState(CDataStream& stream) {

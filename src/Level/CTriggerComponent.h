@@ -35,9 +35,6 @@ public:
     static constexpr int32_t kSyncDelayMs = 500;
     // The host repeats a pending announcement at most this many more times.
     static constexpr int32_t kMaxResends = 6;
-    // Builtin shapes the volume is made from.
-    static constexpr int32_t kBuiltinBoxTypeId = 166;
-    static constexpr int32_t kBuiltinCylinderTypeId = 168;
     // The update pass of triggers: after the objects (the player among them) have moved.
     static constexpr int32_t kUpdatePass = 8;
     // Mask bit of the players among the activators of kind 1.

@@ -120,6 +120,29 @@ void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId
     }
 }
 
+void GameMpManager::removeNPCFromList(const CGameObject* object) {
+    std::erase_if(m_netObjects, [object](const SNetObject& entry) { return entry.object == object; });
+}
+
+void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {
+    for (SNetObject& entry : m_netObjects) {
+        if (entry.object == object && object != nullptr) {
+            entry.object = nullptr;
+        }
+    }
+}
+
+void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage) {
+    m_damageMessages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle(),
+                                damage.source != nullptr ? damage.source->GetHandle() : ObjectHandle(), damage.amount,
+                                damage.kind, damage.hitPoint});
+}
+
+void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags) {
+    m_deadMessages.push_back({dead != nullptr ? dead->GetHandle() : ObjectHandle(),
+                              killer != nullptr ? killer->GetHandle() : ObjectHandle(), weaponId, flags});
+}
+
 MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
     const auto slot = static_cast<size_t>(playerIndex < 0 ? 0 : playerIndex);
     while (m_players.size() <= slot) {
@@ -206,17 +229,6 @@ void GameMpManager::MP_SendFireMessage(const vantor::core::vector3df& origin, co
 
 void GameMpManager::MP_SendShortFireMessage(CGameObject* shooter, int32_t excludedDevice) {
     m_shortFires.emplace_back(shooter != nullptr ? shooter->GetHandle() : ObjectHandle{}, excludedDevice);
-}
-
-void GameMpManager::MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage) {
-    m_damages.push_back({victim != nullptr ? victim->GetHandle() : ObjectHandle{},
-                         damage.source != nullptr ? damage.source->GetHandle() : ObjectHandle{}, damage.amount,
-                         damage.kind});
-}
-
-void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer) {
-    m_deadMessages.emplace_back(dead != nullptr ? dead->GetHandle() : ObjectHandle{},
-                                killer != nullptr ? killer->GetHandle() : ObjectHandle{});
 }
 
 void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {

@@ -234,23 +234,35 @@ public:
     // (messages 29 and 30 with the kill credit). The messages come with the session's message writer.
     virtual void MP_SendDamageMessageFromAttacker(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
     virtual void MP_ServerObjectKilled(CGameObject* /*victim*/, const TDamageInfo& /*damage*/) {}
-    // Message 21: damage a script dealt on the server, for the peers to replay (the record's amount and kind
-    // with a zero hit point). Kept until the session's message writer sends it.
+    // The last player standing fell: every active player who is not dead is marked dead (and no longer
+    // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
+    // message writer.
+    virtual void KillAllStandingPlayers(int32_t reason);
+    // Message 21, damage the server dealt (a script's damage with a zero hit point, the damage zones' totals
+    // at the target's position), and messages 29 and 30, the death of a player or an NPC with its killer and
+    // weapon (null and -1: none). Their encoding belongs to the session's message writer; until it exists the
+    // calls are kept here in the order they were made.
     struct SDamageMessage {
         ObjectHandle victim;
         ObjectHandle source;
         float amount;
         int32_t kind;
+        vantor::core::vector3df hitPoint;
     };
     virtual void MP_SendDamageMessage(CGameObject* victim, const TDamageInfo& damage);
-    const std::vector<SDamageMessage>& GetSentDamages() const { return m_damages; }
-    // Messages 29 and 30: the death of a player or an NPC, with its killer (null for none).
-    virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer);
-    const std::vector<std::pair<ObjectHandle, ObjectHandle>>& GetDeadMessages() const { return m_deadMessages; }
-    // The last player standing fell: every active player who is not dead is marked dead (and no longer
-    // down); reason 1 reports the deaths with weapon id 1. The death messages come with the session's
-    // message writer.
-    virtual void KillAllStandingPlayers(int32_t reason);
+    const std::vector<SDamageMessage>& GetSentDamageMessages() const { return m_damageMessages; }
+    struct SDeadMessage {
+        ObjectHandle dead;
+        ObjectHandle killer;
+        int32_t weaponId;
+        int32_t flags;
+    };
+    virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
+    const std::vector<SDeadMessage>& GetSentDeadMessages() const { return m_deadMessages; }
+    // Takes a dead NPC out of the networked list.
+    void removeNPCFromList(const CGameObject* object);
+    // Frees the entry of another networked object: it no longer names the object, its network id stays taken.
+    void RemoveNetObjectFromList(const CGameObject* object);
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
 
@@ -393,8 +405,8 @@ private:
     std::vector<SGrenadeThrow> m_grenadeThrows;
     std::vector<SFireMessage> m_fires;
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
-    std::vector<SDamageMessage> m_damages;
-    std::vector<std::pair<ObjectHandle, ObjectHandle>> m_deadMessages;
+    std::vector<SDamageMessage> m_damageMessages;
+    std::vector<SDeadMessage> m_deadMessages;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;

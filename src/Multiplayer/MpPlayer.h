@@ -47,4 +47,9 @@ struct MpPlayer {
     // The value consumable kind 1 gives, and the two values of kind 7.
     float kind1Value = 0.0f;
     float kind7Values[2] = {};
+
+    // The server's damage-zone accumulators: milliseconds spent in zones and the damage taken there since
+    // the last damage message.
+    int32_t damageZoneTimeMs = 0;
+    float damageZoneTotal = 0.0f;
 };

@@ -100,7 +100,7 @@ void CCollisionComponent::Update(int /*elapsedMs*/) {
 
 void CCollisionComponent::OnSceneNodeLoaded() {
     for (CCollisionObject* body : m_bodies) {
-        body->BindToNode();
+        body->ResolveNode();
         body->AddToWorld();
     }
 }
@@ -128,9 +128,9 @@ void CCollisionComponent::SetEnabled(bool enabled) {
     m_enabled = enabled;
     for (CCollisionObject* body : m_bodies) {
         if (enabled) {
-            body->RestoreCollisionFilter();
+            body->RestoreGroupAndMask();
         } else {
-            body->SetCollisionFilter(0, 0, true);
+            body->SetGroupAndMask(0, 0, true);
         }
     }
 }
@@ -164,13 +164,13 @@ void CCollisionComponent::SetCollisionFilter(uint16_t group, uint16_t mask) {
 
 void CCollisionComponent::ApplyCollisionFilter(uint16_t group, uint16_t mask) {
     for (CCollisionObject* body : m_bodies) {
-        body->SetCollisionFilter(group, mask, true);
+        body->SetGroupAndMask(group, mask, true);
     }
 }
 
 void CCollisionComponent::RestoreCollisionFilter() {
     for (CCollisionObject* body : m_bodies) {
-        body->RestoreCollisionFilter();
+        body->RestoreGroupAndMask();
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "Data/GameTexture.h"
 #include "Level/CLevel.h"
+#include "Level/CPhysicsBody.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentCollision.h"
-#include "Level/CCollisionObject.h"
 #include "Render/CClientGeometrySceneNode.h"
 #include "Render/CVeskSceneManager.h"
 
@@ -36,7 +36,7 @@ SDecalAttachment AttachmentOf(const SPhysicsUserData* user) {
     }
     attachment.object = owner->GetHandle();
     if (user->kind == SPhysicsUserData::KIND_COLLISION_OBJECT) {
-        attachment.node = static_cast<const CCollisionObject*>(user->pointer)->GetBoundNode();
+        attachment.node = static_cast<const CPhysicsBody*>(user->pointer)->GetNode();
     }
     return attachment;
 }

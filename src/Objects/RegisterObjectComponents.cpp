@@ -11,6 +11,7 @@
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CColorMaskComponent.h"
 #include "Objects/CCoverComponent.h"
+#include "Objects/CDamageComponent.h"
 #include "Objects/CDamageEmitterComponent.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CEffectsComponent.h"
@@ -40,6 +41,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CCollisionComponent>(COMPONENT_COLLISION);
     RegisterComponent<CBreakableComponent>(COMPONENT_BREAKABLE);
     RegisterComponent<CDamageEmitterComponent>(CDamageEmitterComponent::kTypeId);
+    RegisterComponent<CDamageComponent>(CDamageComponent::kTypeId);
     RegisterComponent<CElevatorAIComponent>(CElevatorAIComponent::kTypeId);
     RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
     RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);

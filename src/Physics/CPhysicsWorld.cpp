@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Objects/SColTriGroup.h"
 #include "Physics/BulletVectors.h"
+#include "Physics/CGameCollisionDispatcher.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
@@ -56,7 +57,8 @@ int32_t MaterialOf(const btCollisionObject* object, int triangleIndex) {
         object->getCollisionShape()->getShapeType() != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
         return -1;
     }
-    return static_cast<const CCollisionObject*>(user->pointer)->GetSurfaceType(triangleIndex);
+    const auto* mesh = dynamic_cast<const CCollisionObject*>(static_cast<const CPhysicsBody*>(user->pointer));
+    return mesh != nullptr ? mesh->GetSurfaceType(triangleIndex) : -1;
 }
 
 bool IsIgnored(const btCollisionObject* object, CGameObject* const* ignore) {
@@ -205,7 +207,7 @@ CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData) {
     case SPhysicsUserData::KIND_GAME_OBJECT:
         return static_cast<CGameObject*>(userData->pointer);
     case SPhysicsUserData::KIND_COLLISION_OBJECT:
-        return static_cast<const CCollisionObject*>(userData->pointer)->GetOwner();
+        return static_cast<const CPhysicsBody*>(userData->pointer)->GetOwner();
     default:
         return nullptr;
     }
@@ -214,7 +216,7 @@ CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData) {
 // The Bullet objects of a level, freed in the reverse of their making.
 struct CPhysicsWorld::SBulletWorld {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    CGameCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -332,19 +334,7 @@ void CPhysicsWorld::StepSimulation(int32_t elapsedMs) {
     }
     const float dt = m_timeScale * static_cast<float>(elapsedMs) * 0.001f;
     m_world->world.stepSimulation(dt, m_maxSubSteps, static_cast<float>(m_fixedStepCount) / 60.0f);
-    btDispatcher& dispatcher = m_world->dispatcher;
-    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
-        if (manifold->getNumContacts() == 0) {
-            continue;
-        }
-        CGameObject* a = GetGameObjectOfCollider(UserDataOf(manifold->getBody0()));
-        CGameObject* b = GetGameObjectOfCollider(UserDataOf(manifold->getBody1()));
-        if (a != nullptr && b != nullptr && a != b) {
-            a->AddTouchingObject(b);
-            b->AddTouchingObject(a);
-        }
-    }
+    m_world->dispatcher.DispatchContacts();
 }
 
 // --- Level meshes ----------------------------------------------------------------------------------
@@ -416,9 +406,9 @@ void CPhysicsWorld::AddMesh(CCollisionComponent* component, const SColTriGroup& 
         groupBits = component->GetOwnCollisionGroup();
         mask = component->GetOwnCollisionMask();
     }
-    object->SetCollisionFilter(groupBits, mask, false);
+    object->SetGroupAndMask(groupBits, mask, false);
     object->SetOwner(owner);
-    object->SetName(group.name);
+    object->SetNodeName(vantor::core::stringc(group.name));
     object->SetSurfaceTypes(std::move(surfaceTypes));
     object->SetComponent(component);
     object->AddToWorld();

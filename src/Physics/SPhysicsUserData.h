@@ -9,7 +9,7 @@ struct SPhysicsUserData {
     // What the pointer is.
     enum EKind : int32_t {
         KIND_GAME_OBJECT = 0,
-        // A level mesh's CCollisionObject, which keeps its owner game object.
+        // A CPhysicsBody (a level mesh's CCollisionObject, for one), which keeps its owner game object.
         KIND_COLLISION_OBJECT = 1,
     };
 
@@ -17,6 +17,6 @@ struct SPhysicsUserData {
     void* pointer = nullptr;
 };
 
-// The game object of a collider's user record: the object itself for kind 0, the owner of the mesh
-// object for kind 1; null for a null record, any other kind or a mesh object without an owner.
+// The game object of a collider's user record: the object itself for kind 0, the owner of the body
+// for kind 1; null for a null record, a null pointer, any other kind or a body without an owner.
 CGameObject* GetGameObjectOfCollider(const SPhysicsUserData* userData);

@@ -34,7 +34,7 @@ TDamageInfo ScriptDamage(int32_t amount, bool perSecond) {
 
 // The server's side of a death it caused: the peers hear of it and a player's session record is marked.
 void AnnounceDeath(GameMpManager& session, CGameObject* dead, CGameObject* killer) {
-    session.AddDeadMessage(dead, killer);
+    session.AddDeadMessage(dead, killer, -1, 0);
     if (MpPlayer* player = session.GetMpPlayerForObject(dead)) {
         player->dead = true;
     }
@@ -89,7 +89,7 @@ int scriptcommands::GiveDamageMC(lua_State* state) {
     if (!player->IsDead()) {
         return 0;
     }
-    session->AddDeadMessage(player, player);
+    session->AddDeadMessage(player, player, -1, 0);
     if (session->IsServer()) {
         if (MpPlayer* record = session->GetMpPlayerForObject(player)) {
             record->dead = true;

@@ -7,14 +7,11 @@
 #include "Player/CHealthComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptHealth.h"
 
 #include <lua.hpp>
 
 namespace {
-
-CHealthComponent* HealthOf(const CGameObject* object) {
-    return object != nullptr ? static_cast<CHealthComponent*>(object->GetComponent(COMPONENT_HEALTH)) : nullptr;
-}
 
 // The health behaviour of the level object (any zone) whose id is the argument.
 CHealthComponent* HealthArg(lua_State* state, int index) {

@@ -18,6 +18,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptHealth.h"
 
 #include "vantor/scene/ISceneNode.h"
 
@@ -51,10 +52,6 @@ CGameObject* FindZoneOrGlobalObject(int32_t id) {
     }
     CGameObject* object = zones->FindObject(id);
     return object != nullptr ? object : zones->FindGlobalObject(id);
-}
-
-CHealthComponent* HealthOf(const CGameObject* object) {
-    return object != nullptr ? static_cast<CHealthComponent*>(object->GetComponent(COMPONENT_HEALTH)) : nullptr;
 }
 
 CZonePortal* FindPortalArg(lua_State* state) {

@@ -5,18 +5,18 @@
 #include <cstdint>
 #include <vector>
 
-// A damage factor.
+// How much of a damage zone's amount a template takes.
 struct CContainerDamageFactor {
-    int32_t value1 = 0;
-    float value2 = 0.0f;
+    int32_t templateId = 0;
+    float factor = 0.0f;
 
     static constexpr auto Fields() {
-        return RecordFields<&CContainerDamageFactor::value1, &CContainerDamageFactor::value2>();
+        return RecordFields<&CContainerDamageFactor::templateId, &CContainerDamageFactor::factor>();
     }
 };
 
-// Type id 153: a destructible damage object. Its header has the fields of a base record, which the behaviour applies
-// to its object.
+// Type id 153: a damage zone. Its header has the fields of a base record, which the behaviour applies to
+// its object.
 class CComponentDamage : public TComponentData<CComponentDamage, 153> {
 public:
     // Object id
@@ -27,16 +27,20 @@ public:
     vantor::core::vector3df scale;
     // Also makes the object active or inactive at start
     bool active = false;
-    int32_t value1 = 0;
-    int32_t value2 = 0;
+    int32_t damagePerSecond = 0;
+    // The kind of the damage records it deals
+    int32_t damageKind = 0;
+    // The first record of a template counts
     std::vector<CContainerDamageFactor> damageFactors;
-    bool flag = false;
-    int32_t value3 = 0;
-    vantor::core::stringc name;
+    // Adds health instead of dealing damage
+    bool heal = false;
+    // Bit t set: objects of team t are affected; 0: every team
+    int32_t teamMask = 0;
+    vantor::core::stringc soundName;
 
     static constexpr auto Fields() {
         using C = CComponentDamage;
-        return RecordFields<&C::id, &C::position, &C::rotation, &C::scale, &C::active, &C::value1, &C::value2,
-                            &C::damageFactors, &C::flag, &C::value3, &C::name>();
+        return RecordFields<&C::id, &C::position, &C::rotation, &C::scale, &C::active, &C::damagePerSecond,
+                            &C::damageKind, &C::damageFactors, &C::heal, &C::teamMask, &C::soundName>();
     }
 };

@@ -79,23 +79,23 @@ TEST_F(DamageCommandTest, ThePlayerTakesDamageAndDiesWithoutMessagesOutsideASess
     EXPECT_NEAR(player->GetHealth(), 70.0f, 1e-3f);
     Run("GiveDamageMC(1000, false, false)");
     EXPECT_TRUE(player->IsDead());
-    EXPECT_TRUE(offline.GetSentDamages().empty());
-    EXPECT_TRUE(offline.GetDeadMessages().empty());
+    EXPECT_TRUE(offline.GetSentDamageMessages().empty());
+    EXPECT_TRUE(offline.GetSentDeadMessages().empty());
 }
 
 TEST_F(DamageCommandTest, TheServerTellsItsPeersOfTheDamageAndTheDeath) {
     CGameObject& target = Target(12);
     LocalSession server(true);
     Run("GiveDamage(12, 60, false)");
-    ASSERT_EQ(server.GetSentDamages().size(), 1u);
-    EXPECT_EQ(server.GetSentDamages()[0].victim.Get(), &target);
-    EXPECT_EQ(server.GetSentDamages()[0].amount, 60.0f);
-    EXPECT_TRUE(server.GetDeadMessages().empty());
+    ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDamageMessages()[0].victim.Get(), &target);
+    EXPECT_EQ(server.GetSentDamageMessages()[0].amount, 60.0f);
+    EXPECT_TRUE(server.GetSentDeadMessages().empty());
     Run("GiveDamage(12, 60, false)");
     EXPECT_TRUE(target.IsDead());
-    ASSERT_EQ(server.GetDeadMessages().size(), 1u);
-    EXPECT_EQ(server.GetDeadMessages()[0].first.Get(), &target);
-    EXPECT_TRUE(server.GetDeadMessages()[0].second.IsNone()) << "no killer";
+    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDeadMessages()[0].dead.Get(), &target);
+    EXPECT_TRUE(server.GetSentDeadMessages()[0].killer.IsNone()) << "no killer";
 }
 
 TEST_F(DamageCommandTest, AScriptTargetNeedsATriggerWithATargetAndNoClient) {
@@ -107,7 +107,7 @@ TEST_F(DamageCommandTest, AScriptTargetNeedsATriggerWithATargetAndNoClient) {
     EXPECT_EQ(trigger.GetHealth(), 100.0f);
     LocalSession client(false);
     Run("GiveDamageToScriptTarget(13, 50, false)");
-    EXPECT_TRUE(client.GetSentDamages().empty());
+    EXPECT_TRUE(client.GetSentDamageMessages().empty());
 }
 
 } // namespace

@@ -73,8 +73,10 @@ TEST_F(CCollisionComponentTest, MeshCollidesAtTheObjectsPlaceAndFollowsItsMoving
     const auto& event = moved.As<EvDynamicObjectMoved>(0);
     EXPECT_EQ(event.movement[0], 10.0f);
     EXPECT_EQ(event.movement[2], 3.0f);
-    collision->Update(16); // standing still reports nothing
-    EXPECT_EQ(moved.ids.size(), 1u);
+    collision->Update(16); // standing still reports a zero move
+    ASSERT_EQ(moved.ids.size(), 2u);
+    const auto& still = moved.As<EvDynamicObjectMoved>(1);
+    EXPECT_EQ(vector3df(still.movement[0], still.movement[1], still.movement[2]), vector3df(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(CCollisionComponentTest, StaticMeshStaysWhereItWasBuilt) {
@@ -98,7 +100,7 @@ TEST_F(CCollisionComponentTest, ShootThroughTrianglesHaveABodyOfTheirOwnThatShot
     crate->Init(nullptr);
     crate->LoadSceneNode();
     ASSERT_EQ(collision->GetBodies().size(), 2u);
-    EXPECT_EQ(collision->FindBodyByGroup(CPhysicsWorld::kShootThroughGroup)->GetName(), "glass");
+    EXPECT_EQ(collision->FindBodyByGroup(CPhysicsWorld::kShootThroughGroup)->GetNodeName(), "glass");
     EXPECT_EQ(collision->FindBodyByGroup(0), nullptr);
     EXPECT_NEAR(*HitHeight(0.1f, 0.1f, 0x76F7), 0.0f, 1e-4f); // weapon shots pass the glass
     EXPECT_NEAR(*HitHeight(0.1f, 0.1f, 0x7EF7), 2.0f, 1e-4f); // sight rays stop on it

@@ -316,13 +316,14 @@ TEST_F(ComponentRecordLayoutTest, DamageRecordStartsWithTheFieldsOfABaseRecord) 
     EXPECT_EQ(damage->rotation, vantor::core::vector3df(0, 90, 0));
     EXPECT_EQ(damage->scale, vantor::core::vector3df(1, 1, 2));
     EXPECT_TRUE(damage->active);
-    EXPECT_EQ(damage->value2, 6);
+    EXPECT_EQ(damage->damagePerSecond, 5);
+    EXPECT_EQ(damage->damageKind, 6);
     ASSERT_EQ(damage->damageFactors.size(), 1u);
-    EXPECT_EQ(damage->damageFactors[0].value1, 3);
-    EXPECT_EQ(damage->damageFactors[0].value2, 0.5f);
-    EXPECT_FALSE(damage->flag);
-    EXPECT_EQ(damage->value3, 7);
-    EXPECT_EQ(damage->name, "debris");
+    EXPECT_EQ(damage->damageFactors[0].templateId, 3);
+    EXPECT_EQ(damage->damageFactors[0].factor, 0.5f);
+    EXPECT_FALSE(damage->heal);
+    EXPECT_EQ(damage->teamMask, 7);
+    EXPECT_EQ(damage->soundName, "debris");
 }
 
 TEST_F(ComponentRecordLayoutTest, RagdollDeathLookup) {
