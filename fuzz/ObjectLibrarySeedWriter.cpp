@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
+#include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentColorMask.h"
 #include "Objects/Records/CComponentEffectsLocal.h"
@@ -153,6 +154,24 @@ CObjectLibraryWriter SampleLibrary() {
         scripted, false);
     writer.AddTemplate(11, "sun").Add(base, false).Add(sun, true);
     writer.AddTemplate(12, "player looks").Add(cinematic, true);
+    // A skippable cinematic: a script event, a camera key and an object that turns and plays a clip.
+    CComponentCinematic cutscene;
+    cutscene.duration = 2000;
+    cutscene.speed = 1.0f;
+    cutscene.skippable = true;
+    cutscene.skipScript = "function Obj7_Default() end";
+    cutscene.scriptTracks.resize(1);
+    cutscene.scriptTracks[0].events.push_back({0, 0, "function Event0() end"});
+    cutscene.cameraTracks.resize(1);
+    cutscene.cameraTracks[0].events.push_back({500, 0, 0.0f, 2.0f, -5.0f, 0.0f, 1.0f, 0.0f});
+    cutscene.objects.resize(1);
+    CContainerTracksAnimatedObject& actor = cutscene.objects[0];
+    actor.objectId = 7;
+    actor.animations.push_back({"walk", 0, 1.0f, 0, 2000});
+    actor.rotationTracks.resize(1);
+    actor.rotationTracks[0].events.push_back({"", 0.0f, 0.0f, 0.0f, 0, 0});
+    actor.rotationTracks[0].events.push_back({"", 0.0f, 90.0f, 0.0f, 1000, 0});
+    writer.AddTemplate(13, "cutscene").Add(base, false).Add(cutscene, true);
     // A record the game does not declare: the template is dropped and its level records refused.
     writer.AddTemplate(5, "undeclared").Add(base, true).AddEmpty(FirstUndeclaredTypeId(), true).Add(waypoint, true);
     return writer;

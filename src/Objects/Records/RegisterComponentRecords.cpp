@@ -38,6 +38,7 @@
 #include "Objects/Records/CComponentCarAI.h"
 #include "Objects/Records/CComponentCarAI_Config.h"
 #include "Objects/Records/CComponentCharacterShadowPlane.h"
+#include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Objects/Records/CComponentColorMask.h"
@@ -212,6 +213,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentCarAI>(),
     RecordClass<CComponentCarAI_Config>(),
     RecordClass<CComponentCharacterShadowPlane>(),
+    RecordClass<CComponentCinematic>(),
     RecordClass<CComponentCollision>(),
     RecordClass<CComponentCollisionTypesInfos>(),
     RecordClass<CComponentColorMask>(),

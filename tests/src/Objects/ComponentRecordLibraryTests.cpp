@@ -99,6 +99,12 @@ const RecordBytes kRecords[] = {
     {160, 4 + (4 + 4 + 1 + 4) + (4 + 4 + 1 + 4) + 10 * 4 + 4 + 4},
     {162, (4 + 4) + (4 + 4)},
     // Level, lighting and effects
+    // Cinematic: settings (18); one game track (int, four ints); one sound track (int, int, string,
+    // bool); one script track (int, int, string); one camera track (string; two ints, six floats); one
+    // animated object: id, clip, position, rotation, scale, script and sound tracks
+    {65, 18 + (4 + 4 + 4 + 4 * 4) + (4 + 4 + 13) + (4 + 4 + 12) + (4 + 4 + 4 + 8 * 4) +
+             (4 + 4 + (4 + 20) + (4 + 4 + 4 + 20) + (4 + 4 + 4 + 24) + (4 + 4 + 4 + 20) + (4 + 4 + 12) +
+              (4 + 4 + 17))},
     {92, 4 + (4 + 4 + 7 * 4 + 3 * 4 + 3)},
     {114, 9},
     {136, 25},
