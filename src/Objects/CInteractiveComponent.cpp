@@ -503,12 +503,12 @@ void CInteractiveComponent::ShowButtons(bool show) {
     const auto y = static_cast<int32_t>(static_cast<float>(height / 2) + scale * kButtonRowDrop);
     int32_t x = firstWidth / 2 + (spacing - total + width) / 2;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        SInteractButtonSpec spec;
-        spec.x = static_cast<int16_t>(x);
-        spec.y = y;
-        spec.frame = buttons[i].frame;
-        spec.pressedFrame = buttons[i].pressedFrame;
-        std::unique_ptr<IInteractButton> button = maker->Create(kButtonSheet, spec);
+        SInteractButtonSetup setup;
+        setup.x = static_cast<int16_t>(x);
+        setup.y = y;
+        setup.frame = buttons[i].frame;
+        setup.pressedFrame = buttons[i].pressedFrame;
+        std::unique_ptr<IInteractButton> button = maker->Create(kButtonSheet, setup);
         if (button) {
             button->SetEnabled(i < m_buttonEnabled.size() && m_buttonEnabled[i]);
             button->SetUserValue(1);

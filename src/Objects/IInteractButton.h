@@ -23,7 +23,7 @@ public:
 
 // How a 2-D button is made: its place in screen pixels, the frames of the sprite sheet shown normally and
 // while pressed, its text (-1 none), the kind of its click sound and its layout anchor.
-struct SInteractButtonSpec {
+struct SInteractButtonSetup {
     int16_t x = 0;
     int32_t y = 0;
     int32_t frame = 0;
@@ -40,7 +40,7 @@ public:
     // The width in pixels of a frame of the sheet; negative when the sheet is not loaded.
     virtual int32_t GetFrameWidth(const char* sheet, int32_t frame) const = 0;
     // A button of the sheet; null when it cannot be made.
-    virtual std::unique_ptr<IInteractButton> Create(const char* sheet, const SInteractButtonSpec& spec) = 0;
+    virtual std::unique_ptr<IInteractButton> Create(const char* sheet, const SInteractButtonSetup& setup) = 0;
 };
 
 // The installed maker, or null. It stays the installer's, who clears it before it goes.

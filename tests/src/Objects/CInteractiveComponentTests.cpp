@@ -81,7 +81,7 @@ public:
 // 2-D buttons that note what they are told; frame f of "controls.bsprite" is 10 x f pixels wide.
 class RecordedButton : public IInteractButton {
 public:
-    explicit RecordedButton(const SInteractButtonSpec& made) : spec(made) {}
+    explicit RecordedButton(const SInteractButtonSetup& made) : setup(made) {}
     void SetEnabled(bool on) override { enabled = on; }
     bool IsEnabled() const override { return enabled; }
     void SetUserValue(int32_t value) override { userValue = value; }
@@ -89,7 +89,7 @@ public:
     bool IsActivated() const override { return activated; }
     void Draw(int32_t value) override { draws.push_back(value); }
 
-    SInteractButtonSpec spec;
+    SInteractButtonSetup setup;
     bool enabled = false;
     int32_t userValue = 0;
     int updates = 0;
@@ -104,9 +104,9 @@ public:
     int32_t GetFrameWidth(const char* sheet, int32_t frame) const override {
         return loaded && std::string(sheet) == "controls.bsprite" ? 10 * frame : -1;
     }
-    std::unique_ptr<IInteractButton> Create(const char* /*sheet*/, const SInteractButtonSpec& spec) override {
+    std::unique_ptr<IInteractButton> Create(const char* /*sheet*/, const SInteractButtonSetup& setup) override {
         ++made;
-        return std::make_unique<RecordedButton>(spec);
+        return std::make_unique<RecordedButton>(setup);
     }
     bool loaded = true;
     int made = 0;
@@ -485,12 +485,12 @@ TEST_F(CInteractiveButtonsTest, TheButtonsMakeACentredRowBelowTheMiddleOfTheScre
     ASSERT_EQ(component->GetButtons().size(), 2u);
     // Spacing 2 x 30 = 60; widths 40 and 60; total 220; first x = 40 / 2 + (60 - 220 + 960) / 2 = 420;
     // y = 640 / 2 + 2 x 100 = 520.
-    EXPECT_EQ(Button(*component, 0).spec.x, 420);
-    EXPECT_EQ(Button(*component, 1).spec.x, 520);
-    EXPECT_EQ(Button(*component, 0).spec.y, 520);
-    EXPECT_EQ(Button(*component, 1).spec.frame, 6);
-    EXPECT_EQ(Button(*component, 1).spec.pressedFrame, 16);
-    EXPECT_EQ(Button(*component, 0).spec.layout, 34);
+    EXPECT_EQ(Button(*component, 0).setup.x, 420);
+    EXPECT_EQ(Button(*component, 1).setup.x, 520);
+    EXPECT_EQ(Button(*component, 0).setup.y, 520);
+    EXPECT_EQ(Button(*component, 1).setup.frame, 6);
+    EXPECT_EQ(Button(*component, 1).setup.pressedFrame, 16);
+    EXPECT_EQ(Button(*component, 0).setup.layout, 34);
     EXPECT_TRUE(Button(*component, 0).enabled);
     EXPECT_FALSE(Button(*component, 1).enabled);
     EXPECT_EQ(Button(*component, 0).userValue, 1);
