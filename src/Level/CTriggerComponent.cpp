@@ -51,15 +51,8 @@ int CTriggerComponent::GetHookKey(int32_t kind) const {
 }
 
 void CTriggerComponent::CreateData(CDataStream* stream) {
-    if (stream != nullptr) {
-        if (IComponentData* own = CreateComponentData(kTypeId, *stream)) {
-            if (m_ownsData) {
-                delete m_data;
-            }
-            SetData(own);
-            m_ownsData = true;
-        }
-    }
+    // A record of its own from the stream, else the template's.
+    IComponent::CreateData(stream);
     const CComponentTrigger* data = GetTriggerData();
     if (data == nullptr) {
         return;

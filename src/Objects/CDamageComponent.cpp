@@ -26,15 +26,8 @@ const CComponentDamage* CDamageComponent::GetDamageData() const {
 }
 
 void CDamageComponent::CreateData(CDataStream* stream) {
-    if (stream != nullptr) {
-        if (IComponentData* own = CreateComponentData(kTypeId, *stream)) {
-            if (m_ownsData) {
-                delete m_data;
-            }
-            SetData(own);
-            m_ownsData = true;
-        }
-    }
+    // A record of its own from the stream, else the template's.
+    IComponent::CreateData(stream);
     const CComponentDamage* data = GetDamageData();
     if (data == nullptr) {
         return;
