@@ -115,6 +115,18 @@ void GameLevelHost::ReloadLevel(const std::string& levelFile) {
     }
 }
 
+void GameLevelHost::SaveProfileValue(int32_t value) {
+    ::SaveProfileValue(value);
+}
+
+void GameLevelHost::LoadLevelSection(const SSectionLoad& load) {
+    if (CGame* game = GetGameIfCreated()) {
+        auto* loading = new CLoadingState(load.levelFile, load.sectionMask);
+        loading->KeepPlayerPlacement(load.position, load.rotation, load.weapon);
+        game->GetStateStack().RequestReplace(loading, CGameplayState::kTypeId);
+    }
+}
+
 void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     if (CGame* game = GetGameIfCreated()) {
         game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));

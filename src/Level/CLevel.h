@@ -19,6 +19,7 @@
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/ITexture.h"
 #include "vantor/video/SColor.h"
 
 #include <cstdint>
@@ -490,8 +491,15 @@ public:
 
     // --- Sky box and placement -----------------------------------------------------------------------
 
+    // Appends a sky box of the level file; the first one marked default becomes the default.
+    void AddSkyBox(SSkyBox skyBox, bool isDefault);
+    // Shows the first sky box of that node id instead of the current one; an unknown id changes nothing.
+    void SetSkybox(int32_t nodeId);
     // Turns the shown sky box by the angle (radians) about the vertical axis; nothing without a shown one.
     void SetSkyboxRotation(float angle);
+    // Keeps a texture that a script loaded until the level ends.
+    void KeepScriptTexture(vantor::Ptr<vantor::video::ITexture> texture) { m_scriptTextures.push_back(std::move(texture)); }
+    const std::vector<vantor::Ptr<vantor::video::ITexture>>& GetScriptTextures() const { return m_scriptTextures; }
     // The player's place kept while the level is read again for another split: the game-play screen puts the
     // player back there, with that weapon, when it starts.
     struct SPlayerPlacement {
@@ -730,6 +738,7 @@ private:
     std::vector<SSkyBox> m_skyBoxes;
     int32_t m_defaultSkyBox = -1;
     int32_t m_currentSkyBox = -1;
+    std::vector<vantor::Ptr<vantor::video::ITexture>> m_scriptTextures;
     // Start-up and frame state.
     ScriptRef m_onEnterRef;
     SSkipButton m_skipButton;

@@ -144,4 +144,57 @@ int GameObject_Material_SetParameterColor(lua_State* state);
 int GameObject_Material_SetParameterColorf(lua_State* state);
 int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
 
+// Spawning, placing and querying objects, states, sky boxes, sections, texts and the device (ObjectStateCommands.cpp).
+int EnableInteract(lua_State* state);
+int SpawnObject(lua_State* state);
+int SetSkybox(lua_State* state);
+int SetSkyboxRotation(lua_State* state);
+int LoadLevelSections(lua_State* state);
+int SetLevelObjective(lua_State* state);
+int SetState(lua_State* state);
+int GetState(lua_State* state);
+int GetNoOldAliens(lua_State* state);
+int GetTextFromStringName(lua_State* state);
+int IsLowDevice(lua_State* state);
+int IsLowDeviceForEffects(lua_State* state);
+int ChangeLightMap(lua_State* state);
+int LoadTexture(lua_State* state);
+int GetRandom(lua_State* state);
+int IsServer(lua_State* state);
+int IsTriggerTarget(lua_State* state);
+int WaitForServer(lua_State* state);
+int SendResume(lua_State* state);
+int EnableSpawnPoint(lua_State* state);
+int DisableSpawnPoint(lua_State* state);
+int Object_SetPosition(lua_State* state);
+int Object_GetPosition(lua_State* state);
+int GetObjType(lua_State* state);
+int LoadObjectType(lua_State* state);
+int TeleportToWaypoint(lua_State* state);
+int GetZone(lua_State* state);
+
+// Doors and elevators (DoorCommands.cpp).
+int CloseDoor(lua_State* state);
+int OpenDoor(lua_State* state);
+int CloseAllDoors(lua_State* state);
+int OpenAllDoors(lua_State* state);
+int LockDoor(lua_State* state);
+int UnlockDoor(lua_State* state);
+int LockAllDoors(lua_State* state);
+int UnlockAllDoors(lua_State* state);
+int KeepDoorUnlocked(lua_State* state);
+int LockElevator(lua_State* state);
+int UnlockElevator(lua_State* state);
+
+// The local player's weapons and ammunition (WeaponCommands.cpp).
+int UnlockWeapon(lua_State* state);
+int LockWeapon(lua_State* state);
+int UseWeapon(lua_State* state);
+int GiveAmmo(lua_State* state);
+
+// Temporary material packs and their blend value (MaterialPackCommands.cpp).
+int GameObject_MaterialPush(lua_State* state);
+int GameObject_MaterialPop(lua_State* state);
+int GameObject_MaterialChangeParam(lua_State* state);
+
 } // namespace scriptcommands
