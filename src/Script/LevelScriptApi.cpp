@@ -23,8 +23,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"DisableWaypoint", scriptcommands::DisableWaypoint},                            // 6
     {"EnableAI", scriptcommands::EnableAI},                                          // 7
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
-    {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
-    {"SetBikeRoad", scriptcommands::NotBuiltYet},                                    // 10
+    {"PlayerBikeMoveTo", scriptcommands::PlayerBikeMoveTo},                          // 9
+    {"SetBikeRoad", scriptcommands::SetBikeRoad},                                    // 10
     {"StartCinematic", scriptcommands::NotBuiltYet},                                 // 11
     {"EndCinematic", scriptcommands::NotBuiltYet},                                   // 12
     {"StartFadeIn", scriptcommands::NotBuiltYet},                                    // 13
@@ -74,13 +74,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"ShowMessageEx", scriptcommands::NotBuiltYet},                                  // 57
     {"ShowStatusMessage", scriptcommands::NotBuiltYet},                              // 58
     {"ShowProgressSavedMessage", scriptcommands::NotBuiltYet},                       // 59
-    {"SwitchToPlayerBike", scriptcommands::NotBuiltYet},                             // 60
-    {"SwitchToPlayerOnFoot", scriptcommands::NotBuiltYet},                           // 61
-    {"SwitchToCar", scriptcommands::NotBuiltYet},                                    // 62
-    {"SwitchToMachineGun", scriptcommands::NotBuiltYet},                             // 63
-    {"SwitchToPlayerControlledFly", scriptcommands::NotBuiltYet},                    // 64
-    {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
-    {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
+    {"SwitchToPlayerBike", scriptcommands::SwitchToPlayerBike},                      // 60
+    {"SwitchToPlayerOnFoot", scriptcommands::SwitchToPlayerOnFoot},                  // 61
+    {"SwitchToCar", scriptcommands::SwitchToCar},                                    // 62
+    {"SwitchToMachineGun", scriptcommands::SwitchToMachineGun},                      // 63
+    {"SwitchToPlayerControlledFly", scriptcommands::SwitchToPlayerControlledFly},    // 64
+    {"SwitchToMech", scriptcommands::SwitchToMech},                                  // 65
+    {"SwitchToPlayerLimitedControl", scriptcommands::SwitchToPlayerLimitedControl},  // 66
     {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67
     {"StopPostEffects", scriptcommands::NotBuiltYet},                                // 68
     {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
@@ -134,11 +134,11 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
     {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
     {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
-    {"SetCarSpeed", scriptcommands::NotBuiltYet},                                    // 120
-    {"SetCarStartingSpeed", scriptcommands::NotBuiltYet},                            // 121
-    {"SetCarAcceleration", scriptcommands::NotBuiltYet},                             // 122
-    {"SetCarBrakeSpeed", scriptcommands::NotBuiltYet},                               // 123
-    {"StopCar", scriptcommands::NotBuiltYet},                                        // 124
+    {"SetCarSpeed", scriptcommands::SetCarSpeed},                                    // 120
+    {"SetCarStartingSpeed", scriptcommands::SetCarStartingSpeed},                    // 121
+    {"SetCarAcceleration", scriptcommands::SetCarAcceleration},                      // 122
+    {"SetCarBrakeSpeed", scriptcommands::SetCarBrakeSpeed},                          // 123
+    {"StopCar", scriptcommands::StopCar},                                            // 124
     {"EnablePath", scriptcommands::NotBuiltYet},                                     // 125
     {"AddObjective", scriptcommands::NotBuiltYet},                                   // 126
     {"RemoveObjective", scriptcommands::NotBuiltYet},                                // 127

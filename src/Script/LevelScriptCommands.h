@@ -197,4 +197,20 @@ int GameObject_MaterialPush(lua_State* state);
 int GameObject_MaterialPop(lua_State* state);
 int GameObject_MaterialChangeParam(lua_State* state);
 
+// The player's rides, the bike's moves and the self-driving cars (VehicleCommands.cpp).
+int PlayerBikeMoveTo(lua_State* state);
+int SetBikeRoad(lua_State* state);
+int SwitchToPlayerBike(lua_State* state);
+int SwitchToPlayerOnFoot(lua_State* state);
+int SwitchToCar(lua_State* state);
+int SwitchToMachineGun(lua_State* state);
+int SwitchToMech(lua_State* state);
+int SwitchToPlayerControlledFly(lua_State* state);
+int SwitchToPlayerLimitedControl(lua_State* state);
+int SetCarSpeed(lua_State* state);
+int SetCarAcceleration(lua_State* state);
+int SetCarBrakeSpeed(lua_State* state);
+int StopCar(lua_State* state);
+int SetCarStartingSpeed(lua_State* state);
+
 } // namespace scriptcommands
