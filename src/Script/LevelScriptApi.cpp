@@ -192,7 +192,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetTextFromStringName", scriptcommands::GetTextFromStringName},                // 175
     {"IsLowDevice", scriptcommands::IsLowDevice},                                    // 176
     {"KillAllEnemies", scriptcommands::NotBuiltYet},                                 // 177
-    {"Physics_SetUpdateTimeFactor", scriptcommands::NotBuiltYet},                    // 178
+    {"Physics_SetUpdateTimeFactor", scriptcommands::Physics_SetUpdateTimeFactor},    // 178
     {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
     {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
     {"Test_change_blend", scriptcommands::NotBuiltYet},                              // 181
@@ -265,16 +265,16 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PostEffect_FlashbackStop", scriptcommands::NotBuiltYet},                       // 247
     {"PostEffect_HeatHazeStart", scriptcommands::NotBuiltYet},                       // 248
     {"PostEffect_HeatHazeStop", scriptcommands::NotBuiltYet},                        // 249
-    {"PostEffect_Enable", scriptcommands::NotBuiltYet},                              // 250
-    {"PostEffect_SetVar", scriptcommands::NotBuiltYet},                              // 251
-    {"PostEffect_SetParam", scriptcommands::NotBuiltYet},                            // 252
+    {"PostEffect_Enable", scriptcommands::PostEffect_Enable},                        // 250
+    {"PostEffect_SetVar", scriptcommands::PostEffect_SetVar},                        // 251
+    {"PostEffect_SetParam", scriptcommands::PostEffect_SetParam},                    // 252
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
     {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
     {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
-    {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
+    {"SetDSPPreset", scriptcommands::SetDSPPreset},                                  // 259
     {"GetObjType", scriptcommands::GetObjType},                                      // 260
     {"LoadObjectType", scriptcommands::LoadObjectType},                              // 261
     {"WaitNpcCmdFinished", scriptcommands::WaitNpcCmdFinished},                      // 262

@@ -213,4 +213,11 @@ int SetCarBrakeSpeed(lua_State* state);
 int StopCar(lua_State* state);
 int SetCarStartingSpeed(lua_State* state);
 
+// The post effects "DOF" and "HEIGHTFOG", the reverb and the physics time step (ScreenEffectCommands.cpp).
+int PostEffect_Enable(lua_State* state);
+int PostEffect_SetVar(lua_State* state);
+int PostEffect_SetParam(lua_State* state);
+int SetDSPPreset(lua_State* state);
+int Physics_SetUpdateTimeFactor(lua_State* state);
+
 } // namespace scriptcommands
