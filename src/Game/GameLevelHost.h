@@ -30,4 +30,7 @@ public:
     int32_t GetFrameCounter() const override;
     void SaveProfileValue(int32_t value) override;
     void LoadLevelSection(const SSectionLoad& load) override;
+    STimeScale GetTimeScale() const override;
+    void SetTimeScale(const STimeScale& scale) override;
+    void PushPauseMenuState() override;
 };

@@ -84,6 +84,20 @@ public:
     virtual void SaveProfileValue(int32_t /*value*/) {}
     // Replaces the game-play screen by the loading screen of the section load.
     virtual void LoadLevelSection(const SSectionLoad& /*load*/) {}
+
+    // --- Time scale and pause ------------------------------------------------------------------------------
+    // The game's time scale: the current factor of the frame's game time, the bullet time left (ms) and the
+    // ramp's target and start factors. The slow-motion power sets the ramp; the level's slow motion runs it.
+    struct STimeScale {
+        float current = 1.0f;
+        int32_t bulletTimeLeftMs = 0;
+        float target = 1.0f;
+        float start = 1.0f;
+    };
+    virtual STimeScale GetTimeScale() const { return {}; }
+    virtual void SetTimeScale(const STimeScale& /*scale*/) {}
+    // Pushes the pause screen on the game's state stack.
+    virtual void PushPauseMenuState() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.
