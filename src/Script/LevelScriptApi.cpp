@@ -243,7 +243,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Vehicle_SetSteeringMax", scriptcommands::NotBuiltYet},                         // 225
     {"Vehicle_SetSteeringSpeed", scriptcommands::NotBuiltYet},                       // 226
     {"ChangeLightMap", scriptcommands::ChangeLightMap},                              // 227
-    {"EnableMotionBlur", scriptcommands::NotBuiltYet},                               // 228
+    {"EnableMotionBlur", scriptcommands::EnableMotionBlur},                          // 228
     {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
     {"LoadTexture", scriptcommands::LoadTexture},                                    // 230
     {"StartWobble", scriptcommands::NotBuiltYet},                                    // 231
@@ -261,15 +261,15 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
     {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
     {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
-    {"PostEffect_FlashbackStart", scriptcommands::NotBuiltYet},                      // 246
-    {"PostEffect_FlashbackStop", scriptcommands::NotBuiltYet},                       // 247
-    {"PostEffect_HeatHazeStart", scriptcommands::NotBuiltYet},                       // 248
-    {"PostEffect_HeatHazeStop", scriptcommands::NotBuiltYet},                        // 249
+    {"PostEffect_FlashbackStart", scriptcommands::PostEffect_FlashbackStart},        // 246
+    {"PostEffect_FlashbackStop", scriptcommands::PostEffect_FlashbackStop},          // 247
+    {"PostEffect_HeatHazeStart", scriptcommands::PostEffect_HeatHazeStart},          // 248
+    {"PostEffect_HeatHazeStop", scriptcommands::PostEffect_HeatHazeStop},            // 249
     {"PostEffect_Enable", scriptcommands::PostEffect_Enable},                        // 250
     {"PostEffect_SetVar", scriptcommands::PostEffect_SetVar},                        // 251
     {"PostEffect_SetParam", scriptcommands::PostEffect_SetParam},                    // 252
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
-    {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
+    {"StartFlashEffect", scriptcommands::StartFlashEffect},                          // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
     {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257

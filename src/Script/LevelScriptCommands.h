@@ -213,7 +213,14 @@ int SetCarBrakeSpeed(lua_State* state);
 int StopCar(lua_State* state);
 int SetCarStartingSpeed(lua_State* state);
 
-// The post effects "DOF" and "HEIGHTFOG", the reverb and the physics time step (ScreenEffectCommands.cpp).
+// The level's timed screen effects, motion blur, the post effects "DOF" and "HEIGHTFOG", the reverb and the
+// physics time step (ScreenEffectCommands.cpp).
+int PostEffect_FlashbackStart(lua_State* state);
+int PostEffect_FlashbackStop(lua_State* state);
+int PostEffect_HeatHazeStart(lua_State* state);
+int PostEffect_HeatHazeStop(lua_State* state);
+int StartFlashEffect(lua_State* state);
+int EnableMotionBlur(lua_State* state);
 int PostEffect_Enable(lua_State* state);
 int PostEffect_SetVar(lua_State* state);
 int PostEffect_SetParam(lua_State* state);

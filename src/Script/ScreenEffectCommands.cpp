@@ -1,7 +1,10 @@
-// The commands that switch and tune the post effects "DOF" and "HEIGHTFOG", choose the reverb preset and
-// scale the physics time step. Without a post-effect manager, or where the device profile does not allow an
-// effect, the post-effect commands do nothing.
+// The commands that start and stop the level's timed screen effects (flashback, heat haze, flash), switch
+// motion blur, switch and tune the post effects "DOF" and "HEIGHTFOG", choose the reverb preset and scale the
+// physics time step. Without a post-effect manager, or where the device profile does not allow an effect, the
+// post-effect commands do nothing.
 #include "Device/DeviceOptions.h"
+#include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/PostEffects/CPostEffect.h"
@@ -12,6 +15,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -21,6 +25,8 @@ namespace {
 constexpr std::string_view kDofName = "DOF";
 constexpr std::string_view kHeightFogName = "HEIGHTFOG";
 constexpr std::string_view kFogColorParameter = "FogColor";
+// The value of a screen effect started without one.
+constexpr float kNoScreenEffectValue = -1.0f;
 // "PostEffect_SetVar" without its first value starts the animation from where the value is.
 constexpr float kFromCurrentValue = std::numeric_limits<float>::max();
 
@@ -49,6 +55,90 @@ uint32_t FogChannel(lua_State* state, int index, int shift) {
 }
 
 } // namespace
+
+// "PostEffect_FlashbackStart" (value): the flashback's screen effect fades in over the value (ms).
+int scriptcommands::PostEffect_FlashbackStart(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    CLevel::SSepiaEffect& flashback = level->GetSepiaEffect();
+    flashback.duration = ScriptFloatArg(state, 1);
+    flashback.fadeOut = false;
+    level->StartPostEffect(CLevel::kScreenEffectSepia, kNoScreenEffectValue);
+    return 0;
+}
+
+// "PostEffect_FlashbackStop" (value): every screen effect stops; a value above 0 then runs the colour levels
+// for that long.
+int scriptcommands::PostEffect_FlashbackStop(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    const float value = ScriptFloatArg(state, 1);
+    level->StopPostEffect();
+    if (value > 0.0f) {
+        level->StartPostEffect(CLevel::kScreenEffectColorLevels, value);
+    }
+    return 0;
+}
+
+// "PostEffect_HeatHazeStart" (duration in ms, source object id): the haze runs at least that long, from the
+// source when it exists; a longer running haze keeps its time.
+int scriptcommands::PostEffect_HeatHazeStart(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    const CGameObject* source = level->FindObject(ScriptIntegerArg(state, 2));
+    CLevel::SHeatHaze& haze = level->GetHeatHaze();
+    haze.source = source != nullptr ? source->GetHandle() : ObjectHandle();
+    haze.durationMs = std::max(static_cast<float>(ScriptIntegerArg(state, 1)), haze.timeMs);
+    haze.fadingOut = false;
+    level->StartPostEffect(CLevel::kScreenEffectHeatHaze, kNoScreenEffectValue);
+    return 0;
+}
+
+// "PostEffect_HeatHazeStop" (time in ms): the haze fades out, within that time when it had more left.
+int scriptcommands::PostEffect_HeatHazeStop(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    CLevel::SHeatHaze& haze = level->GetHeatHaze();
+    const auto time = static_cast<float>(ScriptIntegerArg(state, 1));
+    if (time < haze.timeMs) {
+        haze.durationMs -= haze.timeMs - time;
+        haze.timeMs = time;
+    }
+    haze.fadingOut = true;
+    return 0;
+}
+
+// "StartFlashEffect" (duration in ms): a flash fade over the time.
+int scriptcommands::StartFlashEffect(lua_State* state) {
+    if (CLevel* level = GetLevel()) {
+        level->StartFade(ScriptIntegerArg(state, 1));
+    }
+    return 0;
+}
+
+// "EnableMotionBlur" (on): the level's motion blur; switching it off also turns the blur effect off.
+int scriptcommands::EnableMotionBlur(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    const bool on = ScriptFlagArg(state, 1);
+    level->SetMotionBlurEnabled(on);
+    if (!on) {
+        if (CPostEffectManager* manager = CPostEffectManager::FindInstance()) {
+            manager->DisableEffect(CPostEffectManager::EPE_RADIAL_BLUR);
+        }
+    }
+    return 0;
+}
 
 // "PostEffect_Enable" (effect name, on): switches "DOF" or "HEIGHTFOG" on or off.
 int scriptcommands::PostEffect_Enable(lua_State* state) {

@@ -1,5 +1,9 @@
 // The post-effect, reverb and physics time-step commands of level scripts.
 #include "Device/DeviceOptions.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Level/CZone.h"
+#include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/PostEffects/CPostEffect.h"
@@ -130,6 +134,74 @@ TEST_F(ScreenEffectCommandTest, WithoutAManagerThePostEffectCommandsDoNothing) {
                   "PostEffect_SetParam('HEIGHTFOG', 'FogColor', 1, 2, 3)"),
               0)
         << Log();
+}
+
+// The same with a running level whose zone holds object 5.
+class LevelScreenEffectTest : public ScreenEffectCommandTest {
+protected:
+    void SetUp() override {
+        ScreenEffectCommandTest::SetUp();
+        level = new CLevel;
+        level->GetZoneManager()->AddZone(&zone);
+        zone.AddActiveRef();
+        source = new CGameObject(1); // the zone owns it
+        source->SetId(5);
+        source->SetZone(&zone);
+        level->PreUpdate();
+    }
+    void TearDown() override {
+        delete GetLevel();
+        ScreenEffectCommandTest::TearDown();
+    }
+
+    GlobalEventManager global;
+    CZone& zone = *new CZone;
+    CLevel* level = nullptr;
+    CGameObject* source = nullptr;
+};
+
+TEST_F(LevelScreenEffectTest, TheHeatHazeKeepsALongerTimeAndStopsByFadingOut) {
+    CLevel::SHeatHaze& haze = level->GetHeatHaze();
+    haze.timeMs = 3000.0f;
+    ASSERT_EQ(Run("PostEffect_HeatHazeStart(1000, 5)"), 0) << Log();
+    EXPECT_EQ(haze.durationMs, 3000.0f) << "the larger of the argument and the heat time";
+    EXPECT_EQ(haze.source.Get(), source);
+    EXPECT_FALSE(haze.fadingOut);
+    EXPECT_EQ(level->GetPostEffect().type, CLevel::kScreenEffectHeatHaze);
+
+    ASSERT_EQ(Run("PostEffect_HeatHazeStop(5000)"), 0);
+    EXPECT_EQ(haze.timeMs, 3000.0f) << "a time above the heat time only starts the fade out";
+    EXPECT_EQ(haze.durationMs, 3000.0f);
+    EXPECT_TRUE(haze.fadingOut);
+
+    haze.durationMs = 4000.0f;
+    ASSERT_EQ(Run("PostEffect_HeatHazeStop(1000) PostEffect_HeatHazeStart(500, 77)"), 0);
+    EXPECT_EQ(haze.timeMs, 1000.0f);
+    EXPECT_EQ(haze.durationMs, 1000.0f) << "the duration moved down by 2000, then the start keeps the heat time";
+    EXPECT_EQ(haze.source.Get(), nullptr) << "a missing source leaves none";
+}
+
+TEST_F(LevelScreenEffectTest, TheFlashbackStopStartsColourLevelsOnlyForAValueAboveZero) {
+    ASSERT_EQ(Run("PostEffect_FlashbackStart(800)"), 0) << Log();
+    EXPECT_EQ(level->GetSepiaEffect().duration, 800.0f);
+    EXPECT_FALSE(level->GetSepiaEffect().fadeOut);
+    EXPECT_EQ(level->GetPostEffect().type, CLevel::kScreenEffectSepia);
+    ASSERT_EQ(Run("PostEffect_FlashbackStop(0)"), 0);
+    EXPECT_EQ(level->GetPostEffect().type, -1) << "no type 11 for 0";
+    ASSERT_EQ(Run("PostEffect_FlashbackStop(500)"), 0);
+    EXPECT_EQ(level->GetPostEffect().type, CLevel::kScreenEffectColorLevels);
+    EXPECT_EQ(level->GetPostEffect().duration, 500.0f);
+}
+
+TEST_F(LevelScreenEffectTest, SwitchingMotionBlurOffTurnsTheBlurEffectOff) {
+    manager->SetEffect(CPostEffectManager::EPE_RADIAL_BLUR, std::make_unique<CPostEffect>());
+    manager->EnableEffect(CPostEffectManager::EPE_RADIAL_BLUR);
+    ASSERT_EQ(Run("EnableMotionBlur(true)"), 0) << Log();
+    EXPECT_TRUE(level->IsMotionBlurEnabled());
+    EXPECT_TRUE(manager->IsEffectEnabled(CPostEffectManager::EPE_RADIAL_BLUR));
+    ASSERT_EQ(Run("EnableMotionBlur(false)"), 0);
+    EXPECT_FALSE(level->IsMotionBlurEnabled());
+    EXPECT_FALSE(manager->IsEffectEnabled(CPostEffectManager::EPE_RADIAL_BLUR));
 }
 
 } // namespace
