@@ -239,6 +239,13 @@ void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     AppendToPacket(message, sizeof message);
 }
 
+void GameMpManager::MP_SendResume(int32_t value) {
+    uint8_t message[kResumeMessageSize];
+    message[0] = kMessageResume;
+    PutWord(message + 1, static_cast<uint32_t>(value));
+    AppendToPacket(message, sizeof message);
+}
+
 bool GameMpManager::HandleDoorStateMessage(const uint8_t* message, size_t size) {
     constexpr size_t kDoorStateMessageSize = 1 + 4 + 1;
     if (message == nullptr || size < kDoorStateMessageSize || message[0] != kMessageDoorState) {

@@ -154,6 +154,11 @@ public:
     // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut
     // short, of another type, or naming an object without a door is refused (logged, false).
     bool HandleDoorStateMessage(const uint8_t* message, size_t size);
+    // Message 80: the type byte and the value (32 bits) that a script's "SendResume" gives the other devices'
+    // "WaitForServer" waits.
+    static constexpr uint8_t kMessageResume = 80;
+    static constexpr size_t kResumeMessageSize = 5;
+    void MP_SendResume(int32_t value);
 
     // Message 106: an interactive object used (release false) or let go (release true) on this device: the
     // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
