@@ -89,69 +89,64 @@ bool CNPCComponent::AddTurnToWaypoint(const CWayPointObject& waypoint) {
     return true;
 }
 
+NPCAction* CNPCComponent::PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag) {
+    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    if (action == nullptr) {
+        return nullptr;
+    }
+    action->param = purpose;
+    action->flags = flags;
+    if (plainMoveFlag && (purpose == kPurposeCover || purpose == 4096)) {
+        action->flags |= NPCAction::FLAG_PLAIN_MOVE;
+    }
+    // Without a row of its own: the fastest run the state set has.
+    action->row = row >= 0 ? row : FirstRow(*m_owner, {"RunCoverFast", "RunCover", "Run", "Walk"});
+    action->speed = m_runSpeed;
+    return action;
+}
+
 bool CNPCComponent::AddRunToWaypoint(const vector3df& point, CZone* zone, int32_t purpose, int32_t row,
                                      const vector3df& extraPoint) {
-    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_ROW_OR_DESTINATION, row, true);
     if (action == nullptr) {
         return false;
     }
     action->destination = point;
     action->zone = zone;
-    action->param = purpose;
-    action->flags = NPCAction::FLAG_ROW_OR_DESTINATION;
     if (purpose != 8 && extraPoint != vector3df()) {
         action->intermediate = extraPoint;
         action->flags |= NPCAction::FLAG_INTERMEDIATE_POINT;
     }
-    action->row = row >= 0 ? row : FirstRow(*m_owner, {"RunCoverFast", "RunCover", "Run", "Walk"});
-    if (purpose == kPurposeCover || purpose == 4096) {
-        action->flags |= NPCAction::FLAG_PLAIN_MOVE;
-    }
-    action->speed = m_runSpeed;
     return true;
 }
 
 bool CNPCComponent::AddRunToPoint(const vector3df& point, CZone* zone, int32_t purpose) {
-    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_ROW_OR_DESTINATION | NPCAction::FLAG_STRAFE, -1, true);
     if (action == nullptr) {
         return false;
     }
     action->destination = point;
     action->zone = zone;
-    action->param = purpose;
-    action->flags = NPCAction::FLAG_ROW_OR_DESTINATION | NPCAction::FLAG_STRAFE;
-    action->row = FirstRow(*m_owner, {"RunCoverFast", "Run", "RunCover", "Walk"});
-    if (purpose == kPurposeCover || purpose == 4096) {
-        action->flags |= NPCAction::FLAG_PLAIN_MOVE;
-    }
-    action->speed = m_runSpeed;
     return true;
 }
 
 bool CNPCComponent::AddStrafeToWaypoint(const CWayPointObject& waypoint, bool followChain, int32_t purpose) {
-    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    const uint32_t chain = followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u;
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_STRAFE | chain, -1, false);
     if (action == nullptr) {
         return false;
     }
     action->waypoint = waypoint.GetHandle();
-    action->param = purpose;
-    action->flags = NPCAction::FLAG_STRAFE | (followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u);
-    action->row = FirstRow(*m_owner, {"RunCoverFast", "Run", "RunCover", "Walk"});
-    action->speed = m_runSpeed;
     return true;
 }
 
 bool CNPCComponent::AddRunToWaypointObject(const CWayPointObject& waypoint, bool followChain, int32_t purpose,
                                            int32_t row) {
-    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    NPCAction* action = PushRun(purpose, followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u, row, false);
     if (action == nullptr) {
         return false;
     }
     action->waypoint = waypoint.GetHandle();
-    action->param = purpose;
-    action->flags = followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u;
-    action->row = row >= 0 ? row : FirstRow(*m_owner, {"RunCoverFast", "RunCover", "Run", "Walk"});
-    action->speed = m_runSpeed;
     return true;
 }
 

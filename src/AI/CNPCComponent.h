@@ -135,6 +135,9 @@ public:
 private:
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);
+    // A run with the purpose, flags and row (-1: the fastest run there is); with plainMoveFlag, purposes 1
+    // and 4096 also mark a plain move.
+    NPCAction* PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag);
     void RemoveFront();
     // Carries out the front action for one frame.
     void RunAction(NPCAction& action, int elapsedMs);
