@@ -75,10 +75,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"ShowStatusMessage", scriptcommands::NotBuiltYet},                              // 58
     {"ShowProgressSavedMessage", scriptcommands::NotBuiltYet},                       // 59
     {"SwitchToPlayerBike", scriptcommands::NotBuiltYet},                             // 60
-    {"SwitchToPlayerOnFoot", scriptcommands::NotBuiltYet},                           // 61
+    {"SwitchToPlayerOnFoot", scriptcommands::SwitchToPlayerOnFoot},                  // 61
     {"SwitchToCar", scriptcommands::NotBuiltYet},                                    // 62
     {"SwitchToMachineGun", scriptcommands::NotBuiltYet},                             // 63
-    {"SwitchToPlayerControlledFly", scriptcommands::NotBuiltYet},                    // 64
+    {"SwitchToPlayerControlledFly", scriptcommands::SwitchToPlayerControlledFly},           // 64
     {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
     {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
     {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67

@@ -144,4 +144,8 @@ int GameObject_Material_SetParameterColor(lua_State* state);
 int GameObject_Material_SetParameterColorf(lua_State* state);
 int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
 
+// The player's control modes (PlayerModeCommands.cpp).
+int SwitchToPlayerControlledFly(lua_State* state);
+int SwitchToPlayerOnFoot(lua_State* state);
+
 } // namespace scriptcommands
