@@ -671,6 +671,43 @@ public:
     };
     const SOverlayFade& GetOverlayFade() const { return m_overlayFade; }
 
+    // Colour grading (post effect 18, blended by effect 23): a table switches at once with a blend time of 0,
+    // else blends from the current one over the time. Nothing without a manager or the profile's bit 18.
+    void SetColorGrading(const std::string& table, int32_t blendMs);
+    void DisableColorGrading() { m_colorGrading = false; }
+    // One frame of colour grading (CLevel::Update calls it): the blend runs down, effect 18 stays on while
+    // grading is on and goes off when it is off.
+    void UpdateColorGrading(int32_t elapsedMs);
+    int32_t GetColorGradingBlendLeft() const { return m_colorGradingBlendLeftMs; }
+    const std::string& GetPreviousColorGradingTable() const { return m_previousColorGradingTable; }
+    // The hover bike's speed effect: motion blur (effect 11) by the speed factor and the camera's field of
+    // view widened with it; 0 resets.
+    void SetSpeedEffect(float factor);
+    void StopMotionBlurEffect();
+    // Effect 19's parameters at 0.5 and the effect on (with the profile's bit 3); the value is kept for the
+    // post-effect code in every case.
+    void SetPostEffectParameter(float value);
+    static float GetPostEffectParameter() { return s_postEffectParameter; }
+
+    // The damage direction indicator: strength, timer (80 at the start, falling by step per ms of game time,
+    // a float so that it lasts 1000 ms at any frame time), the kind, the attacker (a handle) and the angle.
+    struct SDamageDirection {
+        int32_t strength = 0;
+        float timer = -1.0f;
+        float step = 0.08f;
+        int32_t kind = 0;
+        ObjectHandle attacker;
+        float angle = 0.0f;
+    };
+    void ShowDamageDirection(const CGameObject* attacker, int32_t strength, float angleDegrees, int32_t kind);
+    void HideDamageDirection() { m_damageDirection.timer = -1.0f; }
+    // The overlay calls it while it draws the indicator.
+    void UpdateDamageDirection();
+    const SDamageDirection& GetDamageDirection() const { return m_damageDirection; }
+    // The alpha (0 to 255) the overlay draws the HUD with while the letterbox bars move: full with the bars
+    // open, fading in as they open and out as they close.
+    int32_t GetHudAlpha() const;
+
     // The heat haze (screen effect type 12, post effect 17): its time and duration (ms), whether it fades out,
     // and the heat source (a handle: the haze keeps its fixed strengths once the source is gone).
     struct SHeatHaze {
@@ -697,14 +734,16 @@ public:
     int32_t GetHurtFlashCooldown() const { return m_hurtFlashCooldownMs; }
 
     // The cut-scene letterbox bars: where they stand, where they go, where they started (ms of travel, 0 open,
-    // 1500 closed) and whether they move.
+    // the duration closed) and whether they move.
+    static constexpr int32_t kLetterboxClosedMs = 1500;
     struct SLetterbox {
         int32_t current = 0;
         int32_t target = 0;
         int32_t start = 0;
         bool moving = false;
+        int32_t duration = kLetterboxClosedMs;
     };
-    static constexpr int32_t kLetterboxClosedMs = 1500;
+    SLetterbox& GetLetterbox() { return m_letterbox; }
     const SLetterbox& GetLetterbox() const { return m_letterbox; }
     // Enters cut-scene mode: lock-on cleared, the sound manager recording, the interface and HUD hidden, the bars
     // closing, the player held (the objects and the flag go to the player's behaviour).
@@ -880,7 +919,6 @@ private:
     SHitMarker m_hitMarker;
     int32_t m_playerFadeMs = 0;
     int32_t m_whiteFlashTime = 0;
-    int32_t m_damageDirectionTimer = -1;
     int32_t m_hurtFlashCooldownMs = 0;
     uint32_t m_slowMotionKinds = 0;
     bool m_interfaceForcedInCutscenes = false;
@@ -888,6 +926,11 @@ private:
     SSepiaEffect m_sepiaEffect;
     SOverlayFade m_overlayFade;
     SHeatHaze m_heatHaze;
+    std::string m_previousColorGradingTable;
+    int32_t m_colorGradingBlendLeftMs = 0;
+    int32_t m_colorGradingBlendMs = 0;
+    SDamageDirection m_damageDirection;
+    static float s_postEffectParameter;
     SLetterbox m_letterbox;
     ObjectHandle m_lockOnTarget;
     vantor::core::vector3df m_lockOnOffset;

@@ -35,7 +35,7 @@ void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t
     }
     SetHudVisible(false);
     m_letterbox.start = m_letterbox.current;
-    m_letterbox.target = kLetterboxClosedMs;
+    m_letterbox.target = m_letterbox.duration;
     m_letterbox.moving = true;
     // A player in a mech gives the mech the cut-scene; the mech's own cut-scene hold comes with its behaviour.
     IComponent* mech = GetPlayerMechComponent();

@@ -81,6 +81,7 @@ void CLevel::Update(int elapsedMs) {
     UpdateSlowMotion(elapsedMs);
     UpdateLetterbox(elapsedMs);
     UpdateOverlayFade(elapsedMs);
+    UpdateColorGrading(elapsedMs);
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
     // 8. - 12. The current interface view, the dialogue box and the message lines.

@@ -94,7 +94,7 @@ bool CLevel::PostLoad(int step) {
         }
         break;
     case 17:
-        m_damageDirectionTimer = -1;
+        m_damageDirection.timer = -1.0f;
         break;
     case 18:
         m_zoneManager.OnLevelLoaded();

@@ -236,5 +236,18 @@ int PostEffect_SetVar(lua_State* state);
 int PostEffect_SetParam(lua_State* state);
 int SetDSPPreset(lua_State* state);
 int Physics_SetUpdateTimeFactor(lua_State* state);
+// The level's screen post effects (PostEffectCommands.cpp).
+int StartPostEffect_HurtDistort(lua_State* state);
+int StopPostEffects(lua_State* state);
+
+// The level's fog (FogCommands.cpp).
+int Fog_SetColor(lua_State* state);
+int Fog_SetNear(lua_State* state);
+int Fog_SetFar(lua_State* state);
+int Fog_SetDensity(lua_State* state);
+int Fog_Reset(lua_State* state);
+int Fog_AnimationStart(lua_State* state);
+int Fog_AnimationStop(lua_State* state);
+int Fog_SetLock(lua_State* state);
 
 } // namespace scriptcommands

@@ -1,4 +1,5 @@
-// The level's timed screen effects, slow motion, cut-scene mode and pause screen, on a post-effect manager
+// The level's timed screen effects, slow motion, cut-scene mode, pause screen, HUD overlay values, colour
+// grading, heat haze and lock-on, on a post-effect manager
 // without a video driver whose slots hold the effects the level drives.
 #include "Level/CLevel.h"
 
@@ -7,9 +8,12 @@
 #include "Objects/CGameObject.h"
 #include "Player/PlayerComponent.h"
 #include "Render/CPostEffectManager.h"
+#include "Render/PostEffects/CPostEffectBlend2.h"
+#include "Render/PostEffects/CPostEffectColorCorrection.h"
 #include "Render/PostEffects/CPostEffectColorLevels.h"
 #include "Render/PostEffects/CPostEffectFlash.h"
 #include "Render/PostEffects/CPostEffectGray.h"
+#include "Render/PostEffects/CPostEffectHeatHaze.h"
 #include "Render/PostEffects/CPostEffectHurt.h"
 #include "Render/PostEffects/CPostEffectPhoto.h"
 #include "Render/PostEffects/CPostEffectSepia.h"
@@ -365,6 +369,114 @@ TEST_F(CLevelScreenEffectsTest, ThePauseScreenPausesTheSoundsOnlyWhileTheLevelIs
     EXPECT_EQ(host.pauseScreens, 2);
     EXPECT_EQ(sound.pauses, 1);
     EXPECT_EQ(sound.Count("sfx_menu_pause.wav"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CLevelScreenEffectsTest, TheHudFadesWithTheLetterboxBars) {
+    struct SCase {
+        int32_t current;
+        int32_t target;
+        int32_t alpha;
+    };
+    for (const SCase& c : {SCase{0, 0, 255}, SCase{5, 20, 191}, SCase{10, 0, 127}, SCase{20, 20, 0}}) {
+        CLevel::SLetterbox& bars = level->GetLetterbox();
+        bars.current = c.current;
+        bars.target = c.target;
+        bars.duration = 20;
+        EXPECT_EQ(level->GetHudAlpha(), c.alpha) << c.current << " to " << c.target;
+    }
+}
+
+TEST_F(CLevelScreenEffectsTest, TheDamageDirectionLastsASecondAtAnyFrameTime) {
+    for (const int32_t frameMs : {16, 33, 7}) {
+        level->SetFrameMs(frameMs);
+        level->ShowDamageDirection(nullptr, 60, 90.0f, -1);
+        EXPECT_EQ(level->GetDamageDirection().strength, 60);
+        int32_t shownMs = 0;
+        while (level->GetDamageDirection().timer >= 0.0f && shownMs < 5000) {
+            level->UpdateDamageDirection();
+            shownMs += frameMs;
+        }
+        EXPECT_GE(shownMs, 1000) << frameMs;
+        EXPECT_LT(shownMs, 1000 + frameMs) << frameMs;
+    }
+    level->HideDamageDirection();
+    EXPECT_LT(level->GetDamageDirection().timer, 0.0f);
+}
+
+TEST_F(CLevelScreenEffectsTest, ColourGradingSwitchesAtOnceOrBlendsOverItsTime) {
+    manager->SetEffect(18, std::make_unique<CPostEffectColorCorrection>());
+    manager->SetEffect(23, std::make_unique<CPostEffectBlend2>());
+    auto& blend = Effect<CPostEffectBlend2>(23);
+    level->DisableColorGrading();
+    level->SetColorGrading("warm.tga", 2000);
+    // Not on yet: the first table takes over at once.
+    EXPECT_EQ(level->GetColorGradingTable(), "warm.tga");
+    EXPECT_EQ(level->GetColorGradingBlendLeft(), 0);
+    level->Update(16);
+    EXPECT_TRUE(On(18));
+    level->SetColorGrading("cold.tga", 2000);
+    EXPECT_EQ(level->GetPreviousColorGradingTable(), "warm.tga");
+    EXPECT_FLOAT_EQ(blend.factor, 1.0f);
+    level->UpdateColorGrading(1000);
+    EXPECT_FLOAT_EQ(blend.factor, 0.5f);
+    level->UpdateColorGrading(1000);
+    EXPECT_FLOAT_EQ(blend.factor, 0.0f);
+    EXPECT_EQ(level->GetColorGradingBlendLeft(), 0);
+    level->UpdateColorGrading(16);
+    EXPECT_FLOAT_EQ(blend.factor, 0.0f);
+    // A blend time of 0 switches the table at once; turned off, effect 18 goes off with the next frame.
+    level->SetColorGrading("gray.tga", 0);
+    EXPECT_EQ(level->GetColorGradingTable(), "gray.tga");
+    EXPECT_EQ(level->GetColorGradingBlendLeft(), 0);
+    level->DisableColorGrading();
+    level->UpdateColorGrading(16);
+    EXPECT_FALSE(On(18));
+}
+
+TEST_F(CLevelScreenEffectsTest, AHeatHazeWithoutASourceUsesItsFixedStrengths) {
+    manager->SetEffect(17, std::make_unique<CPostEffectHeatHaze>());
+    level->GetHeatHaze() = {0.0f, 1000.0f, false, {}};
+    level->StartPostEffect(CLevel::kScreenEffectHeatHaze, 0.0f);
+    level->UpdatePostEffect(1000);
+    EXPECT_TRUE(On(17));
+    const auto& haze = Effect<CPostEffectHeatHaze>(17);
+    EXPECT_FLOAT_EQ(haze.BumpStrength, 0.84375f);
+    EXPECT_FLOAT_EQ(haze.Overbright, 1.68420994f);
+    EXPECT_FLOAT_EQ(haze.BlendFactor, 1.0f - 0.415f);
+    // Fading out, it ends its screen effect once it is gone.
+    level->GetHeatHaze().fadingOut = true;
+    level->UpdatePostEffect(1000);
+    EXPECT_EQ(level->GetPostEffect().type, CLevel::kScreenEffectHeatHaze);
+    level->UpdatePostEffect(16);
+    EXPECT_FALSE(On(17));
+    EXPECT_EQ(level->GetPostEffect().type, -1);
+}
+
+TEST_F(CLevelScreenEffectsTest, ALockOnTargetThatGoesDropsTheLockAndKeepsItsLastPoint) {
+    auto target = std::make_unique<CGameObject>(700);
+    target->SetPosition({10.0f, 0.0f, 0.0f});
+    // Without the marker template the level still keeps the point, and shows nothing.
+    level->SetLockOnTarget(target.get(), {10.0f, 2.0f, 0.0f}, 1000.0f);
+    EXPECT_EQ(level->GetLockOnMarker(), nullptr);
+    level->LockTarget();
+    EXPECT_EQ(sound.Count("sfx_rocket_target_locked.wav"), 0);
+    target->SetPosition({20.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(level->HasLockOnTarget());
+    EXPECT_EQ(level->GetLockOnPoint(), vantor::core::vector3df(20.0f, 2.0f, 0.0f));
+    level->Update(16);
+    target.reset();
+    EXPECT_FALSE(level->HasLockOnTarget());
+    EXPECT_EQ(level->GetLockOnPoint(), vantor::core::vector3df(20.0f, 2.0f, 0.0f));
+    level->Update(16);
+    // A cut-scene drops a fixed point's lock too.
+    level->SetLockOnTarget(nullptr, {1.0f, 1.0f, 1.0f}, 0.0f);
+    EXPECT_TRUE(level->HasLockOnTarget());
+    level->BeginCutscene({}, 0, false);
+    EXPECT_FALSE(level->HasLockOnTarget());
 }
 
 } // namespace
