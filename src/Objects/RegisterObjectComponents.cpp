@@ -8,6 +8,7 @@
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
 #include "Objects/CCharacterShadowPlaneComponent.h"
+#include "Objects/CCinematicComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CColorMaskComponent.h"
 #include "Objects/CCoverComponent.h"
@@ -67,4 +68,5 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsLocalComponent>(CEffectsLocalComponent::kTypeId);
     RegisterComponent<CMaterialComponent>(CMaterialComponent::kTypeId);
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
+    RegisterComponent<CCinematicComponent>(CCinematicComponent::kTypeId);
 }

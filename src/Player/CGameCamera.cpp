@@ -392,6 +392,14 @@ void CGameCamera::CopyClipPlanes(ICameraSceneNode* other) const {
     }
 }
 
+void CGameCamera::CopyProjectionTo(ICameraSceneNode* other) const {
+    if (other != nullptr && m_cameraNode) {
+        other->setFovy(m_cameraNode->getFovy());
+        other->setAspect(m_cameraNode->getAspect());
+        CopyClipPlanes(other);
+    }
+}
+
 // --- Shake and wobble ----------------------------------------------------------------------------
 
 ISceneNode* CGameCamera::ActiveRig() const {

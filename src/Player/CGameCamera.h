@@ -47,6 +47,8 @@ public:
     void MakeActive();
     // Gives the other camera node this camera node's far, then near value.
     void CopyClipPlanes(vantor::scene::ICameraSceneNode* other) const;
+    // Gives the other camera node this camera node's projection: field of view, aspect and clip planes.
+    void CopyProjectionTo(vantor::scene::ICameraSceneNode* other) const;
     void StartWobble(float amplitudeX, float amplitudeZ, float speed);
     void StopWobble();
     // A new shake replaces a running one; without a rig node the request is refused (remaining -1).
