@@ -52,19 +52,19 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EndTutorial", scriptcommands::NotBuiltYet},                                    // 35
     {"StartHudEffect", scriptcommands::NotBuiltYet},                                 // 36
     {"StopHudEffect", scriptcommands::NotBuiltYet},                                  // 37
-    {"PlayerMoveToSpawnpoint", scriptcommands::NotBuiltYet},                         // 38
-    {"PlayerSetPosition", scriptcommands::NotBuiltYet},                              // 39
-    {"TeleportPlayerToZone", scriptcommands::NotBuiltYet},                           // 40
-    {"PlayerLookTo", scriptcommands::NotBuiltYet},                                   // 41
-    {"IsPlayerLookingAt", scriptcommands::NotBuiltYet},                              // 42
+    {"PlayerMoveToSpawnpoint", scriptcommands::PlayerMoveToSpawnpoint},              // 38
+    {"PlayerSetPosition", scriptcommands::PlayerSetPosition},                        // 39
+    {"TeleportPlayerToZone", scriptcommands::TeleportPlayerToZone},                  // 40
+    {"PlayerLookTo", scriptcommands::PlayerLookTo},                                  // 41
+    {"IsPlayerLookingAt", scriptcommands::IsPlayerLookingAt},                        // 42
     {"PlayerStartCrystalInteract", scriptcommands::NotBuiltYet},                     // 43
-    {"PlayCameraAnim", scriptcommands::NotBuiltYet},                                 // 44
-    {"PlayAnimation", scriptcommands::NotBuiltYet},                                  // 45
-    {"ResetPlayerCamera", scriptcommands::NotBuiltYet},                              // 46
-    {"StartCinematicObject", scriptcommands::NotBuiltYet},                           // 47
-    {"EndCinematicObject", scriptcommands::NotBuiltYet},                             // 48
-    {"CameraLookToWaypoint", scriptcommands::NotBuiltYet},                           // 49
-    {"CameraSwitchToPlayer", scriptcommands::NotBuiltYet},                           // 50
+    {"PlayCameraAnim", scriptcommands::PlayCameraAnim},                              // 44
+    {"PlayAnimation", scriptcommands::PlayAnimation},                                // 45
+    {"ResetPlayerCamera", scriptcommands::ResetPlayerCamera},                        // 46
+    {"StartCinematicObject", scriptcommands::StartCinematicObject},                  // 47
+    {"EndCinematicObject", scriptcommands::EndCinematicObject},                      // 48
+    {"CameraLookToWaypoint", scriptcommands::CameraLookToWaypoint},                  // 49
+    {"CameraSwitchToPlayer", scriptcommands::CameraSwitchToPlayer},                  // 50
     {"HideObject", scriptcommands::Disable},                                         // 51
     {"ShowObject", scriptcommands::Enable},                                          // 52
     {"HideMessage", scriptcommands::NotBuiltYet},                                    // 53
@@ -97,11 +97,11 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
     {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
     {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
-    {"SetZNear", scriptcommands::NotBuiltYet},                                       // 83
-    {"SetZFar", scriptcommands::NotBuiltYet},                                        // 84
-    {"SetFOV", scriptcommands::NotBuiltYet},                                         // 85
-    {"ResetFOV", scriptcommands::NotBuiltYet},                                       // 86
-    {"CameraShake", scriptcommands::NotBuiltYet},                                    // 87
+    {"SetZNear", scriptcommands::SetZNear},                                          // 83
+    {"SetZFar", scriptcommands::SetZFar},                                            // 84
+    {"SetFOV", scriptcommands::SetFOV},                                              // 85
+    {"ResetFOV", scriptcommands::ResetFOV},                                          // 86
+    {"CameraShake", scriptcommands::CameraShake},                                    // 87
     {"WaitForEvent", scriptcommands::WaitForEvent},                                  // 88
     {"WaitForEnemiesDead", scriptcommands::WaitForEnemiesDead},                      // 89
     {"EnablePortal", scriptcommands::EnablePortal},                                  // 90
@@ -131,9 +131,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveAmmo", scriptcommands::NotBuiltYet},                                       // 114
     {"SaveGame", scriptcommands::SaveGame},                                          // 115
     {"ObjectLinkToObjectNode", scriptcommands::ObjectLinkToObjectNode},              // 116
-    {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
-    {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
-    {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
+    {"SetSensitivity", scriptcommands::SetSensitivity},                              // 117
+    {"ResetSensitivity", scriptcommands::ResetSensitivity},                          // 118
+    {"SetMoveSensitivity", scriptcommands::SetMoveSensitivity},                      // 119
     {"SetCarSpeed", scriptcommands::NotBuiltYet},                                    // 120
     {"SetCarStartingSpeed", scriptcommands::NotBuiltYet},                            // 121
     {"SetCarAcceleration", scriptcommands::NotBuiltYet},                             // 122
@@ -212,8 +212,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::GameObject_MotionOnPathChangeLinearVelocityMax},
     {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::GameObject_MotionOnPathSetFollowTarget}, // 195
     {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
-    {"PlayerSetDirection", scriptcommands::NotBuiltYet},                             // 197
-    {"PlayerLookToDirection", scriptcommands::NotBuiltYet},                          // 198
+    {"PlayerSetDirection", scriptcommands::PlayerSetDirection},                      // 197
+    {"PlayerLookToDirection", scriptcommands::PlayerLookToDirection},                // 198
     {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
     {"PlayerLimitedControlSetState", scriptcommands::NotBuiltYet},                   // 200
     {"PlayerLimitedControlUseGravity", scriptcommands::NotBuiltYet},                 // 201
@@ -246,8 +246,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableMotionBlur", scriptcommands::NotBuiltYet},                               // 228
     {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
     {"LoadTexture", scriptcommands::NotBuiltYet},                                    // 230
-    {"StartWobble", scriptcommands::NotBuiltYet},                                    // 231
-    {"StopWobble", scriptcommands::NotBuiltYet},                                     // 232
+    {"StartWobble", scriptcommands::StartWobble},                                    // 231
+    {"StopWobble", scriptcommands::StopWobble},                                      // 232
     {"GetRandom", scriptcommands::NotBuiltYet},                                      // 233
     {"IsServer", scriptcommands::NotBuiltYet},                                       // 234
     {"IsTriggerTarget", scriptcommands::NotBuiltYet},                                // 235
@@ -270,7 +270,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PostEffect_SetParam", scriptcommands::NotBuiltYet},                            // 252
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
     {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
-    {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
+    {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
     {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258

@@ -144,4 +144,37 @@ int GameObject_Material_SetParameterColor(lua_State* state);
 int GameObject_Material_SetParameterColorf(lua_State* state);
 int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
 
+// Placing, turning and aiming the local player (PlayerCommands.cpp).
+int PlayerMoveToSpawnpoint(lua_State* state);
+int TeleportPlayerToZone(lua_State* state);
+int PlayerSetPosition(lua_State* state);
+int PlayerLookTo(lua_State* state);
+int IsPlayerLookingAt(lua_State* state);
+int PlayerSetDirection(lua_State* state);
+int PlayerLookToDirection(lua_State* state);
+
+// The player's game camera, the active camera and the look sensitivities (CameraCommands.cpp).
+int ResetPlayerCamera(lua_State* state);
+int CameraLookToWaypoint(lua_State* state);
+int CameraSwitchToPlayer(lua_State* state);
+int SetZNear(lua_State* state);
+int SetZFar(lua_State* state);
+int SetFOV(lua_State* state);
+int ResetFOV(lua_State* state);
+int CameraShake(lua_State* state);
+int StartWobble(lua_State* state);
+int StopWobble(lua_State* state);
+int GetPlayerPositionFromCameraPosition(lua_State* state);
+int SetSensitivity(lua_State* state);
+int ResetSensitivity(lua_State* state);
+int SetMoveSensitivity(lua_State* state);
+
+// Cinematic objects (CinematicCommands.cpp).
+int StartCinematicObject(lua_State* state);
+int EndCinematicObject(lua_State* state);
+
+// Clips on level objects and camera clips (AnimationCommands.cpp).
+int PlayAnimation(lua_State* state);
+int PlayCameraAnim(lua_State* state);
+
 } // namespace scriptcommands
