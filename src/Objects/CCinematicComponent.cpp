@@ -239,7 +239,7 @@ void CCinematicComponent::SetPlaying(bool playing, bool apply) {
     m_time = data != nullptr && data->speed < 0.0f ? data->duration : 0;
     m_timeFraction = 0.0f;
     if (!m_noCutscene && level != nullptr) {
-        // The level enters its cut-scene mode here once it has one (BeginCutscene).
+        level->BeginCutscene({}, m_skipMode, false);
         if (data != nullptr && data->usePlayerCamera) {
             HandOverToPlayerCamera();
         }
@@ -333,7 +333,7 @@ void CCinematicComponent::Finish() {
     ClearFired();
     if (!m_noCutscene) {
         if ((!m_keepCutscene || skipped) && level != nullptr) {
-            // The level leaves its cut-scene mode here once it has one (SkipCutscene).
+            level->SkipCutscene();
         }
         // A later start of this component stays out of the camera and the cut-scene mode until
         // OnNodesChanged takes the data's setting again.

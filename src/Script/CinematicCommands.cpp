@@ -1,5 +1,5 @@
-// The commands that start and end cinematic objects (type 65). "StartCinematicObject" makes the calling
-// thread wait until that cinematic sends its end event.
+// The commands of cut-scenes: the level's cut-scene mode, and the cinematic objects (type 65) that play in
+// it. "StartCinematicObject" makes the calling thread wait until that cinematic sends its end event.
 #include "Level/CLevel.h"
 #include "Objects/CCinematicComponent.h"
 #include "Objects/CGameObject.h"
@@ -48,6 +48,31 @@ int scriptcommands::EndCinematicObject(lua_State* state) {
     if (CCinematicComponent* cinematic =
             level != nullptr ? CinematicOf(level->FindObjectInActiveZones(ScriptIntegerArg(state, 1))) : nullptr) {
         cinematic->SetPlaying(false, true);
+    }
+    return 0;
+}
+
+// "StartCinematic" (unskippable): the level enters cut-scene mode, with the skip button unless unskippable.
+int scriptcommands::StartCinematic(lua_State* state) {
+    if (CLevel* level = GetLevel()) {
+        const bool unskippable = ScriptFlagArg(state, 1);
+        level->BeginCutscene({}, unskippable ? 0 : 1, true);
+    }
+    return 0;
+}
+
+// "EndCinematic": the level leaves cut-scene mode.
+int scriptcommands::EndCinematic(lua_State* /*state*/) {
+    if (CLevel* level = GetLevel()) {
+        level->SkipCutscene();
+    }
+    return 0;
+}
+
+// "ForceInterfaceInCinematic" (on): the interface stays through cut-scenes until the cut-scene mode ends.
+int scriptcommands::ForceInterfaceInCinematic(lua_State* state) {
+    if (CLevel* level = GetLevel()) {
+        level->SetInterfaceForcedInCutscenes(ScriptFlagArg(state, 1));
     }
     return 0;
 }

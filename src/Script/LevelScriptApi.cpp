@@ -25,10 +25,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
     {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
     {"SetBikeRoad", scriptcommands::NotBuiltYet},                                    // 10
-    {"StartCinematic", scriptcommands::NotBuiltYet},                                 // 11
-    {"EndCinematic", scriptcommands::NotBuiltYet},                                   // 12
-    {"StartFadeIn", scriptcommands::NotBuiltYet},                                    // 13
-    {"StartFadeOut", scriptcommands::NotBuiltYet},                                   // 14
+    {"StartCinematic", scriptcommands::StartCinematic},                              // 11
+    {"EndCinematic", scriptcommands::EndCinematic},                                  // 12
+    {"StartFadeIn", scriptcommands::StartFadeIn},                                    // 13
+    {"StartFadeOut", scriptcommands::StartFadeOut},                                  // 14
     {"StartTutorial", scriptcommands::NotBuiltYet},                                  // 15
     {"StartJeepTutorial", scriptcommands::NotBuiltYet},                              // 16
     {"StartMechTutorial", scriptcommands::NotBuiltYet},                              // 17
@@ -176,13 +176,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetInvulnerableAllMultiplayers", scriptcommands::SetInvulnerableAllMultiplayers}, // 159
     {"SetInvulnerableTriggerTarget", scriptcommands::SetInvulnerableTriggerTarget},  // 160
     {"EnableInteract", scriptcommands::NotBuiltYet},                                 // 161
-    {"StartBulletTime", scriptcommands::NotBuiltYet},                                // 162
+    {"StartBulletTime", scriptcommands::StartBulletTime},                            // 162
     {"SpawnObject", scriptcommands::NotBuiltYet},                                    // 163
     {"SetSkybox", scriptcommands::NotBuiltYet},                                      // 164
     {"SetSkyboxRotation", scriptcommands::NotBuiltYet},                              // 165
     {"LoadLevelSections", scriptcommands::NotBuiltYet},                              // 166
-    {"SetControlSensitivity", scriptcommands::NotBuiltYet},                          // 167
-    {"GetControlSensitivity", scriptcommands::NotBuiltYet},                          // 168
+    {"SetControlSensitivity", scriptcommands::SetControlSensitivity},                // 167
+    {"GetControlSensitivity", scriptcommands::GetControlSensitivity},                // 168
     {"SetLevelObjective", scriptcommands::NotBuiltYet},                              // 169
     {"SetState", scriptcommands::NotBuiltYet},                                       // 170
     {"GetState", scriptcommands::NotBuiltYet},                                       // 171
@@ -211,7 +211,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     // 194
     {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::GameObject_MotionOnPathChangeLinearVelocityMax},
     {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::GameObject_MotionOnPathSetFollowTarget}, // 195
-    {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
+    {"SetAttractionDirection", scriptcommands::SetAttractionDirection},              // 196
     {"PlayerSetDirection", scriptcommands::PlayerSetDirection},                      // 197
     {"PlayerLookToDirection", scriptcommands::PlayerLookToDirection},                // 198
     {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
@@ -223,9 +223,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
     {"Player_EnableFallDamage", scriptcommands::NotBuiltYet},                        // 207
-    {"QTEStart", scriptcommands::NotBuiltYet},                                       // 208
-    {"QTEStop", scriptcommands::NotBuiltYet},                                        // 209
-    {"QTEAddSlowTime", scriptcommands::NotBuiltYet},                                 // 210
+    {"QTEStart", scriptcommands::QTEStart},                                          // 208
+    {"QTEStop", scriptcommands::QTEStop},                                            // 209
+    {"QTEAddSlowTime", scriptcommands::QTEAddSlowTime},                              // 210
     {"NPCSuperSpeedToWaypoint", scriptcommands::NotBuiltYet},                        // 211
     {"LockEnemyAggro", scriptcommands::NotBuiltYet},                                 // 212
     {"UnlockEnemyAggro", scriptcommands::NotBuiltYet},                               // 213
@@ -271,7 +271,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
     {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
-    {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
+    {"EnableJetPackIndicator", scriptcommands::EnableJetPackIndicator},              // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
     {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
@@ -320,21 +320,21 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnterInvisibility", scriptcommands::NotBuiltYet},                              // 302
     {"ExitInvisibility", scriptcommands::NotBuiltYet},                               // 303
     {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
-    {"EnableHud", scriptcommands::NotBuiltYet},                                      // 305
-    {"EnableMoveControl", scriptcommands::NotBuiltYet},                              // 306
-    {"EnableRotateControl", scriptcommands::NotBuiltYet},                            // 307
-    {"EnableShootControl", scriptcommands::NotBuiltYet},                             // 308
-    {"EnableShootSecondControl", scriptcommands::NotBuiltYet},                       // 309
-    {"EnableJumpControl", scriptcommands::NotBuiltYet},                              // 310
-    {"EnableIronSightControl", scriptcommands::NotBuiltYet},                         // 311
-    {"EnableRushControl", scriptcommands::NotBuiltYet},                              // 312
-    {"EnableItemsControl", scriptcommands::NotBuiltYet},                             // 313
-    {"EnableWeaponsControl", scriptcommands::NotBuiltYet},                           // 314
-    {"EnablePowersControl", scriptcommands::NotBuiltYet},                            // 315
+    {"EnableHud", scriptcommands::EnableHud},                                        // 305
+    {"EnableMoveControl", scriptcommands::EnableMoveControl},                        // 306
+    {"EnableRotateControl", scriptcommands::EnableRotateControl},                    // 307
+    {"EnableShootControl", scriptcommands::EnableShootControl},                      // 308
+    {"EnableShootSecondControl", scriptcommands::EnableShootSecondControl},          // 309
+    {"EnableJumpControl", scriptcommands::EnableJumpControl},                        // 310
+    {"EnableIronSightControl", scriptcommands::EnableIronSightControl},              // 311
+    {"EnableRushControl", scriptcommands::EnableRushControl},                        // 312
+    {"EnableItemsControl", scriptcommands::EnableItemsControl},                      // 313
+    {"EnableWeaponsControl", scriptcommands::EnableWeaponsControl},                  // 314
+    {"EnablePowersControl", scriptcommands::EnablePowersControl},                    // 315
     {"EnableAiNPCBarks", scriptcommands::NotBuiltYet},                               // 316
     {"DisableAiNPCBarks", scriptcommands::NotBuiltYet},                              // 317
     {"PlayNPCBark", scriptcommands::NotBuiltYet},                                    // 318
-    {"ForceInterfaceInCinematic", scriptcommands::NotBuiltYet},                      // 319
+    {"ForceInterfaceInCinematic", scriptcommands::ForceInterfaceInCinematic},        // 319
     {"IsLowDeviceForEffects", scriptcommands::NotBuiltYet},                          // 320
     {"GetZone", scriptcommands::NotBuiltYet},                                        // 321
 };

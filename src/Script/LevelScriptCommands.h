@@ -169,12 +169,40 @@ int SetSensitivity(lua_State* state);
 int ResetSensitivity(lua_State* state);
 int SetMoveSensitivity(lua_State* state);
 
-// Cinematic objects (CinematicCommands.cpp).
+// Cut-scene mode and cinematic objects (CinematicCommands.cpp).
 int StartCinematicObject(lua_State* state);
 int EndCinematicObject(lua_State* state);
+int StartCinematic(lua_State* state);
+int EndCinematic(lua_State* state);
+int ForceInterfaceInCinematic(lua_State* state);
+
+// The level script's screen fade (FadeCommands.cpp).
+int StartFadeIn(lua_State* state);
+int StartFadeOut(lua_State* state);
 
 // Clips on level objects and camera clips (AnimationCommands.cpp).
 int PlayAnimation(lua_State* state);
 int PlayCameraAnim(lua_State* state);
+
+// The player's controls, the HUD and the quick-time events (ControlCommands.cpp).
+int StartBulletTime(lua_State* state);
+int SetControlSensitivity(lua_State* state);
+int GetControlSensitivity(lua_State* state);
+int SetAttractionDirection(lua_State* state);
+int EnableMoveControl(lua_State* state);
+int EnableRotateControl(lua_State* state);
+int EnableShootControl(lua_State* state);
+int EnableShootSecondControl(lua_State* state);
+int EnableJumpControl(lua_State* state);
+int EnableIronSightControl(lua_State* state);
+int EnableRushControl(lua_State* state);
+int EnablePowersControl(lua_State* state);
+int EnableItemsControl(lua_State* state);
+int EnableWeaponsControl(lua_State* state);
+int EnableHud(lua_State* state);
+int EnableJetPackIndicator(lua_State* state);
+int QTEStart(lua_State* state);
+int QTEStop(lua_State* state);
+int QTEAddSlowTime(lua_State* state);
 
 } // namespace scriptcommands

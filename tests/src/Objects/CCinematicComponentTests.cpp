@@ -63,6 +63,13 @@ protected:
         owner->Init(zone);
         return cinematic;
     }
+    // The zone's objects go; the next case starts in an empty zone.
+    void FreshZone() {
+        level.GetZoneManager()->Clear();
+        zone = new CZone;
+        zone->SetId(1);
+        level.GetZoneManager()->AddZone(zone);
+    }
     static std::string Log() {
         lua_State* state = CScriptManager::GetInstance()->GetState();
         lua_getglobal(state, "log");
@@ -115,10 +122,7 @@ TEST_F(CCinematicComponentTest, ScriptEventsFireOnceTheClockHasPassedThem) {
         for (size_t i = 0; i < c.steps.size(); ++i) {
             EXPECT_EQ(Step(*cinematic, c.steps[i]), c.fired[i]) << c.name << " step " << i;
         }
-        level.GetZoneManager()->Clear();
-        zone = new CZone;
-        zone->SetId(1);
-        level.GetZoneManager()->AddZone(zone);
+        FreshZone();
     }
 }
 
@@ -147,6 +151,32 @@ TEST_F(CCinematicComponentTest, WithoutTracksACinematicEndsAfterItsDurationWithO
     EXPECT_EQ(ends.As<EvCinematicEnd>(0).objectId, kCinematicId);
     EXPECT_EQ(cinematic->GetTime(), -1);
     EXPECT_FALSE(cinematic->IsPlaying());
+}
+
+TEST_F(CCinematicComponentTest, TheCutSceneModeEndsWithTheCinematicUnlessKept) {
+    struct Case {
+        bool keep;
+        bool skipped;
+        int32_t letterboxAfter;
+    };
+    for (const Case& c : {Case{false, false, 0}, Case{true, false, CLevel::kLetterboxClosedMs}, Case{true, true, 0}}) {
+        CComponentCinematic record;
+        record.duration = 100;
+        record.speed = 1.0f;
+        record.skippable = true;
+        CCinematicComponent* cinematic = Make(record, false, true);
+        cinematic->SetPlaying(true, true);
+        cinematic->SetKeepCutscene(c.keep);
+        EXPECT_EQ(level.GetSkipMode(), CCinematicComponent::SKIP_PLAIN);
+        EXPECT_EQ(level.GetLetterbox().target, CLevel::kLetterboxClosedMs);
+        level.SetSkipRequest(c.skipped ? 1 : 0);
+        cinematic->Update(100);
+        EXPECT_EQ(level.GetLetterbox().target, c.letterboxAfter) << c.keep << c.skipped;
+        EXPECT_TRUE(cinematic->GetNoCutscene()) << "a later start stays out of the cut-scene mode";
+        level.SetSkipRequest(0);
+        level.SkipCutscene();
+        FreshZone();
+    }
 }
 
 TEST_F(CCinematicComponentTest, ADurationOfZeroNeverEndsByItself) {
