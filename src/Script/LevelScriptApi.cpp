@@ -186,7 +186,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetLevelObjective", scriptcommands::NotBuiltYet},                              // 169
     {"SetState", scriptcommands::NotBuiltYet},                                       // 170
     {"GetState", scriptcommands::NotBuiltYet},                                       // 171
-    {"SetCrtWeaponState", scriptcommands::NotBuiltYet},                              // 172
+    {"SetCrtWeaponState", scriptcommands::SetCrtWeaponState},                        // 172
     {"GiveSplashDamage", scriptcommands::GiveSplashDamage},                          // 173
     {"GetNoOldAliens", scriptcommands::NotBuiltYet},                                 // 174
     {"GetTextFromStringName", scriptcommands::NotBuiltYet},                          // 175
@@ -222,7 +222,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
     {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
-    {"Player_EnableFallDamage", scriptcommands::NotBuiltYet},                        // 207
+    {"Player_EnableFallDamage", scriptcommands::Player_EnableFallDamage},            // 207
     {"QTEStart", scriptcommands::QTEStart},                                          // 208
     {"QTEStop", scriptcommands::QTEStop},                                            // 209
     {"QTEAddSlowTime", scriptcommands::QTEAddSlowTime},                              // 210

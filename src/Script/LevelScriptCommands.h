@@ -152,6 +152,8 @@ int PlayerLookTo(lua_State* state);
 int IsPlayerLookingAt(lua_State* state);
 int PlayerSetDirection(lua_State* state);
 int PlayerLookToDirection(lua_State* state);
+int Player_EnableFallDamage(lua_State* state);
+int SetCrtWeaponState(lua_State* state);
 
 // The player's game camera, the active camera and the look sensitivities (CameraCommands.cpp).
 int ResetPlayerCamera(lua_State* state);

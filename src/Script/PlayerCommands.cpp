@@ -6,6 +6,9 @@
 #include "Level/CWayPointObject.h"
 #include "Level/CZoneManager.h"
 #include "Objects/CGameObject.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 using vantor::core::vector3df;
 
@@ -26,6 +30,8 @@ namespace {
 constexpr float kPlayerDegreesPerRadian = 57.295776f;
 // A forward direction this close to the world's x axis takes its side vector from the y axis.
 constexpr float kPlayerNearXAxis = 0.1f;
+// The track event a weapon gets before its "GetWeapon" state.
+constexpr int32_t kPlayerGetWeaponEvent = 12;
 
 // The level's spawn point of the id given as argument 1, with the player's object, or false.
 bool PlayerSpawnArg(lua_State* state, CLevel*& level, CSpawnPointObject*& spawn, CGameObject*& player) {
@@ -169,4 +175,36 @@ int scriptcommands::PlayerLookToDirection(lua_State* state) {
         return 0;
     }
     return YieldScriptWaitTime(state, timeMs);
+}
+
+// "Player_EnableFallDamage" (on): off also drops a fall damage already armed.
+int scriptcommands::Player_EnableFallDamage(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr) {
+        player->SetFallDamage(ScriptFlagArg(state, 1));
+    }
+    return 0;
+}
+
+// "SetCrtWeaponState" (state name): shows the player's weapons and plays the state on the current weapon;
+// "GetWeapon" first gets the weapon's track event 12.
+int scriptcommands::SetCrtWeaponState(lua_State* state) {
+    CLevel* level = GetLevel();
+    PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
+    if (weapons == nullptr) {
+        return 0;
+    }
+    weapons->SetWeaponsVisible(true);
+    CWeaponComponent* weapon = weapons->GetCurrentWeapon();
+    if (weapon == nullptr) {
+        return 0;
+    }
+    const char* name = ScriptNameArg(state, 1);
+    if (std::string_view(name) == "GetWeapon") {
+        CStatesSetComponent::STrackEvent event{kPlayerGetWeaponEvent, 0, 0};
+        weapon->OnMessage(CWeaponComponent::kMessageTrackEvent, &event);
+    }
+    weapon->PlayAnimation(name);
+    return 0;
 }
