@@ -273,6 +273,9 @@ public:
     // The bullet-time scale: 1.0 at normal speed; a kill while it is not 1.0 counts as a bullet-time kill.
     float GetBulletTimeScale() const { return m_bulletTimeScale; }
     void SetBulletTimeScale(float scale) { m_bulletTimeScale = scale; }
+    // How long the bullet time a level script started lasts (ms).
+    int32_t GetBulletTimeDuration() const { return m_bulletTimeDuration; }
+    void SetBulletTimeDuration(int32_t durationMs) { m_bulletTimeDuration = durationMs; }
     int32_t GetSlowMotionTimeLeft() const { return m_slowMotionTimeLeft; }
     // The slow-motion ramp the level runs the factor along: from the start factor to the target one.
     void SetSlowMotionRamp(float start, float target) {
@@ -409,6 +412,7 @@ private:
     int32_t m_lastFrameTime = 0;
     float m_slowMotionFactor = 1.0f;
     float m_bulletTimeScale = 1.0f;
+    int32_t m_bulletTimeDuration = 0;
     int32_t m_slowMotionTimeLeft = 0;
     float m_slowMotionStart = 1.0f;
     float m_slowMotionTarget = 1.0f;

@@ -30,6 +30,19 @@ float GamePlayerHost::GetControlSensitivity() const {
     return settings != nullptr ? settings->controlSensitivity : 1.0f;
 }
 
+void GamePlayerHost::SetControlSensitivity(float value) {
+    if (CGameSettings* settings = CGameSettings::Get()) {
+        settings->controlSensitivity = value;
+    }
+}
+
+void GamePlayerHost::StartBulletTime(int32_t durationMs, float factor) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetBulletTimeScale(factor);
+        game->SetBulletTimeDuration(durationMs);
+    }
+}
+
 bool GamePlayerHost::IsLookInverted() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->invertY;

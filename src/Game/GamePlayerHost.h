@@ -12,6 +12,8 @@ public:
     int32_t GetDifficulty() const override;
     bool AreAllWeaponsAvailable() const override;
     float GetControlSensitivity() const override;
+    void SetControlSensitivity(float value) override;
+    void StartBulletTime(int32_t durationMs, float factor) override;
     bool IsLookInverted() const override;
     int32_t GetScreenOrientation() const override;
     bool IsInvulnerable() const override;

@@ -18,6 +18,9 @@ public:
     bool IsGrenadeButtonShown() const { return m_grenadeButtonShown; }
     void ShowWeapons(bool shown) { m_weaponsShown = shown; }
     bool AreWeaponsShown() const { return m_weaponsShown; }
+    // The indicator object (the jetpack's); its node comes with the HUD's model.
+    void ShowIndicator(bool shown) { m_indicatorShown = shown; }
+    bool IsIndicatorShown() const { return m_indicatorShown; }
 
     // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
     void SetCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
@@ -31,6 +34,7 @@ private:
     bool m_shieldShown = true;
     bool m_grenadeButtonShown = true;
     bool m_weaponsShown = true;
+    bool m_indicatorShown = true;
     vantor::core::vector3df m_cameraPosition;
     vantor::core::vector3df m_cameraDirection;
     bool m_hasView = false;

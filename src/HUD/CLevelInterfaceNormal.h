@@ -40,6 +40,9 @@ public:
     bool IsWeaponSelectorEnabled() const { return m_weaponSelectorEnabled; }
     bool IsGrenadeSelectorEnabled() const { return m_grenadeSelectorEnabled; }
     void SetPowerButtonEnabled(bool enabled);
+    // The grenade (items) and weapon selectors, as scripts switch them.
+    void EnableItemsControl(bool enabled) { m_grenadeSelectorEnabled = enabled; }
+    void EnableWeaponsControl(bool enabled) { m_weaponSelectorEnabled = enabled; }
 
 private:
     void ShowHudParts();

@@ -126,6 +126,24 @@ void CLevelUi::EnableControl(EControlRole role, bool enabled) {
     }
 }
 
+void CLevelUi::EnableItemsControl(bool enabled) {
+    if (m_normal != nullptr) {
+        m_normal->EnableItemsControl(enabled);
+    }
+    m_hud.ShowGrenadeButton(enabled);
+}
+
+void CLevelUi::EnableWeaponsControl(bool enabled) {
+    if (m_normal != nullptr) {
+        m_normal->EnableWeaponsControl(enabled);
+    }
+    m_hud.ShowWeapons(enabled);
+}
+
+void CLevelUi::StartQte(std::string_view name) {
+    m_qte.Start(name, FindSprite(kTutorialSprite) != nullptr);
+}
+
 void CLevelUi::ShowUseButton(bool shown) {
     if (m_current != nullptr) {
         m_current->ShowUseButton(shown);

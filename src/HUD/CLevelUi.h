@@ -5,6 +5,7 @@
 #include "HUD/CDialogueBox.h"
 #include "HUD/CHud.h"
 #include "HUD/CLevelInterface.h"
+#include "HUD/CQteManager.h"
 #include "HUD/CTimedMessageQueue.h"
 #include "Level/ILevelUi.h"
 
@@ -33,6 +34,8 @@ public:
     void PushControlsState() override;
     void PopControlsState() override;
     void EnableControl(EControlRole role, bool enabled) override;
+    void EnableItemsControl(bool enabled) override;
+    void EnableWeaponsControl(bool enabled) override;
     void ShowUseButton(bool shown) override;
 
     float GetControlsSpriteScale() const override;
@@ -44,6 +47,8 @@ public:
 
     void SetHudShield(bool shown) override { m_hud.SetShield(shown ? 1 : 0); }
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
+    void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
+    void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
         m_hud.SetCameraView(position, direction);
     }
@@ -53,6 +58,12 @@ public:
     bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
                       int32_t holdMs) override;
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
+
+    // Steps need the tutorial sheet in the sprite cache.
+    void StartQte(std::string_view name) override;
+    void StopQte() override { m_qte.Stop(); }
+    void AddQteSlowTime(float a, float b) override { m_qte.AddSlowTime(a, b); }
+    CQteManager& GetQte() { return m_qte; }
 
     CHud& GetHud() { return m_hud; }
     CControlScheme* GetScheme(int32_t index) const;
@@ -82,4 +93,5 @@ private:
     bool m_leftHanded = false;
     CDialogueController m_dialogue;
     CTimedMessageQueue m_messageLines;
+    CQteManager m_qte;
 };

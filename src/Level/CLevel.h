@@ -670,6 +670,16 @@ public:
         int32_t alpha = 0;
     };
     const SOverlayFade& GetOverlayFade() const { return m_overlayFade; }
+    // The level script's fade ("StartFadeIn", "StartFadeOut"): kind 1 from the colour (0xRRGGBB) to the scene,
+    // kind 2 from the scene to the colour, over the duration; the frame counts its time left down.
+    enum EScriptFade : int32_t { SCRIPT_FADE_NONE = 0, SCRIPT_FADE_IN = 1, SCRIPT_FADE_OUT = 2 };
+    void StartScriptFade(int32_t durationMs, int32_t kind, uint32_t color);
+    int32_t GetScriptFadeTimeLeft() const { return m_scriptFadeTimeLeft; }
+    int32_t GetScriptFadeDuration() const { return m_scriptFadeDurationMs; }
+    int32_t GetScriptFadeKind() const { return m_scriptFadeKind; }
+    uint32_t GetScriptFadeColor() const { return m_scriptFadeColor; }
+    // The colour's opacity over the scene (0 to 255); a fade of 0 ms stands at its end at once.
+    int32_t GetScriptFadeAlpha() const;
 
     // Colour grading (post effect 18, blended by effect 23): a table switches at once with a blend time of 0,
     // else blends from the current one over the time. Nothing without a manager or the profile's bit 18.
@@ -916,6 +926,9 @@ private:
     int32_t m_zoomTimeLeft = -1;
     bool m_lodScaleFlag = true;
     int32_t m_scriptFadeTimeLeft = 0;
+    int32_t m_scriptFadeDurationMs = 0;
+    int32_t m_scriptFadeKind = SCRIPT_FADE_NONE;
+    uint32_t m_scriptFadeColor = 0;
     SHitMarker m_hitMarker;
     int32_t m_playerFadeMs = 0;
     int32_t m_whiteFlashTime = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantor::io {
@@ -50,6 +51,9 @@ public:
     virtual void PopControlsState() = 0;
     // One control of the current view's scheme, when it has one.
     virtual void EnableControl(EControlRole role, bool enabled) = 0;
+    // The normal view's items (grenade) and weapons selectors with their HUD parts.
+    virtual void EnableItemsControl(bool /*enabled*/) {}
+    virtual void EnableWeaponsControl(bool /*enabled*/) {}
     virtual void ShowUseButton(bool shown) = 0;
 
     // --- Controls layout ---------------------------------------------------------------------------------
@@ -69,12 +73,21 @@ public:
 
     // --- HUD -----------------------------------------------------------------------------------------------
     virtual void SetHudShield(bool shown) = 0;
+    // The whole HUD, and its indicator object (the first object the HUD holds).
+    virtual void ShowHud(bool /*shown*/) {}
+    virtual void ShowHudIndicator(bool /*shown*/) {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;
     // The HUD's digit strings of "hud3d.bsprite" (see CLevel::DrawHudDigits); 0 x 0 and -1 without the sheet.
     virtual void MeasureHudDigits(const char* digits, int32_t& width, int32_t& height) const = 0;
     virtual int32_t DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) = 0;
+
+    // --- Quick-time events -------------------------------------------------------------------------------
+    // A step of that kind name ("move", "fire", "repel", in any case); see CQteManager.
+    virtual void StartQte(std::string_view /*name*/) {}
+    virtual void StopQte() {}
+    virtual void AddQteSlowTime(float /*a*/, float /*b*/) {}
 
     // --- Messages ------------------------------------------------------------------------------------------
     // A conversation in the dialogue box; false when the box did not take it.

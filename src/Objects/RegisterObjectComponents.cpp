@@ -8,6 +8,7 @@
 #include "Objects/CBuiltinCylinderComponent.h"
 #include "Objects/CBuiltinPlaneComponent.h"
 #include "Objects/CCharacterShadowPlaneComponent.h"
+#include "Objects/CCinematicComponent.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CColorMaskComponent.h"
 #include "Objects/CCoverComponent.h"
@@ -71,4 +72,5 @@ void RegisterObjectComponents() {
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
     RegisterComponent<CThrowMotionComponent>(CThrowMotionComponent::kTypeId);
     RegisterComponent<CPhysicsObjectComponent>(CPhysicsObjectComponent::kTypeId);
+    RegisterComponent<CCinematicComponent>(CCinematicComponent::kTypeId);
 }

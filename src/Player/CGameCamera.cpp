@@ -36,7 +36,6 @@ constexpr float kExplosionDurationMs = 800.0f;
 constexpr float kExplosionStrength = 0.7f;
 constexpr float kViewFieldDegrees = 70.0f;
 constexpr float kForegroundFieldDegrees = 20.0f;
-constexpr float kFarValue = 2000.0f;
 constexpr float kNearValue = 0.1f;
 
 vantor::scene::CSceneManager* Scene() { return GetSceneManager(); }
@@ -66,6 +65,7 @@ float ScreenAspect(float degrees) {
 
 float CGameCamera::s_wobblePhase = 0.0f;
 int CGameCamera::s_wobbleDirection = 1;
+float CGameCamera::s_farValue = CGameCamera::kDefaultFarValue;
 
 CGameCamera::CGameCamera() : CGameObject(kTemplateId) {}
 
@@ -331,7 +331,7 @@ void CGameCamera::ResetView() {
     if (m_cameraNode) {
         m_cameraNode->setUpVector(vector3df(0.0f, 0.0f, 1.0f));
         m_cameraNode->setFovy(ScreenAspect(kViewFieldDegrees));
-        m_cameraNode->setZFar(kFarValue);
+        m_cameraNode->setZFar(s_farValue);
         m_cameraNode->setZNear(kNearValue);
         RestoreRig();
     }
@@ -389,6 +389,14 @@ void CGameCamera::CopyClipPlanes(ICameraSceneNode* other) const {
     if (other != nullptr && m_cameraNode) {
         other->setZFar(m_cameraNode->getZFar());
         other->setZNear(m_cameraNode->getZNear());
+    }
+}
+
+void CGameCamera::CopyProjectionTo(ICameraSceneNode* other) const {
+    if (other != nullptr && m_cameraNode) {
+        other->setFovy(m_cameraNode->getFovy());
+        other->setAspect(m_cameraNode->getAspect());
+        CopyClipPlanes(other);
     }
 }
 

@@ -47,6 +47,8 @@ public:
     void MakeActive();
     // Gives the other camera node this camera node's far, then near value.
     void CopyClipPlanes(vantor::scene::ICameraSceneNode* other) const;
+    // Gives the other camera node this camera node's projection: field of view, aspect and clip planes.
+    void CopyProjectionTo(vantor::scene::ICameraSceneNode* other) const;
     void StartWobble(float amplitudeX, float amplitudeZ, float speed);
     void StopWobble();
     // A new shake replaces a running one; without a rig node the request is refused (remaining -1).
@@ -86,6 +88,10 @@ public:
         s_wobblePhase = 0.0f;
         s_wobbleDirection = 1;
     }
+    // The far plane the cameras of the game take when their view is reset (a level script may change it).
+    static float GetFarValue() { return s_farValue; }
+    static void SetFarValue(float distance) { s_farValue = distance; }
+    static constexpr float kDefaultFarValue = 2000.0f;
     // The field of view of first-person foreground objects: 20 degrees times screen height over width.
     static float ForegroundFieldOfView();
     // The look-at rotation toward a direction: rows x = (d.y, -d.x, 0), y = d, z = (-d.x d.z, -d.y d.z,
@@ -109,6 +115,7 @@ private:
 
     static float s_wobblePhase;
     static int s_wobbleDirection;
+    static float s_farValue;
 
     vantor::core::vector3df m_rotationOffset;
     vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraNode;

@@ -22,6 +22,9 @@ public:
     // The control settings the input reads: the sensitivity multiplier, the invert-look flag and the stored
     // screen orientation code (1 or 3); and the settings' invincibility switch.
     virtual float GetControlSensitivity() const { return 1.0f; }
+    virtual void SetControlSensitivity(float /*value*/) {}
+    // A level script's bullet time: the scale and how long it lasts.
+    virtual void StartBulletTime(int32_t /*durationMs*/, float /*factor*/) {}
     virtual bool IsLookInverted() const { return false; }
     virtual int32_t GetScreenOrientation() const { return 3; }
     virtual bool IsInvulnerable() const { return false; }

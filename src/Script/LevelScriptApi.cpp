@@ -25,10 +25,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
     {"PlayerBikeMoveTo", scriptcommands::PlayerBikeMoveTo},                          // 9
     {"SetBikeRoad", scriptcommands::SetBikeRoad},                                    // 10
-    {"StartCinematic", scriptcommands::NotBuiltYet},                                 // 11
-    {"EndCinematic", scriptcommands::NotBuiltYet},                                   // 12
-    {"StartFadeIn", scriptcommands::NotBuiltYet},                                    // 13
-    {"StartFadeOut", scriptcommands::NotBuiltYet},                                   // 14
+    {"StartCinematic", scriptcommands::StartCinematic},                              // 11
+    {"EndCinematic", scriptcommands::EndCinematic},                                  // 12
+    {"StartFadeIn", scriptcommands::StartFadeIn},                                    // 13
+    {"StartFadeOut", scriptcommands::StartFadeOut},                                  // 14
     {"StartTutorial", scriptcommands::NotBuiltYet},                                  // 15
     {"StartJeepTutorial", scriptcommands::NotBuiltYet},                              // 16
     {"StartMechTutorial", scriptcommands::NotBuiltYet},                              // 17
@@ -52,19 +52,19 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EndTutorial", scriptcommands::NotBuiltYet},                                    // 35
     {"StartHudEffect", scriptcommands::NotBuiltYet},                                 // 36
     {"StopHudEffect", scriptcommands::NotBuiltYet},                                  // 37
-    {"PlayerMoveToSpawnpoint", scriptcommands::NotBuiltYet},                         // 38
-    {"PlayerSetPosition", scriptcommands::NotBuiltYet},                              // 39
-    {"TeleportPlayerToZone", scriptcommands::NotBuiltYet},                           // 40
-    {"PlayerLookTo", scriptcommands::NotBuiltYet},                                   // 41
-    {"IsPlayerLookingAt", scriptcommands::NotBuiltYet},                              // 42
+    {"PlayerMoveToSpawnpoint", scriptcommands::PlayerMoveToSpawnpoint},              // 38
+    {"PlayerSetPosition", scriptcommands::PlayerSetPosition},                        // 39
+    {"TeleportPlayerToZone", scriptcommands::TeleportPlayerToZone},                  // 40
+    {"PlayerLookTo", scriptcommands::PlayerLookTo},                                  // 41
+    {"IsPlayerLookingAt", scriptcommands::IsPlayerLookingAt},                        // 42
     {"PlayerStartCrystalInteract", scriptcommands::NotBuiltYet},                     // 43
-    {"PlayCameraAnim", scriptcommands::NotBuiltYet},                                 // 44
-    {"PlayAnimation", scriptcommands::NotBuiltYet},                                  // 45
-    {"ResetPlayerCamera", scriptcommands::NotBuiltYet},                              // 46
-    {"StartCinematicObject", scriptcommands::NotBuiltYet},                           // 47
-    {"EndCinematicObject", scriptcommands::NotBuiltYet},                             // 48
-    {"CameraLookToWaypoint", scriptcommands::NotBuiltYet},                           // 49
-    {"CameraSwitchToPlayer", scriptcommands::NotBuiltYet},                           // 50
+    {"PlayCameraAnim", scriptcommands::PlayCameraAnim},                              // 44
+    {"PlayAnimation", scriptcommands::PlayAnimation},                                // 45
+    {"ResetPlayerCamera", scriptcommands::ResetPlayerCamera},                        // 46
+    {"StartCinematicObject", scriptcommands::StartCinematicObject},                  // 47
+    {"EndCinematicObject", scriptcommands::EndCinematicObject},                      // 48
+    {"CameraLookToWaypoint", scriptcommands::CameraLookToWaypoint},                  // 49
+    {"CameraSwitchToPlayer", scriptcommands::CameraSwitchToPlayer},                  // 50
     {"HideObject", scriptcommands::Disable},                                         // 51
     {"ShowObject", scriptcommands::Enable},                                          // 52
     {"HideMessage", scriptcommands::NotBuiltYet},                                    // 53
@@ -97,11 +97,11 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
     {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
     {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
-    {"SetZNear", scriptcommands::NotBuiltYet},                                       // 83
-    {"SetZFar", scriptcommands::NotBuiltYet},                                        // 84
-    {"SetFOV", scriptcommands::NotBuiltYet},                                         // 85
-    {"ResetFOV", scriptcommands::NotBuiltYet},                                       // 86
-    {"CameraShake", scriptcommands::NotBuiltYet},                                    // 87
+    {"SetZNear", scriptcommands::SetZNear},                                          // 83
+    {"SetZFar", scriptcommands::SetZFar},                                            // 84
+    {"SetFOV", scriptcommands::SetFOV},                                              // 85
+    {"ResetFOV", scriptcommands::ResetFOV},                                          // 86
+    {"CameraShake", scriptcommands::CameraShake},                                    // 87
     {"WaitForEvent", scriptcommands::WaitForEvent},                                  // 88
     {"WaitForEnemiesDead", scriptcommands::WaitForEnemiesDead},                      // 89
     {"EnablePortal", scriptcommands::EnablePortal},                                  // 90
@@ -131,9 +131,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveAmmo", scriptcommands::GiveAmmo},                                          // 114
     {"SaveGame", scriptcommands::SaveGame},                                          // 115
     {"ObjectLinkToObjectNode", scriptcommands::ObjectLinkToObjectNode},              // 116
-    {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
-    {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
-    {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
+    {"SetSensitivity", scriptcommands::SetSensitivity},                              // 117
+    {"ResetSensitivity", scriptcommands::ResetSensitivity},                          // 118
+    {"SetMoveSensitivity", scriptcommands::SetMoveSensitivity},                      // 119
     {"SetCarSpeed", scriptcommands::SetCarSpeed},                                    // 120
     {"SetCarStartingSpeed", scriptcommands::SetCarStartingSpeed},                    // 121
     {"SetCarAcceleration", scriptcommands::SetCarAcceleration},                      // 122
@@ -176,17 +176,17 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetInvulnerableAllMultiplayers", scriptcommands::SetInvulnerableAllMultiplayers}, // 159
     {"SetInvulnerableTriggerTarget", scriptcommands::SetInvulnerableTriggerTarget},  // 160
     {"EnableInteract", scriptcommands::EnableInteract},                              // 161
-    {"StartBulletTime", scriptcommands::NotBuiltYet},                                // 162
+    {"StartBulletTime", scriptcommands::StartBulletTime},                            // 162
     {"SpawnObject", scriptcommands::SpawnObject},                                    // 163
     {"SetSkybox", scriptcommands::SetSkybox},                                        // 164
     {"SetSkyboxRotation", scriptcommands::SetSkyboxRotation},                        // 165
     {"LoadLevelSections", scriptcommands::LoadLevelSections},                        // 166
-    {"SetControlSensitivity", scriptcommands::NotBuiltYet},                          // 167
-    {"GetControlSensitivity", scriptcommands::NotBuiltYet},                          // 168
+    {"SetControlSensitivity", scriptcommands::SetControlSensitivity},                // 167
+    {"GetControlSensitivity", scriptcommands::GetControlSensitivity},                // 168
     {"SetLevelObjective", scriptcommands::SetLevelObjective},                        // 169
     {"SetState", scriptcommands::SetState},                                          // 170
     {"GetState", scriptcommands::GetState},                                          // 171
-    {"SetCrtWeaponState", scriptcommands::NotBuiltYet},                              // 172
+    {"SetCrtWeaponState", scriptcommands::SetCrtWeaponState},                        // 172
     {"GiveSplashDamage", scriptcommands::GiveSplashDamage},                          // 173
     {"GetNoOldAliens", scriptcommands::GetNoOldAliens},                              // 174
     {"GetTextFromStringName", scriptcommands::GetTextFromStringName},                // 175
@@ -211,9 +211,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     // 194
     {"GameObject_MotionOnPathChangeLinearVelocityMax", scriptcommands::GameObject_MotionOnPathChangeLinearVelocityMax},
     {"GameObject_MotionOnPathSetFollowTarget", scriptcommands::GameObject_MotionOnPathSetFollowTarget}, // 195
-    {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
-    {"PlayerSetDirection", scriptcommands::NotBuiltYet},                             // 197
-    {"PlayerLookToDirection", scriptcommands::NotBuiltYet},                          // 198
+    {"SetAttractionDirection", scriptcommands::SetAttractionDirection},              // 196
+    {"PlayerSetDirection", scriptcommands::PlayerSetDirection},                      // 197
+    {"PlayerLookToDirection", scriptcommands::PlayerLookToDirection},                // 198
     {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
     {"PlayerLimitedControlSetState", scriptcommands::NotBuiltYet},                   // 200
     {"PlayerLimitedControlUseGravity", scriptcommands::NotBuiltYet},                 // 201
@@ -222,10 +222,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
     {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
-    {"Player_EnableFallDamage", scriptcommands::NotBuiltYet},                        // 207
-    {"QTEStart", scriptcommands::NotBuiltYet},                                       // 208
-    {"QTEStop", scriptcommands::NotBuiltYet},                                        // 209
-    {"QTEAddSlowTime", scriptcommands::NotBuiltYet},                                 // 210
+    {"Player_EnableFallDamage", scriptcommands::Player_EnableFallDamage},            // 207
+    {"QTEStart", scriptcommands::QTEStart},                                          // 208
+    {"QTEStop", scriptcommands::QTEStop},                                            // 209
+    {"QTEAddSlowTime", scriptcommands::QTEAddSlowTime},                              // 210
     {"NPCSuperSpeedToWaypoint", scriptcommands::NPCSuperSpeedToWaypoint},            // 211
     {"LockEnemyAggro", scriptcommands::LockEnemyAggro},                              // 212
     {"UnlockEnemyAggro", scriptcommands::UnlockEnemyAggro},                          // 213
@@ -246,8 +246,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableMotionBlur", scriptcommands::EnableMotionBlur},                          // 228
     {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
     {"LoadTexture", scriptcommands::LoadTexture},                                    // 230
-    {"StartWobble", scriptcommands::NotBuiltYet},                                    // 231
-    {"StopWobble", scriptcommands::NotBuiltYet},                                     // 232
+    {"StartWobble", scriptcommands::StartWobble},                                    // 231
+    {"StopWobble", scriptcommands::StopWobble},                                      // 232
     {"GetRandom", scriptcommands::GetRandom},                                        // 233
     {"IsServer", scriptcommands::IsServer},                                          // 234
     {"IsTriggerTarget", scriptcommands::IsTriggerTarget},                            // 235
@@ -270,8 +270,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PostEffect_SetParam", scriptcommands::PostEffect_SetParam},                    // 252
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
     {"StartFlashEffect", scriptcommands::StartFlashEffect},                          // 254
-    {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
-    {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
+    {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
+    {"EnableJetPackIndicator", scriptcommands::EnableJetPackIndicator},              // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
     {"SetDSPPreset", scriptcommands::SetDSPPreset},                                  // 259
@@ -320,21 +320,21 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnterInvisibility", scriptcommands::EnterInvisibility},                        // 302
     {"ExitInvisibility", scriptcommands::ExitInvisibility},                          // 303
     {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
-    {"EnableHud", scriptcommands::NotBuiltYet},                                      // 305
-    {"EnableMoveControl", scriptcommands::NotBuiltYet},                              // 306
-    {"EnableRotateControl", scriptcommands::NotBuiltYet},                            // 307
-    {"EnableShootControl", scriptcommands::NotBuiltYet},                             // 308
-    {"EnableShootSecondControl", scriptcommands::NotBuiltYet},                       // 309
-    {"EnableJumpControl", scriptcommands::NotBuiltYet},                              // 310
-    {"EnableIronSightControl", scriptcommands::NotBuiltYet},                         // 311
-    {"EnableRushControl", scriptcommands::NotBuiltYet},                              // 312
-    {"EnableItemsControl", scriptcommands::NotBuiltYet},                             // 313
-    {"EnableWeaponsControl", scriptcommands::NotBuiltYet},                           // 314
-    {"EnablePowersControl", scriptcommands::NotBuiltYet},                            // 315
+    {"EnableHud", scriptcommands::EnableHud},                                        // 305
+    {"EnableMoveControl", scriptcommands::EnableMoveControl},                        // 306
+    {"EnableRotateControl", scriptcommands::EnableRotateControl},                    // 307
+    {"EnableShootControl", scriptcommands::EnableShootControl},                      // 308
+    {"EnableShootSecondControl", scriptcommands::EnableShootSecondControl},          // 309
+    {"EnableJumpControl", scriptcommands::EnableJumpControl},                        // 310
+    {"EnableIronSightControl", scriptcommands::EnableIronSightControl},              // 311
+    {"EnableRushControl", scriptcommands::EnableRushControl},                        // 312
+    {"EnableItemsControl", scriptcommands::EnableItemsControl},                      // 313
+    {"EnableWeaponsControl", scriptcommands::EnableWeaponsControl},                  // 314
+    {"EnablePowersControl", scriptcommands::EnablePowersControl},                    // 315
     {"EnableAiNPCBarks", scriptcommands::NotBuiltYet},                               // 316
     {"DisableAiNPCBarks", scriptcommands::NotBuiltYet},                              // 317
     {"PlayNPCBark", scriptcommands::NotBuiltYet},                                    // 318
-    {"ForceInterfaceInCinematic", scriptcommands::NotBuiltYet},                      // 319
+    {"ForceInterfaceInCinematic", scriptcommands::ForceInterfaceInCinematic},        // 319
     {"IsLowDeviceForEffects", scriptcommands::IsLowDeviceForEffects},                // 320
     {"GetZone", scriptcommands::GetZone},                                            // 321
 };

@@ -249,5 +249,67 @@ int Fog_Reset(lua_State* state);
 int Fog_AnimationStart(lua_State* state);
 int Fog_AnimationStop(lua_State* state);
 int Fog_SetLock(lua_State* state);
+// Placing, turning and aiming the local player (PlayerCommands.cpp).
+int PlayerMoveToSpawnpoint(lua_State* state);
+int TeleportPlayerToZone(lua_State* state);
+int PlayerSetPosition(lua_State* state);
+int PlayerLookTo(lua_State* state);
+int IsPlayerLookingAt(lua_State* state);
+int PlayerSetDirection(lua_State* state);
+int PlayerLookToDirection(lua_State* state);
+int Player_EnableFallDamage(lua_State* state);
+int SetCrtWeaponState(lua_State* state);
+
+// The player's game camera, the active camera and the look sensitivities (CameraCommands.cpp).
+int ResetPlayerCamera(lua_State* state);
+int CameraLookToWaypoint(lua_State* state);
+int CameraSwitchToPlayer(lua_State* state);
+int SetZNear(lua_State* state);
+int SetZFar(lua_State* state);
+int SetFOV(lua_State* state);
+int ResetFOV(lua_State* state);
+int CameraShake(lua_State* state);
+int StartWobble(lua_State* state);
+int StopWobble(lua_State* state);
+int GetPlayerPositionFromCameraPosition(lua_State* state);
+int SetSensitivity(lua_State* state);
+int ResetSensitivity(lua_State* state);
+int SetMoveSensitivity(lua_State* state);
+
+// Cut-scene mode and cinematic objects (CinematicCommands.cpp).
+int StartCinematicObject(lua_State* state);
+int EndCinematicObject(lua_State* state);
+int StartCinematic(lua_State* state);
+int EndCinematic(lua_State* state);
+int ForceInterfaceInCinematic(lua_State* state);
+
+// The level script's screen fade (FadeCommands.cpp).
+int StartFadeIn(lua_State* state);
+int StartFadeOut(lua_State* state);
+
+// Clips on level objects and camera clips (AnimationCommands.cpp).
+int PlayAnimation(lua_State* state);
+int PlayCameraAnim(lua_State* state);
+
+// The player's controls, the HUD and the quick-time events (ControlCommands.cpp).
+int StartBulletTime(lua_State* state);
+int SetControlSensitivity(lua_State* state);
+int GetControlSensitivity(lua_State* state);
+int SetAttractionDirection(lua_State* state);
+int EnableMoveControl(lua_State* state);
+int EnableRotateControl(lua_State* state);
+int EnableShootControl(lua_State* state);
+int EnableShootSecondControl(lua_State* state);
+int EnableJumpControl(lua_State* state);
+int EnableIronSightControl(lua_State* state);
+int EnableRushControl(lua_State* state);
+int EnablePowersControl(lua_State* state);
+int EnableItemsControl(lua_State* state);
+int EnableWeaponsControl(lua_State* state);
+int EnableHud(lua_State* state);
+int EnableJetPackIndicator(lua_State* state);
+int QTEStart(lua_State* state);
+int QTEStop(lua_State* state);
+int QTEAddSlowTime(lua_State* state);
 
 } // namespace scriptcommands

@@ -19,7 +19,9 @@
 #include "Math/GameRandom.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
+#include "Objects/CCinematicComponent.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPatrolPoint.h"
 #include "Objects/Records/CComponentWaypoint.h"
@@ -549,3 +551,57 @@ TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAheadOfThePlayerStartRunsItsOnEnt
     EXPECT_EQ(trigger->Classify(&walker), CTriggerComponent::HOOK_ON_ENTER);
     EXPECT_TRUE(trigger->CheckObject(&walker));
 }
+
+namespace {
+
+// A cinematic placed in a level with its own track record moves another object of the level and ends.
+TEST_F(CLevelLoaderTest, ACinematicOfTheLevelPlaysItsOwnTracksOnItsObjects) {
+    RegisterObjectComponents();
+    constexpr int32_t kCinematicTemplate = 5001;
+    CObjectLibraryWriter library;
+    library.AddTemplate(kObjectTemplate) = ObjectTemplate();
+    CObjectLibraryWriter::STemplate& cinematicTemplate = library.AddTemplate(kCinematicTemplate);
+    cinematicTemplate.Add(CComponentBase{}, false).Add(CComponentCinematic{}, false);
+    device->files->files["gol.bin"] = library.Build();
+
+    CComponentCinematic tracks;
+    tracks.duration = 1000;
+    tracks.speed = 1.0f;
+    tracks.noCutscene = true;
+    tracks.objects.resize(1);
+    tracks.objects[0].objectId = 301;
+    tracks.objects[0].positionTracks.resize(1);
+    CContainerTrackPosEvent key;
+    key.x = 8.0f;
+    key.time = 1000;
+    tracks.objects[0].positionTracks[0].events.push_back(key);
+    const CComponentBase cinematicPlacement = Placement(300);
+    const CComponentBase actorPlacement = Placement(301);
+    CLevelContainerWriter writer;
+    writer.BeginZone(kZone, Zone(11, 1))
+        .AddObject(ObjectTemplate(), {&actorPlacement})
+        .AddObject(cinematicTemplate, {&cinematicPlacement, &tracks})
+        .EndZone();
+    Load(writer.Build());
+    ASSERT_FALSE(level->HasLoadFailed());
+    CZone* zone = level->GetZoneManager()->GetZones().front();
+    zone->ApplyPendingObjects();
+    CGameObject* owner = level->FindObject(300);
+    CGameObject* actor = level->FindObject(301);
+    ASSERT_TRUE(owner != nullptr && actor != nullptr);
+    auto* cinematic = static_cast<CCinematicComponent*>(owner->GetComponent(CCinematicComponent::kTypeId));
+    ASSERT_NE(cinematic, nullptr);
+    ASSERT_NE(cinematic->GetCinematicData(), nullptr);
+    EXPECT_TRUE(cinematic->OwnsData()) << "the level's record, not the template's";
+    cinematic->Init();
+    ASSERT_EQ(cinematic->GetObjects().size(), 1u);
+    const float startX = actor->GetPosition().X;
+    cinematic->SetPlaying(true, true);
+    cinematic->Update(500);
+    EXPECT_FLOAT_EQ(actor->GetPosition().X, startX + 4.0f);
+    cinematic->Update(500);
+    EXPECT_EQ(cinematic->GetTime(), -1);
+    EXPECT_FALSE(cinematic->IsPlaying());
+}
+
+} // namespace
