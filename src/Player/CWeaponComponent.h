@@ -206,8 +206,9 @@ public:
     void DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vantor::core::vector3df& aimPoint, int maxAlpha);
     const vantor::core::vector3df& GetRayNormal() const { return m_rayNormal; }
     CGameObject* GetPreviewObject() const { return m_previewObject.get(); }
-    bool IsPreviewValidShown() const { return m_previewValidNode && m_previewValidNode->isVisible(); }
-    bool IsPreviewInvalidShown() const { return m_previewInvalidNode && m_previewInvalidNode->isVisible(); }
+    // The preview's markers by their own visibility (the preview itself may be hidden meanwhile).
+    bool IsPreviewValidShown() const;
+    bool IsPreviewInvalidShown() const;
     CLaserBeamSceneNode* GetLaserBeam() const { return m_laserBeam.get(); }
     bool IsLaserShown() const;
     CGameObject* GetLockedTarget() const { return m_lockedTarget.Get(); }

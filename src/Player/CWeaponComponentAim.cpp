@@ -30,6 +30,7 @@
 #include "Render/PostEffects/CPostEffectDepthOfField.h"
 #include "Render/ISceneFrameHost.h"
 #include "Scene/NodeSearch.h"
+#include "Scene/NodeTransform.h"
 
 #include "vantor/scene/ICameraSceneNode.h"
 
@@ -150,8 +151,16 @@ bool CWeaponComponent::IsLaserShown() const {
     return m_laserBeam && m_laserBeam->isVisible();
 }
 
+bool CWeaponComponent::IsPreviewValidShown() const {
+    return m_previewValidNode && (m_previewValidNode->getFlags() & vantor::scene::ESNF_VISIBLE) != 0;
+}
+
+bool CWeaponComponent::IsPreviewInvalidShown() const {
+    return m_previewInvalidNode && (m_previewInvalidNode->getFlags() & vantor::scene::ESNF_VISIBLE) != 0;
+}
+
 bool CWeaponComponent::PlacementRefuses() const {
-    return m_previewInvalidNode && m_previewInvalidNode->isVisible();
+    return IsPreviewInvalidShown();
 }
 
 // --- The frame's aim -------------------------------------------------------------------------------------
@@ -443,7 +452,7 @@ void CWeaponComponent::UpdateLaserDot() {
     if (effects == nullptr || level == nullptr || m_muzzleNodes.empty() || !m_muzzleNodes[0]) {
         return;
     }
-    m_muzzleNodes[0]->updateAbsolutePosition();
+    UpdateNodeAbsoluteTransform(m_muzzleNodes[0].get());
     const vector3df from = m_muzzleNodes[0]->getAbsolutePosition();
     const vector3df to = GetAimPoint();
     vector3df point;
