@@ -1,7 +1,5 @@
 #pragma once
 
-#include "vantor/core/vector3d.h"
-
 #include <cstdint>
 
 // What the level's HUD shows of the player's weapons and which weapon controls it offers: the weapon
@@ -21,20 +19,8 @@ public:
     // Removes the lock-on marker.
     void ClearLockOnTarget() {
         m_lockOnShown = false;
-        m_lockOnPlaced = false;
         ++m_lockOnClears;
     }
-    // Places the lock-on marker at the point while a lock of that many milliseconds builds.
-    void SetLockOnTarget(const vantor::core::vector3df& point, int32_t lockTimeMs) {
-        m_lockOnPoint = point;
-        m_lockOnTime = lockTimeMs;
-        m_lockOnPlaced = true;
-    }
-    // The lock is complete: the marker shows it as locked.
-    void LockTarget() { m_lockOnShown = true; }
-    bool IsLockOnPlaced() const { return m_lockOnPlaced; }
-    const vantor::core::vector3df& GetLockOnPoint() const { return m_lockOnPoint; }
-    int32_t GetLockOnTime() const { return m_lockOnTime; }
     void SetLockOnShown(bool shown) { m_lockOnShown = shown; }
     // The first-person weapon is drawn this frame.
     void SetWeaponView(bool on) { m_weaponView = on; }
@@ -63,9 +49,6 @@ private:
     int m_currentWeaponShown = 0;
     bool m_lockOnShown = false;
     int m_lockOnClears = 0;
-    bool m_lockOnPlaced = false;
-    vantor::core::vector3df m_lockOnPoint;
-    int32_t m_lockOnTime = 0;
     bool m_weaponView = false;
     bool m_triggerPressed = false;
     bool m_shootControl = true;

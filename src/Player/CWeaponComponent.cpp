@@ -509,7 +509,7 @@ void CWeaponComponent::Holster() {
     Unaim(false);
     PlayState(STATE_GET_DOWN, 0);
     HidePreviewAndLaser();
-    if (CLevel* level = GetLevel(); level != nullptr && level->GetWeaponHud().IsLockOnShown()) {
+    if (CLevel* level = GetLevel(); level != nullptr && level->IsTargetLocked()) {
         ClearLock();
     }
     const CComponentWeapon* data = GetWeaponData();

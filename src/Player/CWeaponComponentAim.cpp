@@ -11,7 +11,6 @@
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
-#include "Level/CLevelWeaponHud.h"
 #include "Level/CZone.h"
 #include "Math/GeometryHelpers.h"
 #include "Multiplayer/GameMpManager.h"
@@ -80,11 +79,6 @@ bool IsFiringState(int state) {
            state == CWeaponComponent::kStateAttackStop;
 }
 
-CLevelWeaponHud* LockHud() {
-    CLevel* level = GetLevel();
-    return level != nullptr ? &level->GetWeaponHud() : nullptr;
-}
-
 CPostEffectManager* AimPostEffects() {
     ISceneFrameHost* host = GetSceneFrameHost();
     return host != nullptr ? host->GetPostEffectManager() : nullptr;
@@ -148,7 +142,7 @@ void CWeaponComponent::HidePreviewAndLaser() {
 }
 
 bool CWeaponComponent::IsLaserShown() const {
-    return m_laserBeam && m_laserBeam->isVisible();
+    return m_laserBeam && (m_laserBeam->getFlags() & vantor::scene::ESNF_VISIBLE) != 0;
 }
 
 bool CWeaponComponent::IsPreviewValidShown() const {
@@ -319,8 +313,8 @@ void CWeaponComponent::UpdateLockOn(const THitRecord& aim) {
     }
     if (locked != nullptr && locked->IsDead()) {
         m_lockTimer = -1;
-        if (CLevelWeaponHud* hud = LockHud()) {
-            hud->ClearLockOnTarget();
+        if (CLevel* level = GetLevel()) {
+            level->ClearLockOnTarget();
         }
         if (IsLockOnMode()) {
             SetAlliesTarget(nullptr);
@@ -362,8 +356,8 @@ void CWeaponComponent::UpdateLockOn(const THitRecord& aim) {
                 m_lockTimer = 0;
                 vector3df point;
                 GetLockedPoint(point);
-                if (CLevelWeaponHud* hud = LockHud()) {
-                    hud->SetLockOnTarget(point, data->LockOnTime);
+                if (CLevel* level = GetLevel()) {
+                    level->SetLockOnTarget(aimed, point, static_cast<float>(data->LockOnTime));
                 }
             }
         }
@@ -380,9 +374,9 @@ void CWeaponComponent::UpdateLockTiming(int elapsedMs) {
         m_lockTimer += elapsedMs;
         const int state = GetStateId();
         if (m_lockTimer > data->LockOnTime && (state == kStateIdle || state == kStateWalk)) {
-            CLevelWeaponHud* hud = LockHud();
-            if (hud != nullptr && !hud->IsLockOnShown()) {
-                hud->LockTarget();
+            CLevel* level = GetLevel();
+            if (level != nullptr && !level->IsTargetLocked()) {
+                level->LockTarget();
             }
             if (m_lockedOnAim) {
                 m_lockHold = kLockHoldMs;

@@ -322,7 +322,7 @@ void CWeaponComponent::ClearLock() {
     m_lockedPart = -1;
     if (hadLock) {
         if (CLevel* level = GetLevel()) {
-            level->GetWeaponHud().ClearLockOnTarget();
+            level->ClearLockOnTarget();
         }
     }
 }

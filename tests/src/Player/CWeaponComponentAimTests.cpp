@@ -6,7 +6,6 @@
 #include "Device/ScreenSize.h"
 #include "HUD/CPainter2D.h"
 #include "HUD/CSpriteManager.h"
-#include "Level/CLevelWeaponHud.h"
 #include "Math/GeometryHelpers.h"
 #include "Objects/CEffectsComponent.h"
 #include "Objects/Records/CComponentEffects.h"
@@ -15,6 +14,7 @@
 #include "Render/CPSEffect.h"
 #include "Scene/NodeSearch.h"
 
+#include "../HUD/HudTestSupport.h"
 #include "WeaponTestWorld.h"
 #include "Render/CVeskSceneManager.h"
 #include "tools/bdae/MeshDatabase.h"
@@ -32,22 +32,6 @@ using vantor::core::vector3df;
 
 constexpr int32_t kPreview = 820;
 constexpr const char* kCrosshairSheet = "crosshair.bsprite";
-
-// A sprite sheet that records the frames painted and the tint they were painted with.
-class RecordingSprite : public CSprite {
-public:
-    struct SPaint {
-        int32_t frame;
-        int32_t x;
-        int32_t y;
-        int32_t alpha;
-        uint32_t tint;
-    };
-    void PaintFrame(int32_t frame, int32_t x, int32_t y, int32_t alpha) override {
-        paints.push_back({frame, x, y, alpha, GetTint()});
-    }
-    std::vector<SPaint> paints;
-};
 
 // A painter that records the rectangles and texts.
 class RecordingPainter : public CPainter2D {
@@ -73,10 +57,6 @@ class WeaponAidsTest : public tests::WeaponWorldTest {
 protected:
     void SetUp() override {
         tests::WeaponWorldTest::SetUp();
-        m_savedWidth = ScreenWidth;
-        m_savedHeight = ScreenHeight;
-        ScreenWidth = 480;
-        ScreenHeight = 320;
         CPainter2D::Install(&painter);
         level.SetInterfaceActive(true);
         SetSceneManager(&scene);
@@ -84,13 +64,11 @@ protected:
     void TearDown() override {
         CPainter2D::Install(nullptr);
         SetSceneManager(nullptr);
-        ScreenWidth = m_savedWidth;
-        ScreenHeight = m_savedHeight;
         tests::WeaponWorldTest::TearDown();
     }
 
     // The shot, the dummy and a preview object whose scene holds the nodes "ok" and "bad".
-    void BuildAimLibrary() {
+    void BuildAimLibrary(const CComponentProjectile& shot = Bullet()) {
         level.DestroyPools();
         level.InitEffectPools();
         tools::SMeshDatabaseSource source;
@@ -103,7 +81,7 @@ protected:
         CComponentMesh mesh;
         mesh.fileName = "preview.bdae";
         CObjectLibraryWriter writer;
-        writer.AddTemplate(kShot).Add(Bullet(), true);
+        writer.AddTemplate(kShot).Add(shot, true);
         CComponentTargetable targetable = DummyTargetable();
         targetable.lockOnTarget = true;
         writer.AddTemplate(kDummy).Add(HealthData(), true).Add(targetable, true);
@@ -149,6 +127,15 @@ protected:
         aim.point = aim.body->GetCentre();
         return aim;
     }
+    // A weapon that places on level ground, with the preview's two markers.
+    static CComponentWeapon GroundPlacer() {
+        CComponentWeapon data = Pistol();
+        data.PlacementMode = 1;
+        data.PreviewTemplate = kPreview;
+        data.PreviewValidNode = "ok";
+        data.PreviewInvalidNode = "bad";
+        return data;
+    }
     static CComponentWeapon Locker(bool secondModeLocksOn = false) {
         CComponentWeapon data = Pistol();
         data.LockOnTime = 100;
@@ -178,23 +165,15 @@ protected:
         return data;
     }
 
+    ScreenSizeScope screen{480, 320};
     RecordingPainter painter;
     CSpriteManager sprites;
     CVeskSceneManager scene{nullptr, nullptr, nullptr};
-
-private:
-    int32_t m_savedWidth = 0;
-    int32_t m_savedHeight = 0;
 };
 
 TEST_F(WeaponAidsTest, AGroundPlacerShowsTheInvalidNodeOnAWallAndTheValidOneOnOpenGround) {
     BuildAimLibrary();
-    CComponentWeapon data = Pistol();
-    data.PlacementMode = 1;
-    data.PreviewTemplate = kPreview;
-    data.PreviewValidNode = "ok";
-    data.PreviewInvalidNode = "bad";
-    CWeaponComponent& weapon = MakeWeapon(data);
+    CWeaponComponent& weapon = MakeWeapon(GroundPlacer());
     ASSERT_NE(weapon.GetPreviewObject(), nullptr);
     EXPECT_FALSE(weapon.GetPreviewObject()->IsVisible()) << "hidden until a spot is found";
 
@@ -225,12 +204,7 @@ TEST_F(WeaponAidsTest, AGroundPlacerShowsTheInvalidNodeOnAWallAndTheValidOneOnOp
 
 TEST_F(WeaponAidsTest, AnAimedObjectHidesThePreviewAndTheRayEndsOnItsPoint) {
     BuildAimLibrary();
-    CComponentWeapon data = Pistol();
-    data.PlacementMode = 1;
-    data.PreviewTemplate = kPreview;
-    data.PreviewValidNode = "ok";
-    data.PreviewInvalidNode = "bad";
-    CWeaponComponent& weapon = MakeWeapon(data);
+    CWeaponComponent& weapon = MakeWeapon(GroundPlacer());
     MakeWideFloor(-5.0f);
     Look(weapon, vector3df(0.0f, 0.0f, -1.0f));
     weapon.UpdateAim(THitRecord());
@@ -243,6 +217,29 @@ TEST_F(WeaponAidsTest, AnAimedObjectHidesThePreviewAndTheRayEndsOnItsPoint) {
     EXPECT_TRUE(weapon.IsPreviewInvalidShown()) << "no spot with an object aimed";
 }
 
+TEST_F(WeaponAidsTest, ABeamWeaponsLaserShowsOnlyWhileItsTriggerIsArmedInAnAttack) {
+    CComponentProjectile beam = Bullet();
+    beam.InstantTravel = true;
+    BuildAimLibrary(beam);
+    CComponentWeapon data = Pistol();
+    data.LaserTexture = "laser.tga";
+    CWeaponComponent& weapon = MakeWeapon(data);
+    ASSERT_TRUE(weapon.IsBeamCapable());
+    ASSERT_NE(weapon.GetLaserBeam(), nullptr);
+    EXPECT_FALSE(weapon.IsLaserShown()) << "hidden after set-up";
+    MakeWall(vector3df(0.0f, 10.0f, 0.0f));
+    weapon.UpdateAim(THitRecord());
+    EXPECT_FALSE(weapon.IsLaserShown()) << "the trigger is not armed";
+    ASSERT_TRUE(weapon.StartAttack(nullptr, 0));
+    weapon.UpdateAim(THitRecord());
+    EXPECT_TRUE(weapon.IsLaserShown());
+    EXPECT_NEAR(weapon.GetRayEnd().Y, 10.0f, 1e-3f);
+    EXPECT_NEAR(weapon.GetRayNormal().Y, -1.0f, 1e-3f);
+    weapon.StopAttack(0, false);
+    weapon.UpdateAim(THitRecord());
+    EXPECT_FALSE(weapon.IsLaserShown());
+}
+
 TEST_F(WeaponAidsTest, ALockHoldsInsideTheConeWhileItsGraceLastsAndDropsOutsideIt) {
     BuildAimLibrary();
     CWeaponComponent& weapon = MakeWeapon(Locker());
@@ -251,12 +248,11 @@ TEST_F(WeaponAidsTest, ALockHoldsInsideTheConeWhileItsGraceLastsAndDropsOutsideI
     weapon.UpdateAim(On(dummy));
     EXPECT_EQ(weapon.GetLockedTarget(), &dummy);
     EXPECT_EQ(weapon.GetLockTimer(), 0);
-    EXPECT_TRUE(level.GetWeaponHud().IsLockOnPlaced());
-    EXPECT_EQ(level.GetWeaponHud().GetLockOnTime(), 100);
+    EXPECT_TRUE(level.HasLockOnTarget());
+    EXPECT_EQ(level.GetLockOnPoint(), On(dummy).point) << "the marker on the part aimed at";
     EXPECT_TRUE(weapon.IsLockedOnAim());
     Frames(weapon, 60, 2);
-    EXPECT_TRUE(level.GetWeaponHud().IsLockOnShown()) << "locked once the timer passed LockOnTime";
-    EXPECT_EQ(weapon.GetLockHold(), CWeaponComponent::kLockHoldMs);
+    EXPECT_EQ(weapon.GetLockHold(), CWeaponComponent::kLockHoldMs) << "locked once the timer passed LockOnTime";
 
     // Looking away a little: the target stays inside the 10-degree half cone while the grace lasts.
     Look(weapon, vector3df(std::sin(0.1f), std::cos(0.1f), 0.0f));
@@ -268,7 +264,7 @@ TEST_F(WeaponAidsTest, ALockHoldsInsideTheConeWhileItsGraceLastsAndDropsOutsideI
     weapon.UpdateAim(THitRecord());
     EXPECT_EQ(weapon.GetLockedTarget(), nullptr) << "the grace ran out";
     EXPECT_EQ(weapon.GetLockTimer(), -1);
-    EXPECT_FALSE(level.GetWeaponHud().IsLockOnShown());
+    EXPECT_FALSE(level.HasLockOnTarget());
 
     // Locked again, then turned out of the cone: dropped at once.
     Look(weapon, vector3df(0.0f, 1.0f, 0.0f));
@@ -310,9 +306,9 @@ TEST_F(WeaponAidsTest, ALockedTargetGoingBackToItsPoolClearsTheLock) {
     weapon.UpdateAim(THitRecord());
     EXPECT_EQ(weapon.GetLockedTarget(), nullptr);
     EXPECT_EQ(weapon.GetLockTimer(), -1);
-    EXPECT_FALSE(level.GetWeaponHud().IsLockOnPlaced());
+    EXPECT_FALSE(level.HasLockOnTarget());
     Frames(weapon, 60, 3);
-    EXPECT_FALSE(level.GetWeaponHud().IsLockOnShown());
+    EXPECT_EQ(weapon.GetLockTimer(), -1) << "no lock builds on the departed target";
 }
 
 TEST_F(WeaponAidsTest, TheCrosshairIsNotDrawnWhileALockBuilds) {
@@ -404,6 +400,19 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     }
     EXPECT_EQ(sheet.paints[0].alpha, 200) << "the centre at the caller's maximum";
     EXPECT_TRUE(painter.rects.empty()) << "no scope bars from the hip";
+
+    // Without a maximum spread the crosshair stays closed instead of dividing by zero.
+    CComponentWeapon closed = Crosshaired();
+    closed.HipSpreadMax = 0.0f;
+    CWeaponComponent& still = MakeWeapon(closed);
+    still.SetSpread(2.0f);
+    sheet.paints.clear();
+    still.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+    ASSERT_EQ(sheet.paints.size(), 5u);
+    for (const RecordingSprite::SPaint& paint : sheet.paints) {
+        EXPECT_EQ(paint.x, 240);
+        EXPECT_EQ(paint.y, 160);
+    }
 }
 
 TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCentre) {
