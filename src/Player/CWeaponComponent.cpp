@@ -6,7 +6,6 @@
 #include "Device/ScreenSize.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
-#include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -84,11 +83,6 @@ CWeaponComponent::~CWeaponComponent() {
     }
     if (m_previewObject && m_previewObject->GetSceneNode()) {
         m_previewObject->GetSceneNode()->remove();
-    }
-    if (m_crosshairLoaded && CSpriteManager::Get() != nullptr) {
-        if (const CComponentWeapon* data = GetWeaponData()) {
-            CSpriteManager::Get()->UnloadSprite(data->CrosshairSprite.c_str());
-        }
     }
 }
 
@@ -194,9 +188,6 @@ void CWeaponComponent::Setup() {
     m_fireSoundCursor = -1;
     if (data == nullptr) {
         return;
-    }
-    if (!m_crosshairLoaded && !data->CrosshairSprite.empty() && CSpriteManager::Get() != nullptr) {
-        m_crosshairLoaded = CSpriteManager::Get()->LoadSprite(data->CrosshairSprite.c_str(), 0, 1, 0, -1) >= 0;
     }
     const size_t modes = data->FireModes.size();
     if (!m_setUp) {

@@ -8,8 +8,6 @@
 #include "Device/DeviceOptions.h"
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
-#include "HUD/CPainter2D.h"
-#include "HUD/CSpriteManager.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Math/GeometryHelpers.h"
@@ -58,16 +56,9 @@ constexpr float kBeamLaserWidth = 0.6f;
 constexpr float kPlacerLaserWidth = 0.1f;
 constexpr const char* kLaserDatabase = "VQ_LaserBeam.bdae";
 constexpr const char* kLaserEffect = "LaserBeam-fx";
-// The crosshair's frames: the centre, then the four corners.
-constexpr int32_t kCrosshairCentreFrame = 4;
 // The pulse's speed per ms.
 constexpr float kPulseRate = 0.015f;
 constexpr int kMaxCrosshairAlpha = 255;
-// The scoped distance label: its text, font kind, drop below the centre and anchor (centred).
-constexpr const char* kDistanceFormat = "#FF0000#%0.2fm##";
-constexpr int kDistanceFont = 1;
-constexpr int32_t kDistanceDrop = 64;
-constexpr int32_t kDistanceAnchor = 2;
 
 bool HidesAim(int state) {
     return state == 8 || state == CWeaponComponent::kStateGetDown || state == 22 ||
@@ -512,113 +503,4 @@ void CWeaponComponent::UpdateCrosshairFade(const CComponentWeapon& data) {
                         IsPlaying(STATE_AIM_TO_RUSH) || (IsPlaying(STATE_AIM) && !data.CrosshairWhenAiming);
     const int step = std::max(m_frameElapsedMs, 0);
     m_crosshairAlpha = hidden ? std::max(m_crosshairAlpha - step, 0) : std::min(m_crosshairAlpha + step, kMaxCrosshairAlpha);
-}
-
-void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vector3df& aimPoint, int maxAlpha) {
-    const CComponentWeapon* data = GetWeaponData();
-    CSpriteManager* sprites = CSpriteManager::Get();
-    CSprite* sprite =
-        data != nullptr && sprites != nullptr && !data->CrosshairSprite.empty() ? sprites->GetSprite(data->CrosshairSprite.c_str()) : nullptr;
-    CLevel* level = GetLevel();
-    if (sprite == nullptr || level == nullptr || !level->HasActiveInterface()) {
-        return;
-    }
-    if (!data->Scoped) {
-        UpdateCrosshairFade(*data);
-    } else if (!m_aiming) {
-        return;
-    }
-    m_crosshairAlpha = std::min(m_crosshairAlpha, maxAlpha);
-    if (GetStateId() == kStateBlock || m_lockTimer >= 0) {
-        return;
-    }
-
-    const int32_t width = ScreenWidth;
-    const int32_t height = ScreenHeight;
-    int32_t x = width / 2;
-    int32_t y = height / 2;
-    if (auto* scene = dynamic_cast<CVeskSceneManager*>(GetSceneManager())) {
-        vantor::core::vector2df screen;
-        if (scene->ProjectToScreen(aimPoint, screen)) {
-            if (screen.X != -1.0f) {
-                x = static_cast<int32_t>(screen.X);
-            }
-            if (screen.Y != -1.0f) {
-                y = static_cast<int32_t>(screen.Y);
-            }
-        }
-    }
-
-    CPainter2D& painter = CPainter2D::Get();
-    const bool scopeView = data->Scoped && m_aiming;
-    if (scopeView) {
-        const int32_t halfW = sprite->GetFrameWidth(kCrosshairCentreFrame) / 2;
-        const int32_t halfH = sprite->GetFrameHeight(kCrosshairCentreFrame) / 2;
-        const int32_t right = x + halfW;
-        const int32_t left = x - halfW;
-        if (right < width) {
-            painter.FillRect2D(kScopeBarColor, {right, 0, width, height});
-        }
-        if (left > 0) {
-            painter.FillRect2D(kScopeBarColor, {0, 0, left, height});
-        }
-        const int32_t from = std::max(left, 0);
-        const int32_t to = std::min(right, width);
-        if (y + halfH < height) {
-            painter.FillRect2D(kScopeBarColor, {from, y + halfH, to, height});
-        }
-        if (y - halfH > 0) {
-            painter.FillRect2D(kScopeBarColor, {from, 0, to, y - halfH});
-        }
-    }
-
-    // The tint: what the crosshair rests on.
-    uint32_t tint = kCrosshairNeutral;
-    const CGameObject* aimed = aim.object;
-    const uint32_t enemy = enemyFlag ? kCrosshairEnemyFlagged : kCrosshairEnemy;
-    if (aimed != nullptr && aimed->IsVisible() && aimed->IsActive() && !aimed->IsInvisible()) {
-        const uint8_t team = aimed->GetTeam();
-        if (!GameMpManager::IsMultiplayerGame()) {
-            tint = team == 1 ? kCrosshairAlly : enemy;
-        } else {
-            const CGameObject* player = level->GetPlayer();
-            const uint8_t own = player != nullptr ? static_cast<uint8_t>(player->GetTeam() & 0x7F) : 0;
-            const uint8_t theirs = static_cast<uint8_t>(team & 0x7F);
-            tint = theirs == 0 ? kCrosshairNeutral : theirs == own ? kCrosshairAlly : enemy;
-        }
-    }
-    sprite->SetTint(tint);
-
-    // The opening follows the spread (0 with a maximum of 0) and the pulse draws it in.
-    const float scale = static_cast<float>(height) / 320.0f;
-    const float maximum = m_spreadFactor * (m_aiming ? data->AimSpreadMax : data->HipSpreadMax);
-    const float spreadPart = std::fabs(maximum) > 1e-6f ? m_spread / maximum : 0.0f;
-    const int32_t o = static_cast<int32_t>(spreadPart * static_cast<float>(data->CrosshairSize) * scale +
-                                           m_crosshairPulse * -3.0f * scale);
-    const SClipRect saved = GetClipRect();
-    SetClipRect({0, 0, width, height});
-    if (!data->CrosshairUpright) {
-        sprite->PaintFrame(kCrosshairCentreFrame, x, y, maxAlpha);
-        sprite->PaintFrame(5, x - o, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(6, x + o, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(7, x + o, y + o, m_crosshairAlpha);
-        sprite->PaintFrame(8, x - o, y + o, m_crosshairAlpha);
-    } else {
-        sprite->PaintFrame(kCrosshairCentreFrame, x, y, m_crosshairAlpha);
-        sprite->PaintFrame(5, x, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(6, x + o, y, m_crosshairAlpha);
-        sprite->PaintFrame(7, x, y + o, m_crosshairAlpha);
-        sprite->PaintFrame(8, x - o, y, m_crosshairAlpha);
-    }
-    SetClipRect(saved);
-
-    if (scopeView) {
-        const CGameObject* player = level->GetPlayer();
-        const float distance = player != nullptr ? player->GetPosition().getDistanceFrom(aimPoint) : 0.0f;
-        if (distance > 0.0f) {
-            char label[48];
-            std::snprintf(label, sizeof label, kDistanceFormat, static_cast<double>(distance));
-            painter.DrawText(kDistanceFont, label, width / 2, height / 2 + kDistanceDrop, kDistanceAnchor);
-        }
-    }
 }
