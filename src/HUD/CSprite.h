@@ -26,6 +26,10 @@ public:
     float GetScaleX() const { return m_scaleX; }
     float GetScaleY() const { return m_scaleY; }
 
+    // The ARGB colour the frames are tinted with (white: as drawn).
+    void SetTint(uint32_t color) { m_tint = color; }
+    uint32_t GetTint() const { return m_tint; }
+
     // Draws a frame at the place with the opacity (0 to 255); drawing comes with the sheet's texture.
     virtual void PaintFrame(int32_t /*frame*/, int32_t /*x*/, int32_t /*y*/, int32_t /*alpha*/) {}
 
@@ -38,4 +42,5 @@ private:
     bool m_scaling = false;
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
+    uint32_t m_tint = 0xFFFFFFFF;
 };

@@ -4,6 +4,7 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
 #include "Level/CLevel.h"
+#include "Math/GeometryHelpers.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
 #include "Objects/NodeGameDataFlags.h"
@@ -231,6 +232,32 @@ void CEffectsComponent::StopEffect(int32_t index) {
         if (CPSEffect* instance = effect.instance.Get()) {
             instance->SetEmitting(false);
         }
+    }
+}
+
+void CEffectsComponent::ShowEffectAt(int32_t index, const vantor::core::vector3df& position,
+                                     const vantor::core::vector3df& normal) {
+    if (!IsIndex(index)) {
+        return;
+    }
+    StartEffect(index, false);
+    CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance.Get();
+    if (instance == nullptr) {
+        return;
+    }
+    vantor::core::quaternion turn;
+    QuaternionFromTo(turn, vantor::core::vector3df(0.0f, 0.0f, 1.0f), normal);
+    instance->SetPosition(position);
+    instance->SetRotation(turn);
+    instance->SetVisible(true);
+}
+
+void CEffectsComponent::HideEffect(int32_t index) {
+    if (!IsIndex(index)) {
+        return;
+    }
+    if (CPSEffect* instance = m_effects[static_cast<size_t>(index)].instance.Get()) {
+        instance->SetVisible(false);
     }
 }
 

@@ -63,6 +63,10 @@ public:
     // A playing entry stops emitting; its particles live on.
     void StopEffect(int32_t index);
     void StopAllEffects();
+    // Effect n shown at the position, its up axis along the normal (started first when it does not play).
+    void ShowEffectAt(int32_t index, const vantor::core::vector3df& position, const vantor::core::vector3df& normal);
+    // Effect n hidden; it keeps its instance.
+    void HideEffect(int32_t index);
     // Stops every entry that does not start with the object and drops its particles at once.
     void StopManualEffects();
     // Ends an entry's instance: left to die out with the effects manager when it fades out and still has

@@ -78,6 +78,12 @@ CWeaponComponent::~CWeaponComponent() {
         states->GetStateEndListeners().Remove(this);
     }
     DestroyAttachedObjects();
+    if (m_laserBeam) {
+        m_laserBeam->remove();
+    }
+    if (m_previewObject && m_previewObject->GetSceneNode()) {
+        m_previewObject->GetSceneNode()->remove();
+    }
 }
 
 const CComponentWeapon* CWeaponComponent::GetWeaponData() const {
@@ -176,6 +182,8 @@ void CWeaponComponent::Setup() {
     m_aiming = false;
     m_rushing = false;
     m_lockTimer = -1;
+    m_lockHold = -1;
+    m_lockedOnAim = false;
     m_spread = 0.0f;
     m_fireSoundCursor = -1;
     if (data == nullptr) {
@@ -257,8 +265,11 @@ void CWeaponComponent::Setup() {
     m_loopEmitter = CustomEmitterHandle();
     if (!m_setUp) {
         UpdateBeamCapable();
+        BuildPreviewAndLaser();
     }
+    HidePreviewAndLaser();
     m_lockedTarget.Reset();
+    m_lockedPart = -1;
     m_setUp = true;
 }
 
@@ -293,6 +304,8 @@ void CWeaponComponent::ResetWeapon() {
     m_mode = 0;
     PlayState(m_aiming ? STATE_AIM_IDLE : STATE_IDLE);
     ClearLock();
+    m_crosshairPulse = 0.0f;
+    m_pulseTarget = 0.0f;
     HideFlashes();
     m_rayNormal = vector3df();
     m_swayAmplitude = 0.0f;
@@ -451,6 +464,7 @@ void CWeaponComponent::Reload() {
         }
         // reloadPending stays until the clip is filled: a scoped weapon then aims again.
         PlaySoundAtWeapon(m_reloadSounds[static_cast<size_t>(m_mode)]);
+        HidePreviewAndLaser();
         if (m_states != nullptr) {
             m_states->SetSpeedFactor(m_reloadSpeedFactor);
         }
@@ -485,7 +499,10 @@ void CWeaponComponent::Holster() {
     StopFireSounds(m_mode, true);
     Unaim(false);
     PlayState(STATE_GET_DOWN, 0);
-    ClearLock();
+    HidePreviewAndLaser();
+    if (CLevel* level = GetLevel(); level != nullptr && level->IsTargetLocked()) {
+        ClearLock();
+    }
     const CComponentWeapon* data = GetWeaponData();
     if (data != nullptr) {
         for (const CContainerNodesVisibility& entry : data->VisibleNodes) {
@@ -507,6 +524,7 @@ void CWeaponComponent::Update(int elapsedMs) {
     if (data == nullptr) {
         return;
     }
+    m_frameElapsedMs = elapsedMs;
     for (size_t i = 0; i < m_cooldown.size(); ++i) {
         if (m_cooldown[i] > 0) {
             m_cooldown[i] -= elapsedMs;
@@ -528,14 +546,17 @@ void CWeaponComponent::Update(int elapsedMs) {
         return;
     }
     UpdateMovementRows();
+    UpdateLockTiming(elapsedMs);
     if (GetStateId() == kStateIdle && m_aimStarting) {
         CompleteAim();
         return;
     }
     UpdateFlashes(elapsedMs);
     UpdateHeat(elapsedMs);
+    UpdateCrosshairPulse(elapsedMs);
     UpdatePostureSway(elapsedMs);
     UpdateCameraMix();
+    UpdateLaserDot();
 }
 
 void CWeaponComponent::UpdateHeat(int elapsedMs) {

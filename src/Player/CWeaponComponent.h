@@ -3,6 +3,8 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Player/THitRecord.h"
+#include "Render/CLaserBeamSceneNode.h"
 #include "Sound/CSoundManager.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -18,6 +20,7 @@ class CComponentWeapon;
 class CStatesSetComponent;
 class CAnimationComponent;
 class CGameObject;
+class CLaserBeamSceneNode;
 
 // The behaviour of component type id 71: one first-person weapon of the player (or of a mounted gun). It
 // keeps the ammunition of every fire mode, the attack timing (cool-downs, bursts, heat), launches the
@@ -183,9 +186,39 @@ public:
     // The end of the weapon's aiming ray, where beam shots go.
     void SetRayEnd(const vantor::core::vector3df& end) { m_rayEnd = end; }
     const vantor::core::vector3df& GetRayEnd() const { return m_rayEnd; }
-    // The frame's aiming ray from the manager's aim: the aimed point of an aimed object, else where a ray from
-    // the weapon's node along its forward direction, as long as its range, meets the world (or its end).
-    void UpdateAim(const CGameObject* aimedObject, const vantor::core::vector3df& aimedPoint);
+    // ==== Aiming aids (CWeaponComponentAim.cpp) =========================================================
+    // The lock grace after the locked target leaves the aim, ms.
+    static constexpr int kLockHoldMs = 5000;
+    // The laser dot stays at most this far in front of the surface it marks.
+    static constexpr float kLaserDotLift = 0.25f;
+    // The scope bars' colour.
+    static constexpr uint32_t kScopeBarColor = 0x96000000;
+    // Crosshair tints: neutral, allies, enemies, and enemies when the caller flags them.
+    static constexpr uint32_t kCrosshairNeutral = 0xFFFFFFFF;
+    static constexpr uint32_t kCrosshairAlly = 0xFF00FF00;
+    static constexpr uint32_t kCrosshairEnemy = 0xFF0000FF;
+    static constexpr uint32_t kCrosshairEnemyFlagged = 0xFF00FFFF;
+    // The frame's aim from the manager's aimed-target record: the aiming ray (the aimed point of an aimed
+    // object, else where a ray from the weapon's node along its forward direction, as long as its range, meets
+    // the world, or its end), the placement preview, the laser, lock-on tracking and the aim focus.
+    void UpdateAim(const THitRecord& aim);
+    // The crosshair (sprite frames 4 to 8 tinted by what is aimed at), the scope bars and the distance label.
+    void DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vantor::core::vector3df& aimPoint, int maxAlpha);
+    const vantor::core::vector3df& GetRayNormal() const { return m_rayNormal; }
+    CGameObject* GetPreviewObject() const { return m_previewObject.get(); }
+    // The preview's markers by their own visibility (the preview itself may be hidden meanwhile).
+    bool IsPreviewValidShown() const;
+    bool IsPreviewInvalidShown() const;
+    CLaserBeamSceneNode* GetLaserBeam() const { return m_laserBeam.get(); }
+    bool IsLaserShown() const;
+    CGameObject* GetLockedTarget() const { return m_lockedTarget.Get(); }
+    int GetLockTimer() const { return m_lockTimer; }
+    int GetLockHold() const { return m_lockHold; }
+    bool IsLockedOnAim() const { return m_lockedOnAim; }
+    int GetCrosshairAlpha() const { return m_crosshairAlpha; }
+    float GetCrosshairPulse() const { return m_crosshairPulse; }
+    // Every registered ally (team 1, alive) takes the target: NPCs and mechs.
+    static void SetAlliesTarget(CGameObject* target);
     void StopFireSounds(int mode, bool notify);
     void StartLoopSound(int mode);
     // One shot from the first or the second muzzle (track events 1 and 3, and 2).
@@ -330,6 +363,21 @@ private:
     bool StateIdRefusesAttack(int id) const;
     bool PlacementRefuses() const;
     bool PlacementTest(const vantor::core::vector3df& from);
+    // Aiming aids (CWeaponComponentAim.cpp).
+    void BuildPreviewAndLaser();
+    void HidePreviewAndLaser();
+    bool IsPlacementSpotValid(const vantor::core::vector3df& point, const vantor::core::vector3df& normal) const;
+    void UpdateLockOn(const THitRecord& aim);
+    // The locked point: the locked part's centre, else the target's position; false without a target.
+    bool GetLockedPoint(vantor::core::vector3df& out) const;
+    // Drops the lock and the level's marker (and the allies' target for a lock-on mode).
+    void ClearLockAndAllies();
+    bool IsLockOnMode() const;
+    void UpdateLockTiming(int elapsedMs);
+    void UpdateCrosshairPulse(int elapsedMs);
+    void UpdateLaserDot();
+    void UpdateAimFocus(const THitRecord& aim);
+    void UpdateCrosshairFade(const CComponentWeapon& data);
     void PlayFireSound(int mode);
     void PlaySoundAtWeapon(int32_t soundId);
     vantor::Ptr<vantor::scene::ISceneNode> FindNode(const vantor::core::stringc& name) const;
@@ -401,6 +449,20 @@ private:
     int m_loopSoundId = -1;
     ObjectHandle m_lockedTarget;
     int m_lockTimer = -1;
+    // The aiming aids: the lock's grace and part (a body index of the target's hit bodies, -1 none), the
+    // placement preview and its two marker nodes, the laser, and the crosshair's fade and pulse.
+    int m_lockHold = -1;
+    bool m_lockedOnAim = false;
+    int32_t m_lockedPart = -1;
+    std::unique_ptr<CGameObject> m_previewObject;
+    vantor::Ptr<vantor::scene::ISceneNode> m_previewValidNode;
+    vantor::Ptr<vantor::scene::ISceneNode> m_previewInvalidNode;
+    vantor::Ptr<CLaserBeamSceneNode> m_laserBeam;
+    int m_crosshairAlpha = 0;
+    float m_crosshairPulse = 0.0f;
+    float m_pulseTarget = 0.0f;
+    int m_frameElapsedMs = 0;
+    bool m_crosshairLoaded = false;
     vantor::core::vector3df m_placementPoint;
     int m_mode = 0;
     std::vector<int> m_cooldown;

@@ -82,11 +82,6 @@ bool CWeaponComponent::StateIdRefusesAttack(int id) const {
     }
 }
 
-bool CWeaponComponent::PlacementRefuses() const {
-    // The preview of a placing weapon comes with the aiming aids; without it nothing refuses here.
-    return false;
-}
-
 bool CWeaponComponent::CanFire(int mode) const {
     if (!IsMode(mode) || m_clip[static_cast<size_t>(mode)] < 1 || m_overheated) {
         return false;
@@ -513,37 +508,6 @@ void CWeaponComponent::HideFlashes() {
                 flash->SetNodeVisible(false);
             }
         }
-    }
-}
-
-void CWeaponComponent::UpdateAim(const CGameObject* aimedObject, const vector3df& aimedPoint) {
-    // Drawing, holstering, raising the sight and putting away cast no aiming ray.
-    const int state = GetStateId();
-    if (state == 8 || state == 9 || state == 22 || state == kStatePutAway) {
-        return;
-    }
-    if (aimedObject != nullptr) {
-        m_rayEnd = aimedPoint;
-        m_rayNormal = vector3df();
-        return;
-    }
-    const CComponentWeapon* data = GetWeaponData();
-    CLevel* level = GetLevel();
-    if (data == nullptr || level == nullptr) {
-        return;
-    }
-    constexpr uint16_t kAimRayGroup = 0x401;
-    constexpr uint16_t kAimRayMask = 0x76E7;
-    const vector3df from = m_owner->GetAbsolutePosition();
-    const vector3df offset = m_owner->GetForwardAxis() * data->Range;
-    vector3df point;
-    vector3df normal;
-    if (level->RayCast(from, offset, point, normal, kAimRayGroup, kAimRayMask)) {
-        m_rayEnd = point;
-        m_rayNormal = normal;
-    } else {
-        m_rayEnd = from + offset;
-        m_rayNormal = vector3df();
     }
 }
 

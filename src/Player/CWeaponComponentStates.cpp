@@ -315,8 +315,16 @@ void CWeaponComponent::Aim() {
 }
 
 void CWeaponComponent::ClearLock() {
+    // Only a weapon that holds or builds a lock takes the level's marker away.
+    const bool hadLock = m_lockTimer >= 0 || !m_lockedTarget.IsNone();
     m_lockTimer = -1;
     m_lockedTarget.Reset();
+    m_lockedPart = -1;
+    if (hadLock) {
+        if (CLevel* level = GetLevel()) {
+            level->ClearLockOnTarget();
+        }
+    }
 }
 
 void CWeaponComponent::EndAimView(int32_t durationMs) {

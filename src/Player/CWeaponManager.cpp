@@ -15,6 +15,7 @@
 #include "Player/IPlayerHost.h"
 #include "Progress/CPlayerStats.h"
 #include "Render/ColladaScene.h"
+#include "Scene/NodeSearch.h"
 #include "Sound/CSoundManager.h"
 
 #include "vantor/os/Printer.h"
@@ -111,6 +112,10 @@ CWeaponManager::~CWeaponManager() {
     if (m_weaponsNode) {
         m_weaponsNode->remove();
     }
+    m_dummyBody = nullptr;
+    m_armsScene = nullptr;
+    m_weaponsNode = nullptr;
+    m_armsMaterial = nullptr;
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -136,14 +141,19 @@ void CWeaponManager::BuildViewNodes() {
     if (s_data == nullptr) {
         return;
     }
-    m_armsScene = ConstructColladaScene(s_data->sceneFile.c_str(), true, true);
+    m_armsScene = ConstructColladaScene(s_data->sceneFile.c_str(), true, false);
     if (!m_armsScene) {
         return;
     }
+    // The first-person models are never culled away.
+    ForEachNodeInTree(0, m_armsScene.get());
     if (m_weaponsNode) {
         m_weaponsNode->addChild(m_armsScene);
     }
     m_dummyBody = m_armsScene->getSceneNodeFromName("dummy_body");
+    if (GameMpManager::IsMultiplayerGame()) {
+        LoadArmsMaterial();
+    }
 }
 
 void CWeaponManager::CreateWeapon(CGameObject* owner, int32_t templateId, bool owned, bool startWeapon, bool locked) {
@@ -205,6 +215,7 @@ void CWeaponManager::Init() {
 }
 
 void CWeaponManager::Reset() {
+    ResetView();
     m_fireMode = 0;
     m_holding = false;
     m_switchPending = false;
@@ -293,7 +304,7 @@ void CWeaponManager::OnNodesChanged() {
 }
 
 void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::core::quaternion& view,
-                            vector3df& targetPoint, int& turnTimeMs, bool /*moving*/) {
+                            vector3df& targetPoint, int& turnTimeMs, bool moving) {
     int owned = 0;
     for (const TWeapon& entry : m_inventory) {
         owned += entry.owned ? 1 : 0;
@@ -311,6 +322,10 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
         hud->SetWeaponView(true);
     }
 
+    UpdateQueuedAnimation();
+    if (!moving) {
+        m_lagFactor = 0.0f;
+    }
     m_cameraMoved = eye != m_eyePosition;
     m_eyePosition = eye;
     turnTimeMs = 0;
@@ -319,6 +334,7 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
 
     targetPoint = m_aimPoint;
     UpdateAim(elapsedMs, view, targetPoint, turnTimeMs);
+    UpdateWeaponLag(elapsedMs, view, !m_holding && moving && elapsedMs > 0);
 
     if (CGameObject* object = GetCurrentWeaponObject()) {
         object->SetPosition(vector3df(0.0f, 0.0f, 0.0f));
@@ -327,10 +343,12 @@ void CWeaponManager::Update(int elapsedMs, const vector3df& eye, const vantor::c
         m_weaponsNode->setPosition(eye);
         m_weaponsNode->updateAbsolutePositionTree(true);
     }
+    UpdateWallPullBack();
     if (CWeaponComponent* weapon = GetCurrentWeapon()) {
-        weapon->UpdateAim(GetAimTarget(), m_aimPoint);
+        weapon->UpdateAim(m_aimedTarget);
     }
     UpdateFire(elapsedMs);
+    UpdateBioArmor(elapsedMs);
     UpdateWeaponObjects(elapsedMs);
 }
 
@@ -533,11 +551,6 @@ void CWeaponManager::ReloadCurrentWeapon() {
     if (CWeaponComponent* weapon = GetCurrentWeapon()) {
         weapon->Reload();
     }
-}
-
-void CWeaponManager::SetWeaponsVisible(bool visible) {
-    SetDummyBodyVisible(visible);
-    ShowWeapon(GetCurrentWeapon(), visible);
 }
 
 bool CWeaponManager::IsAimingThroughSights() const {

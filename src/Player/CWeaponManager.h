@@ -7,6 +7,7 @@
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/CMaterial.h"
 
 #include <cstdint>
 #include <memory>
@@ -160,7 +161,7 @@ public:
     // True while some owned weapon's primary clip holds ammunition.
     virtual bool AnyPrimaryClipHoldsAmmo() const { return GetTotalClipAmmo() != 0; }
     // True while the player's animation request waits to be played (the requests come with the arms view).
-    virtual bool HasAnimationRequest() const { return false; }
+    virtual bool HasAnimationRequest() const { return m_queuedAnimationPending; }
 
     // ==== Aim, aim assist and power targeting (CWeaponManagerAim.cpp) ====================================
     // Every frame the manager decides where the weapon points: the aim rotation, the aim point the weapon
@@ -286,6 +287,66 @@ public:
     int GetPendingIndex() const { return m_pendingIndex; }
     int GetSwitchDirection() const { return m_switchDirection; }
     int32_t GetSwitchSoundId() const { return m_switchSoundId; }
+
+    // ==== The arms and weapon view (CWeaponManagerView.cpp) ===============================================
+    // The arms scene hangs under "WeaponsNode", which follows the eye; the weapon trails the view by a bounded
+    // lag, the arms pull back from walls, and the player's body-driven clips play on the weapon in hand.
+
+    // The lag's largest angle from the view, degrees: from the hip and while aiming.
+    static constexpr float kLagMaxDegrees = 7.2f;
+    static constexpr float kLagMaxAimDegrees = 1.2f;
+    // The lag factor's fall per elapsed ms (halved while aiming).
+    static constexpr float kLagFactorRate = 0.012f;
+    // The bio-armour counter's start and its fall per elapsed ms.
+    static constexpr int kBioArmorStart = 30;
+
+    void ShowArms();
+    void HideArms();
+    // The current weapon shown and drawn; 1.
+    int TakeOutWeapon();
+    // The current weapon unaimed at once, its trigger released and holstered; 0.
+    int PutAwayWeapon();
+    // A power or item clip: with putAwayFirst the weapon is holstered and the clip waits until it is put away
+    // (a weapon that leaves the putting-away state otherwise drops it); else the clip plays on Main2.
+    void PlayWeaponAnimation(const char* stateName, bool putAwayFirst);
+    // Landing of height class 0, 1 or 2 (state id 3 only); jumping (state id 3 or 4); an interaction.
+    void PlayLandingAnimation(int heightClass);
+    void PlayJumpAnimation();
+    void PlayInteract();
+    // Spider hits: kind 11 from the right, 12 from the left.
+    void PlaySpiderHurt(int kind);
+    // The weapon's lagged rotation toward the view (restart while the player moves), its tilt as the sway
+    // input, and the arms' transforms.
+    void UpdateWeaponLag(int elapsedMs, const vantor::core::quaternion& view, bool restart);
+    // "dummy_body" pulled back along -y by the deepest of the weapon's two probes inside a wall.
+    void UpdateWallPullBack();
+    // Multiplayer arms: the team material on the data's nodes, the bio-armour look and the team colour.
+    void LoadArmsMaterial();
+    void SetBioArmor(bool on);
+    void SetArmsColor(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+    const vantor::core::quaternion& GetLagRotation() const { return m_lagCurrent; }
+    float GetLagFactor() const { return m_lagFactor; }
+    bool IsAnimationQueued() const { return m_queuedAnimationPending; }
+    bool IsBioArmorOn() const { return m_bioArmor; }
+    int GetBioArmorCounter() const { return m_bioArmorCounter; }
+    vantor::Ptr<vantor::video::CMaterial> GetArmsMaterial() const { return m_armsMaterial; }
+
+private:
+    // The queued clip, the lag and the bio-armour step of the frame.
+    void UpdateQueuedAnimation();
+    void UpdateBioArmor(int elapsedMs);
+    void ResetView();
+
+    vantor::core::quaternion m_lagCurrent;
+    vantor::core::quaternion m_lagStart;
+    vantor::core::quaternion m_lagTarget;
+    float m_lagFactor = 0.0f;
+    bool m_queuedAnimationPending = false;
+    std::string m_queuedAnimation;
+    bool m_bioArmor = false;
+    int m_bioArmorCounter = 0;
+    vantor::Ptr<vantor::video::CMaterial> m_armsMaterial;
+    // ==== End of the view =================================================================================
 
 private:
     static CWeaponManager* s_instance;

@@ -243,6 +243,7 @@ void CWeaponManager::UpdateSwitching() {
 
 void CWeaponManager::PerformSwitch() {
     m_aimTarget = ObjectHandle();
+    m_lagTarget = vantor::core::quaternion();
     m_switchPending = false;
     CWeaponComponent* old = GetCurrentWeapon();
     if (old != nullptr) {

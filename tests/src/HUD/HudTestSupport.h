@@ -44,7 +44,7 @@ public:
     std::vector<std::string> played;
 };
 
-// A sheet whose frames the test gives, noting every frame painted.
+// A sheet whose frames the test gives, noting every frame painted and the tint it was painted with.
 class RecordingSprite : public CSprite {
 public:
     struct SPaint {
@@ -52,9 +52,10 @@ public:
         int32_t x;
         int32_t y;
         int32_t alpha;
+        uint32_t tint;
     };
     void PaintFrame(int32_t frame, int32_t x, int32_t y, int32_t alpha) override {
-        paints.push_back({frame, x, y, alpha});
+        paints.push_back({frame, x, y, alpha, GetTint()});
     }
     std::vector<SPaint> paints;
 };

@@ -64,7 +64,8 @@ protected:
 
     // The weapons' states. Rows by index: 0 Idle (3) and 1 Walk (4) loop; 2 GetUp (8) and 3 GetDown (9)
     // take 100 ms, GetUp back to Idle, GetDown on to 7 PutAway (31); 4 Reload (15, a state a switch waits in) takes 500 ms with its
-    // refill at 400; 5 Attack (12) takes 50 ms; 6 Attack_Loop (37) and 8 S38 (38) loop.
+    // refill at 400; 5 Attack (12) takes 50 ms; 6 Attack_Loop (37) and 8 S38 (38) loop. The clips of the arms view
+    // (Aim, the landings, the jumps, Interact and ThrowMedBox, ids 50 to 60) take 100 ms and go back to Idle.
     struct SStateRow {
         const char* name;
         int32_t id;
@@ -78,7 +79,11 @@ protected:
                 {"GetUp", 8, 100, false, 0, -1},          {"GetDown", 9, 100, false, 7, -1},
                 {"Reload", 15, 500, false, 0, 400},       {"Attack", 12, 50, false, 0, -1},
                 {"Attack_Loop", 37, 1000, true, -1, -1},  {"PutAway", 31, 1000, true, -1, -1},
-                {"S38", 38, 1000, true, -1, -1}};
+                {"S38", 38, 1000, true, -1, -1},          {"Aim", 60, 100, false, 0, -1},
+                {"Landing", 50, 100, false, 0, -1},       {"LandingMed", 51, 100, false, 0, -1},
+                {"LandingHi", 52, 100, false, 0, -1},     {"LandingAim", 53, 100, false, 0, -1},
+                {"Jump", 54, 100, false, 0, -1},          {"AimJump", 55, 100, false, 0, -1},
+                {"Interact", 56, 100, false, 0, -1},      {"ThrowMedBox", 57, 100, false, 0, -1}};
     }
     static CComponentStateSet WeaponStates() {
         CComponentStateSet table;

@@ -1,0 +1,145 @@
+// The weapon's crosshair, scope bars and distance label, painted by the HUD's sprites and 2-D painter.
+#include "Player/CWeaponComponent.h"
+
+#include "Device/ScreenSize.h"
+#include "GameThread/GameThreadState.h"
+#include "HUD/CPainter2D.h"
+#include "HUD/CSpriteManager.h"
+#include "Level/CLevel.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentWeapon.h"
+#include "Render/CVeskSceneManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using vantor::core::vector3df;
+
+namespace {
+
+// The crosshair's frames: the centre, then the four corners.
+constexpr int32_t kCrosshairCentre = 4;
+// The scoped distance label: its text, font kind, drop below the centre and anchor (centred).
+constexpr const char* kLabelFormat = "#FF0000#%0.2fm##";
+constexpr int kLabelFont = 1;
+constexpr int32_t kLabelDrop = 64;
+constexpr int32_t kLabelAnchor = 2;
+
+} // namespace
+
+void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, const vector3df& aimPoint, int maxAlpha) {
+    const CComponentWeapon* data = GetWeaponData();
+    CSpriteManager* sprites = CSpriteManager::Get();
+    CSprite* sprite = nullptr;
+    if (data != nullptr && sprites != nullptr && !data->CrosshairSprite.empty()) {
+        // The sheet is loaded with the weapon's first draw and stays cached for the level.
+        if (!m_crosshairLoaded) {
+            m_crosshairLoaded = sprites->LoadSprite(data->CrosshairSprite.c_str(), 0, 1, 0, -1) >= 0;
+        }
+        sprite = sprites->GetSprite(data->CrosshairSprite.c_str());
+    }
+    CLevel* level = GetLevel();
+    if (sprite == nullptr || level == nullptr || !level->HasActiveInterface()) {
+        return;
+    }
+    if (!data->Scoped) {
+        UpdateCrosshairFade(*data);
+    } else if (!m_aiming) {
+        return;
+    }
+    m_crosshairAlpha = std::min(m_crosshairAlpha, maxAlpha);
+    if (GetStateId() == kStateBlock || m_lockTimer >= 0) {
+        return;
+    }
+
+    const int32_t width = ScreenWidth;
+    const int32_t height = ScreenHeight;
+    int32_t x = width / 2;
+    int32_t y = height / 2;
+    if (auto* scene = dynamic_cast<CVeskSceneManager*>(GetSceneManager())) {
+        vantor::core::vector2df screen;
+        if (scene->ProjectToScreen(aimPoint, screen)) {
+            if (screen.X != -1.0f) {
+                x = static_cast<int32_t>(screen.X);
+            }
+            if (screen.Y != -1.0f) {
+                y = static_cast<int32_t>(screen.Y);
+            }
+        }
+    }
+
+    CPainter2D& painter = CPainter2D::Get();
+    const bool scopeView = data->Scoped && m_aiming;
+    if (scopeView) {
+        const int32_t halfW = sprite->GetFrameWidth(kCrosshairCentre) / 2;
+        const int32_t halfH = sprite->GetFrameHeight(kCrosshairCentre) / 2;
+        const int32_t right = x + halfW;
+        const int32_t left = x - halfW;
+        if (right < width) {
+            painter.FillRect2D(kScopeBarColor, {right, 0, width, height});
+        }
+        if (left > 0) {
+            painter.FillRect2D(kScopeBarColor, {0, 0, left, height});
+        }
+        const int32_t from = std::max(left, 0);
+        const int32_t to = std::min(right, width);
+        if (y + halfH < height) {
+            painter.FillRect2D(kScopeBarColor, {from, y + halfH, to, height});
+        }
+        if (y - halfH > 0) {
+            painter.FillRect2D(kScopeBarColor, {from, 0, to, y - halfH});
+        }
+    }
+
+    // The tint: what the crosshair rests on.
+    uint32_t tint = kCrosshairNeutral;
+    const CGameObject* aimed = aim.object;
+    const uint32_t enemy = enemyFlag ? kCrosshairEnemyFlagged : kCrosshairEnemy;
+    if (aimed != nullptr && aimed->IsVisible() && aimed->IsActive() && !aimed->IsInvisible()) {
+        const uint8_t team = aimed->GetTeam();
+        if (!GameMpManager::IsMultiplayerGame()) {
+            tint = team == 1 ? kCrosshairAlly : enemy;
+        } else {
+            const CGameObject* player = level->GetPlayer();
+            const uint8_t own = player != nullptr ? static_cast<uint8_t>(player->GetTeam() & 0x7F) : 0;
+            const uint8_t theirs = static_cast<uint8_t>(team & 0x7F);
+            tint = theirs == 0 ? kCrosshairNeutral : theirs == own ? kCrosshairAlly : enemy;
+        }
+    }
+    sprite->SetTint(tint);
+
+    // The opening follows the spread (0 with a maximum of 0) and the pulse draws it in.
+    const float scale = static_cast<float>(height) / 320.0f;
+    const float maximum = m_spreadFactor * (m_aiming ? data->AimSpreadMax : data->HipSpreadMax);
+    const float spreadPart = std::fabs(maximum) > 1e-6f ? m_spread / maximum : 0.0f;
+    const int32_t o = static_cast<int32_t>(spreadPart * static_cast<float>(data->CrosshairSize) * scale +
+                                           m_crosshairPulse * -3.0f * scale);
+    const SClipRect saved = GetClipRect();
+    SetClipRect({0, 0, width, height});
+    if (!data->CrosshairUpright) {
+        sprite->PaintFrame(kCrosshairCentre, x, y, maxAlpha);
+        sprite->PaintFrame(5, x - o, y - o, m_crosshairAlpha);
+        sprite->PaintFrame(6, x + o, y - o, m_crosshairAlpha);
+        sprite->PaintFrame(7, x + o, y + o, m_crosshairAlpha);
+        sprite->PaintFrame(8, x - o, y + o, m_crosshairAlpha);
+    } else {
+        sprite->PaintFrame(kCrosshairCentre, x, y, m_crosshairAlpha);
+        sprite->PaintFrame(5, x, y - o, m_crosshairAlpha);
+        sprite->PaintFrame(6, x + o, y, m_crosshairAlpha);
+        sprite->PaintFrame(7, x, y + o, m_crosshairAlpha);
+        sprite->PaintFrame(8, x - o, y, m_crosshairAlpha);
+    }
+    SetClipRect(saved);
+
+    if (scopeView) {
+        const CGameObject* player = level->GetPlayer();
+        const float distance = player != nullptr ? player->GetPosition().getDistanceFrom(aimPoint) : 0.0f;
+        if (distance > 0.0f) {
+            char label[48];
+            std::snprintf(label, sizeof label, kLabelFormat, static_cast<double>(distance));
+            painter.DrawText(kLabelFont, label, width / 2, height / 2 + kLabelDrop, kLabelAnchor);
+        }
+    }
+}
