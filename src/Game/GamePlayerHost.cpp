@@ -60,6 +60,17 @@ bool GamePlayerHost::IsAutoLevelingOn() const {
     return settings != nullptr && settings->autoLeveling;
 }
 
+bool GamePlayerHost::AreAllPowersUnlocked() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->powersUnlocked;
+}
+
+void GamePlayerHost::StartBulletTime(float startScale, float targetScale, int32_t durationMs) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->StartBulletTime(startScale, targetScale, durationMs);
+    }
+}
+
 namespace {
 
 // The running level's interface objects, or null.

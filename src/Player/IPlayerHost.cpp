@@ -65,3 +65,11 @@ bool PlayerQuickTurnEnabled() {
 bool PlayerFreeReload() {
     return s_playerHost != nullptr && s_playerHost->IsFreeReload();
 }
+
+bool PlayerFreePowers() {
+    return s_playerHost != nullptr && s_playerHost->IsFreePowers();
+}
+
+bool PlayerAllPowersUnlocked() {
+    return s_playerHost != nullptr && s_playerHost->AreAllPowersUnlocked();
+}

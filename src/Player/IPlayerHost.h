@@ -36,6 +36,13 @@ public:
     // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
     // the reserve.
     virtual bool IsFreeReload() const { return false; }
+    // The settings' free-powers flag (powers cost no health in single player) and all-powers flag (every
+    // special power counts as unlocked).
+    virtual bool IsFreePowers() const { return false; }
+    virtual bool AreAllPowersUnlocked() const { return false; }
+    // The slow power sets the game's bullet-time record: the scale it starts from, the scale it eases to and
+    // how long it lasts.
+    virtual void StartBulletTime(float /*startScale*/, float /*targetScale*/, int32_t /*durationMs*/) {}
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
@@ -68,3 +75,5 @@ int32_t PlayerAimAssistLevel();
 bool PlayerAutoLevelingOn();
 bool PlayerQuickTurnEnabled();
 bool PlayerFreeReload();
+bool PlayerFreePowers();
+bool PlayerAllPowersUnlocked();

@@ -1,6 +1,8 @@
 #include "Player/RegisterPlayerComponents.h"
 
 #include "Objects/ComponentFactory.h"
+#include "Player/CGrenadeDataComponent.h"
+#include "Player/CGrenadeTriggerComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPowerUpComponent.h"
@@ -21,4 +23,6 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
+    RegisterComponent<CGrenadeDataComponent>(CGrenadeDataComponent::kTypeId);
+    RegisterComponent<CGrenadeTriggerComponent>(CGrenadeTriggerComponent::kTypeId);
 }
