@@ -285,6 +285,13 @@ public:
     }
     const SBulletTime& GetBulletTime() const { return m_bulletTime; }
     int32_t GetSlowMotionTimeLeft() const { return m_slowMotionTimeLeft; }
+    // The slow-motion ramp the level runs the factor along: from the start factor to the target one.
+    void SetSlowMotionRamp(float start, float target) {
+        m_slowMotionStart = start;
+        m_slowMotionTarget = target;
+    }
+    float GetSlowMotionStart() const { return m_slowMotionStart; }
+    float GetSlowMotionTarget() const { return m_slowMotionTarget; }
     int32_t GetPlayTimeSinceReport() const { return m_playTimeSinceReport; }
     int32_t GetExternalDisplayTime() const { return m_externalDisplayTime; }
 
@@ -415,6 +422,8 @@ private:
     float m_bulletTimeScale = 1.0f;
     SBulletTime m_bulletTime;
     int32_t m_slowMotionTimeLeft = 0;
+    float m_slowMotionStart = 1.0f;
+    float m_slowMotionTarget = 1.0f;
     uint32_t m_coinSlots[kCoinSlotCount] = {};
     int32_t m_coinSlotIndex = 0;
     int32_t m_returnToMenuRequest = 0;

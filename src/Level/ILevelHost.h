@@ -67,6 +67,20 @@ public:
     virtual bool IsPostProcessingAvailable() const { return true; }
     // The game's frame counter (advanced by 2 every frame); 0 without a game.
     virtual int32_t GetFrameCounter() const { return 0; }
+
+    // --- Time scale and pause ------------------------------------------------------------------------------
+    // The game's time scale: the current factor of the frame's game time, the bullet time left (ms) and the
+    // ramp's target and start factors. The slow-motion power sets the ramp; the level's slow motion runs it.
+    struct STimeScale {
+        float current = 1.0f;
+        int32_t bulletTimeLeftMs = 0;
+        float target = 1.0f;
+        float start = 1.0f;
+    };
+    virtual STimeScale GetTimeScale() const { return {}; }
+    virtual void SetTimeScale(const STimeScale& /*scale*/) {}
+    // Pushes the pause screen on the game's state stack.
+    virtual void PushPauseMenuState() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -81,8 +81,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SwitchToPlayerControlledFly", scriptcommands::NotBuiltYet},                    // 64
     {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
     {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
-    {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67
-    {"StopPostEffects", scriptcommands::NotBuiltYet},                                // 68
+    {"StartPostEffect_HurtDistort", scriptcommands::StartPostEffect_HurtDistort}, // 67
+    {"StopPostEffects", scriptcommands::StopPostEffects},                                // 68
     {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
     {"StopMusic", scriptcommands::NotBuiltYet},                                      // 70
     {"StartSound", scriptcommands::NotBuiltYet},                                     // 71
@@ -112,14 +112,14 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetNoEnemies", scriptcommands::GetNoEnemies},                                  // 95
     {"GetNoTurrets", scriptcommands::GetNoTurrets},                                  // 96
     {"SendEvent", scriptcommands::SendEvent},                                        // 97
-    {"Fog_SetColor", scriptcommands::NotBuiltYet},                                   // 98
-    {"Fog_SetNear", scriptcommands::NotBuiltYet},                                    // 99
-    {"Fog_SetFar", scriptcommands::NotBuiltYet},                                     // 100
-    {"Fog_SetDensity", scriptcommands::NotBuiltYet},                                 // 101
-    {"Fog_Reset", scriptcommands::NotBuiltYet},                                      // 102
-    {"Fog_AnimationStart", scriptcommands::NotBuiltYet},                             // 103
-    {"Fog_AnimationStop", scriptcommands::NotBuiltYet},                              // 104
-    {"Fog_SetLock", scriptcommands::NotBuiltYet},                                    // 105
+    {"Fog_SetColor", scriptcommands::Fog_SetColor},                                   // 98
+    {"Fog_SetNear", scriptcommands::Fog_SetNear},                                    // 99
+    {"Fog_SetFar", scriptcommands::Fog_SetFar},                                      // 100
+    {"Fog_SetDensity", scriptcommands::Fog_SetDensity},                                 // 101
+    {"Fog_Reset", scriptcommands::Fog_Reset},                                        // 102
+    {"Fog_AnimationStart", scriptcommands::Fog_AnimationStart},                             // 103
+    {"Fog_AnimationStop", scriptcommands::Fog_AnimationStop},                              // 104
+    {"Fog_SetLock", scriptcommands::Fog_SetLock},                                    // 105
     {"SetFogZColor", scriptcommands::NotBuiltYet},                                   // 106
     {"UnlockWeapon", scriptcommands::NotBuiltYet},                                   // 107
     {"LockWeapon", scriptcommands::NotBuiltYet},                                     // 108

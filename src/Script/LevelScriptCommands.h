@@ -150,4 +150,18 @@ int GameObject_Material_SetParameterColor(lua_State* state);
 int GameObject_Material_SetParameterColorf(lua_State* state);
 int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
 
+// The level's screen post effects (PostEffectCommands.cpp).
+int StartPostEffect_HurtDistort(lua_State* state);
+int StopPostEffects(lua_State* state);
+
+// The level's fog (FogCommands.cpp).
+int Fog_SetColor(lua_State* state);
+int Fog_SetNear(lua_State* state);
+int Fog_SetFar(lua_State* state);
+int Fog_SetDensity(lua_State* state);
+int Fog_Reset(lua_State* state);
+int Fog_AnimationStart(lua_State* state);
+int Fog_AnimationStop(lua_State* state);
+int Fog_SetLock(lua_State* state);
+
 } // namespace scriptcommands
