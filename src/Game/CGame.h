@@ -273,17 +273,6 @@ public:
     // The bullet-time scale: 1.0 at normal speed; a kill while it is not 1.0 counts as a bullet-time kill.
     float GetBulletTimeScale() const { return m_bulletTimeScale; }
     void SetBulletTimeScale(float scale) { m_bulletTimeScale = scale; }
-    // The bullet-time record the slow power sets: the scale it starts from, the scale it eases to and how
-    // long it lasts.
-    struct SBulletTime {
-        float startScale = 1.0f;
-        float targetScale = 1.0f;
-        int32_t durationMs = 0;
-    };
-    void StartBulletTime(float startScale, float targetScale, int32_t durationMs) {
-        m_bulletTime = {startScale, targetScale, durationMs};
-    }
-    const SBulletTime& GetBulletTime() const { return m_bulletTime; }
     int32_t GetSlowMotionTimeLeft() const { return m_slowMotionTimeLeft; }
     // The slow-motion ramp the level runs the factor along: from the start factor to the target one.
     void SetSlowMotionRamp(float start, float target) {
@@ -420,7 +409,6 @@ private:
     int32_t m_lastFrameTime = 0;
     float m_slowMotionFactor = 1.0f;
     float m_bulletTimeScale = 1.0f;
-    SBulletTime m_bulletTime;
     int32_t m_slowMotionTimeLeft = 0;
     float m_slowMotionStart = 1.0f;
     float m_slowMotionTarget = 1.0f;

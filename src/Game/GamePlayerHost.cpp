@@ -65,12 +65,6 @@ bool GamePlayerHost::AreAllPowersUnlocked() const {
     return settings != nullptr && settings->powersUnlocked;
 }
 
-void GamePlayerHost::StartBulletTime(float startScale, float targetScale, int32_t durationMs) {
-    if (CGame* game = GetGameIfCreated()) {
-        game->StartBulletTime(startScale, targetScale, durationMs);
-    }
-}
-
 namespace {
 
 // The running level's interface objects, or null.

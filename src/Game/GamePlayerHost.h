@@ -19,7 +19,6 @@ public:
     int32_t GetAimAssistLevel() const override;
     bool IsAutoLevelingOn() const override;
     bool AreAllPowersUnlocked() const override;
-    void StartBulletTime(float startScale, float targetScale, int32_t durationMs) override;
     bool HasLevelInterface() const override;
     void PushControlsState() override;
     void PopControlsState() override;

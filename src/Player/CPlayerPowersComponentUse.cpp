@@ -6,6 +6,7 @@
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
+#include "Level/ILevelHost.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -140,9 +141,17 @@ void CSpecialPowersComponent::ApplyInstantPower(int32_t type, bool pay) {
         }
         return;
     case kPowerSlow:
-        // The level eases the scale to the target, holds it and eases it back by itself.
-        if (IPlayerHost* host = GetPlayerHost()) {
-            host->StartBulletTime(PlayerBulletTimeScale(), entry->floatValue, INT_MAX);
+        // The bullet-time record: from the current scale to the power's, for good; the level's slow motion
+        // eases to it, holds it, eases back to 1 and ends by itself.
+        if (ILevelHost* host = GetLevelHost()) {
+            ILevelHost::STimeScale scale = host->GetTimeScale();
+            scale.start = PlayerBulletTimeScale();
+            scale.target = entry->floatValue;
+            scale.bulletTimeLeftMs = INT_MAX;
+            host->SetTimeScale(scale);
+        }
+        if (CLevel* level = GetLevel()) {
+            level->EnterSlowMotion(CLevel::kSlowMotionPower);
         }
         return;
     default:

@@ -40,9 +40,6 @@ public:
     // special power counts as unlocked).
     virtual bool IsFreePowers() const { return false; }
     virtual bool AreAllPowersUnlocked() const { return false; }
-    // The slow power sets the game's bullet-time record: the scale it starts from, the scale it eases to and
-    // how long it lasts.
-    virtual void StartBulletTime(float /*startScale*/, float /*targetScale*/, int32_t /*durationMs*/) {}
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.

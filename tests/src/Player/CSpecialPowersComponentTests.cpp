@@ -2,6 +2,7 @@
 // items used and thrown, and the save record.
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
+#include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
 
 #include "PowersTestWorld.h"
@@ -49,14 +50,34 @@ TEST_F(SpecialPowersTest, ACostIsPaidOnlyBelowTheHealthAndNeverTakesTheLastPoint
     EXPECT_EQ(component->GetInvisibilityCounter(), 3000);
 }
 
+// Keeps the time-scale record the level host is given.
+class TimeScaleHost : public ILevelHost {
+public:
+    void LoadLevelSprites() override {}
+    void ApplyDeviceMotionSetting() override {}
+    void UnloadTutorialSprites() override {}
+    void UnloadLevelResources() override {}
+    bool IsTopStateOfKind(int32_t) const override { return false; }
+    void PushMissionCompleteState() override {}
+    void PushMissionFailedState() override {}
+    bool SaveLevelCheckpoint() override { return false; }
+    STimeScale GetTimeScale() const override { return scale; }
+    void SetTimeScale(const STimeScale& value) override { scale = value; }
+
+    STimeScale scale;
+};
+
 TEST_F(SpecialPowersTest, SlowMotionEasesFromTheCurrentScaleToThePowersValueForever) {
+    TimeScaleHost levelHost;
+    SetLevelHost(&levelHost);
     host.bulletTime = 0.75f;
     MakeIdle();
     Powers().SetSelectedPower(SLOW);
     Powers().ActivatePower(true);
-    EXPECT_FLOAT_EQ(host.bulletTimeStart, 0.75f);
-    EXPECT_FLOAT_EQ(host.bulletTimeTarget, 0.25f);
-    EXPECT_EQ(host.bulletTimeDuration, INT_MAX);
+    SetLevelHost(nullptr);
+    EXPECT_FLOAT_EQ(levelHost.scale.start, 0.75f);
+    EXPECT_FLOAT_EQ(levelHost.scale.target, 0.25f);
+    EXPECT_EQ(levelHost.scale.bulletTimeLeftMs, INT_MAX);
 }
 
 TEST_F(SpecialPowersTest, ACoolingPowerIsRefusedUnlessForcedAndReadyOnceItsTimePassed) {

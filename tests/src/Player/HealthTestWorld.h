@@ -34,11 +34,6 @@ public:
     bool IsFreeReload() const override { return freeReload; }
     bool IsFreePowers() const override { return freePowers; }
     bool AreAllPowersUnlocked() const override { return allPowers; }
-    void StartBulletTime(float start, float target, int32_t durationMs) override {
-        bulletTimeStart = start;
-        bulletTimeTarget = target;
-        bulletTimeDuration = durationMs;
-    }
 
     int32_t time = 0;
     int32_t aimAssistLevel = 1;
@@ -48,10 +43,6 @@ public:
     bool freeReload = false;
     bool freePowers = false;
     bool allPowers = false;
-    // The last bullet-time record the slow power set.
-    float bulletTimeStart = 0.0f;
-    float bulletTimeTarget = 0.0f;
-    int32_t bulletTimeDuration = 0;
 };
 
 // A component of the given type id that listens to the health component. It records each message with the
