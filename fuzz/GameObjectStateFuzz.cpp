@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a game object's save record. The first byte says whether the object
-// saves its transform (bit 0), or that the record is the weapon manager's (bit 1); the rest is the record.
+// saves its transform (bit 0), or that the record is the weapon manager's (bit 1) or the special powers'
+// (bit 2); the rest is the record.
 // Loading must never read outside the data.
 #include "FuzzProperty.h"
 #include "GameObjectStateFuzzObject.h"
@@ -24,11 +25,16 @@ int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
 
     std::vector<char> bytes(data + 1, data + size);
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
-    if ((data[0] & 2) != 0) {
+    if ((data[0] & 6) != 0) {
         FuzzWeapons weapons = MakeFuzzWeapons(level);
-        weapons.manager->LoadState(stream);
+        if ((data[0] & 4) != 0) {
+            weapons.powers->LoadState(stream);
+        } else {
+            weapons.manager->LoadState(stream);
+        }
         RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(),
                         "position inside the data");
+        weapons.powers.reset();
         weapons.manager.reset();
         level.SetObjectManager(nullptr);
         return 0;

@@ -4,17 +4,20 @@
 // components whose records are an int, an int and a string, and a count of further ints, a health
 // component whose record is its dead byte, and a weapon of two fire modes (clip and reserve per mode,
 // then two factors). Also the player's weapon manager, whose record is a current index and per weapon an
-// owned byte and the weapon's clips, reserves and factors.
+// owned byte and the weapon's clips, reserves and factors. And the player's special powers, whose record is
+// the item counts and factors, the powers' types and locks and the selection.
 #include "Data/CDataStream.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentPowerManager.h"
 #include "Objects/Records/CComponentWeapon.h"
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/RegisterPlayerComponents.h"
@@ -91,6 +94,8 @@ inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
 struct FuzzWeapons {
     std::unique_ptr<CGameObjectManager> library;
     std::unique_ptr<CWeaponManager> manager;
+    // Two item slots and three power slots, from the library's template 2571.
+    std::unique_ptr<CSpecialPowersComponent> powers;
 };
 inline FuzzWeapons MakeFuzzWeapons(CLevel& level) {
     static const bool registered = [] {
@@ -116,10 +121,30 @@ inline FuzzWeapons MakeFuzzWeapons(CLevel& level) {
     }
     data.slotCount = 2;
     writer.AddTemplate(CWeaponManager::kDataTemplate).Add(data, true);
+    CComponentPowerManager powers;
+    powers.itemSlotCount = 2;
+    powers.items.resize(2);
+    powers.items[0].type = CSpecialPowersComponent::kItemGrenade;
+    powers.items[0].maxCount = 3;
+    powers.items[1].type = CSpecialPowersComponent::kItemMine;
+    powers.items[1].maxCount = -1;
+    powers.powerSlotCount = 3;
+    powers.powers.resize(3);
+    for (size_t i = 0; i < powers.items.size(); ++i) {
+        powers.items[i].templateId = -1;
+    }
+    for (size_t i = 0; i < powers.powers.size(); ++i) {
+        powers.powers[i].type = static_cast<int32_t>(i) + CSpecialPowersComponent::kPowerSlow;
+        powers.powers[i].templateId = -1;
+    }
+    writer.AddTemplate(CSpecialPowersComponent::kMultiplayerTemplate).Add(powers, true);
     FuzzWeapons weapons;
     weapons.library = writer.BuildManager();
     level.SetObjectManager(weapons.library.get());
     weapons.manager = std::make_unique<CWeaponManager>(nullptr, -1);
     weapons.manager->Init();
+    weapons.powers =
+        std::make_unique<CSpecialPowersComponent>(nullptr, CSpecialPowersComponent::kMultiplayerTemplate);
+    weapons.powers->Init();
     return weapons;
 }

@@ -45,11 +45,29 @@ bool WriteWeaponsRecordSeed(const std::filesystem::path& folder, const char* nam
                                 std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
 }
 
+// The special powers' record: grenades taken, the last power locked and the mine selected.
+bool WritePowersRecordSeed(const std::filesystem::path& folder, const char* name) {
+    GlobalEventManager global;
+    CLevel level;
+    FuzzWeapons weapons = MakeFuzzWeapons(level);
+    weapons.powers->AddItems(0, 2);
+    weapons.powers->LockPower(2);
+    weapons.powers->SelectItem(1);
+    CDataStream stream(256);
+    stream.WriteByte(4); // the fuzz target's selector byte
+    weapons.powers->SaveState(stream);
+    weapons.powers.reset();
+    weapons.manager.reset();
+    level.SetObjectManager(nullptr);
+    return fuzzseeds::WriteSeed(folder, name,
+                                std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
+}
+
 } // namespace
 
 bool WriteGameObjectStateSeeds(const std::filesystem::path& folder) {
     return WriteObjectRecordSeed(folder, "record_plain", false) &&
            WriteObjectRecordSeed(folder, "record_transform", true) &&
            WriteWeaponsRecordSeed(folder, "weapons_start", false) &&
-           WriteWeaponsRecordSeed(folder, "weapons_spent", true);
+           WriteWeaponsRecordSeed(folder, "weapons_spent", true) && WritePowersRecordSeed(folder, "powers_record");
 }

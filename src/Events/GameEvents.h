@@ -261,9 +261,10 @@ struct EvNpcCmdFinished : EventRecord {
     EvNpcCmdFinished() : EventRecord(sizeof(EvNpcCmdFinished), EVENT_NPC_CMD_FINISHED) {}
 };
 
-// 67: the lift power of the local player.
+// 67: the lift power of the local player. The player is a handle number (ObjectHandle::ToNumber): the
+// event is delivered a frame later.
 struct EvPowerLift : EventRecord {
-    CGameObject* player = nullptr;
+    uint64_t player = 0;
     EvPowerLift() : EventRecord(sizeof(EvPowerLift), EVENT_POWER_LIFT) {}
 };
 

@@ -78,6 +78,11 @@ bool GamePlayerHost::IsAutoLevelingOn() const {
     return settings != nullptr && settings->autoLeveling;
 }
 
+bool GamePlayerHost::AreAllPowersUnlocked() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->powersUnlocked;
+}
+
 namespace {
 
 // The running level's interface objects, or null.

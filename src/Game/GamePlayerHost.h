@@ -21,6 +21,7 @@ public:
     int32_t GetAimAssistLevel() const override;
     bool IsAutoLevelingOn() const override;
     bool IsIgnoredByEnemies() const override;
+    bool AreAllPowersUnlocked() const override;
     bool HasLevelInterface() const override;
     void PushControlsState() override;
     void PopControlsState() override;

@@ -475,6 +475,8 @@ public:
     // The level's interface objects (the control schemes, the interface views, the HUD, the dialogue box);
     // null when the application installed no maker for them.
     ILevelUi* GetUi() const { return m_ui.get(); }
+    // Replaces the interface objects (a level without a maker, as tests build it).
+    void SetUi(std::unique_ptr<ILevelUi> ui);
     // At the start of play: the two interface views, hidden; the player's controls layout and side; then the
     // normal view current and shown.
     void CreateInterfaces();

@@ -109,3 +109,7 @@ void CLevel::MeasureHudDigits(const char* digits, int32_t& width, int32_t& heigh
 int32_t CLevel::DrawHudDigits(const char* digits, int32_t x, int32_t y, uint8_t alignment) {
     return m_ui != nullptr ? m_ui->DrawHudDigits(digits, x, y, alignment) : -1;
 }
+
+void CLevel::SetUi(std::unique_ptr<ILevelUi> ui) {
+    m_ui = std::move(ui);
+}

@@ -76,6 +76,18 @@ public:
     // The whole HUD, and its indicator object (the first object the HUD holds).
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowHudIndicator(bool /*shown*/) {}
+    // The special powers' selection and state: the selected power and item slots, and the powers display
+    // (cooldowns, locks) drawn again. The health kit's use sets a flag of the HUD.
+    virtual void ShowSelectedPower(int32_t /*slot*/) {}
+    virtual void ShowSelectedItem(int32_t /*slot*/) {}
+    virtual void RefreshPowers() {}
+    virtual void SetHealthKitUsed() {}
+    // A pickup's icon with a number for a while: a throwable's (by its item type) or a weapon's (by its
+    // template id; throwable type -1).
+    virtual void ShowTimedIcon(int32_t /*throwableType*/, int32_t /*weaponId*/, int32_t /*value*/,
+                               int32_t /*durationMs*/) {}
+    // The weapon buttons are built again from the weapons available.
+    virtual void RebuildWeaponButtons() {}
     virtual void ShowHudGrenadeButton(bool shown) = 0;
     virtual void SetHudCameraView(const vantor::core::vector3df& position,
                                   const vantor::core::vector3df& direction) = 0;

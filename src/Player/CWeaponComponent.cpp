@@ -15,6 +15,7 @@
 #include "Objects/NodeGameDataFlags.h"
 #include "Objects/SScriptCommand.h"
 #include "Objects/Records/CComponentWeapon.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerComponent.h"
@@ -684,8 +685,27 @@ void CWeaponComponent::OnTrackEvent(int32_t id, int32_t value) {
     case kEventMarkMeshNodes:
         SetNodeTreeGameDataFlags(m_owner->GetSceneNode().get(), 1, value == 1);
         return;
+    case kEventMeleeHit:
+    case kEventReleaseItem:
+    case kEventReleasePower:
+        OnPowerEvent(id);
+        return;
     default:
         return;
+    }
+}
+
+void CWeaponComponent::OnPowerEvent(int32_t id) {
+    const CLevel* level = GetLevel();
+    const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+    if (powers == nullptr) {
+        return;
+    }
+    if (id == kEventMeleeHit) {
+        powers->MeleeHit();
+    } else {
+        powers->ReleaseThrow(id == kEventReleasePower);
     }
 }
 

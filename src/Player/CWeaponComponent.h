@@ -55,6 +55,10 @@ public:
     static constexpr int32_t kEventShootAlso = 3;
     static constexpr int32_t kEventReloadDone = 4;
     static constexpr int32_t kEventHideRoot = 12;
+    // The special powers' melee strike and the release of an item's (58) or a power's (59) throw.
+    static constexpr int32_t kEventMeleeHit = 14;
+    static constexpr int32_t kEventReleaseItem = 58;
+    static constexpr int32_t kEventReleasePower = 59;
     static constexpr int32_t kEventShowRoot = 13;
     static constexpr int32_t kEventClearLock = 6;
     static constexpr int32_t kEventDetonate = 26;
@@ -356,6 +360,8 @@ private:
     void UpdatePostureSway(int elapsedMs);
     void UpdateCameraMix();
     void OnTrackEvent(int32_t id, int32_t value);
+    // The special powers' hit and throw events of the hands animation, for the local player's weapons.
+    void OnPowerEvent(int32_t id);
     void SendWeaponMessage(const uint8_t* bytes, size_t size) const;
     void SendWeaponCode(int code) const;
     static bool GetNodePosition(const vantor::Ptr<vantor::scene::ISceneNode>& node, vantor::core::vector3df& out);

@@ -69,3 +69,11 @@ bool PlayerFreeReload() {
 bool PlayerIgnoredByEnemies() {
     return s_playerHost != nullptr && s_playerHost->IsIgnoredByEnemies();
 }
+
+bool PlayerFreePowers() {
+    return s_playerHost != nullptr && s_playerHost->IsFreePowers();
+}
+
+bool PlayerAllPowersUnlocked() {
+    return s_playerHost != nullptr && s_playerHost->AreAllPowersUnlocked();
+}

@@ -41,6 +41,10 @@ public:
     virtual bool IsFreeReload() const { return false; }
     // The settings have the enemies never pick the player as a target.
     virtual bool IsIgnoredByEnemies() const { return false; }
+    // The settings' free-powers flag (powers cost no health in single player) and all-powers flag (every
+    // special power counts as unlocked).
+    virtual bool IsFreePowers() const { return false; }
+    virtual bool AreAllPowersUnlocked() const { return false; }
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
@@ -74,3 +78,5 @@ bool PlayerAutoLevelingOn();
 bool PlayerQuickTurnEnabled();
 bool PlayerFreeReload();
 bool PlayerIgnoredByEnemies();
+bool PlayerFreePowers();
+bool PlayerAllPowersUnlocked();

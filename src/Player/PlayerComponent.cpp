@@ -356,3 +356,14 @@ void PlayerComponent::SaveProgressById(int32_t spawnId) {
         sound->PlaySoundByName(kProgressSavedSound, -1, 0);
     }
 }
+
+void PlayerComponent::TogglePower(bool power) {
+    if (!m_powers || !m_powers->CanUse(power)) {
+        return;
+    }
+    if (power) {
+        m_powers->ActivatePower(false);
+    } else {
+        m_powers->UseSelectedItem();
+    }
+}

@@ -90,6 +90,8 @@ public:
     void UpdateWeaponsAndPowers(int elapsedMs, bool flag);
     CWeaponManager* GetWeaponManager() const { return m_weapons.get(); }
     CSpecialPowersComponent* GetSpecialPowers() const { return m_powers.get(); }
+    // The use button of the selected power (true) or item (false), when the special powers allow it.
+    void TogglePower(bool power);
     // Turns the view to the point over ms (a scripted turn: it does not wait for the look hold).
     void LookAtPoint(const vantor::core::vector3df& point, int32_t ms);
     bool IsTurning() const { return m_turnTimeLeft >= 0; }

@@ -1,6 +1,8 @@
 #include "Player/RegisterPlayerComponents.h"
 
 #include "Objects/ComponentFactory.h"
+#include "Player/CGrenadeDataComponent.h"
+#include "Player/CGrenadeTriggerComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
@@ -23,4 +25,6 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
     RegisterComponent<CPlayerControlledFlyComponent>(CPlayerControlledFlyComponent::kTypeId);
+    RegisterComponent<CGrenadeDataComponent>(CGrenadeDataComponent::kTypeId);
+    RegisterComponent<CGrenadeTriggerComponent>(CGrenadeTriggerComponent::kTypeId);
 }

@@ -124,10 +124,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"UnlockWeapon", scriptcommands::UnlockWeapon},                                  // 107
     {"LockWeapon", scriptcommands::LockWeapon},                                      // 108
     {"UseWeapon", scriptcommands::UseWeapon},                                        // 109
-    {"UnlockSpecialPower", scriptcommands::NotBuiltYet},                             // 110
-    {"LockSpecialPower", scriptcommands::NotBuiltYet},                               // 111
-    {"UseSpecialPower", scriptcommands::NotBuiltYet},                                // 112
-    {"FireSpecialPower", scriptcommands::NotBuiltYet},                               // 113
+    {"UnlockSpecialPower", scriptcommands::UnlockSpecialPower},                      // 110
+    {"LockSpecialPower", scriptcommands::LockSpecialPower},                          // 111
+    {"UseSpecialPower", scriptcommands::UseSpecialPower},                            // 112
+    {"FireSpecialPower", scriptcommands::FireSpecialPower},                          // 113
     {"GiveAmmo", scriptcommands::GiveAmmo},                                          // 114
     {"SaveGame", scriptcommands::SaveGame},                                          // 115
     {"ObjectLinkToObjectNode", scriptcommands::ObjectLinkToObjectNode},              // 116

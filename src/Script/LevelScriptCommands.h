@@ -47,6 +47,12 @@ int GiveDamage(lua_State* state);
 int GiveDamageMC(lua_State* state);
 int GiveDamageToScriptTarget(lua_State* state);
 
+// The local player's special powers by name (SpecialPowerCommands.cpp).
+int UnlockSpecialPower(lua_State* state);
+int LockSpecialPower(lua_State* state);
+int UseSpecialPower(lua_State* state);
+int FireSpecialPower(lua_State* state);
+
 // Health and invulnerability (HealthCommands.cpp).
 int SetHealth(lua_State* state);
 int GetHealth(lua_State* state);

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-// Type id 122: grenade data (12 bytes).
+// Type id 122: a level object naming a waypoint and two values for the use of grenades.
 class CComponentGrenadeData : public TComponentData<CComponentGrenadeData, 122> {
 public:
-    int32_t value1 = 0;
-    float value2 = 0.0f;
-    int32_t value3 = 0;
+    // Kept for the readers of the object (the AI); the component does not read them.
+    int32_t intValue = 0;
+    float floatValue = 0.0f;
+    // Resolved to its waypoint when the object's nodes are set up
+    int32_t waypointId = 0;
 
     static constexpr auto Fields() {
         using C = CComponentGrenadeData;
-        return RecordFields<&C::value1, &C::value2, &C::value3>();
+        return RecordFields<&C::intValue, &C::floatValue, &C::waypointId>();
     }
 };

@@ -62,6 +62,7 @@
 #include "Objects/Records/CComponentGameLevels.h"
 #include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentGrenadeData.h"
+#include "Objects/Records/CComponentGrenadeTrigger.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentHFSM.h"
 #include "Objects/Records/CComponentHFSMController.h"
@@ -238,6 +239,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentGameLevels>(),
     RecordClass<CComponentGrenade>(),
     RecordClass<CComponentGrenadeData>(),
+    RecordClass<CComponentGrenadeTrigger>(),
     RecordClass<CComponentGroundNavigation>(),
     RecordClass<CComponentHFSM>(),
     RecordClass<CComponentHFSMController>(),

@@ -33,6 +33,8 @@ public:
     int32_t GetAimAssistLevel() const override { return aimAssistLevel; }
     bool IsFreeReload() const override { return freeReload; }
     int32_t GetFrameTime() const override { return frameTime; }
+    bool IsFreePowers() const override { return freePowers; }
+    bool AreAllPowersUnlocked() const override { return allPowers; }
 
     int32_t time = 0;
     int32_t frameTime = 0;
@@ -41,6 +43,8 @@ public:
     int32_t difficulty = 0;
     bool allWeapons = false;
     bool freeReload = false;
+    bool freePowers = false;
+    bool allPowers = false;
 };
 
 // A component of the given type id that listens to the health component. It records each message with the

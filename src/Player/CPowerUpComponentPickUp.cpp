@@ -1,0 +1,170 @@
+// The power-up's pickup by the local player.
+#include "Player/CPowerUpComponent.h"
+
+#include "GameThread/GameTime.h"
+#include "Level/CLevel.h"
+#include "Level/CZone.h"
+#include "Level/ILevelUi.h"
+#include "Objects/CGameObject.h"
+#include "Objects/CLinkedObjectsComponent.h"
+#include "Objects/Records/CComponentPowerUp.h"
+#include "Objects/Records/CComponentWeapon.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
+#include "Sound/CSoundManager.h"
+
+#include <algorithm>
+
+void CPowerUpComponent::Init() {
+    const CComponentPowerUp* data = GetPowerUpData();
+    const CSoundManager* sound = CSoundManager::Get();
+    m_soundId = data != nullptr && sound != nullptr ? sound->GetSoundId(data->sound.c_str()) : -1;
+    m_lastPicker = -1;
+    m_owner->AddMessageListener(this);
+}
+
+void CPowerUpComponent::OnMessage(int message, void* /*parameter*/) {
+    if (message == kMessageActivated) {
+        m_lastPicker = -1;
+    }
+}
+
+CPowerUpComponent* CPowerUpComponent::FindPowerUp(CGameObject*& object, int index) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (auto* powerUp = dynamic_cast<CPowerUpComponent*>(object->GetComponent(kTypeId))) {
+        return powerUp;
+    }
+    const auto* linked = dynamic_cast<CLinkedObjectsComponent*>(object->GetComponent(CLinkedObjectsComponent::kTypeId));
+    CGameObject* carried = linked != nullptr ? linked->GetLinkedObject(index) : nullptr;
+    if (carried == nullptr) {
+        return nullptr;
+    }
+    object = carried;
+    return dynamic_cast<CPowerUpComponent*>(carried->GetComponent(kTypeId));
+}
+
+void CPowerUpComponent::Update(int /*elapsedMs*/) {
+    const CLevel* level = GetLevel();
+    const CComponentPowerUp* data = GetPowerUpData();
+    if (!m_owner->IsActive() || level == nullptr || data == nullptr) {
+        return;
+    }
+    const CGameObject* player = level->GetPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const float reach = data->pickUpDistance + player->GetCollisionRadius();
+    if (m_owner->GetPosition().getDistanceFromSQ(player->GetPosition()) < reach * reach) {
+        PickUp();
+    }
+}
+
+void CPowerUpComponent::ShowIcon(int32_t throwableType, int32_t weaponId, int32_t value) const {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->ShowTimedIcon(throwableType, weaponId, value, kIconMs);
+    }
+    if (CZone* zone = m_owner->GetZone()) {
+        zone->RemoveDroppedPowerUp();
+    }
+}
+
+void CPowerUpComponent::PickUp() {
+    const CComponentPowerUp* data = GetPowerUpData();
+    const CLevel* level = GetLevel();
+    PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+    if (data == nullptr || player == nullptr) {
+        return;
+    }
+    // Throwables, up to their maximum.
+    bool throwableTaken = false;
+    CSpecialPowersComponent* powers = player->GetSpecialPowers();
+    if (data->throwableType != -1 && powers != nullptr) {
+        const int slot = powers->FindItemSlot(data->throwableType);
+        const int32_t gained = slot >= 0 ? powers->AddItems(slot, data->amount) : 0;
+        if (gained >= 1) {
+            ShowIcon(data->throwableType, -1, gained);
+            throwableTaken = true;
+        }
+    }
+    // The weapon, or its ammunition.
+    bool weaponUsed = false;
+    CWeaponManager* weapons = player->GetWeaponManager();
+    if (data->weaponId != -1 && weapons != nullptr) {
+        const int index = weapons->FindWeapon(data->weaponId);
+        const int slot = weapons->FindSlot(data->weaponId);
+        CWeaponComponent* weapon =
+            index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+        const bool wasAvailable = index >= 0 && weapons->IsWeaponAvailable(index);
+        const bool full = weapon != nullptr && weapon->GetMaxReserve() != 0 &&
+                          weapon->GetReserve(0) >= weapon->GetMaxReserve();
+        if (!(slot >= 0 && wasAvailable && full)) {
+            weaponUsed = true;
+            int32_t gained = 0;
+            if (slot < 0) {
+                if (weapon != nullptr) {
+                    if (!data->ammoOnly) {
+                        weapons->SetSlot(0, data->weaponId);
+                        weapons->SetWeaponAvailable(index, true);
+                    }
+                    gained = weapon->SetReserve(weapon->GetReserve(0) + data->amount, 0);
+                }
+            } else {
+                const bool wasUsable = wasAvailable && weapon != nullptr && weapon->HasAmmo();
+                if (!data->ammoOnly && index >= 0) {
+                    weapons->SetWeaponAvailable(index, true);
+                    if (!wasUsable && data->switchToWeapon && weapons->GetCurrentSlot() < slot) {
+                        weapons->RequestSwitch(index, 0);
+                    }
+                }
+                if (wasAvailable && weapon != nullptr) {
+                    gained = weapon->SetReserve(weapon->GetReserve(0) + data->amount, 0);
+                }
+            }
+            if (!throwableTaken && weapon != nullptr) {
+                if (gained > 0 && wasAvailable) {
+                    ShowIcon(-1, data->weaponId, gained);
+                } else if (!wasAvailable) {
+                    const CComponentWeapon* weaponData = weapon->GetWeaponData();
+                    ShowIcon(-1, data->weaponId, weaponData != nullptr ? weaponData->MaxReserve : 0);
+                }
+            }
+            if (ILevelUi* ui = level->GetUi()) {
+                ui->RebuildWeaponButtons();
+            }
+        }
+    }
+    if (!throwableTaken && !weaponUsed) {
+        return;
+    }
+    Consume();
+}
+
+void CPowerUpComponent::Consume() {
+    CLevel* level = GetLevel();
+    const CComponentPowerUp* data = GetPowerUpData();
+    const CGameObject* holder = m_owner->GetParentObject();
+    const int32_t ownerId = m_owner->GetId();
+    if (level != nullptr && data != nullptr) {
+        if (data->respawnDelay >= 0 && ownerId < kFirstRuntimeId) {
+            level->GetPowerUpRespawns().push_back({holder != nullptr ? holder->GetId() : ownerId, GetTimeMs()});
+        }
+        if (ownerId >= kFirstRuntimeId) {
+            std::vector<CLevel::STimedObject>& dropped = level->GetDroppedObjects();
+            dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                         [ownerId](const CLevel::STimedObject& entry) { return entry.objectId == ownerId; }),
+                          dropped.end());
+        }
+    }
+    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && m_soundId >= 0) {
+        sound->PlaySound(m_soundId, 0);
+    }
+    m_owner->SetActive(false);
+    if (holder == nullptr) {
+        m_owner->ReturnToPool();
+    }
+}

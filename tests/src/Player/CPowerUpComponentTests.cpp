@@ -1,0 +1,197 @@
+// Power-ups picked up by the local player: throwables up to their maximum, weapons and their ammunition,
+// the icons, what stays, and the respawn.
+#include "Level/ILevelUi.h"
+#include "Objects/Records/CComponentPowerUp.h"
+#include "Player/CPowerUpComponent.h"
+
+#include "GameThread/GameTime.h"
+#include "PowersTestWorld.h"
+#include "platform/app/RunLoopClock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tests {
+namespace {
+
+// Records the icons shown; the rest of the interface does nothing.
+class IconRecorder : public ILevelUi {
+public:
+    struct SIcon {
+        int32_t throwableType;
+        int32_t weaponId;
+        int32_t value;
+        int32_t durationMs;
+        bool operator==(const SIcon&) const = default;
+    };
+    explicit IconRecorder(std::vector<SIcon>& icons) : m_icons(icons) {}
+    void ShowTimedIcon(int32_t throwableType, int32_t weaponId, int32_t value, int32_t durationMs) override {
+        m_icons.push_back({throwableType, weaponId, value, durationMs});
+    }
+    void CreateViews() override {}
+    void ShowNormalView() override {}
+    bool HasCurrentView() const override { return false; }
+    void Update(int32_t) override {}
+    void ShowControls(bool) override {}
+    void PushControlsState() override {}
+    void PopControlsState() override {}
+    void EnableControl(EControlRole, bool) override {}
+    void ShowUseButton(bool) override {}
+    float GetControlsSpriteScale() const override { return 1.0f; }
+    void BeginLayoutLoad(float) override {}
+    bool SaveLayoutRecords(vantor::io::IWriteFile&) override { return false; }
+    bool LoadLayoutRecords(vantor::io::IReadFile&) override { return false; }
+    void ApplyControlsSide() override {}
+    void LayoutMessageButtons() override {}
+    void SetHudShield(bool) override {}
+    void ShowHudGrenadeButton(bool) override {}
+    void SetHudCameraView(const vantor::core::vector3df&, const vantor::core::vector3df&) override {}
+    void MeasureHudDigits(const char*, int32_t& width, int32_t& height) const override { width = height = 0; }
+    int32_t DrawHudDigits(const char*, int32_t, int32_t, uint8_t) override { return -1; }
+    bool ShowDialogue(const std::vector<int32_t>&, const std::vector<CLevel::SDialogName>&, int32_t) override {
+        return false;
+    }
+    void AddMessageLine(int32_t, int32_t, int32_t, int32_t) override {}
+
+private:
+    std::vector<SIcon>& m_icons;
+};
+
+using SIcon = IconRecorder::SIcon;
+
+class PowerUpTest : public PowersWorldTest {
+protected:
+    void SetUp() override {
+        PowersWorldTest::SetUp();
+        level.SetUi(std::make_unique<IconRecorder>(icons));
+    }
+    void TearDown() override {
+        for (CGameObject* object : inZone) {
+            object->SetZone(nullptr);
+        }
+        level.SetUi(nullptr);
+        PowersWorldTest::TearDown();
+    }
+    static CComponentPowerUp Data(int32_t weaponId, int32_t throwableType, int32_t amount) {
+        CComponentPowerUp data;
+        data.weaponId = weaponId;
+        data.throwableType = throwableType;
+        data.amount = amount;
+        data.pickUpDistance = 1.0f;
+        data.respawnDelay = 20;
+        return data;
+    }
+    // An active power-up of the data with the object id, listed in the player's zone.
+    CPowerUpComponent& PowerUp(const CComponentPowerUp& data, int32_t id = 700) {
+        CGameObject& object = MakeObject(40);
+        object.SetId(id);
+        auto* powerUp = AddComponent<CPowerUpComponent>(object, CPowerUpComponent::kTypeId, &Keep(data));
+        powerUp->Init();
+        object.SetActive(true);
+        object.SetZone(zone);
+        zone->ApplyPendingObjects();
+        inZone.push_back(&object);
+        return *powerUp;
+    }
+    CWeaponComponent& WeaponOfPlayer(int32_t id) {
+        return *Weapons().GetInventory()[static_cast<size_t>(Weapons().FindWeapon(id))].weapon;
+    }
+
+    std::vector<SIcon> icons;
+    std::vector<CGameObject*> inZone;
+};
+
+TEST_F(PowerUpTest, GrenadesAreRaisedToTheirMaximumAndAFullSlotLeavesThePowerUp) {
+    const int grenades = Slot(CSpecialPowersComponent::kItemGrenade);
+    Powers().AddItems(grenades, 2);
+    zone->AddDroppedPowerUp();
+    CPowerUpComponent& first = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    first.PickUp();
+    EXPECT_EQ(Powers().GetItemCount(grenades), 3);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{CSpecialPowersComponent::kItemGrenade, -1, 1, 2000}}));
+    EXPECT_FALSE(first.GetOwner()->IsActive());
+    ASSERT_EQ(level.GetPowerUpRespawns().size(), 1u);
+    EXPECT_EQ(level.GetPowerUpRespawns()[0].objectId, 700);
+    EXPECT_EQ(zone->GetDroppedPowerUps(), 0);
+
+    CPowerUpComponent& second = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2), 701);
+    second.PickUp();
+    EXPECT_EQ(Powers().GetItemCount(grenades), 3);
+    EXPECT_EQ(icons.size(), 1u);
+    EXPECT_TRUE(second.GetOwner()->IsActive());
+    EXPECT_EQ(level.GetPowerUpRespawns().size(), 1u);
+}
+
+TEST_F(PowerUpTest, AnOwnedWeaponWithAFullReserveLeavesThePowerUp) {
+    WeaponOfPlayer(10).SetReserve(30, 0);
+    CPowerUpComponent& powerUp = PowerUp(Data(10, -1, 5));
+    powerUp.PickUp();
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive());
+    EXPECT_TRUE(icons.empty());
+    // Below the maximum it gives what fits.
+    WeaponOfPlayer(10).SetReserve(28, 0);
+    powerUp.PickUp();
+    EXPECT_EQ(WeaponOfPlayer(10).GetReserve(0), 30);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 10, 2, 2000}}));
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+    EXPECT_EQ(zone->GetDroppedPowerUps(), 0) << "the icon's count of taken drops stops at 0";
+}
+
+TEST_F(PowerUpTest, AWeaponNotOwnedBecomesAvailableWithItsReserveAndIsSwitchedTo) {
+    const int railGun = Weapons().FindWeapon(20);
+    ASSERT_FALSE(Weapons().IsWeaponAvailable(railGun));
+    ASSERT_LT(Weapons().GetCurrentSlot(), Weapons().FindSlot(20));
+    WeaponOfPlayer(20).SetReserve(12, 0);
+    CComponentPowerUp data = Data(20, -1, 5);
+    data.switchToWeapon = true;
+    CPowerUpComponent& powerUp = PowerUp(data);
+    powerUp.PickUp();
+    EXPECT_TRUE(Weapons().IsWeaponAvailable(railGun));
+    EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), 12);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 20, 30, 2000}}));
+    EXPECT_TRUE(Weapons().IsSwitchPending());
+    EXPECT_EQ(Weapons().GetPendingIndex(), railGun);
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+}
+
+TEST_F(PowerUpTest, APickedPowerUpComesBackOnceItsDelayHasPassed) {
+    platform::app::RunLoopClock::useVirtualTime(100.0);
+    ResetTimeMs();
+    const int32_t pickedAt = GetTimeMs();
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemMine, 1));
+    powerUp.PickUp();
+    ASSERT_FALSE(powerUp.GetOwner()->IsActive());
+    EXPECT_EQ(level.GetPowerUpRespawns().at(0).timeMs, pickedAt);
+    platform::app::RunLoopClock::advance(20.000);
+    level.UpdatePowerUpRespawns();
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+    platform::app::RunLoopClock::advance(0.001);
+    level.UpdatePowerUpRespawns();
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive());
+    EXPECT_TRUE(level.GetPowerUpRespawns().empty());
+    platform::app::RunLoopClock::useSystemTime();
+    ResetTimeMs();
+}
+
+TEST_F(PowerUpTest, ThePlayerPicksItUpWithinTheDistance) {
+    playerObject->SetPosition({0.0f, 0.0f, 0.0f});
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemMine, 1));
+    const float reach = 1.0f + playerObject->GetCollisionRadius();
+    powerUp.GetOwner()->SetPosition({reach + 0.01f, 0.0f, 0.0f});
+    powerUp.Update(16);
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive());
+    powerUp.GetOwner()->SetPosition({reach - 0.01f, 0.0f, 0.0f});
+    powerUp.Update(16);
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+    EXPECT_EQ(Count(CSpecialPowersComponent::kItemMine), 1);
+
+    CGameObject* object = powerUp.GetOwner();
+    EXPECT_EQ(CPowerUpComponent::FindPowerUp(object, 0), &powerUp);
+    CGameObject* bare = &MakeObject(41);
+    EXPECT_EQ(CPowerUpComponent::FindPowerUp(bare, 0), nullptr);
+}
+
+} // namespace
+} // namespace tests
