@@ -65,3 +65,11 @@ bool PlayerQuickTurnEnabled() {
 bool PlayerFreeReload() {
     return s_playerHost != nullptr && s_playerHost->IsFreeReload();
 }
+
+bool PlayerUnlimitedEnergy() {
+    return s_playerHost != nullptr && s_playerHost->IsUnlimitedEnergy();
+}
+
+bool PlayerNoCollision() {
+    return s_playerHost != nullptr && s_playerHost->IsNoCollision();
+}

@@ -36,6 +36,9 @@ public:
     // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
     // the reserve.
     virtual bool IsFreeReload() const { return false; }
+    // The settings' debug switches: the jetpack never runs out of energy; the player moves through walls.
+    virtual bool IsUnlimitedEnergy() const { return false; }
+    virtual bool IsNoCollision() const { return false; }
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
@@ -68,3 +71,5 @@ int32_t PlayerAimAssistLevel();
 bool PlayerAutoLevelingOn();
 bool PlayerQuickTurnEnabled();
 bool PlayerFreeReload();
+bool PlayerUnlimitedEnergy();
+bool PlayerNoCollision();
