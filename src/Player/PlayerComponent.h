@@ -254,6 +254,9 @@ public:
     float GetJetpackEnergyFraction() const;
     float GetJetpackEnergy() const { return m_jetpackEnergy; }
     void SetJetpackEnergy(float energy) { m_jetpackEnergy = energy; }
+    // One frame of flight with the thrust control held or not (the flight's frame asks the jump control and
+    // the selected power).
+    void FlyJetpack(int elapsedMs, bool thrustHeld);
     // Ground regeneration, also called by the vehicles every frame while the player drives.
     void RegenerateJetpackEnergy(int elapsedMs);
     // Starts the jetpack's loop (once), or sends it "stop" and forgets it.

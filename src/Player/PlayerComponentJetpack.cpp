@@ -108,6 +108,11 @@ void PlayerComponent::SetJetpackLoopPhase(bool idle) {
 }
 
 void PlayerComponent::UpdateJetpack(int elapsedMs) {
+    FlyJetpack(elapsedMs, jumpHeld && IsJetpackSelected());
+    UpdateFireInput(elapsedMs);
+}
+
+void PlayerComponent::FlyJetpack(int elapsedMs, bool thrustHeld) {
     const CComponentPlayerComponent* data = Data();
     if (data == nullptr) {
         return;
@@ -116,7 +121,7 @@ void PlayerComponent::UpdateJetpack(int elapsedMs) {
     const float w = WeaponMoveFactor();
     const float yaw = m_owner->GetRotation().Z * kJetpackRadiansPerDegree;
     const float cost = data->JetpackEnergyCost * seconds * JetpackCostFactor(w, data->JetpackWeightFactor);
-    const bool thrust = m_jetpackThrustEnabled && jumpHeld && IsJetpackSelected() && m_jetpackEnergy >= cost;
+    const bool thrust = m_jetpackThrustEnabled && thrustHeld && m_jetpackEnergy >= cost;
     if (thrust) {
         const float c = std::cos(yaw);
         const float s = std::sin(yaw);
@@ -171,5 +176,4 @@ void PlayerComponent::UpdateJetpack(int elapsedMs) {
     } else {
         m_owner->SetPosition(m_owner->GetPosition() + m_jetpackVelocity * seconds);
     }
-    UpdateFireInput(elapsedMs);
 }
