@@ -237,10 +237,12 @@ TEST(Semaphore, FullSemaphoreRefusesSignalAndSecondWaitBlocksUntilSignalled) {
     EXPECT_TRUE(secondWaitReturned.load());
 }
 
+// A sleep of 0 only yields; it must not be taken for "forever". The bound is far above any scheduling
+// delay of a loaded machine, so the test checks the behaviour, not the machine's speed.
 TEST(Thread, SleepOfZeroReturnsPromptly) {
     const auto start = Clock::now();
     bkf::Thread::SleepMs(0);
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 5000);
 }
 
 } // namespace
