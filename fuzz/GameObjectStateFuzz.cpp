@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a game object's save record. The first byte says whether the object
-// saves its transform (bit 0), or that the record is the weapon manager's (bit 1); the rest is the record.
+// saves its transform (bit 0), or that the record is the weapon manager's (bit 1) or the local player's
+// (bit 2); the rest is the record.
 // Loading must never read outside the data.
 #include "FuzzProperty.h"
 #include "GameObjectStateFuzzObject.h"
@@ -31,6 +32,13 @@ int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
                         "position inside the data");
         weapons.manager.reset();
         level.SetObjectManager(nullptr);
+        return 0;
+    }
+    if ((data[0] & 4) != 0) {
+        auto player = MakeFuzzPlayer();
+        player->LoadState(stream);
+        RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(),
+                        "position inside the data");
         return 0;
     }
     auto object = MakeFuzzObject((data[0] & 1) != 0);

@@ -3,7 +3,7 @@
 // The object whose save record the game-object fuzz target reads, shared with its seed writer: three
 // components whose records are an int, an int and a string, and a count of further ints, a health
 // component whose record is its dead byte, and a weapon of two fire modes (clip and reserve per mode,
-// then two factors). Also the player's weapon manager, whose record is a current index and per weapon an
+// then two factors). Also the local player, whose record is the player behaviour's checkpoint record. Also the player's weapon manager, whose record is a current index and per weapon an
 // owned byte and the weapon's clips, reserves and factors.
 #include "Data/CDataStream.h"
 #include "Level/CLevel.h"
@@ -17,6 +17,7 @@
 #include "Player/CHealthComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -83,6 +84,14 @@ inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
     record->id = 3;
     record->savesTransform = savesTransform;
     object->ApplyBaseRecord(record, true);
+    return object;
+}
+
+// The local player's object: its record is the player behaviour's checkpoint record (without weapons or
+// powers, which come with the player's data).
+inline std::unique_ptr<CGameObject> MakeFuzzPlayer() {
+    auto object = std::make_unique<CGameObject>(15);
+    object->AddComponent(new PlayerComponent(object.get()));
     return object;
 }
 

@@ -382,6 +382,8 @@ private:
     // The end of the rise: health, controls, interface and weapons back.
     void FinishRise();
     void UpdateReviveCandidate();
+    // The checkpoint's spawn point (in a session the chosen one), or null.
+    CSpawnPointObject* CurrentSpawnPoint() const;
     // The checkpoint save at the id (the spawn point, when there is one, saves once).
     void SaveCheckpointAt(int32_t spawnId, CSpawnPointObject* spawnPoint);
     void UpdateBreathing(int elapsedMs);

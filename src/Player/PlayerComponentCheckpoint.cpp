@@ -35,14 +35,17 @@ void MoveToSpawnPoint(CGameObject& object, const CSpawnPointObject& spawnPoint) 
 
 } // namespace
 
+CSpawnPointObject* PlayerComponent::CurrentSpawnPoint() const {
+    const CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return nullptr;
+    }
+    return GameMpManager::IsMultiplayerGame() ? GetMpSpawnPoint() : level->FindSpawnPoint(level->GetCheckpointNumber());
+}
+
 void PlayerComponent::PlaceAtSpawnPoint() {
     CLevel* level = GetLevel();
-    if (level == nullptr) {
-        return;
-    }
-    CSpawnPointObject* spawnPoint = GameMpManager::IsMultiplayerGame()
-                                        ? GetMpSpawnPoint()
-                                        : level->FindSpawnPoint(level->GetCheckpointNumber());
+    CSpawnPointObject* spawnPoint = CurrentSpawnPoint();
     if (spawnPoint == nullptr) {
         return;
     }
@@ -60,12 +63,7 @@ void PlayerComponent::PlaceAtSpawnPoint() {
 
 void PlayerComponent::EnterSpawnVehicle() {
     CLevel* level = GetLevel();
-    if (level == nullptr) {
-        return;
-    }
-    CSpawnPointObject* spawnPoint = GameMpManager::IsMultiplayerGame()
-                                        ? GetMpSpawnPoint()
-                                        : level->FindSpawnPoint(level->GetCheckpointNumber());
+    CSpawnPointObject* spawnPoint = CurrentSpawnPoint();
     if (spawnPoint == nullptr) {
         return;
     }

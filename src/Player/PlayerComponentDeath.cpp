@@ -225,8 +225,8 @@ void PlayerComponent::FinishRise() {
     if (IPlayerHost* host = GetPlayerHost()) {
         host->ShowControls(true);
     }
-    if (m_moverBound) {
-        RegisterStickEvents(false);
+    SetStickOnly(false);
+    if (m_moverBound && !m_controlsRegistered) {
         RegisterInputEvents(true);
         m_controlsRegistered = true;
     }
@@ -245,9 +245,7 @@ void PlayerComponent::Down() {
         RegisterInputEvents(false);
         m_controlsRegistered = false;
     }
-    if (m_moverBound) {
-        RegisterStickEvents(true);
-    }
+    SetStickOnly(true);
     ReleaseInteractObject();
     if (m_weapons) {
         m_weapons->StopFire(0);
