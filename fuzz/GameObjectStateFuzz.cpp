@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a game object's save record. The first byte says whether the object
-// saves its transform (bit 0), or that the record is the weapon manager's (bit 1) or the special powers'
-// (bit 2); the rest is the record.
+// saves its transform (bit 0), or that the record is the weapon manager's (bit 1), the special powers'
+// (bit 2) or the local player's (bit 3); the rest is the record.
 // Loading must never read outside the data.
 #include "FuzzProperty.h"
 #include "GameObjectStateFuzzObject.h"
@@ -25,6 +25,13 @@ int FuzzGameObjectState(const std::uint8_t* data, std::size_t size) {
 
     std::vector<char> bytes(data + 1, data + size);
     CDataStream stream(bytes.data(), static_cast<int>(bytes.size()), false);
+    if ((data[0] & 8) != 0) {
+        auto player = MakeFuzzPlayer();
+        player->LoadState(stream);
+        RequireProperty(stream.GetPosition() >= 0 && stream.GetPosition() <= stream.GetSize(),
+                        "position inside the data");
+        return 0;
+    }
     if ((data[0] & 6) != 0) {
         FuzzWeapons weapons = MakeFuzzWeapons(level);
         if ((data[0] & 4) != 0) {

@@ -6,6 +6,7 @@
 // then two factors). Also the player's weapon manager, whose record is a current index and per weapon an
 // owned byte and the weapon's clips, reserves and factors. And the player's special powers, whose record is
 // the item counts and factors, the powers' types and locks and the selection.
+// And the local player, whose record is the player behaviour's checkpoint record.
 #include "Data/CDataStream.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
@@ -20,6 +21,7 @@
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -86,6 +88,14 @@ inline std::unique_ptr<CGameObject> MakeFuzzObject(bool savesTransform) {
     record->id = 3;
     record->savesTransform = savesTransform;
     object->ApplyBaseRecord(record, true);
+    return object;
+}
+
+// The local player's object: its record is the player behaviour's checkpoint record (without weapons or
+// powers, which come with the player's data).
+inline std::unique_ptr<CGameObject> MakeFuzzPlayer() {
+    auto object = std::make_unique<CGameObject>(15);
+    object->AddComponent(new PlayerComponent(object.get()));
     return object;
 }
 

@@ -63,11 +63,29 @@ bool WritePowersRecordSeed(const std::filesystem::path& folder, const char* name
                                 std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
 }
 
+// The local player's record with a checkpoint spawn point, sprint off and both jump values.
+bool WritePlayerRecordSeed(const std::filesystem::path& folder, const char* name) {
+    GlobalEventManager global;
+    CLevel level;
+    level.SetCheckpointNumber(12);
+    auto player = MakeFuzzPlayer();
+    auto* behaviour = static_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER));
+    behaviour->SetSprintAllowed(false);
+    behaviour->SetJumpLimit(3.0f);
+    behaviour->SetJumpDamageFactor(0.5f);
+    CDataStream stream(256);
+    stream.WriteByte(8); // the fuzz target's selector byte
+    player->SaveState(stream);
+    return fuzzseeds::WriteSeed(folder, name,
+                                std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize())));
+}
+
 } // namespace
 
 bool WriteGameObjectStateSeeds(const std::filesystem::path& folder) {
     return WriteObjectRecordSeed(folder, "record_plain", false) &&
            WriteObjectRecordSeed(folder, "record_transform", true) &&
            WriteWeaponsRecordSeed(folder, "weapons_start", false) &&
-           WriteWeaponsRecordSeed(folder, "weapons_spent", true) && WritePowersRecordSeed(folder, "powers_record");
+           WriteWeaponsRecordSeed(folder, "weapons_spent", true) && WritePowersRecordSeed(folder, "powers_record") &&
+           WritePlayerRecordSeed(folder, "player_record");
 }

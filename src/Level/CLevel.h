@@ -219,6 +219,9 @@ public:
     CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
     // The spawn point of that id among every zone's, or null.
     CSpawnPointObject* FindSpawnPoint(int32_t id) const { return m_zoneManager.FindSpawnPoint(id); }
+    // A session participant's respawn point: among the enabled spawn points of every zone that are open to
+    // its team (team 0 is open to all), the participant's index picks one in turn; null when none.
+    CSpawnPointObject* ChooseSpawnPoint(int32_t playerIndex) const;
     // Player objects are in no zone's list but name their zone: the player, the camera object and a
     // session's participants that name the zone (as their zone or home) forget their zones.
     void ForgetZoneInPlayers(const CZone* zone);
@@ -812,6 +815,9 @@ public:
     // How long the progress-saved text stays (ms).
     int32_t GetProgressSavedTime() const { return m_progressSavedTimeMs; }
     void SetProgressSavedTime(int32_t milliseconds) { m_progressSavedTimeMs = milliseconds; }
+    // The player's flashlight: while on, the player sets the spotlight's shader parameters every frame.
+    bool IsFlashlightOn() const { return m_flashlightOn; }
+    void SetFlashlightOn(bool on) { m_flashlightOn = on; }
     // The direction that pulls the player.
     const vantor::core::vector3df& GetAttractionDirection() const { return m_attractionDirection; }
     void SetAttractionDirection(const vantor::core::vector3df& direction) { m_attractionDirection = direction; }
@@ -1032,6 +1038,7 @@ private:
     SPlayerPlacement m_playerPlacement;
     // Last, so the interface objects go before anything they point at.
     std::unique_ptr<ILevelUi> m_ui;
+    bool m_flashlightOn = false;
 };
 
 CLevel* GetLevel();

@@ -265,6 +265,29 @@ public:
         int32_t flags;
     };
     virtual void AddDeadMessage(CGameObject* dead, CGameObject* killer, int32_t weaponId, int32_t flags);
+    // The player's life cycle messages: a client's respawn request (32) and loadout (33), the server's team
+    // and class after a respawn (47), the revive done (50), downed (103), rising (104) and revive request
+    // (105). Queued by message type and player index; their wire contents come with the session.
+    static constexpr uint8_t kMessageRequestRespawn = 32;
+    static constexpr uint8_t kMessageLoadout = 33;
+    static constexpr uint8_t kMessageTeamAndClass = 47;
+    static constexpr uint8_t kMessageReviveDone = 50;
+    static constexpr uint8_t kMessageDowned = 103;
+    static constexpr uint8_t kMessageRising = 104;
+    static constexpr uint8_t kMessageReviveRequest = 105;
+    virtual void RecordPlayerMessage(uint8_t type, int32_t playerIndex) { m_playerMessages.emplace_back(type, playerIndex); }
+    void MP_ClientAddRequestRespawnMessage(int32_t playerIndex) { RecordPlayerMessage(kMessageRequestRespawn, playerIndex); }
+    void MP_ClientAddLoadoutMessage(int32_t playerIndex) { RecordPlayerMessage(kMessageLoadout, playerIndex); }
+    void MP_SendTeamAndClass(int32_t playerIndex, const CGameObject* /*spawnPoint*/) {
+        RecordPlayerMessage(kMessageTeamAndClass, playerIndex);
+    }
+    const std::vector<std::pair<uint8_t, int32_t>>& GetPlayerMessages() const { return m_playerMessages; }
+    // How early a client asks for its respawn before the server's delay ends (ms), and the GetTimeMs time
+    // the match started.
+    int32_t GetRespawnLeadTime() const { return m_respawnLeadTime; }
+    void SetRespawnLeadTime(int32_t ms) { m_respawnLeadTime = ms; }
+    int32_t GetMatchStartTime() const { return m_matchStartTime; }
+    void SetMatchStartTime(int32_t ms) { m_matchStartTime = ms; }
     const std::vector<SDeadMessage>& GetSentDeadMessages() const { return m_deadMessages; }
     // Takes a dead NPC out of the networked list.
     void removeNPCFromList(const CGameObject* object);
@@ -415,6 +438,9 @@ private:
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<SDamageMessage> m_damageMessages;
     std::vector<SDeadMessage> m_deadMessages;
+    std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
+    int32_t m_respawnLeadTime = 0;
+    int32_t m_matchStartTime = 0;
     std::vector<uint8_t> m_broadcastPacket;
     std::vector<std::vector<uint8_t>> m_playerPackets;
     int32_t m_matchClockBase = 0;

@@ -24,6 +24,11 @@ struct MpPlayer {
     // Knocked down (the last-standing mode), and when (GetTimeMs); cleared with the dead flag.
     bool downed = false;
     int32_t downTimeMs = 0;
+    // Watching only (game mode 2); the respawn countdown the HUD shows (ms, never negative) and the time of
+    // the last spawn since the match started (ms).
+    bool spectator = false;
+    int32_t respawnCountdownMs = 0;
+    int32_t spawnTimeMs = 0;
     // Raised while the multiplayer code makes the player's hurt flash repeat.
     bool flashing = false;
     // Absorbed before health.

@@ -77,3 +77,11 @@ bool PlayerFreePowers() {
 bool PlayerAllPowersUnlocked() {
     return s_playerHost != nullptr && s_playerHost->AreAllPowersUnlocked();
 }
+
+bool PlayerUnlimitedEnergy() {
+    return s_playerHost != nullptr && s_playerHost->IsUnlimitedEnergy();
+}
+
+bool PlayerNoCollision() {
+    return s_playerHost != nullptr && s_playerHost->IsNoCollision();
+}

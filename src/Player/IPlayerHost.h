@@ -45,6 +45,9 @@ public:
     // special power counts as unlocked).
     virtual bool IsFreePowers() const { return false; }
     virtual bool AreAllPowersUnlocked() const { return false; }
+    // The settings' debug switches: the jetpack never runs out of energy; the player moves through walls.
+    virtual bool IsUnlimitedEnergy() const { return false; }
+    virtual bool IsNoCollision() const { return false; }
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
@@ -80,3 +83,5 @@ bool PlayerFreeReload();
 bool PlayerIgnoredByEnemies();
 bool PlayerFreePowers();
 bool PlayerAllPowersUnlocked();
+bool PlayerUnlimitedEnergy();
+bool PlayerNoCollision();

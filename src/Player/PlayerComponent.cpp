@@ -42,6 +42,9 @@ PlayerComponent::~PlayerComponent() {
     if (m_controlsRegistered) {
         RegisterInputEvents(false);
     }
+    if (m_stickOnly) {
+        RegisterStickEvents(false);
+    }
     m_mover.Unbind();
 }
 
@@ -71,6 +74,7 @@ void PlayerComponent::CreateData(CDataStream* stream) {
         m_powers = std::make_unique<CSpecialPowersComponent>(m_owner, data->PowersSetup);
     }
     m_viewConeCos = std::cos(data->TargetViewAngle * 0.5f * kDegreesToRadians);
+    m_jumpDamageFactor = data->JumpDamageFactor;
 }
 
 void PlayerComponent::OnNodesChanged() {
@@ -94,6 +98,13 @@ void PlayerComponent::Reset() {
     m_fallStartHeight = -std::numeric_limits<float>::max();
     m_sprintAllowed = true;
     m_slowTimer = -1;
+    m_jetpackThrustEnabled = true;
+    m_jetpackVelocity = vector3df();
+    m_deathTime = 0;
+    m_deathSeen = false;
+    m_killer = ObjectHandle();
+    m_reviveCandidate = ObjectHandle();
+    m_battleBreathTimer = 0;
     if (m_weapons) {
         m_weapons->Reset();
     }
@@ -108,6 +119,15 @@ void PlayerComponent::Init() {
         return;
     }
     m_base = dynamic_cast<PlayerBaseComponent*>(m_owner->GetComponent(PlayerBaseComponent::kTypeId));
+    // The health's sets hold one listener per type: a second Init (a respawn) adds nothing.
+    if (auto* health = dynamic_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
+    ResolveHurtSounds();
+    ResolveLandingSounds();
+    m_jetpackEnergy = data->JetpackEnergyMax;
+    m_reviveCandidate = ObjectHandle();
     if (m_powers) {
         m_powers->Init();
     }
@@ -140,11 +160,25 @@ void PlayerComponent::Init() {
     // The controls are taken whatever the enabled flag said before: a player built enabled would otherwise
     // never subscribe.
     ResetInput();
+    SetStickOnly(false);
     if (!m_controlsRegistered) {
         RegisterInputEvents(true);
         m_controlsRegistered = true;
     }
     IComponent::SetEnabled(true);
+    SetBreathState("breath_normal");
+    // A session player starts (and respawns) at its chosen spawn point.
+    if (GameMpManager::IsMultiplayerGame()) {
+        PlaceAtSpawnPoint();
+    }
+}
+
+void PlayerComponent::SetStickOnly(bool on) {
+    if (on == m_stickOnly || !m_moverBound) {
+        return;
+    }
+    RegisterStickEvents(on);
+    m_stickOnly = on;
 }
 
 void PlayerComponent::SetEnabled(bool enabled) {
@@ -166,6 +200,11 @@ void PlayerComponent::SetEnabled(bool enabled) {
     }
     m_mover.SetMode(enabled ? 1 : 0);
     IComponent::SetEnabled(enabled);
+    if (enabled) {
+        SetBreathState("breath_normal");
+    } else {
+        StopBreathing();
+    }
 }
 
 void PlayerComponent::SetMovementState(int32_t state) {
@@ -175,6 +214,9 @@ void PlayerComponent::SetMovementState(int32_t state) {
         SendSound(kJumpLandSound, 0);
     }
     // Leaving.
+    if (current == kJetpackFlight && state != kJetpackFlight) {
+        m_mover.SetNoGravity(false);
+    }
     if (current == kMovementAirborne) {
         m_jumpLatch = false;
         m_airJumpLatch = false;
@@ -186,8 +228,12 @@ void PlayerComponent::SetMovementState(int32_t state) {
         m_fallStartHeight = m_owner->GetPosition().Z;
     }
     m_movementState = state;
-    // Entering.
+    // Entering. The jetpack flies the mover without its gravity.
+    if (state == kJetpackFlight) {
+        m_mover.SetNoGravity(true);
+    }
     if (state == kMovementCinematic) {
+        FadeOutBreathing();
         ResetInput();
         if (m_weapons) {
             m_weapons->StopFire(0);
@@ -250,6 +296,10 @@ void PlayerComponent::Update(int elapsedMs) {
         m_base->UpdateTimers(elapsedMs);
     }
     m_movingOnGround = false;
+    // The session's countdown and respawn run while the player lies dead.
+    if (GameMpManager::IsMultiplayerGame()) {
+        UpdateMpDeath();
+    }
     if (m_owner->IsDead()) {
         return;
     }
@@ -263,9 +313,15 @@ void PlayerComponent::Update(int elapsedMs) {
     if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
         Walk(elapsedMs);
         UpdateInteractObject();
+        RegenerateJetpackEnergy(elapsedMs);
     } else if (m_movementState == kMovementLaunched) {
         UpdateLaunch(elapsedMs);
+    } else if (m_movementState == kJetpackFlight) {
+        UpdateJetpack(elapsedMs);
     }
+    UpdateFlashlight();
+    UpdateArmsDistort();
+    UpdateBreathing(elapsedMs);
 }
 
 void PlayerComponent::UpdateTimers(int elapsedMs) {
@@ -276,6 +332,10 @@ void PlayerComponent::UpdateTimers(int elapsedMs) {
     }
     if (m_invisibilityCounter > 0) {
         m_invisibilityCounter -= elapsedMs;
+        // The arms wear their own material again when the invisibility runs out.
+        if (m_invisibilityCounter <= 0) {
+            ClearArmsDistort();
+        }
     }
     if (m_slowTimer >= 0) {
         m_slowTimer -= elapsedMs;
@@ -324,37 +384,6 @@ void PlayerComponent::TakeOwnDamage(float amount, int32_t kind, CGameObject* sou
     damage.useHurtCooldown = 1;
     damage.source = source;
     health->TakeDamage(&damage, false, false);
-}
-
-void PlayerComponent::Down() {
-    SetMovementState(kMovementDowned);
-    m_owner->SetHealth(1.0f);
-    GameMpManager* multiplayer = GameMpManager::Get();
-    if (MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_owner) : nullptr) {
-        player->downed = true;
-        player->downTimeMs = GetTimeMs();
-    }
-}
-
-void PlayerComponent::SaveProgressById(int32_t spawnId) {
-    CLevel* level = GetLevel();
-    if (level == nullptr || GameMpManager::IsMultiplayerGame()) {
-        return;
-    }
-    if (spawnId <= 0) {
-        // The zones' checkpoint spawn points come with the spawn points; until then a zone has none.
-        return;
-    }
-    level->SetCheckpointNumber(spawnId);
-    // Deactivating the spawn point of that id comes with the spawn points too.
-    ILevelHost* host = GetLevelHost();
-    if (host == nullptr || !host->SaveLevelCheckpoint()) {
-        return;
-    }
-    level->SetProgressSavedTime(kProgressSavedNoticeMs);
-    if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->PlaySoundByName(kProgressSavedSound, -1, 0);
-    }
 }
 
 void PlayerComponent::TogglePower(bool power) {

@@ -5,6 +5,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Player/CPlayerControlHandler.h"
+#include "Sound/CSoundManager.h"
 
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
@@ -17,10 +18,15 @@
 class CComponentPlayerComponent;
 class CComponentSkin_Config;
 class CGameObject;
+class CSpawnPointObject;
+struct TDamageInfo;
 class CInteractiveComponent;
 class CSpecialPowersComponent;
 class CWeaponManager;
 class PlayerBaseComponent;
+namespace vantor::video {
+class CGlobalMaterialParameterManager;
+}
 
 // The behaviour of component type id 42: the local player. It is also the control handler of the player's
 // input: once bound to its data at Init it walks and falls through the character mover under the movement
@@ -194,9 +200,110 @@ public:
     // Switches the player's armour look on (a consumable's effect).
     virtual void ShowArmourLook() { m_armourLook = true; }
     bool IsArmourLookShown() const { return m_armourLook; }
-    // The last-standing mode refuses a fatal hit: the player goes down with health 1, and its session
-    // record is down since now. Controls, weapons and the interface's part come with the player's death.
+    // --- Hits, death and coming back --------------------------------------------------------------------
+    // Game mode 7 refuses a fatal hit while another player stands: the player goes down with health 1, its
+    // session record is down since now, and it keeps only the movement stick until revived or dead.
     virtual void Down();
+    // A revive: the weapon plays "HurtRise" and the player rises (its end comes with the clip's end).
+    void Rise();
+    // The revive control: revives the downed player in reach (the server at once, a client asks it).
+    void ThrowMedBox();
+    // The reaction to one hit (a copy of the record after the health took it), also to the fatal one.
+    virtual void OnHurt(const TDamageInfo& damage);
+    // The health's listener messages: the filter (the sprint factor), the hits, the death and its end,
+    // and the end of the weapon's clip (the rise's end, or the death's end that starts the kill camera).
+    void OnMessage(int message, void* parameter) override;
+    // A random hurt sound id of the damage kind, or -1 when the kind has none.
+    int32_t PickHurtSound(int32_t kind) const;
+    // Plays a hurt sound of the kind when it has one, and asks for the hurt voice when the kind is listed.
+    void PlayHurtSound(int32_t kind);
+    // Whether the death clip of the weapon in hand reached its end state "DeathEnd".
+    bool IsDeathAnimationDone() const;
+    // The source of the fatal hit, or null.
+    CGameObject* GetKiller() const { return m_killer.Get(); }
+    // The session's dead player, every frame: the countdown, the client's one respawn request per death, the
+    // server's respawn 5000 ms after the death, and the downed player's death after kDownedMs.
+    void UpdateMpDeath();
+    // Back to a new life in a session (or a match restart): health, controls, loadout and spawn point.
+    virtual void Respawn();
+    // The player at the checkpoint's spawn point (a session: the chosen one), in its zone.
+    virtual void PlaceAtSpawnPoint();
+    // The vehicle the player's spawn point names, then its spawn script; the mover follows the player.
+    virtual void EnterSpawnVehicle();
+    // The checkpoint at a spawn point (the zone's checkpoint spawn point when null), outside a session.
+    void SaveProgress(CSpawnPointObject* spawnPoint);
+    // Stops the motion and hides the interface's controls (a spectator), or shows them again.
+    void SuspendControls(bool suspend);
+    // The spawn point of the next session respawn.
+    void SetMpSpawnPoint(CSpawnPointObject* spawnPoint);
+    CSpawnPointObject* GetMpSpawnPoint() const;
+    int32_t GetDeathTime() const { return m_deathTime; }
+    bool IsDeathSeen() const { return m_deathSeen; }
+    bool IsRespawnRequested() const { return m_respawnRequested; }
+    // The other player in revive reach who is downed, or null.
+    CGameObject* GetReviveCandidate() const { return m_reviveCandidate.Get(); }
+    // The checkpoint record: weapons, powers, spawn point id, ridden object, vehicles, sprint and jumps.
+    bool HasNoSaveState() const override { return false; }
+    void SaveState(CDataStream& stream) override;
+    void LoadState(CDataStream& stream) override;
+    void SetJumpLimit(float limit) { m_jumpLimit = limit; }
+    float GetJumpLimit() const { return m_jumpLimit; }
+    void SetJumpDamageFactor(float factor) { m_jumpDamageFactor = factor; }
+    float GetJumpDamageFactor() const { return m_jumpDamageFactor; }
+
+    // --- Jetpack ---------------------------------------------------------------------------------------------
+    // Jetpack energy over its maximum.
+    float GetJetpackEnergyFraction() const;
+    float GetJetpackEnergy() const { return m_jetpackEnergy; }
+    void SetJetpackEnergy(float energy) { m_jetpackEnergy = energy; }
+    // One frame of flight with the thrust control held or not (the flight's frame asks the jump control and
+    // the selected power).
+    void FlyJetpack(int elapsedMs, bool thrustHeld);
+    // Ground regeneration, also called by the vehicles every frame while the player drives.
+    void RegenerateJetpackEnergy(int elapsedMs);
+    // Starts the jetpack's loop (once), or sends it "stop" and forgets it.
+    void SetJetpackSound(bool on);
+    bool IsJetpackSoundOn() const { return !m_jetpackEmitter.IsNone(); }
+    // The script's switch of the jetpack's thrust.
+    void SetJetpackThrustEnabled(bool enabled) { m_jetpackThrustEnabled = enabled; }
+    const vantor::core::vector3df& GetThrustVelocity() const { return m_thrustVelocity; }
+    void SetThrustVelocity(const vantor::core::vector3df& velocity) { m_thrustVelocity = velocity; }
+    const vantor::core::vector3df& GetJetpackVelocity() const { return m_jetpackVelocity; }
+    // How a weapon of the move factor weighs on the jetpack: the energy cost's factor and the lift's factor
+    // (both 1 at a move factor of 1, and for a weapon without a move factor).
+    static float JetpackCostFactor(float moveFactor, float weightFactor);
+    static float JetpackLiftFactor(float moveFactor, float weightLift);
+
+    // --- Breathing, landings, flashlight, arms ----------------------------------------------------------------
+    int32_t GetBreathKind() const { return m_breathKind; }
+    int32_t GetBattleBreathTimer() const { return m_battleBreathTimer; }
+    // Stops the breathing loop over 500 ms / starts it again (not in a cinematic, not dead).
+    void FadeOutBreathing();
+    void ResumeBreathing();
+    // The landing sound by the fall's height (unless one plays), and its interruption.
+    void PlayLandingSound();
+    void InterruptLandingSound();
+    // The flashlight's shader parameters from the view's eye and target, into the global parameters.
+    static vantor::core::vector3df FlashlightDirection(const vantor::core::vector3df& eye,
+                                                       const vantor::core::vector3df& target);
+    static void SetFlashlightParameters(vantor::video::CGlobalMaterialParameterManager& globals,
+                                        const vantor::core::vector3df& eye, const vantor::core::vector3df& target);
+    // The arms' distortion: the blend toward the target over ms (at once below 1 ms); the distortion pack on
+    // the object (only where the device shows refracted objects); the invisibility power's start on the
+    // weapon in hand for ms; the previous pack back.
+    void SetDistortBlend(float target, int32_t ms);
+    float GetDistortBlend() const { return m_distortBlend; }
+    void SetArmsDistort(CGameObject* object);
+    void StartArmsDistort(int32_t ms);
+    void ClearArmsDistort();
+    bool IsInvisible() const { return m_invisibilityCounter > 0; }
+
+    static constexpr int32_t kRespawnDelayMs = 5000;
+    static constexpr int32_t kDownedMs = 10000;
+    static constexpr float kReviveReachSq = 25.0f;
+    static constexpr int32_t kBattleBreathMs = 5000;
+    // Bark kind of the player's hurt (the source object barks back).
+    static constexpr int32_t kHurtBarkKind = 18;
 
     // --- What the weapon in the player's hands asks and sets ----------------------------------------------
     // The walking speed, in units per second.
@@ -204,8 +311,10 @@ public:
     // The movement speed factor a weapon asks for (aiming, a scope); 1 by default.
     void SetSpeedFactor(float factor) { m_speedFactor = factor; }
     float GetSpeedFactor() const { return m_speedFactor; }
-    // The breathing the player plays ("breath_battle", "breath_running", "breath_recovery").
-    void SetBreathState(const char* name) { m_breathState = name != nullptr ? name : ""; }
+    // The breathing loop's kind by name ("breath_normal", "breath_battle", "breath_dying", "breath_running",
+    // "breath_recovery"): the loop restarts when it does not play; the current kind again changes nothing;
+    // "breath_battle" runs for kBattleBreathMs.
+    void SetBreathState(const char* name);
     const std::string& GetBreathState() const { return m_breathState; }
 
     // How long the progress-saved notice stays after a checkpoint save, and the sound it plays.
@@ -262,6 +371,29 @@ private:
     void Walk(int elapsedMs);
     // One frame of a jump pad's throw.
     void UpdateLaunch(int elapsedMs);
+    // One frame of jetpack flight.
+    void UpdateJetpack(int elapsedMs);
+    bool IsJetpackSelected() const;
+    // The jetpack loop between its "ride" and "idle" phases.
+    void SetJetpackLoopPhase(bool idle);
+    // Sound ids of the data's names.
+    void ResolveHurtSounds();
+    void ResolveLandingSounds();
+    // The named state on the weapon in hand, then the weapon disabled when asked.
+    void PlayWeaponState(const char* state, bool disable);
+    // The end of the rise: health, controls, interface and weapons back.
+    void FinishRise();
+    void UpdateReviveCandidate();
+    // The checkpoint's spawn point (in a session the chosen one), or null.
+    CSpawnPointObject* CurrentSpawnPoint() const;
+    // The checkpoint save at the id (the spawn point, when there is one, saves once).
+    void SaveCheckpointAt(int32_t spawnId, CSpawnPointObject* spawnPoint);
+    void UpdateBreathing(int elapsedMs);
+    void StopBreathing();
+    void UpdateFlashlight();
+    void UpdateArmsDistort();
+    // Subscribes the movement stick only (a downed player), or takes that back.
+    void SetStickOnly(bool on);
     void Land(float height);
     void TakeOwnDamage(float amount, int32_t kind, CGameObject* source);
     // Message 9 to the actor-sounds component, when the owner has one.
@@ -333,10 +465,52 @@ private:
     vantor::core::vector3df m_launchOffset;
     // Set by the weapon in the player's hands.
     float m_speedFactor = 1.0f;
-    std::string m_breathState;
+    std::string m_breathState{"breath_normal"};
     ObjectHandle m_interactObject;
     int32_t m_interactionClock = 0;
     vantor::core::vector3df m_interactionStart;
     // The weapon in hand before the tool mode (-1 none).
     int m_savedWeapon = -1;
+    // Hurt sounds by damage kind.
+    struct SHurtSounds {
+        int32_t kind = 0;
+        std::vector<int32_t> ids;
+    };
+    std::vector<SHurtSounds> m_hurtSounds;
+    // Death and coming back: the death's time (0 alive), the client's request, the killer, the session's
+    // spawn point and the revive candidate.
+    int32_t m_deathTime = 0;
+    // The death was seen (the clock may read 0 at the death itself).
+    bool m_deathSeen = false;
+    bool m_respawnRequested = false;
+    ObjectHandle m_killer;
+    ObjectHandle m_mpSpawnPoint;
+    ObjectHandle m_reviveCandidate;
+    bool m_stickOnly = false;
+    float m_jumpLimit = 0.0f;
+    float m_jumpDamageFactor = 0.0f;
+    // Jetpack.
+    bool m_jetpackThrustEnabled = true;
+    float m_jetpackEnergy = 0.0f;
+    vantor::core::vector3df m_thrustVelocity;
+    vantor::core::vector3df m_steerVelocity;
+    vantor::core::vector3df m_jetpackVelocity;
+    bool m_jetpackIdle = false;
+    int32_t m_jetpackSoundId = -1;
+    CustomEmitterHandle m_jetpackEmitter;
+    // Breathing and landings.
+    int32_t m_breathSoundId = -1;
+    CustomEmitterHandle m_breathEmitter;
+    int32_t m_breathKind = 0;
+    int32_t m_battleBreathTimer = 0;
+    int32_t m_landingSoundId = -1;
+    int32_t m_hardLandingSoundId = -1;
+    int32_t m_landingInterruptSoundId = -1;
+    // The arms' distortion.
+    float m_distortBlend = 0.0f;
+    float m_distortBlendTarget = 0.0f;
+    int32_t m_distortBlendTime = 0;
+    int m_distortPack = -1;
+    int m_previousPack = -1;
+    ObjectHandle m_distortedObject;
 };

@@ -63,6 +63,13 @@ public:
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // Plays a sound id without a position (loop -1: the record's own); the emitter's handle, or none.
     virtual CustomEmitterHandle PlaySound(int32_t /*soundId*/, int /*loop*/) { return {}; }
+    // A named event to a playing emitter of an event sound ("ride", "idle", "stop"), the emitter's gain pair,
+    // and the music state of an interactive loop (the breathing's kinds). They come with the audio engine.
+    virtual void SendSoundEvent(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, const char* /*event*/) {}
+    virtual void SetEmitterGains(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, float /*first*/,
+                                 float /*second*/) {}
+    virtual void SetMusicStateById(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/,
+                                   const std::string& /*state*/) {}
     // Places the 3D listener (the game camera does, every frame).
     virtual void SetListener(const vantor::core::vector3df& position, const vantor::core::vector3df& forward,
                              const vantor::core::vector3df& up) {

@@ -1,0 +1,192 @@
+// Where the player enters the level and comes back: the spawn point, its vehicle, the checkpoint save and
+// the player's record in it.
+#include "Player/PlayerComponent.h"
+
+#include "Data/CDataStream.h"
+#include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Level/ILevelHost.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
+#include "Player/CGameCamera.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Sound/CSoundManager.h"
+
+using vantor::core::vector3df;
+
+namespace {
+
+// The record's fields after the weapons and the powers: the spawn point id, the ridden object's id, the
+// bike and mech bytes, the mech's and the jeep's object ids, the sprint byte and the two jump floats.
+constexpr int kPlayerRecordTailBytes = 4 + 4 + 1 + 1 + 4 + 4 + 1 + 4 + 4;
+
+// Puts an object at the spawn point: position (also as previous position), rotation and zone.
+void MoveToSpawnPoint(CGameObject& object, const CSpawnPointObject& spawnPoint) {
+    object.SetPosition(spawnPoint.GetPosition());
+    object.StorePreviousPosition();
+    const vector3df& rotation = spawnPoint.GetRotation();
+    object.SetRotation(rotation.X, rotation.Y, rotation.Z);
+    object.SetZone(spawnPoint.GetZone());
+}
+
+} // namespace
+
+CSpawnPointObject* PlayerComponent::CurrentSpawnPoint() const {
+    const CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return nullptr;
+    }
+    return GameMpManager::IsMultiplayerGame() ? GetMpSpawnPoint() : level->FindSpawnPoint(level->GetCheckpointNumber());
+}
+
+void PlayerComponent::PlaceAtSpawnPoint() {
+    CLevel* level = GetLevel();
+    CSpawnPointObject* spawnPoint = CurrentSpawnPoint();
+    if (spawnPoint == nullptr) {
+        return;
+    }
+    MoveToSpawnPoint(*m_owner, *spawnPoint);
+    if (spawnPoint->GetZone() != nullptr) {
+        level->GetZoneManager()->SetCurrentZone(spawnPoint->GetZone());
+    }
+    SyncAngles();
+    ResetInput();
+    UpdateWeaponsAndPowers(0, true);
+    if (CGameCamera* camera = level->GetCamera(); camera != nullptr && camera->GetSceneNode() != nullptr) {
+        camera->Update(0);
+    }
+}
+
+void PlayerComponent::EnterSpawnVehicle() {
+    CLevel* level = GetLevel();
+    CSpawnPointObject* spawnPoint = CurrentSpawnPoint();
+    if (spawnPoint == nullptr) {
+        return;
+    }
+    // The vehicles a spawn point may name (mounted gun, car, bike, mech) are placed there; the player's
+    // seat in them comes with the vehicle components.
+    for (const int32_t vehicleId : {spawnPoint->GetMountedGunId(), spawnPoint->GetBikeId(), spawnPoint->GetMechId()}) {
+        if (vehicleId > 0) {
+            if (CGameObject* vehicle = level->FindObject(vehicleId)) {
+                MoveToSpawnPoint(*vehicle, *spawnPoint);
+            }
+            break;
+        }
+    }
+    // The mover starts from wherever the player stands at its next step.
+    spawnPoint->StartSpawnScript();
+}
+
+void PlayerComponent::SaveProgress(CSpawnPointObject* spawnPoint) {
+    CLevel* level = GetLevel();
+    if (level == nullptr || GameMpManager::IsMultiplayerGame()) {
+        return;
+    }
+    if (spawnPoint == nullptr && m_owner->GetZone() != nullptr) {
+        spawnPoint = m_owner->GetZone()->FindFirstSpawnPoint();
+    }
+    if (spawnPoint == nullptr || spawnPoint->GetId() == -1) {
+        return;
+    }
+    SaveCheckpointAt(spawnPoint->GetId(), spawnPoint);
+}
+
+void PlayerComponent::SaveProgressById(int32_t spawnId) {
+    CLevel* level = GetLevel();
+    if (level == nullptr || GameMpManager::IsMultiplayerGame()) {
+        return;
+    }
+    CSpawnPointObject* spawnPoint = nullptr;
+    if (spawnId <= 0) {
+        spawnPoint = m_owner->GetZone() != nullptr ? m_owner->GetZone()->FindFirstSpawnPoint() : nullptr;
+        if (spawnPoint == nullptr) {
+            return;
+        }
+        spawnId = spawnPoint->GetId();
+    } else {
+        spawnPoint = level->FindSpawnPoint(spawnId);
+    }
+    // An id without a spawn point still saves.
+    SaveCheckpointAt(spawnId, spawnPoint);
+}
+
+void PlayerComponent::SaveCheckpointAt(int32_t spawnId, CSpawnPointObject* spawnPoint) {
+    CLevel* level = GetLevel();
+    level->SetCheckpointNumber(spawnId);
+    // A checkpoint saves once.
+    if (spawnPoint != nullptr) {
+        spawnPoint->SetActive(false);
+    }
+    ILevelHost* host = GetLevelHost();
+    if (host == nullptr || !host->SaveLevelCheckpoint()) {
+        return;
+    }
+    level->SetProgressSavedTime(kProgressSavedNoticeMs);
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->PlaySoundByName(kProgressSavedSound, -1, 0);
+    }
+}
+
+void PlayerComponent::SaveState(CDataStream& stream) {
+    if (m_weapons) {
+        m_weapons->SaveState(stream);
+    }
+    if (m_powers) {
+        m_powers->SaveState(stream);
+    }
+    const CLevel* level = GetLevel();
+    stream.WriteInt(level != nullptr ? level->GetCheckpointNumber() : -1);
+    const CGameObject* ridden = m_owner->GetParentObject();
+    stream.WriteInt(ridden != nullptr ? ridden->GetId() : -1);
+    // The bike, the mech and the jeep come with the vehicle components: on foot, none of them.
+    stream.WriteBool(false);
+    stream.WriteBool(false);
+    stream.WriteInt(-1);
+    stream.WriteInt(-1);
+    stream.WriteBool(m_sprintAllowed);
+    stream.WriteFloat(m_jumpLimit);
+    stream.WriteFloat(m_jumpDamageFactor);
+}
+
+void PlayerComponent::LoadState(CDataStream& stream) {
+    if (m_weapons) {
+        m_weapons->LoadState(stream);
+    }
+    if (m_powers) {
+        m_powers->LoadState(stream);
+    }
+    // A record cut short changes nothing more.
+    if (stream.HasOverrun() || stream.GetSize() - stream.GetPosition() < kPlayerRecordTailBytes) {
+        stream.SetPosition(stream.GetSize());
+        return;
+    }
+    const int32_t spawnId = stream.ReadInt();
+    const int32_t riddenId = stream.ReadInt();
+    stream.ReadByte();
+    stream.ReadByte();
+    stream.ReadInt();
+    stream.ReadInt();
+    bool sprintAllowed = true;
+    stream.ReadBool(&sprintAllowed);
+    const float jumpLimit = stream.ReadFloat();
+    const float jumpDamageFactor = stream.ReadFloat();
+    CLevel* level = GetLevel();
+    if (level != nullptr) {
+        level->SetCheckpointNumber(spawnId);
+    }
+    PlaceAtSpawnPoint();
+    CGameObject* ridden = riddenId != -1 && level != nullptr ? level->FindObject(riddenId) : nullptr;
+    if (ridden != nullptr) {
+        // The player sits where the ridden object stands, and the object comes into the player's zone.
+        m_owner->SetPosition(ridden->GetPosition());
+        m_owner->StorePreviousPosition();
+        ridden->SetZone(m_owner->GetZone());
+    }
+    m_sprintAllowed = sprintAllowed;
+    m_jumpLimit = jumpLimit;
+    m_jumpDamageFactor = jumpDamageFactor;
+}
