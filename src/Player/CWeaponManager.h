@@ -137,9 +137,6 @@ public:
     void SetWeaponsVisible(bool visible);
     // Plays the named state on the current weapon's camera layer.
     virtual void PlayCameraAnimation(const char* stateName);
-    // The special powers' and items' actions: plays the named state on the current weapon's power layer
-    // (putAwayFirst: the weapon is to be put away first); false without a current weapon or such a state.
-    virtual bool PlayWeaponAnimation(const char* stateName, bool putAwayFirst);
     // The loadout's ammunition perk on the weapon of the index: its first mode's clip emptied and its
     // reserve at its maximum (which in a session refills the clip at once).
     void ApplyLoadoutAmmoPerk(int index);

@@ -1,12 +1,6 @@
-// The actions the special powers and items play on the weapon in hand.
+// The loadout's ammunition perk on a weapon of the inventory.
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
-
-bool CWeaponManager::PlayWeaponAnimation(const char* stateName, bool /*putAwayFirst*/) {
-    // The put-away comes with the weapon's switching; the action plays at once meanwhile.
-    CWeaponComponent* weapon = GetCurrentWeapon();
-    return weapon != nullptr && stateName != nullptr && weapon->PlayPowerAnimation(stateName);
-}
 
 void CWeaponManager::ApplyLoadoutAmmoPerk(int index) {
     if (index < 0 || static_cast<size_t>(index) >= m_inventory.size()) {

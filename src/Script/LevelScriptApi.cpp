@@ -314,8 +314,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetMinEnemiesOnPlayer", scriptcommands::SetMinEnemiesOnPlayer},                // 296
     {"RestoreMinEnemiesOnPlayer", scriptcommands::RestoreMinEnemiesOnPlayer},        // 297
     {"TeleportToWaypoint", scriptcommands::TeleportToWaypoint},                      // 298
-    {"SetColorGrading", scriptcommands::NotBuiltYet},                                // 299
-    {"DisableColorGrading", scriptcommands::NotBuiltYet},                            // 300
+    {"SetColorGrading", scriptcommands::SetColorGrading},                            // 299
+    {"DisableColorGrading", scriptcommands::DisableColorGrading},                    // 300
     {"EnablePlayerDamageBlood", scriptcommands::NotBuiltYet},                        // 301
     {"EnterInvisibility", scriptcommands::EnterInvisibility},                        // 302
     {"ExitInvisibility", scriptcommands::ExitInvisibility},                          // 303

@@ -236,6 +236,8 @@ int PostEffect_FlashbackStop(lua_State* state);
 int PostEffect_HeatHazeStart(lua_State* state);
 int PostEffect_HeatHazeStop(lua_State* state);
 int StartFlashEffect(lua_State* state);
+int SetColorGrading(lua_State* state);
+int DisableColorGrading(lua_State* state);
 int EnableMotionBlur(lua_State* state);
 int PostEffect_Enable(lua_State* state);
 int PostEffect_SetVar(lua_State* state);

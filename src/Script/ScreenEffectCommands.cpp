@@ -124,6 +124,22 @@ int scriptcommands::StartFlashEffect(lua_State* state) {
     return 0;
 }
 
+// "SetColorGrading" (table name, blend ms): the colour-grading table, at once or blended from the current one.
+int scriptcommands::SetColorGrading(lua_State* state) {
+    if (CLevel* level = GetLevel()) {
+        level->SetColorGrading(ScriptNameArg(state, 1), ScriptIntegerArg(state, 2));
+    }
+    return 0;
+}
+
+// "DisableColorGrading": the level's colour grading off.
+int scriptcommands::DisableColorGrading(lua_State* /*state*/) {
+    if (CLevel* level = GetLevel()) {
+        level->DisableColorGrading();
+    }
+    return 0;
+}
+
 // "EnableMotionBlur" (on): the level's motion blur; switching it off also turns the blur effect off.
 int scriptcommands::EnableMotionBlur(lua_State* state) {
     CLevel* level = GetLevel();

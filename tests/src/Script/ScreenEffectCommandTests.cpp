@@ -7,6 +7,8 @@
 #include "Physics/CPhysicsWorld.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/PostEffects/CPostEffect.h"
+#include "Render/PostEffects/CPostEffectBlend2.h"
+#include "Render/PostEffects/CPostEffectColorCorrection.h"
 #include "Render/PostEffects/CPostEffectHeightFog.h"
 #include "Sound/CSoundManager.h"
 
@@ -202,6 +204,19 @@ TEST_F(LevelScreenEffectTest, SwitchingMotionBlurOffTurnsTheBlurEffectOff) {
     ASSERT_EQ(Run("EnableMotionBlur(false)"), 0);
     EXPECT_FALSE(level->IsMotionBlurEnabled());
     EXPECT_FALSE(manager->IsEffectEnabled(CPostEffectManager::EPE_RADIAL_BLUR));
+}
+
+TEST_F(LevelScreenEffectTest, ColourGradingSwitchesTablesAtOnceOrBlendsAndTurnsOff) {
+    manager->SetEffect(18, std::make_unique<CPostEffectColorCorrection>());
+    manager->SetEffect(23, std::make_unique<CPostEffectBlend2>());
+    ASSERT_EQ(Run("SetColorGrading('warm.tga', 0)"), 0) << Log();
+    EXPECT_TRUE(level->IsColorGradingOn());
+    EXPECT_EQ(level->GetColorGradingTable(), "warm.tga");
+    ASSERT_EQ(Run("SetColorGrading('cold.tga', 2000)"), 0) << Log();
+    EXPECT_EQ(level->GetPreviousColorGradingTable(), "warm.tga");
+    EXPECT_EQ(level->GetColorGradingBlendLeft(), 2000);
+    ASSERT_EQ(Run("DisableColorGrading()"), 0) << Log();
+    EXPECT_FALSE(level->IsColorGradingOn());
 }
 
 } // namespace
