@@ -42,6 +42,8 @@ PlayerComponent::~PlayerComponent() {
     if (m_controlsRegistered) {
         RegisterInputEvents(false);
     }
+    SubscribePlatformMoves(false);
+    SetPlatform(nullptr);
     m_mover.Unbind();
 }
 
@@ -144,6 +146,7 @@ void PlayerComponent::Init() {
         RegisterInputEvents(true);
         m_controlsRegistered = true;
     }
+    SubscribePlatformMoves(true);
     IComponent::SetEnabled(true);
 }
 
@@ -266,6 +269,7 @@ void PlayerComponent::Update(int elapsedMs) {
     } else if (m_movementState == kMovementLaunched) {
         UpdateLaunch(elapsedMs);
     }
+    FindPlatform(elapsedMs);
 }
 
 void PlayerComponent::UpdateTimers(int elapsedMs) {

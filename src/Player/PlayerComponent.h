@@ -8,6 +8,7 @@
 
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <limits>
 #include <memory>
@@ -18,6 +19,8 @@ class CComponentPlayerComponent;
 class CComponentSkin_Config;
 class CGameObject;
 class CInteractiveComponent;
+struct EvDynamicObjectMoved;
+struct SPhysicsUserData;
 class CSpecialPowersComponent;
 class CWeaponManager;
 class PlayerBaseComponent;
@@ -183,9 +186,6 @@ public:
     // of the player's game camera. They come with the player's controls and its game camera.
     virtual void LateUpdate(int elapsedMs, int flag) { UpdateWeaponsAndPowers(elapsedMs, flag != 0); }
     virtual void UpdateCameraFollow(int /*elapsedMs*/) {}
-    // The moving object the player stands on, or null.
-    CGameObject* GetCarrier() const { return m_carrier; }
-    void SetCarrier(CGameObject* carrier) { m_carrier = carrier; }
     // Every weapon slot that holds a weapon gets its maximum ammunition (the weapon list comes with
     // the weapons).
     virtual void RefillWeapons() {}
@@ -231,6 +231,26 @@ public:
     // then the object is used. The tool mode holds the item weapon meanwhile and puts it away afterwards.
     void EnterToolMode();
     void EnterStationMode();
+
+    // --- Moving platforms -----------------------------------------------------------------------------
+    // A platform not found under the feet for this long is left at its next move.
+    static constexpr int32_t kPlatformHoldMs = 1000;
+    // Every frame: a ray down from above the feet. No ground zeroes the object's velocity; a moving body
+    // there becomes the ridden platform, with the ground point kept in its node's frame, and a jump's
+    // platform speed is taken back from the mover.
+    void FindPlatform(int elapsedMs);
+    // Leaves the old platform (a path-moving or ground-navigating object lets its zone sleep again) and
+    // rides the new one (its zone is kept awake); null leaves without a new one.
+    void SetPlatform(const SPhysicsUserData* record);
+    // The ridden platform moved: the player is carried by the ground point's move and turns with it, or,
+    // not found under the feet since the last move, leaves it (a jump keeps the platform's speed).
+    void RidePlatform();
+    // The handler's events, then the ridden platform's moves.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+    void OnPlatformMoved(const EvDynamicObjectMoved& moved);
+    // The ridden platform's object, or null (also once it was destroyed or pooled).
+    CGameObject* GetPlatformObject() const;
+    const vantor::core::vector3df& GetPlatformVelocity() const { return m_platformVelocity; }
 
     // The checkpoint at a spawn point (the level script's "SaveGame"), outside a multiplayer session
     // only. An id of 0 or below stands for the checkpoint spawn point of the player's zone, and nothing
@@ -318,7 +338,6 @@ private:
     PlayerBaseComponent* m_base = nullptr;
     vantor::core::vector3df m_velocity;
     int32_t m_movementState = 0;
-    CGameObject* m_carrier = nullptr;
     int m_invisibilityCounter = 0;
     int m_valueA = 0;
     int m_valueB = 0;
@@ -337,4 +356,19 @@ private:
     vantor::core::vector3df m_interactionStart;
     // The weapon in hand before the tool mode (-1 none).
     int m_savedWeapon = -1;
+    // The ridden platform: its object (the record is compared only while the object lives), the node its
+    // body follows, the ground point in that node's frame and in the world, and the platform's yaw, all as
+    // last found; its last velocity (units per second) and whether a jump took it along.
+    void SubscribePlatformMoves(bool on);
+    ObjectHandle m_platformObject;
+    const SPhysicsUserData* m_platformRecord = nullptr;
+    vantor::Ptr<vantor::scene::ISceneNode> m_platformNode;
+    int32_t m_platformTimer = 0;
+    int32_t m_platformFrameMs = 0;
+    float m_platformYaw = 0.0f;
+    vantor::core::vector3df m_platformLocal;
+    vantor::core::vector3df m_platformAnchor;
+    vantor::core::vector3df m_platformVelocity;
+    uint16_t m_platformFlags = 0;
+    bool m_platformMovesSubscribed = false;
 };
