@@ -265,7 +265,7 @@ void PlayerComponent::Update(int elapsedMs) {
     UpdateTimers(elapsedMs);
     if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
         Walk(elapsedMs);
-        UpdateInteractObject();
+        SelectInteractiveObject();
     } else if (m_movementState == kMovementLaunched) {
         UpdateLaunch(elapsedMs);
     }

@@ -216,21 +216,24 @@ public:
     static constexpr int32_t kInteractionApproachMs = 500;
     // The interactive object in range, or null.
     CGameObject* GetInteractObject() const { return m_interactObject.Get(); }
-    // Every walking frame: the first active, living object of the player's zone whose interactive is enabled
-    // (one used with the item weapon only while that weapon is available, one of a few templates only in
-    // the player's sight) and whose use volume holds the player's capsule becomes the interact object; the old one is told it left range, the new one that it
-    // entered. Then the latched touches go to the interact object.
-    void UpdateInteractObject();
+    // Every walking frame: while the interact object is a car the player drives nothing changes. Otherwise
+    // the first active, living object of the player's zone whose interactive is enabled (one used with the
+    // item weapon only while that weapon is available, one of a few templates only in the player's sight)
+    // and whose use volume holds the player's capsule becomes the interact object; the old one is told it
+    // left range, the new one that it entered. Then the latched touches go to the interact object.
+    void SelectInteractiveObject();
     // The interface's use button: with an interact object used with the item, the item weapon is asked for
     // first; then message 28 to the object.
-    void UseInteractObject();
+    void PressInteractive();
     // The interact object leaves range, gets message 29 and is forgotten.
     void ReleaseInteractObject();
     // The tool mode (the interact object is used with the item weapon) and the station mode: the player walks
     // to the object's attach point over kInteractionApproachMs turning towards its attach direction, and
     // then the object is used. The tool mode holds the item weapon meanwhile and puts it away afterwards.
-    void EnterToolMode();
-    void EnterStationMode();
+    void UseInteractiveWithItem();
+    void UseInteractive();
+    // Forwards the value to the interact object's buttons, which draw with it.
+    void SetInteractiveButtonsValue(int32_t value);
 
     // --- Moving platforms -----------------------------------------------------------------------------
     // A platform not found under the feet for this long is left at its next move.

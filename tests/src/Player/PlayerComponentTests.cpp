@@ -12,6 +12,7 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -494,7 +495,7 @@ TEST_F(PlayerInteractTest, TheObjectInRangeOffersItsUseAndTheStationModeUsesItAt
     EXPECT_TRUE(level.IsUseButtonShown());
 
     // The use button: the player walks to the console over 500 ms, then the console is used.
-    walker->UseInteractObject();
+    walker->PressInteractive();
     EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
     EXPECT_EQ(Uses(), 0);
     Frames(8);
@@ -552,6 +553,24 @@ TEST_F(PlayerInteractTest, SomeObjectsAreOfferedOnlyInSight) {
         zone.ApplyPendingObjects();
         console = nullptr;
     }
+}
+
+TEST_F(PlayerInteractTest, ACarThePlayerDrivesStaysTheInteractObject) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    CInteractiveComponent* interactive = MakeConsole({0.8f, 0.0f, 0.0f}, true);
+    auto* car = new CVehicleCarComponent(console);
+    console->AddComponent(car);
+    Frames(1);
+    ASSERT_EQ(walker->GetInteractObject(), console);
+    car->SetDriver(&Owner());
+    MoveConsole(*interactive, {10.0f, 0.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+    car->SetDriver(nullptr);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
 }
 
 // A box body of its own object under the player, moved by moving the object's node.
