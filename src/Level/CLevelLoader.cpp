@@ -279,7 +279,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         auto* zone = new CZone;
         zone->InitFromTemplate(zoneTemplate);
         m_zoneManager.AddZone(zone);
-        zone->SetCollisionZoneIndex(m_collisionZoneSet.CreateZone());
+        zone->SetCollisionZoneIndex(m_collisionZoneSet.AddZone(zone));
         m_currentZone = zone;
         return;
     }

@@ -84,6 +84,8 @@ public:
     size_t GetNetObjectCount() const { return m_netObjects.size(); }
     // The object is in the networked NPC list.
     bool IsNetworkedNpc(const CGameObject* object) const;
+    // The live objects of the networked list, in its order.
+    std::vector<CGameObject*> GetNetworkedNpcs() const;
 
     // A command that tells the peers what a networked NPC did, with the four parameter slots as they
     // stood when it was queued. The NPC is kept by handle (it may go back to its pool before the
@@ -392,8 +394,9 @@ public:
 private:
     static GameMpManager* s_instance;
 
+    // A networked object, by handle: one that went back to its pool or was destroyed matches nothing.
     struct SNetObject {
-        CGameObject* object;
+        ObjectHandle object;
         int32_t networkId;
     };
     void AppendToPacket(const uint8_t* bytes, size_t count);

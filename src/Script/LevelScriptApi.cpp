@@ -191,7 +191,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetNoOldAliens", scriptcommands::GetNoOldAliens},                              // 174
     {"GetTextFromStringName", scriptcommands::GetTextFromStringName},                // 175
     {"IsLowDevice", scriptcommands::IsLowDevice},                                    // 176
-    {"KillAllEnemies", scriptcommands::NotBuiltYet},                                 // 177
+    {"KillAllEnemies", scriptcommands::KillAllEnemies},                              // 177
     {"Physics_SetUpdateTimeFactor", scriptcommands::Physics_SetUpdateTimeFactor},    // 178
     {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
     {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
@@ -226,9 +226,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"QTEStart", scriptcommands::NotBuiltYet},                                       // 208
     {"QTEStop", scriptcommands::NotBuiltYet},                                        // 209
     {"QTEAddSlowTime", scriptcommands::NotBuiltYet},                                 // 210
-    {"NPCSuperSpeedToWaypoint", scriptcommands::NotBuiltYet},                        // 211
-    {"LockEnemyAggro", scriptcommands::NotBuiltYet},                                 // 212
-    {"UnlockEnemyAggro", scriptcommands::NotBuiltYet},                               // 213
+    {"NPCSuperSpeedToWaypoint", scriptcommands::NPCSuperSpeedToWaypoint},            // 211
+    {"LockEnemyAggro", scriptcommands::LockEnemyAggro},                              // 212
+    {"UnlockEnemyAggro", scriptcommands::UnlockEnemyAggro},                          // 213
     {"Vehicle_Stop", scriptcommands::NotBuiltYet},                                   // 214
     {"Vehicle_FollowObject", scriptcommands::NotBuiltYet},                           // 215
     {"Vehicle_FollowObject_OnPath", scriptcommands::NotBuiltYet},                    // 216
@@ -284,7 +284,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NpcCmd_JumpToWp", scriptcommands::NpcCmd_JumpToWp},                            // 266
     {"NpcCmd_MoveTargetedToWp", scriptcommands::NpcCmd_MoveTargetedToWp},            // 267
     {"NpcCmd_TurnToWp", scriptcommands::NpcCmd_TurnToWp},                            // 268
-    {"NpcCmd_TakeCover", scriptcommands::NotBuiltYet},                               // 269
+    {"NpcCmd_TakeCover", scriptcommands::NpcCmd_TakeCover},                          // 269
     {"NpcCmd_DoAction", scriptcommands::NpcCmd_DoAction},                            // 270
     {"NpcCmd_DoActionAlign", scriptcommands::NpcCmd_DoActionAlign},                  // 271
     {"NpcCmd_ThrowObject", scriptcommands::NpcCmd_ThrowObject},                      // 272
@@ -304,9 +304,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
     {"LockTarget", scriptcommands::LockTarget},                                      // 287
     {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
-    {"Npc_GetPosture", scriptcommands::NotBuiltYet},                                 // 289
-    {"Npc_GetAccuracy", scriptcommands::NotBuiltYet},                                // 290
-    {"Npc_GetAggressiveness", scriptcommands::NotBuiltYet},                          // 291
+    {"Npc_GetPosture", scriptcommands::Npc_GetPosture},                              // 289
+    {"Npc_GetAccuracy", scriptcommands::Npc_GetAccuracy},                            // 290
+    {"Npc_GetAggressiveness", scriptcommands::Npc_GetAggressiveness},                // 291
     {"Npc_SetAttackBehavior", scriptcommands::NotBuiltYet},                          // 292
     {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
     {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
@@ -317,8 +317,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetColorGrading", scriptcommands::NotBuiltYet},                                // 299
     {"DisableColorGrading", scriptcommands::NotBuiltYet},                            // 300
     {"EnablePlayerDamageBlood", scriptcommands::NotBuiltYet},                        // 301
-    {"EnterInvisibility", scriptcommands::NotBuiltYet},                              // 302
-    {"ExitInvisibility", scriptcommands::NotBuiltYet},                               // 303
+    {"EnterInvisibility", scriptcommands::EnterInvisibility},                        // 302
+    {"ExitInvisibility", scriptcommands::ExitInvisibility},                          // 303
     {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
     {"EnableHud", scriptcommands::NotBuiltYet},                                      // 305
     {"EnableMoveControl", scriptcommands::NotBuiltYet},                              // 306

@@ -86,6 +86,16 @@ int NpcCmd_Crouch(lua_State* state);
 int NpcCmd_TeleportToWp(lua_State* state);
 int NpcCmd_TeleportToTarget(lua_State* state);
 int NpcCmd_CancelAll(lua_State* state);
+int NpcCmd_TakeCover(lua_State* state);
+int NPCSuperSpeedToWaypoint(lua_State* state);
+int Npc_GetPosture(lua_State* state);
+int Npc_GetAccuracy(lua_State* state);
+int Npc_GetAggressiveness(lua_State* state);
+int LockEnemyAggro(lua_State* state);
+int UnlockEnemyAggro(lua_State* state);
+int KillAllEnemies(lua_State* state);
+int EnterInvisibility(lua_State* state);
+int ExitInvisibility(lua_State* state);
 
 // Requests of the objects' state machines (HfsmCommands.cpp).
 int HFSM_SetState(lua_State* state);

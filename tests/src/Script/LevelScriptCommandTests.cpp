@@ -13,6 +13,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CSpawnManager.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CPlayerControlledFlyComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -402,6 +403,25 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
     EXPECT_EQ(Text("results"), results) << "no handle and no id names an object";
     EXPECT_FALSE(pooled.IsActive()) << "a stale wait object activates nothing";
     EXPECT_TRUE(levelHost.pushed.empty());
+}
+
+TEST_F(LevelScriptCommandTest, ThePlayerSwitchesBetweenWalkingAndTheControlledDescent) {
+    // Without a player the switches change nothing.
+    EXPECT_EQ(Run("SwitchToPlayerControlledFly() SwitchToPlayerOnFoot()"), 0) << Log();
+    auto owned = std::make_unique<CGameObject>(15);
+    CGameObject& player = *owned;
+    auto* walking = new PlayerComponent(&player);
+    player.AddComponent(walking);
+    auto* fly = new CPlayerControlledFlyComponent(&player);
+    player.AddComponent(fly);
+    level->SetPlayer(std::move(owned));
+    walking->SetEnabled(true);
+    ASSERT_EQ(Run("SwitchToPlayerControlledFly()"), 0) << Log();
+    EXPECT_TRUE(fly->IsEnabled());
+    EXPECT_FALSE(walking->IsEnabled());
+    ASSERT_EQ(Run("SwitchToPlayerOnFoot()"), 0) << Log();
+    EXPECT_FALSE(fly->IsEnabled());
+    EXPECT_TRUE(walking->IsEnabled());
 }
 
 } // namespace
