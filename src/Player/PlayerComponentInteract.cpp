@@ -50,7 +50,7 @@ CInteractiveComponent* PlayerComponent::InteractiveInRange() const {
 }
 
 void PlayerComponent::SelectInteractiveObject() {
-    // A car the player drives stays the interact object (its button leaves the car).
+    // A car the player drives stays the interact object while the player is in it.
     if (const CGameObject* current = m_interactObject.Get()) {
         const auto* car = dynamic_cast<const CVehicleCarComponent*>(current->GetComponent(COMPONENT_VEHICLE_CAR));
         if (car != nullptr && car->GetDriver() == m_owner) {
