@@ -617,7 +617,7 @@ public:
     bool HasActiveInterface() const;
     void SetInterfaceActive(bool active) { m_interfaceActive = active; }
     // The interface's use button, shown while the player is in range of an interactive object that offers no
-    // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::UseInteractObject).
+    // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::PressInteractive).
     // The button comes with the HUD; until it does, the level keeps whether it is shown.
     void ShowUseButton(bool show) { m_useButtonShown = show; }
     bool IsUseButtonShown() const { return m_useButtonShown; }

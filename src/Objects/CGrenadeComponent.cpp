@@ -238,7 +238,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
         if (thrower->IsPlayer()) {
             const CLevel* level = GetLevel();
             const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
-            m_carrier = player != nullptr ? player->GetCarrier() : nullptr;
+            m_carrier = player != nullptr ? player->GetPlatformObject() : nullptr;
         }
         thrower->GetVelocity(m_carrierVelocity);
     }

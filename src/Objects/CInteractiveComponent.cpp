@@ -457,9 +457,9 @@ void CInteractiveComponent::EnterPlayerMode() const {
         return;
     }
     if (m_config->toolUse) {
-        player->EnterToolMode();
+        player->UseInteractiveWithItem();
     } else {
-        player->EnterStationMode();
+        player->UseInteractive();
     }
 }
 

@@ -45,6 +45,8 @@ PlayerComponent::~PlayerComponent() {
     if (m_stickOnly) {
         RegisterStickEvents(false);
     }
+    SubscribePlatformMoves(false);
+    SetPlatform(nullptr);
     m_mover.Unbind();
 }
 
@@ -165,6 +167,7 @@ void PlayerComponent::Init() {
         RegisterInputEvents(true);
         m_controlsRegistered = true;
     }
+    SubscribePlatformMoves(true);
     IComponent::SetEnabled(true);
     SetBreathState("breath_normal");
     // A session player starts (and respawns) at its chosen spawn point.
@@ -312,7 +315,7 @@ void PlayerComponent::Update(int elapsedMs) {
     UpdateTimers(elapsedMs);
     if (m_movementState == kMovementGround || m_movementState == kMovementAirborne) {
         Walk(elapsedMs);
-        UpdateInteractObject();
+        SelectInteractiveObject();
         RegenerateJetpackEnergy(elapsedMs);
     } else if (m_movementState == kMovementLaunched) {
         UpdateLaunch(elapsedMs);
@@ -322,6 +325,7 @@ void PlayerComponent::Update(int elapsedMs) {
     UpdateFlashlight();
     UpdateArmsDistort();
     UpdateBreathing(elapsedMs);
+    FindPlatform(elapsedMs);
 }
 
 void PlayerComponent::UpdateTimers(int elapsedMs) {

@@ -9,6 +9,7 @@
 
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <limits>
 #include <memory>
@@ -21,6 +22,8 @@ class CGameObject;
 class CSpawnPointObject;
 struct TDamageInfo;
 class CInteractiveComponent;
+struct EvDynamicObjectMoved;
+struct SPhysicsUserData;
 class CSpecialPowersComponent;
 class CWeaponManager;
 class PlayerBaseComponent;
@@ -191,9 +194,6 @@ public:
     // of the player's game camera. They come with the player's controls and its game camera.
     virtual void LateUpdate(int elapsedMs, int flag) { UpdateWeaponsAndPowers(elapsedMs, flag != 0); }
     virtual void UpdateCameraFollow(int /*elapsedMs*/) {}
-    // The moving object the player stands on, or null.
-    CGameObject* GetCarrier() const { return m_carrier; }
-    void SetCarrier(CGameObject* carrier) { m_carrier = carrier; }
     // Every weapon slot that holds a weapon gets its maximum ammunition (the weapon list comes with
     // the weapons).
     virtual void RefillWeapons() {}
@@ -327,21 +327,44 @@ public:
     static constexpr int32_t kInteractionApproachMs = 500;
     // The interactive object in range, or null.
     CGameObject* GetInteractObject() const { return m_interactObject.Get(); }
-    // Every walking frame: the first active, living object of the player's zone whose interactive is enabled
-    // (one used with the item weapon only while that weapon is available, one of a few templates only in
-    // the player's sight) and whose use volume holds the player's capsule becomes the interact object; the old one is told it left range, the new one that it
-    // entered. Then the latched touches go to the interact object.
-    void UpdateInteractObject();
+    // Every walking frame: while the interact object is a car the player drives nothing changes. Otherwise
+    // the first active, living object of the player's zone whose interactive is enabled (one used with the
+    // item weapon only while that weapon is available, one of a few templates only in the player's sight)
+    // and whose use volume holds the player's capsule becomes the interact object; the old one is told it
+    // left range, the new one that it entered. Then the latched touches go to the interact object.
+    void SelectInteractiveObject();
     // The interface's use button: with an interact object used with the item, the item weapon is asked for
     // first; then message 28 to the object.
-    void UseInteractObject();
+    void PressInteractive();
     // The interact object leaves range, gets message 29 and is forgotten.
     void ReleaseInteractObject();
     // The tool mode (the interact object is used with the item weapon) and the station mode: the player walks
     // to the object's attach point over kInteractionApproachMs turning towards its attach direction, and
     // then the object is used. The tool mode holds the item weapon meanwhile and puts it away afterwards.
-    void EnterToolMode();
-    void EnterStationMode();
+    void UseInteractiveWithItem();
+    void UseInteractive();
+    // Forwards the value to the interact object's buttons, which draw with it.
+    void SetInteractiveButtonsValue(int32_t value);
+
+    // --- Moving platforms -----------------------------------------------------------------------------
+    // A platform not found under the feet for this long is left at its next move.
+    static constexpr int32_t kPlatformHoldMs = 1000;
+    // Every frame: a ray down from above the feet. No ground zeroes the object's velocity; a moving body
+    // there becomes the ridden platform, with the ground point kept in its node's frame, and a jump's
+    // platform speed is taken back from the mover.
+    void FindPlatform(int elapsedMs);
+    // Leaves the old platform (a path-moving or ground-navigating object lets its zone sleep again) and
+    // rides the new one (its zone is kept awake); null leaves without a new one.
+    void SetPlatform(const SPhysicsUserData* record);
+    // The ridden platform moved: the player is carried by the ground point's move and turns with it, or,
+    // not found under the feet since the last move, leaves it (a jump keeps the platform's speed).
+    void RidePlatform();
+    // The handler's events, then the ridden platform's moves.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+    void OnPlatformMoved(const EvDynamicObjectMoved& moved);
+    // The ridden platform's object, or null (also once it was destroyed or pooled).
+    CGameObject* GetPlatformObject() const;
+    const vantor::core::vector3df& GetPlatformVelocity() const { return m_platformVelocity; }
 
     // The checkpoint at a spawn point (the level script's "SaveGame"), outside a multiplayer session
     // only. An id of 0 or below stands for the checkpoint spawn point of the player's zone, and nothing
@@ -452,7 +475,6 @@ private:
     PlayerBaseComponent* m_base = nullptr;
     vantor::core::vector3df m_velocity;
     int32_t m_movementState = 0;
-    CGameObject* m_carrier = nullptr;
     int m_invisibilityCounter = 0;
     int m_valueA = 0;
     int m_valueB = 0;
@@ -513,4 +535,19 @@ private:
     int m_distortPack = -1;
     int m_previousPack = -1;
     ObjectHandle m_distortedObject;
+    // The ridden platform: its object (the record is compared only while the object lives), the node its
+    // body follows, the ground point in that node's frame and in the world, and the platform's yaw, all as
+    // last found; its last velocity (units per second) and whether a jump took it along.
+    void SubscribePlatformMoves(bool on);
+    ObjectHandle m_platformObject;
+    const SPhysicsUserData* m_platformRecord = nullptr;
+    vantor::Ptr<vantor::scene::ISceneNode> m_platformNode;
+    int32_t m_platformTimer = 0;
+    int32_t m_platformFrameMs = 0;
+    float m_platformYaw = 0.0f;
+    vantor::core::vector3df m_platformLocal;
+    vantor::core::vector3df m_platformAnchor;
+    vantor::core::vector3df m_platformVelocity;
+    uint16_t m_platformFlags = 0;
+    bool m_platformMovesSubscribed = false;
 };

@@ -5,6 +5,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CWeaponManager.h"
 
 #include <algorithm>
@@ -48,7 +49,15 @@ CInteractiveComponent* PlayerComponent::InteractiveInRange() const {
     return InteractiveOf(m_interactObject.Get());
 }
 
-void PlayerComponent::UpdateInteractObject() {
+void PlayerComponent::SelectInteractiveObject() {
+    // A car the player drives stays the interact object while the player is in it.
+    if (const CGameObject* current = m_interactObject.Get()) {
+        const auto* car = dynamic_cast<const CVehicleCarComponent*>(current->GetComponent(COMPONENT_VEHICLE_CAR));
+        if (car != nullptr && car->GetDriver() == m_owner) {
+            ForwardTouches();
+            return;
+        }
+    }
     CGameObject* candidate = nullptr;
     if (const CZone* zone = m_owner->GetZone()) {
         const vector3df feet = m_owner->GetPosition();
@@ -101,7 +110,7 @@ void PlayerComponent::ForwardTouches() {
     }
 }
 
-void PlayerComponent::UseInteractObject() {
+void PlayerComponent::PressInteractive() {
     CGameObject* object = m_interactObject.Get();
     const CInteractiveComponent* interactive = InteractiveOf(object);
     if (interactive == nullptr) {
@@ -114,6 +123,12 @@ void PlayerComponent::UseInteractObject() {
     object->SendMessage(CInteractiveComponent::kMessageUse, nullptr);
 }
 
+void PlayerComponent::SetInteractiveButtonsValue(int32_t value) {
+    if (CInteractiveComponent* interactive = InteractiveInRange()) {
+        interactive->DrawButtons(value);
+    }
+}
+
 void PlayerComponent::ReleaseInteractObject() {
     CGameObject* object = m_interactObject.Get();
     m_interactObject.Reset();
@@ -123,7 +138,7 @@ void PlayerComponent::ReleaseInteractObject() {
     }
 }
 
-void PlayerComponent::EnterToolMode() {
+void PlayerComponent::UseInteractiveWithItem() {
     const CInteractiveComponent* interactive = InteractiveInRange();
     if (interactive == nullptr || !interactive->UsesTool()) {
         return;
@@ -138,7 +153,7 @@ void PlayerComponent::EnterToolMode() {
     StartInteraction(kMovementItemInteraction);
 }
 
-void PlayerComponent::EnterStationMode() {
+void PlayerComponent::UseInteractive() {
     if (InteractiveInRange() == nullptr) {
         return;
     }

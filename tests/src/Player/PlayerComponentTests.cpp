@@ -1,6 +1,7 @@
 // The player on foot: walking, looking, landing, fall damage and deadly ground, through the control events.
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
+#include "Level/CPhysicsBody.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Objects/CInteractiveComponent.h"
@@ -11,6 +12,7 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -19,6 +21,7 @@
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Player/HealthTestWorld.h"
 
+#include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -492,7 +495,7 @@ TEST_F(PlayerInteractTest, TheObjectInRangeOffersItsUseAndTheStationModeUsesItAt
     EXPECT_TRUE(level.IsUseButtonShown());
 
     // The use button: the player walks to the console over 500 ms, then the console is used.
-    walker->UseInteractObject();
+    walker->PressInteractive();
     EXPECT_EQ(walker->GetMovementState(), PlayerComponent::kMovementInteraction);
     EXPECT_EQ(Uses(), 0);
     Frames(8);
@@ -550,6 +553,128 @@ TEST_F(PlayerInteractTest, SomeObjectsAreOfferedOnlyInSight) {
         zone.ApplyPendingObjects();
         console = nullptr;
     }
+}
+
+TEST_F(PlayerInteractTest, ACarThePlayerDrivesStaysTheInteractObject) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    CInteractiveComponent* interactive = MakeConsole({0.8f, 0.0f, 0.0f}, true);
+    auto* car = new CVehicleCarComponent(console);
+    console->AddComponent(car);
+    Frames(1);
+    ASSERT_EQ(walker->GetInteractObject(), console);
+    car->SetDriver(&Owner());
+    MoveConsole(*interactive, {10.0f, 0.0f, 0.0f});
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+    car->SetDriver(nullptr);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr);
+}
+
+// A box body of its own object under the player, moved by moving the object's node.
+class PlayerPlatformTest : public PlayerOnFootTest {
+protected:
+    void TearDown() override {
+        body.reset();
+        PlayerOnFootTest::TearDown();
+    }
+    void MakePlatform(const vector3df& at) {
+        platform = &MakeObject(40);
+        platform->SetPosition(at);
+        platform->GetSceneNode()->updateAbsolutePositionTree(true);
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(&shape);
+        body = std::make_unique<CPhysicsBody>(physics.GetCollisionWorld(), std::move(object));
+        body->SetOwner(platform);
+        // Ground the mover stands on and the ground ray finds.
+        body->SetGroupAndMask(2, 0xFFFF, false);
+        body->ResolveNode();
+        body->SyncToNode();
+        body->AddToWorld();
+    }
+    // The platform moves by the step and announces it, then the player's frame runs.
+    void Move(const vector3df& step) {
+        platform->SetPosition(platform->GetPosition() + step);
+        platform->GetSceneNode()->updateAbsolutePositionTree(true);
+        body->SyncToNode();
+        Frames(1);
+    }
+
+    btBoxShape shape{btVector3(2.0f, 2.0f, 0.25f)};
+    CGameObject* platform = nullptr;
+    std::unique_ptr<CPhysicsBody> body;
+};
+
+TEST_F(PlayerPlatformTest, StandingStillThePlayerIsCarriedByExactlyThePlatformsMoves) {
+    MakeWalker({0.0f, 0.0f, 3.0f});
+    MakePlayer(Owner());
+    MakePlatform({0.0f, 0.0f, 0.25f});
+    Frames(30);
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    const vector3df start = Owner().GetPosition();
+    ASSERT_NEAR(start.Z, 0.5f, 0.05f);
+    const vector3df step{0.1f, 0.05f, 0.02f};
+    for (int i = 0; i < 10; ++i) {
+        Move(step);
+    }
+    const vector3df end = Owner().GetPosition();
+    EXPECT_NEAR(end.X, start.X + 1.0f, 1e-3f);
+    EXPECT_NEAR(end.Y, start.Y + 0.5f, 1e-3f);
+    EXPECT_NEAR(end.Z, start.Z + 0.2f, 1e-3f);
+    // The velocity of the last move, per second of the 33 ms frame.
+    EXPECT_NEAR(walker->GetPlatformVelocity().X, 0.1f / 0.033f, 1e-2f);
+}
+
+TEST_F(PlayerPlatformTest, LeavingInTheAirKeepsThePlatformsSpeed) {
+    // Two runs: the player lifted high over the moving platform, and the same lift over a still one.
+    float drift[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        MakeWalker({0.0f, 0.0f, 3.0f});
+        MakePlayer(Owner());
+        MakePlatform({0.0f, 0.0f, 0.25f});
+        Frames(30);
+        const vector3df step = run == 0 ? vector3df(0.1f, 0.0f, 0.0f) : vector3df();
+        Move(step);
+        ASSERT_EQ(walker->GetPlatformObject(), platform);
+        // A jump out of the ground ray's reach: the platform still carries the player once (it was found
+        // this frame), and its next move finds it gone.
+        Owner().SetPosition(Owner().GetPosition() + vector3df(0.0f, 0.0f, 6.0f));
+        walker->Jump();
+        Frames(1);
+        Move(step);
+        ASSERT_EQ(walker->GetPlatformObject(), platform);
+        const float before = Owner().GetPosition().X;
+        Move(step);
+        EXPECT_EQ(walker->GetPlatformObject(), nullptr);
+        Frames(5);
+        drift[run] = Owner().GetPosition().X - before;
+        body.reset();
+    }
+    EXPECT_GT(drift[0], drift[1] + 0.1f);
+}
+
+TEST_F(PlayerPlatformTest, APlatformDestroyedWhileRiddenLeavesThePlayerStanding) {
+    MakeWalker({0.0f, 0.0f, 3.0f});
+    MakePlayer(Owner());
+    MakePlatform({0.0f, 0.0f, 0.25f});
+    Frames(30);
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    const vector3df at = Owner().GetPosition();
+    body.reset();
+    std::erase_if(objects, [this](const std::unique_ptr<CGameObject>& o) { return o.get() == platform; });
+    EXPECT_EQ(walker->GetPlatformObject(), nullptr);
+    // Another object's move reaches the player while it still remembers the gone one.
+    CGameObject& other = MakeObject(41);
+    const SPhysicsUserData record{SPhysicsUserData::KIND_GAME_OBJECT, &other};
+    EvDynamicObjectMoved moved;
+    moved.userData = &record;
+    walker->OnPlatformMoved(moved);
+    Frames(3);
+    // Nothing holds it up now: the player stands on the floor below, where it was in x and y.
+    EXPECT_NEAR(Owner().GetPosition().X, at.X, 1e-3f);
+    EXPECT_NEAR(Owner().GetPosition().Y, at.Y, 1e-3f);
 }
 
 } // namespace
