@@ -98,3 +98,9 @@ void GamePlayerHost::EnableRotateControl(bool enable) {
         ui->EnableControl(ILevelUi::CONTROL_ROTATE, enable);
     }
 }
+
+void GamePlayerHost::EnableMoveControl(bool enable) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->EnableControl(ILevelUi::CONTROL_MOVE, enable);
+    }
+}

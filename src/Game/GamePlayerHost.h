@@ -23,4 +23,5 @@ public:
     void PopControlsState() override;
     void ShowControls(bool show) override;
     void EnableRotateControl(bool enable) override;
+    void EnableMoveControl(bool enable) override;
 };

@@ -16,6 +16,7 @@
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CGameCamera.h"
 #include "Player/CPlayerCinematicComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
@@ -146,6 +147,9 @@ void CLevel::CreatePlayers(int /*playerCount*/) {
     // The player's cinematic look-around drives this camera.
     if (auto* cinematic = dynamic_cast<CPlayerCinematicComponent*>(GetPlayerCinematicComponent())) {
         cinematic->SetCamera(m_camera.get());
+    }
+    if (auto* limited = dynamic_cast<CPlayerLimitedControlComponent*>(GetPlayerLimitedControlComponent())) {
+        limited->SetCamera(m_camera.get());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
@@ -23,4 +24,5 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
     RegisterComponent<CPlayerControlledFlyComponent>(CPlayerControlledFlyComponent::kTypeId);
+    RegisterComponent<CPlayerLimitedControlComponent>(CPlayerLimitedControlComponent::kTypeId);
 }

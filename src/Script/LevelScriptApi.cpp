@@ -80,7 +80,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SwitchToMachineGun", scriptcommands::NotBuiltYet},                             // 63
     {"SwitchToPlayerControlledFly", scriptcommands::SwitchToPlayerControlledFly},           // 64
     {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
-    {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
+    {"SwitchToPlayerLimitedControl", scriptcommands::SwitchToPlayerLimitedControl},      // 66
     {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67
     {"StopPostEffects", scriptcommands::NotBuiltYet},                                // 68
     {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
@@ -214,11 +214,11 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetAttractionDirection", scriptcommands::NotBuiltYet},                         // 196
     {"PlayerSetDirection", scriptcommands::NotBuiltYet},                             // 197
     {"PlayerLookToDirection", scriptcommands::NotBuiltYet},                          // 198
-    {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
-    {"PlayerLimitedControlSetState", scriptcommands::NotBuiltYet},                   // 200
-    {"PlayerLimitedControlUseGravity", scriptcommands::NotBuiltYet},                 // 201
-    {"PlayerLimitedControlSetLimitYaw", scriptcommands::NotBuiltYet},                // 202
-    {"PlayerLimitedControlSetLimitPitch", scriptcommands::NotBuiltYet},              // 203
+    {"PlayerLimitedControlStartHang", scriptcommands::PlayerLimitedControlStartHang},    // 199
+    {"PlayerLimitedControlSetState", scriptcommands::PlayerLimitedControlSetState},      // 200
+    {"PlayerLimitedControlUseGravity", scriptcommands::PlayerLimitedControlUseGravity},  // 201
+    {"PlayerLimitedControlSetLimitYaw", scriptcommands::PlayerLimitedControlSetLimitYaw}, // 202
+    {"PlayerLimitedControlSetLimitPitch", scriptcommands::PlayerLimitedControlSetLimitPitch}, // 203
     {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
     {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
@@ -273,7 +273,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
     {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
-    {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
+    {"SetLimitedControlStrafeSpeed", scriptcommands::SetLimitedControlStrafeSpeed},      // 258
     {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
     {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
     {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261

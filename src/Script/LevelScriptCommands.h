@@ -147,5 +147,12 @@ int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
 // The player's control modes (PlayerModeCommands.cpp).
 int SwitchToPlayerControlledFly(lua_State* state);
 int SwitchToPlayerOnFoot(lua_State* state);
+int SwitchToPlayerLimitedControl(lua_State* state);
+int PlayerLimitedControlStartHang(lua_State* state);
+int PlayerLimitedControlSetState(lua_State* state);
+int PlayerLimitedControlUseGravity(lua_State* state);
+int PlayerLimitedControlSetLimitYaw(lua_State* state);
+int PlayerLimitedControlSetLimitPitch(lua_State* state);
+int SetLimitedControlStrafeSpeed(lua_State* state);
 
 } // namespace scriptcommands
