@@ -104,3 +104,9 @@ void GamePlayerHost::EnableMoveControl(bool enable) {
         ui->EnableControl(ILevelUi::CONTROL_MOVE, enable);
     }
 }
+
+void GamePlayerHost::EnableShootControl(bool enable) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->EnableControl(ILevelUi::CONTROL_SHOOT, enable);
+    }
+}

@@ -24,4 +24,5 @@ public:
     void ShowControls(bool show) override;
     void EnableRotateControl(bool enable) override;
     void EnableMoveControl(bool enable) override;
+    void EnableShootControl(bool enable) override;
 };

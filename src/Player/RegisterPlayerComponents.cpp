@@ -3,6 +3,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
+#include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CPowerUpComponent.h"
@@ -23,6 +24,7 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
+    RegisterComponent<CPlayerCaughtComponent>(CPlayerCaughtComponent::kTypeId);
     RegisterComponent<CPlayerControlledFlyComponent>(CPlayerControlledFlyComponent::kTypeId);
     RegisterComponent<CPlayerLimitedControlComponent>(CPlayerLimitedControlComponent::kTypeId);
 }
