@@ -2,6 +2,7 @@
 // running level; and hostile arguments, which every command takes without harm.
 #include "AI/CAIController.h"
 #include "Device/DeviceOptions.h"
+#include "Render/CPostEffectManager.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -256,6 +257,8 @@ TEST_F(LevelScriptCommandTest, EndLevelPushesTheMissionsEndOverTheLevelBeingPlay
 
 TEST_F(LevelScriptCommandTest, TheEndLevelEffectKeepsItsSettingsAndStartsItsScreenEffect) {
     DeviceOptions profile;
+    // Screen effects run on the post-effect manager (one without a video driver has no effects of its own).
+    ASSERT_NE(CPostEffectManager::GetInstance(nullptr), nullptr);
     // A profile without the effect's bit keeps the settings but starts nothing.
     profile.postEffects &= ~(1u << 8);
     ASSERT_EQ(Run("StartEndLevelEffect(2.5)"), 0);
@@ -272,11 +275,12 @@ TEST_F(LevelScriptCommandTest, TheEndLevelEffectKeepsItsSettingsAndStartsItsScre
     EXPECT_EQ(effect.values[2], 3.0f);
     EXPECT_TRUE(effect.flag);
     EXPECT_EQ(level->GetPostEffect().type, 8);
-    EXPECT_EQ(level->GetPostEffect().value, -1.0f);
+    EXPECT_EQ(level->GetPostEffect().duration, -1.0f);
     // Types outside the mask's 32 bits start nothing.
     level->StartPostEffect(-1, 0.0f);
     level->StartPostEffect(32, 0.0f);
     EXPECT_EQ(level->GetPostEffect().type, 8);
+    CPostEffectManager::Release();
 }
 
 TEST_F(LevelScriptCommandTest, SaveGameSavesTheCheckpointAtTheSpawnPointOfItsId) {
