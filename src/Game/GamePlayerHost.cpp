@@ -121,3 +121,15 @@ void GamePlayerHost::EnableRotateControl(bool enable) {
         ui->EnableControl(ILevelUi::CONTROL_ROTATE, enable);
     }
 }
+
+void GamePlayerHost::EnableMoveControl(bool enable) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->EnableControl(ILevelUi::CONTROL_MOVE, enable);
+    }
+}
+
+void GamePlayerHost::EnableShootControl(bool enable) {
+    if (ILevelUi* ui = RunningLevelUi()) {
+        ui->EnableControl(ILevelUi::CONTROL_SHOOT, enable);
+    }
+}

@@ -27,4 +27,6 @@ public:
     void PopControlsState() override;
     void ShowControls(bool show) override;
     void EnableRotateControl(bool enable) override;
+    void EnableMoveControl(bool enable) override;
+    void EnableShootControl(bool enable) override;
 };

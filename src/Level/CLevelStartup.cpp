@@ -15,7 +15,9 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Player/CGameCamera.h"
+#include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
@@ -146,6 +148,15 @@ void CLevel::CreatePlayers(int /*playerCount*/) {
     // The player's cinematic look-around drives this camera.
     if (auto* cinematic = dynamic_cast<CPlayerCinematicComponent*>(GetPlayerCinematicComponent())) {
         cinematic->SetCamera(m_camera.get());
+    }
+    // So do the player's caught and limited-control modes.
+    CGameObject* player = GetPlayer();
+    IComponent* caughtMode = player != nullptr ? player->GetComponent(CPlayerCaughtComponent::kTypeId) : nullptr;
+    if (auto* caught = dynamic_cast<CPlayerCaughtComponent*>(caughtMode)) {
+        caught->SetCamera(m_camera.get());
+    }
+    if (auto* limited = dynamic_cast<CPlayerLimitedControlComponent*>(GetPlayerLimitedControlComponent())) {
+        limited->SetCamera(m_camera.get());
     }
 }
 

@@ -60,6 +60,9 @@ public:
     virtual void ShowControls(bool /*show*/) {}
     // Enables or disables the look control of the current control scheme and its input state.
     virtual void EnableRotateControl(bool /*enable*/) {}
+    // The same for the movement control and for the shoot control.
+    virtual void EnableMoveControl(bool /*enable*/) {}
+    virtual void EnableShootControl(bool /*enable*/) {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -5,7 +5,9 @@
 #include "Player/CGrenadeTriggerComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
+#include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
@@ -24,7 +26,9 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
+    RegisterComponent<CPlayerCaughtComponent>(CPlayerCaughtComponent::kTypeId);
     RegisterComponent<CPlayerControlledFlyComponent>(CPlayerControlledFlyComponent::kTypeId);
     RegisterComponent<CGrenadeDataComponent>(CGrenadeDataComponent::kTypeId);
     RegisterComponent<CGrenadeTriggerComponent>(CGrenadeTriggerComponent::kTypeId);
+    RegisterComponent<CPlayerLimitedControlComponent>(CPlayerLimitedControlComponent::kTypeId);
 }

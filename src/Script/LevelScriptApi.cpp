@@ -214,11 +214,11 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetAttractionDirection", scriptcommands::SetAttractionDirection},              // 196
     {"PlayerSetDirection", scriptcommands::PlayerSetDirection},                      // 197
     {"PlayerLookToDirection", scriptcommands::PlayerLookToDirection},                // 198
-    {"PlayerLimitedControlStartHang", scriptcommands::NotBuiltYet},                  // 199
-    {"PlayerLimitedControlSetState", scriptcommands::NotBuiltYet},                   // 200
-    {"PlayerLimitedControlUseGravity", scriptcommands::NotBuiltYet},                 // 201
-    {"PlayerLimitedControlSetLimitYaw", scriptcommands::NotBuiltYet},                // 202
-    {"PlayerLimitedControlSetLimitPitch", scriptcommands::NotBuiltYet},              // 203
+    {"PlayerLimitedControlStartHang", scriptcommands::PlayerLimitedControlStartHang},    // 199
+    {"PlayerLimitedControlSetState", scriptcommands::PlayerLimitedControlSetState},      // 200
+    {"PlayerLimitedControlUseGravity", scriptcommands::PlayerLimitedControlUseGravity},  // 201
+    {"PlayerLimitedControlSetLimitYaw", scriptcommands::PlayerLimitedControlSetLimitYaw}, // 202
+    {"PlayerLimitedControlSetLimitPitch", scriptcommands::PlayerLimitedControlSetLimitPitch}, // 203
     {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
     {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
@@ -273,7 +273,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
     {"EnableJetPackIndicator", scriptcommands::EnableJetPackIndicator},              // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
-    {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
+    {"SetLimitedControlStrafeSpeed", scriptcommands::SetLimitedControlStrafeSpeed},      // 258
     {"SetDSPPreset", scriptcommands::SetDSPPreset},                                  // 259
     {"GetObjType", scriptcommands::GetObjType},                                      // 260
     {"LoadObjectType", scriptcommands::LoadObjectType},                              // 261

@@ -320,4 +320,12 @@ int QTEStart(lua_State* state);
 int QTEStop(lua_State* state);
 int QTEAddSlowTime(lua_State* state);
 
+// Driving the player's limited control (PlayerModeCommands.cpp).
+int PlayerLimitedControlStartHang(lua_State* state);
+int PlayerLimitedControlSetState(lua_State* state);
+int PlayerLimitedControlUseGravity(lua_State* state);
+int PlayerLimitedControlSetLimitYaw(lua_State* state);
+int PlayerLimitedControlSetLimitPitch(lua_State* state);
+int SetLimitedControlStrafeSpeed(lua_State* state);
+
 } // namespace scriptcommands

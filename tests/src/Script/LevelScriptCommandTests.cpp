@@ -12,8 +12,11 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CSpawnManager.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentPlayerLimitedControlComponent.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
+#include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -341,7 +344,7 @@ TEST_F(LevelScriptCommandTest, TheCountdownRunsOnlyWithTheLevelInterface) {
 
 TEST_F(LevelScriptCommandTest, ActorHandlesNameLiveObjectsOnly) {
     CGameObject& object = Place(5, activeZone);
-    CGameObject& outside = *new CGameObject(1);  // the zone manager owns it once added
+    CGameObject& outside = *new CGameObject(1); // the zone manager owns it once added
     outside.SetId(6);
     level->GetZoneManager()->AddGlobalObject(&outside);
     ASSERT_EQ(Run("handle = Actor_GetPtrFromID(5) id = Actor_GetIDFromPtr(handle)\n"
@@ -422,6 +425,44 @@ TEST_F(LevelScriptCommandTest, ThePlayerSwitchesBetweenWalkingAndTheControlledDe
     ASSERT_EQ(Run("SwitchToPlayerOnFoot()"), 0) << Log();
     EXPECT_FALSE(fly->IsEnabled());
     EXPECT_TRUE(walking->IsEnabled());
+}
+
+TEST_F(LevelScriptCommandTest, ScriptsSwitchAndDriveTheLimitedControlWhereTheLevelAllowsIt) {
+    EXPECT_EQ(
+        Run("SwitchToPlayerLimitedControl() SetLimitedControlStrafeSpeed(3) PlayerLimitedControlUseGravity(false)"), 0)
+        << Log();
+    auto owned = std::make_unique<CGameObject>(15);
+    CGameObject& player = *owned;
+    auto* walking = new PlayerComponent(&player);
+    player.AddComponent(walking);
+    auto* limited = new CPlayerLimitedControlComponent(&player);
+    CComponentPlayerLimitedControlComponent record;
+    record.values = {1.0f, 30.0f, 30.0f};
+    limited->SetData(&record);
+    player.AddComponent(limited);
+    level->SetPlayer(std::move(owned));
+    walking->SetEnabled(true);
+    // Without the level's permission the walking player is switched off but the mode stays off.
+    ASSERT_EQ(Run("SwitchToPlayerLimitedControl()"), 0) << Log();
+    EXPECT_FALSE(limited->IsEnabled());
+    auto properties = std::make_unique<CComponentLevelProperties>();
+    properties->limitedControlAllowed = true;
+    level->SetLevelProperties(std::move(properties));
+    ASSERT_EQ(
+        Run("SwitchToPlayerLimitedControl() SetLimitedControlStrafeSpeed(3) PlayerLimitedControlUseGravity(false) "
+            "PlayerLimitedControlSetLimitYaw(10) PlayerLimitedControlSetLimitPitch(20)"),
+        0)
+        << Log();
+    EXPECT_TRUE(limited->IsEnabled());
+    EXPECT_FALSE(walking->IsEnabled());
+    EXPECT_FLOAT_EQ(limited->GetStrafeSpeed(), 3.0f);
+    EXPECT_FALSE(limited->UsesGravity());
+    EXPECT_FLOAT_EQ(record.values[1], 10.0f);
+    EXPECT_FLOAT_EQ(record.values[2], 20.0f);
+    ASSERT_EQ(Run("SwitchToPlayerOnFoot()"), 0) << Log();
+    EXPECT_FALSE(limited->IsEnabled());
+    EXPECT_TRUE(walking->IsEnabled());
+    level->SetLevelProperties(nullptr);
 }
 
 } // namespace
