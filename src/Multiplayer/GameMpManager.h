@@ -116,6 +116,12 @@ public:
     // This device's participant, or null.
     MpPlayer* GetMyMpPlayer();
 
+    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go.
+    void AddVehicle(const CGameObject* vehicle);
+    void AddMech(const CGameObject* mech);
+    const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
+    const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
+
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
@@ -397,6 +403,8 @@ private:
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;
     std::vector<MpPlayer> m_players;
+    std::vector<ObjectHandle> m_vehicles;
+    std::vector<ObjectHandle> m_mechs;
     bool m_matchRunning = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
