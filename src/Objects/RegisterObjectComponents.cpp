@@ -18,6 +18,7 @@
 #include "Objects/CEffectsLocalComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
+#include "Objects/CHomeBaseComponent.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpComponent.h"
@@ -46,6 +47,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
     RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
     RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
+    RegisterComponent<CHomeBaseComponent>(CHomeBaseComponent::kTypeId);
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
