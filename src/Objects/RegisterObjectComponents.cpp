@@ -19,6 +19,7 @@
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
 #include "Objects/CHomeBaseComponent.h"
+#include "Level/CMotionComponent.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpComponent.h"
@@ -48,6 +49,7 @@ void RegisterObjectComponents() {
     RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
     RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
     RegisterComponent<CHomeBaseComponent>(CHomeBaseComponent::kTypeId);
+    RegisterComponent<CMotionComponent>(COMPONENT_MOTION);
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
