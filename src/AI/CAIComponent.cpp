@@ -1,23 +1,192 @@
 #include "AI/CAIComponent.h"
 
+#include "AI/CAIController.h"
+#include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 
+#include <algorithm>
+
+using vantor::core::vector3df;
+
+namespace {
+
+// Purpose of the runs, transitions and jumps that carry out a script's order.
+constexpr int32_t kScriptOrderPurpose = 0x8000;
+// Parameter of the teleports that carry out a script's order.
+constexpr int32_t kScriptTeleport = 0x40000;
+
+CNPCComponent* NpcOf(const CGameObject& object) {
+    return static_cast<CNPCComponent*>(object.GetComponent(COMPONENT_NPC));
+}
+
+} // namespace
+
 bool CAIComponent::QueueCommand(const SCommand& command) {
-    if (m_commands.size() >= kQueueSize) {
+    if (m_writeIndex >= static_cast<int32_t>(kQueueSize)) {
         return false;
     }
-    m_commands.push_back(command);
+    m_queue[m_writeIndex++] = command;
     return true;
 }
 
-void CAIComponent::CancelAllCommands(bool force) {
-    m_commands.clear();
-    // The NPC keeps no action kinds yet, so only a forced cancel stops the order being carried out.
-    if (m_currentId >= 0 && force) {
-        if (auto* npc = static_cast<CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC))) {
-            npc->ResetActions(false);
+void CAIComponent::FreeQueuedMachineGuns() {
+    for (int32_t index = m_readIndex; index < m_writeIndex; ++index) {
+        if (m_queue[index].kind != KIND_MACHINE_GUN) {
+            continue;
         }
+        CGameObject* gun = m_queue[index].object.Get();
+        auto* gunAi = gun != nullptr ? static_cast<CMachineGunAIComponent*>(gun->GetComponent(COMPONENT_MACHINE_GUN_AI))
+                                     : nullptr;
+        if (gunAi != nullptr) {
+            gunAi->SetUser(nullptr);
+        }
+    }
+}
+
+void CAIComponent::CancelAllCommands(bool force) {
+    FreeQueuedMachineGuns();
+    m_readIndex = 0;
+    m_writeIndex = 0;
+    CNPCComponent* npc = NpcOf(*m_owner);
+    if (m_current.kind != 0 && npc != nullptr &&
+        (force || npc->GetCurrentActionType() == NPCAction::TYPE_RUN_TO_WAYPOINT)) {
+        npc->ResetActions(true);
+    }
+}
+
+void CAIComponent::LockAggressiveness(float value) {
+    m_aggressiveness = std::clamp(value, 0.0f, 100.0f);
+    m_aggressivenessLocked = true;
+}
+
+void CAIComponent::Update(int /*elapsedMs*/) {
+    if (NpcOf(*m_owner) == nullptr || m_owner->IsDead()) {
+        return;
+    }
+    ProcessCommandQueue();
+}
+
+void CAIComponent::ProcessCommandQueue() {
+    CNPCComponent& npc = *NpcOf(*m_owner);
+    if (npc.IsActionPending()) {
+        return;
+    }
+    if (m_current.kind != 0) {
+        EvNpcCmdFinished finished;
+        finished.actorId = m_owner->GetId();
+        finished.command = m_currentId;
+        finished.flag = m_readIndex >= m_writeIndex ? 1 : 0;
+        if (GlobalEventManager* events = GlobalEventManager::Get()) {
+            events->PostEvent(finished);
+        }
+        m_current = SCommand{};
+        m_currentId = -1;
+    }
+    if (m_readIndex >= m_writeIndex) {
+        m_readIndex = 0;
+        m_writeIndex = 0;
+        return;
+    }
+    if (!npc.IsFreeForNewOrder()) {
+        return;
+    }
+    // Against the player's team the soldier finishes the attack it holds a slot for first.
+    const CGameObject* target = npc.GetTarget();
+    const CAIController* controller = GetAIController();
+    if (target != nullptr && (target->GetTeam() & 0x7F) == 1 && controller != nullptr &&
+        controller->HasAttackSlot(m_owner)) {
+        return;
+    }
+    StartNextCommand(npc);
+}
+
+void CAIComponent::StartNextCommand(CNPCComponent& npc) {
+    m_current = m_queue[m_readIndex++];
+    m_currentId = m_current.id;
+    const SCommand& order = m_current;
+    const CWayPointObject* waypoint = order.waypoint.Get();
+    CGameObject* object = order.object.Get();
+    // An order whose waypoint or object has gone queues nothing and ends on the next pass.
+    switch (order.kind) {
+    case KIND_TAKE_COVER: {
+        CZone* zone = object != nullptr ? object->GetZone() : nullptr;
+        CCoverPoint* cover = zone != nullptr ? zone->FindCoverPoint(order.coverIndex, object) : nullptr;
+        if (cover != nullptr && (cover->GetOccupant() == nullptr || cover->GetOccupant() == m_owner)) {
+            cover->SetOccupant(m_owner);
+            npc.AddRunToWaypoint(cover->GetPosition(), zone, CNPCComponent::kPurposeCover, -1, vector3df());
+            npc.LeaveCoverPosture();
+        }
+        break;
+    }
+    case KIND_MOVE_TO_OBJECT:
+        if (object != nullptr) {
+            const vector3df point = order.node ? order.node->getAbsolutePosition() : object->GetPosition();
+            npc.AddRunToWaypoint(point, object->GetZone(), kScriptOrderPurpose, order.stateRow, vector3df());
+            npc.LeaveCoverPosture();
+        }
+        break;
+    case KIND_MOVE_TO_WAYPOINT:
+        if (waypoint != nullptr) {
+            npc.AddRunToWaypointObject(*waypoint, order.flag, kScriptOrderPurpose, order.stateRow);
+            npc.LeaveCoverPosture();
+        }
+        break;
+    case KIND_MOVE_TARGETED_TO_WAYPOINT:
+        if (waypoint != nullptr) {
+            npc.AddStrafeToWaypoint(*waypoint, order.flag, kScriptOrderPurpose);
+            npc.LeaveCoverPosture();
+        }
+        break;
+    case KIND_DO_ACTION:
+        if (order.node) {
+            const vantor::core::matrix4& transform = order.node->getAbsoluteTransformation();
+            const vector3df facing(transform[4], transform[5], transform[6]);
+            npc.AddFullBodyTransitionWithDestination(order.stateRow, 0, kScriptOrderPurpose,
+                                                     order.node->getAbsolutePosition(), facing);
+        } else {
+            npc.AddFullBodyTransition(order.stateRow, 0, kScriptOrderPurpose);
+        }
+        npc.LeaveCoverPosture();
+        break;
+    case KIND_JUMP_TO_WAYPOINT:
+        if (waypoint != nullptr) {
+            npc.AddJumpToWaypoint(*waypoint, order.stateRow);
+            npc.LeaveCoverPosture();
+        }
+        break;
+    case KIND_CROUCH:
+        if (order.flag && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
+            npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
+        } else if (!order.flag && npc.GetPosture() == CNPCComponent::POSTURE_CROUCH) {
+            npc.SetPosture(CNPCComponent::POSTURE_STAND);
+            if (CAIController* director = GetAIController()) {
+                director->ReleaseAttackSlot(m_owner);
+            }
+        }
+        break;
+    case KIND_TURN_TO_WAYPOINT:
+        if (waypoint != nullptr) {
+            npc.AddTurnToWaypoint(*waypoint);
+        }
+        break;
+    case KIND_TELEPORT_TO_WAYPOINT:
+        if (waypoint != nullptr) {
+            npc.AddTeleportToWaypoint(*waypoint, kScriptTeleport);
+        }
+        break;
+    case KIND_TELEPORT_TO_TARGET:
+        npc.AddTeleport(kScriptTeleport);
+        break;
+    default:
+        // Mounting a machine gun and throwing need the soldier's gun and throw handling: such an order ends
+        // on the next pass.
+        break;
     }
 }

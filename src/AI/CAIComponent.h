@@ -1,19 +1,23 @@
 #pragma once
 
 #include "Objects/CHandleTable.h"
+#include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/scene/ISceneNode.h"
 
+#include <array>
 #include <cstdint>
-#include <vector>
+#include <span>
 
-// The behaviour of component type id 78: the scripted orders of an NPC. Level and state-machine scripts
-// queue orders (move, jump, turn, act, throw, crouch, teleport) with a command id of their choosing; at most
-// 16 wait, a seventeenth is dropped. So far the behaviour keeps the queue; the soldier AI that carries the
-// orders out and reports their ends comes with the NPCs. Every object and waypoint an order names is a
-// handle.
+class CNPCComponent;
+
+// The behaviour of component type id 78: the soldier's mind above its body. So far it carries out the orders
+// that level and state-machine scripts queue (move, jump, turn, act, throw, crouch, teleport), each with a
+// command id of the script's choosing: at most 16 wait, a seventeenth is dropped. An order starts when the
+// NPC is free, is handed to the NPC's action queue, and ends when the NPC is done with it; its end is posted
+// as EvNpcCmdFinished. Every object and waypoint an order names is a handle.
 class CAIComponent : public IComponent {
 public:
     static constexpr int32_t kTypeId = 78;
@@ -46,23 +50,51 @@ public:
         vantor::Ptr<vantor::scene::ISceneNode> node;
         // A row of the NPC's state set, -1 for none.
         int32_t stateRow = -1;
+        // The cover point's index on the cover object (take cover).
+        int32_t coverIndex = -1;
         bool flag = false;
     };
 
     explicit CAIComponent(CGameObject* owner) : IComponent(owner) {}
 
-    void Update(int /*elapsedMs*/) override {}
+    // Starts, ends and hands over the queued orders.
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return kTypeId; }
 
-    // Appends the order; false (and nothing queued) when 16 wait already.
+    // Appends the order; false (and nothing queued) when 16 were queued since the queue last ran empty.
     bool QueueCommand(const SCommand& command);
-    // Empties the queue; forced, an order being carried out is dropped with the NPC's action.
+    // Empties the queue, freeing the machine guns of waiting gun orders; with force, or while the NPC runs to a
+    // waypoint, the order being carried out is dropped with the NPC's actions.
     void CancelAllCommands(bool force);
-    const std::vector<SCommand>& GetCommands() const { return m_commands; }
-    // The command id of the order being carried out; -1 while none is.
-    int32_t GetCurrentCommandId() const { return m_currentId; }
+    // The orders that wait, the next first.
+    std::span<const SCommand> GetCommands() const {
+        return {m_queue.data() + m_readIndex, static_cast<size_t>(m_writeIndex - m_readIndex)};
+    }
+    // The command id of the order being carried out; -1 while none is (or for the AI's own orders).
+    int32_t GetCurrentCommandId() const { return m_current.kind != 0 ? m_currentId : -1; }
+    int32_t GetCurrentKind() const { return m_current.kind; }
+
+    // Aggressiveness 0 to 100; a locked value stays until unlocked.
+    float GetAggressiveness() const { return m_aggressiveness; }
+    void LockAggressiveness(float value);
+    void UnlockAggressiveness() { m_aggressivenessLocked = false; }
+    bool IsAggressivenessLocked() const { return m_aggressivenessLocked; }
+    // Accuracy 0 to 1 handed to the NPC's weapons.
+    float GetAccuracy() const { return m_accuracy; }
 
 private:
-    std::vector<SCommand> m_commands;
+    void ProcessCommandQueue();
+    void StartNextCommand(CNPCComponent& npc);
+    void FreeQueuedMachineGuns();
+
+    std::array<SCommand, kQueueSize> m_queue{};
+    // First order not yet started; next free place.
+    int32_t m_readIndex = 0;
+    int32_t m_writeIndex = 0;
+    SCommand m_current;
+    // The current order's id as the script gave it, -1 for the AI's own.
     int32_t m_currentId = -1;
+    float m_aggressiveness = 50.0f;
+    bool m_aggressivenessLocked = false;
+    float m_accuracy = 0.0f;
 };

@@ -1,7 +1,9 @@
 #include "AI/CAwarenessComponent.h"
 
 #include "AI/CAIController.h"
+#include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
+#include "Player/IPlayerHost.h"
 
 #include <algorithm>
 
@@ -121,7 +123,10 @@ void CAwarenessComponent::IgnoreTarget(CGameObject* object, bool ignore) {
         }
         return;
     }
-    if (IsIgnored(object) || m_ignored.size() >= kMaxIgnored) {
+    // The settings that have the enemies leave the player alone keep the player off the list too.
+    const CLevel* level = GetLevel();
+    const bool ignoredPlayer = level != nullptr && object == level->GetPlayer() && PlayerIgnoredByEnemies();
+    if (ignoredPlayer || IsIgnored(object) || m_ignored.size() >= kMaxIgnored) {
         return;
     }
     m_ignored.push_back(object->GetHandle());

@@ -1,6 +1,35 @@
 #include "AI/CNPCComponent.h"
 
+#include "Anim/CStatesSetComponent.h"
+#include "Level/CWayPointObject.h"
 #include "Objects/CGameObject.h"
+
+#include <cmath>
+
+using vantor::core::vector3df;
+
+namespace {
+
+constexpr float kNpcRadToDeg = 57.295776f;
+// Squared distance under which a glide counts as arrived.
+constexpr float kArrivedSquared = 0.001f;
+
+// The first of the named rows that the object's state set has; -1 for none (or without a set).
+int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> names) {
+    const auto* states = static_cast<const CStatesSetComponent*>(object.GetComponent(COMPONENT_STATE_SET));
+    if (states == nullptr) {
+        return -1;
+    }
+    for (const char* name : names) {
+        const int32_t row = states->FindState(name);
+        if (row >= 0) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+} // namespace
 
 void CNPCComponent::SetTarget(CGameObject* target) {
     m_target = target != nullptr ? target->GetHandle() : ObjectHandle{};
@@ -10,4 +39,373 @@ void CNPCComponent::SetLinked(bool linked) {
     m_flags = linked ? (m_flags | FLAG_LINKED) : (m_flags & ~static_cast<uint32_t>(FLAG_LINKED));
 }
 
-void CNPCComponent::ResetActions(bool /*all*/) {}
+void CNPCComponent::LeaveCoverPosture() {
+    if (m_coverState != POSTURE_MACHINE_GUN) {
+        m_coverState = POSTURE_STAND;
+    }
+}
+
+// --- Builders --------------------------------------------------------------------------------------------
+
+NPCAction* CNPCComponent::PushAction(int32_t type) {
+    for (int slot = 0; slot < kActionSlots; ++slot) {
+        const uint32_t bit = 1u << slot;
+        if ((m_actionSlotsUsed & bit) != 0) {
+            continue;
+        }
+        m_actionSlotsUsed |= bit;
+        NPCAction& action = m_actionPool[slot];
+        action = NPCAction{};
+        action.type = type;
+        for (int place = m_queueLength; place > 0; --place) {
+            m_actionQueue[place] = m_actionQueue[place - 1];
+        }
+        m_actionQueue[0] = static_cast<uint8_t>(slot);
+        ++m_queueLength;
+        return &action;
+    }
+    return nullptr;
+}
+
+bool CNPCComponent::AddTurnToObject(CGameObject* object) {
+    NPCAction* action = object != nullptr ? PushAction(NPCAction::TYPE_TURN) : nullptr;
+    if (action == nullptr) {
+        return false;
+    }
+    action->object = object->GetHandle();
+    action->flags = NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN;
+    action->param = 0x10000;
+    return true;
+}
+
+bool CNPCComponent::AddTurnToWaypoint(const CWayPointObject& waypoint) {
+    NPCAction* action = PushAction(NPCAction::TYPE_TURN);
+    if (action == nullptr) {
+        return false;
+    }
+    action->waypoint = waypoint.GetHandle();
+    action->flags = NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN;
+    action->param = 0x10000;
+    return true;
+}
+
+NPCAction* CNPCComponent::PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag) {
+    NPCAction* action = PushAction(NPCAction::TYPE_RUN_TO_WAYPOINT);
+    if (action == nullptr) {
+        return nullptr;
+    }
+    action->param = purpose;
+    action->flags = flags;
+    if (plainMoveFlag && (purpose == kPurposeCover || purpose == 4096)) {
+        action->flags |= NPCAction::FLAG_PLAIN_MOVE;
+    }
+    // Without a row of its own: the fastest run the state set has.
+    action->row = row >= 0 ? row : FirstRow(*m_owner, {"RunCoverFast", "RunCover", "Run", "Walk"});
+    action->speed = m_runSpeed;
+    return action;
+}
+
+bool CNPCComponent::AddRunToWaypoint(const vector3df& point, CZone* zone, int32_t purpose, int32_t row,
+                                     const vector3df& extraPoint) {
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_ROW_OR_DESTINATION, row, true);
+    if (action == nullptr) {
+        return false;
+    }
+    action->destination = point;
+    action->zone = zone;
+    if (purpose != 8 && extraPoint != vector3df()) {
+        action->intermediate = extraPoint;
+        action->flags |= NPCAction::FLAG_INTERMEDIATE_POINT;
+    }
+    return true;
+}
+
+bool CNPCComponent::AddRunToPoint(const vector3df& point, CZone* zone, int32_t purpose) {
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_ROW_OR_DESTINATION | NPCAction::FLAG_STRAFE, -1, true);
+    if (action == nullptr) {
+        return false;
+    }
+    action->destination = point;
+    action->zone = zone;
+    return true;
+}
+
+bool CNPCComponent::AddStrafeToWaypoint(const CWayPointObject& waypoint, bool followChain, int32_t purpose) {
+    const uint32_t chain = followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u;
+    NPCAction* action = PushRun(purpose, NPCAction::FLAG_STRAFE | chain, -1, false);
+    if (action == nullptr) {
+        return false;
+    }
+    action->waypoint = waypoint.GetHandle();
+    return true;
+}
+
+bool CNPCComponent::AddRunToWaypointObject(const CWayPointObject& waypoint, bool followChain, int32_t purpose,
+                                           int32_t row) {
+    NPCAction* action = PushRun(purpose, followChain ? NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN : 0u, row, false);
+    if (action == nullptr) {
+        return false;
+    }
+    action->waypoint = waypoint.GetHandle();
+    return true;
+}
+
+bool CNPCComponent::AddJumpToWaypoint(const CWayPointObject& waypoint, int32_t landingRow) {
+    const int32_t takeOff = FirstRow(*m_owner, {"JumpUpDownStart"});
+    if (takeOff < 0) {
+        return false;
+    }
+    int freeSlots = 0;
+    for (int slot = 0; slot < kActionSlots; ++slot) {
+        freeSlots += (m_actionSlotsUsed & (1u << slot)) == 0 ? 1 : 0;
+    }
+    if (freeSlots < 2) {
+        return false;
+    }
+    if (m_currentAction >= 0) {
+        NPCAction& current = m_actionPool[m_currentAction];
+        if (current.status == NPCAction::STATUS_RUNNING || current.status == NPCAction::STATUS_HELD) {
+            current.status = NPCAction::STATUS_RESTART;
+        }
+    }
+    NPCAction* jump = PushAction(NPCAction::TYPE_JUMP_TO_WAYPOINT);
+    jump->flags = NPCAction::FLAG_ROW_OR_DESTINATION;
+    jump->intermediate = m_owner->GetPosition();
+    jump->destination = waypoint.GetPosition();
+    jump->zone = waypoint.GetZone();
+    jump->row = landingRow;
+    return AddFullBodyTransition(takeOff, 0x800, 0x400);
+}
+
+bool CNPCComponent::AddFullBodyTransition(int32_t row, uint32_t flags, int32_t param) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags;
+    action->param = param;
+    return true;
+}
+
+bool CNPCComponent::AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
+                                                         const vector3df& destination, const vector3df& direction) {
+    NPCAction* action = PushAction(NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
+    if (action == nullptr) {
+        return false;
+    }
+    action->row = row;
+    action->flags = flags;
+    action->param = param;
+    action->destination = destination;
+    action->direction = direction;
+    return true;
+}
+
+bool CNPCComponent::AddTeleport(int32_t param) {
+    NPCAction* action = PushAction(NPCAction::TYPE_TELEPORT);
+    if (action == nullptr) {
+        return false;
+    }
+    action->param = param;
+    return true;
+}
+
+bool CNPCComponent::AddTeleportToWaypoint(const CWayPointObject& waypoint, int32_t param) {
+    NPCAction* action = PushAction(NPCAction::TYPE_TELEPORT);
+    if (action == nullptr) {
+        return false;
+    }
+    action->waypoint = waypoint.GetHandle();
+    action->param = param;
+    action->flags = NPCAction::FLAG_ROW_OR_DESTINATION;
+    return true;
+}
+
+void CNPCComponent::RunToPoint(const vector3df& point, bool forced, bool /*immediate*/) {
+    if (forced) {
+        ClearActions(true);
+    }
+    AddRunToPoint(point, m_owner->GetZone(), 0);
+}
+
+// --- Queries and edits -----------------------------------------------------------------------------------
+
+void CNPCComponent::ClearActions(bool /*stop*/) {
+    // Nothing moves the NPC outside its actions yet, so dropping them also stops it.
+    m_actionSlotsUsed = 0;
+    m_queueLength = 0;
+    m_currentAction = -1;
+}
+
+bool CNPCComponent::IsActionPending() const {
+    return m_queueLength > 0 && m_actionPool[m_actionQueue[0]].status != NPCAction::STATUS_HELD;
+}
+
+bool CNPCComponent::IsFrontActionType(int32_t type) const {
+    return m_queueLength > 0 ? m_actionPool[m_actionQueue[0]].type == type : type == NPCAction::TYPE_NONE;
+}
+
+bool CNPCComponent::IsFrontTransitionPinned() const {
+    return IsFrontActionType(NPCAction::TYPE_FULL_BODY_TRANSITION) &&
+           (m_actionPool[m_actionQueue[0]].flags & NPCAction::FLAG_PINNED) != 0;
+}
+
+void CNPCComponent::HoldFrontAction() {
+    if (m_queueLength > 0) {
+        m_actionPool[m_actionQueue[0]].status = NPCAction::STATUS_HELD;
+    }
+}
+
+void CNPCComponent::ResumeHeldAction() {
+    for (int place = 0; place < m_queueLength; ++place) {
+        NPCAction& action = m_actionPool[m_actionQueue[place]];
+        if (action.status == NPCAction::STATUS_HELD) {
+            action.status = NPCAction::STATUS_RESTART;
+            return;
+        }
+    }
+}
+
+const NPCAction* CNPCComponent::GetQueuedAction(int place) const {
+    return place >= 0 && place < m_queueLength ? &m_actionPool[m_actionQueue[place]] : nullptr;
+}
+
+int32_t CNPCComponent::GetCurrentActionType() const {
+    return m_currentAction >= 0 ? m_actionPool[m_currentAction].type : NPCAction::TYPE_NONE;
+}
+
+void CNPCComponent::RemoveFront() {
+    m_actionSlotsUsed &= ~(1u << m_actionQueue[0]);
+    for (int place = 1; place < m_queueLength; ++place) {
+        m_actionQueue[place - 1] = m_actionQueue[place];
+    }
+    --m_queueLength;
+    m_currentAction = -1;
+}
+
+// --- Carrying the actions out ----------------------------------------------------------------------------
+
+void CNPCComponent::Update(int elapsedMs) {
+    UpdateCloak(elapsedMs);
+    if (IsLinked() || m_owner->IsDead()) {
+        return;
+    }
+    // At most one action a frame; a finished one leaves the queue at once so that the order it served can end.
+    if (m_queueLength == 0 || m_actionPool[m_actionQueue[0]].status == NPCAction::STATUS_HELD) {
+        m_currentAction = -1;
+        return;
+    }
+    m_currentAction = m_actionQueue[0];
+    NPCAction& action = m_actionPool[m_currentAction];
+    RunAction(action, elapsedMs);
+    if (action.status == NPCAction::STATUS_DONE || action.status == NPCAction::STATUS_FAILED) {
+        RemoveFront();
+    }
+}
+
+void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
+    const CWayPointObject* waypoint = action.waypoint.Get();
+    if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
+        action.status = NPCAction::STATUS_RUNNING;
+    }
+    switch (action.type) {
+    case NPCAction::TYPE_TURN:
+        if (const CGameObject* object = action.object.Get()) {
+            Face(object->GetPosition());
+        } else if (waypoint != nullptr) {
+            Face(waypoint->GetPosition());
+        }
+        action.status = NPCAction::STATUS_DONE;
+        break;
+    case NPCAction::TYPE_RUN_TO_WAYPOINT:
+    case NPCAction::TYPE_SUPER_SPEED:
+        if ((action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) == 0 && waypoint == nullptr) {
+            // The waypoint went away with its zone.
+            action.status = NPCAction::STATUS_FAILED;
+        } else if (Glide(action, elapsedMs)) {
+            action.status = NPCAction::STATUS_DONE;
+        }
+        break;
+    case NPCAction::TYPE_JUMP_TO_WAYPOINT:
+        PlaceAt(action.destination);
+        action.status = NPCAction::STATUS_DONE;
+        break;
+    case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
+        PlaceAt(action.destination);
+        if (action.direction != vector3df()) {
+            Face(action.destination + action.direction);
+        }
+        action.status = NPCAction::STATUS_DONE;
+        break;
+    case NPCAction::TYPE_TELEPORT:
+        // Without a waypoint the NPC would appear beside its target on a free melee place; none are kept yet,
+        // so it stays.
+        if (waypoint != nullptr) {
+            PlaceAt(waypoint->GetPosition());
+            if (const CGameObject* target = GetTarget()) {
+                Face(target->GetPosition());
+            }
+        }
+        action.status = NPCAction::STATUS_DONE;
+        break;
+    default:
+        action.status = NPCAction::STATUS_DONE;
+        break;
+    }
+}
+
+bool CNPCComponent::Glide(NPCAction& action, int elapsedMs) {
+    const bool toWaypoint = (action.flags & NPCAction::FLAG_ROW_OR_DESTINATION) == 0;
+    // A strafing run keeps facing the target; any other faces where it goes.
+    const CGameObject* faced = (action.flags & NPCAction::FLAG_STRAFE) != 0 ? GetTarget() : nullptr;
+    float left = action.speed * static_cast<float>(elapsedMs) * 0.001f;
+    // Arriving at the intermediate point, or at a waypoint of a chain, goes on within the same step.
+    for (int hops = 0; hops < 64; ++hops) {
+        const bool viaPoint = (action.flags & NPCAction::FLAG_INTERMEDIATE_POINT) != 0;
+        const CWayPointObject* waypoint = action.waypoint.Get();
+        if (toWaypoint && waypoint == nullptr && !viaPoint) {
+            return true;
+        }
+        const vector3df goal = viaPoint     ? action.intermediate
+                               : toWaypoint ? waypoint->GetPosition()
+                                            : action.destination;
+        const vector3df towards = goal - m_owner->GetPosition();
+        const float distance = towards.getLength();
+        if (distance > left && towards.getLengthSQ() >= kArrivedSquared) {
+            PlaceAt(m_owner->GetPosition() + towards * (left / distance));
+            Face(faced != nullptr ? faced->GetPosition() : goal);
+            return false;
+        }
+        PlaceAt(goal);
+        if (faced != nullptr) {
+            Face(faced->GetPosition());
+        }
+        left -= distance;
+        if (viaPoint) {
+            action.flags &= ~static_cast<uint32_t>(NPCAction::FLAG_INTERMEDIATE_POINT);
+            continue;
+        }
+        const CWayPointObject* next = toWaypoint ? waypoint->GetNextWaypoint() : nullptr;
+        if ((action.flags & NPCAction::FLAG_FACE_OR_FOLLOW_CHAIN) == 0 || next == nullptr) {
+            return true;
+        }
+        action.waypoint = next->GetHandle();
+    }
+    return false;
+}
+
+void CNPCComponent::Face(const vector3df& point) {
+    const vector3df towards = point - m_owner->GetPosition();
+    if (towards.X == 0.0f && towards.Y == 0.0f) {
+        return;
+    }
+    // Yaw 0 looks along +Y.
+    const float yaw = std::atan2(-towards.X, towards.Y) * kNpcRadToDeg;
+    const vector3df& rotation = m_owner->GetRotation();
+    m_owner->SetRotation(rotation.X, rotation.Y, yaw);
+}
+
+void CNPCComponent::PlaceAt(const vector3df& point) {
+    m_owner->SetPosition(point);
+}

@@ -1,24 +1,65 @@
 #pragma once
 
+#include "AI/NPCAction.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
+#include "vantor/core/vector3d.h"
+
+#include <array>
 #include <cstdint>
 
-// The behaviour of component type id 75: a soldier NPC. So far it holds the NPC's target (a handle: a
-// target that went back to its pool or was destroyed reads as none), which AI groups test and set, and
-// what riding on another object needs: the linked flag (bit 0 of its flags), which keeps the NPC from
-// moving itself while it rides, and the dropping of its actions when it is linked.
+class CWayPointObject;
+class CZone;
+
+// The behaviour of component type id 75: a soldier NPC. It holds the NPC's target (a handle: a target that
+// went back to its pool or was destroyed reads as none), its cover posture, the linked flag (bit 0 of its
+// flags: the NPC rides on another object and does not move itself) and its queue of actions: at most eight
+// live in fixed slots, the newest queued goes first, and the front one is carried out each frame.
+//
+// The actions are carried out directly for now: a run glides straight to its point (following the waypoint
+// chain when asked), a turn faces its point at once, a jump lands at once, a transition with a destination
+// places the NPC there and a teleport to a waypoint puts it on the waypoint. Ground navigation and the
+// animation layers that play the rows come with the rest of the soldier.
+//
+// A scripted cloak makes it invisible behind the blend of a material pack of its own.
 class CNPCComponent : public IComponent {
 public:
     enum EFlag : uint32_t {
         FLAG_LINKED = 0x1,
+        // An invisible NPC stays so until something moves it.
+        FLAG_HOLD_CLOAK = 0x2,
+        // A script made the NPC invisible: only the script ends it.
+        FLAG_CLOAK_FORCED = 0x4,
     };
+    // The cloak's states.
+    enum ECloak : int32_t {
+        CLOAK_VISIBLE = 0,
+        CLOAK_INVISIBLE = 1,
+        CLOAK_FADING_OUT = 2,
+        CLOAK_FADING_IN = 3,
+    };
+    // The cloak material's blend runs from this (visible) to its negative (invisible).
+    static constexpr float kCloakBlendVisible = 0.3f;
+    // The cover postures ("Npc_GetPosture").
+    enum EPosture : int32_t {
+        POSTURE_STAND = 0,
+        POSTURE_COVER = 1,
+        POSTURE_COVER_FIRE = 2,
+        POSTURE_MACHINE_GUN = 3,
+        POSTURE_HIGH_COVER = 4,
+        POSTURE_CROUCH = 5,
+    };
+    static constexpr int kActionSlots = 8;
+    // Units per second of a plain run until the soldier's data gives its own.
+    static constexpr float kDefaultRunSpeed = 4.0f;
+    // Purpose of a run to cover.
+    static constexpr int32_t kPurposeCover = 1;
 
     explicit CNPCComponent(CGameObject* owner) : IComponent(owner) {}
 
-    void Update(int /*elapsedMs*/) override {}
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
     void SetTarget(CGameObject* target);
@@ -26,11 +67,99 @@ public:
 
     void SetLinked(bool linked);
     bool IsLinked() const { return (m_flags & FLAG_LINKED) != 0; }
-    // Drops the current and queued actions; the NPC has none yet.
-    void ResetActions(bool all);
+    // Drops the current and queued actions; stop also ends the NPC's movement.
+    void ResetActions(bool stop) { ClearActions(stop); }
     uint32_t GetFlags() const { return m_flags; }
 
+    int32_t GetPosture() const { return m_coverState; }
+    void SetPosture(int32_t posture) { m_coverState = posture; }
+    // Out of low or high cover or a crouch back to standing; a machine gun is left by its own order.
+    void LeaveCoverPosture();
+    // Free for a new scripted order: no pinned transition in front.
+    bool IsFreeForNewOrder() const { return !IsFrontTransitionPinned(); }
+
+    // --- Cloak: invisible behind a fading material. Without a cloak material pack nothing happens.
+    void SetCloakMaterial(int32_t pack, int32_t fadeMs) {
+        m_cloakMaterialPack = pack;
+        m_cloakFadeTime = fadeMs;
+    }
+    int32_t GetCloakState() const { return m_cloakState; }
+    bool IsCloaked() const { return m_cloakState != CLOAK_VISIBLE; }
+    // Fades out, or with forced turns invisible at once.
+    void StartCloak(bool forced);
+    // Fades back in; never while a script holds the cloak.
+    void EndCloak();
+    // "EnterInvisibility" and "ExitInvisibility".
+    void ForceCloak();
+    void ReleaseForcedCloak();
+    void UpdateCloak(int elapsedMs);
+
+    float GetRunSpeed() const { return m_runSpeed; }
+    void SetRunSpeed(float unitsPerSecond) { m_runSpeed = unitsPerSecond; }
+
+    // --- Action builders: each puts its action at the front; false (nothing queued) when the slots are full.
+    bool AddTurnToObject(CGameObject* object);
+    bool AddTurnToWaypoint(const CWayPointObject& waypoint);
+    bool AddRunToWaypoint(const vantor::core::vector3df& point, CZone* zone, int32_t purpose, int32_t row,
+                          const vantor::core::vector3df& extraPoint);
+    bool AddRunToPoint(const vantor::core::vector3df& point, CZone* zone, int32_t purpose);
+    bool AddStrafeToWaypoint(const CWayPointObject& waypoint, bool followChain, int32_t purpose);
+    bool AddRunToWaypointObject(const CWayPointObject& waypoint, bool followChain, int32_t purpose, int32_t row);
+    // Needs two free slots: the jump, and in front of it its take-off.
+    bool AddJumpToWaypoint(const CWayPointObject& waypoint, int32_t landingRow);
+    bool AddFullBodyTransition(int32_t row, uint32_t flags, int32_t param);
+    bool AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
+                                              const vantor::core::vector3df& destination,
+                                              const vantor::core::vector3df& direction);
+    bool AddTeleport(int32_t param);
+    bool AddTeleportToWaypoint(const CWayPointObject& waypoint, int32_t param);
+    // Sends the NPC to the point: forced drops what it was doing first.
+    void RunToPoint(const vantor::core::vector3df& point, bool forced, bool immediate);
+
+    // --- Queries and edits of the queue.
+    void ClearActions(bool stop);
+    // The queue has a front action that is not held.
+    bool IsActionPending() const;
+    // The front action's type; an empty queue answers whether type is 0.
+    bool IsFrontActionType(int32_t type) const;
+    bool IsFrontTransitionPinned() const;
+    void HoldFrontAction();
+    void ResumeHeldAction();
+    int GetActionCount() const { return m_queueLength; }
+    // The action at that place from the front (0 the front), or null.
+    const NPCAction* GetQueuedAction(int place) const;
+    uint32_t GetUsedSlots() const { return m_actionSlotsUsed; }
+    // The type of the action being carried out, 0 for none.
+    int32_t GetCurrentActionType() const;
+
 private:
+    // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
+    NPCAction* PushAction(int32_t type);
+    // A run with the purpose, flags and row (-1: the fastest run there is); with plainMoveFlag, purposes 1
+    // and 4096 also mark a plain move.
+    NPCAction* PushRun(int32_t purpose, uint32_t flags, int32_t row, bool plainMoveFlag);
+    void RemoveFront();
+    // Carries out the front action for one frame.
+    void RunAction(NPCAction& action, int elapsedMs);
+    // Glides towards the action's destination; true on arrival at the last point.
+    bool Glide(NPCAction& action, int elapsedMs);
+    void Face(const vantor::core::vector3df& point);
+    void PlaceAt(const vantor::core::vector3df& point);
+
     ObjectHandle m_target;
     uint32_t m_flags = 0;
+    int32_t m_coverState = POSTURE_STAND;
+    int32_t m_cloakState = CLOAK_VISIBLE;
+    // Milliseconds into the fade.
+    int32_t m_cloakFade = 0;
+    int32_t m_cloakMaterialPack = -1;
+    int32_t m_cloakFadeTime = 0;
+    float m_runSpeed = kDefaultRunSpeed;
+    std::array<NPCAction, kActionSlots> m_actionPool{};
+    uint32_t m_actionSlotsUsed = 0;
+    // Slot numbers, the front first.
+    std::array<uint8_t, kActionSlots> m_actionQueue{};
+    int m_queueLength = 0;
+    // Slot of the action being carried out, -1 for none.
+    int m_currentAction = -1;
 };

@@ -252,10 +252,11 @@ struct EvDynamicObjectMoved : EventRecord {
     EvDynamicObjectMoved() : EventRecord(sizeof(EvDynamicObjectMoved), EVENT_DYNAMIC_OBJECT_MOVED) {}
 };
 
-// 65: an NPC finished a scripted command.
+// 65: an NPC finished an order. The command is the script's id (0 to 65535) or -1 for an order the AI gave
+// itself; a 16-bit signed field would turn the script ids above 32767 negative and no wait would match them.
 struct EvNpcCmdFinished : EventRecord {
     int32_t actorId = -1;
-    int16_t command = 0;
+    int32_t command = -1;
     uint8_t flag = 0;
     EvNpcCmdFinished() : EventRecord(sizeof(EvNpcCmdFinished), EVENT_NPC_CMD_FINISHED) {}
 };

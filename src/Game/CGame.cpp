@@ -30,6 +30,7 @@
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Physics/RegisterVehicleComponents.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Progress/CConsumableInventory.h"
@@ -158,6 +159,7 @@ bool CGame::Init(bkf::CreationSettings& settings) {
     RegisterAnimationComponents();
     RegisterAIComponents();
     RegisterPlayerComponents();
+    RegisterVehicleComponents();
     RegisterMultiplayerComponents();
     if (DeviceOptions::GetInstance() == nullptr) {
         m_deviceOptions = std::make_unique<DeviceOptions>();

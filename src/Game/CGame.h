@@ -274,6 +274,13 @@ public:
     float GetBulletTimeScale() const { return m_bulletTimeScale; }
     void SetBulletTimeScale(float scale) { m_bulletTimeScale = scale; }
     int32_t GetSlowMotionTimeLeft() const { return m_slowMotionTimeLeft; }
+    // The slow-motion ramp the level runs the factor along: from the start factor to the target one.
+    void SetSlowMotionRamp(float start, float target) {
+        m_slowMotionStart = start;
+        m_slowMotionTarget = target;
+    }
+    float GetSlowMotionStart() const { return m_slowMotionStart; }
+    float GetSlowMotionTarget() const { return m_slowMotionTarget; }
     int32_t GetPlayTimeSinceReport() const { return m_playTimeSinceReport; }
     int32_t GetExternalDisplayTime() const { return m_externalDisplayTime; }
 
@@ -403,6 +410,8 @@ private:
     float m_slowMotionFactor = 1.0f;
     float m_bulletTimeScale = 1.0f;
     int32_t m_slowMotionTimeLeft = 0;
+    float m_slowMotionStart = 1.0f;
+    float m_slowMotionTarget = 1.0f;
     uint32_t m_coinSlots[kCoinSlotCount] = {};
     int32_t m_coinSlotIndex = 0;
     int32_t m_returnToMenuRequest = 0;

@@ -12,6 +12,7 @@
 #include "Screens/CLoadingState.h"
 #include "Screens/CMissionCompleteState.h"
 #include "Screens/CMissionFailedState.h"
+#include "Screens/CPauseMenuState.h"
 #include "Screens/CRespawnState.h"
 #include "Screens/CStateStack.h"
 
@@ -115,6 +116,18 @@ void GameLevelHost::ReloadLevel(const std::string& levelFile) {
     }
 }
 
+void GameLevelHost::SaveProfileValue(int32_t value) {
+    ::SaveProfileValue(value);
+}
+
+void GameLevelHost::LoadLevelSection(const SSectionLoad& load) {
+    if (CGame* game = GetGameIfCreated()) {
+        auto* loading = new CLoadingState(load.levelFile, load.sectionMask);
+        loading->KeepPlayerPlacement(load.position, load.rotation, load.weapon);
+        game->GetStateStack().RequestReplace(loading, CGameplayState::kTypeId);
+    }
+}
+
 void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     if (CGame* game = GetGameIfCreated()) {
         game->GetStateStack().RequestPush(new CRespawnState(spawnPointId));
@@ -158,4 +171,24 @@ int32_t GameLevelHost::GetLanguage() const {
 int32_t GameLevelHost::GetFrameCounter() const {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetFrameCounter() : 0;
+}
+
+ILevelHost::STimeScale GameLevelHost::GetTimeScale() const {
+    const CGame* game = GetGameIfCreated();
+    if (game == nullptr) {
+        return {};
+    }
+    return {game->GetSlowMotionFactor(), game->GetSlowMotionTimeLeft(), game->GetSlowMotionTarget(),
+            game->GetSlowMotionStart()};
+}
+
+void GameLevelHost::SetTimeScale(const STimeScale& scale) {
+    if (CGame* game = GetGameIfCreated()) {
+        game->SetSlowMotion(scale.current, scale.bulletTimeLeftMs);
+        game->SetSlowMotionRamp(scale.start, scale.target);
+    }
+}
+
+void GameLevelHost::PushPauseMenuState() {
+    PushLevelHostState(std::make_unique<CPauseMenuState>());
 }

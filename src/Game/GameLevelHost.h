@@ -28,4 +28,9 @@ public:
     int32_t GetTextIdByKey(const char* key) const override;
     int32_t GetLanguage() const override;
     int32_t GetFrameCounter() const override;
+    void SaveProfileValue(int32_t value) override;
+    void LoadLevelSection(const SSectionLoad& load) override;
+    STimeScale GetTimeScale() const override;
+    void SetTimeScale(const STimeScale& scale) override;
+    void PushPauseMenuState() override;
 };

@@ -55,6 +55,11 @@ int32_t GamePlayerHost::GetAimAssistLevel() const {
     return settings != nullptr ? settings->aimAssist : 1;
 }
 
+bool GamePlayerHost::IsIgnoredByEnemies() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings != nullptr && settings->ignoredByEnemies;
+}
+
 bool GamePlayerHost::IsAutoLevelingOn() const {
     const CGameSettings* settings = CGameSettings::Get();
     return settings != nullptr && settings->autoLeveling;

@@ -4,7 +4,7 @@
 
 // The application's answers to the player, weapons and damage code: the application object's game time
 // and bullet-time scale, the difficulty, all-weapons, control and invincibility settings of the player, and
-// the running level's on-screen controls.
+// the running level's on-screen controls; whether the enemies leave the player alone.
 class GamePlayerHost : public IPlayerHost {
 public:
     int32_t GetGameTime() const override;
@@ -18,6 +18,7 @@ public:
     int32_t GetFrameTime() const override;
     int32_t GetAimAssistLevel() const override;
     bool IsAutoLevelingOn() const override;
+    bool IsIgnoredByEnemies() const override;
     bool HasLevelInterface() const override;
     void PushControlsState() override;
     void PopControlsState() override;

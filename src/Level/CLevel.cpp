@@ -256,6 +256,7 @@ CLevel::~CLevel() {
     m_powerUpRespawns.clear();
     m_droppedObjects.clear();
     m_camera.reset();
+    m_lockOnMarker.reset();
     if (m_levelCamera) {
         vantor::scene::CSceneManager* scene = GetSceneManager();
         // The camera the scene had before the level looks again (the front end's).
@@ -387,16 +388,6 @@ void CLevel::PauseTimer(bool paused) {
     if (HasActiveInterface()) {
         s_levelTimerPaused = paused;
     }
-}
-
-void CLevel::StartPostEffect(int32_t type, float value) {
-    const DeviceOptions* profile = DeviceOptions::GetInstance();
-    if (type < 0 || type > 31 || profile == nullptr || (profile->postEffects & (1u << type)) == 0) {
-        return;
-    }
-    m_postEffect.type = type;
-    m_postEffect.timeMs = 0;
-    m_postEffect.value = value;
 }
 
 void* CLevel::GetGameDataBuffer(size_t /*size*/) {

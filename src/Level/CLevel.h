@@ -13,12 +13,14 @@
 #include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
+#include "Objects/CHandleTable.h"
 #include "Script/ScriptRef.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/quaternion.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
+#include "vantor/video/ITexture.h"
 #include "vantor/video/SColor.h"
 
 #include <cstdint>
@@ -184,6 +186,8 @@ public:
         bool enabled = false;
         bool visible = false;
         int32_t shownMs = 0;
+        // Set while the shown button is pressed: the frame turns it into a skip request.
+        bool pressed = false;
     };
     SSkipButton& GetSkipButton() { return m_skipButton; }
     // A zoom of the camera's field of view from startFov to targetFov (degrees) over the duration; a change of
@@ -214,8 +218,9 @@ public:
     // or one a later pass would reach. Deleting it twice is harmless.
     void DeleteObjectAfterUpdate(CGameObject* object);
     size_t GetPendingDeletionCount() const { return m_pendingDeletions.size(); }
-    // Opens the pause screen over the level (the pause screen comes with the front end).
-    virtual void OpenPauseMenu() {}
+    // Pushes the pause screen over the level; while the level is being played (outside a session) every sound
+    // pauses, and the pause sound plays.
+    virtual void OpenPauseMenu();
 
     // The level's zone manager, which is also the program-wide one while the level runs.
     CZoneManager* GetZoneManager() { return &m_zoneManager; }
@@ -498,8 +503,15 @@ public:
 
     // --- Sky box and placement -----------------------------------------------------------------------
 
+    // Appends a sky box of the level file; the first one marked default becomes the default.
+    void AddSkyBox(SSkyBox skyBox, bool isDefault);
+    // Shows the first sky box of that node id instead of the current one; an unknown id changes nothing.
+    void SetSkybox(int32_t nodeId);
     // Turns the shown sky box by the angle (radians) about the vertical axis; nothing without a shown one.
     void SetSkyboxRotation(float angle);
+    // Keeps a texture that a script loaded until the level ends.
+    void KeepScriptTexture(vantor::Ptr<vantor::video::ITexture> texture) { m_scriptTextures.push_back(std::move(texture)); }
+    const std::vector<vantor::Ptr<vantor::video::ITexture>>& GetScriptTextures() const { return m_scriptTextures; }
     // The player's place kept while the level is read again for another split: the game-play screen puts the
     // player back there, with that weapon, when it starts.
     struct SPlayerPlacement {
@@ -617,17 +629,126 @@ public:
     void StartTimer(float seconds);
     void PauseTimer(bool paused);
 
-    // The running screen effect: its type (-1 for none), the milliseconds it has run and its value.
+    // --- Screen effects, slow motion, cut-scenes and pause (CLevelScreenEffects.cpp, CLevelCutscene.cpp) ---
+
+    // The running screen effect: its type (-1 for none), the milliseconds it has run and its duration (ms; what
+    // it means depends on the type, -1 when none was given). One runs at a time, on the post-effect manager.
     struct SPostEffect {
         int32_t type = -1;
         int32_t timeMs = 0;
-        float value = 0.0f;
+        float duration = -1.0f;
     };
     const SPostEffect& GetPostEffect() const { return m_postEffect; }
-    // Starts the screen effect of that type (0 to 31) with the value, when the device profile's effect mask
-    // allows it; other types and a device without a profile start nothing. The effect's course and the
-    // post-effect chain it drives come with post-processing.
-    void StartPostEffect(int32_t type, float value);
+    // The grey effect (type 8): its duration, the tint added and whether it fades in (else it fades out).
+    struct SGrayEffect {
+        float duration = 5000.0f;
+        float tint[3] = {1.0f, 1.0f, 1.0f};
+        bool fadeIn = false;
+    };
+    SGrayEffect& GetGrayEffect() { return m_grayEffect; }
+    // The sepia effect (type 10): its duration and whether it fades out (else it fades in).
+    struct SSepiaEffect {
+        float duration = 0.0f;
+        bool fadeOut = false;
+    };
+    SSepiaEffect& GetSepiaEffect() { return m_sepiaEffect; }
+    // Screen effect types with a meaning of their own here.
+    static constexpr int32_t kScreenEffectFade = 2;
+    static constexpr int32_t kScreenEffectGray = 8;
+    static constexpr int32_t kScreenEffectHurt = 9;
+    static constexpr int32_t kScreenEffectSepia = 10;
+    static constexpr int32_t kScreenEffectColorLevels = 11;
+    static constexpr int32_t kScreenEffectHeatHaze = 12;
+    // Starts the screen effect of that type (0 to 31) with its duration (ms), when a post-effect manager exists
+    // and the device profile's effect mask has the type's bit; anything else starts nothing.
+    void StartPostEffect(int32_t type, float durationMs);
+    // A screen fade over the milliseconds: on the post-effect manager (effect 20, after stopping the running
+    // screen effect), or without one as the level's plain overlay fade.
+    void StartFade(int32_t durationMs);
+    // No screen effect and every post effect off; nothing without a post-effect manager.
+    void StopPostEffect();
+    // One frame of the running screen effect (CLevel::Update calls it).
+    void UpdatePostEffect(int32_t elapsedMs);
+    // The fade's duration in seconds, shared by every level.
+    static float GetFadeDuration() { return s_fadeDuration; }
+    // The plain overlay fade used without post effects: its duration, the time left and its alpha (0 to 255).
+    struct SOverlayFade {
+        int32_t durationMs = 0;
+        int32_t timeLeftMs = 0;
+        int32_t alpha = 0;
+    };
+    const SOverlayFade& GetOverlayFade() const { return m_overlayFade; }
+
+    // The heat haze (screen effect type 12, post effect 17): its time and duration (ms), whether it fades out,
+    // and the heat source (a handle: the haze keeps its fixed strengths once the source is gone).
+    struct SHeatHaze {
+        float timeMs = 0.0f;
+        float durationMs = 0.0f;
+        bool fadingOut = false;
+        ObjectHandle source;
+    };
+    SHeatHaze& GetHeatHaze() { return m_heatHaze; }
+    // One frame of the heat haze while its screen effect runs; it ends the screen effect once faded out.
+    void UpdateHeatHaze(int32_t elapsedMs);
+
+    // The slow-motion kinds: the slow-motion power and the hurt flash (bits of the active set).
+    static constexpr uint32_t kSlowMotionPower = 2;
+    static constexpr uint32_t kSlowMotionHurtFlash = 4;
+    static constexpr int32_t kHurtFlashCooldownMs = 3000;
+    // Starts a slow-motion kind on its HUD post effect (21 for the power, 24 for the hurt flash); nothing without
+    // a post-effect manager. Whoever starts the power first sets the game's time-scale ramp (ILevelHost).
+    void EnterSlowMotion(uint32_t kind);
+    // One frame of the slow-motion kinds: the hurt flash's cool-down, the HUD effects' objects and, paced by the
+    // power effect's states (entering, holding, leaving, done), the game's time scale.
+    void UpdateSlowMotion(int32_t elapsedMs);
+    uint32_t GetSlowMotionKinds() const { return m_slowMotionKinds; }
+    int32_t GetHurtFlashCooldown() const { return m_hurtFlashCooldownMs; }
+
+    // The cut-scene letterbox bars: where they stand, where they go, where they started (ms of travel, 0 open,
+    // 1500 closed) and whether they move.
+    struct SLetterbox {
+        int32_t current = 0;
+        int32_t target = 0;
+        int32_t start = 0;
+        bool moving = false;
+    };
+    static constexpr int32_t kLetterboxClosedMs = 1500;
+    const SLetterbox& GetLetterbox() const { return m_letterbox; }
+    // Enters cut-scene mode: lock-on cleared, the sound manager recording, the interface and HUD hidden, the bars
+    // closing, the player held (the objects and the flag go to the player's behaviour).
+    void BeginCutscene(const std::vector<ObjectHandle>& objects, int32_t skipMode, bool flag);
+    // Leaves cut-scene mode after its end or a skip: the player back, the interface and HUD shown, the bars
+    // opening; on a skip the sounds recorded since the start stop.
+    void SkipCutscene();
+    // A screen tap in a skippable cut-scene shows the skip button, or hides it when shown.
+    void ToggleSkipButton();
+    // Forces the interface to stay during cut-scenes.
+    void SetInterfaceForcedInCutscenes(bool forced) { m_interfaceForcedInCutscenes = forced; }
+    bool IsInterfaceForcedInCutscenes() const { return m_interfaceForcedInCutscenes; }
+
+    // --- Lock-on (CLevelLockOn.cpp) ----------------------------------------------------------------------------
+
+    // The marker's object template; a library without it leaves the level without a marker.
+    static constexpr int32_t kLockOnMarkerTemplateId = 4508;
+    // Made with the players at the level's start, inactive.
+    void CreateLockOnMarker();
+    CGameObject* GetLockOnMarker() const { return m_lockOnMarker.get(); }
+    // Starts locking onto the point of the target (null for a fixed point) over the lock time (ms): the marker's
+    // "Targeting" clip plays nine tenths of its length in that time (0 keeps its speed).
+    void SetLockOnTarget(const CGameObject* target, const vantor::core::vector3df& point, float lockTimeMs);
+    // Completes the lock: the locked sign shows, with its sound the first time.
+    void LockTarget();
+    // Drops the lock and hides the marker.
+    void ClearLockOnTarget();
+    // Whether a lock is held; a target that died or went back to its pool drops it here.
+    bool HasLockOnTarget();
+    bool IsTargetLocked() const { return m_targetLocked; }
+    // The point the weapon aims at: the locked target's, or the last one it had once it went.
+    const vantor::core::vector3df& GetLockOnPoint() const { return m_lockOnPoint; }
+    // Places the marker on the line of sight to the target at twice the camera's near distance, facing the
+    // player, and runs its animation; CLevel::Update calls it.
+    void UpdateLockOnMarker(int elapsedMs);
+
     // The settings of the end-of-level effect ("StartEndLevelEffect").
     struct SEndLevelEffect {
         float speed = 5000.0f;
@@ -709,6 +830,14 @@ public:
     const GameDataList& GetGameDataList() const { return m_gameDataList; }
     const CDynamicSetP<TGameDataLightMat>& GetLightMatSet() const { return m_lightMats; }
 
+protected:
+    // The state set (layer 0) of a HUD-model post effect's object (effects 21 and 24): set to a state row with
+    // the flags, advanced with its object, and its current state with the clip's progress (current time over
+    // length, 0 to 1); -1 without an object or state set.
+    virtual void SetHudEffectState(int32_t effectId, int32_t state, uint32_t flags);
+    virtual void UpdateHudEffectObject(int32_t effectId, int32_t elapsedMs);
+    virtual int32_t GetHudEffectState(int32_t effectId, float& progress) const;
+
 private:
     bool FailLoad(const char* reason);
     void ReadRecord(int32_t type, bool reload);
@@ -722,6 +851,11 @@ private:
     void StartLevelScript();
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
+    void UpdateLetterbox(int elapsedMs);
+    void UpdateOverlayFade(int elapsedMs);
+    void PulseEffect(float seconds, int32_t kind);
+    void UpdatePowerSlowMotion(int32_t elapsedMs);
+    void UpdateHurtFlash(int32_t elapsedMs);
     void DeletePendingObjects();
 
     static float s_currentFov;
@@ -738,6 +872,7 @@ private:
     std::vector<SSkyBox> m_skyBoxes;
     int32_t m_defaultSkyBox = -1;
     int32_t m_currentSkyBox = -1;
+    std::vector<vantor::Ptr<vantor::video::ITexture>> m_scriptTextures;
     // Start-up and frame state.
     ScriptRef m_onEnterRef;
     SSkipButton m_skipButton;
@@ -754,8 +889,21 @@ private:
     int32_t m_playerFadeMs = 0;
     int32_t m_whiteFlashTime = 0;
     int32_t m_damageDirectionTimer = -1;
-    int32_t m_slowMotionTimer = 0;
+    int32_t m_hurtFlashCooldownMs = 0;
+    uint32_t m_slowMotionKinds = 0;
     bool m_interfaceForcedInCutscenes = false;
+    SGrayEffect m_grayEffect;
+    SSepiaEffect m_sepiaEffect;
+    SOverlayFade m_overlayFade;
+    SHeatHaze m_heatHaze;
+    SLetterbox m_letterbox;
+    ObjectHandle m_lockOnTarget;
+    vantor::core::vector3df m_lockOnOffset;
+    vantor::core::vector3df m_lockOnPoint;
+    bool m_hasLockOnTarget = false;
+    bool m_targetLocked = false;
+    std::unique_ptr<CGameObject> m_lockOnMarker;
+    static float s_fadeDuration;
     std::vector<CGameObject*> m_pendingDeletions;
 
     // Members are listed so that those the teardown leaves to the end go in the right order: the

@@ -65,7 +65,10 @@ void CLevel::Update(int elapsedMs) {
     }
     // 5.
     m_levelTime += elapsedMs;
-    // 6. The skip button hides itself after five seconds.
+    // 6. The skip button hides itself after five seconds; pressed while shown, it asks for the skip.
+    if (m_skipButton.enabled && m_skipButton.visible && m_skipButton.pressed) {
+        m_skipRequest = 1;
+    }
     if (m_skipButton.enabled) {
         m_skipButton.shownMs += elapsedMs;
         if (m_skipButton.shownMs > kSkipButtonShowMs) {
@@ -73,7 +76,11 @@ void CLevel::Update(int elapsedMs) {
             m_skipButton.shownMs = 0;
         }
     }
-    // 7.
+    // 7. The timed presentation: the screen effect, slow motion, the cut-scene bars and the plain fade.
+    UpdatePostEffect(elapsedMs);
+    UpdateSlowMotion(elapsedMs);
+    UpdateLetterbox(elapsedMs);
+    UpdateOverlayFade(elapsedMs);
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
     // 8. - 12. The current interface view, the dialogue box and the message lines.
@@ -103,6 +110,8 @@ void CLevel::Update(int elapsedMs) {
     if (m_zoomTimeLeft >= 0) {
         UpdateCameraZoom(elapsedMs);
     }
+    // 29. The lock-on marker follows the line of sight.
+    UpdateLockOnMarker(elapsedMs);
     // 31.
     if (m_fogController != nullptr) {
         m_fogController->Update(elapsedMs);

@@ -279,7 +279,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         auto* zone = new CZone;
         zone->InitFromTemplate(zoneTemplate);
         m_zoneManager.AddZone(zone);
-        zone->SetCollisionZoneIndex(m_collisionZoneSet.CreateZone());
+        zone->SetCollisionZoneIndex(m_collisionZoneSet.AddZone(zone));
         m_currentZone = zone;
         return;
     }
@@ -305,10 +305,7 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
                 new CCustomSkyBoxSceneNode(entry.fileName.c_str(), skyBox.nodeId));
             root->addChild(entry.node);
         }
-        m_skyBoxes.push_back(std::move(entry));
-        if (m_defaultSkyBox == -1 && skyBox.defaultSkyBox) {
-            m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
-        }
+        AddSkyBox(std::move(entry), skyBox.defaultSkyBox);
         return;
     }
     case kRecordSpawnPoint: {

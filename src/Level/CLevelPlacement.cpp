@@ -7,6 +7,31 @@
 
 #include <cmath>
 
+void CLevel::AddSkyBox(SSkyBox skyBox, bool isDefault) {
+    m_skyBoxes.push_back(std::move(skyBox));
+    if (m_defaultSkyBox == -1 && isDefault) {
+        m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
+    }
+}
+
+void CLevel::SetSkybox(int32_t nodeId) {
+    for (size_t i = 0; i < m_skyBoxes.size(); ++i) {
+        if (m_skyBoxes[i].nodeId != nodeId) {
+            continue;
+        }
+        if (m_currentSkyBox >= 0 && m_currentSkyBox < static_cast<int32_t>(m_skyBoxes.size())) {
+            if (const vantor::Ptr<CCustomSkyBoxSceneNode>& shown = m_skyBoxes[static_cast<size_t>(m_currentSkyBox)].node) {
+                shown->setVisible(false);
+            }
+        }
+        m_currentSkyBox = static_cast<int32_t>(i);
+        if (const vantor::Ptr<CCustomSkyBoxSceneNode>& found = m_skyBoxes[i].node) {
+            found->setVisible(true);
+        }
+        return;
+    }
+}
+
 void CLevel::SetSkyboxRotation(float angle) {
     if (m_currentSkyBox < 0 || m_currentSkyBox >= static_cast<int32_t>(m_skyBoxes.size())) {
         return;

@@ -182,6 +182,8 @@ void CLevel::Init() {
             m_levelCamera->updateAbsolutePosition();
         }
     }
+    // The lock-on marker of the player's weapons, hidden until a lock starts.
+    CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.
     CreateInterfaces();
     // 16. Without a default sky box the last one shows.
@@ -202,7 +204,9 @@ void CLevel::Init() {
         m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
     m_colorGrading = !m_colorGradingTable.empty();
     // 22.
-    m_slowMotionTimer = 0;
+    m_hurtFlashCooldownMs = 0;
+    m_slowMotionKinds = 0;
+    StopPostEffect();
     if (m_fogController != nullptr) {
         m_fogController->Reset();
     }

@@ -59,6 +59,7 @@ public:
     int32_t GetId() const { return m_id; }
     const vantor::core::vector3df& GetPosition() const { return m_position; }
     void SetPosition(const vantor::core::vector3df& position) { m_position = position; }
+    void SetZone(CZone* zone) { m_zone = zone; }
     CZone* GetZone() const { return m_zone; }
     int32_t GetScriptKey() const { return m_scriptKey; }
     bool HasScript() const { return m_scriptKey >= 0; }

@@ -1,7 +1,20 @@
 #pragma once
 
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
+
 #include <cstdint>
 #include <string>
+
+// A level section read in with the level ("LoadLevelSections"): the level file, the section's bit, and
+// the player's place, heading and weapon index kept over the reload.
+struct SSectionLoad {
+    std::string levelFile;
+    uint32_t sectionMask = 0;
+    vantor::core::vector3df position;
+    vantor::core::quaternion rotation;
+    int32_t weapon = 0;
+};
 
 // What the level asks of the application above it while it is built, played, restarted and torn down: the
 // sprite sheets that live as long as a level, the level's text tables, the device-motion setting of the
@@ -67,6 +80,24 @@ public:
     virtual bool IsPostProcessingAvailable() const { return true; }
     // The game's frame counter (advanced by 2 every frame); 0 without a game.
     virtual int32_t GetFrameCounter() const { return 0; }
+    // Writes the value field of the profile save (a resumed game reads the sections it names).
+    virtual void SaveProfileValue(int32_t /*value*/) {}
+    // Replaces the game-play screen by the loading screen of the section load.
+    virtual void LoadLevelSection(const SSectionLoad& /*load*/) {}
+
+    // --- Time scale and pause ------------------------------------------------------------------------------
+    // The game's time scale: the current factor of the frame's game time, the bullet time left (ms) and the
+    // ramp's target and start factors. The slow-motion power sets the ramp; the level's slow motion runs it.
+    struct STimeScale {
+        float current = 1.0f;
+        int32_t bulletTimeLeftMs = 0;
+        float target = 1.0f;
+        float start = 1.0f;
+    };
+    virtual STimeScale GetTimeScale() const { return {}; }
+    virtual void SetTimeScale(const STimeScale& /*scale*/) {}
+    // Pushes the pause screen on the game's state stack.
+    virtual void PushPauseMenuState() {}
 };
 
 // The installed host, or null. The host stays the installer's; it clears it before it goes.

@@ -74,21 +74,25 @@ constexpr size_t kInteractMessageSize = 1 + 4 + 1 + 1;
 } // namespace
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {
-    for (const SNetObject& entry : m_netObjects) {
-        if (entry.object == object) {
-            return;
-        }
+    if (object == nullptr || IsNetworkedNpc(object)) {
+        return;
     }
-    m_netObjects.push_back({object, static_cast<int32_t>(m_netObjects.size())});
+    m_netObjects.push_back({object->GetHandle(), static_cast<int32_t>(m_netObjects.size())});
 }
 
 bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
+    return object != nullptr && std::any_of(m_netObjects.begin(), m_netObjects.end(),
+                                            [object](const SNetObject& entry) { return entry.object.Get() == object; });
+}
+
+std::vector<CGameObject*> GameMpManager::GetNetworkedNpcs() const {
+    std::vector<CGameObject*> live;
     for (const SNetObject& entry : m_netObjects) {
-        if (entry.object == object) {
-            return true;
+        if (CGameObject* object = entry.object.Get()) {
+            live.push_back(object);
         }
     }
-    return false;
+    return live;
 }
 
 void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t flags) {
@@ -103,7 +107,7 @@ void GameMpManager::AddNPCCommand(CGameObject* object, int32_t type, int32_t fla
 
 uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
     for (const SNetObject& entry : m_netObjects) {
-        if (entry.object == object) {
+        if (object != nullptr && entry.object.Get() == object) {
             return entry.networkId >= 0 && entry.networkId < kNoNetworkId ? static_cast<uint8_t>(entry.networkId)
                                                                           : kNoNetworkId;
         }
@@ -113,7 +117,7 @@ uint8_t GameMpManager::GetNpcNetworkId(const CGameObject* object) const {
 
 void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId) {
     for (SNetObject& entry : m_netObjects) {
-        if (entry.object == object) {
+        if (object != nullptr && entry.object.Get() == object) {
             entry.networkId = networkId;
             return;
         }
@@ -121,13 +125,14 @@ void GameMpManager::SetNpcNetworkId(const CGameObject* object, int32_t networkId
 }
 
 void GameMpManager::removeNPCFromList(const CGameObject* object) {
-    std::erase_if(m_netObjects, [object](const SNetObject& entry) { return entry.object == object; });
+    std::erase_if(m_netObjects,
+                  [object](const SNetObject& entry) { return object != nullptr && entry.object.Get() == object; });
 }
 
 void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {
     for (SNetObject& entry : m_netObjects) {
-        if (entry.object == object && object != nullptr) {
-            entry.object = nullptr;
+        if (object != nullptr && entry.object.Get() == object) {
+            entry.object.Reset();
         }
     }
 }
@@ -248,6 +253,13 @@ void GameMpManager::SendDoorState(const CGameObject* door, uint8_t code) {
     message[0] = kMessageDoorState;
     PutWord(message + 1, static_cast<uint32_t>(door != nullptr ? door->GetId() : -1));
     message[5] = code;
+    AppendToPacket(message, sizeof message);
+}
+
+void GameMpManager::MP_SendResume(int32_t value) {
+    uint8_t message[kResumeMessageSize];
+    message[0] = kMessageResume;
+    PutWord(message + 1, static_cast<uint32_t>(value));
     AppendToPacket(message, sizeof message);
 }
 

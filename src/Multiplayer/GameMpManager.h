@@ -87,6 +87,8 @@ public:
     size_t GetNetObjectCount() const { return m_netObjects.size(); }
     // The object is in the networked NPC list.
     bool IsNetworkedNpc(const CGameObject* object) const;
+    // The live objects of the networked list, in its order.
+    std::vector<CGameObject*> GetNetworkedNpcs() const;
 
     // A command that tells the peers what a networked NPC did, with the four parameter slots as they
     // stood when it was queued. The NPC is kept by handle (it may go back to its pool before the
@@ -163,6 +165,11 @@ public:
     // Applies a received message 81 (its bytes from the type byte on) to the door it names. A message cut
     // short, of another type, or naming an object without a door is refused (logged, false).
     bool HandleDoorStateMessage(const uint8_t* message, size_t size);
+    // Message 80: the type byte and the value (32 bits) that a script's "SendResume" gives the other devices'
+    // "WaitForServer" waits.
+    static constexpr uint8_t kMessageResume = 80;
+    static constexpr size_t kResumeMessageSize = 5;
+    void MP_SendResume(int32_t value);
 
     // Message 106: an interactive object used (release false) or let go (release true) on this device: the
     // type byte, the object's id (32 bits, big-endian), the release flag (1 release, 0 use) and the sending
@@ -400,8 +407,9 @@ public:
 private:
     static GameMpManager* s_instance;
 
+    // A networked object, by handle: one that went back to its pool or was destroyed matches nothing.
     struct SNetObject {
-        CGameObject* object;
+        ObjectHandle object;
         int32_t networkId;
     };
     void AppendToPacket(const uint8_t* bytes, size_t count);

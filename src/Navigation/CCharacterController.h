@@ -10,6 +10,16 @@
 
 class CGameObject;
 
+// What one shape move (CCharacterController::MoveShape) found.
+struct SShapeMove {
+    vantor::core::vector3df position;     // feet, world space
+    vantor::core::vector3df groundNormal; // written only when a gravity pass ran
+    vantor::core::vector3df hitNormal;    // the last contact of the sliding passes
+    bool hit = false;                     // the sliding passes touched something
+    bool falling = false;                 // the gravity pass (else the sliding) met nothing
+    bool groundWritten = false;
+};
+
 // The one character mover: moves an upright capsule through the level without a rigid body. Each frame it
 // blends a desired velocity into its own, adds jump, gravity and external pushes, and moves the capsule
 // with sliding sweeps against the physics world, stepping up small ledges and snapping down onto the ground.
@@ -53,6 +63,18 @@ public:
     void ClearVelocity() { m_external = vantor::core::vector3df(); }
     // Moves the feet by the delta with the same sliding sweeps, without blending, gravity or jump.
     void MoveBy(const vantor::core::vector3df& delta);
+    // The level's move of an upright shape fitted to the radii (x, y across, z up: a capsule of the larger
+    // horizontal radius, at most the vertical one, standing rz high above the feet): the feet move by the
+    // delta, sliding along what they meet in at most kShapePasses sweeps, then, when drop is above 0, fall
+    // by drop with the same sliding. A blocked move left embedded in a floor is lifted onto it (at most
+    // kShapeUnstick). Static triangles only (query group 1, every mask bit but 8); the mover's own state is
+    // left alone. Radii of 0 or less leave the feet in place (logged once).
+    static void MoveShape(const vantor::core::vector3df& feet, const vantor::core::vector3df& delta,
+                          const vantor::core::vector3df& radii, float drop, SShapeMove& result);
+    static constexpr int kShapePasses = 5;
+    static constexpr float kShapeUnstick = 0.2f;
+    static constexpr uint16_t kShapeGroup = 0x0001;
+    static constexpr uint16_t kShapeMask = 0xFFF7;
     // Sweeps the capsule down by the depth from where its feet stand: true when it meets something, with
     // that contact's normal (the mover's ground state is left alone).
     bool ProbeGround(float depth, vantor::core::vector3df& normal) const;

@@ -64,6 +64,8 @@ public:
     void HoldClosed(bool on);
     void SetLocked(bool locked) { m_locked = locked; }
     void KeepUnlocked(bool on) { m_keptUnlocked = on; }
+    bool IsLockRequested() const { return m_locked; }
+    bool IsKeptUnlocked() const { return m_keptUnlocked; }
     // Calls the visitor with the door of every object outside zones and in every zone.
     static void ForEachDoor(const CZoneManager& zones, const std::function<void(CDoorAIComponent&)>& visit);
 

@@ -209,6 +209,8 @@ public:
         RF_RENDER_SETUP_DONE = 0x100,
     };
     uint32_t GetRenderFlags() const { return m_renderFlags; }
+    // A lifted throwable is drawn with the screen copy and a scrolling texture.
+    void AddRenderFlags(uint32_t bits) { m_renderFlags |= bits; }
     bool UsesSkinningTechniques() const { return m_skinningTechniques; }
     bool IsBatchedIntoZone() const { return m_batchedIntoZone; }
     bool IsBatchableKind2() const { return m_batchableKind2; }

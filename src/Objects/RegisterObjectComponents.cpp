@@ -34,7 +34,9 @@
 #include "Objects/CSoundEmitterComponent.h"
 #include "Objects/CSpawnManager.h"
 #include "Objects/CTeleportComponent.h"
+#include "Objects/CThrowMotionComponent.h"
 #include "Objects/ComponentFactory.h"
+#include "Physics/CPhysicsObjectComponent.h"
 
 void RegisterObjectComponents() {
     RegisterComponent<CBuiltinBoxComponent>(CComponentBuiltinBox::kTypeId);
@@ -71,4 +73,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CEffectsLocalComponent>(CEffectsLocalComponent::kTypeId);
     RegisterComponent<CMaterialComponent>(CMaterialComponent::kTypeId);
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
+    RegisterComponent<CThrowMotionComponent>(CThrowMotionComponent::kTypeId);
+    RegisterComponent<CPhysicsObjectComponent>(CPhysicsObjectComponent::kTypeId);
 }

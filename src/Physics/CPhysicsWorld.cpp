@@ -132,6 +132,66 @@ private:
     CGameObject* const* m_ignore;
 };
 
+// The closest convex hit, passing over level-mesh triangles that do not face against the sweep: those whose
+// normal in the collision file's winding (the mesh keeps each triangle's corners reversed) makes a product of
+// more than the margin with the sweep's direction.
+class CFacingConvexResultCallback : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    static constexpr btScalar kFacingMargin = btScalar(-0.005);
+
+    CFacingConvexResultCallback(const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), m_direction((to - from).normalized()) {}
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        if (result.m_localShapeInfo != nullptr && !Faces(result)) {
+            return m_closestHitFraction;
+        }
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+
+private:
+    bool Faces(const btCollisionWorld::LocalConvexResult& result) const {
+        const btCollisionObject* object = result.m_hitCollisionObject;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const int type = shape->getShapeType();
+        if (type != TRIANGLE_MESH_SHAPE_PROXYTYPE && type != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
+            return true;
+        }
+        const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+        const btStridingMeshInterface* data = mesh->getMeshInterface();
+        const unsigned char* vertices = nullptr;
+        const unsigned char* indices = nullptr;
+        int vertexCount = 0;
+        int faceCount = 0;
+        int vertexStride = 0;
+        int indexStride = 0;
+        PHY_ScalarType vertexType = PHY_FLOAT;
+        PHY_ScalarType indexType = PHY_INTEGER;
+        const int part = result.m_localShapeInfo->m_shapePart;
+        const int triangle = result.m_localShapeInfo->m_triangleIndex;
+        data->getLockedReadOnlyVertexIndexBase(&vertices, vertexCount, vertexType, vertexStride, &indices, indexStride,
+                                               faceCount, indexType, part);
+        bool faces = true;
+        if (triangle >= 0 && triangle < faceCount && vertexType == PHY_FLOAT && indexType == PHY_INTEGER) {
+            const auto* face = reinterpret_cast<const int*>(indices + static_cast<size_t>(triangle) * indexStride);
+            btVector3 corner[3];
+            for (int i = 0; i < 3; ++i) {
+                const auto* v = reinterpret_cast<const float*>(vertices + static_cast<size_t>(face[i]) * vertexStride);
+                corner[i] = object->getWorldTransform().getBasis() *
+                            (btVector3(v[0], v[1], v[2]) * data->getScaling() * mesh->getLocalScaling());
+            }
+            // Reversed corners: the file's normal is the opposite of this winding's.
+            const btVector3 normal = -(corner[1] - corner[0]).cross(corner[2] - corner[0]);
+            const btScalar length = normal.length();
+            faces = length <= btScalar(0) || normal.dot(m_direction) / length <= kFacingMargin;
+        }
+        data->unLockReadOnlyVertexBase(part);
+        return faces;
+    }
+
+    btVector3 m_direction;
+};
+
 class CContactWithMaterialCallback : public btCollisionWorld::ContactResultCallback {
 public:
     CContactWithMaterialCallback(const btCollisionObject* tested, std::vector<SContactPoint>& contacts)
@@ -577,6 +637,29 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
     }
     end = s;
     return false;
+}
+
+bool CPhysicsWorld::ConvexSweepFacing(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                                      const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                                      vantor::core::vector3df& normal, float& fraction, uint16_t group,
+                                      uint16_t mask) const {
+    if (m_world == nullptr || from == to) {
+        return false;
+    }
+    btCapsuleShapeZ capsule(radius, cylinderHeight);
+    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
+    CFacingConvexResultCallback callback(start.getOrigin(), end.getOrigin());
+    callback.m_collisionFilterGroup = group;
+    callback.m_collisionFilterMask = mask;
+    m_world->world.convexSweepTest(&capsule, start, end, callback, btScalar(0));
+    if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+        return false;
+    }
+    point = FromBullet(callback.m_hitPointWorld);
+    normal = FromBullet(callback.m_hitNormalWorld);
+    fraction = callback.m_closestHitFraction;
+    return true;
 }
 
 bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts) {

@@ -145,6 +145,12 @@ public:
                             vantor::core::vector3df& lastPoint, vantor::core::vector3df& lastNormal,
                             std::vector<CGameObject*>& touched, uint16_t group, uint16_t mask, int iterations,
                             float skin);
+    // The closest hit of the capsule swept between two centre points, for the level's shape mover: level-mesh
+    // triangles count only when they face against the sweep (their normal in the collision file's winding
+    // makes a product of at most -0.005 with its direction), and no penetration is allowed at the contact.
+    bool ConvexSweepFacing(float radius, float cylinderHeight, const vantor::core::vector3df& from,
+                           const vantor::core::vector3df& to, vantor::core::vector3df& point,
+                           vantor::core::vector3df& normal, float& fraction, uint16_t group, uint16_t mask) const;
     // Appends every contact of the object with the world (query group 1, mask all); always false.
     bool ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts);
 

@@ -95,6 +95,13 @@ void CRigidBody::SetTransform(const vantor::core::matrix4& transform) {
     m_motionState->setWorldTransform(placed);
 }
 
+void CRigidBody::SetPosition(const vector3df& position) {
+    btTransform placed = m_body->getWorldTransform();
+    placed.setOrigin(ToBullet(position));
+    m_body->setWorldTransform(placed);
+    m_motionState->setWorldTransform(placed);
+}
+
 vector3df CRigidBody::GetLinearVelocity() const {
     return FromBullet(m_body->getLinearVelocity());
 }
@@ -106,6 +113,10 @@ vector3df CRigidBody::GetAngularVelocity() const {
 void CRigidBody::ClearVelocities() {
     m_body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     m_body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
+}
+
+int32_t CRigidBody::GetActivationState() const {
+    return m_body->getActivationState();
 }
 
 void CRigidBody::ApplyImpulse(const vector3df& impulse, const vector3df& relativePoint) {

@@ -49,11 +49,15 @@ public:
 
     vantor::core::vector3df GetPosition() const;
     vantor::core::quaternion GetRotation() const;
+    // Moves the body's world origin and its motion state, keeping its rotation.
+    void SetPosition(const vantor::core::vector3df& position);
     // Takes position and rotation from the (unscaled) matrix.
     void SetTransform(const vantor::core::matrix4& transform);
     vantor::core::vector3df GetLinearVelocity() const;
     vantor::core::vector3df GetAngularVelocity() const;
     void ClearVelocities();
+    // The physics library's activation state: 1 active, 2 sleeping, 5 simulation disabled among others.
+    int32_t GetActivationState() const;
     // Wakes the body and applies the impulse at the point relative to its centre.
     void ApplyImpulse(const vantor::core::vector3df& impulse, const vantor::core::vector3df& relativePoint);
 

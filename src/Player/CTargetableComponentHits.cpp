@@ -8,10 +8,12 @@
 #include "Level/CZone.h"
 #include "Math/GeometryHelpers.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CDamageComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Player/TDamageInfo.h"
+#include "Player/IPlayerHost.h"
 #include "Player/THitRecord.h"
 #include "Render/CPSEffect.h"
 
@@ -83,6 +85,16 @@ void CTargetableComponent::OnEvent(const EventRecord* event, EventManager* /*sen
             return;
         }
         break;
+    case EVENT_DAMAGE_ZONE: {
+        // The zone tests the local player itself; every other targetable in its zone tests itself here.
+        IComponent* sender = static_cast<const EvDamageZone*>(event)->damageComponent;
+        CLevel* level = GetLevel();
+        if (sender != nullptr && sender->GetTypeId() == CDamageComponent::kTypeId &&
+            (level == nullptr || level->GetPlayer() != m_owner)) {
+            static_cast<CDamageComponent*>(sender)->ApplyTo(m_owner, PlayerFrameTime());
+        }
+        break;
+    }
     case EVENT_AREA_HIT: {
         const auto* area = static_cast<const EvAreaHit*>(event);
         AreaHit(FindHitObject(area->source), SCapsule{HitVector(area->start), HitVector(area->end), area->radius},

@@ -65,3 +65,7 @@ bool PlayerQuickTurnEnabled() {
 bool PlayerFreeReload() {
     return s_playerHost != nullptr && s_playerHost->IsFreeReload();
 }
+
+bool PlayerIgnoredByEnemies() {
+    return s_playerHost != nullptr && s_playerHost->IsIgnoredByEnemies();
+}

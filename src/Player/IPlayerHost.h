@@ -36,6 +36,8 @@ public:
     // The settings' free-reload (infinite ammunition) flag: in single-player play a reload does not charge
     // the reserve.
     virtual bool IsFreeReload() const { return false; }
+    // The settings have the enemies never pick the player as a target.
+    virtual bool IsIgnoredByEnemies() const { return false; }
 
     // The running level's interface of on-screen controls, as a cinematic that lets the player look around
     // uses it. Without a level interface HasLevelInterface answers false and the others do nothing.
@@ -68,3 +70,4 @@ int32_t PlayerAimAssistLevel();
 bool PlayerAutoLevelingOn();
 bool PlayerQuickTurnEnabled();
 bool PlayerFreeReload();
+bool PlayerIgnoredByEnemies();

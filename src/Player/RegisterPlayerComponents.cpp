@@ -3,6 +3,7 @@
 #include "Objects/ComponentFactory.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
+#include "Player/CPlayerControlledFlyComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
@@ -21,4 +22,5 @@ void RegisterPlayerComponents() {
     RegisterComponent<PlayerBaseComponent>(PlayerBaseComponent::kTypeId);
     RegisterComponent<PlayerComponent>(COMPONENT_PLAYER);
     RegisterComponent<CPlayerCinematicComponent>(CPlayerCinematicComponent::kTypeId);
+    RegisterComponent<CPlayerControlledFlyComponent>(CPlayerControlledFlyComponent::kTypeId);
 }

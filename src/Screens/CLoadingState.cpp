@@ -16,12 +16,23 @@ CLoadingState::CLoadingState(std::string levelFile, uint32_t levelSplitMask, int
 
 CLoadingState::~CLoadingState() = default;
 
+void CLoadingState::KeepPlayerPlacement(const vantor::core::vector3df& position,
+                                        const vantor::core::quaternion& rotation, int32_t weapon) {
+    m_keepsPlacement = true;
+    m_placementPosition = position;
+    m_placementRotation = rotation;
+    m_placementWeapon = weapon;
+}
+
 int CLoadingState::Enter() {
     if (m_level != nullptr) {
         return 0;
     }
     m_level = std::make_unique<CLevel>();
     m_level->SetLevelSplitMask(m_levelSplitMask);
+    if (m_keepsPlacement) {
+        m_level->SetPendingPlayerPlacement(m_placementPosition, m_placementRotation, m_placementWeapon);
+    }
     if (m_startSpawnPoint >= 0) {
         m_level->SetRespawnSpawnPoint(m_startSpawnPoint);
         m_level->SetLevelStartSpawnPoint(m_startSpawnPoint);

@@ -2,6 +2,9 @@
 
 #include "Screens/gxGameState.h"
 
+#include "vantor/core/quaternion.h"
+#include "vantor/core/vector3d.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +33,12 @@ public:
     void Update() override;
     void Paint() override {}
 
+    // The player is put back at that place, heading and weapon once the level is read (a section load).
+    void KeepPlayerPlacement(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation,
+                             int32_t weapon);
+
     const std::string& GetLevelFile() const { return m_levelFile; }
+    uint32_t GetLevelSplitMask() const { return m_levelSplitMask; }
     // The records read so far, against the file's progress total.
     int32_t GetStepsDone() const { return m_stepsDone; }
     int32_t GetProgressTotal() const { return m_progressTotal; }
@@ -45,6 +53,10 @@ private:
     std::string m_levelFile;
     uint32_t m_levelSplitMask;
     int32_t m_startSpawnPoint;
+    bool m_keepsPlacement = false;
+    vantor::core::vector3df m_placementPosition;
+    vantor::core::quaternion m_placementRotation;
+    int32_t m_placementWeapon = 0;
     std::unique_ptr<CLevel> m_level;
     EPhase m_phase = EPhase::Records;
     int32_t m_progressTotal = 0;

@@ -1,17 +1,23 @@
-// The enemy commands of level scripts: splash damage, the living enemies of a group, and the targets
-// enemies ignore or lock onto.
+// The enemy commands of level scripts: splash damage, the living enemies of a group, the targets enemies
+// ignore or lock onto, locked aggressiveness, the host's killing of the networked NPCs and the scripted cloak.
+#include "AI/CAIComponent.h"
 #include "AI/CAIController.h"
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
+#include "AI/CNPCComponent.h"
+#include "Device/ScreenSize.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Player/TDamageInfo.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
 
 #include <lua.hpp>
+
+#include <vector>
 
 namespace {
 
@@ -109,6 +115,83 @@ int scriptcommands::LockTarget(lua_State* state) {
     CGameObject* target = LevelObject(ScriptIntegerArg(state, 2), true);
     if (awareness != nullptr && target != nullptr) {
         awareness->LockTarget(target, ScriptFlagArg(state, 3));
+    }
+    return 0;
+}
+
+namespace {
+
+CAIComponent* AiBehaviourOf(const CGameObject* object) {
+    return object != nullptr ? static_cast<CAIComponent*>(object->GetComponent(CAIComponent::kTypeId)) : nullptr;
+}
+
+} // namespace
+
+// "LockEnemyAggro" (id, value): the enemy (any zone) keeps that aggressiveness until unlocked.
+int scriptcommands::LockEnemyAggro(lua_State* state) {
+    if (CAIComponent* ai = AiBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+        ai->LockAggressiveness(ScriptFloatArg(state, 2));
+    }
+    return 0;
+}
+
+// "UnlockEnemyAggro" (id).
+int scriptcommands::UnlockEnemyAggro(lua_State* state) {
+    if (CAIComponent* ai = AiBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+        ai->UnlockAggressiveness();
+    }
+    return 0;
+}
+
+// "KillAllEnemies" (): on a session's host, every active networked NPC takes a hit of 1000 (kind 0, no
+// source, at the screen's centre) and the peers hear of its death; anywhere else nothing happens.
+int scriptcommands::KillAllEnemies(lua_State* /*state*/) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session == nullptr || !session->IsServer()) {
+        return 0;
+    }
+    // A death can send an NPC back to its pool and change the list: each is looked at again by handle.
+    std::vector<ObjectHandle> npcs;
+    for (const CGameObject* npc : session->GetNetworkedNpcs()) {
+        npcs.push_back(npc->GetHandle());
+    }
+    TDamageInfo damage;
+    damage.amount = 1000.0f;
+    damage.hit.screenX = ScreenWidth / 2;
+    damage.hit.screenY = ScreenHeight / 2;
+    for (const ObjectHandle& handle : npcs) {
+        CGameObject* npc = handle.Get();
+        if (npc == nullptr || !npc->IsActive()) {
+            continue;
+        }
+        npc->ApplyDamage(&damage, false, false);
+        if ((npc = handle.Get()) != nullptr) {
+            session->AddDeadMessage(npc, nullptr, -1, 0);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+CNPCComponent* NpcBehaviourOf(const CGameObject* object) {
+    return object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
+}
+
+} // namespace
+
+// "EnterInvisibility" (id): the NPC (any zone) turns invisible at once and stays so until "ExitInvisibility".
+int scriptcommands::EnterInvisibility(lua_State* state) {
+    if (CNPCComponent* npc = NpcBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+        npc->ForceCloak();
+    }
+    return 0;
+}
+
+// "ExitInvisibility" (id): the NPC fades back in.
+int scriptcommands::ExitInvisibility(lua_State* state) {
+    if (CNPCComponent* npc = NpcBehaviourOf(LevelObject(ScriptIntegerArg(state, 1), false))) {
+        npc->ReleaseForcedCloak();
     }
     return 0;
 }

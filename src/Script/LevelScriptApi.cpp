@@ -23,8 +23,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"DisableWaypoint", scriptcommands::DisableWaypoint},                            // 6
     {"EnableAI", scriptcommands::EnableAI},                                          // 7
     {"GiveUp", scriptcommands::NotBuiltYet},                                         // 8
-    {"PlayerBikeMoveTo", scriptcommands::NotBuiltYet},                               // 9
-    {"SetBikeRoad", scriptcommands::NotBuiltYet},                                    // 10
+    {"PlayerBikeMoveTo", scriptcommands::PlayerBikeMoveTo},                          // 9
+    {"SetBikeRoad", scriptcommands::SetBikeRoad},                                    // 10
     {"StartCinematic", scriptcommands::NotBuiltYet},                                 // 11
     {"EndCinematic", scriptcommands::NotBuiltYet},                                   // 12
     {"StartFadeIn", scriptcommands::NotBuiltYet},                                    // 13
@@ -74,13 +74,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"ShowMessageEx", scriptcommands::NotBuiltYet},                                  // 57
     {"ShowStatusMessage", scriptcommands::NotBuiltYet},                              // 58
     {"ShowProgressSavedMessage", scriptcommands::NotBuiltYet},                       // 59
-    {"SwitchToPlayerBike", scriptcommands::NotBuiltYet},                             // 60
-    {"SwitchToPlayerOnFoot", scriptcommands::NotBuiltYet},                           // 61
-    {"SwitchToCar", scriptcommands::NotBuiltYet},                                    // 62
-    {"SwitchToMachineGun", scriptcommands::NotBuiltYet},                             // 63
-    {"SwitchToPlayerControlledFly", scriptcommands::NotBuiltYet},                    // 64
-    {"SwitchToMech", scriptcommands::NotBuiltYet},                                   // 65
-    {"SwitchToPlayerLimitedControl", scriptcommands::NotBuiltYet},                   // 66
+    {"SwitchToPlayerBike", scriptcommands::SwitchToPlayerBike},                      // 60
+    {"SwitchToPlayerOnFoot", scriptcommands::SwitchToPlayerOnFoot},                  // 61
+    {"SwitchToCar", scriptcommands::SwitchToCar},                                    // 62
+    {"SwitchToMachineGun", scriptcommands::SwitchToMachineGun},                      // 63
+    {"SwitchToPlayerControlledFly", scriptcommands::SwitchToPlayerControlledFly},    // 64
+    {"SwitchToMech", scriptcommands::SwitchToMech},                                  // 65
+    {"SwitchToPlayerLimitedControl", scriptcommands::SwitchToPlayerLimitedControl},  // 66
     {"StartPostEffect_HurtDistort", scriptcommands::NotBuiltYet},                    // 67
     {"StopPostEffects", scriptcommands::NotBuiltYet},                                // 68
     {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
@@ -121,24 +121,24 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Fog_AnimationStop", scriptcommands::NotBuiltYet},                              // 104
     {"Fog_SetLock", scriptcommands::NotBuiltYet},                                    // 105
     {"SetFogZColor", scriptcommands::NotBuiltYet},                                   // 106
-    {"UnlockWeapon", scriptcommands::NotBuiltYet},                                   // 107
-    {"LockWeapon", scriptcommands::NotBuiltYet},                                     // 108
-    {"UseWeapon", scriptcommands::NotBuiltYet},                                      // 109
+    {"UnlockWeapon", scriptcommands::UnlockWeapon},                                  // 107
+    {"LockWeapon", scriptcommands::LockWeapon},                                      // 108
+    {"UseWeapon", scriptcommands::UseWeapon},                                        // 109
     {"UnlockSpecialPower", scriptcommands::NotBuiltYet},                             // 110
     {"LockSpecialPower", scriptcommands::NotBuiltYet},                               // 111
     {"UseSpecialPower", scriptcommands::NotBuiltYet},                                // 112
     {"FireSpecialPower", scriptcommands::NotBuiltYet},                               // 113
-    {"GiveAmmo", scriptcommands::NotBuiltYet},                                       // 114
+    {"GiveAmmo", scriptcommands::GiveAmmo},                                          // 114
     {"SaveGame", scriptcommands::SaveGame},                                          // 115
     {"ObjectLinkToObjectNode", scriptcommands::ObjectLinkToObjectNode},              // 116
     {"SetSensitivity", scriptcommands::NotBuiltYet},                                 // 117
     {"ResetSensitivity", scriptcommands::NotBuiltYet},                               // 118
     {"SetMoveSensitivity", scriptcommands::NotBuiltYet},                             // 119
-    {"SetCarSpeed", scriptcommands::NotBuiltYet},                                    // 120
-    {"SetCarStartingSpeed", scriptcommands::NotBuiltYet},                            // 121
-    {"SetCarAcceleration", scriptcommands::NotBuiltYet},                             // 122
-    {"SetCarBrakeSpeed", scriptcommands::NotBuiltYet},                               // 123
-    {"StopCar", scriptcommands::NotBuiltYet},                                        // 124
+    {"SetCarSpeed", scriptcommands::SetCarSpeed},                                    // 120
+    {"SetCarStartingSpeed", scriptcommands::SetCarStartingSpeed},                    // 121
+    {"SetCarAcceleration", scriptcommands::SetCarAcceleration},                      // 122
+    {"SetCarBrakeSpeed", scriptcommands::SetCarBrakeSpeed},                          // 123
+    {"StopCar", scriptcommands::StopCar},                                            // 124
     {"EnablePath", scriptcommands::NotBuiltYet},                                     // 125
     {"AddObjective", scriptcommands::NotBuiltYet},                                   // 126
     {"RemoveObjective", scriptcommands::NotBuiltYet},                                // 127
@@ -152,18 +152,18 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"StartTimer", scriptcommands::StartTimer},                                      // 135
     {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
     {"ResetTriggerRunCount", scriptcommands::ResetTriggerRunCount},                  // 137
-    {"CloseDoor", scriptcommands::NotBuiltYet},                                      // 138
-    {"OpenDoor", scriptcommands::NotBuiltYet},                                       // 139
-    {"CloseAllDoors", scriptcommands::NotBuiltYet},                                  // 140
-    {"OpenAllDoors", scriptcommands::NotBuiltYet},                                   // 141
-    {"LockDoor", scriptcommands::NotBuiltYet},                                       // 142
-    {"UnlockDoor", scriptcommands::NotBuiltYet},                                     // 143
-    {"LockAllDoors", scriptcommands::NotBuiltYet},                                   // 144
-    {"UnlockAllDoors", scriptcommands::NotBuiltYet},                                 // 145
-    {"KeepDoorUnlocked", scriptcommands::NotBuiltYet},                               // 146
+    {"CloseDoor", scriptcommands::CloseDoor},                                        // 138
+    {"OpenDoor", scriptcommands::OpenDoor},                                          // 139
+    {"CloseAllDoors", scriptcommands::CloseAllDoors},                                // 140
+    {"OpenAllDoors", scriptcommands::OpenAllDoors},                                  // 141
+    {"LockDoor", scriptcommands::LockDoor},                                          // 142
+    {"UnlockDoor", scriptcommands::UnlockDoor},                                      // 143
+    {"LockAllDoors", scriptcommands::LockAllDoors},                                  // 144
+    {"UnlockAllDoors", scriptcommands::UnlockAllDoors},                              // 145
+    {"KeepDoorUnlocked", scriptcommands::KeepDoorUnlocked},                          // 146
     {"IsParalyzed", scriptcommands::IsParalyzed},                                    // 147
-    {"LockElevator", scriptcommands::NotBuiltYet},                                   // 148
-    {"UnlockElevator", scriptcommands::NotBuiltYet},                                 // 149
+    {"LockElevator", scriptcommands::LockElevator},                                  // 148
+    {"UnlockElevator", scriptcommands::UnlockElevator},                              // 149
     {"SetLODLevelDist", scriptcommands::SetLODLevelDist},                            // 150
     {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
     {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
@@ -175,24 +175,24 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetInvulnerable", scriptcommands::SetInvulnerable},                            // 158
     {"SetInvulnerableAllMultiplayers", scriptcommands::SetInvulnerableAllMultiplayers}, // 159
     {"SetInvulnerableTriggerTarget", scriptcommands::SetInvulnerableTriggerTarget},  // 160
-    {"EnableInteract", scriptcommands::NotBuiltYet},                                 // 161
+    {"EnableInteract", scriptcommands::EnableInteract},                              // 161
     {"StartBulletTime", scriptcommands::NotBuiltYet},                                // 162
-    {"SpawnObject", scriptcommands::NotBuiltYet},                                    // 163
-    {"SetSkybox", scriptcommands::NotBuiltYet},                                      // 164
-    {"SetSkyboxRotation", scriptcommands::NotBuiltYet},                              // 165
-    {"LoadLevelSections", scriptcommands::NotBuiltYet},                              // 166
+    {"SpawnObject", scriptcommands::SpawnObject},                                    // 163
+    {"SetSkybox", scriptcommands::SetSkybox},                                        // 164
+    {"SetSkyboxRotation", scriptcommands::SetSkyboxRotation},                        // 165
+    {"LoadLevelSections", scriptcommands::LoadLevelSections},                        // 166
     {"SetControlSensitivity", scriptcommands::NotBuiltYet},                          // 167
     {"GetControlSensitivity", scriptcommands::NotBuiltYet},                          // 168
-    {"SetLevelObjective", scriptcommands::NotBuiltYet},                              // 169
-    {"SetState", scriptcommands::NotBuiltYet},                                       // 170
-    {"GetState", scriptcommands::NotBuiltYet},                                       // 171
+    {"SetLevelObjective", scriptcommands::SetLevelObjective},                        // 169
+    {"SetState", scriptcommands::SetState},                                          // 170
+    {"GetState", scriptcommands::GetState},                                          // 171
     {"SetCrtWeaponState", scriptcommands::NotBuiltYet},                              // 172
     {"GiveSplashDamage", scriptcommands::GiveSplashDamage},                          // 173
-    {"GetNoOldAliens", scriptcommands::NotBuiltYet},                                 // 174
-    {"GetTextFromStringName", scriptcommands::NotBuiltYet},                          // 175
-    {"IsLowDevice", scriptcommands::NotBuiltYet},                                    // 176
-    {"KillAllEnemies", scriptcommands::NotBuiltYet},                                 // 177
-    {"Physics_SetUpdateTimeFactor", scriptcommands::NotBuiltYet},                    // 178
+    {"GetNoOldAliens", scriptcommands::GetNoOldAliens},                              // 174
+    {"GetTextFromStringName", scriptcommands::GetTextFromStringName},                // 175
+    {"IsLowDevice", scriptcommands::IsLowDevice},                                    // 176
+    {"KillAllEnemies", scriptcommands::KillAllEnemies},                              // 177
+    {"Physics_SetUpdateTimeFactor", scriptcommands::Physics_SetUpdateTimeFactor},    // 178
     {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
     {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
     {"Test_change_blend", scriptcommands::NotBuiltYet},                              // 181
@@ -202,9 +202,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GameObject_Material_SetParameterColor", scriptcommands::GameObject_Material_SetParameterColor}, // 185
     {"GameObject_Material_SetParameterColorf", scriptcommands::GameObject_Material_SetParameterColorf}, // 186
     {"GameObject_Material_SetParameterAnimatedFloat", scriptcommands::GameObject_Material_SetParameterAnimatedFloat}, // 187
-    {"GameObject_MaterialPush", scriptcommands::NotBuiltYet},                        // 188
-    {"GameObject_MaterialPop", scriptcommands::NotBuiltYet},                         // 189
-    {"GameObject_MaterialChangeParam", scriptcommands::NotBuiltYet},                 // 190
+    {"GameObject_MaterialPush", scriptcommands::GameObject_MaterialPush},            // 188
+    {"GameObject_MaterialPop", scriptcommands::GameObject_MaterialPop},              // 189
+    {"GameObject_MaterialChangeParam", scriptcommands::GameObject_MaterialChangeParam}, // 190
     {"GameObject_MotionOnPathStart", scriptcommands::GameObject_MotionOnPathStart},  // 191
     {"GameObject_MotionOnPathStop", scriptcommands::GameObject_MotionOnPathStop},    // 192
     {"GameObject_MotionOnPathStopAtWaypoint", scriptcommands::GameObject_MotionOnPathStopAtWaypoint}, // 193
@@ -226,9 +226,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"QTEStart", scriptcommands::NotBuiltYet},                                       // 208
     {"QTEStop", scriptcommands::NotBuiltYet},                                        // 209
     {"QTEAddSlowTime", scriptcommands::NotBuiltYet},                                 // 210
-    {"NPCSuperSpeedToWaypoint", scriptcommands::NotBuiltYet},                        // 211
-    {"LockEnemyAggro", scriptcommands::NotBuiltYet},                                 // 212
-    {"UnlockEnemyAggro", scriptcommands::NotBuiltYet},                               // 213
+    {"NPCSuperSpeedToWaypoint", scriptcommands::NPCSuperSpeedToWaypoint},            // 211
+    {"LockEnemyAggro", scriptcommands::LockEnemyAggro},                              // 212
+    {"UnlockEnemyAggro", scriptcommands::UnlockEnemyAggro},                          // 213
     {"Vehicle_Stop", scriptcommands::NotBuiltYet},                                   // 214
     {"Vehicle_FollowObject", scriptcommands::NotBuiltYet},                           // 215
     {"Vehicle_FollowObject_OnPath", scriptcommands::NotBuiltYet},                    // 216
@@ -242,41 +242,41 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Vehicle_SetDebug", scriptcommands::NotBuiltYet},                               // 224
     {"Vehicle_SetSteeringMax", scriptcommands::NotBuiltYet},                         // 225
     {"Vehicle_SetSteeringSpeed", scriptcommands::NotBuiltYet},                       // 226
-    {"ChangeLightMap", scriptcommands::NotBuiltYet},                                 // 227
-    {"EnableMotionBlur", scriptcommands::NotBuiltYet},                               // 228
+    {"ChangeLightMap", scriptcommands::ChangeLightMap},                              // 227
+    {"EnableMotionBlur", scriptcommands::EnableMotionBlur},                          // 228
     {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
-    {"LoadTexture", scriptcommands::NotBuiltYet},                                    // 230
+    {"LoadTexture", scriptcommands::LoadTexture},                                    // 230
     {"StartWobble", scriptcommands::NotBuiltYet},                                    // 231
     {"StopWobble", scriptcommands::NotBuiltYet},                                     // 232
-    {"GetRandom", scriptcommands::NotBuiltYet},                                      // 233
-    {"IsServer", scriptcommands::NotBuiltYet},                                       // 234
-    {"IsTriggerTarget", scriptcommands::NotBuiltYet},                                // 235
-    {"WaitForServer", scriptcommands::NotBuiltYet},                                  // 236
-    {"SendResume", scriptcommands::NotBuiltYet},                                     // 237
-    {"EnableSpawnPoint", scriptcommands::NotBuiltYet},                               // 238
-    {"DisableSpawnPoint", scriptcommands::NotBuiltYet},                              // 239
-    {"Object_SetPosition", scriptcommands::NotBuiltYet},                             // 240
-    {"Object_GetPosition", scriptcommands::NotBuiltYet},                             // 241
+    {"GetRandom", scriptcommands::GetRandom},                                        // 233
+    {"IsServer", scriptcommands::IsServer},                                          // 234
+    {"IsTriggerTarget", scriptcommands::IsTriggerTarget},                            // 235
+    {"WaitForServer", scriptcommands::WaitForServer},                                // 236
+    {"SendResume", scriptcommands::SendResume},                                      // 237
+    {"EnableSpawnPoint", scriptcommands::EnableSpawnPoint},                          // 238
+    {"DisableSpawnPoint", scriptcommands::DisableSpawnPoint},                        // 239
+    {"Object_SetPosition", scriptcommands::Object_SetPosition},                      // 240
+    {"Object_GetPosition", scriptcommands::Object_GetPosition},                      // 241
     {"SetGlobalAwarenessFactor", scriptcommands::SetGlobalAwarenessFactor},          // 242
     {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
     {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
     {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
-    {"PostEffect_FlashbackStart", scriptcommands::NotBuiltYet},                      // 246
-    {"PostEffect_FlashbackStop", scriptcommands::NotBuiltYet},                       // 247
-    {"PostEffect_HeatHazeStart", scriptcommands::NotBuiltYet},                       // 248
-    {"PostEffect_HeatHazeStop", scriptcommands::NotBuiltYet},                        // 249
-    {"PostEffect_Enable", scriptcommands::NotBuiltYet},                              // 250
-    {"PostEffect_SetVar", scriptcommands::NotBuiltYet},                              // 251
-    {"PostEffect_SetParam", scriptcommands::NotBuiltYet},                            // 252
+    {"PostEffect_FlashbackStart", scriptcommands::PostEffect_FlashbackStart},        // 246
+    {"PostEffect_FlashbackStop", scriptcommands::PostEffect_FlashbackStop},          // 247
+    {"PostEffect_HeatHazeStart", scriptcommands::PostEffect_HeatHazeStart},          // 248
+    {"PostEffect_HeatHazeStop", scriptcommands::PostEffect_HeatHazeStop},            // 249
+    {"PostEffect_Enable", scriptcommands::PostEffect_Enable},                        // 250
+    {"PostEffect_SetVar", scriptcommands::PostEffect_SetVar},                        // 251
+    {"PostEffect_SetParam", scriptcommands::PostEffect_SetParam},                    // 252
     {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
-    {"StartFlashEffect", scriptcommands::NotBuiltYet},                               // 254
+    {"StartFlashEffect", scriptcommands::StartFlashEffect},                          // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::NotBuiltYet},            // 255
     {"EnableJetPackIndicator", scriptcommands::NotBuiltYet},                         // 256
     {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::NotBuiltYet},                   // 258
-    {"SetDSPPreset", scriptcommands::NotBuiltYet},                                   // 259
-    {"GetObjType", scriptcommands::NotBuiltYet},                                     // 260
-    {"LoadObjectType", scriptcommands::NotBuiltYet},                                 // 261
+    {"SetDSPPreset", scriptcommands::SetDSPPreset},                                  // 259
+    {"GetObjType", scriptcommands::GetObjType},                                      // 260
+    {"LoadObjectType", scriptcommands::LoadObjectType},                              // 261
     {"WaitNpcCmdFinished", scriptcommands::WaitNpcCmdFinished},                      // 262
     {"NpcCmd_GetCurrentCmdId", scriptcommands::NpcCmd_GetCurrentCmdId},              // 263
     {"NpcCmd_MoveToObj", scriptcommands::NpcCmd_MoveToObj},                          // 264
@@ -284,7 +284,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NpcCmd_JumpToWp", scriptcommands::NpcCmd_JumpToWp},                            // 266
     {"NpcCmd_MoveTargetedToWp", scriptcommands::NpcCmd_MoveTargetedToWp},            // 267
     {"NpcCmd_TurnToWp", scriptcommands::NpcCmd_TurnToWp},                            // 268
-    {"NpcCmd_TakeCover", scriptcommands::NotBuiltYet},                               // 269
+    {"NpcCmd_TakeCover", scriptcommands::NpcCmd_TakeCover},                          // 269
     {"NpcCmd_DoAction", scriptcommands::NpcCmd_DoAction},                            // 270
     {"NpcCmd_DoActionAlign", scriptcommands::NpcCmd_DoActionAlign},                  // 271
     {"NpcCmd_ThrowObject", scriptcommands::NpcCmd_ThrowObject},                      // 272
@@ -304,21 +304,21 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
     {"LockTarget", scriptcommands::LockTarget},                                      // 287
     {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
-    {"Npc_GetPosture", scriptcommands::NotBuiltYet},                                 // 289
-    {"Npc_GetAccuracy", scriptcommands::NotBuiltYet},                                // 290
-    {"Npc_GetAggressiveness", scriptcommands::NotBuiltYet},                          // 291
+    {"Npc_GetPosture", scriptcommands::Npc_GetPosture},                              // 289
+    {"Npc_GetAccuracy", scriptcommands::Npc_GetAccuracy},                            // 290
+    {"Npc_GetAggressiveness", scriptcommands::Npc_GetAggressiveness},                // 291
     {"Npc_SetAttackBehavior", scriptcommands::NotBuiltYet},                          // 292
     {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
     {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
     {"SetMaxActiveEnemies", scriptcommands::SetMaxActiveEnemies},                    // 295
     {"SetMinEnemiesOnPlayer", scriptcommands::SetMinEnemiesOnPlayer},                // 296
     {"RestoreMinEnemiesOnPlayer", scriptcommands::RestoreMinEnemiesOnPlayer},        // 297
-    {"TeleportToWaypoint", scriptcommands::NotBuiltYet},                             // 298
+    {"TeleportToWaypoint", scriptcommands::TeleportToWaypoint},                      // 298
     {"SetColorGrading", scriptcommands::NotBuiltYet},                                // 299
     {"DisableColorGrading", scriptcommands::NotBuiltYet},                            // 300
     {"EnablePlayerDamageBlood", scriptcommands::NotBuiltYet},                        // 301
-    {"EnterInvisibility", scriptcommands::NotBuiltYet},                              // 302
-    {"ExitInvisibility", scriptcommands::NotBuiltYet},                               // 303
+    {"EnterInvisibility", scriptcommands::EnterInvisibility},                        // 302
+    {"ExitInvisibility", scriptcommands::ExitInvisibility},                          // 303
     {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
     {"EnableHud", scriptcommands::NotBuiltYet},                                      // 305
     {"EnableMoveControl", scriptcommands::NotBuiltYet},                              // 306
@@ -335,8 +335,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"DisableAiNPCBarks", scriptcommands::NotBuiltYet},                              // 317
     {"PlayNPCBark", scriptcommands::NotBuiltYet},                                    // 318
     {"ForceInterfaceInCinematic", scriptcommands::NotBuiltYet},                      // 319
-    {"IsLowDeviceForEffects", scriptcommands::NotBuiltYet},                          // 320
-    {"GetZone", scriptcommands::NotBuiltYet},                                        // 321
+    {"IsLowDeviceForEffects", scriptcommands::IsLowDeviceForEffects},                // 320
+    {"GetZone", scriptcommands::GetZone},                                            // 321
 };
 
 // Registered after the command of this order.

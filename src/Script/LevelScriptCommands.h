@@ -86,6 +86,16 @@ int NpcCmd_Crouch(lua_State* state);
 int NpcCmd_TeleportToWp(lua_State* state);
 int NpcCmd_TeleportToTarget(lua_State* state);
 int NpcCmd_CancelAll(lua_State* state);
+int NpcCmd_TakeCover(lua_State* state);
+int NPCSuperSpeedToWaypoint(lua_State* state);
+int Npc_GetPosture(lua_State* state);
+int Npc_GetAccuracy(lua_State* state);
+int Npc_GetAggressiveness(lua_State* state);
+int LockEnemyAggro(lua_State* state);
+int UnlockEnemyAggro(lua_State* state);
+int KillAllEnemies(lua_State* state);
+int EnterInvisibility(lua_State* state);
+int ExitInvisibility(lua_State* state);
 
 // Requests of the objects' state machines (HfsmCommands.cpp).
 int HFSM_SetState(lua_State* state);
@@ -143,5 +153,88 @@ int GameObject_Material_SetParameterVector3(lua_State* state);
 int GameObject_Material_SetParameterColor(lua_State* state);
 int GameObject_Material_SetParameterColorf(lua_State* state);
 int GameObject_Material_SetParameterAnimatedFloat(lua_State* state);
+
+// Spawning, placing and querying objects, states, sky boxes, sections, texts and the device (ObjectStateCommands.cpp).
+int EnableInteract(lua_State* state);
+int SpawnObject(lua_State* state);
+int SetSkybox(lua_State* state);
+int SetSkyboxRotation(lua_State* state);
+int LoadLevelSections(lua_State* state);
+int SetLevelObjective(lua_State* state);
+int SetState(lua_State* state);
+int GetState(lua_State* state);
+int GetNoOldAliens(lua_State* state);
+int GetTextFromStringName(lua_State* state);
+int IsLowDevice(lua_State* state);
+int IsLowDeviceForEffects(lua_State* state);
+int ChangeLightMap(lua_State* state);
+int LoadTexture(lua_State* state);
+int GetRandom(lua_State* state);
+int IsServer(lua_State* state);
+int IsTriggerTarget(lua_State* state);
+int WaitForServer(lua_State* state);
+int SendResume(lua_State* state);
+int EnableSpawnPoint(lua_State* state);
+int DisableSpawnPoint(lua_State* state);
+int Object_SetPosition(lua_State* state);
+int Object_GetPosition(lua_State* state);
+int GetObjType(lua_State* state);
+int LoadObjectType(lua_State* state);
+int TeleportToWaypoint(lua_State* state);
+int GetZone(lua_State* state);
+
+// Doors and elevators (DoorCommands.cpp).
+int CloseDoor(lua_State* state);
+int OpenDoor(lua_State* state);
+int CloseAllDoors(lua_State* state);
+int OpenAllDoors(lua_State* state);
+int LockDoor(lua_State* state);
+int UnlockDoor(lua_State* state);
+int LockAllDoors(lua_State* state);
+int UnlockAllDoors(lua_State* state);
+int KeepDoorUnlocked(lua_State* state);
+int LockElevator(lua_State* state);
+int UnlockElevator(lua_State* state);
+
+// The local player's weapons and ammunition (WeaponCommands.cpp).
+int UnlockWeapon(lua_State* state);
+int LockWeapon(lua_State* state);
+int UseWeapon(lua_State* state);
+int GiveAmmo(lua_State* state);
+
+// Temporary material packs and their blend value (MaterialPackCommands.cpp).
+int GameObject_MaterialPush(lua_State* state);
+int GameObject_MaterialPop(lua_State* state);
+int GameObject_MaterialChangeParam(lua_State* state);
+
+// The player's rides, the bike's moves and the self-driving cars (VehicleCommands.cpp).
+int PlayerBikeMoveTo(lua_State* state);
+int SetBikeRoad(lua_State* state);
+int SwitchToPlayerBike(lua_State* state);
+int SwitchToPlayerOnFoot(lua_State* state);
+int SwitchToCar(lua_State* state);
+int SwitchToMachineGun(lua_State* state);
+int SwitchToMech(lua_State* state);
+int SwitchToPlayerControlledFly(lua_State* state);
+int SwitchToPlayerLimitedControl(lua_State* state);
+int SetCarSpeed(lua_State* state);
+int SetCarAcceleration(lua_State* state);
+int SetCarBrakeSpeed(lua_State* state);
+int StopCar(lua_State* state);
+int SetCarStartingSpeed(lua_State* state);
+
+// The level's timed screen effects, motion blur, the post effects "DOF" and "HEIGHTFOG", the reverb and the
+// physics time step (ScreenEffectCommands.cpp).
+int PostEffect_FlashbackStart(lua_State* state);
+int PostEffect_FlashbackStop(lua_State* state);
+int PostEffect_HeatHazeStart(lua_State* state);
+int PostEffect_HeatHazeStop(lua_State* state);
+int StartFlashEffect(lua_State* state);
+int EnableMotionBlur(lua_State* state);
+int PostEffect_Enable(lua_State* state);
+int PostEffect_SetVar(lua_State* state);
+int PostEffect_SetParam(lua_State* state);
+int SetDSPPreset(lua_State* state);
+int Physics_SetUpdateTimeFactor(lua_State* state);
 
 } // namespace scriptcommands

@@ -1,11 +1,14 @@
-// The NPC commands of level scripts that stand on what the NPCs have so far: the queue of scripted orders,
-// waiting for an order to finish and the primary target.
+// The NPC commands of level scripts: the queue of scripted orders, waiting for an order to finish, the
+// primary target, the super-speed run and the NPC's posture, accuracy and aggressiveness.
 #include "AI/CAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CLevel.h"
 #include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
@@ -256,4 +259,77 @@ int scriptcommands::NpcCmd_CancelAll(lua_State* state) {
         ai->CancelAllCommands(ScriptFlagArg(state, 2));
     }
     return 0;
+}
+
+// "NpcCmd_TakeCover" (id, command id, cover object id, cover index): the cover point of that index that belongs
+// to the cover object, in the cover object's zone; queued only when it is there and nobody holds it.
+int scriptcommands::NpcCmd_TakeCover(lua_State* state) {
+    return QueueOrder(state, CAIComponent::KIND_TAKE_COVER, [state](CGameObject& npc, CAIComponent::SCommand& c) {
+        CGameObject* coverObject = NpcArg(state, 3);
+        const CZone* zone = coverObject != nullptr ? coverObject->GetZone() : nullptr;
+        const int32_t index = ScriptIntegerArg(state, 4);
+        const CCoverPoint* cover = zone != nullptr ? zone->FindCoverPoint(index, coverObject) : nullptr;
+        if (cover == nullptr || cover->GetOccupant() != nullptr) {
+            return false;
+        }
+        c.object = coverObject->GetHandle();
+        c.coverIndex = index;
+        // The target the NPC had when the order was given, and the mark of a script's order.
+        if (const auto* soldier = static_cast<const CNPCComponent*>(npc.GetComponent(COMPONENT_NPC))) {
+            if (const CGameObject* target = soldier->GetTarget()) {
+                c.other = target->GetHandle();
+            }
+        }
+        c.flag = true;
+        return true;
+    });
+}
+
+// "NPCSuperSpeedToWaypoint" (id, waypoint id): sends the NPC (any zone) to the waypoint at once; in a session
+// only the host does.
+int scriptcommands::NPCSuperSpeedToWaypoint(lua_State* state) {
+    const CLevel* level = GetLevel();
+    CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    auto* npc = object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
+    const CWayPointObject* waypoint = WaypointArg(state, 2);
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (npc == nullptr || waypoint == nullptr || (session != nullptr && !session->IsServer())) {
+        return 0;
+    }
+    npc->RunToPoint(waypoint->GetPosition(), true, true);
+    return 0;
+}
+
+// --- Queries by the object handle of state-machine scripts; a stale or forged handle answers nothing ------
+
+// "Npc_GetPosture" (object): 0 stand, 1 cover, 2 cover fire, 3 machine gun, 4 high cover, 5 crouch.
+int scriptcommands::Npc_GetPosture(lua_State* state) {
+    const CGameObject* object = ScriptObjectArg(state, 1);
+    const auto* npc =
+        object != nullptr ? static_cast<const CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
+    if (npc == nullptr) {
+        return 0;
+    }
+    lua_pushnumber(state, npc->GetPosture());
+    return 1;
+}
+
+// "Npc_GetAccuracy" (object): 0 to 1.
+int scriptcommands::Npc_GetAccuracy(lua_State* state) {
+    const CAIComponent* ai = AiOf(ScriptObjectArg(state, 1));
+    if (ai == nullptr) {
+        return 0;
+    }
+    lua_pushnumber(state, ai->GetAccuracy());
+    return 1;
+}
+
+// "Npc_GetAggressiveness" (object): 0 to 100.
+int scriptcommands::Npc_GetAggressiveness(lua_State* state) {
+    const CAIComponent* ai = AiOf(ScriptObjectArg(state, 1));
+    if (ai == nullptr) {
+        return 0;
+    }
+    lua_pushnumber(state, ai->GetAggressiveness());
+    return 1;
 }

@@ -32,3 +32,27 @@ CustomEmitterHandle CSoundManager::PlaySound3D(int32_t /*soundId*/, const vantor
 
 void CSoundManager::PlaySound3DByName(const std::string& /*fileName*/, const vantor::core::vector3df& /*position*/,
                                       int /*flags*/) {}
+
+void CSoundManager::BeginCutscene() {
+    m_cutscene = true;
+    m_cutsceneSounds.clear();
+}
+
+void CSoundManager::RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter) {
+    if (m_cutscene && soundId >= 0) {
+        m_cutsceneSounds.push_back({soundId, emitter});
+    }
+}
+
+void CSoundManager::EndCutscene(bool skipped) {
+    m_cutscene = false;
+    std::vector<SRecordedSound> recorded;
+    recorded.swap(m_cutsceneSounds);
+    if (!skipped) {
+        return;
+    }
+    for (const SRecordedSound& sound : recorded) {
+        StopSound(sound.soundId, sound.emitter, 0);
+    }
+    StopStreamGroups();
+}

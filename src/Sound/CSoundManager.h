@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The handle of one playing 3D emitter: a pair of words, both -1 for none.
 struct CustomEmitterHandle {
@@ -100,6 +101,17 @@ public:
     virtual void SetReverbPreset(const std::string& name) { m_reverbPreset = name; }
     const std::string& GetReverbPreset() const { return m_reverbPreset; }
 
+    // Cut-scene mode: while it is on, the sounds started are recorded (an implementation that starts a sound
+    // calls RecordCutsceneSound). Ending it after a skip stops every recorded sound and the stream groups;
+    // after a natural end they play out.
+    void BeginCutscene();
+    void EndCutscene(bool skipped);
+    bool IsInCutscene() const { return m_cutscene; }
+    void RecordCutsceneSound(int32_t soundId, const CustomEmitterHandle& emitter);
+    size_t GetCutsceneSoundCount() const { return m_cutsceneSounds.size(); }
+    // Stops every emitter of the stream groups (mask 0x30); the groups come with the sound packs.
+    virtual void StopStreamGroups() {}
+
     // While cleared, nothing new starts playing (the frame clears it around its extra simulation steps).
     bool IsPlayAllowed() const { return m_playAllowed != 0; }
     void SetPlayAllowed(bool allowed) { m_playAllowed = allowed ? 1 : 0; }
@@ -116,4 +128,10 @@ private:
     bool m_enabled = true;
     int32_t m_ambienceId = -1;
     std::string m_reverbPreset;
+    struct SRecordedSound {
+        int32_t soundId;
+        CustomEmitterHandle emitter;
+    };
+    bool m_cutscene = false;
+    std::vector<SRecordedSound> m_cutsceneSounds;
 };

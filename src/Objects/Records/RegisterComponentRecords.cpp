@@ -153,6 +153,7 @@
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentTeleport.h"
 #include "Objects/Records/CComponentTentacleAI.h"
+#include "Objects/Records/CComponentThrowMotion.h"
 #include "Objects/Records/CComponentTrigger.h"
 #include "Objects/Records/CComponentTutorial.h"
 #include "Objects/Records/CComponentUpgradeObject.h"
@@ -328,6 +329,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentTargetable>(),
     RecordClass<CComponentTeleport>(),
     RecordClass<CComponentTentacleAI>(),
+    RecordClass<CComponentThrowMotion>(),
     RecordClass<CComponentTrigger>(),
     RecordClass<CComponentTutorial>(),
     RecordClass<CComponentUpgradeObject>(),

@@ -142,6 +142,32 @@ TEST_F(ActorCommandTest, QueriesOfDistancesAnglesAndTargets) {
     EXPECT_EQ(Text("dzGone"), "0");
 }
 
+// "Actor_CanAttack": a seen, living target within the angle (30 degrees when none is given) while the upper
+// layer plays an attack state.
+TEST_F(ActorCommandTest, CanAttackTakesThirtyDegreesWithoutAnAngle) {
+    twoLayers = true;
+    CActorComponent& actor = MakeActor({0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(stateSet->GetLayerCount(), 2);
+    SetHandle("a", actor.GetOwner());
+    actor.SetTarget(player);
+    See(actor, *player);
+    stateSet->SetState(1, stateSet->FindState("Aim"), 0, -1);
+    const auto offBy = [&](float degrees) {
+        actor.GetOwner()->SetPosition({10.0f * std::tan(degrees * 3.14159265f / 180.0f), 0.0f, 0.0f});
+    };
+    offBy(25.0f);
+    Run("plain = Actor_CanAttack(a) narrow = Actor_CanAttack(a, 20)");
+    EXPECT_EQ(Text("plain"), "true");
+    EXPECT_EQ(Text("narrow"), "false");
+    offBy(35.0f);
+    Run("plain = Actor_CanAttack(a) wide = Actor_CanAttack(a, 40)");
+    EXPECT_EQ(Text("plain"), "false");
+    EXPECT_EQ(Text("wide"), "true");
+    stateSet->SetState(1, stateSet->FindState("Idle"), 0, -1);
+    Run("wide = Actor_CanAttack(a, 40)");
+    EXPECT_EQ(Text("wide"), "false") << "no attack state above";
+}
+
 TEST_F(ActorCommandTest, ASetterReachesOnlyALiveActor) {
     CActorComponent& actor = MakeActor({0.0f, 0.0f, 4.0f});
     actor.GetOwner()->SetId(31);

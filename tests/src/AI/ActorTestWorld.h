@@ -7,6 +7,7 @@
 #include "AI/CActorComponent.h"
 #include "AI/CActorWeaponComponent.h"
 #include "AI/CAwarenessComponent.h"
+#include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Objects/Records/CComponentActor.h"
@@ -14,6 +15,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAIController.h"
 
+#include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Player/ProjectileTestWorld.h"
 
 #include "vantor/core/aabbox3d.h"
@@ -174,6 +176,19 @@ protected:
         }
         Capsule(object);
         AddComponent<CHealthComponent>(object, COMPONENT_HEALTH, &Keep(HealthData()));
+        if (twoLayers) {
+            // An animation of two layers under a blend root gives the state set its upper layer.
+            const std::string file = "actor" + std::to_string(objects.size()) + ".bdae";
+            std::vector<SClipBounds> clips;
+            for (const CContainerState& state : states.states) {
+                clips.push_back({state.name.c_str(), 0, 1000});
+            }
+            WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(clips)));
+            WriteData(file + ".xml", R"(<root type="blend"><animator/><animator/></root>)");
+            CComponentAnimated animated = AnimatedData(file);
+            animated.treeFile = (file + ".xml").c_str();
+            AddComponent<CAnimationComponent>(object, COMPONENT_ANIMATED, &Keep(animated));
+        }
         stateSet = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(states));
         AddComponent(object, COMPONENT_AWARENESS, nullptr);
         navigation = new FakeNavigation(&object);
@@ -207,6 +222,8 @@ protected:
         }
     }
 
+    // MakeActor gives the actor an animation of two layers.
+    bool twoLayers = false;
     SpottedSoundRecorder spotted;
     CComponentAIController settings;
     std::unique_ptr<CAIController> ai;

@@ -98,6 +98,36 @@ TEST_F(DamageCommandTest, TheServerTellsItsPeersOfTheDamageAndTheDeath) {
     EXPECT_TRUE(server.GetSentDeadMessages()[0].killer.IsNone()) << "no killer";
 }
 
+// Only a session's host kills: every active NPC of the networked list dies and its death is sent; an NPC
+// destroyed after it was listed is passed over.
+TEST_F(DamageCommandTest, KillAllEnemiesKillsTheActiveNetworkedNpcsOnTheHostOnly) {
+    CGameObject& networked = Target(12);
+    CGameObject& asleep = Target(13);
+    asleep.SetActive(false);
+    CGameObject& unlisted = Target(14);
+    CGameObject& gone = Target(15);
+    Run("KillAllEnemies()");
+    EXPECT_FALSE(networked.IsDead()) << "single player";
+    {
+        LocalSession client(false);
+        client.RegisterNetObject(&networked);
+        Run("KillAllEnemies()");
+        EXPECT_FALSE(networked.IsDead()) << "a client";
+    }
+    LocalSession server(true);
+    for (CGameObject* npc : {&networked, &asleep, &gone}) {
+        server.RegisterNetObject(npc);
+    }
+    Destroy(gone);
+    Run("KillAllEnemies()");
+    EXPECT_TRUE(networked.IsDead());
+    EXPECT_FALSE(asleep.IsDead());
+    EXPECT_FALSE(unlisted.IsDead());
+    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDeadMessages()[0].dead.Get(), &networked);
+    EXPECT_TRUE(server.GetSentDeadMessages()[0].killer.IsNone());
+}
+
 TEST_F(DamageCommandTest, AScriptTargetNeedsATriggerWithATargetAndNoClient) {
     CGameObject& plain = Target(12);
     CGameObject& trigger = Target(13);

@@ -1,10 +1,13 @@
 // Hits become damage: bullets with their body factors and team rules, explosions with their falloff,
-// area hits, the hit marker and the damage effect; and a hitscan shot kills a dummy.
+// area hits, damage zones, the hit marker and the damage effect; and a hitscan shot kills a dummy.
 #include "Player/CTargetableComponent.h"
 
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Level/CZone.h"
+#include "Objects/CDamageComponent.h"
+#include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentDamage.h"
 #include "Objects/Records/CComponentProjectile.h"
 #include "Objects/Records/CComponentTargetable.h"
 
@@ -365,6 +368,36 @@ TEST_F(TargetableHitTest, AHundredShotsOfEachKindLeaveEveryObjectPooled) {
         }
         EXPECT_EQ(ObjectsInUse(kShot), 0);
     }
+}
+
+TEST_F(TargetableHitTest, EveryTargetableInsideADamageZoneTakesItsDamagePerFrame) {
+    BuildLibrary(tests::ProjectileWorldTest::Bullet());
+    host.frameTime = 33;
+    // A zone of 10 per second: a 4 x 4 x 2 box from the origin up, in the test's zone.
+    CGameObject& zoneObject = MakeObject(5);
+    CComponentBuiltinBox& box = Keep(CComponentBuiltinBox{});
+    box.sizeX = 4.0f;
+    box.sizeY = 4.0f;
+    box.height = 2.0f;
+    AddComponent(zoneObject, CComponentBuiltinBox::kTypeId, &box);
+    CComponentDamage& record = Keep(CComponentDamage{});
+    record.scale = {1.0f, 1.0f, 1.0f};
+    record.active = true;
+    record.damagePerSecond = 10;
+    auto* damage = AddComponent<CDamageComponent>(zoneObject, CDamageComponent::kTypeId, &record);
+    zoneObject.Init(&zone);
+
+    CGameObject& inside = TakeDummy({0, 0, 0});
+    CGameObject& outside = TakeDummy({10, 0, 0});
+    for (CGameObject* dummy : {&inside, &outside}) {
+        dummy->SetZone(&zone);
+        dummy->EventManager::Update();
+    }
+    zone.EventManager::Update();
+    damage->Update(33);
+    damage->Update(33);
+    EXPECT_NEAR(Health(inside), 100.0f - 0.66f, 1e-4f);
+    EXPECT_EQ(Health(outside), 100.0f);
 }
 
 } // namespace

@@ -32,8 +32,10 @@ public:
     bool AreAllWeaponsAvailable() const override { return allWeapons; }
     int32_t GetAimAssistLevel() const override { return aimAssistLevel; }
     bool IsFreeReload() const override { return freeReload; }
+    int32_t GetFrameTime() const override { return frameTime; }
 
     int32_t time = 0;
+    int32_t frameTime = 0;
     int32_t aimAssistLevel = 1;
     float bulletTime = 1.0f;
     int32_t difficulty = 0;

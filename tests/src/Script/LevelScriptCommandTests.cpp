@@ -2,6 +2,7 @@
 // running level; and hostile arguments, which every command takes without harm.
 #include "AI/CAIController.h"
 #include "Device/DeviceOptions.h"
+#include "Render/CPostEffectManager.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -12,6 +13,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CSpawnManager.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CPlayerControlledFlyComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
@@ -252,6 +254,8 @@ TEST_F(LevelScriptCommandTest, EndLevelPushesTheMissionsEndOverTheLevelBeingPlay
 
 TEST_F(LevelScriptCommandTest, TheEndLevelEffectKeepsItsSettingsAndStartsItsScreenEffect) {
     DeviceOptions profile;
+    // Screen effects run on the post-effect manager (one without a video driver has no effects of its own).
+    ASSERT_NE(CPostEffectManager::GetInstance(nullptr), nullptr);
     // A profile without the effect's bit keeps the settings but starts nothing.
     profile.postEffects &= ~(1u << 8);
     ASSERT_EQ(Run("StartEndLevelEffect(2.5)"), 0);
@@ -268,11 +272,12 @@ TEST_F(LevelScriptCommandTest, TheEndLevelEffectKeepsItsSettingsAndStartsItsScre
     EXPECT_EQ(effect.values[2], 3.0f);
     EXPECT_TRUE(effect.flag);
     EXPECT_EQ(level->GetPostEffect().type, 8);
-    EXPECT_EQ(level->GetPostEffect().value, -1.0f);
+    EXPECT_EQ(level->GetPostEffect().duration, -1.0f);
     // Types outside the mask's 32 bits start nothing.
     level->StartPostEffect(-1, 0.0f);
     level->StartPostEffect(32, 0.0f);
     EXPECT_EQ(level->GetPostEffect().type, 8);
+    CPostEffectManager::Release();
 }
 
 TEST_F(LevelScriptCommandTest, SaveGameSavesTheCheckpointAtTheSpawnPointOfItsId) {
@@ -398,6 +403,25 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
     EXPECT_EQ(Text("results"), results) << "no handle and no id names an object";
     EXPECT_FALSE(pooled.IsActive()) << "a stale wait object activates nothing";
     EXPECT_TRUE(levelHost.pushed.empty());
+}
+
+TEST_F(LevelScriptCommandTest, ThePlayerSwitchesBetweenWalkingAndTheControlledDescent) {
+    // Without a player the switches change nothing.
+    EXPECT_EQ(Run("SwitchToPlayerControlledFly() SwitchToPlayerOnFoot()"), 0) << Log();
+    auto owned = std::make_unique<CGameObject>(15);
+    CGameObject& player = *owned;
+    auto* walking = new PlayerComponent(&player);
+    player.AddComponent(walking);
+    auto* fly = new CPlayerControlledFlyComponent(&player);
+    player.AddComponent(fly);
+    level->SetPlayer(std::move(owned));
+    walking->SetEnabled(true);
+    ASSERT_EQ(Run("SwitchToPlayerControlledFly()"), 0) << Log();
+    EXPECT_TRUE(fly->IsEnabled());
+    EXPECT_FALSE(walking->IsEnabled());
+    ASSERT_EQ(Run("SwitchToPlayerOnFoot()"), 0) << Log();
+    EXPECT_FALSE(fly->IsEnabled());
+    EXPECT_TRUE(walking->IsEnabled());
 }
 
 } // namespace

@@ -100,5 +100,17 @@ TEST_F(MaterialCommandTest, MissingObjectsAndBehavioursAreIgnored) {
     EXPECT_EQ(door->getTechnique(), LT_MAIN);
 }
 
+TEST_F(MaterialCommandTest, TheBlendValueGoesToRecordZeroOnly) {
+    ASSERT_EQ(Run("GameObject_MaterialChangeParam(5, 0, 0.75, 0)\n"
+                  "GameObject_MaterialChangeParam(5, 1, 0.25, 0)\n"
+                  "GameObject_MaterialChangeParam(77, 0, 0.5, 0)\n"
+                  "GameObject_MaterialPush(77, 'looks.bdae', 'hit') GameObject_MaterialPop(77) GameObject_MaterialPop(6)\n"),
+              0)
+        << Log();
+    EXPECT_FLOAT_EQ(object->GetBlendFactor(), 0.75f) << "a time of 0 sets the value at once; index 1 is no record";
+    ASSERT_EQ(Run("GameObject_MaterialChangeParam(5, 0, 0.25, 500)"), 0);
+    EXPECT_FLOAT_EQ(object->GetBlendFactor(), 0.75f) << "a timed change eases in with the object's updates";
+}
+
 } // namespace
 } // namespace scripttest

@@ -50,7 +50,7 @@ protected:
         } else if (step.id == EVENT_NPC_CMD_FINISHED) {
             EvNpcCmdFinished event;
             event.actorId = step.word;
-            event.command = static_cast<int16_t>(step.command);
+            event.command = step.command;
             event.flag = step.flag;
             global.SendEvent(event);
         } else {
@@ -112,6 +112,11 @@ TEST_F(ScriptWaitTest, EventWaitsWakeForTheFirstEventThatPassesItsCheck) {
          {{.id = 65, .word = 3, .command = 8},
           {.id = 65, .word = 4, .command = 9},
           {.id = 65, .word = 3, .command = 9, .wakes = true}},
+         "NpcCmdFinished"},
+        {"an NPC's command id above the signed 16-bit range",
+         "'NpcCmdFinished', 3, 40000",
+         {65},
+         {{.id = 65, .word = 3, .command = 40000 - 65536}, {.id = 65, .word = 3, .command = 40000, .wakes = true}},
          "NpcCmdFinished"},
         {"an NPC's finished queue",
          "'NpcCmdFinished', 3, -1",

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Objects/CHandleTable.h"
+
+#include "vantor/core/vector3d.h"
+
+#include <cstdint>
+
+class CZone;
+
+// One step of a soldier's multi-step moves (run, turn, full-body transition, jump, teleport...). The NPC
+// keeps at most eight in fixed slots and carries out the front one; every object and waypoint a step names
+// is a handle.
+struct NPCAction {
+    enum EType : int32_t {
+        TYPE_NONE = 0,
+        TYPE_TURN = 1,
+        TYPE_RUN_TO_WAYPOINT = 2,
+        TYPE_JUMP_TO_WAYPOINT = 3,
+        TYPE_FULL_BODY_TRANSITION = 4,
+        TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION = 5,
+        TYPE_AUTO_DISABLE = 6,
+        TYPE_SUPER_SPEED = 7,
+        TYPE_TELEPORT = 8,
+    };
+    enum EStatus : int32_t {
+        STATUS_NEW = 0,
+        STATUS_RUNNING = 1,
+        STATUS_RESTART = 2,
+        STATUS_HELD = 3,
+        STATUS_DONE = 4,
+        STATUS_FAILED = 5,
+    };
+    enum EFlag : uint32_t {
+        // Turn: play the row; run: the destination is a point, not a waypoint; jump, teleport and super speed:
+        // a destination is given.
+        FLAG_ROW_OR_DESTINATION = 0x400,
+        // Turn: face the object without a row; run: follow the waypoint chain.
+        FLAG_FACE_OR_FOLLOW_CHAIN = 0x800,
+        FLAG_STRAFE = 0x2000,
+        FLAG_INTERMEDIATE_POINT = 0x4000,
+        FLAG_PLAIN_MOVE = 0x8000,
+        FLAG_PINNED = 0x200000,
+    };
+
+    int32_t type = TYPE_NONE;
+    uint32_t flags = 0;
+    int32_t status = STATUS_NEW;
+    int32_t param = 0;
+    // Animation row of the state set, -1 for none.
+    int32_t row = -1;
+    vantor::core::vector3df destination;
+    vantor::core::vector3df direction;
+    vantor::core::vector3df intermediate;
+    CZone* zone = nullptr;
+    WaypointHandle waypoint;
+    ObjectHandle object;
+    // Units per second of the moves that glide.
+    float speed = 0.0f;
+
+    // A melee request may cut short a turn, a run or the walk out of the area, nothing else.
+    bool IsInterruptible() const {
+        return type == TYPE_TURN || type == TYPE_AUTO_DISABLE || type == TYPE_RUN_TO_WAYPOINT;
+    }
+};

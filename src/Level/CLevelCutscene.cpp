@@ -1,0 +1,116 @@
+// Cut-scene mode (letterbox bars, interface and HUD hidden, player held, skip button) and the pause screen.
+
+#include "Level/CLevel.h"
+#include "Level/ILevelHost.h"
+#include "Level/ILevelUi.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/IComponent.h"
+#include "Player/PlayerComponent.h"
+#include "Sound/CSoundManager.h"
+
+#include <algorithm>
+
+namespace {
+
+// The kind of the game-play state on the state stack: the level is being played.
+constexpr int32_t kPlayingStateKind = 2;
+
+void PlayCutsceneSound(const char* name) {
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->PlaySoundByName(name, -1, 0);
+    }
+}
+
+} // namespace
+
+void CLevel::BeginCutscene(const std::vector<ObjectHandle>& /*objects*/, int32_t skipMode, bool flag) {
+    ClearLockOnTarget();
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->BeginCutscene();
+    }
+    m_skipMode = skipMode;
+    m_cutsceneMode = 1;
+    if (m_ui != nullptr) {
+        m_ui->ShowControls(false);
+    }
+    SetHudVisible(false);
+    m_letterbox.start = m_letterbox.current;
+    m_letterbox.target = kLetterboxClosedMs;
+    m_letterbox.moving = true;
+    // A player in a mech gives the mech the cut-scene; the mech's own cut-scene hold comes with its behaviour.
+    IComponent* mech = GetPlayerMechComponent();
+    if (mech != nullptr && mech->IsEnabled()) {
+        return;
+    }
+    if (PlayerComponent* player = GetPlayerComponent()) {
+        player->EnterCinematic(flag);
+    }
+}
+
+void CLevel::SkipCutscene() {
+    m_interfaceForcedInCutscenes = false;
+    IComponent* mech = GetPlayerMechComponent();
+    if (mech == nullptr || !mech->IsEnabled()) {
+        if (PlayerComponent* player = GetPlayerComponent()) {
+            player->LeaveCinematic();
+        }
+    }
+    if (m_ui != nullptr) {
+        m_ui->ShowControls(true);
+    }
+    SetHudVisible(true);
+    m_cutsceneMode = 0;
+    m_letterbox.start = m_letterbox.current;
+    m_letterbox.target = 0;
+    m_letterbox.moving = true;
+    m_skipButton.visible = false;
+    m_skipButton.pressed = false;
+    const bool skipped = m_skipRequest != 0;
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->EndCutscene(skipped);
+    }
+    if (skipped) {
+        PlayCutsceneSound("sfx_menu_skip_cutscene.wav");
+    }
+}
+
+void CLevel::ToggleSkipButton() {
+    const PlayerComponent* player = GetPlayerComponent();
+    if (player == nullptr || !player->IsInCinematic() || m_skipMode == 0 || m_skipButton.pressed) {
+        return;
+    }
+    m_skipButton.enabled = true;
+    m_skipButton.visible = !m_skipButton.visible;
+    m_skipButton.shownMs = 0;
+}
+
+void CLevel::UpdateLetterbox(int elapsedMs) {
+    if (!m_letterbox.moving) {
+        return;
+    }
+    if (m_letterbox.current < m_letterbox.target) {
+        m_letterbox.current = std::min(m_letterbox.current + elapsedMs, m_letterbox.target);
+    } else {
+        m_letterbox.current = std::max(m_letterbox.current - elapsedMs, m_letterbox.target);
+    }
+    if (m_letterbox.current == m_letterbox.target) {
+        m_letterbox.moving = false;
+    }
+}
+
+void CLevel::OpenPauseMenu() {
+    ILevelHost* host = GetLevelHost();
+    if (host == nullptr) {
+        return;
+    }
+    const bool playing = host->IsTopStateOfKind(kPlayingStateKind);
+    host->PushPauseMenuState();
+    if (!playing) {
+        return;
+    }
+    CSoundManager* sound = CSoundManager::Get();
+    if (sound != nullptr && !GameMpManager::IsMultiplayerGame()) {
+        sound->PauseAllSounds();
+    }
+    PlayCutsceneSound("sfx_menu_pause.wav");
+}

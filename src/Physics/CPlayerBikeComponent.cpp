@@ -1,0 +1,15 @@
+#include "Physics/CPlayerBikeComponent.h"
+
+#include "Level/CWayPointObject.h"
+
+void CPlayerBikeComponent::MoveTo(const vantor::core::vector3df& point, const vantor::core::vector3df& direction,
+                                  const char* clip) {
+    m_move.point = point;
+    m_move.direction = direction;
+    m_move.clip = clip != nullptr ? clip : "";
+    m_move.pending = true;
+}
+
+void CPlayerBikeComponent::SetRoad(const CWayPointObject* start) {
+    m_roadStartId = start != nullptr ? start->GetId() : -1;
+}

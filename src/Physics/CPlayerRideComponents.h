@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Objects/CHandleTable.h"
+#include "Objects/ComponentTypeId.h"
+#include "Objects/IComponent.h"
+
+#include <cstdint>
+
+// The ways the local player rides besides the hover-bike: a car, a mounted machine gun, a mech and the jeep.
+// Scripts switch the player between them by enabling one player behaviour and disabling the others; so far
+// each keeps the object it was given (as a handle: the object may go back to its pool while ridden).
+
+// Component type id 50: the player driving a car.
+class CPlayerCarComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = 50;
+    explicit CPlayerCarComponent(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return kTypeId; }
+
+    void EnterCar(CGameObject* car);
+    CGameObject* GetCar() const { return m_car.Get(); }
+
+private:
+    ObjectHandle m_car;
+};
+
+// Component type id 51: the player at a mounted machine gun.
+class CPlayerMachineGunComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
+    explicit CPlayerMachineGunComponent(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return kTypeId; }
+
+    // Takes the gun at the seat (-1: the gun's own seat).
+    void AttachToGun(CGameObject* gun, int32_t seat);
+    // Starts getting off the gun; the player behaviour takes over once the leaving has played.
+    void LeaveGun() { m_leaving = true; }
+
+    CGameObject* GetGun() const { return m_gun.Get(); }
+    int32_t GetSeat() const { return m_seat; }
+    bool IsLeaving() const { return m_leaving; }
+
+private:
+    ObjectHandle m_gun;
+    int32_t m_seat = -1;
+    bool m_leaving = false;
+};
+
+// Component type id 52: the player in a mech.
+class CPlayerMechComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = 52;
+    explicit CPlayerMechComponent(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return kTypeId; }
+
+    void EnterMech(CGameObject* mech);
+    CGameObject* GetMech() const { return m_mech.Get(); }
+
+private:
+    ObjectHandle m_mech;
+};
+
+// Component type id 47: the player in the jeep.
+class CPlayerJeepComponent : public IComponent {
+public:
+    static constexpr int32_t kTypeId = COMPONENT_PLAYER_JEEP;
+    explicit CPlayerJeepComponent(CGameObject* owner) : IComponent(owner) {}
+    void Update(int /*elapsedMs*/) override {}
+    int32_t GetTypeId() const override { return kTypeId; }
+
+    // Leaves the vehicle by the exit of the index.
+    void ExitVehicle(int32_t exitIndex);
+    // The exit the last ExitVehicle took; -1 before any.
+    int32_t GetLastExit() const { return m_lastExit; }
+
+private:
+    int32_t m_lastExit = -1;
+};

@@ -1,0 +1,18 @@
+#include "Physics/RegisterVehicleComponents.h"
+
+#include "Objects/ComponentFactory.h"
+#include "Physics/CCarAIComponent.h"
+#include "Physics/CCarPhysicsComponent.h"
+#include "Physics/CPlayerBikeComponent.h"
+#include "Physics/CPlayerRideComponents.h"
+
+void RegisterVehicleComponents() {
+    RegisterComponent<CPlayerBikeComponent>(CPlayerBikeComponent::kTypeId);
+    RegisterComponent<CPlayerBikeConfigComponent>(CPlayerBikeConfigComponent::kTypeId);
+    RegisterComponent<CPlayerJeepComponent>(CPlayerJeepComponent::kTypeId);
+    RegisterComponent<CPlayerCarComponent>(CPlayerCarComponent::kTypeId);
+    RegisterComponent<CPlayerMachineGunComponent>(CPlayerMachineGunComponent::kTypeId);
+    RegisterComponent<CPlayerMechComponent>(CPlayerMechComponent::kTypeId);
+    RegisterComponent<CCarPhysicsComponent>(CCarPhysicsComponent::kTypeId);
+    RegisterComponent<CCarAIComponent>(CCarAIComponent::kTypeId);
+}

@@ -1,0 +1,122 @@
+// The weapon and ammunition commands of level scripts on the local player's weapon manager and items.
+#include "Objects/Records/CComponentPlayerComponent.h"
+#include "Objects/Records/CComponentPowerManager.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/PlayerComponent.h"
+#include "Script/CScriptManager.h"
+
+#include "WeaponManagerTestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The powers' data: one item slot of grenades holding at most 5.
+constexpr int32_t kPowersTemplate = 900;
+
+class WeaponCommandTest : public tests::WeaponManagerWorldTest {
+protected:
+    void SetUp() override {
+        WeaponManagerWorldTest::SetUp();
+        RegisterPlayerComponents();
+        scripts = CScriptManager::GetInstance();
+        ASSERT_NE(scripts, nullptr);
+        // Slots 30, 10, 20; the pistol (10) is owned and drawn, the shotgun (20) locked.
+        BuildLibrary({{30, Weapon("rifle")}, {10, Weapon("pistol")}, {20, Weapon("shotgun")}},
+                     Data({Record(30, false), Record(10, true, true), Record(20, false, false, true)}, 3),
+                     CWeaponManager::kDataTemplate, [](CObjectLibraryWriter& writer) {
+                         CComponentPowerManager powers;
+                         powers.itemSlotCount = 1;
+                         powers.items.resize(1);
+                         powers.items[0].type = CSpecialPowersComponent::kItemGrenade;
+                         powers.items[0].maxCount = 5;
+                         writer.AddTemplate(kPowersTemplate).Add(powers, true);
+                     });
+    }
+    void TearDown() override {
+        level.SetPlayer(nullptr);
+        WeaponManagerWorldTest::TearDown();
+    }
+    // The local player with its weapon manager and items, as its data makes them.
+    CWeaponManager& MakePlayerWithWeapons() {
+        CGameObject& object = MakeObject(15);
+        CComponentPlayerComponent data;
+        data.WeaponSetup = CWeaponManager::kDataTemplate;
+        data.PowersSetup = kPowersTemplate;
+        walker = AddComponent<PlayerComponent>(object, COMPONENT_PLAYER, &Keep(data));
+        walker->GetWeaponManager()->Init();
+        walker->GetSpecialPowers()->Init();
+        MakePlayer(object);
+        return *walker->GetWeaponManager();
+    }
+    void Run(const std::string& text) {
+        ASSERT_EQ(scripts->LoadChunk(text.data(), text.size(), "test", true), 0) << text;
+    }
+    CWeaponComponent& Named(CWeaponManager& weapons, const char* name) {
+        return *weapons.GetInventory().at(static_cast<size_t>(weapons.FindWeaponByName(name))).weapon;
+    }
+
+    CScriptManager* scripts = nullptr;
+    PlayerComponent* walker = nullptr;
+};
+
+TEST_F(WeaponCommandTest, WithoutAPlayerTheCommandsDoNothing) {
+    Run("UnlockWeapon('rifle') LockWeapon('pistol') UseWeapon('rifle') GiveAmmo('rifle', 5) GiveAmmo('grenade', 2)");
+    SUCCEED();
+}
+
+TEST_F(WeaponCommandTest, UnlockLockAndUseGoByTheWeaponsName) {
+    CWeaponManager& weapons = MakePlayerWithWeapons();
+    const int rifle = weapons.FindWeaponByName("rifle");
+    Run("UnlockWeapon('rifle') UnlockWeapon('Rifle') LockWeapon('nothing')");
+    EXPECT_TRUE(weapons.IsWeaponAvailable(rifle));
+    Run("UseWeapon('rifle')");
+    EXPECT_TRUE(weapons.IsSwitchPending());
+    EXPECT_EQ(weapons.GetPendingIndex(), rifle);
+    Run("LockWeapon('rifle')");
+    EXPECT_FALSE(weapons.IsWeaponAvailable(rifle));
+}
+
+TEST_F(WeaponCommandTest, GiveAmmoSwitchesOnlyToAWeaponThatWasUnusableAndComesLater) {
+    CWeaponManager& weapons = MakePlayerWithWeapons();
+    const int shotgunIndex = weapons.FindWeaponByName("shotgun");
+    CWeaponComponent& shotgun = Named(weapons, "shotgun");
+    // The shotgun comes after the drawn pistol in the slots. Available with ammunition: no switch.
+    shotgun.SetReserve(5, 0);
+    Run("UnlockWeapon('shotgun') GiveAmmo('shotgun', 4)");
+    EXPECT_EQ(shotgun.GetReserve(0), 9);
+    EXPECT_FALSE(weapons.IsSwitchPending()) << "a weapon that had ammunition is never switched to";
+
+    // Not available: switched to once given ammunition, which stays within the capacity.
+    Run("LockWeapon('shotgun') GiveAmmo('shotgun', 100)");
+    EXPECT_EQ(shotgun.GetReserve(0), 30);
+    EXPECT_TRUE(weapons.IsWeaponAvailable(shotgunIndex));
+    EXPECT_TRUE(weapons.IsSwitchPending());
+    EXPECT_EQ(weapons.GetPendingIndex(), shotgunIndex);
+}
+
+TEST_F(WeaponCommandTest, GiveAmmoToAnEarlierSlotMakesItAvailableWithoutASwitch) {
+    CWeaponManager& weapons = MakePlayerWithWeapons();
+    CWeaponComponent& rifle = Named(weapons, "rifle");
+    rifle.SetReserve(0, 0);
+    rifle.EmptyClip(0);
+    Run("GiveAmmo('rifle', 3)");
+    EXPECT_EQ(rifle.GetClip(0) + rifle.GetReserve(0), 3);
+    EXPECT_TRUE(weapons.IsWeaponAvailable(weapons.FindWeaponByName("rifle")));
+    EXPECT_FALSE(weapons.IsSwitchPending()) << "the rifle's slot comes before the pistol's";
+}
+
+TEST_F(WeaponCommandTest, GiveAmmoOfAThrowableNameAddsItemsWithinTheirMaximum) {
+    MakePlayerWithWeapons();
+    const CSpecialPowersComponent& powers = *walker->GetSpecialPowers();
+    const int slot = powers.FindItemSlot(CSpecialPowersComponent::kItemGrenade);
+    ASSERT_GE(slot, 0);
+    Run("GiveAmmo('grenade', 2)");
+    EXPECT_EQ(powers.GetItemCount(slot), 2) << "no weapon has the name, grenades are given";
+    Run("GiveAmmo('GRENADE', 9) GiveAmmo('mine', 3) GiveAmmo('rocket', 3)");
+    EXPECT_EQ(powers.GetItemCount(slot), 5);
+}
+
+} // namespace
