@@ -163,6 +163,14 @@ public:
     // In single player the player object from the properties' player template (15 when -1) and the level
     // camera object (template 6).
     void CreatePlayers(int playerCount);
+    // Multiplayer spawn choice. The id of the spawn point where the participant of that slot spawns: a random
+    // enabled one that suits the game mode and keeps clear of opponents, teammates, vehicles and mechs,
+    // preferring one next to a living teammate; when none passes, any spawn point; -1 without spawn points.
+    int32_t ChooseSpawnPoint(int32_t playerIndex) const;
+    // The id of a random enabled spawn point of the team (modes 3 and 4), the local player's own (mode 7), or
+    // of any team (other modes); -1 when the list is empty or the team is outside 0 to 2.
+    int32_t PickTeamSpawnPoint(int32_t team) const;
+
     // Continues at the respawn spawn point, or restarts: a level without its first split is read again
     // (through the application, at the state stack's safe point); with it the player respawns at the start.
     void RestartLevel(bool continueFromCheckpoint);

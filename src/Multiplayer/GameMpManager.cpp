@@ -183,6 +183,18 @@ MpPlayer* GameMpManager::GetMpPlayerForObject(const CGameObject* object) {
     return nullptr;
 }
 
+void GameMpManager::AddVehicle(const CGameObject* vehicle) {
+    if (vehicle != nullptr) {
+        m_vehicles.push_back(vehicle->GetHandle());
+    }
+}
+
+void GameMpManager::AddMech(const CGameObject* mech) {
+    if (mech != nullptr) {
+        m_mechs.push_back(mech->GetHandle());
+    }
+}
+
 MpPlayer* GameMpManager::GetMyMpPlayer() {
     if (m_myPlayerId < 0 || static_cast<size_t>(m_myPlayerId) >= m_players.size()) {
         return nullptr;

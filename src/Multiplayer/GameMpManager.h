@@ -46,6 +46,9 @@ public:
         // A flag carrier died: of the local player's team, or of the other.
         VOICE_FLAG_DROPPED_BY_OWN_TEAM = 3,
         VOICE_FLAG_DROPPED_BY_OTHER_TEAM = 4,
+        // A flag was captured: by the local player's team, or by the other.
+        VOICE_FLAG_CAPTURED_BY_OWN_TEAM = 5,
+        VOICE_FLAG_CAPTURED_BY_OTHER_TEAM = 6,
     };
     // Kinds of the capture-the-flag awards.
     enum EFlagAction : int32_t { FLAG_TAKEN = 1, FLAG_RETURNED = 2 };
@@ -117,6 +120,12 @@ public:
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);
     // This device's participant, or null.
     MpPlayer* GetMyMpPlayer();
+
+    // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go.
+    void AddVehicle(const CGameObject* vehicle);
+    void AddMech(const CGameObject* mech);
+    const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
+    const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
 
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
@@ -299,6 +308,10 @@ public:
     // Credits a participant with a capture-the-flag action (score and messages come with the session).
     virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
+    // A capture by the team, scored by the participant of that slot (the message and the score come with
+    // the session); kept here in the order they were made.
+    virtual void MP_SendFlagCaptured(int32_t team, int32_t playerIndex) { m_flagCaptures.emplace_back(team, playerIndex); }
+    const std::vector<std::pair<int32_t, int32_t>>& GetFlagCaptures() const { return m_flagCaptures; }
     // Queues an announcer line.
     virtual void AddVoiceQueueEntry(int32_t voiceId, int32_t parameter) {
         m_voiceQueue.emplace_back(voiceId, parameter);
@@ -428,9 +441,12 @@ private:
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;
     std::vector<MpPlayer> m_players;
+    std::vector<ObjectHandle> m_vehicles;
+    std::vector<ObjectHandle> m_mechs;
     bool m_matchRunning = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;
+    std::vector<std::pair<int32_t, int32_t>> m_flagCaptures;
     std::vector<std::pair<int32_t, int32_t>> m_voiceQueue;
     std::vector<SFlagState> m_flagStates;
     std::vector<SGrenadeThrow> m_grenadeThrows;

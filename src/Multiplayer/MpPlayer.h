@@ -36,6 +36,8 @@ struct MpPlayer {
     // Milliseconds of protection left; hits take nothing while it is above 0.
     int32_t protectionTimeMs = 0;
     int32_t score = 0;
+    // The id of the spawn point the participant last spawned at; -1: none.
+    int32_t lastSpawnPointId = -1;
     // A countdown (ms) during which triggers without a target pass the participant over.
     int32_t triggerCountdownMs = 0;
 

@@ -15,6 +15,8 @@ class CZone;
 class CNavMeshQuery {
 public:
     int32_t lastCell = -1;
+    // The end point of the path searched.
+    vantor::core::vector3df endPoint;
 };
 
 // The program-wide pool of navigation-mesh queries.

@@ -19,6 +19,8 @@
 #include "Objects/CEffectsLocalComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
+#include "Objects/CHomeBaseComponent.h"
+#include "Level/CMotionComponent.h"
 #include "Objects/CGrenadeComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpComponent.h"
@@ -49,6 +51,8 @@ void RegisterObjectComponents() {
     RegisterComponent<CSpawnManager>(CSpawnManager::kTypeId);
     RegisterComponent<CGrenadeComponent>(CGrenadeComponent::kTypeId);
     RegisterComponent<CFlagComponent>(CFlagComponent::kTypeId);
+    RegisterComponent<CHomeBaseComponent>(CHomeBaseComponent::kTypeId);
+    RegisterComponent<CMotionComponent>(COMPONENT_MOTION);
     RegisterComponent<CEffectsComponent>(COMPONENT_EFFECTS);
     RegisterComponent<CCoverComponent>(CCoverComponent::kTypeId);
     RegisterComponent<CLightComponent>(CLightComponent::kTypeId);
