@@ -227,9 +227,6 @@ public:
     CCollisionZoneSet& GetCollisionZoneSet() { return m_collisionZoneSet; }
     // The spawn point of that id among every zone's, or null.
     CSpawnPointObject* FindSpawnPoint(int32_t id) const { return m_zoneManager.FindSpawnPoint(id); }
-    // A session participant's respawn point: among the enabled spawn points of every zone that are open to
-    // its team (team 0 is open to all), the participant's index picks one in turn; null when none.
-    CSpawnPointObject* ChooseSpawnPoint(int32_t playerIndex) const;
     // Player objects are in no zone's list but name their zone: the player, the camera object and a
     // session's participants that name the zone (as their zone or home) forget their zones.
     void ForgetZoneInPlayers(const CZone* zone);

@@ -356,7 +356,7 @@ void PlayerComponent::UpdateMpDeath() {
     } else if (now > m_deathTime + kRespawnDelayMs) {
         session->MP_ClientAddLoadoutMessage(index);
         CLevel* level = GetLevel();
-        SetMpSpawnPoint(level != nullptr ? level->ChooseSpawnPoint(index) : nullptr);
+        SetMpSpawnPoint(level != nullptr ? level->FindSpawnPoint(level->ChooseSpawnPoint(index)) : nullptr);
         Respawn();
         session->MP_SendTeamAndClass(index, GetMpSpawnPoint());
     }
