@@ -47,7 +47,7 @@ int GiveDamage(lua_State* state);
 int GiveDamageMC(lua_State* state);
 int GiveDamageToScriptTarget(lua_State* state);
 
-// The local player's special powers by name (SpecialPowerCommands.cpp).
+// The local player's special powers by name (PowerCommands.cpp).
 int UnlockSpecialPower(lua_State* state);
 int LockSpecialPower(lua_State* state);
 int UseSpecialPower(lua_State* state);
