@@ -3,9 +3,38 @@
 #include "Objects/CGameObject.h"
 #include "Objects/SScriptCommand.h"
 
+#include "vantor/core/quaternion.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kGunDegreesToRadians = 0.017453292f;
+
+// Into -180..180 by whole turns.
+float WrapGunAngle(float degrees) {
+    while (degrees > 180.0f) {
+        degrees -= 360.0f;
+    }
+    while (degrees < -180.0f) {
+        degrees += 360.0f;
+    }
+    return degrees;
+}
+
+} // namespace
+
+CMachineGunAIComponent::CMachineGunAIComponent(CGameObject* owner) : IComponent(owner) {
+    m_owner->AddMessageListener(this);
+}
+
+CMachineGunAIComponent::~CMachineGunAIComponent() {
+    m_owner->RemoveMessageListener(this);
+}
+
 void CMachineGunAIComponent::SetUser(CGameObject* user) {
     m_user = user != nullptr ? user->GetHandle() : ObjectHandle{};
-    m_taken = true;
+    m_taken = user != nullptr;
 }
 
 void CMachineGunAIComponent::Occupy(CGameObject* user) {
@@ -19,4 +48,49 @@ void CMachineGunAIComponent::Occupy(CGameObject* user) {
     if (IComponent* interactive = m_owner->GetComponent(kInteractiveTypeId)) {
         interactive->SetEnabled(false);
     }
+}
+
+void CMachineGunAIComponent::Release() {
+    m_user = ObjectHandle{};
+    m_taken = false;
+    if (IComponent* interactive = m_owner->GetComponent(kInteractiveTypeId)) {
+        interactive->SetEnabled(true);
+    }
+}
+
+void CMachineGunAIComponent::OnMessage(int message, void* /*parameter*/) {
+    if (message == kMessageReleased) {
+        Release();
+    }
+}
+
+void CMachineGunAIComponent::SetLimits(float yawLimit, float pitchMin, float pitchMax) {
+    m_yawLimit = yawLimit;
+    m_pitchMin = pitchMin;
+    m_pitchMax = pitchMax;
+}
+
+void CMachineGunAIComponent::AddYaw(float degrees) {
+    m_yaw = std::clamp(WrapGunAngle(m_yaw + degrees), -m_yawLimit, m_yawLimit);
+    ApplyAim();
+}
+
+void CMachineGunAIComponent::AddPitch(float degrees) {
+    m_pitch = std::clamp(WrapGunAngle(m_pitch + degrees), m_pitchMin, m_pitchMax);
+    ApplyAim();
+}
+
+void CMachineGunAIComponent::SetPivotNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) {
+    m_pivot = node;
+    ApplyAim();
+}
+
+void CMachineGunAIComponent::ApplyAim() {
+    if (!m_pivot) {
+        return;
+    }
+    // Pitch about the gun's own X axis first, then yaw about Z.
+    m_pivot->setRotation(vantor::core::quaternion::fromEulerRadians(m_pitch * kGunDegreesToRadians, 0.0,
+                                                                     m_yaw * kGunDegreesToRadians));
+    m_pivot->updateAbsolutePosition();
 }

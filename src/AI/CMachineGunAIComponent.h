@@ -7,34 +7,64 @@
 #include "vantor/IReferenceCounted.h"
 #include "vantor/scene/ISceneNode.h"
 
-// The behaviour of component type id 67: a mounted machine gun that an AI mans. So far it knows who mans
-// it (a handle), whether it is taken and the seat node its user sits on; aiming and firing come with the
-// gun's own data.
+// The behaviour of component type id 67: a mounted machine gun. It knows who mans it (a handle), whether
+// it is taken, the seat node its user sits on, and the gun's aim: yaw and pitch in degrees relative to the
+// gun, kept within the gun's limits and shown by turning its pivot node. Aiming and firing at a target by
+// itself comes with the gun's own data.
 class CMachineGunAIComponent : public IComponent {
 public:
     // The script command a user receives when another object takes its gun.
     static constexpr const char* kTakenCommand = "machinegun_taken";
     // The gun's interactive behaviour, switched off while the gun is occupied.
     static constexpr int32_t kInteractiveTypeId = COMPONENT_INTERACTIVE;
+    // The message the player sends when it lets go of the gun.
+    static constexpr int kMessageReleased = 29;
 
-    explicit CMachineGunAIComponent(CGameObject* owner) : IComponent(owner) {}
+    // The gun listens to its object's messages (the release comes as one).
+    explicit CMachineGunAIComponent(CGameObject* owner);
+    ~CMachineGunAIComponent() override;
 
     void Update(int /*elapsedMs*/) override {}
     int32_t GetTypeId() const override { return COMPONENT_MACHINE_GUN_AI; }
+    // Message 29: the player let go of the gun, which is free again.
+    void OnMessage(int message, void* parameter) override;
 
-    // The object that mans the gun; the gun is taken from then on.
+    // The object that mans the gun; the gun is taken while it has one.
     void SetUser(CGameObject* user);
     // Takes the gun for the user: a previous, different user is told by the script command
     // "machinegun_taken"; the gun's interactive behaviour is switched off.
     void Occupy(CGameObject* user);
+    // Frees the gun: no user, not taken, and its interactive behaviour is switched on again.
+    void Release();
     CGameObject* GetUser() const { return m_user.Get(); }
     bool IsTaken() const { return m_taken; }
 
     const vantor::Ptr<vantor::scene::ISceneNode>& GetSeatNode() const { return m_seatNode; }
     void SetSeatNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_seatNode = node; }
 
+    // --- Aim ------------------------------------------------------------------------------------------
+    // Turns by the degrees: the sum is wrapped into -180..180 and held within the gun's limits; the pivot
+    // node follows.
+    void AddYaw(float degrees);
+    void AddPitch(float degrees);
+    float GetYaw() const { return m_yaw; }
+    float GetPitch() const { return m_pitch; }
+    // Yaw stays within ±yawLimit, pitch within pitchMin..pitchMax (degrees).
+    void SetLimits(float yawLimit, float pitchMin, float pitchMax);
+    // The node the aim turns; its forward (local +Y) is where the gun points.
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetPivotNode() const { return m_pivot; }
+    void SetPivotNode(const vantor::Ptr<vantor::scene::ISceneNode>& node);
+    // The pivot node turned to the yaw and pitch, its absolute transform brought up to date.
+    void ApplyAim();
+
 private:
     ObjectHandle m_user;
     bool m_taken = false;
     vantor::Ptr<vantor::scene::ISceneNode> m_seatNode;
+    vantor::Ptr<vantor::scene::ISceneNode> m_pivot;
+    float m_yaw = 0.0f;
+    float m_pitch = 0.0f;
+    float m_yawLimit = 180.0f;
+    float m_pitchMin = -90.0f;
+    float m_pitchMax = 90.0f;
 };

@@ -195,6 +195,18 @@ void GameMpManager::AddMech(const CGameObject* mech) {
     }
 }
 
+int32_t GameMpManager::GetMechIndex(const CGameObject* mech) const {
+    if (mech == nullptr) {
+        return -1;
+    }
+    for (size_t i = 0; i < m_mechs.size(); ++i) {
+        if (m_mechs[i].Get() == mech) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 MpPlayer* GameMpManager::GetMyMpPlayer() {
     if (m_myPlayerId < 0 || static_cast<size_t>(m_myPlayerId) >= m_players.size()) {
         return nullptr;

@@ -126,6 +126,8 @@ public:
     void AddMech(const CGameObject* mech);
     const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
+    // The mech's place in the match's mech list, or -1.
+    int32_t GetMechIndex(const CGameObject* mech) const;
 
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
@@ -291,6 +293,26 @@ public:
         RecordPlayerMessage(kMessageTeamAndClass, playerIndex);
     }
     const std::vector<std::pair<uint8_t, int32_t>>& GetPlayerMessages() const { return m_playerMessages; }
+    // The messages of the player's rides and elevators: a client's mounted-gun request (127, the gun's id),
+    // the gun taken (128, its id), the gun left (129), a client's mech request (140, the mech's index), the
+    // mech taken (141, its index) and an elevator entered (149, its object id) or left (150). Queued by type,
+    // player index and value; their wire contents come with the session.
+    static constexpr uint8_t kMessageMachineGunRequest = 127;
+    static constexpr uint8_t kMessageMachineGunTaken = 128;
+    static constexpr uint8_t kMessageLeftMachineGun = 129;
+    static constexpr uint8_t kMessageMechRequest = 140;
+    static constexpr uint8_t kMessageMechTaken = 141;
+    static constexpr uint8_t kMessageElevatorEntered = 149;
+    static constexpr uint8_t kMessageElevatorLeft = 150;
+    struct SValueMessage {
+        uint8_t type;
+        int32_t playerIndex;
+        int32_t value;
+    };
+    virtual void RecordValueMessage(uint8_t type, int32_t playerIndex, int32_t value) {
+        m_valueMessages.push_back({type, playerIndex, value});
+    }
+    const std::vector<SValueMessage>& GetValueMessages() const { return m_valueMessages; }
     // How early a client asks for its respawn before the server's delay ends (ms), and the GetTimeMs time
     // the match started.
     int32_t GetRespawnLeadTime() const { return m_respawnLeadTime; }
@@ -455,6 +477,7 @@ private:
     std::vector<SDamageMessage> m_damageMessages;
     std::vector<SDeadMessage> m_deadMessages;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
+    std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;
     int32_t m_matchStartTime = 0;
     std::vector<uint8_t> m_broadcastPacket;

@@ -3,6 +3,7 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
 
 #include <cstdint>
 
@@ -23,29 +24,6 @@ public:
 
 private:
     ObjectHandle m_car;
-};
-
-// Component type id 51: the player at a mounted machine gun.
-class CPlayerMachineGunComponent : public IComponent {
-public:
-    static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
-    explicit CPlayerMachineGunComponent(CGameObject* owner) : IComponent(owner) {}
-    void Update(int /*elapsedMs*/) override {}
-    int32_t GetTypeId() const override { return kTypeId; }
-
-    // Takes the gun at the seat (-1: the gun's own seat).
-    void AttachToGun(CGameObject* gun, int32_t seat);
-    // Starts getting off the gun; the player behaviour takes over once the leaving has played.
-    void LeaveGun() { m_leaving = true; }
-
-    CGameObject* GetGun() const { return m_gun.Get(); }
-    int32_t GetSeat() const { return m_seat; }
-    bool IsLeaving() const { return m_leaving; }
-
-private:
-    ObjectHandle m_gun;
-    int32_t m_seat = -1;
-    bool m_leaving = false;
 };
 
 // Component type id 52: the player in a mech.

@@ -326,6 +326,10 @@ void PlayerComponent::Update(int elapsedMs) {
     UpdateArmsDistort();
     UpdateBreathing(elapsedMs);
     FindPlatform(elapsedMs);
+    if (GameMpManager::IsMultiplayerGame()) {
+        ReportElevator();
+        UpdateTargetedEnemy();
+    }
 }
 
 void PlayerComponent::UpdateTimers(int elapsedMs) {

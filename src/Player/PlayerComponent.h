@@ -366,6 +366,26 @@ public:
     CGameObject* GetPlatformObject() const;
     const vantor::core::vector3df& GetPlatformVelocity() const { return m_platformVelocity; }
 
+    // --- Mounted guns, mechs and the session's awareness ---------------------------------------------------
+    // Takes the gun when it is free: the machine-gun behaviour of the player's object takes over from this one
+    // and the gun's user is the player. A client's request goes to the server instead; the server announces
+    // the mount.
+    void MountMachineGun(CGameObject* gun, bool request);
+    // Enters the mech: the carried flag is dropped and the mech behaviour takes over. In a session a client's
+    // request goes to the server, and the server hands out only a mech nobody drives (and announces it).
+    void EnterMech(CGameObject* mech, bool request);
+    // Leaves the mech the player drives: the player walks again and is put at the first of the mech's front,
+    // left and right exits with a free way, ground and room, else at its rear exit.
+    void ExitMech();
+    // In a session, every frame: whether the player rides an elevator (a platform moving on a path), told to
+    // the others when it changes.
+    void ReportElevator();
+    bool IsElevatorReported() const { return m_elevatorReported; }
+    // In a session, every frame: the enemy player in the view cone and in sight within TargetMaxDistance
+    // (the farthest that passes), the target of the melee power; none for a spectator.
+    void UpdateTargetedEnemy();
+    CGameObject* GetTargetedEnemy() const { return m_targetedEnemy.Get(); }
+
     // The checkpoint at a spawn point (the level script's "SaveGame"), outside a multiplayer session
     // only. An id of 0 or below stands for the checkpoint spawn point of the player's zone, and nothing
     // happens without one. The id becomes the level's checkpoint spawn point, that spawn point is
@@ -550,4 +570,8 @@ private:
     vantor::core::vector3df m_platformVelocity;
     uint16_t m_platformFlags = 0;
     bool m_platformMovesSubscribed = false;
+    // The session's elevator report (the object id of the last "entering") and the targeted enemy.
+    bool m_elevatorReported = false;
+    int32_t m_elevatorObjectId = 0;
+    ObjectHandle m_targetedEnemy;
 };

@@ -2,6 +2,8 @@
 
 #include "Level/CZone.h"
 #include "Math/CapsuleTests.h"
+#include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Physics/CPhysicsWorld.h"
@@ -43,6 +45,29 @@ bool InSight(CGameObject* player, CGameObject* object, const vector3df& eye) {
     return !physics->RayTest(eye, object->GetPosition(), point, normal, kSightRayGroup, kSightRayMask, ignore);
 }
 
+// In a session a mech is offered only while nobody drives it.
+constexpr int32_t kMechTemplate = 7007;
+
+const CRemoteMechComponent* RemoteMechOf(const CGameObject* object) {
+    return dynamic_cast<const CRemoteMechComponent*>(object->GetComponent(COMPONENT_REMOTE_MECH));
+}
+
+bool IsDrivenMech(const CGameObject* object) {
+    const CRemoteMechComponent* remote = RemoteMechOf(object);
+    return remote != nullptr && remote->GetControllingPlayer() != -1;
+}
+
+// In a session, an object that a participant owns and that belongs to another team (not team 0) shows no
+// use button to the player.
+bool IsOtherTeamsObject(GameMpManager* session, const CGameObject* player, const CGameObject* object) {
+    if (session == nullptr) {
+        return false;
+    }
+    const bool owned = session->GetMpPlayerForObject(object) != nullptr || IsDrivenMech(object);
+    const int32_t team = object->GetTeam() & 0x7F;
+    return owned && team != 0 && team != (player->GetTeam() & 0x7F);
+}
+
 } // namespace
 
 CInteractiveComponent* PlayerComponent::InteractiveInRange() const {
@@ -59,7 +84,11 @@ void PlayerComponent::SelectInteractiveObject() {
         }
     }
     CGameObject* candidate = nullptr;
-    if (const CZone* zone = m_owner->GetZone()) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    const MpPlayer* me = session != nullptr ? session->GetMyMpPlayer() : nullptr;
+    // A spectator uses nothing.
+    const CZone* zone = me != nullptr && me->spectator ? nullptr : m_owner->GetZone();
+    if (zone != nullptr) {
         const vector3df feet = m_owner->GetPosition();
         const SCapsule capsule{feet, feet + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()),
                                m_owner->GetCollisionRadius()};
@@ -71,6 +100,9 @@ void PlayerComponent::SelectInteractiveObject() {
             }
             const CInteractiveComponent* interactive = InteractiveOf(object);
             if (interactive == nullptr || !interactive->IsEnabled() || (interactive->UsesTool() && !hasItem)) {
+                continue;
+            }
+            if (session != nullptr && object->GetTemplateId() == kMechTemplate && IsDrivenMech(object)) {
                 continue;
             }
             if (interactive->ContainsCapsule(capsule) && InSight(m_owner, object, capsule.end)) {
@@ -85,7 +117,8 @@ void PlayerComponent::SelectInteractiveObject() {
             old->SetInRange(false, true);
         }
         m_interactObject = candidate != nullptr ? candidate->GetHandle() : ObjectHandle();
-        if (CInteractiveComponent* entered = InteractiveOf(candidate)) {
+        CInteractiveComponent* entered = InteractiveOf(candidate);
+        if (entered != nullptr && !IsOtherTeamsObject(session, m_owner, candidate)) {
             entered->SetInRange(true, true);
         }
     }

@@ -24,8 +24,8 @@ namespace {
 
 // km/h to units per second, as the cars' data keeps it.
 constexpr float kKmhToUnitsPerSecond = 0.2777777910232544f;
-// The seat of a mounted gun when the script names none: the gun's own.
-constexpr int32_t kDefaultGunSeat = -1;
+// The weapon in hand on a mounted gun when the script names none: the gun's default one.
+constexpr int32_t kDefaultGunWeapon = -1;
 
 CWayPointObject* FindWaypointArg(lua_State* state, int index) {
     CLevel* level = GetLevel();
@@ -161,26 +161,39 @@ int scriptcommands::SwitchToCar(lua_State* state) {
     return 0;
 }
 
-// "SwitchToMachineGun" (gun object id, optional; seat, -1 by default): the player takes the gun. A session
-// mounts guns through its own requests, which come with the networked guns: there the command does nothing.
+// "SwitchToMachineGun" (gun object id, optional; the weapon in hand on the gun, -1 (the default one) when
+// omitted): the player takes the gun. In a session the player asks for it (a client asks the server; a gun
+// already taken stays its user's).
 int scriptcommands::SwitchToMachineGun(lua_State* state) {
     auto* mount = LocalRide<CPlayerMachineGunComponent>(&CLevel::GetPlayerMachineGunComponent);
     CGameObject* gun = RideObjectArg(state, true);
-    if (mount == nullptr || gun == nullptr || GameMpManager::IsMultiplayerGame()) {
+    if (mount == nullptr || gun == nullptr) {
         return 0;
     }
-    mount->AttachToGun(gun, lua_gettop(state) >= 2 ? ScriptIntegerArg(state, 2) : kDefaultGunSeat);
+    if (GameMpManager::IsMultiplayerGame()) {
+        if (PlayerComponent* player = GetLevel()->GetPlayerComponent()) {
+            player->MountMachineGun(gun, true);
+        }
+        return 0;
+    }
+    mount->AttachToGun(gun, lua_gettop(state) >= 2 ? ScriptIntegerArg(state, 2) : kDefaultGunWeapon);
     SwitchFromFootTo(mount);
     return 0;
 }
 
 // "SwitchToMech" (mech object id, optional): the player enters the mech of any zone, or without an id the
-// object it is interacting with. A session hands mechs out through its own requests: there the command does
-// nothing.
+// object it is interacting with. In a session the player asks for it (a client asks the server; the server
+// hands out only a mech nobody drives).
 int scriptcommands::SwitchToMech(lua_State* state) {
     auto* pilot = LocalRide<CPlayerMechComponent>(&CLevel::GetPlayerMechComponent);
     CGameObject* mech = RideObjectArg(state, false);
-    if (pilot == nullptr || mech == nullptr || GameMpManager::IsMultiplayerGame()) {
+    if (pilot == nullptr || mech == nullptr) {
+        return 0;
+    }
+    if (GameMpManager::IsMultiplayerGame()) {
+        if (PlayerComponent* player = GetLevel()->GetPlayerComponent()) {
+            player->EnterMech(mech, true);
+        }
         return 0;
     }
     pilot->EnterMech(mech);

@@ -1,9 +1,14 @@
 // The player on foot: walking, looking, landing, fall damage and deadly ground, through the control events.
+#include "AI/CMachineGunAIComponent.h"
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Level/CPhysicsBody.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
+#include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpPadComponent.h"
 #include "Objects/Records/CComponentInteractive.h"
@@ -12,6 +17,8 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerRideComponents.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
@@ -20,6 +27,8 @@
 
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Player/HealthTestWorld.h"
+
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
@@ -675,6 +684,367 @@ TEST_F(PlayerPlatformTest, APlatformDestroyedWhileRiddenLeavesThePlayerStanding)
     // Nothing holds it up now: the player stands on the floor below, where it was in x and y.
     EXPECT_NEAR(Owner().GetPosition().X, at.X, 1e-3f);
     EXPECT_NEAR(Owner().GetPosition().Y, at.Y, 1e-3f);
+}
+
+
+// A session on this device as player 0, server or client.
+class TestSession : public GameMpManager {
+public:
+    explicit TestSession(bool server) {
+        m_transport = std::make_unique<Comms>(server);
+        m_myPlayerId = 0;
+    }
+    // The value messages of the type, in order.
+    std::vector<SValueMessage> Sent(uint8_t type) const {
+        std::vector<SValueMessage> sent;
+        for (const SValueMessage& message : GetValueMessages()) {
+            if (message.type == type) {
+                sent.push_back(message);
+            }
+        }
+        return sent;
+    }
+};
+
+vantor::Ptr<vantor::scene::ISceneNode> AddChildNode(CGameObject& object, const char* name,
+                                                    const vector3df& at) {
+    vantor::Ptr<vantor::scene::ISceneNode> node(new vantor::scene::CEmptySceneNode(-1));
+    node->setName(name);
+    node->setPosition(at);
+    object.GetSceneNode()->addChild(node);
+    object.GetSceneNode()->updateAbsolutePositionTree(true);
+    return node;
+}
+
+// The walking player with a mounted-gun behaviour, and a gun whose pivot turns within ±60 yaw and -10..30 pitch.
+class PlayerMachineGunTest : public PlayerOnFootTest {
+protected:
+    void MakeGunner() {
+        MakeWalker({0.0f, 0.0f, 0.0f});
+        mount = new CPlayerMachineGunComponent(&Owner());
+        Owner().AddComponent(mount);
+        mount->Init();
+        gun = &MakeObject(60);
+        gun->SetPosition({0.0f, 2.0f, 0.0f});
+        ai = new CMachineGunAIComponent(gun);
+        gun->AddComponent(ai);
+        ai->SetLimits(60.0f, -10.0f, 30.0f);
+        ai->SetPivotNode(AddChildNode(*gun, "pivot", {0.0f, 0.0f, 1.0f}));
+    }
+
+    CPlayerMachineGunComponent* mount = nullptr;
+    CGameObject* gun = nullptr;
+    CMachineGunAIComponent* ai = nullptr;
+};
+
+TEST_F(PlayerMachineGunTest, TheGunAimWrapsAndStaysWithinItsLimitsAndTurnsThePivot) {
+    MakeGunner();
+    struct Case {
+        float yaw;
+        float pitch;
+        float expectYaw;
+        float expectPitch;
+    };
+    for (const Case c : {Case{400.0f, 0.0f, 40.0f, 0.0f}, Case{-75.0f, 45.0f, -60.0f, 30.0f},
+                         Case{90.0f, -20.0f, 60.0f, -10.0f}}) {
+        ai->AddYaw(-ai->GetYaw());
+        ai->AddPitch(-ai->GetPitch());
+        ai->AddYaw(c.yaw);
+        ai->AddPitch(c.pitch);
+        EXPECT_FLOAT_EQ(ai->GetYaw(), c.expectYaw) << c.yaw;
+        EXPECT_FLOAT_EQ(ai->GetPitch(), c.expectPitch) << c.pitch;
+    }
+    // A positive yaw turns the barrel (local +Y) to the left, a positive pitch raises it.
+    ai->AddYaw(-ai->GetYaw() + 30.0f);
+    ai->AddPitch(-ai->GetPitch() + 30.0f);
+    vector3df barrel = ai->GetPivotNode()->getAbsoluteTransformation().rotateVect({0.0f, 1.0f, 0.0f});
+    EXPECT_NEAR(barrel.X, -0.5f * 0.8660254f, 1e-4f);
+    EXPECT_NEAR(barrel.Y, 0.8660254f * 0.8660254f, 1e-4f);
+    EXPECT_NEAR(barrel.Z, 0.5f, 1e-4f);
+}
+
+TEST_F(PlayerMachineGunTest, MountingTakesAFreeGunTheLookTurnsItAndLeavingGivesItBack) {
+    MakeGunner();
+    // A gun someone mans is not taken.
+    CGameObject& other = MakeObject(1002);
+    ai->SetUser(&other);
+    walker->MountMachineGun(gun, false);
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_FALSE(mount->IsEnabled());
+    ai->Release();
+
+    walker->MountMachineGun(gun, false);
+    EXPECT_FALSE(walker->IsEnabled());
+    EXPECT_TRUE(mount->IsEnabled());
+    EXPECT_EQ(mount->GetGun(), gun);
+    EXPECT_EQ(ai->GetUser(), &Owner());
+    EXPECT_TRUE(ai->IsTaken());
+
+    // The look stick's rate turns the gun: 50 ms at rate 1 is one degree to the right; the pitch input raises it.
+    mount->lookRate = 1.0f;
+    mount->lookRateTarget = 1.0f;
+    mount->pitchRate = 5.0f;
+    mount->Update(50);
+    EXPECT_FLOAT_EQ(ai->GetYaw(), -1.0f);
+    EXPECT_FLOAT_EQ(ai->GetPitch(), 5.0f);
+    // The aim point lies along the barrel from the player's eye (here where the ray meets the floor).
+    vector3df toAim = mount->GetAimPoint() - (Owner().GetPosition() + vector3df(0.0f, 0.0f, Owner().GetCollisionHeight()));
+    toAim.normalize();
+    const vector3df barrel = ai->GetPivotNode()->getAbsoluteTransformation().rotateVect({0.0f, 1.0f, 0.0f});
+    EXPECT_NEAR(toAim.dotProduct(barrel), 1.0f, 1e-4f);
+
+    // Leaving steps the pitch back and hands the player over once its weapon is free (at once here).
+    mount->lookRate = mount->lookRateTarget = 0.0f;
+    mount->pitchRate = 0.0f;
+    mount->LeaveGun();
+    EXPECT_TRUE(mount->IsLeaving());
+    mount->Update(33);
+    EXPECT_FLOAT_EQ(ai->GetPitch(), 4.0f);
+    EXPECT_FALSE(mount->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_FALSE(ai->IsTaken());
+    EXPECT_EQ(ai->GetUser(), nullptr);
+    EXPECT_EQ(mount->GetGun(), nullptr);
+}
+
+TEST_F(PlayerMachineGunTest, TheGunGoneWhileMountedLetsThePlayerWalkAgain) {
+    MakeGunner();
+    walker->MountMachineGun(gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+    std::erase_if(objects, [this](const std::unique_ptr<CGameObject>& o) { return o.get() == gun; });
+    mount->Update(33);
+    EXPECT_FALSE(mount->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+}
+
+TEST_F(PlayerMachineGunTest, InASessionAClientAsksAndTheServerAnnounces) {
+    MakeGunner();
+    {
+        TestSession client(false);
+        walker->MountMachineGun(gun, true);
+        ASSERT_EQ(client.Sent(GameMpManager::kMessageMachineGunRequest).size(), 1u);
+        EXPECT_EQ(client.Sent(GameMpManager::kMessageMachineGunRequest)[0].value, gun->GetId());
+        EXPECT_FALSE(mount->IsEnabled());
+    }
+    TestSession server(true);
+    walker->MountMachineGun(gun, true);
+    EXPECT_TRUE(mount->IsEnabled());
+    EXPECT_EQ(server.Sent(GameMpManager::kMessageMachineGunTaken).size(), 1u);
+    mount->LeaveGun();
+    mount->Update(33);
+    EXPECT_EQ(server.Sent(GameMpManager::kMessageLeftMachineGun).size(), 1u);
+}
+
+// A mech with the player's mech behaviour to drive it, its four exit dummies around it.
+class PlayerMechTest : public PlayerOnFootTest {
+protected:
+    static constexpr float kMechX = 38.0f;
+    void MakePilot(const std::vector<std::pair<vector3df, vector3df>>& boxes = {}) {
+        MakeWalker({kMechX, 0.0f, 0.0f}, 3, boxes);
+        pilot = new CPlayerMechComponent(&Owner());
+        Owner().AddComponent(pilot);
+        pilot->SetEnabled(false);
+        mech = &MakeObject(7007);
+        mech->SetPosition({kMechX, 0.0f, 0.0f});
+        mech->GetSceneNode()->updateAbsolutePositionTree(true);
+        remote = new CRemoteMechComponent(mech);
+        mech->AddComponent(remote);
+        AddChildNode(*mech, "dummy_exit_front", {0.0f, 3.0f, 0.0f});
+        AddChildNode(*mech, "dummy_exit_left", {-3.0f, 0.0f, 0.0f});
+        AddChildNode(*mech, "dummy_exit_right", {0.0f, -3.0f, 0.0f});
+        // Behind the mech the floor has ended.
+        AddChildNode(*mech, "dummy_exit_rear", {5.0f, 0.0f, 0.0f});
+    }
+
+    CPlayerMechComponent* pilot = nullptr;
+    CGameObject* mech = nullptr;
+    CRemoteMechComponent* remote = nullptr;
+};
+
+TEST_F(PlayerMechTest, EnteringHandsThePlayerToTheMechAndASessionHandsOutOnlyAFreeOne) {
+    MakePilot();
+    {
+        TestSession client(false);
+        client.AddMech(mech);
+        walker->EnterMech(mech, true);
+        ASSERT_EQ(client.Sent(GameMpManager::kMessageMechRequest).size(), 1u);
+        EXPECT_EQ(client.Sent(GameMpManager::kMessageMechRequest)[0].value, 0);
+        EXPECT_FALSE(pilot->IsEnabled());
+    }
+    {
+        TestSession server(true);
+        server.AddMech(mech);
+        remote->SetControllingPlayer(3);
+        walker->EnterMech(mech, true);
+        EXPECT_FALSE(pilot->IsEnabled());
+        EXPECT_TRUE(server.Sent(GameMpManager::kMessageMechTaken).empty());
+        remote->SetControllingPlayer(-1);
+        walker->EnterMech(mech, true);
+        EXPECT_TRUE(pilot->IsEnabled());
+        EXPECT_FALSE(walker->IsEnabled());
+        EXPECT_EQ(pilot->GetMech(), mech);
+        EXPECT_EQ(remote->GetControllingPlayer(), 0);
+        EXPECT_EQ(server.Sent(GameMpManager::kMessageMechTaken).size(), 1u);
+        walker->ExitMech();
+        EXPECT_EQ(remote->GetControllingPlayer(), -1);
+        EXPECT_FALSE(pilot->IsEnabled());
+        EXPECT_TRUE(walker->IsEnabled());
+    }
+    // Alone, the player enters at once.
+    walker->EnterMech(mech, true);
+    EXPECT_TRUE(pilot->IsEnabled());
+}
+
+TEST_F(PlayerMechTest, TheExitIsTheFirstOfFrontLeftAndRightThatIsFreeElseTheRear) {
+    using Box = std::pair<vector3df, vector3df>;
+    const Box frontWall{{kMechX - 1.0f, 1.0f, -1.0f}, {kMechX + 1.0f, 1.5f, 4.0f}};
+    const Box leftWall{{kMechX - 1.5f, -1.0f, -1.0f}, {kMechX - 1.0f, 1.0f, 4.0f}};
+    const Box rightWall{{kMechX - 1.0f, -1.5f, -1.0f}, {kMechX + 1.0f, -1.0f, 4.0f}};
+    struct Case {
+        std::vector<Box> walls;
+        vector3df expected;
+    };
+    const Case cases[] = {
+        {{}, {kMechX, 3.0f, 0.0f}},
+        {{frontWall}, {kMechX - 3.0f, 0.0f, 0.0f}},
+        {{frontWall, leftWall}, {kMechX, -3.0f, 0.0f}},
+        // Every way blocked and no ground under the rear: the rear dummy itself.
+        {{frontWall, leftWall, rightWall}, {kMechX + 5.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        MakePilot(c.walls);
+        walker->EnterMech(mech, false);
+        ASSERT_TRUE(pilot->IsEnabled());
+        walker->ExitMech();
+        EXPECT_TRUE(walker->IsEnabled());
+        const vector3df at = Owner().GetPosition();
+        EXPECT_NEAR(at.X, c.expected.X, 1e-3f) << c.walls.size();
+        EXPECT_NEAR(at.Y, c.expected.Y, 1e-3f) << c.walls.size();
+        EXPECT_NEAR(at.Z, c.expected.Z, 1e-3f) << c.walls.size();
+        objects.clear();
+    }
+}
+
+// Players of a session around the local player (slot 0, facing +Y, team 1).
+class PlayerTargetingTest : public PlayerOnFootTest {
+protected:
+    void MakeSession(const std::vector<std::pair<vector3df, vector3df>>& boxes = {}) {
+        data.TargetMaxDistance = 10.0f;
+        MakeWalker({0.0f, 0.0f, 0.0f}, 3, boxes);
+        Owner().SetTeam(1);
+        session = std::make_unique<TestSession>(true);
+        MpPlayer& me = session->GetPlayer(0);
+        me.active = true;
+        me.gameObject = &Owner();
+    }
+    CGameObject& AddPlayer(int32_t slot, const vector3df& at, uint8_t team) {
+        CGameObject& object = MakeObject(1002);
+        object.SetPosition(at);
+        object.SetTeam(team);
+        MpPlayer& player = session->GetPlayer(slot);
+        player.active = true;
+        player.gameObject = &object;
+        return object;
+    }
+    void TearDown() override {
+        session.reset();
+        PlayerOnFootTest::TearDown();
+    }
+
+    std::unique_ptr<TestSession> session;
+};
+
+TEST_F(PlayerTargetingTest, AnEnemyExactlyAtTheLimitIsTargetedOneBeyondIsNot) {
+    struct Case {
+        float distance;
+        bool targeted;
+    };
+    for (const Case c : {Case{10.0f, true}, Case{10.5f, false}, Case{4.0f, true}}) {
+        MakeSession();
+        CGameObject& enemy = AddPlayer(1, Owner().GetPosition() + vector3df(0.0f, c.distance, 0.0f), 2);
+        walker->UpdateTargetedEnemy();
+        EXPECT_EQ(walker->GetTargetedEnemy() == &enemy, c.targeted) << c.distance;
+        EXPECT_EQ(walker->GetTargetedEnemy() == nullptr, !c.targeted) << c.distance;
+        session.reset();
+        objects.clear();
+    }
+}
+
+TEST_F(PlayerTargetingTest, TheFarthestEnemyThatPassesIsKeptTeammatesWallsAndTheBackAreSkipped) {
+    MakeSession({{{-2.0f, 6.0f, -1.0f}, {-1.0f, 6.5f, 4.0f}}});
+    AddPlayer(1, {0.0f, 3.0f, 0.0f}, 1);   // a teammate
+    CGameObject& near = AddPlayer(2, {0.0f, 5.0f, 0.0f}, 2);
+    CGameObject& far = AddPlayer(3, {0.0f, 8.0f, 0.0f}, 2);
+    AddPlayer(4, {0.0f, -2.0f, 0.0f}, 2);  // behind
+    AddPlayer(5, {-1.5f, 9.0f, 0.0f}, 2);  // behind the wall
+    walker->Update(33);
+    EXPECT_EQ(walker->GetTargetedEnemy(), &far);
+    // A dead player is passed over; a spectator targets nobody.
+    session->GetPlayer(3).dead = true;
+    walker->UpdateTargetedEnemy();
+    EXPECT_EQ(walker->GetTargetedEnemy(), &near);
+    session->GetPlayer(0).spectator = true;
+    walker->UpdateTargetedEnemy();
+    EXPECT_EQ(walker->GetTargetedEnemy(), nullptr);
+}
+
+TEST_F(PlayerPlatformTest, InASessionRidingAnElevatorIsReportedOnceEachWay) {
+    MakeWalker({0.0f, 0.0f, 3.0f});
+    MakePlayer(Owner());
+    MakePlatform({0.0f, 0.0f, 0.25f});
+    platform->SetId(77);
+    platform->AddComponent(new CMotionOnPathComponent(platform));
+    TestSession session(true);
+    Frames(30);
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    Frames(3);
+    ASSERT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered).size(), 1u);
+    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered)[0].value, 77);
+    EXPECT_TRUE(walker->IsElevatorReported());
+    // The player steps off onto the floor.
+    Owner().SetPosition({10.0f, 10.0f, 0.5f});
+    Frames(3);
+    EXPECT_NE(walker->GetPlatformObject(), platform);
+    EXPECT_FALSE(walker->IsElevatorReported());
+    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorLeft).size(), 1u);
+    EXPECT_EQ(session.Sent(GameMpManager::kMessageElevatorEntered).size(), 1u);
+}
+
+TEST_F(PlayerInteractTest, InASessionADrivenMechASpectatorAndAnotherTeamsObjectShowNoUse) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    Owner().SetTeam(1);
+    TestSession session(true);
+    session.GetPlayer(0).active = true;
+    session.GetPlayer(0).gameObject = &Owner();
+    MakeConsole({0.8f, 0.0f, 0.0f}, true, false, 7007);
+    auto* remote = new CRemoteMechComponent(console);
+    console->AddComponent(remote);
+    remote->SetControllingPlayer(2);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr) << "a driven mech";
+    remote->SetControllingPlayer(-1);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+    EXPECT_TRUE(level.IsUseButtonShown());
+    walker->ReleaseInteractObject();
+
+    session.GetPlayer(0).spectator = true;
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), nullptr) << "a spectator";
+    session.GetPlayer(0).spectator = false;
+
+    // A participant's object of team 2 stays current without its button; team 0 shows it.
+    session.GetPlayer(3).gameObject = console;
+    console->SetTeam(2);
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), console);
+    EXPECT_FALSE(level.IsUseButtonShown());
+    walker->ReleaseInteractObject();
+    console->SetTeam(0);
+    Frames(1);
+    EXPECT_TRUE(level.IsUseButtonShown());
 }
 
 } // namespace

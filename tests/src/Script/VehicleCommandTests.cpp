@@ -127,9 +127,9 @@ TEST_F(VehicleCommandTest, CarsGunsAndMechsAreEnteredByIdOrNotAtAll) {
 
     Run("SwitchToMachineGun(30)");
     EXPECT_EQ(gun->GetGun(), &ride);
-    EXPECT_EQ(gun->GetSeat(), -1) << "only the gun id: seat -1";
+    EXPECT_EQ(gun->GetWeaponId(), -1) << "only the gun id: the default weapon";
     Run("SwitchToMachineGun(30, 2)");
-    EXPECT_EQ(gun->GetSeat(), 2);
+    EXPECT_EQ(gun->GetWeaponId(), 2);
     Run("SwitchToMech(30)");
     EXPECT_EQ(mech->GetMech(), &ride);
     EXPECT_TRUE(mech->IsEnabled());

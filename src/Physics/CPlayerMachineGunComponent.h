@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Objects/CHandleTable.h"
+#include "Objects/ComponentTypeId.h"
+#include "Objects/IComponent.h"
+#include "Player/CPlayerControlHandler.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
+
+#include <cstdint>
+
+class CComponentPlayerMachineGunComponent;
+class CMachineGunAIComponent;
+class CWeaponComponent;
+class PlayerComponent;
+
+// Component type id 51: the local player on a mounted machine gun. It sits on the player's object next to the
+// walking player and is switched on in its place: the look controls turn the gun (its AI's yaw and pitch,
+// within the gun's limits), the fire buttons fire the gun's weapon, the player is kept at the gun's camera and
+// a ray along the barrel finds the aim point. Leaving steps the gun's pitch back towards level and hands the
+// player back to the walking player once its weapon is free. The gun is kept by handle: it may go back to its
+// pool while mounted.
+class CPlayerMachineGunComponent : public IComponent, public CPlayerControlHandler {
+public:
+    static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
+    // The player's weapon while on the gun when the gun names none: alone or in the cooperative mode, and
+    // in the other multiplayer modes.
+    static constexpr int32_t kDefaultWeaponId = 3027;
+    static constexpr int32_t kDefaultMpWeaponId = 7005;
+    // A shot keeps the spread from falling for this long.
+    static constexpr int32_t kFireCooldownMs = 300;
+    // The look stick's rate turns the gun by this many degrees per unit and millisecond.
+    static constexpr float kYawRateDegrees = -0.02f;
+    // The bark of a shot from the gun.
+    static constexpr int32_t kFireBarkKind = 23;
+    // The ray that finds the aim point, and how far it reaches.
+    static constexpr uint16_t kAimRayGroup = 0x0401;
+    static constexpr uint16_t kAimRayMask = 0x7EF7;
+    static constexpr float kAimReach = 10000.0f;
+    // The drop to the ground on leaving: from the view raised by 1, down 10.
+    static constexpr uint16_t kGroundRayGroup = 0x0001;
+    static constexpr uint16_t kGroundRayMask = 0x7EF7;
+
+    explicit CPlayerMachineGunComponent(CGameObject* owner);
+    ~CPlayerMachineGunComponent() override;
+
+    // Finds the walking player; the component starts switched off.
+    void Init() override;
+    void Reset() override;
+    void Update(int elapsedMs) override;
+    int32_t GetTypeId() const override { return kTypeId; }
+    // On: the player takes the gun (its weapon in hand, the gun's user, the controls); off: the player is put
+    // on the ground under the view, the gun is released and the walking player's weapon comes back.
+    void SetEnabled(bool enabled) override;
+
+    // Takes the gun with the player's weapon of the id (-1: the default one); does not switch on.
+    void AttachToGun(CGameObject* gun, int32_t weaponId);
+    // Starts getting off the gun: the pitch steps back towards level; the walking player takes over once its
+    // weapon is free.
+    void LeaveGun();
+    // Gets off at once (the player comes back to life while on the gun).
+    void FinishLeaving();
+    // One frame of aiming: the handler's frame, a requested yaw, the look rate's easing, then pitch and yaw.
+    void ApplyAim(int elapsedMs);
+    // One step of the pitch towards the handler's pitch target; the step ends at the target.
+    void StepPitch();
+
+    CGameObject* GetGun() const { return m_gun.Get(); }
+    CMachineGunAIComponent* GetGunAI() const;
+    CWeaponComponent* GetGunWeapon() const;
+    int32_t GetWeaponId() const { return m_weaponId; }
+    bool IsLeaving() const { return m_leaving; }
+    const vantor::core::vector3df& GetAimPoint() const { return m_aimPoint; }
+    int32_t GetFireCooldown() const { return m_fireCooldown; }
+
+private:
+    const CComponentPlayerMachineGunComponent* Data() const;
+    // The player at the gun's camera, looking along the gun.
+    void PlaceAtGunCamera();
+    void UpdateFire(int elapsedMs);
+    // The spread of the gun's weapon moved by the amount, kept within 0..spreadMax.
+    void AddSpread(float amount);
+    void UpdateAimPoint();
+    // The handler reads the gun's yaw and pitch through copies kept here, never through the gun itself
+    // (which may go while the handler still hears events).
+    void SyncGunAngles();
+    // The weapon id the walking player holds while on the gun.
+    int32_t WeaponIdInUse() const;
+    // Hands the player back to the walking player.
+    void HandBack();
+
+    ObjectHandle m_gun;
+    vantor::Ptr<vantor::scene::ISceneNode> m_gunCamera;
+    vantor::Ptr<vantor::scene::ISceneNode> m_fxNode;
+    vantor::core::vector3df m_eye;
+    vantor::core::vector3df m_aimPoint;
+    float m_aimDistanceSq = 0.0f;
+    bool m_outOfRange = false;
+    int32_t m_fireCooldown = 0;
+    bool m_leaving = false;
+    int32_t m_savedWeapon = -1;
+    int32_t m_weaponId = -1;
+    PlayerComponent* m_walker = nullptr;
+    bool m_inputRegistered = false;
+    float m_gunYaw = 0.0f;
+    float m_gunPitch = 0.0f;
+};
