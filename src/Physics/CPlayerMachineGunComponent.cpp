@@ -45,8 +45,16 @@ const CComponentPlayerMachineGunComponent* CPlayerMachineGunComponent::Data() co
 }
 
 void CPlayerMachineGunComponent::Init() {
-    m_walker = dynamic_cast<PlayerComponent*>(m_owner->GetComponent(COMPONENT_PLAYER));
+    Walker();
     SetEnabled(false);
+}
+
+PlayerComponent* CPlayerMachineGunComponent::Walker() {
+    // Found once; a gun switched on before its object's Init still finds it.
+    if (m_walker == nullptr) {
+        m_walker = dynamic_cast<PlayerComponent*>(m_owner->GetComponent(COMPONENT_PLAYER));
+    }
+    return m_walker;
 }
 
 void CPlayerMachineGunComponent::Reset() {
@@ -92,7 +100,8 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
         return;
     }
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
-    if (!enabled && m_walker != nullptr && session != nullptr) {
+    PlayerComponent* walker = Walker();
+    if (!enabled && walker != nullptr && session != nullptr) {
         session->RecordValueMessage(GameMpManager::kMessageLeftMachineGun, session->GetMyPlayerId(), 0);
     }
     ResetInput();
@@ -101,7 +110,7 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
         gunWeapon->SetEnabled(enabled);
         gunWeapon->SetShooter(m_owner);
     }
-    CWeaponManager* weapons = m_walker != nullptr ? m_walker->GetWeaponManager() : nullptr;
+    CWeaponManager* weapons = walker != nullptr ? walker->GetWeaponManager() : nullptr;
     const int handWeapon = weapons != nullptr ? weapons->FindWeapon(WeaponIdInUse()) : -1;
     if (weapons != nullptr && handWeapon >= 0) {
         weapons->SetWeaponAvailable(handWeapon, enabled);
@@ -160,11 +169,11 @@ void CPlayerMachineGunComponent::FinishLeaving() {
 
 void CPlayerMachineGunComponent::HandBack() {
     SetEnabled(false);
-    if (m_walker != nullptr) {
-        if (CWeaponManager* weapons = m_walker->GetWeaponManager(); weapons != nullptr && m_savedWeapon >= 0) {
+    if (PlayerComponent* walker = Walker()) {
+        if (CWeaponManager* weapons = walker->GetWeaponManager(); weapons != nullptr && m_savedWeapon >= 0) {
             weapons->SwitchTo(m_savedWeapon);
         }
-        m_walker->SetEnabled(true);
+        walker->SetEnabled(true);
     }
     m_leaving = false;
 }
@@ -235,7 +244,7 @@ void CPlayerMachineGunComponent::Update(int elapsedMs) {
     if (m_leaving) {
         StepPitch();
         PlaceAtGunCamera();
-        const CWeaponManager* weapons = m_walker != nullptr ? m_walker->GetWeaponManager() : nullptr;
+        const CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr;
         // The hand-over waits for the weapon in hand to finish what it is doing.
         if (weapons != nullptr && weapons->IsSwitchPending()) {
             return;

@@ -90,6 +90,8 @@ private:
     int32_t WeaponIdInUse() const;
     // Hands the player back to the walking player.
     void HandBack();
+    // The walking player of the owner, or null.
+    PlayerComponent* Walker();
 
     ObjectHandle m_gun;
     vantor::Ptr<vantor::scene::ISceneNode> m_gunCamera;

@@ -142,7 +142,9 @@ TEST_F(VehicleCommandTest, OnFootLeavesEveryRideButOnlyStartsLeavingAGun) {
     EXPECT_TRUE(gun->IsLeaving());
     EXPECT_FALSE(onFoot->IsEnabled()) << "the gun hands the player back once the leaving has played";
     EXPECT_EQ(jeep->GetLastExit(), 0);
-    gun->SetEnabled(false);
+    gun->Update(33);
+    EXPECT_FALSE(gun->IsEnabled());
+    EXPECT_TRUE(onFoot->IsEnabled());
     Run("SwitchToCar(30) SwitchToPlayerOnFoot()");
     EXPECT_FALSE(car->IsEnabled());
     EXPECT_TRUE(onFoot->IsEnabled());
