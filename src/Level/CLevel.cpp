@@ -242,6 +242,7 @@ CLevel::~CLevel() {
     if (session != nullptr) {
         session->ClearPlayers();
     }
+    m_participantObjects.clear();
     // 12. - 13. The interface objects, before the sprite sheets they draw from.
     m_ui.reset();
     // 9. The level's texts and in-game sprite sheets.
@@ -312,6 +313,9 @@ void CLevel::ForgetZoneInPlayers(const CZone* zone) {
     };
     forget(m_player.get());
     forget(m_camera.get());
+    for (const std::unique_ptr<CGameObject>& participant : m_participantObjects) {
+        forget(participant.get());
+    }
     if (GameMpManager* session = LevelSession()) {
         for (const MpPlayer& participant : session->GetPlayers()) {
             forget(participant.gameObject);

@@ -163,6 +163,14 @@ public:
     // In single player the player object from the properties' player template (15 when -1) and the level
     // camera object (template 6).
     void CreatePlayers(int playerCount);
+    // In a session one participant object per player (see CLevelMpPlayers.cpp): the local one with the level
+    // camera object, the others as remote players; the level owns them until it goes.
+    void CreateMpPlayers(int32_t playerCount);
+    // The object templates of the participants: local and remote, and those of the cooperative mode 7.
+    static constexpr int32_t kLocalParticipantTemplate = 1003;
+    static constexpr int32_t kRemoteParticipantTemplate = 1002;
+    static constexpr int32_t kLocalCoopParticipantTemplate = 6001;
+    static constexpr int32_t kRemoteCoopParticipantTemplate = 6003;
     // Multiplayer spawn choice. The id of the spawn point where the participant of that slot spawns: a random
     // enabled one that suits the game mode and keeps clear of opponents, teammates, vehicles and mechs,
     // preferring one next to a living teammate; when none passes, any spawn point; -1 without spawn points.
@@ -170,6 +178,37 @@ public:
     // The id of a random enabled spawn point of the team (modes 3 and 4), the local player's own (mode 7), or
     // of any team (other modes); -1 when the list is empty or the team is outside 0 to 2.
     int32_t PickTeamSpawnPoint(int32_t team) const;
+
+    // --- Capture points of game mode 4 (CLevelCapturePoints.cpp) ---------------------------------------
+
+    // Every capture point made joins this list (kept by handle).
+    void AddCapturePoint(const CGameObject* point);
+    const std::vector<ObjectHandle>& GetCapturePoints() const { return m_capturePoints; }
+    // Once a frame in mode 4: the owners are counted and a team that holds every point for kCaptureHoldMs
+    // wins the round (decided by the server, which then restarts the round).
+    void UpdateCapturePoints(int32_t elapsedMs);
+    static constexpr int32_t kCaptureHoldMs = 20000;
+    // The hold timer stops (-1), no team holds, every point resets.
+    void ResetCapturePoints();
+    // A new round: the points reset; the server frees its participants of their points and holds and respawns
+    // its own player and the networked objects; a client asks for its respawn.
+    void RestartCapturePhase();
+    int32_t GetCaptureHoldTimer() const { return m_captureHoldTimer; }
+    int32_t GetCaptureHoldingTeam() const { return m_captureHoldingTeam; }
+    void SetCaptureHold(int32_t timerMs, int32_t team) {
+        m_captureHoldTimer = timerMs;
+        m_captureHoldingTeam = team;
+    }
+    // The points team 1 and team 2 owned at the last count.
+    int32_t GetCapturePointsOwned(int32_t team) const;
+
+    // --- Session notices ----------------------------------------------------------------------------------
+
+    // A chat line or announcement of the session: the interface plays the text's announcer line and shows
+    // it for 3000 ms among the game-action notices.
+    void PostChatMessage(int32_t playerIndex, int32_t textId);
+    // A game-action pop-up, shown only when the player is the local one and the match runs.
+    void AddLocalGameAction(int32_t a, int32_t b, int32_t c, int32_t d, int32_t playerIndex);
 
     // Continues at the respawn spawn point, or restarts: a level without its first split is read again
     // (through the application, at the state stack's safe point); with it the player respawns at the start.
@@ -903,6 +942,8 @@ private:
     void DropZoneRecord(int32_t type);
     void CreateLevelCamera();
     void StartLevelScript();
+    // The level camera object from template 6, following the player and given to its behaviours.
+    void CreateCameraForPlayer();
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void UpdateLetterbox(int elapsedMs);
@@ -994,6 +1035,12 @@ private:
     std::unique_ptr<CComponentLevelProperties> m_levelProperties;
     std::unique_ptr<CGameObject> m_player;
     std::unique_ptr<CGameCamera> m_camera;
+    // A session's participant objects, which the level made; they go with the session's participant list.
+    std::vector<std::unique_ptr<CGameObject>> m_participantObjects;
+    std::vector<ObjectHandle> m_capturePoints;
+    int32_t m_capturePointsOwned[2] = {};
+    int32_t m_captureHoldTimer = -1;
+    int32_t m_captureHoldingTeam = 0;
 
     int32_t m_nextRuntimeId = 0;
     std::vector<STimedObject> m_powerUpRespawns;

@@ -54,6 +54,10 @@ bool CLevel::s_programFlag14 = false;
 void CLevel::Update(int elapsedMs) {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     m_frameMs = elapsedMs;
+    // 2. The capture mode's rounds.
+    if (session != nullptr && session->IsGameMode4()) {
+        UpdateCapturePoints(elapsedMs);
+    }
     // 4. The ambient music comes back every 20 to 40 seconds of play.
     m_musicTimerMs -= elapsedMs;
     if (m_musicEnabled && m_musicTimerMs <= 0) {
@@ -98,6 +102,10 @@ void CLevel::Update(int elapsedMs) {
     DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
+    // 20. The participants' countdowns after a respawn.
+    if (session != nullptr) {
+        session->UpdatePlayerCountdowns(elapsedMs);
+    }
     // 21.
     if (session == nullptr) {
         UpdatePowerUpRespawns();

@@ -31,6 +31,7 @@
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/IVideoDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -46,6 +47,15 @@ void RunLevelChunk(CScriptManager& scripts, const vantor::core::stringc& text, c
     if (!text.empty()) {
         scripts.LoadChunk(text.c_str(), text.size(), chunkName, true);
     }
+}
+
+// One player outside a session; in one, every slot up to the local player's and those the session holds.
+int StartingPlayerCount() {
+    const GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session == nullptr) {
+        return 1;
+    }
+    return std::max(static_cast<int>(session->GetPlayers().size()), session->GetMyPlayerId() + 1);
 }
 
 } // namespace
@@ -82,7 +92,7 @@ bool CLevel::PostLoad(int step) {
         m_whiteFlashTime = 0;
         break;
     case 12:
-        CreatePlayers(1);
+        CreatePlayers(StartingPlayerCount());
         break;
     case 14:
         // The scene takes its time from its own clock once.
@@ -130,9 +140,12 @@ void CLevel::StartLevelScript() {
     }
 }
 
-void CLevel::CreatePlayers(int /*playerCount*/) {
-    if (GameMpManager::GetMultiplayerGame() != nullptr || m_objectLibrary == nullptr) {
-        // A match's participants come with the multiplayer game.
+void CLevel::CreatePlayers(int playerCount) {
+    if (m_objectLibrary == nullptr) {
+        return;
+    }
+    if (GameMpManager::GetMultiplayerGame() != nullptr) {
+        CreateMpPlayers(playerCount);
         return;
     }
     int32_t playerTemplate = m_levelProperties != nullptr ? m_levelProperties->playerTemplate : -1;
@@ -140,6 +153,10 @@ void CLevel::CreatePlayers(int /*playerCount*/) {
         playerTemplate = kDefaultPlayerTemplate;
     }
     SetPlayer(std::unique_ptr<CGameObject>(m_objectLibrary->CreateObject(playerTemplate, nullptr, nullptr)));
+    CreateCameraForPlayer();
+}
+
+void CLevel::CreateCameraForPlayer() {
     // The camera object comes from template 6 as a level record of it would: the library makes a game camera
     // only for records, and the template's entries are shared, so the record is empty.
     CDataStream noInstanceData(4);
@@ -167,12 +184,23 @@ void CLevel::Init() {
     m_nextRuntimeId = kFirstRuntimeId;
     // 3. The skip button starts disabled.
     m_skipButton = {};
-    // 8. The player objects come into the world.
-    for (CGameObject* player : {m_player.get(), static_cast<CGameObject*>(m_camera.get())}) {
+    // 8. The player objects come into the world; in a session every participant but the local one stays
+    // inactive.
+    std::vector<CGameObject*> players{m_player.get(), static_cast<CGameObject*>(m_camera.get())};
+    for (const std::unique_ptr<CGameObject>& participant : m_participantObjects) {
+        players.push_back(participant.get());
+    }
+    const CGameObject* localPlayer = GetPlayer();
+    for (CGameObject* player : players) {
         if (player != nullptr) {
             player->Init(nullptr);
             player->LoadSceneNode();
             player->SetId(CGameObject::NewUniqueId());
+        }
+    }
+    for (const std::unique_ptr<CGameObject>& participant : m_participantObjects) {
+        if (participant.get() != localPlayer) {
+            participant->SetActive(false);
         }
     }
     // The player stands at the level's start, in its zone, and the level camera looks out from there along

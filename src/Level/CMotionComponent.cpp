@@ -6,6 +6,12 @@
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentMotion.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using vantor::core::vector3df;
+
 CMotionComponent::CMotionComponent(CGameObject* owner) : IComponent(owner) {
     m_query = GetNavMeshQueryPool().ReserveElement();
     if (m_owner != nullptr) {
@@ -40,28 +46,174 @@ void CMotionComponent::OnNodesChanged() {
 }
 
 void CMotionComponent::Reset() {
-    m_mode = 0;
+    m_mode = kModeIdle;
     // The other two clips keep their indices until the next resolve.
     m_clips[0] = -1;
     m_clips[1] = -1;
     m_speed = 0.0f;
 }
 
-void CMotionComponent::Update(int /*elapsedMs*/) {
-    // Idle: nothing starts a movement.
+bool CMotionComponent::IsPathMode(int32_t mode) {
+    return mode == 1 || mode == 2 || mode == 5 || mode == 7;
 }
 
-void CMotionComponent::OnMessage(int message, void* /*parameter*/) {
-    if (message == kMessageOwnerDied || message == kMessageStop) {
-        m_mode = 0;
-        m_turnFlags = 0;
-        m_lift = 0.0f;
-        m_liftMax = 0.0f;
-        m_liftRate = 0.0f;
+bool CMotionComponent::StartPath(const vector3df& destination, float speed, int32_t mode, int32_t turnFlags) {
+    if (!IsPathMode(mode) || m_query == nullptr || !(speed >= 0.0f) || std::isinf(speed)) {
+        return false;
     }
-    // Root-motion steps (message 2) only advance a clip-driven movement, which never runs.
+    m_mode = mode;
+    m_speed = speed;
+    m_turnFlags = turnFlags;
+    m_query->SetStraightPath(destination);
+    m_segmentStart = m_owner->GetPosition();
+    m_distance = 0.0f;
+    m_segmentLength = 0.0f;
+    m_lift = 0.0f;
+    return true;
 }
 
+void CMotionComponent::StartDirection(const vector3df& fixedDirection, int32_t turnFlags) {
+    m_mode = kModeDirection;
+    m_turnFlags = turnFlags;
+    m_fixedDirection = fixedDirection;
+    m_fixedDirection.normalize();
+}
+
+void CMotionComponent::SetLift(float liftMax, float liftRate, const vector3df& direction) {
+    m_liftMax = liftMax;
+    m_liftRate = liftRate;
+    m_liftDirection = direction;
+}
+
+void CMotionComponent::Stop() {
+    m_mode = kModeIdle;
+    m_turnFlags = 0;
+    m_lift = 0.0f;
+    m_liftMax = 0.0f;
+    m_liftRate = 0.0f;
+}
+
+void CMotionComponent::Update(int elapsedMs) {
+    if (!IsPathMode(m_mode)) {
+        // Idle, and mode 6 moves only by the animation's steps.
+        return;
+    }
+    // While the animation moves its root, its steps (message 2) drive the movement instead of the speed.
+    const auto* animation = dynamic_cast<const CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
+    if (animation != nullptr && animation->IsRootMotionActive()) {
+        return;
+    }
+    const float seconds = static_cast<float>(elapsedMs) * 0.001f;
+    if (m_lift < m_liftMax) {
+        m_lift += seconds * m_liftRate;
+    }
+    AdvanceOnPath(m_speed * seconds);
+}
+
+bool CMotionComponent::StepFromRootMotion(const vector3df& rootStep, float& step) const {
+    const bool turnedMode = m_mode == 5 || m_mode == 6;
+    if (m_mode == 1 || m_mode == 2 || (turnedMode && (m_turnFlags & (kTurnForward | kTurnBack | kTurnFixed)) != 0)) {
+        step = (m_turnFlags & (kTurnForward | kTurnFixed)) != 0 ? rootStep.Y : -rootStep.Y;
+        return true;
+    }
+    if (m_mode == 3 || m_mode == 4 || (turnedMode && (m_turnFlags & (kTurnLeft | kTurnRight)) != 0)) {
+        step = (m_turnFlags & kTurnRight) != 0 ? rootStep.X : -rootStep.X;
+        return true;
+    }
+    return false;
+}
+
+void CMotionComponent::AdvanceOnPath(float step) {
+    // A step back never leads behind the segment's start.
+    m_distance = std::max(0.0f, m_distance + step);
+    while (m_distance >= m_segmentLength) {
+        m_distance -= m_segmentLength;
+        m_segmentStart += m_direction * m_segmentLength;
+        if (!NextSegment()) {
+            // The path's end (its last corner may lie within the skip distance): the movement ends there.
+            const vector3df end = m_query->endPoint;
+            Stop();
+            m_owner->SetPosition(end);
+            TellListeners(kMessageMovementEnded);
+            return;
+        }
+    }
+    m_owner->SetPosition(m_segmentStart + m_direction * m_distance + m_liftDirection * m_lift);
+    TellListeners(kMessageMovementStep);
+}
+
+bool CMotionComponent::NextSegment() {
+    vector3df corner;
+    while (m_query->GetNextCorner(corner)) {
+        if (corner.getDistanceFrom(m_segmentStart) < kCornerSkipDistance) {
+            continue;
+        }
+        m_direction = corner - m_segmentStart;
+        m_segmentLength = m_direction.getLength();
+        m_direction *= 1.0f / m_segmentLength;
+        FaceSegment();
+        return true;
+    }
+    return false;
+}
+
+void CMotionComponent::FaceSegment() {
+    if (m_direction.X == 0.0f && m_direction.Y == 0.0f) {
+        return;
+    }
+    // Yaw 0 looks along +Y; the turn flags turn the owner sideways or back against its path.
+    float yaw = std::atan2(-m_direction.X, m_direction.Y) * 180.0f / std::numbers::pi_v<float>;
+    if ((m_turnFlags & kTurnLeft) != 0) {
+        yaw -= 90.0f;
+    } else if ((m_turnFlags & kTurnRight) != 0) {
+        yaw += 90.0f;
+    } else if ((m_turnFlags & kTurnBack) != 0) {
+        yaw += 180.0f;
+    }
+    const vector3df& rotation = m_owner->GetRotation();
+    m_owner->SetRotation(rotation.X, rotation.Y, yaw);
+}
+
+void CMotionComponent::AdvanceInDirection(float step) {
+    vector3df direction = m_fixedDirection;
+    if ((m_turnFlags & kTurnFixed) == 0) {
+        const float yaw = m_owner->GetRotation().Z * std::numbers::pi_v<float> / 180.0f;
+        const vector3df forward(-std::sin(yaw), std::cos(yaw), 0.0f);
+        const vector3df right(std::cos(yaw), std::sin(yaw), 0.0f);
+        direction = (m_turnFlags & kTurnLeft) != 0    ? -right
+                    : (m_turnFlags & kTurnRight) != 0 ? right
+                    : (m_turnFlags & kTurnBack) != 0  ? -forward
+                                                      : forward;
+    }
+    m_owner->SetPosition(m_owner->GetPosition() + direction * step);
+    TellListeners(kMessageMovementStep);
+}
+
+void CMotionComponent::TellListeners(int message) {
+    for (int i = 0; i < m_movementListeners.GetCount(); ++i) {
+        m_movementListeners.Get(i)->OnMessage(message, this);
+    }
+}
+
+void CMotionComponent::OnMessage(int message, void* parameter) {
+    if (message == kMessageOwnerDied || message == kMessageStop) {
+        Stop();
+        return;
+    }
+    if (message != kMessageRootMotionStep || parameter == nullptr || m_mode == kModeIdle) {
+        return;
+    }
+    float step = 0.0f;
+    if (!StepFromRootMotion(*static_cast<const vector3df*>(parameter), step)) {
+        return;
+    }
+    if (IsPathMode(m_mode)) {
+        AdvanceOnPath(step);
+    } else if (m_mode == kModeDirection) {
+        AdvanceInDirection(step);
+    }
+    // Modes 3 and 4 (clip steps projected onto the navigation mesh) are started by nothing.
+}
 void CMotionComponent::OnSceneNodeLoaded() {
     const CComponentMotion* data = GetMotionData();
     auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));

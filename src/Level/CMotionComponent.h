@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CListenerSet.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
@@ -12,14 +13,37 @@ class CComponentMotion;
 class CNavMeshQuery;
 
 // The behaviour of component type id 20: an animated object's motion on the navigation mesh. It binds the
-// animation's root-motion node, resolves its four clips and owns a pooled navigation query. Nothing starts a
-// movement yet, so it stays idle (mode 0): updates and step messages change nothing.
+// animation's root-motion node, resolves its four clips and owns a pooled navigation query. A movement starts
+// through StartPath (modes 1, 2, 5 and 7: along the query's path, stepped by the speed or by the animation's
+// root motion) or StartDirection (mode 6: along a direction, stepped by the root motion); until then it stays
+// idle (mode 0) and updates and step messages change nothing. Components added as movement listeners hear
+// message 4 after each step and message 3 when the path's end is reached.
 class CMotionComponent : public IComponent {
 public:
     static constexpr int kClipCount = 4;
-    // Messages that stop any movement: the owner died (14), and 11.
+    // Messages that stop any movement: the owner died (14), and 11. Message 2 carries a root-motion step of the
+    // animation (a vector3df).
     static constexpr int kMessageOwnerDied = 14;
     static constexpr int kMessageStop = 11;
+    static constexpr int kMessageRootMotionStep = 2;
+    // Told to the movement listeners: the movement ended (3), a step was taken (4); the parameter is this
+    // component.
+    static constexpr int kMessageMovementEnded = 3;
+    static constexpr int kMessageMovementStep = 4;
+    // Mode 0 is idle; modes 1, 2, 5 and 7 follow a path; mode 6 moves along a direction. Modes 3 and 4 (steps
+    // of a clip projected onto the navigation mesh) are not started by anything.
+    static constexpr int32_t kModeIdle = 0;
+    static constexpr int32_t kModeDirection = 6;
+    // Bits of the turn flags: which of the step's axes counts and how the owner faces the segment (see
+    // TurnForFlags and the step rules in the .cpp), and, in mode 6, which direction it moves along.
+    static constexpr int32_t kTurnLeft = 0x1;
+    static constexpr int32_t kTurnRight = 0x2;
+    static constexpr int32_t kTurnForward = 0x4;
+    static constexpr int32_t kTurnBack = 0x8;
+    static constexpr int32_t kTurnFixed = 0x10;
+    // Corners closer than this to the current point are passed over; the end counts as reached within this.
+    static constexpr float kCornerSkipDistance = 0.2f;
+    static constexpr float kEndTolerance = 0.01f;
 
     explicit CMotionComponent(CGameObject* owner);
     ~CMotionComponent() override;
@@ -36,23 +60,54 @@ public:
     void OnSceneNodeLoaded() override;
     int32_t GetTypeId() const override { return COMPONENT_MOTION; }
 
+    // Starts a path movement (mode 1, 2, 5 or 7) from the owner's position to the destination at the speed
+    // (units per second); false, and nothing starts, for another mode or a speed below 0.
+    bool StartPath(const vantor::core::vector3df& destination, float speed, int32_t mode, int32_t turnFlags = 0);
+    // Starts mode 6: root-motion steps move the owner along the fixed direction (with kTurnFixed) or along its
+    // own axes (left, right, forward, back by the turn flags).
+    void StartDirection(const vantor::core::vector3df& fixedDirection, int32_t turnFlags);
+    // A rise of the owner along the direction while it follows a path: up to liftMax at liftRate per second.
+    void SetLift(float liftMax, float liftRate, const vantor::core::vector3df& direction);
+    // Stops any movement where the owner stands.
+    void Stop();
+    void AddMovementListener(IComponent* listener) { m_movementListeners.Add(listener); }
+    void RemoveMovementListener(IComponent* listener) { m_movementListeners.Remove(listener); }
+
     // The end point of the path being followed; false while idle.
     virtual bool GetPathEnd(vantor::core::vector3df& out) const;
 
     int32_t GetClip(int index) const { return m_clips[static_cast<size_t>(index)]; }
     int32_t GetMode() const { return m_mode; }
     float GetSpeed() const { return m_speed; }
+    float GetLift() const { return m_lift; }
     const CNavMeshQuery* GetQuery() const { return m_query; }
 
 private:
     const CComponentMotion* GetMotionData() const;
+    static bool IsPathMode(int32_t mode);
+    // The step a root-motion step vector gives in the current mode; false when the mode takes none.
+    bool StepFromRootMotion(const vantor::core::vector3df& rootStep, float& step) const;
+    // Moves along the path by the step; ends the movement at the path's end.
+    void AdvanceOnPath(float step);
+    // Takes the next segment of the path (corners near the current point passed over); false without one.
+    bool NextSegment();
+    void FaceSegment();
+    void AdvanceInDirection(float step);
+    void TellListeners(int message);
 
     std::array<int32_t, kClipCount> m_clips{-1, -1, -1, -1};
     int32_t m_mode = 0;
+    vantor::core::vector3df m_direction;
+    float m_segmentLength = 0.0f;
+    float m_distance = 0.0f;
     float m_speed = 0.0f;
     float m_lift = 0.0f;
     float m_liftMax = 0.0f;
     float m_liftRate = 0.0f;
+    vantor::core::vector3df m_liftDirection{0.0f, 0.0f, 1.0f};
+    vantor::core::vector3df m_fixedDirection;
     int32_t m_turnFlags = 0;
+    vantor::core::vector3df m_segmentStart;
+    CListenerSet m_movementListeners;
     CNavMeshQuery* m_query = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "Objects/IComponent.h"
 
+#include <array>
 #include <cstdint>
 
 class CComponentMPLoadout;
@@ -33,6 +34,9 @@ public:
     void ResetPerkTimer();
     // The timed perk is held and has not run out.
     bool IsPerkTimerRunning() const;
+    // The loadout the player was made with: five weapon template ids, -1 empty (the session's local loadout).
+    void ApplyLoadout(const std::array<int32_t, 5>& weapons) { m_weapons = weapons; }
+    const std::array<int32_t, 5>& GetLoadoutWeapons() const { return m_weapons; }
     // The percentage of extra maximum health that the health perk gives.
     float GetHealthPerkPercent() const;
 
@@ -42,4 +46,5 @@ private:
 
     int32_t m_perks[kPerkSlots] = {};
     int32_t m_perkTimerMs = 0;
+    std::array<int32_t, 5> m_weapons{-1, -1, -1, -1, -1};
 };

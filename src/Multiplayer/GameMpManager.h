@@ -129,9 +129,86 @@ public:
     // The mech's place in the match's mech list, or -1.
     int32_t GetMechIndex(const CGameObject* mech) const;
 
+    // --- Capture points (game mode 4) ----------------------------------------------------------------
+
+    // Messages of the capture points: a participant entered (120) or left (121) a point, a point's progress
+    // after its owner changed (122), a round won (124).
+    static constexpr uint8_t kMessageCapturePointEntered = 120;
+    static constexpr uint8_t kMessageCapturePointLeft = 121;
+    static constexpr uint8_t kMessageCapturePointProgress = 122;
+    static constexpr uint8_t kMessageCaptureRoundWon = 124;
+    // Only participants of these ids take part in capture points.
+    static constexpr int32_t kMaxCapturePlayerId = 11;
+    // The capture point objects in registration order: a point's index here is its index on the wire.
+    void AddCapturePoint(const CGameObject* point);
+    const std::vector<ObjectHandle>& GetCapturePoints() const { return m_capturePoints; }
+    // The index of the first listed point with that object id; -1 when none.
+    int32_t GetCapturePointIndex(int32_t objectId) const;
+    // Server: every active participant past its countdown enters the first point it stands in when it stands
+    // in none (message 120), and leaves its point once outside it (message 121).
+    void UpdateCapturePointPresence();
+    // Message 122: the point index, the progress (IEEE single, little-endian), the new and the previous owner.
+    void MP_SendCapturePointProgress(float progress, int32_t pointIndex, int32_t newOwner, int32_t previousOwner);
+    // The three bytes (type, player id, point index) of message 120 or 121.
+    void MP_WriteCapturePointPresence(uint8_t type, int32_t playerId, int32_t pointIndex);
+    // Message 124: the winning team.
+    void MP_SendCaptureRoundWon(int32_t team);
+    // Applies a received message 120 or 121 (from the type byte on). Cut short, another type, a player id above
+    // 11 or a point index outside the list: refused (false) and nothing changes.
+    bool HandleCapturePointPresenceMessage(const uint8_t* message, size_t size);
+    // Applies a received message 122: the point of the index takes the server's progress and owner. Cut short,
+    // another type or a point index outside the list: refused (false).
+    bool HandleCapturePointProgressMessage(const uint8_t* message, size_t size);
+    // Applies a received message 124 on a client: the round's win is scored and announced, and the level
+    // restarts the round. Cut short, another type or a team other than 1 and 2: refused (false).
+    bool HandleCaptureRoundWonMessage(const uint8_t* message, size_t size);
+    // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
+    // team or from neutral) or its team won the round. The score itself comes with the session's progression;
+    // until it exists the awards are kept here in the order they were made.
+    struct SCaptureAward {
+        int32_t playerIndex;
+        bool takenFromOther;
+        bool roundWon;
+    };
+    virtual void AwardCapturePointScore(int32_t playerIndex, bool takenFromOther, bool roundWon) {
+        m_captureAwards.push_back({playerIndex, takenFromOther, roundWon});
+    }
+    const std::vector<SCaptureAward>& GetCaptureAwards() const { return m_captureAwards; }
+    // A round of the capture mode won: one to the team's score and a round-win award to its active players.
+    void AwardRoundWon(int32_t team);
+    // The score of team 1 or 2; 0 for any other team.
+    int32_t GetTeamScore(int32_t team) const;
+    // The capture-point lines of the announcer, by their sound-file entry: a point taken (by the local
+    // player's team: 42 to 44 for "A" to "C", else 39 to 41), being captured (50 to 52, else 47 to 49), all
+    // points held (46, else 45) and the streams of a round won by team 1 (35) or team 2 (33).
+    static constexpr int32_t kVoicePointTakenByOther = 39;
+    static constexpr int32_t kVoicePointTakenByOwn = 42;
+    static constexpr int32_t kVoiceAllHeldByOther = 45;
+    static constexpr int32_t kVoiceAllHeldByOwn = 46;
+    static constexpr int32_t kVoicePointCapturingByOther = 47;
+    static constexpr int32_t kVoicePointCapturingByOwn = 50;
+    static constexpr int32_t kStreamRoundWonTeam1 = 35;
+    static constexpr int32_t kStreamRoundWonTeam2 = 33;
+    // Plays an announcer stream by its sound-file entry; the streams come with the session's announcer, until
+    // then the entries are kept in the order they were asked for.
+    virtual void PlayAnnouncementStream(int32_t entry) { m_announcementStreams.push_back(entry); }
+    const std::vector<int32_t>& GetAnnouncementStreams() const { return m_announcementStreams; }
+    // Brings the networked objects (the vehicles) back at a round's restart; they come with the session's
+    // vehicles, so far the requests are counted.
+    virtual void RespawnNetworkedObjects() { ++m_networkedRespawns; }
+    int GetNetworkedRespawnCount() const { return m_networkedRespawns; }
+    // Counts every participant's countdown (MpPlayer::triggerCountdownMs) down by the frame's time while it
+    // is not negative.
+    void UpdatePlayerCountdowns(int32_t elapsedMs);
+
+    // The team the server's own player takes over a local connection.
+    int32_t GetServerTeam() const { return m_serverTeam; }
+    void SetServerTeam(int32_t team) { m_serverTeam = team; }
+
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
+    bool IsGameMode4() const { return m_gameMode == 4; }
     bool IsGameMode5() const { return m_gameMode == 5; }
     bool IsGameMode6() const { return m_gameMode == 6; }
     bool IsGameMode7() const { return m_gameMode == 7; }
@@ -465,6 +542,12 @@ private:
     std::vector<MpPlayer> m_players;
     std::vector<ObjectHandle> m_vehicles;
     std::vector<ObjectHandle> m_mechs;
+    std::vector<ObjectHandle> m_capturePoints;
+    std::vector<SCaptureAward> m_captureAwards;
+    int32_t m_teamScores[2] = {};
+    int m_networkedRespawns = 0;
+    std::vector<int32_t> m_announcementStreams;
+    int32_t m_serverTeam = 1;
     bool m_matchRunning = false;
     bool m_endOfMatch = false;
     std::vector<std::pair<int32_t, int32_t>> m_flagAwards;

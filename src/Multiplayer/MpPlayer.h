@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
+
 #include <cstdint>
 
 class CGameObject;
@@ -38,8 +40,14 @@ struct MpPlayer {
     int32_t score = 0;
     // The id of the spawn point the participant last spawned at; -1: none.
     int32_t lastSpawnPointId = -1;
-    // A countdown (ms) during which triggers without a target pass the participant over.
+    // A countdown (ms) after a respawn, a round restart or the match start during which triggers without a
+    // target and capture points pass the participant over; counted down every frame while not negative.
     int32_t triggerCountdownMs = 0;
+    // The capture point the participant stands in (game mode 4); none while it stands in none.
+    ObjectHandle currentCapturePoint;
+    // The object it holds (released at a capture round's restart) and its class value.
+    ObjectHandle heldObject;
+    int32_t classValue = 0;
 
     // Shot accuracy, counted by the host: trigger pulls, those that hit something, and the percentage.
     int32_t volleyCount = 0;

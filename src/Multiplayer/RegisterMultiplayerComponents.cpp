@@ -1,5 +1,6 @@
 #include "Multiplayer/RegisterMultiplayerComponents.h"
 
+#include "Multiplayer/CCapturePointComponent.h"
 #include "Multiplayer/CMPKillchainsComponent.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Objects/ComponentFactory.h"
@@ -7,4 +8,5 @@
 void RegisterMultiplayerComponents() {
     RegisterComponent<CMPLoadoutComponent>(CMPLoadoutComponent::kTypeId);
     RegisterComponent<CMPKillchainsComponent>(CMPKillchainsComponent::kTypeId);
+    RegisterComponent<CCapturePointComponent>(CCapturePointComponent::kTypeId);
 }

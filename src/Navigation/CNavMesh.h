@@ -17,6 +17,26 @@ public:
     int32_t lastCell = -1;
     // The end point of the path searched.
     vantor::core::vector3df endPoint;
+
+    // The path's corners in order, the last being the end point. Without a path search the path to a
+    // destination is the straight line to it.
+    void SetStraightPath(const vantor::core::vector3df& destination) {
+        m_corners.assign(1, destination);
+        m_nextCorner = 0;
+        endPoint = destination;
+    }
+    // The next corner of the path, which is then passed; false once every corner is.
+    bool GetNextCorner(vantor::core::vector3df& corner) {
+        if (m_nextCorner >= m_corners.size()) {
+            return false;
+        }
+        corner = m_corners[m_nextCorner++];
+        return true;
+    }
+
+private:
+    std::vector<vantor::core::vector3df> m_corners;
+    size_t m_nextCorner = 0;
 };
 
 // The program-wide pool of navigation-mesh queries.

@@ -7,7 +7,9 @@
 // Type id 155: a capture point.
 class CComponentCapturePoint : public TComponentData<CComponentCapturePoint, 155> {
 public:
-    float value1 = 0.0f;
+    // Of the point's circle, in the horizontal plane (x and y)
+    float radius = 0.0f;
+    // Read and kept; the capture does not use it
     int32_t value2 = 0;
     // Percent per second
     float captureRate = 0.0f;
@@ -18,6 +20,6 @@ public:
 
     static constexpr auto Fields() {
         using C = CComponentCapturePoint;
-        return RecordFields<&C::value1, &C::value2, &C::captureRate, &C::ownershipThreshold, &C::letter>();
+        return RecordFields<&C::radius, &C::value2, &C::captureRate, &C::ownershipThreshold, &C::letter>();
     }
 };
