@@ -1,5 +1,6 @@
 #include "AI/CNPCComponent.h"
 
+#include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Objects/CGameObject.h"
@@ -37,6 +38,25 @@ void CNPCComponent::SetTarget(CGameObject* target) {
 
 void CNPCComponent::SetLinked(bool linked) {
     m_flags = linked ? (m_flags | FLAG_LINKED) : (m_flags & ~static_cast<uint32_t>(FLAG_LINKED));
+}
+
+void CNPCComponent::AddWeapon(CGameObject* weapon) {
+    if (weapon != nullptr) {
+        m_weapons.push_back(weapon->GetHandle());
+    }
+}
+
+CGameObject* CNPCComponent::GetWeapon(size_t index) const {
+    return index < m_weapons.size() ? m_weapons[index].Get() : nullptr;
+}
+
+void CNPCComponent::SetBulletType(uint32_t index, int32_t templateId) {
+    const CGameObject* weapon = GetWeapon(index);
+    auto* behaviour = weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                                        : nullptr;
+    if (behaviour != nullptr) {
+        behaviour->SetProjectileTemplate(templateId);
+    }
 }
 
 void CNPCComponent::LeaveCoverPosture() {

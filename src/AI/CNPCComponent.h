@@ -8,7 +8,9 @@
 #include "vantor/core/vector3d.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CWayPointObject;
 class CZone;
@@ -32,6 +34,8 @@ public:
         FLAG_HOLD_CLOAK = 0x2,
         // A script made the NPC invisible: only the script ends it.
         FLAG_CLOAK_FORCED = 0x4,
+        // A script's attack row plays; the script waits until it is over.
+        FLAG_SCRIPT_WAITS_FOR_ATTACK = 0x10,
     };
     // The cloak's states.
     enum ECloak : int32_t {
@@ -59,6 +63,9 @@ public:
 
     explicit CNPCComponent(CGameObject* owner) : IComponent(owner) {}
 
+    // Both find the animation layers of the state set's tree.
+    void Init() override { FindAnimationLayers(); }
+    void Reset() override { FindAnimationLayers(); }
     void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
@@ -93,6 +100,37 @@ public:
     void ForceCloak();
     void ReleaseForcedCloak();
     void UpdateCloak(int elapsedMs);
+
+    // --- Weapons: objects of their own with an NPC weapon behaviour, kept as handles.
+    void AddWeapon(CGameObject* weapon);
+    size_t GetWeaponCount() const { return m_weapons.size(); }
+    // The weapon object at that place of the list; null past the list or when it is gone.
+    CGameObject* GetWeapon(size_t index) const;
+    // The weapon at that place takes the template as its projectile (a negative id gives it back its own);
+    // an index past the list is ignored.
+    void SetBulletType(uint32_t index, int32_t templateId);
+
+    // --- Animation layers (CNPCComponentLayers.cpp). The state set's tree names them; an operation on a
+    // layer or transition the tree lacks (index -1) does nothing.
+
+    // Looks the layers and transitions up by name; the first full-body layer becomes current.
+    void FindAnimationLayers();
+    // Plays the row on the full-body pair and shows the pair: at once while the pair is hidden, else
+    // cross-faded unless the current full-body layer plays it already. Duration -1: the transition's own.
+    void PlayFullBody(int32_t row, int32_t durationMs, int32_t sync);
+    // Plays the row on the other full-body layer and cross-fades to it.
+    void CrossFadeFullBody(int32_t row, int32_t durationMs, int32_t sync);
+    int32_t GetFullBodyLayer() const { return m_layerNonInterruptible; }
+    int32_t GetIdleActionLayer() const { return m_layerIdleAction; }
+    // "Npc_SetCustomIdleState": the named row (none: -1) becomes the idle row to show. An idle NPC standing
+    // with nothing to do shows it (or its "Idle" row) at once; otherwise it stays pending.
+    void SetCustomIdleRow(const char* name);
+    int32_t GetCustomIdleRow() const { return m_customIdleRow; }
+    // "NpcAction_Attack": the named row (none: the "Attack" row) plays on the idle-action layer and the
+    // script waits for it to end; with a name the target's position is kept.
+    void SetScriptAttack(const char* name);
+    int32_t GetAttackRow() const { return m_attackAnim; }
+    const vantor::core::vector3df& GetLastTargetPosition() const { return m_lastTargetPos; }
 
     float GetRunSpeed() const { return m_runSpeed; }
     void SetRunSpeed(float unitsPerSecond) { m_runSpeed = unitsPerSecond; }
@@ -155,6 +193,19 @@ private:
     int32_t m_cloakMaterialPack = -1;
     int32_t m_cloakFadeTime = 0;
     float m_runSpeed = kDefaultRunSpeed;
+    std::vector<ObjectHandle> m_weapons;
+    // Layer and transition indices of the state set's tree; -1 where it lacks them.
+    int32_t m_layerIdleAction = -1;
+    int32_t m_layerNonInterruptible1 = -1;
+    int32_t m_layerNonInterruptible2 = -1;
+    // The current full-body layer.
+    int32_t m_layerNonInterruptible = -1;
+    int32_t m_transNonInterruptibleRoot = -1;
+    int32_t m_transAnimRoot = -1;
+    int32_t m_transMoveSelect = -1;
+    int32_t m_customIdleRow = -1;
+    int32_t m_attackAnim = -1;
+    vantor::core::vector3df m_lastTargetPos;
     std::array<NPCAction, kActionSlots> m_actionPool{};
     uint32_t m_actionSlotsUsed = 0;
     // Slot numbers, the front first.

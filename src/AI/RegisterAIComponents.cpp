@@ -9,6 +9,7 @@
 #include "AI/CHFSMComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "Navigation/AirNavigationComponent.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/ComponentFactory.h"
@@ -23,6 +24,7 @@ void RegisterAIComponents() {
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
+    RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);
     RegisterComponent<AirNavigationComponent>(COMPONENT_AIR_NAVIGATION);
     RegisterComponent<GroundNavigationComponent>(COMPONENT_GROUND_NAVIGATION);
 }

@@ -2,6 +2,7 @@
 
 #include "AI/CAIController.h"
 #include "AI/HFSMManager.h"
+#include "AI/NPCBarksManager.h"
 #include "Device/DeviceOptions.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
@@ -194,8 +195,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
 // The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
 // zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
 // zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
-// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers and
-// the bark manager) come with their subsystems.
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers) come
+// with their subsystems.
 CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
@@ -233,6 +234,8 @@ CLevel::~CLevel() {
     if (session == nullptr) {
         m_player.reset();
     }
+    // 5.
+    NPCBarksManager::DestroyForLevel();
     // 7. The level properties, the zones with what they own (the zone manager itself stays, empty, for the
     // pools' objects that still reach it), and the collision zones' components (the set itself outlives the
     // pools' objects, whose behaviours still leave it); the session's participants go.

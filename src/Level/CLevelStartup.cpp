@@ -2,6 +2,7 @@
 // its restart, checkpoint skip and respawn reset.
 
 #include "AI/CAIController.h"
+#include "AI/NPCBarksManager.h"
 #include "Data/CDataStream.h"
 #include "Device/ScreenSize.h"
 #include "Events/GlobalEventManager.h"
@@ -110,6 +111,7 @@ bool CLevel::PostLoad(int step) {
         break;
     case 18:
         m_zoneManager.OnLevelLoaded();
+        NPCBarksManager::CreateForLevel();
         // The store's records and pick-ups of this level; bought weapons are given again, consumables used.
         if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
             upgrades->BindLevel();

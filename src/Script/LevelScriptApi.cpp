@@ -293,17 +293,17 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NpcCmd_TeleportToTarget", scriptcommands::NpcCmd_TeleportToTarget},            // 275
     {"NpcCmd_CancelAll", scriptcommands::NpcCmd_CancelAll},                          // 276
     {"Npc_SetPrimaryTarget", scriptcommands::Npc_SetPrimaryTarget},                  // 277
-    {"Npc_SetCustomIdleState", scriptcommands::NotBuiltYet},                         // 278
+    {"Npc_SetCustomIdleState", scriptcommands::Npc_SetCustomIdleState},              // 278
     {"Npc_Link", scriptcommands::Npc_Link},                                          // 279
     {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280
-    {"Npc_SetBulletType", scriptcommands::NotBuiltYet},                              // 281
+    {"Npc_SetBulletType", scriptcommands::Npc_SetBulletType},                        // 281
     {"GetEnemies", scriptcommands::GetEnemies},                                      // 282
     {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283
     {"HUD_StopFrost", scriptcommands::NotBuiltYet},                                  // 284
     {"HUD_SetFrostMaxFactor", scriptcommands::NotBuiltYet},                          // 285
     {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
     {"LockTarget", scriptcommands::LockTarget},                                      // 287
-    {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
+    {"NpcAction_Attack", scriptcommands::NpcAction_Attack},                          // 288
     {"Npc_GetPosture", scriptcommands::Npc_GetPosture},                              // 289
     {"Npc_GetAccuracy", scriptcommands::Npc_GetAccuracy},                            // 290
     {"Npc_GetAggressiveness", scriptcommands::Npc_GetAggressiveness},                // 291
@@ -331,9 +331,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EnableItemsControl", scriptcommands::EnableItemsControl},                      // 313
     {"EnableWeaponsControl", scriptcommands::EnableWeaponsControl},                  // 314
     {"EnablePowersControl", scriptcommands::EnablePowersControl},                    // 315
-    {"EnableAiNPCBarks", scriptcommands::NotBuiltYet},                               // 316
-    {"DisableAiNPCBarks", scriptcommands::NotBuiltYet},                              // 317
-    {"PlayNPCBark", scriptcommands::NotBuiltYet},                                    // 318
+    {"EnableAiNPCBarks", scriptcommands::EnableAiNPCBarks},                          // 316
+    {"DisableAiNPCBarks", scriptcommands::DisableAiNPCBarks},                        // 317
+    {"PlayNPCBark", scriptcommands::PlayNPCBark},                                    // 318
     {"ForceInterfaceInCinematic", scriptcommands::ForceInterfaceInCinematic},        // 319
     {"IsLowDeviceForEffects", scriptcommands::IsLowDeviceForEffects},                // 320
     {"GetZone", scriptcommands::GetZone},                                            // 321

@@ -103,6 +103,14 @@ int KillAllEnemies(lua_State* state);
 int EnterInvisibility(lua_State* state);
 int ExitInvisibility(lua_State* state);
 
+// The soldier's weapons, idle row, scripted attacks and barks (NpcBehaviourCommands.cpp, BarkCommands.cpp).
+int Npc_SetBulletType(lua_State* state);
+int Npc_SetCustomIdleState(lua_State* state);
+int NpcAction_Attack(lua_State* state);
+int PlayNPCBark(lua_State* state);
+int EnableAiNPCBarks(lua_State* state);
+int DisableAiNPCBarks(lua_State* state);
+
 // Requests of the objects' state machines (HfsmCommands.cpp).
 int HFSM_SetState(lua_State* state);
 int HFSM_SetSubState(lua_State* state);

@@ -99,6 +99,8 @@ public:
     virtual void SetEnabled(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
 
+    // The length of a sound id's sample in ms; 0 when unknown (the samples come with the audio engine).
+    virtual int32_t GetSoundLengthMs(int32_t /*soundId*/) const { return 0; }
     // The file name of a sound id; empty when unknown.
     virtual std::string GetSoundFileName(int32_t /*soundId*/) const { return {}; }
     // The last sound started in the ambience group (18); the checkpoint keeps it.

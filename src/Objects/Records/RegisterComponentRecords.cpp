@@ -118,6 +118,7 @@
 #include "Objects/Records/CComponentMotionOnPath.h"
 #include "Objects/Records/CComponentNPCBarksManager.h"
 #include "Objects/Records/CComponentNPCStatic.h"
+#include "Objects/Records/CComponentNPCWeapon.h"
 #include "Objects/Records/CComponentNPC_Config.h"
 #include "Objects/Records/CComponentNavPoint.h"
 #include "Objects/Records/CComponentPath.h"
@@ -295,6 +296,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMotionOnPath>(),
     RecordClass<CComponentNPCBarksManager>(),
     RecordClass<CComponentNPCStatic>(),
+    RecordClass<CComponentNPCWeapon>(),
     RecordClass<CComponentNPC_Config>(),
     RecordClass<CComponentNavPoint>(),
     RecordClass<CComponentPath>(),

@@ -1,10 +1,12 @@
 // The health and enemy commands of level scripts: health by id, the enemies a group lists, ignored and
 // locked targets, and splash damage.
 #include "AI/CAIComponent.h"
+#include "AI/CNPCWeaponComponent.h"
 #include "Events/GameEvents.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Navigation/CCoverPoint.h"
+#include "Objects/Records/CComponentNPCWeapon.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Player/IPlayerHost.h"
@@ -385,6 +387,21 @@ TEST_F(EnemyCommandTest, SplashDamageExplodesAtTheObjectButNotOnAClient) {
     Run("GiveSplashDamage(1, 50, 4)");
     EXPECT_EQ(explosions.ids.size(), 1u);
     global.RemoveReceiver(EVENT_GRENADE_EXPLODE, &explosions);
+}
+
+TEST_F(EnemyCommandTest, TheBulletTypeGoesToTheWeaponOfThatIndex) {
+    CGameObject& npcObject = Listed(1);
+    CComponentNPCWeapon data;
+    data.projectileTemplate = 7;
+    CGameObject& weaponObject = MakeObject(90);
+    auto& weapon = *AddComponent<CNPCWeaponComponent>(weaponObject, CNPCWeaponComponent::kTypeId, &Keep(data));
+    weaponObject.Init(nullptr);
+    Npc(npcObject)->AddWeapon(&weaponObject);
+    Run("Npc_SetBulletType(1, 0, 55) Npc_SetBulletType(1, -1, 66) Npc_SetBulletType(1, 1, 66)"
+        " Npc_SetBulletType(2, 0, 66)");
+    EXPECT_EQ(weapon.GetProjectileTemplate(), 55);
+    Run("Npc_SetBulletType(1, 0, -4)");
+    EXPECT_EQ(weapon.GetProjectileTemplate(), 7);
 }
 
 } // namespace

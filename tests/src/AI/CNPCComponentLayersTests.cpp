@@ -1,0 +1,183 @@
+// The soldier's full-body pair and idle-action layer: rows shown at once while the pair is hidden, cross-faded
+// while it shows, the script's custom idle row shown or kept pending, and the script's attack row.
+#include "AI/CNPCComponent.h"
+#include "Anim/CAnimationComponent.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Level/CWayPointObject.h"
+#include "Level/CZone.h"
+#include "Level/CZoneManager.h"
+#include "Objects/Records/CComponentAnimated.h"
+#include "Script/CScriptManager.h"
+#include "Script/CScriptThread.h"
+
+#include "tests/src/Anim/AnimatedObjectData.h"
+
+#include "AITestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+namespace tests {
+namespace {
+
+// The locomotion side ("Move") and the full-body pair under "AnimRoot"; the idle-action layer beside them.
+constexpr const char* kSoldierTree = R"(<root name="Top" type="blend">
+  <node name="AnimRoot" type="blend">
+    <animator name="Move"/>
+    <node name="NonInterruptibleRoot" type="blend">
+      <animator name="NonInterruptible1"/><animator name="NonInterruptible2"/>
+    </node>
+  </node>
+  <animator name="IdleAction"/>
+</root>)";
+
+enum : int32_t { ROW_IDLE = 0, ROW_ATTACK, ROW_GUARD, ROW_SALUTE };
+
+class NPCLayersTest : public AIWorldTest {
+protected:
+    // An NPC with the soldier's tree; without it, one whose animation has a single layer.
+    CNPCComponent& Soldier(bool withTree = true) {
+        CGameObject& object = Enemy({0.0f, 0.0f, 0.0f});
+        const std::vector<std::string> names = {"Idle", "Attack", "Guard", "Salute"};
+        std::vector<SClipBounds> clips;
+        for (const std::string& name : names) {
+            clips.push_back({name, 0, 1000});
+        }
+        const std::string file = "soldier" + std::to_string(objects.size()) + ".bdae";
+        WriteData(file, tools::WriteAnimationDatabase(ClipAnimation(clips)));
+        CComponentAnimated animated = AnimatedData(file);
+        if (withTree) {
+            WriteData(file + ".xml", kSoldierTree);
+            animated.treeFile = (file + ".xml").c_str();
+        }
+        animation = AddComponent<CAnimationComponent>(object, COMPONENT_ANIMATED, &Keep(animated));
+        states = AddComponent<CStatesSetComponent>(object, COMPONENT_STATE_SET, &Keep(States(names)));
+        object.Init(nullptr);
+        if (withTree) {
+            for (const char* node : {"AnimRoot", "NonInterruptibleRoot"}) {
+                states->AddTransitional(animation->FindNode(node), 200);
+            }
+        }
+        CNPCComponent& npc = *Npc(object);
+        npc.FindAnimationLayers();
+        return npc;
+    }
+    int Layer(const char* name) const { return states->FindLayer(name); }
+    float Weight(const char* transition) const {
+        return states->GetTransitionProgress(states->FindTransitional(transition));
+    }
+    void Step(int ms) { states->UpdateTransitionals(ms); }
+
+    CAnimationComponent* animation = nullptr;
+    CStatesSetComponent* states = nullptr;
+};
+
+TEST_F(NPCLayersTest, AHiddenPairTakesTheRowAtOnceAndAShownOneCrossFades) {
+    CNPCComponent& npc = Soldier();
+    ASSERT_GE(Layer("NonInterruptible2"), 0);
+    EXPECT_EQ(npc.GetFullBodyLayer(), Layer("NonInterruptible1"));
+    ASSERT_EQ(Weight("AnimRoot"), 0.0f);
+
+    npc.PlayFullBody(ROW_GUARD, -1, 0);
+    EXPECT_EQ(npc.GetFullBodyLayer(), Layer("NonInterruptible1")) << "hidden: no cross-fade";
+    EXPECT_EQ(states->GetCurrentState(Layer("NonInterruptible1")), ROW_GUARD);
+    EXPECT_EQ(states->GetTransitionDirection(states->FindTransitional("AnimRoot")), 1) << "the pair is shown";
+    Step(200);
+    EXPECT_EQ(Weight("AnimRoot"), 1.0f);
+
+    npc.PlayFullBody(ROW_GUARD, -1, 0);
+    EXPECT_EQ(npc.GetFullBodyLayer(), Layer("NonInterruptible1")) << "the row plays already: nothing restarts";
+    npc.PlayFullBody(ROW_SALUTE, 100, 0);
+    EXPECT_EQ(npc.GetFullBodyLayer(), Layer("NonInterruptible2"));
+    EXPECT_EQ(states->GetCurrentState(Layer("NonInterruptible2")), ROW_SALUTE);
+    Step(50);
+    EXPECT_FLOAT_EQ(Weight("NonInterruptibleRoot"), 0.5f);
+    // Two cross-fades in a row: the first layer is current again, fading back.
+    npc.CrossFadeFullBody(ROW_IDLE, 100, 0);
+    EXPECT_EQ(npc.GetFullBodyLayer(), Layer("NonInterruptible1"));
+    EXPECT_EQ(states->GetTransitionDirection(states->FindTransitional("NonInterruptibleRoot")), -1);
+}
+
+TEST_F(NPCLayersTest, TheCustomIdleRowShowsAtOnceOnlyWhileTheNpcStandsWithNothingToDo) {
+    CNPCComponent& npc = Soldier();
+    const int fullBody = Layer("NonInterruptible1");
+    npc.SetCustomIdleRow("Guard");
+    EXPECT_EQ(states->GetCurrentState(fullBody), ROW_GUARD);
+    EXPECT_EQ(npc.GetCustomIdleRow(), -1) << "shown, no longer pending";
+
+    // Busy: an action waits, or the NPC is in cover. The row stays pending.
+    CWayPointObject waypoint(30, {5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(npc.AddTurnToWaypoint(waypoint));
+    npc.SetCustomIdleRow("Salute");
+    EXPECT_EQ(npc.GetCustomIdleRow(), ROW_SALUTE);
+    EXPECT_EQ(states->GetCurrentState(fullBody), ROW_GUARD);
+    npc.ClearActions(true);
+    npc.SetPosture(CNPCComponent::POSTURE_COVER);
+    npc.SetCustomIdleRow("Salute");
+    EXPECT_EQ(npc.GetCustomIdleRow(), ROW_SALUTE);
+    npc.SetPosture(CNPCComponent::POSTURE_STAND);
+
+    // No name: the NPC's own idle row; an unknown name too.
+    npc.SetCustomIdleRow(nullptr);
+    EXPECT_EQ(states->GetCurrentState(npc.GetFullBodyLayer()), ROW_IDLE);
+    npc.SetCustomIdleRow("Dance");
+    EXPECT_EQ(npc.GetCustomIdleRow(), -1);
+}
+
+TEST_F(NPCLayersTest, ATreeWithoutThePairPlaysNothing) {
+    CNPCComponent& npc = Soldier(false);
+    EXPECT_EQ(npc.GetFullBodyLayer(), -1);
+    EXPECT_EQ(npc.GetIdleActionLayer(), -1);
+    npc.PlayFullBody(ROW_GUARD, -1, 0);
+    npc.SetCustomIdleRow("Guard");
+    npc.SetScriptAttack("Salute");
+    EXPECT_EQ(states->GetCurrentState(0), ROW_IDLE) << "the only layer keeps its default state";
+    EXPECT_EQ(npc.GetAttackRow(), ROW_SALUTE);
+}
+
+// "NpcAction_Attack" plays the attack row on the idle-action layer and holds its thread for the NPC; the
+// custom idle row is set by id.
+TEST_F(NPCLayersTest, ScriptsSetTheIdleRowByIdAndAttackByHandle) {
+    CNPCComponent& npc = Soldier();
+    CGameObject& object = *npc.GetOwner();
+    CZone& zone = *new CZone;
+    level.GetZoneManager()->AddZone(&zone);
+    zone.AddActiveRef();
+    object.SetId(5);
+    object.SetZone(&zone);
+    level.PreUpdate();
+    player->SetPosition({1.0f, 2.0f, 3.0f});
+    npc.SetTarget(player);
+
+    CScriptManager* host = CScriptManager::GetInstance();
+    ASSERT_NE(host, nullptr);
+    const std::string idle = "Npc_SetCustomIdleState(5, 'Salute') Npc_SetCustomIdleState(6, 'Guard')";
+    ASSERT_EQ(host->LoadChunk(idle.data(), idle.size(), "test", true), 0);
+    EXPECT_EQ(states->GetCurrentState(npc.GetFullBodyLayer()), ROW_SALUTE);
+
+    lua_State* lua = host->GetState();
+    const std::string attack = "function Strike(npc) NpcAction_Attack(0, 'Guard') NpcAction_Attack(npc + 1, 'Guard')"
+                               " NpcAction_Attack(npc, 'Guard') done = true end";
+    ASSERT_EQ(host->LoadChunk(attack.data(), attack.size(), "test", true), 0);
+    lua_getglobal(lua, "Strike");
+    const int key = luaL_ref(lua, LUA_REGISTRYINDEX);
+    const ScriptArg arg = ScriptArg::Handle(object.GetHandle().ToNumber());
+    CScriptThread* thread = host->StartThreadAnySlot(key, 1, &arg, 0);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->GetState(), CScriptThread::STATE_HELD) << "held for the NPC";
+    EXPECT_EQ(states->GetCurrentState(Layer("IdleAction")), ROW_GUARD);
+    EXPECT_EQ(npc.GetAttackRow(), ROW_GUARD);
+    EXPECT_NE(npc.GetFlags() & CNPCComponent::FLAG_SCRIPT_WAITS_FOR_ATTACK, 0u);
+    EXPECT_EQ(npc.GetLastTargetPosition(), player->GetPosition());
+    thread->Resume(0);
+    lua_getglobal(lua, "done");
+    EXPECT_TRUE(lua_toboolean(lua, -1));
+    lua_pop(lua, 1);
+}
+
+} // namespace
+} // namespace tests
