@@ -96,7 +96,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveDamage", scriptcommands::GiveDamage},                                      // 79
     {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
     {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
-    {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
+    {"FireCannon", scriptcommands::FireCannon},                                      // 82
     {"SetZNear", scriptcommands::SetZNear},                                          // 83
     {"SetZFar", scriptcommands::SetZFar},                                            // 84
     {"SetFOV", scriptcommands::SetFOV},                                              // 85

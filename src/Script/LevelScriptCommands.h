@@ -223,6 +223,7 @@ int SwitchToMachineGun(lua_State* state);
 int SwitchToMech(lua_State* state);
 int SwitchToPlayerControlledFly(lua_State* state);
 int SwitchToPlayerLimitedControl(lua_State* state);
+int FireCannon(lua_State* state);
 int SetCarSpeed(lua_State* state);
 int SetCarAcceleration(lua_State* state);
 int SetCarBrakeSpeed(lua_State* state);
