@@ -267,6 +267,18 @@ int IsPlayerLookingAt(lua_State* state);
 int PlayerSetDirection(lua_State* state);
 int PlayerLookToDirection(lua_State* state);
 int Player_EnableFallDamage(lua_State* state);
+int EnableSafeJump(lua_State* state);
+int EnterUnderwater(lua_State* state);
+int ExitUnderwater(lua_State* state);
+int PlayerSetJumpLimit(lua_State* state);
+int PlayerSetJumpDamageFactor(lua_State* state);
+int PlayerEnableRush(lua_State* state);
+int EnablePlayerJetpackAcc(lua_State* state);
+int EnablePlayerDamageBlood(lua_State* state);
+int Test_distort_start(lua_State* state);
+int Test_distort_stop(lua_State* state);
+int Test_change_blend(lua_State* state);
+int QTE_Fire(lua_State* state);
 int SetCrtWeaponState(lua_State* state);
 
 // The player's game camera, the active camera and the look sensitivities (CameraCommands.cpp).
