@@ -258,9 +258,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Object_SetPosition", scriptcommands::Object_SetPosition},                      // 240
     {"Object_GetPosition", scriptcommands::Object_GetPosition},                      // 241
     {"SetGlobalAwarenessFactor", scriptcommands::SetGlobalAwarenessFactor},          // 242
-    {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
-    {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
-    {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
+    {"Hud_FlashbackStart", scriptcommands::Hud_FlashbackStart},                      // 243
+    {"Hud_FlashbackStop", scriptcommands::Hud_FlashbackStop},                        // 244
+    {"Hud_FlashbackShowPicture", scriptcommands::Hud_FlashbackShowPicture},          // 245
     {"PostEffect_FlashbackStart", scriptcommands::PostEffect_FlashbackStart},        // 246
     {"PostEffect_FlashbackStop", scriptcommands::PostEffect_FlashbackStop},          // 247
     {"PostEffect_HeatHazeStart", scriptcommands::PostEffect_HeatHazeStart},          // 248
@@ -298,9 +298,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280
     {"Npc_SetBulletType", scriptcommands::NotBuiltYet},                              // 281
     {"GetEnemies", scriptcommands::GetEnemies},                                      // 282
-    {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283
-    {"HUD_StopFrost", scriptcommands::NotBuiltYet},                                  // 284
-    {"HUD_SetFrostMaxFactor", scriptcommands::NotBuiltYet},                          // 285
+    {"HUD_StartFrost", scriptcommands::HUD_StartFrost},                              // 283
+    {"HUD_StopFrost", scriptcommands::HUD_StopFrost},                                // 284
+    {"HUD_SetFrostMaxFactor", scriptcommands::HUD_SetFrostMaxFactor},                // 285
     {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
     {"LockTarget", scriptcommands::LockTarget},                                      // 287
     {"NpcAction_Attack", scriptcommands::NotBuiltYet},                               // 288
