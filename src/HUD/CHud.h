@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HUD/CHudFlashback.h"
+#include "HUD/CHudFrost.h"
+
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -29,7 +32,18 @@ public:
     float GetYawChange() const { return m_yawChange; }
     float GetPitchChange() const { return m_pitchChange; }
 
+    // The two effects level scripts drive: the frost overlay and the flashback picture.
+    CHudFrost& GetFrost() { return m_frost; }
+    CHudFlashback& GetFlashback() { return m_flashback; }
+    // The effects' frame.
+    void UpdateEffects(int32_t elapsedMs) {
+        m_flashback.Update(elapsedMs);
+        m_frost.Update(elapsedMs);
+    }
+
 private:
+    CHudFrost m_frost;
+    CHudFlashback m_flashback;
     bool m_shown = true;
     bool m_shieldShown = true;
     bool m_grenadeButtonShown = true;

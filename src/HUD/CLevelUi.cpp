@@ -81,6 +81,7 @@ void CLevelUi::CreateViews() {
     m_reduced = std::make_unique<CLevelInterfaceReduced>(&m_level, SchemeList(), &m_hud, false);
     m_normal->SetActive(false);
     m_reduced->SetActive(false);
+    m_hud.GetFrost().Build(m_level.GetObjectManager());
 }
 
 void CLevelUi::ShowNormalView() {
@@ -100,6 +101,7 @@ void CLevelUi::Update(int32_t elapsedMs) {
         m_normal->SetDialogueOpen(m_dialogue.IsConversationShown());
     }
     m_messageLines.Update(elapsedMs);
+    m_hud.UpdateEffects(elapsedMs);
 }
 
 void CLevelUi::ShowControls(bool shown) {

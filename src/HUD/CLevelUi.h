@@ -49,6 +49,15 @@ public:
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
+    void StartHudFrost(int32_t ms) override { m_hud.GetFrost().Start(ms); }
+    void StopHudFrost(int32_t ms) override { m_hud.GetFrost().Stop(ms); }
+    void SetHudFrostMaxFactor(float factor) override { m_hud.GetFrost().SetMaxFactor(factor); }
+    void StartHudFlashback() override { m_hud.GetFlashback().Start(m_current); }
+    void StopHudFlashback() override { m_hud.GetFlashback().Stop(m_current); }
+    void ShowHudFlashbackPicture(const char* textureFile, int32_t durationMs, int32_t fadeInMs,
+                                 int32_t fadeOutMs) override {
+        m_hud.GetFlashback().ShowPicture(textureFile, durationMs, fadeInMs, fadeOutMs);
+    }
     void SetHudCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction) override {
         m_hud.SetCameraView(position, direction);
     }

@@ -76,6 +76,15 @@ public:
     // The whole HUD, and its indicator object (the first object the HUD holds).
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowHudIndicator(bool /*shown*/) {}
+    // The HUD's frost overlay (started and stopped over ms, its maximum share of the clip) and flashback
+    // picture (texture file, duration, fade-in and fade-out in ms).
+    virtual void StartHudFrost(int32_t /*ms*/) {}
+    virtual void StopHudFrost(int32_t /*ms*/) {}
+    virtual void SetHudFrostMaxFactor(float /*factor*/) {}
+    virtual void StartHudFlashback() {}
+    virtual void StopHudFlashback() {}
+    virtual void ShowHudFlashbackPicture(const char* /*textureFile*/, int32_t /*durationMs*/, int32_t /*fadeInMs*/,
+                                         int32_t /*fadeOutMs*/) {}
     // The special powers' selection and state: the selected power and item slots, and the powers display
     // (cooldowns, locks) drawn again. The health kit's use sets a flag of the HUD.
     virtual void ShowSelectedPower(int32_t /*slot*/) {}

@@ -1,6 +1,7 @@
 #include "Physics/RegisterVehicleComponents.h"
 
 #include "Objects/ComponentFactory.h"
+#include "Physics/CCannonAIComponent.h"
 #include "Physics/CCarAIComponent.h"
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
@@ -15,4 +16,5 @@ void RegisterVehicleComponents() {
     RegisterComponent<CPlayerMechComponent>(CPlayerMechComponent::kTypeId);
     RegisterComponent<CCarPhysicsComponent>(CCarPhysicsComponent::kTypeId);
     RegisterComponent<CCarAIComponent>(CCarAIComponent::kTypeId);
+    RegisterComponent<CCannonAIComponent>(CCannonAIComponent::kTypeId);
 }

@@ -344,6 +344,12 @@ int CWeaponComponent::GetClipCapacity() const {
     return data != nullptr ? Truncate(static_cast<double>(data->ClipSize) * m_clipFactor) : 0;
 }
 
+void CWeaponComponent::TakeRound() {
+    if (IsMode(m_mode) && m_clip[static_cast<size_t>(m_mode)] > 0) {
+        --m_clip[static_cast<size_t>(m_mode)];
+    }
+}
+
 int CWeaponComponent::GetClip(int mode) const {
     return IsMode(mode) ? m_clip[static_cast<size_t>(mode)] : 0;
 }

@@ -149,6 +149,8 @@ public:
     // Sets a mode's reserve (capped at its maximum, -1 unlimited); returns the reserve gained.
     int SetReserve(int value, int mode);
     void EmptyClip(int mode);
+    // One round less in the current mode's clip (a scripted shot); an empty clip stays empty.
+    void TakeRound();
     void Reload();
     bool HasAmmo() const;
     bool HasSeveralFireModes() const;

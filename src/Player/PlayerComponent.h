@@ -128,6 +128,7 @@ public:
     int32_t GetSprintUsed() const { return m_sprintUsed; }
     float GetSprintBoost() const { return m_sprintBoost; }
     void SetSprintAllowed(bool allowed) { m_sprintAllowed = allowed; }
+    bool IsSprintAllowed() const { return m_sprintAllowed; }
     void ClearYawRequest() { lookTargetsValid = false; }
     // The slow of a multiplayer hit: walking is slower by the percent while the timer runs (-1 = off).
     void SetSlow(int32_t ms, int32_t percent) {
@@ -246,6 +247,9 @@ public:
     bool HasNoSaveState() const override { return false; }
     void SaveState(CDataStream& stream) override;
     void LoadState(CDataStream& stream) override;
+    // The safe-jump flag level scripts set.
+    void SetSafeJump(bool on) { m_safeJump = on; }
+    bool IsSafeJump() const { return m_safeJump; }
     void SetJumpLimit(float limit) { m_jumpLimit = limit; }
     float GetJumpLimit() const { return m_jumpLimit; }
     void SetJumpDamageFactor(float factor) { m_jumpDamageFactor = factor; }
@@ -266,6 +270,7 @@ public:
     bool IsJetpackSoundOn() const { return !m_jetpackEmitter.IsNone(); }
     // The script's switch of the jetpack's thrust.
     void SetJetpackThrustEnabled(bool enabled) { m_jetpackThrustEnabled = enabled; }
+    bool IsJetpackThrustEnabled() const { return m_jetpackThrustEnabled; }
     const vantor::core::vector3df& GetThrustVelocity() const { return m_thrustVelocity; }
     void SetThrustVelocity(const vantor::core::vector3df& velocity) { m_thrustVelocity = velocity; }
     const vantor::core::vector3df& GetJetpackVelocity() const { return m_jetpackVelocity; }
@@ -529,6 +534,7 @@ private:
     ObjectHandle m_mpSpawnPoint;
     ObjectHandle m_reviveCandidate;
     bool m_stickOnly = false;
+    bool m_safeJump = false;
     float m_jumpLimit = 0.0f;
     float m_jumpDamageFactor = 0.0f;
     // Jetpack.

@@ -96,7 +96,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"GiveDamage", scriptcommands::GiveDamage},                                      // 79
     {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
     {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
-    {"FireCannon", scriptcommands::NotBuiltYet},                                     // 82
+    {"FireCannon", scriptcommands::FireCannon},                                      // 82
     {"SetZNear", scriptcommands::SetZNear},                                          // 83
     {"SetZFar", scriptcommands::SetZFar},                                            // 84
     {"SetFOV", scriptcommands::SetFOV},                                              // 85
@@ -148,7 +148,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SecondaryObjectiveComplete", scriptcommands::NotBuiltYet},                     // 131
     {"SetGroupObjective", scriptcommands::SetGroupObjective},                        // 132
     {"AddGroupObjective", scriptcommands::SetGroupObjective},                        // 133
-    {"EnableSafeJump", scriptcommands::NotBuiltYet},                                 // 134
+    {"EnableSafeJump", scriptcommands::EnableSafeJump},                              // 134
     {"StartTimer", scriptcommands::StartTimer},                                      // 135
     {"PauseTimer", scriptcommands::PauseTimer},                                      // 136
     {"ResetTriggerRunCount", scriptcommands::ResetTriggerRunCount},                  // 137
@@ -166,8 +166,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"UnlockElevator", scriptcommands::UnlockElevator},                              // 149
     {"SetLODLevelDist", scriptcommands::SetLODLevelDist},                            // 150
     {"WaitForMultipleEvents", scriptcommands::WaitForMultipleEvents},                // 151
-    {"EnterUnderwater", scriptcommands::NotBuiltYet},                                // 152
-    {"ExitUnderwater", scriptcommands::NotBuiltYet},                                 // 153
+    {"EnterUnderwater", scriptcommands::EnterUnderwater},                            // 152
+    {"ExitUnderwater", scriptcommands::ExitUnderwater},                              // 153
     {"SetHealth", scriptcommands::SetHealth},                                        // 154
     {"GetHealth", scriptcommands::GetHealth},                                        // 155
     {"GetMaxHealth", scriptcommands::GetMaxHealth},                                  // 156
@@ -193,9 +193,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"IsLowDevice", scriptcommands::IsLowDevice},                                    // 176
     {"KillAllEnemies", scriptcommands::KillAllEnemies},                              // 177
     {"Physics_SetUpdateTimeFactor", scriptcommands::Physics_SetUpdateTimeFactor},    // 178
-    {"Test_distort_start", scriptcommands::NotBuiltYet},                             // 179
-    {"Test_distort_stop", scriptcommands::NotBuiltYet},                              // 180
-    {"Test_change_blend", scriptcommands::NotBuiltYet},                              // 181
+    {"Test_distort_start", scriptcommands::Test_distort_start},                      // 179
+    {"Test_distort_stop", scriptcommands::Test_distort_stop},                        // 180
+    {"Test_change_blend", scriptcommands::Test_change_blend},                        // 181
     {"GameObject_Material_SetTechnique", scriptcommands::GameObject_Material_SetTechnique}, // 182
     {"GameObject_Material_SetParameterFloat", scriptcommands::GameObject_Material_SetParameterFloat}, // 183
     {"GameObject_Material_SetParameterVector3", scriptcommands::GameObject_Material_SetParameterVector3}, // 184
@@ -220,8 +220,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PlayerLimitedControlSetLimitYaw", scriptcommands::PlayerLimitedControlSetLimitYaw}, // 202
     {"PlayerLimitedControlSetLimitPitch", scriptcommands::PlayerLimitedControlSetLimitPitch}, // 203
     {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
-    {"PlayerSetJumpLimit", scriptcommands::NotBuiltYet},                             // 205
-    {"PlayerSetJumpDamageFactor", scriptcommands::NotBuiltYet},                      // 206
+    {"PlayerSetJumpLimit", scriptcommands::PlayerSetJumpLimit},                      // 205
+    {"PlayerSetJumpDamageFactor", scriptcommands::PlayerSetJumpDamageFactor},        // 206
     {"Player_EnableFallDamage", scriptcommands::Player_EnableFallDamage},            // 207
     {"QTEStart", scriptcommands::QTEStart},                                          // 208
     {"QTEStop", scriptcommands::QTEStop},                                            // 209
@@ -244,7 +244,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Vehicle_SetSteeringSpeed", scriptcommands::NotBuiltYet},                       // 226
     {"ChangeLightMap", scriptcommands::ChangeLightMap},                              // 227
     {"EnableMotionBlur", scriptcommands::EnableMotionBlur},                          // 228
-    {"PlayerEnableRush", scriptcommands::NotBuiltYet},                               // 229
+    {"PlayerEnableRush", scriptcommands::PlayerEnableRush},                          // 229
     {"LoadTexture", scriptcommands::LoadTexture},                                    // 230
     {"StartWobble", scriptcommands::StartWobble},                                    // 231
     {"StopWobble", scriptcommands::StopWobble},                                      // 232
@@ -258,9 +258,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Object_SetPosition", scriptcommands::Object_SetPosition},                      // 240
     {"Object_GetPosition", scriptcommands::Object_GetPosition},                      // 241
     {"SetGlobalAwarenessFactor", scriptcommands::SetGlobalAwarenessFactor},          // 242
-    {"Hud_FlashbackStart", scriptcommands::NotBuiltYet},                             // 243
-    {"Hud_FlashbackStop", scriptcommands::NotBuiltYet},                              // 244
-    {"Hud_FlashbackShowPicture", scriptcommands::NotBuiltYet},                       // 245
+    {"Hud_FlashbackStart", scriptcommands::Hud_FlashbackStart},                      // 243
+    {"Hud_FlashbackStop", scriptcommands::Hud_FlashbackStop},                        // 244
+    {"Hud_FlashbackShowPicture", scriptcommands::Hud_FlashbackShowPicture},          // 245
     {"PostEffect_FlashbackStart", scriptcommands::PostEffect_FlashbackStart},        // 246
     {"PostEffect_FlashbackStop", scriptcommands::PostEffect_FlashbackStop},          // 247
     {"PostEffect_HeatHazeStart", scriptcommands::PostEffect_HeatHazeStart},          // 248
@@ -272,7 +272,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"StartFlashEffect", scriptcommands::StartFlashEffect},                          // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
     {"EnableJetPackIndicator", scriptcommands::EnableJetPackIndicator},              // 256
-    {"EnablePlayerJetpackAcc", scriptcommands::NotBuiltYet},                         // 257
+    {"EnablePlayerJetpackAcc", scriptcommands::EnablePlayerJetpackAcc},              // 257
     {"SetLimitedControlStrafeSpeed", scriptcommands::SetLimitedControlStrafeSpeed},      // 258
     {"SetDSPPreset", scriptcommands::SetDSPPreset},                                  // 259
     {"GetObjType", scriptcommands::GetObjType},                                      // 260
@@ -298,9 +298,9 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Npc_UnLink", scriptcommands::Npc_UnLink},                                      // 280
     {"Npc_SetBulletType", scriptcommands::Npc_SetBulletType},                        // 281
     {"GetEnemies", scriptcommands::GetEnemies},                                      // 282
-    {"HUD_StartFrost", scriptcommands::NotBuiltYet},                                 // 283
-    {"HUD_StopFrost", scriptcommands::NotBuiltYet},                                  // 284
-    {"HUD_SetFrostMaxFactor", scriptcommands::NotBuiltYet},                          // 285
+    {"HUD_StartFrost", scriptcommands::HUD_StartFrost},                              // 283
+    {"HUD_StopFrost", scriptcommands::HUD_StopFrost},                                // 284
+    {"HUD_SetFrostMaxFactor", scriptcommands::HUD_SetFrostMaxFactor},                // 285
     {"IgnoreTarget", scriptcommands::IgnoreTarget},                                  // 286
     {"LockTarget", scriptcommands::LockTarget},                                      // 287
     {"NpcAction_Attack", scriptcommands::NpcAction_Attack},                          // 288
@@ -316,10 +316,10 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"TeleportToWaypoint", scriptcommands::TeleportToWaypoint},                      // 298
     {"SetColorGrading", scriptcommands::SetColorGrading},                            // 299
     {"DisableColorGrading", scriptcommands::DisableColorGrading},                    // 300
-    {"EnablePlayerDamageBlood", scriptcommands::NotBuiltYet},                        // 301
+    {"EnablePlayerDamageBlood", scriptcommands::EnablePlayerDamageBlood},            // 301
     {"EnterInvisibility", scriptcommands::EnterInvisibility},                        // 302
     {"ExitInvisibility", scriptcommands::ExitInvisibility},                          // 303
-    {"QTE_Fire", scriptcommands::NotBuiltYet},                                       // 304
+    {"QTE_Fire", scriptcommands::QTE_Fire},                                          // 304
     {"EnableHud", scriptcommands::EnableHud},                                        // 305
     {"EnableMoveControl", scriptcommands::EnableMoveControl},                        // 306
     {"EnableRotateControl", scriptcommands::EnableRotateControl},                    // 307

@@ -111,7 +111,7 @@ int scriptcommands::SetSkyboxRotation(lua_State* state) {
     return 0;
 }
 
-// "LoadLevelSections" (section 1 to 32, flag): a section not loaded yet is read with the level again, the
+// "LoadLevelSections" (section 1 to 32, black-screen flag): a section not loaded yet is read with the level again, the
 // player keeping their place, heading and weapon. The section's bit goes to the profile first, so that a
 // resumed game reads the section too. A section outside 1 to 32 names no section and is ignored.
 int scriptcommands::LoadLevelSections(lua_State* state) {
@@ -137,6 +137,8 @@ int scriptcommands::LoadLevelSections(lua_State* state) {
         load.weapon = weapons->GetCurrentIndex();
     }
     host->SaveProfileValue(static_cast<int32_t>(bit));
+    // The flag is the black screen the loading shows (the loading tint of the post effects).
+    level->SetPostEffectParameter(ScriptFlagArg(state, 2) ? 1.0f : 0.0f);
     host->LoadLevelSection(load);
     return 0;
 }

@@ -215,12 +215,14 @@ int scriptcommands::PostEffect_SetParam(lua_State* state) {
     return 0;
 }
 
-// "SetDSPPreset" (preset name): the sound's reverb preset, where the device profile allows reverb.
+// "SetDSPPreset" (preset name, ramp in seconds: 1 when not given): the sound's reverb preset, where the device
+// profile allows reverb.
 int scriptcommands::SetDSPPreset(lua_State* state) {
     const DeviceOptions* options = DeviceOptions::GetInstance();
     CSoundManager* sound = CSoundManager::Get();
     if (sound != nullptr && (options == nullptr || options->reverb)) {
-        sound->SetReverbPreset(ScriptNameArg(state, 1));
+        const int32_t ramp = lua_gettop(state) >= 2 ? ScriptIntegerArg(state, 2) : CSoundManager::kDefaultReverbRamp;
+        sound->SetReverbPreset(ScriptNameArg(state, 1), ramp);
     }
     return 0;
 }

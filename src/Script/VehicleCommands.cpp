@@ -7,6 +7,7 @@
 #include "Level/CZoneManager.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/CCannonAIComponent.h"
 #include "Physics/CCarAIComponent.h"
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
@@ -248,6 +249,23 @@ int scriptcommands::StopCar(lua_State* state) {
 int scriptcommands::SetCarStartingSpeed(lua_State* state) {
     if (auto* car = CarComponentArg<CCarPhysicsComponent>(state)) {
         car->SetStartingSpeed(ScriptFloatArg(state, 2) * kKmhToUnitsPerSecond);
+    }
+    return 0;
+}
+
+// "FireCannon" (cannon object id, waypoint id, arrival time in ms): the cannon, found in every zone, fires a
+// rocket at the waypoint's position. A missing cannon, cannon behaviour or waypoint does nothing.
+int scriptcommands::FireCannon(lua_State* state) {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return 0;
+    }
+    CGameObject* cannon = level->GetZoneManager()->FindObject(ScriptIntegerArg(state, 1));
+    auto* behaviour =
+        cannon != nullptr ? static_cast<CCannonAIComponent*>(cannon->GetComponent(CCannonAIComponent::kTypeId)) : nullptr;
+    const CWayPointObject* waypoint = FindWaypointArg(state, 2);
+    if (behaviour != nullptr && waypoint != nullptr) {
+        behaviour->Fire(waypoint->GetPosition(), ScriptIntegerArg(state, 3));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The commands that unlock, lock and select the local player's weapons and give ammunition. Weapons are
 // named by their weapon object's name; an unknown name, or no local player, changes nothing.
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
+#include "Player/CPowerUpComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
@@ -14,6 +16,14 @@
 #include <strings.h>
 
 namespace {
+
+// The weapon's ammunition gain on the interface's pick-up display, for as long as a pick-up shows it.
+void ShowAmmoGain(int32_t weaponId, int gained) {
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->ShowTimedIcon(-1, weaponId, gained, CPowerUpComponent::kIconMs);
+    }
+}
 
 // The throwables "GiveAmmo" knows besides the weapons, by item type.
 struct SThrowableName {
@@ -95,7 +105,7 @@ int scriptcommands::UseWeapon(lua_State* state) {
 }
 
 // "GiveAmmo" (weapon or throwable name, amount): adds to the reserve of the weapon's first fire mode (within
-// its capacity) and makes it available; a weapon that could not be used before and comes after the current
+// its capacity), shows the gain on the pick-up display and makes the weapon available; a weapon that could not be used before and comes after the current
 // one in the slot list is switched to. A name that is no weapon adds grenades or mines.
 int scriptcommands::GiveAmmo(lua_State* state) {
     CWeaponManager* weapons = LocalWeapons();
@@ -116,14 +126,15 @@ int scriptcommands::GiveAmmo(lua_State* state) {
     const bool wasUnusable = !weapons->IsWeaponAvailable(index) || !weapon->HasAmmo();
     // A negative amount on an unlimited reserve (-1) must not make it limited.
     const int reserve = weapon->GetReserve(0);
+    const int32_t weaponId = weapons->GetInventory()[static_cast<size_t>(index)].id;
     if (reserve >= 0) {
-        weapon->SetReserve(reserve + amount, 0);
+        ShowAmmoGain(weaponId, weapon->SetReserve(reserve + amount, 0));
     }
     weapons->SetWeaponAvailable(index, true);
     if (!wasUnusable) {
         return 0;
     }
-    const int slot = weapons->FindSlot(weapons->GetInventory()[static_cast<size_t>(index)].id);
+    const int slot = weapons->FindSlot(weaponId);
     if (slot > weapons->GetCurrentSlot()) {
         weapons->RequestSwitch(index, 0);
     }

@@ -106,9 +106,15 @@ public:
     // The last sound started in the ambience group (18); the checkpoint keeps it.
     int32_t GetAmbienceId() const { return m_ambienceId; }
     void SetAmbienceId(int32_t soundId) { m_ambienceId = soundId; }
-    // The reverb preset by name (the presets come with the audio engine).
-    virtual void SetReverbPreset(const std::string& name) { m_reverbPreset = name; }
+    // The reverb preset by name, reached over the ramp time in whole seconds (the presets come with the
+    // audio engine).
+    virtual void SetReverbPreset(const std::string& name, int32_t rampSeconds = kDefaultReverbRamp) {
+        m_reverbPreset = name;
+        m_reverbRamp = rampSeconds;
+    }
     const std::string& GetReverbPreset() const { return m_reverbPreset; }
+    int32_t GetReverbRamp() const { return m_reverbRamp; }
+    static constexpr int32_t kDefaultReverbRamp = 1;
 
     // Cut-scene mode: while it is on, the sounds started are recorded (an implementation that starts a sound
     // calls RecordCutsceneSound). Ending it after a skip stops every recorded sound and the stream groups;
@@ -137,6 +143,7 @@ private:
     bool m_enabled = true;
     int32_t m_ambienceId = -1;
     std::string m_reverbPreset;
+    int32_t m_reverbRamp = kDefaultReverbRamp;
     struct SRecordedSound {
         int32_t soundId;
         CustomEmitterHandle emitter;

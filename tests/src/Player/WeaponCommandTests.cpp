@@ -2,14 +2,18 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Player/CPlayerPowersComponent.h"
+#include "Player/CPowerUpComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 
+#include "IconRecorder.h"
 #include "WeaponManagerTestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,8 +94,13 @@ TEST_F(WeaponCommandTest, GiveAmmoSwitchesOnlyToAWeaponThatWasUnusableAndComesLa
     EXPECT_FALSE(weapons.IsSwitchPending()) << "a weapon that had ammunition is never switched to";
 
     // Not available: switched to once given ammunition, which stays within the capacity.
+    std::vector<tests::IconRecorder::SIcon> icons;
+    level.SetUi(std::make_unique<tests::IconRecorder>(icons));
     Run("LockWeapon('shotgun') GiveAmmo('shotgun', 100)");
     EXPECT_EQ(shotgun.GetReserve(0), 30);
+    EXPECT_EQ(icons, (std::vector<tests::IconRecorder::SIcon>{{-1, 20, 21, CPowerUpComponent::kIconMs}}))
+        << "the display shows what was gained";
+    level.SetUi(nullptr);
     EXPECT_TRUE(weapons.IsWeaponAvailable(shotgunIndex));
     EXPECT_TRUE(weapons.IsSwitchPending());
     EXPECT_EQ(weapons.GetPendingIndex(), shotgunIndex);

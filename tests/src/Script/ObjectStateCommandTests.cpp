@@ -149,6 +149,10 @@ TEST_F(ObjectStateCommandTest, ANewSectionIsSavedBeforeItsLoadStartsAndKnownOrIn
     EXPECT_EQ(levelHost.calls, (std::vector<std::string>{"save 2", "load data/level3.lvc 2"}));
     ASSERT_EQ(levelHost.loads.size(), 1u);
     EXPECT_EQ(levelHost.loads[0].position, vector3df(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(CLevel::GetPostEffectParameter(), 0.0f);
+    levelHost.calls.clear();
+    Run("LoadLevelSections(4, true)");
+    EXPECT_EQ(CLevel::GetPostEffectParameter(), 1.0f) << "the flag reaches the loading's post effect";
     levelHost.calls.clear();
     Run("LoadLevelSections(32, false)");
     EXPECT_EQ(levelHost.calls, (std::vector<std::string>{"save -2147483648", "load data/level3.lvc 2147483648"}));

@@ -124,7 +124,10 @@ TEST_F(ScreenEffectCommandTest, ReverbFollowsTheProfileAndTheTimeStepTheFactor) 
     CPhysicsWorld physics;
     ASSERT_EQ(Run("SetDSPPreset('cave') Physics_SetUpdateTimeFactor(0.5)"), 0) << Log();
     EXPECT_EQ(sound.GetReverbPreset(), "cave");
+    EXPECT_EQ(sound.GetReverbRamp(), 1) << "one second unless given";
     EXPECT_EQ(physics.GetTimeScale(), 0.5f);
+    ASSERT_EQ(Run("SetDSPPreset('cave', 3.7)"), 0) << Log();
+    EXPECT_EQ(sound.GetReverbRamp(), 3) << "truncated";
     options.reverb = false;
     ASSERT_EQ(Run("SetDSPPreset('hall')"), 0);
     EXPECT_EQ(sound.GetReverbPreset(), "cave");
