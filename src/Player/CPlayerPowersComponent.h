@@ -112,6 +112,10 @@ public:
     bool GetPowerAmount(int entry, bool enabled, float* out) const;
     // The current weapon idle and an item slot selected; then the selected power ready, or items left.
     bool CanUse(bool power) const;
+    // The selected item slot holds the mine.
+    bool IsMineSelected() const {
+        return IsSlot(m_selectedItem) && m_itemTypes[static_cast<size_t>(m_selectedItem)] == kItemMine;
+    }
     vantor::scene::ISceneNode* GetHeldNode() const { return m_heldNode.get(); }
     bool IsMeleeCostPending() const { return m_meleeCostPending; }
 

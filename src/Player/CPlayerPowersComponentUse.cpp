@@ -104,8 +104,12 @@ void CSpecialPowersComponent::ActivatePower(bool force) {
         ApplyInstantPower(kPowerSuperJump, true);
     } else if (SelectedIs(kPowerInvisibility)) {
         ApplyInstantPower(kPowerInvisibility, true);
-    } else if (SelectedIs(kPowerGrab) || SelectedIs(kPowerJetpack)) {
-        // The grab belongs to the weapon manager's power targeting; the jetpack flies while it is selected.
+    } else if (SelectedIs(kPowerGrab)) {
+        if (weapons != nullptr) {
+            weapons->OnGrabEvent(CWeaponManager::kGrabToggle);
+        }
+    } else if (SelectedIs(kPowerJetpack)) {
+        // The jetpack flies while it is selected.
     } else if (weapons != nullptr) {
         // A new melee action pays its cost at its first hit.
         if (entry->type == kPowerMelee) {
@@ -132,7 +136,8 @@ void CSpecialPowersComponent::ApplyInstantPower(int32_t type, bool pay) {
     switch (type) {
     case kPowerInvisibility:
         if (m_playerComponent != nullptr) {
-            m_playerComponent->SetInvisibilityCounter(entry->intValue);
+            // The invisibility timer with the arms' distortion; enemies ignore the invisible player.
+            m_playerComponent->StartArmsDistort(entry->intValue);
         }
         return;
     case kPowerSuperJump:

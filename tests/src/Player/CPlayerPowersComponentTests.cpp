@@ -223,6 +223,20 @@ TEST_F(SpecialPowersTest, AThrownGrenadeComesFromItsPoolAtThePlayerAndIsReported
     EXPECT_EQ(Count(CSpecialPowersComponent::kItemMine), 1);
 }
 
+TEST_F(SpecialPowersTest, TheDetonatorShowsOnceAMineLeavesTheHand) {
+    auto* states = static_cast<CStatesSetComponent*>(
+        Weapons().GetCurrentWeapon()->GetOwner()->GetComponent(COMPONENT_STATE_SET));
+    ASSERT_NE(states, nullptr);
+    Powers().SelectItem(Slot(CSpecialPowersComponent::kItemGrenade));
+    states->TellTrackEvent(CWeaponComponent::kEventReleaseItem, 0, 0);
+    EXPECT_FALSE(level.IsDetonatorVisible()) << "a grenade";
+    Powers().SelectItem(Slot(CSpecialPowersComponent::kItemMine));
+    states->TellTrackEvent(CWeaponComponent::kEventReleasePower, 0, 0);
+    EXPECT_FALSE(level.IsDetonatorVisible()) << "a power's release";
+    states->TellTrackEvent(CWeaponComponent::kEventReleaseItem, 0, 0);
+    EXPECT_TRUE(level.IsDetonatorVisible());
+}
+
 TEST_F(SpecialPowersTest, TheHealthKitHealsFullyOnlyWhileOneIsLeft) {
     MakeIdle();
     Powers().SelectItem(Slot(CSpecialPowersComponent::kItemHealthKit));
