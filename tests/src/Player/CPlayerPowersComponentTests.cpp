@@ -2,6 +2,7 @@
 // items used and thrown, and the save record.
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
+#include "HUD/CSpriteManager.h"
 #include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
 
@@ -235,6 +236,20 @@ TEST_F(SpecialPowersTest, TheDetonatorShowsOnceAMineLeavesTheHand) {
     EXPECT_FALSE(level.IsDetonatorVisible()) << "a power's release";
     states->TellTrackEvent(CWeaponComponent::kEventReleaseItem, 0, 0);
     EXPECT_TRUE(level.IsDetonatorVisible());
+}
+
+TEST_F(SpecialPowersTest, ItemSlotsShowTheirSpritesAndGiveThemBack) {
+    WriteData(kGrenadeSprite, "sheet");
+    CSpriteManager sprites;
+    Powers().Init();
+    Powers().Init();
+    EXPECT_NE(Powers().GetItemSprite(Slot(CSpecialPowersComponent::kItemGrenade)), nullptr);
+    EXPECT_EQ(sprites.GetCopyCount(kGrenadeSprite), 1) << "a second Init gives the first copy back";
+    for (const int32_t type : {CSpecialPowersComponent::kItemMine, CSpecialPowersComponent::kItemHealthKit}) {
+        EXPECT_EQ(Powers().GetItemSprite(Slot(type)), nullptr) << "a file that cannot be read, or none";
+    }
+    EXPECT_EQ(Powers().GetItemSprite(-1), nullptr);
+    EXPECT_EQ(Powers().GetItemSprite(9), nullptr);
 }
 
 TEST_F(SpecialPowersTest, TheHealthKitHealsFullyOnlyWhileOneIsLeft) {
