@@ -58,6 +58,15 @@ public:
     static constexpr int32_t kTrackGrenade = 28699;
     static constexpr int32_t kTrackMine = 28700;
     static constexpr int32_t kTrackSinglePlayer = 31428;
+    // What a session hears of the local player's powers: an action of its avatar {49, participant, action}
+    // (items by type, grenade-like throws as kActionThrow, the quick melee as the melee type), its health
+    // made full {52, participant} and its repel {101, participant}; the cure clears its effects as
+    // consumable use kind kConsumableClearEffects.
+    static constexpr uint8_t kSessionAction = 49;
+    static constexpr uint8_t kSessionFullHealth = 52;
+    static constexpr uint8_t kSessionRepel = 101;
+    static constexpr int32_t kActionThrow = 17;
+    static constexpr int32_t kConsumableClearEffects = 9;
 
     struct SpecialPowerInfo {
         int32_t type = 0;

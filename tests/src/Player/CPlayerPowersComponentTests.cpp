@@ -3,6 +3,8 @@
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
 #include "HUD/CSpriteManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
 
@@ -250,6 +252,42 @@ TEST_F(SpecialPowersTest, ItemSlotsShowTheirSpritesAndGiveThemBack) {
     }
     EXPECT_EQ(Powers().GetItemSprite(-1), nullptr);
     EXPECT_EQ(Powers().GetItemSprite(9), nullptr);
+}
+
+// A client session whose local participant is 3.
+class PowersClientSession : public GameMpManager {
+public:
+    PowersClientSession() {
+        m_transport = std::make_unique<Comms>(false);
+        m_myPlayerId = 3;
+    }
+};
+
+TEST_F(SpecialPowersTest, ASessionHearsTheItemsRepelAndQuickMeleeOfTheLocalPlayer) {
+    PowersClientSession session;
+    struct SCase {
+        int32_t item;
+        std::vector<uint8_t> sent;
+    };
+    const SCase cases[] = {
+        {CSpecialPowersComponent::kItemHealthKit, {49, 3, 6, 52, 3}},
+        {CSpecialPowersComponent::kItemGrenade, {49, 3, 17}},
+        {CSpecialPowersComponent::kItemCure, {49, 3, 19, 162, 3, 9}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        session.ResetOutgoingPacket();
+        Powers().AddItems(Slot(c.item), 1);
+        Powers().SelectItem(Slot(c.item));
+        MakeIdle();
+        Powers().UseSelectedItem();
+        EXPECT_EQ(session.GetBroadcastPacket(), c.sent);
+    }
+    session.ResetOutgoingPacket();
+    Powers().SetSelectedPower(REPEL);
+    Powers().ReleaseThrow(true);
+    Powers().QuickMelee();
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{101, 3, 49, 3, 7}));
 }
 
 TEST_F(SpecialPowersTest, TheHealthKitHealsFullyOnlyWhileOneIsLeft) {
