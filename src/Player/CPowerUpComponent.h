@@ -80,7 +80,7 @@ private:
     // Gives the throwables, the weapon or its ammunition to the local player; true when the power-up is used.
     bool GiveToLocalPlayer(bool session);
     // Respawn and drop bookkeeping, the sound, and the owner leaves the level.
-    void Consume(bool playSound);
+    void Consume();
     // A run-time object leaves the level's list of dropped power-ups.
     void ForgetDropped() const;
     // The owner is deactivated and, without a holder, goes back to its pool.

@@ -90,7 +90,7 @@ void CPowerUpComponent::PlayPickUpSound() const {
 
 void CPowerUpComponent::PickUp() {
     if (GiveToLocalPlayer(false)) {
-        Consume(true);
+        Consume();
     }
 }
 
@@ -102,7 +102,9 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
         return false;
     }
     CWeaponManager* weapons = player->GetWeaponManager();
-    const int weaponIndex = weapons != nullptr && data->weaponId != -1 ? weapons->FindWeapon(data->weaponId) : -1;
+    // A session's data names no weapon with any id below 1, a single player's with -1.
+    const bool namesWeapon = session ? data->weaponId > 0 : data->weaponId != -1;
+    const int weaponIndex = weapons != nullptr && namesWeapon ? weapons->FindWeapon(data->weaponId) : -1;
     // Throwables, up to their maximum.
     bool throwableTaken = false;
     CSpecialPowersComponent* powers = player->GetSpecialPowers();
@@ -112,14 +114,14 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
         if (gained >= 1) {
             // A session's weapon with throwables that is not owned yet shows the throwables' maximum.
             const bool weaponMissing =
-                session && data->weaponId > 0 && weapons != nullptr && !weapons->IsWeaponAvailable(weaponIndex);
+                session && namesWeapon && weapons != nullptr && !weapons->IsWeaponAvailable(weaponIndex);
             ShowIcon(data->throwableType, -1, weaponMissing ? powers->GetItemMaxCount(slot) : gained, session);
             throwableTaken = true;
         }
     }
     // The weapon, or its ammunition.
     bool weaponUsed = false;
-    if (data->weaponId != -1 && weapons != nullptr) {
+    if (namesWeapon && weapons != nullptr) {
         const int index = weaponIndex;
         const int slot = weapons->FindSlot(data->weaponId);
         CWeaponComponent* weapon = index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
@@ -172,7 +174,7 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
     return session || throwableTaken || weaponUsed;
 }
 
-void CPowerUpComponent::Consume(bool playSound) {
+void CPowerUpComponent::Consume() {
     CLevel* level = GetLevel();
     const CComponentPowerUp* data = GetPowerUpData();
     const CGameObject* holder = m_owner->GetParentObject();
@@ -183,9 +185,7 @@ void CPowerUpComponent::Consume(bool playSound) {
         }
         ForgetDropped();
     }
-    if (playSound) {
-        PlayPickUpSound();
-    }
+    PlayPickUpSound();
     Leave();
 }
 
