@@ -83,6 +83,11 @@ bool GamePlayerHost::AreAllPowersUnlocked() const {
     return settings != nullptr && settings->powersUnlocked;
 }
 
+bool GamePlayerHost::IsPickupSwitchAllowed() const {
+    const CGameSettings* settings = CGameSettings::Get();
+    return settings == nullptr || settings->autoSwitchWeapon;
+}
+
 namespace {
 
 // The running level's interface objects, or null.

@@ -22,6 +22,7 @@ public:
     bool IsAutoLevelingOn() const override;
     bool IsIgnoredByEnemies() const override;
     bool AreAllPowersUnlocked() const override;
+    bool IsPickupSwitchAllowed() const override;
     bool HasLevelInterface() const override;
     void PushControlsState() override;
     void PopControlsState() override;

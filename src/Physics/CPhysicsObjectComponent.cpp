@@ -36,6 +36,11 @@ void CPhysicsObjectComponent::SetRigidBody(std::unique_ptr<CRigidBody> body) {
 }
 
 void CPhysicsObjectComponent::Update(int /*elapsedMs*/) {
+    if (m_held) {
+        UpdateHold();
+        return;
+    }
+    OfferAsLiftTarget();
     if (m_body && m_body->IsInWorld() && !m_body->IsKinematic()) {
         m_owner->SetPosition(m_body->GetPosition());
     }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,8 +13,8 @@
 class CRigidBody;
 
 // The behaviour of component type id 143: a free physics object. So far it holds the object's rigid body,
-// which the object follows while the body is simulated, and ends a thrown object's flight when it touches
-// something damageable.
+// which the object follows while the body is simulated, ends a thrown object's flight when it touches
+// something damageable, offers itself to the lift power and is held by it.
 class CPhysicsObjectComponent : public IComponent {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PHYSICS_OBJECT;
@@ -32,6 +36,31 @@ public:
     CRigidBody* GetRigidBody() const { return m_body.get(); }
     void SetRigidBody(std::unique_ptr<CRigidBody> body);
 
+    // --- Lift ----------------------------------------------------------------------------------------------
+    // A liftable object that is alive scores itself for the local player's lift power and becomes the
+    // weapon manager's lift candidate when it scores higher than the candidate; otherwise its score is -1.
+    // True when it scored.
+    bool OfferAsLiftTarget();
+    // Not held: the holder takes it at the node (its body turns kinematic); true. Held: it is let go (its
+    // body simulated again); false.
+    bool ToggleLift(CGameObject* holder, const vantor::Ptr<vantor::scene::ISceneNode>& holdNode, float holdDistance,
+                    float holdTolerance);
+    bool IsLifted() const { return m_held; }
+    // FLT_MAX while held, -1 when it does not qualify, else its last lift score.
+    float GetLiftScore() const { return m_liftScore; }
+    // The point it is held at: the hold node's position, moved forward by the hold distance.
+    vantor::core::vector3df GetHoldPoint() const;
+
 private:
+    bool IsLiftable() const;
+    // Keeps a held object (and its body) at the hold point.
+    void UpdateHold();
+
     std::unique_ptr<CRigidBody> m_body;
+    bool m_held = false;
+    float m_liftScore = -1.0f;
+    ObjectHandle m_holder;
+    vantor::Ptr<vantor::scene::ISceneNode> m_holdNode;
+    float m_holdDistance = 0.0f;
+    float m_holdTolerance = 0.0f;
 };

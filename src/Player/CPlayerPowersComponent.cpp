@@ -77,7 +77,9 @@ CSpecialPowersComponent::CSpecialPowersComponent(CGameObject* owner, int32_t tem
     }
 }
 
-CSpecialPowersComponent::~CSpecialPowersComponent() = default;
+CSpecialPowersComponent::~CSpecialPowersComponent() {
+    UnloadItemSprites();
+}
 
 void CSpecialPowersComponent::Init() {
     m_playerComponent = m_owner != nullptr ? dynamic_cast<PlayerComponent*>(m_owner->GetComponent(COMPONENT_PLAYER))
@@ -107,6 +109,7 @@ void CSpecialPowersComponent::Init() {
             m_itemCounts.back() = GetItemMaxCount(static_cast<int>(i));
         }
     }
+    LoadItemSprites();
     const size_t powerSlots = static_cast<size_t>(std::max(0, m_data->powerSlotCount));
     m_powers.resize(powerSlots);
     m_cooldowns.assign(powerSlots, 0);

@@ -6,9 +6,11 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CComponentPowerManager;
+class CSprite;
 struct CContainerPowers;
 struct CContainerPowers_;
 class PlayerComponent;
@@ -56,6 +58,15 @@ public:
     static constexpr int32_t kTrackGrenade = 28699;
     static constexpr int32_t kTrackMine = 28700;
     static constexpr int32_t kTrackSinglePlayer = 31428;
+    // What a session hears of the local player's powers: an action of its avatar {49, participant, action}
+    // (items by type, grenade-like throws as kActionThrow, the quick melee as the melee type), its health
+    // made full {52, participant} and its repel {101, participant}; the cure clears its effects as
+    // consumable use kind kConsumableClearEffects.
+    static constexpr uint8_t kSessionAction = 49;
+    static constexpr uint8_t kSessionFullHealth = 52;
+    static constexpr uint8_t kSessionRepel = 101;
+    static constexpr int32_t kActionThrow = 17;
+    static constexpr int32_t kConsumableClearEffects = 9;
 
     struct SpecialPowerInfo {
         int32_t type = 0;
@@ -112,6 +123,13 @@ public:
     bool GetPowerAmount(int entry, bool enabled, float* out) const;
     // The current weapon idle and an item slot selected; then the selected power ready, or items left.
     bool CanUse(bool power) const;
+    // The HUD sprite of the item slot (its record's sprite file, loaded by Init); null when it names none or
+    // the file could not be loaded.
+    CSprite* GetItemSprite(int slot) const;
+    // The selected item slot holds the mine.
+    bool IsMineSelected() const {
+        return IsSlot(m_selectedItem) && m_itemTypes[static_cast<size_t>(m_selectedItem)] == kItemMine;
+    }
     vantor::scene::ISceneNode* GetHeldNode() const { return m_heldNode.get(); }
     bool IsMeleeCostPending() const { return m_meleeCostPending; }
 
@@ -157,12 +175,19 @@ private:
     void PayCost(int32_t cost);
     void ApplyInstantPower(int32_t type, bool pay);
     bool PlayerHealthAbove(int32_t cost) const;
+    // The item slots' sprites go into the HUD's sprite cache (one copy each, given back by the next load and
+    // by the destructor); defined with the HUD's sprites.
+    void LoadItemSprites();
+    void UnloadItemSprites();
     bool PowersAreFree() const;
     bool AllPowersUnlocked() const;
     void ShowSelection() const;
     void RefreshPowers() const;
 
     std::vector<int32_t> m_itemTypes;
+    // The sprite file each item slot loaded, empty for none. The sprite itself is looked up in the cache when
+    // asked for, so a sheet the cache replaces is never used stale.
+    std::vector<std::string> m_itemSpriteFiles;
     std::vector<SpecialPowerInfo> m_powers;
     std::vector<float> m_itemCountFactors;
     std::vector<int32_t> m_itemCounts;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 using vantor::core::vector3df;
 
@@ -39,6 +40,17 @@ void PostGlobal(const EventRecord& event) {
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         global->PostEvent(event);
     }
+}
+
+// A message of the local player to the other devices, with its participant index after the type byte.
+void SendToSession(uint8_t type, const std::vector<uint8_t>& values = {}) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session == nullptr) {
+        return;
+    }
+    std::vector<uint8_t> message{type, static_cast<uint8_t>(session->GetMyPlayerId())};
+    message.insert(message.end(), values.begin(), values.end());
+    session->SendToPeers(message.data(), message.size());
 }
 
 paramData FloatParam(float value) {
@@ -104,8 +116,12 @@ void CSpecialPowersComponent::ActivatePower(bool force) {
         ApplyInstantPower(kPowerSuperJump, true);
     } else if (SelectedIs(kPowerInvisibility)) {
         ApplyInstantPower(kPowerInvisibility, true);
-    } else if (SelectedIs(kPowerGrab) || SelectedIs(kPowerJetpack)) {
-        // The grab belongs to the weapon manager's power targeting; the jetpack flies while it is selected.
+    } else if (SelectedIs(kPowerGrab)) {
+        if (weapons != nullptr) {
+            weapons->OnGrabEvent(CWeaponManager::kGrabToggle);
+        }
+    } else if (SelectedIs(kPowerJetpack)) {
+        // The jetpack flies while it is selected.
     } else if (weapons != nullptr) {
         // A new melee action pays its cost at its first hit.
         if (entry->type == kPowerMelee) {
@@ -132,7 +148,8 @@ void CSpecialPowersComponent::ApplyInstantPower(int32_t type, bool pay) {
     switch (type) {
     case kPowerInvisibility:
         if (m_playerComponent != nullptr) {
-            m_playerComponent->SetInvisibilityCounter(entry->intValue);
+            // The invisibility timer with the arms' distortion; enemies ignore the invisible player.
+            m_playerComponent->StartArmsDistort(entry->intValue);
         }
         return;
     case kPowerSuperJump:
@@ -169,6 +186,7 @@ void CSpecialPowersComponent::ReleaseThrow(bool power) {
             return;
         }
         if (SelectedIs(kPowerRepel)) {
+            SendToSession(kSessionRepel);
             EvRepel repel;
             repel.playerIndex = 0;
             PostGlobal(repel);
@@ -237,12 +255,15 @@ void CSpecialPowersComponent::UseSelectedItem() {
     if (weapons == nullptr || !weapons->IsCurrentWeaponIdle()) {
         return;
     }
+    const bool thrownLikeGrenade = entry->type == kItemGrenade || entry->type == 5 || entry->type == 13;
+    SendToSession(kSessionAction, {static_cast<uint8_t>(thrownLikeGrenade ? kActionThrow : entry->type)});
     int32_t& count = m_itemCounts[static_cast<size_t>(m_selectedItem)];
     switch (entry->type) {
     case kItemHealthKit:
         if (count >= 1 && m_owner != nullptr) {
             --count;
             m_owner->SetHealth(m_owner->GetMaxHealth());
+            SendToSession(kSessionFullHealth);
             if (ILevelUi* ui = UseUi()) {
                 ui->SetHealthKitUsed();
             }
@@ -252,6 +273,15 @@ void CSpecialPowersComponent::UseSelectedItem() {
         if (count >= 1 && m_playerComponent != nullptr) {
             --count;
             m_playerComponent->SetSlow(-1, 0);
+            // The other devices clear the player's consumable effects: the server tells everybody, a client
+            // tells the server.
+            if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
+                if (session->IsServer()) {
+                    session->MP_ServerSendConsumableUse(session->GetMyPlayerId(), kConsumableClearEffects);
+                } else {
+                    session->MP_ClientSendConsumableUse(session->GetMyPlayerId(), kConsumableClearEffects);
+                }
+            }
         }
         break;
     case kItemAmmoPack:
@@ -329,6 +359,7 @@ void CSpecialPowersComponent::QuickMelee() {
     if (weapons != nullptr) {
         weapons->PlayWeaponAnimation(entry->actionName.c_str(), false);
     }
+    SendToSession(kSessionAction, {static_cast<uint8_t>(kPowerMelee)});
     m_meleeCostPending = true;
     if (static_cast<size_t>(slot) < m_cooldowns.size()) {
         m_cooldowns[static_cast<size_t>(slot)] = entry->cooldownMs;

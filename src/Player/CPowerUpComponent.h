@@ -2,6 +2,7 @@
 
 #include "Objects/IComponent.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CComponentPowerUp;
@@ -55,12 +56,38 @@ public:
     int32_t GetDropper() const { return m_dropper; }
     int32_t GetLastPicker() const { return m_lastPicker; }
 
+    // --- Sessions ------------------------------------------------------------------------------------------
+    // Message 37, the server's word that a participant took a power-up: {37, participant, the holder's id
+    // (or the owner's without a holder) as 32 bits big-endian, the owner's index among the holder's linked
+    // objects (0 without a holder)}.
+    static constexpr uint8_t kMessagePickedUp = 37;
+    static constexpr size_t kPickedUpMessageSize = 7;
+    // Participant indices a message may name.
+    static constexpr int32_t kMaxParticipants = 12;
+    // The session's pickup by the participant: the local player takes what it gives (used whatever it gave),
+    // the server tells everybody with message 37 and lists it for its respawn, and it leaves the level.
+    void PickUpMp(int32_t participant);
+    // Applies a received message 37 (its bytes from the type byte on) to the power-up it names. A message cut
+    // short, of another type, naming no participant or no power-up is refused (logged, false).
+    static bool HandlePickedUpMessage(const uint8_t* message, size_t size);
+
 private:
     const CComponentPowerUp* GetPowerUpData() const;
-    // The pickup's icon, which also counts one dropped power-up of the owner's zone as taken.
-    void ShowIcon(int32_t throwableType, int32_t weaponId, int32_t value) const;
+    // The pickup's icon. A single-player pickup also counts one dropped power-up of the owner's zone as
+    // taken; a session's plays the pickup sound instead.
+    void ShowIcon(int32_t throwableType, int32_t weaponId, int32_t value, bool session) const;
+    void PlayPickUpSound() const;
+    // Gives the throwables, the weapon or its ammunition to the local player; true when the power-up is used.
+    bool GiveToLocalPlayer(bool session);
     // Respawn and drop bookkeeping, the sound, and the owner leaves the level.
     void Consume();
+    // A run-time object leaves the level's list of dropped power-ups.
+    void ForgetDropped() const;
+    // The owner is deactivated and, without a holder, goes back to its pool.
+    void Leave();
+    // The server's update: the first participant in reach picks it up.
+    void UpdateSession();
+    void SendPickedUp(int32_t participant) const;
 
     int32_t m_soundId = -1;
     bool m_dropped = false;

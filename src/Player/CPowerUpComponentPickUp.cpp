@@ -5,6 +5,7 @@
 #include "Level/CLevel.h"
 #include "Level/CZone.h"
 #include "Level/ILevelUi.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
@@ -12,6 +13,7 @@
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/IPlayerHost.h"
 #include "Player/PlayerComponent.h"
 #include "Sound/CSoundManager.h"
 
@@ -53,6 +55,10 @@ void CPowerUpComponent::Update(int /*elapsedMs*/) {
     if (!m_owner->IsActive() || level == nullptr || data == nullptr) {
         return;
     }
+    if (GameMpManager::IsMultiplayerGame()) {
+        UpdateSession();
+        return;
+    }
     const CGameObject* player = level->GetPlayer();
     if (player == nullptr) {
         return;
@@ -63,23 +69,42 @@ void CPowerUpComponent::Update(int /*elapsedMs*/) {
     }
 }
 
-void CPowerUpComponent::ShowIcon(int32_t throwableType, int32_t weaponId, int32_t value) const {
+void CPowerUpComponent::ShowIcon(int32_t throwableType, int32_t weaponId, int32_t value, bool session) const {
     const CLevel* level = GetLevel();
     if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
         ui->ShowTimedIcon(throwableType, weaponId, value, kIconMs);
     }
-    if (CZone* zone = m_owner->GetZone()) {
+    // A session's pickup sounds at each gain instead, and leaves the zone's drop counter alone.
+    if (session) {
+        PlayPickUpSound();
+    } else if (CZone* zone = m_owner->GetZone()) {
         zone->RemoveDroppedPowerUp();
     }
 }
 
+void CPowerUpComponent::PlayPickUpSound() const {
+    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && m_soundId >= 0) {
+        sound->PlaySound(m_soundId, 0);
+    }
+}
+
 void CPowerUpComponent::PickUp() {
+    if (GiveToLocalPlayer(false)) {
+        Consume();
+    }
+}
+
+bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
     const CComponentPowerUp* data = GetPowerUpData();
     const CLevel* level = GetLevel();
     PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
     if (data == nullptr || player == nullptr) {
-        return;
+        return false;
     }
+    CWeaponManager* weapons = player->GetWeaponManager();
+    // A session's data names no weapon with any id below 1, a single player's with -1.
+    const bool namesWeapon = session ? data->weaponId > 0 : data->weaponId != -1;
+    const int weaponIndex = weapons != nullptr && namesWeapon ? weapons->FindWeapon(data->weaponId) : -1;
     // Throwables, up to their maximum.
     bool throwableTaken = false;
     CSpecialPowersComponent* powers = player->GetSpecialPowers();
@@ -87,21 +112,24 @@ void CPowerUpComponent::PickUp() {
         const int slot = powers->FindItemSlot(data->throwableType);
         const int32_t gained = slot >= 0 ? powers->AddItems(slot, data->amount) : 0;
         if (gained >= 1) {
-            ShowIcon(data->throwableType, -1, gained);
+            // A session's weapon with throwables that is not owned yet shows the throwables' maximum.
+            const bool weaponMissing =
+                session && namesWeapon && weapons != nullptr && !weapons->IsWeaponAvailable(weaponIndex);
+            ShowIcon(data->throwableType, -1, weaponMissing ? powers->GetItemMaxCount(slot) : gained, session);
             throwableTaken = true;
         }
     }
     // The weapon, or its ammunition.
     bool weaponUsed = false;
-    CWeaponManager* weapons = player->GetWeaponManager();
-    if (data->weaponId != -1 && weapons != nullptr) {
-        const int index = weapons->FindWeapon(data->weaponId);
+    if (namesWeapon && weapons != nullptr) {
+        const int index = weaponIndex;
         const int slot = weapons->FindSlot(data->weaponId);
-        CWeaponComponent* weapon =
-            index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+        CWeaponComponent* weapon = index >= 0 ? weapons->GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+        const CComponentWeapon* weaponData = weapon != nullptr ? weapon->GetWeaponData() : nullptr;
+        const int32_t dataMaxReserve = weaponData != nullptr ? weaponData->MaxReserve : 0;
         const bool wasAvailable = index >= 0 && weapons->IsWeaponAvailable(index);
-        const bool full = weapon != nullptr && weapon->GetMaxReserve() != 0 &&
-                          weapon->GetReserve(0) >= weapon->GetMaxReserve();
+        const bool full =
+            weapon != nullptr && weapon->GetMaxReserve() != 0 && weapon->GetReserve(0) >= weapon->GetMaxReserve();
         if (!(slot >= 0 && wasAvailable && full)) {
             weaponUsed = true;
             int32_t gained = 0;
@@ -117,20 +145,24 @@ void CPowerUpComponent::PickUp() {
                 const bool wasUsable = wasAvailable && weapon != nullptr && weapon->HasAmmo();
                 if (!data->ammoOnly && index >= 0) {
                     weapons->SetWeaponAvailable(index, true);
-                    if (!wasUsable && data->switchToWeapon && weapons->GetCurrentSlot() < slot) {
+                    const bool switchAllowed = !session || PlayerPickupSwitchAllowed();
+                    if (!wasUsable && data->switchToWeapon && switchAllowed && weapons->GetCurrentSlot() < slot) {
                         weapons->RequestSwitch(index, 0);
                     }
                 }
                 if (wasAvailable && weapon != nullptr) {
                     gained = weapon->SetReserve(weapon->GetReserve(0) + data->amount, 0);
+                } else if (session && weapon != nullptr) {
+                    weapon->SetReserve(dataMaxReserve, 0);
                 }
             }
             if (!throwableTaken && weapon != nullptr) {
                 if (gained > 0 && wasAvailable) {
-                    ShowIcon(-1, data->weaponId, gained);
+                    ShowIcon(-1, data->weaponId, gained, session);
                 } else if (!wasAvailable) {
-                    const CComponentWeapon* weaponData = weapon->GetWeaponData();
-                    ShowIcon(-1, data->weaponId, weaponData != nullptr ? weaponData->MaxReserve : 0);
+                    // A session's new weapon comes with a full reserve and its clip.
+                    const int32_t shown = session ? dataMaxReserve + weapon->GetClipCapacity() : dataMaxReserve;
+                    ShowIcon(-1, data->weaponId, shown, session);
                 }
             }
             if (ILevelUi* ui = level->GetUi()) {
@@ -138,10 +170,8 @@ void CPowerUpComponent::PickUp() {
             }
         }
     }
-    if (!throwableTaken && !weaponUsed) {
-        return;
-    }
-    Consume();
+    // In a session the power-up is used whatever it gave.
+    return session || throwableTaken || weaponUsed;
 }
 
 void CPowerUpComponent::Consume() {
@@ -153,18 +183,27 @@ void CPowerUpComponent::Consume() {
         if (data->respawnDelay >= 0 && ownerId < kFirstRuntimeId) {
             level->GetPowerUpRespawns().push_back({holder != nullptr ? holder->GetId() : ownerId, GetTimeMs()});
         }
-        if (ownerId >= kFirstRuntimeId) {
-            std::vector<CLevel::STimedObject>& dropped = level->GetDroppedObjects();
-            dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
-                                         [ownerId](const CLevel::STimedObject& entry) { return entry.objectId == ownerId; }),
-                          dropped.end());
-        }
+        ForgetDropped();
     }
-    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && m_soundId >= 0) {
-        sound->PlaySound(m_soundId, 0);
+    PlayPickUpSound();
+    Leave();
+}
+
+void CPowerUpComponent::ForgetDropped() const {
+    CLevel* level = GetLevel();
+    const int32_t ownerId = m_owner->GetId();
+    if (level == nullptr || ownerId < kFirstRuntimeId) {
+        return;
     }
+    std::vector<CLevel::STimedObject>& dropped = level->GetDroppedObjects();
+    dropped.erase(std::remove_if(dropped.begin(), dropped.end(),
+                                 [ownerId](const CLevel::STimedObject& entry) { return entry.objectId == ownerId; }),
+                  dropped.end());
+}
+
+void CPowerUpComponent::Leave() {
     m_owner->SetActive(false);
-    if (holder == nullptr) {
+    if (m_owner->GetParentObject() == nullptr) {
         m_owner->ReturnToPool();
     }
 }

@@ -702,7 +702,7 @@ void CWeaponComponent::OnTrackEvent(int32_t id, int32_t value) {
 }
 
 void CWeaponComponent::OnPowerEvent(int32_t id) {
-    const CLevel* level = GetLevel();
+    CLevel* level = GetLevel();
     const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
     CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
     if (powers == nullptr) {
@@ -712,6 +712,10 @@ void CWeaponComponent::OnPowerEvent(int32_t id) {
         powers->MeleeHit();
     } else {
         powers->ReleaseThrow(id == kEventReleasePower);
+        // A mine waits for its detonator.
+        if (id == kEventReleaseItem && powers->IsMineSelected()) {
+            level->SetDetonatorVisible(true);
+        }
     }
 }
 

@@ -251,6 +251,24 @@ private:
     // ==== End of the aim ==================================================================================
 
 public:
+    // --- Grab ----------------------------------------------------------------------------------------------
+
+    // The grab power's event kind that takes (or lets go of) the lift candidate, and the node of the
+    // first-person view the candidate is held at.
+    static constexpr int32_t kGrabToggle = 1;
+    static constexpr const char* kGrabNodeName = "Dummy_Grab";
+    // The physics object that scored best for lifting; the physics objects nominate it. Null when none or
+    // when it went.
+    void SetLiftCandidate(CGameObject* object);
+    CGameObject* GetLiftCandidate() const { return m_liftCandidate.Get(); }
+    // Kind kGrabToggle: the lift candidate is taken at the grab node below the weapons node, or let go when
+    // already held; nothing without a candidate or the node.
+    void OnGrabEvent(int32_t kind);
+
+private:
+    ObjectHandle m_liftCandidate;
+
+public:
     // --- Trigger and spread ----------------------------------------------------------------------------
 
     // Presses the trigger of the fire mode (0 primary, 1 secondary with several modes); called every frame

@@ -78,6 +78,10 @@ bool PlayerAllPowersUnlocked() {
     return s_playerHost != nullptr && s_playerHost->AreAllPowersUnlocked();
 }
 
+bool PlayerPickupSwitchAllowed() {
+    return s_playerHost == nullptr || s_playerHost->IsPickupSwitchAllowed();
+}
+
 bool PlayerUnlimitedEnergy() {
     return s_playerHost != nullptr && s_playerHost->IsUnlimitedEnergy();
 }

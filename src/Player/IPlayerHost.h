@@ -45,6 +45,8 @@ public:
     // special power counts as unlocked).
     virtual bool IsFreePowers() const { return false; }
     virtual bool AreAllPowersUnlocked() const { return false; }
+    // The settings allow switching to a weapon picked up in a session.
+    virtual bool IsPickupSwitchAllowed() const { return true; }
     // The settings' debug switches: the jetpack never runs out of energy; the player moves through walls.
     virtual bool IsUnlimitedEnergy() const { return false; }
     virtual bool IsNoCollision() const { return false; }
@@ -86,5 +88,7 @@ bool PlayerFreeReload();
 bool PlayerIgnoredByEnemies();
 bool PlayerFreePowers();
 bool PlayerAllPowersUnlocked();
+// True without a host.
+bool PlayerPickupSwitchAllowed();
 bool PlayerUnlimitedEnergy();
 bool PlayerNoCollision();

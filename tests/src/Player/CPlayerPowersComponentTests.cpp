@@ -2,6 +2,9 @@
 // items used and thrown, and the save record.
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
+#include "HUD/CSpriteManager.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
 
@@ -221,6 +224,70 @@ TEST_F(SpecialPowersTest, AThrownGrenadeComesFromItsPoolAtThePlayerAndIsReported
     Powers().SelectItem(Slot(CSpecialPowersComponent::kItemMine));
     Powers().ReleaseThrow(false);
     EXPECT_EQ(Count(CSpecialPowersComponent::kItemMine), 1);
+}
+
+TEST_F(SpecialPowersTest, TheDetonatorShowsOnceAMineLeavesTheHand) {
+    auto* states = static_cast<CStatesSetComponent*>(
+        Weapons().GetCurrentWeapon()->GetOwner()->GetComponent(COMPONENT_STATE_SET));
+    ASSERT_NE(states, nullptr);
+    Powers().SelectItem(Slot(CSpecialPowersComponent::kItemGrenade));
+    states->TellTrackEvent(CWeaponComponent::kEventReleaseItem, 0, 0);
+    EXPECT_FALSE(level.IsDetonatorVisible()) << "a grenade";
+    Powers().SelectItem(Slot(CSpecialPowersComponent::kItemMine));
+    states->TellTrackEvent(CWeaponComponent::kEventReleasePower, 0, 0);
+    EXPECT_FALSE(level.IsDetonatorVisible()) << "a power's release";
+    states->TellTrackEvent(CWeaponComponent::kEventReleaseItem, 0, 0);
+    EXPECT_TRUE(level.IsDetonatorVisible());
+}
+
+TEST_F(SpecialPowersTest, ItemSlotsShowTheirSpritesAndGiveThemBack) {
+    WriteData(kGrenadeSprite, "sheet");
+    CSpriteManager sprites;
+    Powers().Init();
+    Powers().Init();
+    EXPECT_NE(Powers().GetItemSprite(Slot(CSpecialPowersComponent::kItemGrenade)), nullptr);
+    EXPECT_EQ(sprites.GetCopyCount(kGrenadeSprite), 1) << "a second Init gives the first copy back";
+    for (const int32_t type : {CSpecialPowersComponent::kItemMine, CSpecialPowersComponent::kItemHealthKit}) {
+        EXPECT_EQ(Powers().GetItemSprite(Slot(type)), nullptr) << "a file that cannot be read, or none";
+    }
+    EXPECT_EQ(Powers().GetItemSprite(-1), nullptr);
+    EXPECT_EQ(Powers().GetItemSprite(9), nullptr);
+}
+
+// A client session whose local participant is 3.
+class PowersClientSession : public GameMpManager {
+public:
+    PowersClientSession() {
+        m_transport = std::make_unique<Comms>(false);
+        m_myPlayerId = 3;
+    }
+};
+
+TEST_F(SpecialPowersTest, ASessionHearsTheItemsRepelAndQuickMeleeOfTheLocalPlayer) {
+    PowersClientSession session;
+    struct SCase {
+        int32_t item;
+        std::vector<uint8_t> sent;
+    };
+    const SCase cases[] = {
+        {CSpecialPowersComponent::kItemHealthKit, {49, 3, 6, 52, 3}},
+        {CSpecialPowersComponent::kItemGrenade, {49, 3, 17}},
+        {CSpecialPowersComponent::kItemCure, {49, 3, 19, 162, 3, 9}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.item);
+        session.ResetOutgoingPacket();
+        Powers().AddItems(Slot(c.item), 1);
+        Powers().SelectItem(Slot(c.item));
+        MakeIdle();
+        Powers().UseSelectedItem();
+        EXPECT_EQ(session.GetBroadcastPacket(), c.sent);
+    }
+    session.ResetOutgoingPacket();
+    Powers().SetSelectedPower(REPEL);
+    Powers().ReleaseThrow(true);
+    Powers().QuickMelee();
+    EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{101, 3, 49, 3, 7}));
 }
 
 TEST_F(SpecialPowersTest, TheHealthKitHealsFullyOnlyWhileOneIsLeft) {

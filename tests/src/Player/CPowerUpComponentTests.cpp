@@ -1,6 +1,8 @@
 // Power-ups picked up by the local player: throwables up to their maximum, weapons and their ammunition,
 // the icons, what stays, and the respawn.
 #include "Level/ILevelUi.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Player/CPowerUpComponent.h"
 
@@ -18,6 +20,19 @@ namespace tests {
 namespace {
 
 using SIcon = IconRecorder::SIcon;
+
+// A session of the given side with the player's object as the local participant: 0 on the server, 1 on a
+// client.
+class PowerUpSession : public GameMpManager {
+public:
+    PowerUpSession(bool server, CGameObject* player) {
+        m_transport = std::make_unique<Comms>(server);
+        m_myPlayerId = server ? 0 : 1;
+        MpPlayer& me = GetPlayer(m_myPlayerId);
+        me.active = true;
+        me.gameObject = player;
+    }
+};
 
 class PowerUpTest : public PowersWorldTest {
 protected:
@@ -149,6 +164,89 @@ TEST_F(PowerUpTest, ThePlayerPicksItUpWithinTheDistance) {
     EXPECT_EQ(CPowerUpComponent::FindPowerUp(object, 0), &powerUp);
     CGameObject* bare = &MakeObject(41);
     EXPECT_EQ(CPowerUpComponent::FindPowerUp(bare, 0), nullptr);
+}
+
+// Message 37 for power-up 700 (0x2BC) without a holder, taken by the participant.
+std::vector<uint8_t> PickedUp(uint8_t participant) {
+    return {CPowerUpComponent::kMessagePickedUp, participant, 0x00, 0x00, 0x02, 0xBC, 0x00};
+}
+
+TEST_F(PowerUpTest, TheServerGivesItToTheFirstParticipantInReachAndTellsEverybody) {
+    PowerUpSession session(true, playerObject);
+    playerObject->SetPosition({100.0f, 0.0f, 0.0f});
+    CGameObject& avatar = MakeObject(50);
+    avatar.SetActive(true);
+    avatar.SetPosition({0.5f, 0.0f, 0.0f});
+    MpPlayer& other = session.GetPlayer(1);
+    other.active = true;
+    other.gameObject = &avatar;
+    other.linkedVehicle = 3;
+
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    powerUp.GetOwner()->SetPosition({0.0f, 0.0f, 0.0f});
+    powerUp.Update(16);
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive()) << "a driver picks nothing up";
+    EXPECT_EQ(powerUp.GetLastPicker(), -1);
+
+    other.linkedVehicle = 0;
+    powerUp.Update(16);
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+    EXPECT_EQ(powerUp.GetLastPicker(), 1);
+    EXPECT_EQ(Count(CSpecialPowersComponent::kItemGrenade), 0) << "another device's player took it";
+    ASSERT_NE(session.GetPlayerPacket(1), nullptr);
+    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(1));
+    ASSERT_EQ(level.GetPowerUpRespawns().size(), 1u);
+    EXPECT_EQ(level.GetPowerUpRespawns()[0].objectId, 700);
+}
+
+TEST_F(PowerUpTest, InASessionThePickupIsUsedEvenWhenItGivesNothing) {
+    PowerUpSession session(true, playerObject);
+    session.GetPlayer(1).active = true;
+    Powers().AddItems(Slot(CSpecialPowersComponent::kItemGrenade), 3);
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    zone->AddDroppedPowerUp();
+    powerUp.PickUpMp(0);
+    EXPECT_FALSE(powerUp.GetOwner()->IsActive());
+    EXPECT_TRUE(icons.empty());
+    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(0));
+    EXPECT_EQ(zone->GetDroppedPowerUps(), 1) << "a session leaves the zone's counter alone";
+}
+
+TEST_F(PowerUpTest, AClientAppliesMessage37ToTheLocalPlayer) {
+    PowerUpSession session(false, playerObject);
+    CPowerUpComponent& grenades = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    const std::vector<uint8_t> message = PickedUp(1);
+    EXPECT_TRUE(CPowerUpComponent::HandlePickedUpMessage(message.data(), message.size()));
+    EXPECT_EQ(Count(CSpecialPowersComponent::kItemGrenade), 2);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{CSpecialPowersComponent::kItemGrenade, -1, 2, 2000}}));
+    EXPECT_FALSE(grenades.GetOwner()->IsActive());
+    EXPECT_TRUE(session.GetBroadcastPacket().empty()) << "only the server tells";
+    EXPECT_TRUE(level.GetPowerUpRespawns().empty()) << "the server lists it for its respawn";
+
+    // A weapon the player does not own comes with a full reserve; its icon adds the clip.
+    icons.clear();
+    CPowerUpComponent& railGun = PowerUp(Data(20, -1, 5), 701);
+    railGun.PickUpMp(1);
+    EXPECT_TRUE(Weapons().IsWeaponAvailable(Weapons().FindWeapon(20)));
+    EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), 30);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 20, 30 + WeaponOfPlayer(20).GetClipCapacity(), 2000}}));
+}
+
+TEST_F(PowerUpTest, ABadMessage37IsRefused) {
+    PowerUpSession session(false, playerObject);
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    const std::vector<std::vector<uint8_t>> refused = {
+        {CPowerUpComponent::kMessagePickedUp, 1, 0x00, 0x00, 0x02, 0xBC},       // cut short
+        {38, 1, 0x00, 0x00, 0x02, 0xBC, 0x00},                                   // another type
+        {CPowerUpComponent::kMessagePickedUp, 12, 0x00, 0x00, 0x02, 0xBC, 0x00}, // no such participant
+        {CPowerUpComponent::kMessagePickedUp, 1, 0x00, 0x00, 0x03, 0xE7, 0x00},  // no such object (999)
+    };
+    for (const std::vector<uint8_t>& message : refused) {
+        EXPECT_FALSE(CPowerUpComponent::HandlePickedUpMessage(message.data(), message.size()));
+    }
+    EXPECT_FALSE(CPowerUpComponent::HandlePickedUpMessage(nullptr, 7));
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive());
+    EXPECT_EQ(Count(CSpecialPowersComponent::kItemGrenade), 0);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // The world of the special powers' and power-ups' tests: the weapon manager's world with a player of health
 // 50 (team 1) in a zone of the level, its pistol (template 10, owned) and rail gun (20, not owned) in slots
 // 0 and 1, and the powers' data under template 2571:
-//   items (4 slots): grenade (max 3, throws template 500), mine (max 2), health kit (max 1), cure (unlimited);
+//   items (4 slots): grenade (max 3, throws template 500, sprite "grenade.bsprite"), mine (max 2, a sprite
+//   file that does not exist), health kit (max 1), cure (unlimited);
 //   powers (6 slots): 0 slow (cost 80, scale 0.25, selected), 1 super jump (cost 50), 2 invisibility
 //   (cost 49, 3000 ms, cooldown 700), 3 melee (cost 5, reach 3, 300 per second, cooldown 500), 4 repel
 //   (strength 7.5), 5 lift (locked at start).
@@ -26,6 +27,7 @@ class PowersWorldTest : public WeaponManagerWorldTest {
 protected:
     static constexpr int32_t kPowersTemplate = 2571;
     static constexpr int32_t kGrenadeTemplate = 500;
+    static constexpr const char* kGrenadeSprite = "grenade.bsprite";
     enum EPowerSlot : int { SLOW = 0, SUPER_JUMP, INVISIBILITY, MELEE, REPEL, LIFT };
 
     static CContainerPowers Item(int32_t type, int32_t maxCount, int32_t templateId = -1) {
@@ -51,6 +53,8 @@ protected:
         data.items = {Item(CSpecialPowersComponent::kItemGrenade, 3, kGrenadeTemplate),
                       Item(CSpecialPowersComponent::kItemMine, 2), Item(CSpecialPowersComponent::kItemHealthKit, 1),
                       Item(CSpecialPowersComponent::kItemCure, -1)};
+        data.items[0].spriteName = kGrenadeSprite;
+        data.items[1].spriteName = "missing.bsprite";
         data.powerSlotCount = 6;
         data.powers = {Power(CSpecialPowersComponent::kPowerSlow, 80),
                        Power(CSpecialPowersComponent::kPowerSuperJump, 50),
