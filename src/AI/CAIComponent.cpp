@@ -1,6 +1,7 @@
 #include "AI/CAIComponent.h"
 
 #include "AI/CAIController.h"
+#include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "Events/GameEvents.h"
@@ -10,8 +11,13 @@
 #include "Navigation/CCoverPoint.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
+#include "Objects/IComponentData.h"
+#include "Objects/Records/CComponentAI.h"
+#include "Script/CScriptManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 using vantor::core::vector3df;
 
@@ -188,5 +194,50 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         // Mounting a machine gun and throwing need the soldier's gun and throw handling: such an order ends
         // on the next pass.
         break;
+    }
+}
+
+// --- Scripted attack behaviours --------------------------------------------------------------------------
+
+namespace {
+
+template <class... Numbers> ScriptRef BehaviourFunction(CScriptManager& host, const char* format, Numbers... numbers) {
+    char name[64];
+    std::snprintf(name, sizeof(name), format, numbers...);
+    return host.GetFunctionRef(name);
+}
+
+} // namespace
+
+const CComponentAI* CAIComponent::GetAIData() const { return ComponentDataCast<CComponentAI>(m_data); }
+
+void CAIComponent::CreateData(CDataStream* stream) {
+    IComponent::CreateData(stream);
+    RegisterAttackBehaviors();
+}
+
+void CAIComponent::RegisterAttackBehaviors() {
+    const CComponentAI* data = GetAIData();
+    const CAIController* ai = GetAIController();
+    CBehaviourTemplateRegistry* registry = ai != nullptr ? ai->GetBehaviourTemplates() : nullptr;
+    CScriptManager* host = CScriptManager::GetInstance();
+    if (data == nullptr || registry == nullptr || host == nullptr) {
+        return;
+    }
+    const int32_t templateId = m_owner->GetTemplateId();
+    // A chunk that fails is logged by the host; its function is then simply missing.
+    if (!registry->HasTemplate(templateId)) {
+        host->LoadChunk(data->chooserScript.c_str(), data->chooserScript.size(), "attack chooser", true);
+        registry->SetChooser(templateId, BehaviourFunction(*host, "Templ%d_BA_ChooseAttack", templateId));
+    }
+    for (size_t i = 0; i < data->attackBehaviors.size(); ++i) {
+        const CContainerAttackBehavior& behavior = data->attackBehaviors[i];
+        const std::string_view name(behavior.name.c_str(), behavior.name.size());
+        if (registry->FindBehavior(templateId, name) != nullptr) {
+            continue;
+        }
+        host->LoadChunk(behavior.script.c_str(), behavior.script.size(), "attack behaviour", true);
+        registry->AddBehavior(templateId, name,
+                              BehaviourFunction(*host, "Templ%d_%d_BA_Update", templateId, static_cast<int>(i)));
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+class CComponentAI;
 class CNPCComponent;
 
 // The behaviour of component type id 78: the soldier's mind above its body. So far it carries out the orders
@@ -57,6 +58,9 @@ public:
 
     explicit CAIComponent(CGameObject* owner) : IComponent(owner) {}
 
+    // With a stream the AI reads and owns its data; else it keeps the template's. The template's attack
+    // chooser and scripted attack behaviours are then registered with the AI director, once per template.
+    void CreateData(CDataStream* stream) override;
     // Starts, ends and hands over the queued orders.
     void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return kTypeId; }
@@ -74,6 +78,8 @@ public:
     int32_t GetCurrentCommandId() const { return m_current.kind != 0 ? m_currentId : -1; }
     int32_t GetCurrentKind() const { return m_current.kind; }
 
+    const CComponentAI* GetAIData() const;
+
     // Aggressiveness 0 to 100; a locked value stays until unlocked.
     float GetAggressiveness() const { return m_aggressiveness; }
     void LockAggressiveness(float value);
@@ -83,6 +89,7 @@ public:
     float GetAccuracy() const { return m_accuracy; }
 
 private:
+    void RegisterAttackBehaviors();
     void ProcessCommandQueue();
     void StartNextCommand(CNPCComponent& npc);
     void FreeQueuedMachineGuns();

@@ -311,6 +311,7 @@ void CNPCComponent::Update(int elapsedMs) {
     if (IsLinked() || m_owner->IsDead()) {
         return;
     }
+    UpdateBehaviorScript();
     // At most one action a frame; a finished one leaves the queue at once so that the order it served can end.
     if (m_queueLength == 0 || m_actionPool[m_actionQueue[0]].status == NPCAction::STATUS_HELD) {
         m_currentAction = -1;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CScriptThread;
 class CWayPointObject;
 class CZone;
 
@@ -132,6 +133,17 @@ public:
     int32_t GetAttackRow() const { return m_attackAnim; }
     const vantor::core::vector3df& GetLastTargetPosition() const { return m_lastTargetPos; }
 
+    // --- Scripted attack behaviours (CNPCComponentScripts.cpp).
+
+    // "Npc_SetAttackBehavior": the template's behaviour of that name starts at the next update (an unknown
+    // name leaves none pending).
+    void SetAttackBehavior(const char* name);
+    // Starts a pending behaviour in a free script slot, lets a behaviour waiting on its attack go on once the
+    // idle-action layer leaves the attack row, and stops one whose NPC has no target to attack.
+    void UpdateBehaviorScript();
+    CScriptThread* GetBehaviorScript() const { return m_behaviorScript; }
+    int GetPendingBehaviorKey() const { return m_pendingBehaviorScript; }
+
     float GetRunSpeed() const { return m_runSpeed; }
     void SetRunSpeed(float unitsPerSecond) { m_runSpeed = unitsPerSecond; }
 
@@ -206,6 +218,9 @@ private:
     int32_t m_customIdleRow = -1;
     int32_t m_attackAnim = -1;
     vantor::core::vector3df m_lastTargetPos;
+    // The running behaviour's slot (its owner is this NPC), and the function key of the one to start (-1).
+    CScriptThread* m_behaviorScript = nullptr;
+    int m_pendingBehaviorScript = -1;
     std::array<NPCAction, kActionSlots> m_actionPool{};
     uint32_t m_actionSlotsUsed = 0;
     // Slot numbers, the front first.

@@ -307,7 +307,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Npc_GetPosture", scriptcommands::Npc_GetPosture},                              // 289
     {"Npc_GetAccuracy", scriptcommands::Npc_GetAccuracy},                            // 290
     {"Npc_GetAggressiveness", scriptcommands::Npc_GetAggressiveness},                // 291
-    {"Npc_SetAttackBehavior", scriptcommands::NotBuiltYet},                          // 292
+    {"Npc_SetAttackBehavior", scriptcommands::Npc_SetAttackBehavior},                // 292
     {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
     {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
     {"SetMaxActiveEnemies", scriptcommands::SetMaxActiveEnemies},                    // 295

@@ -107,6 +107,7 @@ int ExitInvisibility(lua_State* state);
 int Npc_SetBulletType(lua_State* state);
 int Npc_SetCustomIdleState(lua_State* state);
 int NpcAction_Attack(lua_State* state);
+int Npc_SetAttackBehavior(lua_State* state);
 int PlayNPCBark(lua_State* state);
 int EnableAiNPCBarks(lua_State* state);
 int DisableAiNPCBarks(lua_State* state);

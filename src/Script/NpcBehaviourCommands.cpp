@@ -42,6 +42,17 @@ int scriptcommands::NpcAction_Attack(lua_State* state) {
     return lua_yield(state, 1);
 }
 
+// "Npc_SetAttackBehavior" (object handle, behaviour name): the NPC starts that behaviour of its template at its
+// next update. A stale or forged handle does nothing.
+int scriptcommands::Npc_SetAttackBehavior(lua_State* state) {
+    CGameObject* object = ScriptObjectArg(state, 1);
+    auto* npc = object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
+    if (npc != nullptr) {
+        npc->SetAttackBehavior(ScriptNameArg(state, 2));
+    }
+    return 0;
+}
+
 // "Npc_SetBulletType" (id, weapon index, template id): that weapon of the NPC fires the template's projectile
 // from now on (a negative id gives it back its own); an index past the weapon list does nothing.
 int scriptcommands::Npc_SetBulletType(lua_State* state) {

@@ -2,6 +2,7 @@
 
 #include "Objects/ComponentFactory.h"
 #include "Objects/ComponentRecord.h"
+#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAIController.h"
 #include "Objects/Records/CComponentAI_Config.h"
 #include "Objects/Records/CComponentAchievementData.h"
@@ -180,6 +181,7 @@ template <class T> constexpr SComponentRecordClass RecordClass() {
 
 // Every declared record class; a new declaration adds its line here.
 constexpr SComponentRecordClass kRecordClasses[] = {
+    RecordClass<CComponentAI>(),
     RecordClass<CComponentAIController>(),
     RecordClass<CComponentAI_Config>(),
     RecordClass<CComponentAchievementData>(),

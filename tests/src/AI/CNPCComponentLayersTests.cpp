@@ -1,11 +1,15 @@
 // The soldier's full-body pair and idle-action layer: rows shown at once while the pair is hidden, cross-faded
-// while it shows, the script's custom idle row shown or kept pending, and the script's attack row.
+// while it shows, the script's custom idle row shown or kept pending, the script's attack row, and the
+// template's attack behaviours that order those attacks.
+#include "AI/CAIComponent.h"
+#include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCComponent.h"
 #include "Anim/CAnimationComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAnimated.h"
 #include "Script/CScriptManager.h"
 #include "Script/CScriptThread.h"
@@ -177,6 +181,80 @@ TEST_F(NPCLayersTest, ScriptsSetTheIdleRowByIdAndAttackByHandle) {
     lua_getglobal(lua, "done");
     EXPECT_TRUE(lua_toboolean(lua, -1));
     lua_pop(lua, 1);
+}
+
+// A template's attack behaviours are registered once from its AI data. The one a script picks last starts at
+// the NPC's next update, waits on each attack until the idle-action layer leaves the attack row, and is
+// stopped when its target is the player and the NPC holds no attack slot.
+TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThePlayer) {
+    CNPCComponent& npc = Soldier();
+    CGameObject& object = *npc.GetOwner();
+    CComponentAI data;
+    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+    const auto behaviour = [](const char* name, const char* script) {
+        CContainerAttackBehavior entry;
+        entry.name = name;
+        entry.script = script;
+        return entry;
+    };
+    data.attackBehaviors = {
+        behaviour("Rush", "function Templ80_0_BA_Update(npc) NpcAction_Attack(npc, 'Guard') steps = steps + 1"
+                          " NpcAction_Attack(npc) steps = steps + 1 end"),
+        behaviour("Rush", "function Templ80_1_BA_Update(npc) twice = true end"),
+        behaviour("Hide", "function Templ80_2_BA_Update(npc) hidden = true end")};
+    AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &Keep(data));
+    const CBehaviourTemplateRegistry& registry = *ai->GetBehaviourTemplates();
+    EXPECT_GE(registry.GetChooserKey(80), 0);
+    ASSERT_NE(registry.FindBehavior(80, "Rush"), nullptr);
+    ASSERT_NE(registry.FindBehavior(80, "Hide"), nullptr);
+    EXPECT_EQ(registry.FindBehavior(81, "Rush"), nullptr);
+    const int rush = registry.FindBehavior(80, "Rush")->function.Get();
+    // A second soldier of the template registers nothing again.
+    AddComponent<CAIComponent>(MakeObject(80), CAIComponent::kTypeId, &Keep(data));
+    EXPECT_EQ(registry.FindBehavior(80, "Rush")->function.Get(), rush);
+
+    CScriptManager* host = CScriptManager::GetInstance();
+    lua_State* lua = host->GetState();
+    lua_pushnumber(lua, static_cast<lua_Number>(object.GetHandle().ToNumber()));
+    lua_setglobal(lua, "me");
+    const std::string pick = "steps = 0 Npc_SetAttackBehavior(me, 'Hide') Npc_SetAttackBehavior(me, 'Rush')"
+                             " Npc_SetAttackBehavior(me + 1, 'Hide')";
+    ASSERT_EQ(host->LoadChunk(pick.data(), pick.size(), "test", true), 0);
+    EXPECT_EQ(npc.GetPendingBehaviorKey(), rush) << "the name set last";
+    const auto luaGlobal = [&](const char* name) {
+        lua_getglobal(lua, name);
+        const std::string text = lua_isnil(lua, -1) ? "nil" : lua_tostring(lua, -1) != nullptr ? lua_tostring(lua, -1) : "?";
+        lua_pop(lua, 1);
+        return text;
+    };
+
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    npc.SetTarget(&dummy);
+    npc.Update(16);
+    CScriptThread* thread = npc.GetBehaviorScript();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->GetState(), CScriptThread::STATE_HELD);
+    EXPECT_EQ(luaGlobal("hidden"), "nil");
+    const int idleAction = Layer("IdleAction");
+    EXPECT_EQ(states->GetCurrentState(idleAction), ROW_GUARD);
+    npc.Update(16);
+    EXPECT_EQ(luaGlobal("steps"), "0") << "the attack row still plays";
+    states->SetState(idleAction, ROW_IDLE, 0, -1);
+    npc.Update(16);
+    EXPECT_EQ(luaGlobal("steps"), "1");
+    EXPECT_EQ(states->GetCurrentState(idleAction), ROW_ATTACK) << "no name: the Attack row";
+
+    npc.SetTarget(player);
+    npc.Update(16);
+    EXPECT_EQ(npc.GetBehaviorScript(), nullptr) << "the player's attack slot is not held";
+    EXPECT_FALSE(thread->IsBusy());
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_SCRIPT_WAITS_FOR_ATTACK, 0u);
+    EXPECT_EQ(luaGlobal("steps"), "1");
+
+    const std::string unknown = "Npc_SetAttackBehavior(me, 'Walk')";
+    ASSERT_EQ(host->LoadChunk(unknown.data(), unknown.size(), "test", true), 0);
+    EXPECT_EQ(npc.GetPendingBehaviorKey(), -1);
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+// The soldier's scripted attack behaviours: small script functions of its template that order attacks
+// ("NpcAction_Attack") and wait until the attack row is over. The NPC starts the behaviour its chooser picked,
+// resumes it when its attack ends and stops it when there is nothing left to attack.
+#include "AI/CNPCComponent.h"
+
+#include "AI/CAIController.h"
+#include "AI/CBehaviourTemplateRegistry.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Objects/CGameObject.h"
+#include "Script/CScriptManager.h"
+#include "Script/CScriptThread.h"
+#include "Script/ScriptArg.h"
+
+#include <string_view>
+
+namespace {
+
+// The object kind of players.
+constexpr uint8_t kBehaviourPlayerKind = 1;
+
+} // namespace
+
+void CNPCComponent::SetAttackBehavior(const char* name) {
+    const CAIController* ai = GetAIController();
+    const CBehaviourTemplateRegistry* registry = ai != nullptr ? ai->GetBehaviourTemplates() : nullptr;
+    const CBehaviourTemplateRegistry::TBehavior* behavior =
+        registry != nullptr && name != nullptr ? registry->FindBehavior(m_owner->GetTemplateId(), name) : nullptr;
+    m_pendingBehaviorScript = behavior != nullptr ? behavior->function.Get() : -1;
+}
+
+void CNPCComponent::UpdateBehaviorScript() {
+    const auto owner = reinterpret_cast<intptr_t>(this);
+    if (CScriptThread* thread = m_behaviorScript) {
+        if (!thread->IsBusy() || thread->GetOwner() != owner) {
+            m_behaviorScript = nullptr;
+            m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+            return;
+        }
+        if (thread->GetState() != CScriptThread::STATE_HELD) {
+            return;
+        }
+        const CGameObject* target = GetTarget();
+        const CAIController* ai = GetAIController();
+        const bool noSlot = target != nullptr && target->GetTargetClass() == kBehaviourPlayerKind &&
+                            (ai == nullptr || !ai->HasAttackSlot(m_owner));
+        if (target == nullptr || noSlot) {
+            thread->Stop();
+            m_behaviorScript = nullptr;
+            m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+            return;
+        }
+        const auto* states = static_cast<const CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+        const int32_t playing =
+            states != nullptr && m_layerIdleAction >= 0 ? states->GetCurrentState(m_layerIdleAction) : -1;
+        if ((m_flags & FLAG_SCRIPT_WAITS_FOR_ATTACK) != 0 && playing != m_attackAnim) {
+            m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+            thread->Resume(0);
+        }
+        return;
+    }
+    if (m_pendingBehaviorScript < 0) {
+        return;
+    }
+    m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+    CScriptManager* host = CScriptManager::GetInstance();
+    const ScriptArg self = ScriptArg::Handle(m_owner->GetHandle().ToNumber());
+    m_behaviorScript = host != nullptr ? host->StartThreadAnySlot(m_pendingBehaviorScript, 1, &self, owner) : nullptr;
+    m_pendingBehaviorScript = -1;
+}
