@@ -3,6 +3,7 @@
 #include "Data/CDataStream.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 
 #include "tests/src/Player/PlayerLifeTestWorld.h"
