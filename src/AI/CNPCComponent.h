@@ -141,7 +141,8 @@ public:
     // Starts a pending behaviour in a free script slot, lets a behaviour waiting on its attack go on once the
     // idle-action layer leaves the attack row, and stops one whose NPC has no target to attack.
     void UpdateBehaviorScript();
-    CScriptThread* GetBehaviorScript() const { return m_behaviorScript; }
+    // The running behaviour's thread; null when none runs or its script host is gone.
+    CScriptThread* GetBehaviorScript() const;
     int GetPendingBehaviorKey() const { return m_pendingBehaviorScript; }
 
     float GetRunSpeed() const { return m_runSpeed; }
@@ -183,6 +184,7 @@ public:
     int32_t GetCurrentActionType() const;
 
 private:
+    void ForgetBehaviorScript();
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);
     // A run with the purpose, flags and row (-1: the fastest run there is); with plainMoveFlag, purposes 1
@@ -218,8 +220,11 @@ private:
     int32_t m_customIdleRow = -1;
     int32_t m_attackAnim = -1;
     vantor::core::vector3df m_lastTargetPos;
-    // The running behaviour's slot (its owner is this NPC), and the function key of the one to start (-1).
-    CScriptThread* m_behaviorScript = nullptr;
+    // The running behaviour's slot (-1 none) in the script host of that serial: the slot is found again each
+    // time, so a host shut down meanwhile is never reached. Its owner is this NPC.
+    int m_behaviorSlot = -1;
+    uint32_t m_behaviorHost = 0;
+    // The function key of the behaviour to start, -1 for none.
     int m_pendingBehaviorScript = -1;
     std::array<NPCAction, kActionSlots> m_actionPool{};
     uint32_t m_actionSlotsUsed = 0;

@@ -28,12 +28,25 @@ void CNPCComponent::SetAttackBehavior(const char* name) {
     m_pendingBehaviorScript = behavior != nullptr ? behavior->function.Get() : -1;
 }
 
+CScriptThread* CNPCComponent::GetBehaviorScript() const {
+    CScriptManager* host = CScriptManager::GetInstance();
+    if (m_behaviorSlot < 0 || host == nullptr || host->GetSerial() != m_behaviorHost) {
+        return nullptr;
+    }
+    return &host->GetThread(m_behaviorSlot);
+}
+
+void CNPCComponent::ForgetBehaviorScript() {
+    m_behaviorSlot = -1;
+    m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+}
+
 void CNPCComponent::UpdateBehaviorScript() {
     const auto owner = reinterpret_cast<intptr_t>(this);
-    if (CScriptThread* thread = m_behaviorScript) {
-        if (!thread->IsBusy() || thread->GetOwner() != owner) {
-            m_behaviorScript = nullptr;
-            m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+    if (m_behaviorSlot >= 0) {
+        CScriptThread* thread = GetBehaviorScript();
+        if (thread == nullptr || !thread->IsBusy() || thread->GetOwner() != owner) {
+            ForgetBehaviorScript();
             return;
         }
         if (thread->GetState() != CScriptThread::STATE_HELD) {
@@ -45,8 +58,7 @@ void CNPCComponent::UpdateBehaviorScript() {
                             (ai == nullptr || !ai->HasAttackSlot(m_owner));
         if (target == nullptr || noSlot) {
             thread->Stop();
-            m_behaviorScript = nullptr;
-            m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
+            ForgetBehaviorScript();
             return;
         }
         const auto* states = static_cast<const CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
@@ -64,6 +76,11 @@ void CNPCComponent::UpdateBehaviorScript() {
     m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
     CScriptManager* host = CScriptManager::GetInstance();
     const ScriptArg self = ScriptArg::Handle(m_owner->GetHandle().ToNumber());
-    m_behaviorScript = host != nullptr ? host->StartThreadAnySlot(m_pendingBehaviorScript, 1, &self, owner) : nullptr;
+    const CScriptThread* thread =
+        host != nullptr ? host->StartThreadAnySlot(m_pendingBehaviorScript, 1, &self, owner) : nullptr;
     m_pendingBehaviorScript = -1;
+    if (thread != nullptr) {
+        m_behaviorSlot = static_cast<int>(thread - &host->GetThread(0));
+        m_behaviorHost = host->GetSerial();
+    }
 }
