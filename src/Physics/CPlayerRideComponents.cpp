@@ -15,7 +15,3 @@ void CPlayerMachineGunComponent::AttachToGun(CGameObject* gun, int32_t seat) {
 void CPlayerMechComponent::EnterMech(CGameObject* mech) {
     m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
 }
-
-void CPlayerJeepComponent::ExitVehicle(int32_t exitIndex) {
-    m_lastExit = exitIndex;
-}

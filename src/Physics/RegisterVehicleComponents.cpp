@@ -5,6 +5,7 @@
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
+#include "Physics/CVehicleCarComponent.h"
 
 void RegisterVehicleComponents() {
     RegisterComponent<CPlayerBikeComponent>(CPlayerBikeComponent::kTypeId);
@@ -15,4 +16,5 @@ void RegisterVehicleComponents() {
     RegisterComponent<CPlayerMechComponent>(CPlayerMechComponent::kTypeId);
     RegisterComponent<CCarPhysicsComponent>(CCarPhysicsComponent::kTypeId);
     RegisterComponent<CCarAIComponent>(CCarAIComponent::kTypeId);
+    RegisterComponent<CVehicleCarComponent>(CVehicleCarComponent::kTypeId);
 }

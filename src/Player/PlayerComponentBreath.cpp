@@ -4,6 +4,7 @@
 
 #include "Data/GameTexture.h"
 #include "Device/DeviceOptions.h"
+#include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
