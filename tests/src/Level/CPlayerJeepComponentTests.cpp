@@ -10,12 +10,15 @@
 #include "Objects/Records/CComponentWeapon.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Physics/RegisterVehicleComponents.h"
+#include "Player/CGameCamera.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
 #include "tests/src/Navigation/StaticWorld.h"
+
+#include "vantor/scene/CCameraSceneNode.h"
 
 #include <btBulletCollisionCommon.h>
 #include <gtest/gtest.h>
@@ -34,6 +37,13 @@ using vantor::core::vector3df;
 class JeepSession : public GameMpManager {
 public:
     JeepSession() { m_transport = std::make_unique<Comms>(true); }
+};
+
+// A camera node of the kind a car model carries.
+class ChaseCameraNode : public vantor::scene::CCameraSceneNode {
+public:
+    ChaseCameraNode() : CCameraSceneNode(3, {}, {0.0f, 1.0f, 0.0f}) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'c'); }
 };
 
 class CPlayerJeepComponentTest : public tests::StaticWorld<tests::ComponentWorldTest> {
@@ -254,6 +264,38 @@ TEST_F(CPlayerJeepComponentTest, TheCarGoingAwayWhileItsGunAimsLeavesTheJeepHarm
     jeep->ExitVehicle(true);
     EXPECT_FALSE(jeep->IsEnabled());
     EXPECT_EQ(jeep->GetVehicle(), nullptr);
+}
+
+TEST_F(CPlayerJeepComponentTest, TheChaseCameraStandsBehindTheCarAndComesInBeforeAWall) {
+    // A wall 5.5 behind the car; the camera orbits 10 behind a target 2.4 ahead of it and 1.5 up.
+    BuildWorld(50.0f, 3, {{{-5.0f, -7.0f, 0.0f}, {5.0f, -5.5f, 5.0f}}});
+    CComponentPlayerJeepComponent data;
+    data.controlMode = CPlayerJeepComponent::CONTROL_STICK;
+    data.driverDistance = 10.0f;
+    data.gunnerDistance = 10.0f;
+    data.driverTargetHeight = 1.5f;
+    MakeDriver(data);
+    CVehicleCarComponent* car = MakeCar({}, {{"dummy_camera_target", {}}});
+    vantor::Ptr<vantor::scene::ISceneNode> rig(new tests::BoxNode({}));
+    rig->setName("camera");
+    rig->addChild(vantor::Ptr<vantor::scene::ISceneNode>(new ChaseCameraNode));
+    car->GetOwner()->GetSceneNode()->addChild(rig);
+    CGameCamera camera;
+    jeep->SetCamera(&camera);
+    Enter(car);
+    ASSERT_TRUE(jeep->GetCameraNode());
+    EXPECT_EQ(jeep->GetCameraDistance(), 10.0f);
+    for (int frame = 0; frame < 60; ++frame) {
+        jeep->UpdateCamera(16);
+    }
+    // The sweep of radius 0.4 meets the wall at y = -5.1, three quarters of the way out.
+    EXPECT_NEAR(jeep->GetCameraDistance(), 7.5f, 0.05f);
+    const vector3df at = jeep->GetCameraNode()->getPosition();
+    EXPECT_NEAR(at.X, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.Y, -5.1f, 0.05f);
+    EXPECT_NEAR(jeep->GetCameraForward().Y, 1.0f, 1e-3f) << "looking along the car";
+    jeep->ExitVehicle(true);
+    EXPECT_EQ(jeep->GetCameraNode()->getParent(), car->GetOwner()->GetSceneNode().get());
 }
 
 TEST_F(CPlayerJeepComponentTest, TheCameraKeepsAHundredthOfItsDistanceAndEasesBackByATenth) {
