@@ -126,12 +126,17 @@ public:
     void AddMech(const CGameObject* mech);
     const std::vector<ObjectHandle>& GetVehicles() const { return m_vehicles; }
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
+
     // The vehicle's place in the match's vehicle list, -1 when it is not there.
     int32_t GetVehicleIndex(const CGameObject* vehicle) const;
     // Seat changes and a leaving driver's vehicle state (messages 86, 87, 88 and 91). Their encoding belongs to
     // the session's message writer; until it exists the calls are kept here in the order they were made.
-    enum EVehicleMessage : int32_t { VEHICLE_LEAVE = 86, VEHICLE_ENTER_REQUEST = 87, VEHICLE_ENTER = 88,
-                                     VEHICLE_KINEMATIC_STATE = 91 };
+    enum EVehicleMessage : int32_t {
+        VEHICLE_LEAVE = 86,
+        VEHICLE_ENTER_REQUEST = 87,
+        VEHICLE_ENTER = 88,
+        VEHICLE_KINEMATIC_STATE = 91,
+    };
     struct SVehicleMessage {
         int32_t kind;
         int32_t playerIndex;

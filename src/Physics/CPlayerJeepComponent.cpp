@@ -203,8 +203,7 @@ void CPlayerJeepComponent::TakeGunnerSeat() {
 }
 
 void CPlayerJeepComponent::SetBodiesInWorld(bool inWorld) {
-    if (auto* targetable =
-            dynamic_cast<CTargetableComponent*>(m_owner->GetComponent(COMPONENT_TARGETABLE))) {
+    if (auto* targetable = dynamic_cast<CTargetableComponent*>(m_owner->GetComponent(COMPONENT_TARGETABLE))) {
         targetable->SetBodiesInWorld(inWorld);
     }
 }
@@ -269,8 +268,7 @@ void CPlayerJeepComponent::OnEnable() {
     }
     if (data != nullptr) {
         const int32_t width = static_cast<int32_t>(static_cast<float>(ScreenWidth) * data->aimWidth * kJeepPercent);
-        const int32_t height =
-            static_cast<int32_t>(static_cast<float>(ScreenHeight) * data->aimHeight * kJeepPercent);
+        const int32_t height = static_cast<int32_t>(static_cast<float>(ScreenHeight) * data->aimHeight * kJeepPercent);
         m_aimRect[0] = (ScreenWidth - width) / 2;
         m_aimRect[1] = (ScreenHeight - height) / 2;
         m_aimRect[2] = m_aimRect[0] + width;

@@ -183,8 +183,8 @@ void CPlayerJeepComponent::UpdateCamera(int elapsedMs) {
     // Look input.
     float yawIn = turnInput * data->yawSensitivity;
     if (data->lookAcceleration) {
-        yawIn *= std::clamp((std::fabs(turnInput) + 1.0f) * data->lookAccelerationFactor, 1.0f,
-                            kCamMaxLookAcceleration);
+        yawIn *=
+            std::clamp((std::fabs(turnInput) + 1.0f) * data->lookAccelerationFactor, 1.0f, kCamMaxLookAcceleration);
     }
     const float pitchIn = pitchInput * data->pitchSensitivity;
     Recentre(elapsedMs, yawIn, yawIn != 0.0f || pitchIn != 0.0f);
@@ -246,8 +246,8 @@ void CPlayerJeepComponent::UpdateCamera(int elapsedMs) {
         if (m_driver && !m_gunner) {
             const vector3df lifted = carObject->GetPosition() + vector3df(0.0f, 0.0f, kCamDriverSweepLift);
             float f = 1.0f;
-            if (world->SphereSweepTest(kCamDriverSweepRadius, lifted, target, point, normal, f, object,
-                                       kCamSweepGroup, kCamSweepMask, ignore)) {
+            if (world->SphereSweepTest(kCamDriverSweepRadius, lifted, target, point, normal, f, object, kCamSweepGroup,
+                                       kCamSweepMask, ignore)) {
                 start = lifted + (target - carObject->GetPosition()) * std::clamp(f - kCamDriverSweepBack, 0.0f, 1.0f);
             }
         }
@@ -269,8 +269,8 @@ void CPlayerJeepComponent::UpdateCamera(int elapsedMs) {
     // The steering wheel turns with the car's steering.
     m_wheelRoll += (car->GetSteering() * kCamWheelTurn - m_wheelRoll) * kCamWheelFollow;
     if (const auto& wheel = car->GetSteeringWheelNode()) {
-        wheel->setRotation(vantor::core::quaternion(0.0f, std::sin(m_wheelRoll * 0.5f), 0.0f,
-                                                    std::cos(m_wheelRoll * 0.5f)));
+        wheel->setRotation(
+            vantor::core::quaternion(0.0f, std::sin(m_wheelRoll * 0.5f), 0.0f, std::cos(m_wheelRoll * 0.5f)));
     }
     if (m_cameraNode) {
         vantor::core::quaternion rotation;

@@ -15,11 +15,7 @@ void CVehicleCarComponent::Update(int elapsedMs) {
     CVehicleComponent::Update(elapsedMs);
     if (CPlayerJeepComponent* occupant = GetOccupant()) {
         occupant->UpdateCamera(elapsedMs);
-        // The camera may have let the player out (an exit request is read in the jeep's own update only,
-        // but a destroyed player object drops the occupant): look again.
-        if ((occupant = GetOccupant()) != nullptr) {
-            occupant->UpdateDriveInput(elapsedMs);
-        }
+        occupant->UpdateDriveInput(elapsedMs);
     }
 }
 

@@ -171,7 +171,8 @@ int scriptcommands::Vehicle_Activate(lua_State* state) {
 // Nothing without the player's jeep behaviour: the command is meant for a player who drives.
 int scriptcommands::Vehicle_Deactivate(lua_State* /*state*/) {
     const CLevel* level = GetLevel();
-    if (auto* jeep = level != nullptr ? dynamic_cast<CPlayerJeepComponent*>(level->GetPlayerJeepComponent()) : nullptr) {
+    if (auto* jeep =
+            level != nullptr ? dynamic_cast<CPlayerJeepComponent*>(level->GetPlayerJeepComponent()) : nullptr) {
         jeep->ExitVehicle(true);
     }
     return 0;

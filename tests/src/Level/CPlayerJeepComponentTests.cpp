@@ -183,8 +183,8 @@ TEST_F(CPlayerJeepComponentTest, LeavingTakesTheFirstFreeSideThenTheLastPassedGr
                                                                   {"dummy_exit_right", {4.0f, 0.0f, 0.0f}},
                                                                   {"dummy_exit_front", {0.0f, 4.0f, 0.0f}},
                                                                   {"dummy_exit_rear", {0.0f, -55.0f, 0.0f}}};
-    for (const vector3df& side : {vector3df(26.0f, 0.0f, 0.4f), vector3df(34.0f, 0.0f, 0.4f),
-                                  vector3df(30.0f, 4.0f, 0.4f)}) {
+    for (const vector3df& side :
+         {vector3df(26.0f, 0.0f, 0.4f), vector3df(34.0f, 0.0f, 0.4f), vector3df(30.0f, 4.0f, 0.4f)}) {
         AddSweepOnlyBox(side, {0.5f, 0.5f, 0.2f});
     }
     struct Case {
@@ -192,8 +192,8 @@ TEST_F(CPlayerJeepComponentTest, LeavingTakesTheFirstFreeSideThenTheLastPassedGr
         vector3df exit;
     };
     const Case cases[] = {
-        {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}},     // the right side's ground
-        {{30.0f, 0.0f, 0.0f}, {30.0f, 4.0f, 0.0f}},   // the front: the last side whose rays passed
+        {{0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}},       // the right side's ground
+        {{30.0f, 0.0f, 0.0f}, {30.0f, 4.0f, 0.0f}},     // the front: the last side whose rays passed
         {{-30.0f, 0.0f, 0.0f}, {-30.0f, -55.0f, 0.0f}}, // the rear point itself
     };
     for (const Case& c : cases) {
@@ -306,11 +306,11 @@ TEST_F(CPlayerJeepComponentTest, TheCameraKeepsAHundredthOfItsDistanceAndEasesBa
         float expected;
     };
     const Case cases[] = {
-        {8.0f, true, 0.0f, 0.1f},           // a wall at the target: a hundredth of 10
-        {8.0f, true, 0.004f, 0.1f},         // closer than a hundredth counts as one
-        {8.0f, true, 0.5f, 5.0f},           // in at once
-        {2.0f, true, 0.5f, 2.3f},           // out by a tenth of the gap to 5
-        {0.1f, false, 1.0f, 0.1f + 0.99f},  // free: out by a tenth of the gap to 10
+        {8.0f, true, 0.0f, 0.1f},          // a wall at the target: a hundredth of 10
+        {8.0f, true, 0.004f, 0.1f},        // closer than a hundredth counts as one
+        {8.0f, true, 0.5f, 5.0f},          // in at once
+        {2.0f, true, 0.5f, 2.3f},          // out by a tenth of the gap to 5
+        {0.1f, false, 1.0f, 0.1f + 0.99f}, // free: out by a tenth of the gap to 10
         {10.0f, false, 1.0f, 10.0f},
     };
     for (const Case& c : cases) {
@@ -360,10 +360,10 @@ TEST_F(CPlayerJeepComponentTest, DeadZonesOfOneLeaveNoInput) {
         float zone;
         bool moves;
     };
-    for (const Case c : {Case{CPlayerJeepComponent::CONTROL_STICK, 0.0f, true},
-                         Case{CPlayerJeepComponent::CONTROL_STICK, 1.0f, false},
-                         Case{CPlayerJeepComponent::CONTROL_CAMERA_STICK, 1.0f, false},
-                         Case{CPlayerJeepComponent::CONTROL_STICK, 1.5f, false}}) {
+    for (const Case c :
+         {Case{CPlayerJeepComponent::CONTROL_STICK, 0.0f, true}, Case{CPlayerJeepComponent::CONTROL_STICK, 1.0f, false},
+          Case{CPlayerJeepComponent::CONTROL_CAMERA_STICK, 1.0f, false},
+          Case{CPlayerJeepComponent::CONTROL_STICK, 1.5f, false}}) {
         CComponentPlayerJeepComponent data;
         data.controlMode = c.mode;
         data.steerDeadZoneStick = data.throttleDeadZoneStick = c.zone;
