@@ -15,6 +15,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Physics/CPlayerJeepComponent.h"
 #include "Player/CGameCamera.h"
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
@@ -176,6 +177,10 @@ void CLevel::CreateCameraForPlayer() {
     }
     if (auto* limited = dynamic_cast<CPlayerLimitedControlComponent*>(GetPlayerLimitedControlComponent())) {
         limited->SetCamera(m_camera.get());
+    }
+    // The jeep's chase camera takes this camera over while the player drives.
+    if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(GetPlayerJeepComponent())) {
+        jeep->SetCamera(m_camera.get());
     }
 }
 

@@ -205,6 +205,28 @@ public:
     int32_t GetServerTeam() const { return m_serverTeam; }
     void SetServerTeam(int32_t team) { m_serverTeam = team; }
 
+    // The vehicle's place in the match's vehicle list, -1 when it is not there.
+    int32_t GetVehicleIndex(const CGameObject* vehicle) const;
+    // Seat changes and a leaving driver's vehicle state (messages 86, 87, 88 and 91). Their encoding belongs to
+    // the session's message writer; until it exists the calls are kept here in the order they were made.
+    enum EVehicleMessage : int32_t {
+        VEHICLE_LEAVE = 86,
+        VEHICLE_ENTER_REQUEST = 87,
+        VEHICLE_ENTER = 88,
+        VEHICLE_KINEMATIC_STATE = 91,
+    };
+    struct SVehicleMessage {
+        int32_t kind;
+        int32_t playerIndex;
+        int32_t vehicleIndex;
+        int32_t seat;
+    };
+    void MP_EnterVehicle(int32_t playerIndex, int32_t vehicleIndex, int32_t seat, bool send);
+    void MP_LeaveVehicle(int32_t playerIndex, int32_t vehicleIndex, bool send, int32_t seat);
+    void MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehicleIndex, int32_t seat);
+    void MP_SendVehicleKinematicState(int32_t vehicleIndex);
+    const std::vector<SVehicleMessage>& GetVehicleMessages() const { return m_vehicleMessages; }
+
     // Game mode 2 is the last-standing mode: a fatal hit knocks a player down while another stands.
     bool IsGameMode2() const { return m_gameMode == 2; }
     bool IsGameMode3() const { return m_gameMode == 3; }
@@ -541,6 +563,7 @@ private:
     std::vector<SNpcCommand> m_npcCommands;
     std::vector<MpPlayer> m_players;
     std::vector<ObjectHandle> m_vehicles;
+    std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;
     std::vector<ObjectHandle> m_capturePoints;
     std::vector<SCaptureAward> m_captureAwards;

@@ -9,7 +9,3 @@ void CPlayerCarComponent::EnterCar(CGameObject* car) {
 void CPlayerMechComponent::EnterMech(CGameObject* mech) {
     m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
 }
-
-void CPlayerJeepComponent::ExitVehicle(int32_t exitIndex) {
-    m_lastExit = exitIndex;
-}

@@ -4,10 +4,12 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerJeepComponent.h"
 
 #include <cstdint>
 
-// The ways the local player rides besides the hover-bike: a car, a mounted machine gun, a mech and the jeep.
+// The ways the local player rides besides the hover-bike: a car, a mounted machine gun, a mech and the jeep
+// (CPlayerJeepComponent.h).
 // Scripts switch the player between them by enabling one player behaviour and disabling the others; so far
 // each keeps the object it was given (as a handle: the object may go back to its pool while ridden).
 
@@ -39,21 +41,4 @@ public:
 
 private:
     ObjectHandle m_mech;
-};
-
-// Component type id 47: the player in the jeep.
-class CPlayerJeepComponent : public IComponent {
-public:
-    static constexpr int32_t kTypeId = COMPONENT_PLAYER_JEEP;
-    explicit CPlayerJeepComponent(CGameObject* owner) : IComponent(owner) {}
-    void Update(int /*elapsedMs*/) override {}
-    int32_t GetTypeId() const override { return kTypeId; }
-
-    // Leaves the vehicle by the exit of the index.
-    void ExitVehicle(int32_t exitIndex);
-    // The exit the last ExitVehicle took; -1 before any.
-    int32_t GetLastExit() const { return m_lastExit; }
-
-private:
-    int32_t m_lastExit = -1;
 };

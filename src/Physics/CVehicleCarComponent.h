@@ -1,27 +1,124 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
-#include "Objects/IComponent.h"
+#include "Physics/CVehicleComponent.h"
+
+#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ISceneNode.h"
+
+#include <cstdint>
 
 class CGameObject;
+class CPlayerJeepComponent;
+class CWeaponComponent;
 
-// The behaviour of component type id 150: a car. So far it holds its driver and its three attached
-// objects.
-class CVehicleCarComponent : public IComponent {
+// The behaviour of component type id 150: a jeep-type car. It seats a driver and a gunner, carries a gun, and
+// either drives on its own (stop, follow an object, follow a path or waypoints) or, with the player's jeep
+// behaviour as its occupant, asks that behaviour every frame for the chase camera and the drive input.
+// Characters and objects it names are kept by handle: they may go back to their pools while it runs.
+class CVehicleCarComponent : public CVehicleComponent {
 public:
     static constexpr int kAttachedObjectCount = 3;
+    static constexpr int32_t kTypeId = COMPONENT_VEHICLE_CAR;
+    // The component type of a path object's path.
+    static constexpr int32_t kPathComponentTypeId = 21;
+    // The follow distance when a script gives none.
+    static constexpr float kDefaultPathDistance = 10.0f;
 
-    explicit CVehicleCarComponent(CGameObject* owner) : IComponent(owner) {}
+    // The car's driving values, which the player's drive input and chase camera read. Speeds in km/h, angles
+    // of the steering limit in radians, camera pitch and turret bounds in degrees; rates per ms.
+    struct SDriveValues {
+        float topSpeed = 100.0f;
+        float steeringLimit = 0.6f;
+        float steeringScale = 1.0f;
+        float maxDrive = 1.0f;
+        float maxBrake = 1.0f;
+        float dragFactor = 0.0f;
+        float accelerationRate = 0.001f;
+        float brakeRate = 0.001f;
+        float minCameraPitch = -30.0f;
+        float maxCameraPitch = 60.0f;
+        float turretLimit = 0.0f;
+        float turretYawLower = -180.0f;
+        float turretYawUpper = 180.0f;
+    };
 
-    void Update(int /*elapsedMs*/) override {}
+    explicit CVehicleCarComponent(CGameObject* owner) : CVehicleComponent(owner) {}
+
+    // Advances the tuned values; with an occupant, the chase camera and then the drive input.
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_VEHICLE_CAR; }
+    // Seat 0 is the driver's, any other the gunner's; a seat is free when empty or already the character's.
+    bool CanEnterSeat(const CGameObject* character, int32_t seat) const override;
 
-    CGameObject* GetDriver() const { return m_driver; }
-    void SetDriver(CGameObject* driver) { m_driver = driver; }
+    CGameObject* GetDriver() const { return m_driver.Get(); }
+    void SetDriver(CGameObject* driver);
+    CGameObject* GetGunner() const { return m_gunner.Get(); }
+    void SetGunner(CGameObject* gunner);
     CGameObject* GetAttachedObject(int index) const { return m_attached[index]; }
     void SetAttachedObject(int index, CGameObject* object) { m_attached[index] = object; }
 
+    // The player's jeep behaviour that drives this car, found through its owner; null when none.
+    CPlayerJeepComponent* GetOccupant() const;
+    void SetOccupant(CPlayerJeepComponent* occupant);
+
+    // The gun on the car: the weapon behaviour of the gun object, null when the car has none.
+    CWeaponComponent* GetGun() const;
+    void SetGunObject(CGameObject* gun);
+    // The models that sit in the seats (their rotations place the gunner's camera).
+    CGameObject* GetGunnerModel() const { return m_gunnerModel.Get(); }
+    void SetGunnerModel(CGameObject* model);
+    // The gunner model's attack and idle animations.
+    void PlayGunnerAttack() { m_gunnerAttacking = true; }
+    void PlayGunnerIdle() { m_gunnerAttacking = false; }
+    bool IsGunnerAttacking() const { return m_gunnerAttacking; }
+
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetSteeringWheelNode() const { return m_steeringWheel; }
+    void SetSteeringWheelNode(const vantor::Ptr<vantor::scene::ISceneNode>& node) { m_steeringWheel = node; }
+
+    SDriveValues& GetDriveValues() { return m_drive; }
+    const SDriveValues& GetDriveValues() const { return m_drive; }
+    // The current speed in km/h (negative when reversing) and the steering value the car applies.
+    float GetSpeedKmH() const { return m_speedKmH; }
+    void SetSpeedKmH(float speed) { m_speedKmH = speed; }
+    float GetSteering() const { return m_steering; }
+    void SetSteering(float steering) { m_steering = steering; }
+    // The heading (degrees about the z axis) of the car object.
+    float GetHeading() const;
+
+    // Follows the target at the distance (state 3).
+    void FollowObject(CGameObject* target, float distance);
+    // Follows the target along the path object's path (state 4); nothing when the object has no path. The
+    // unused value is passed along by scripts and kept for nothing.
+    void FollowObjectOnPath(CGameObject* target, CGameObject* pathObject, float unused, float distance);
+    // Drives along the waypoints from the one given (state 6), slowing within the distance (10 when 0 or less).
+    // On a multiplayer client the host drives: only state 11 is taken.
+    void MoveOnPath(int32_t waypointId, bool haveWaypoint, float distance);
+
+    CGameObject* GetFollowTarget() const { return m_followTarget.Get(); }
+    CGameObject* GetPathObject() const { return m_pathObject.Get(); }
+    float GetFollowDistance() const { return m_followDistance; }
+    float GetPathDistanceSq() const { return m_pathDistanceSq; }
+    int32_t GetFirstWaypointId() const { return m_firstWaypointId; }
+    int32_t GetCurrentWaypointId() const { return m_currentWaypointId; }
+
 private:
-    CGameObject* m_driver = nullptr;
+    ObjectHandle m_driver;
+    ObjectHandle m_gunner;
+    ObjectHandle m_occupant;
+    ObjectHandle m_gun;
+    ObjectHandle m_gunnerModel;
+    ObjectHandle m_followTarget;
+    ObjectHandle m_pathObject;
     CGameObject* m_attached[kAttachedObjectCount] = {};
+    vantor::Ptr<vantor::scene::ISceneNode> m_steeringWheel;
+    SDriveValues m_drive;
+    float m_speedKmH = 0.0f;
+    float m_steering = 0.0f;
+    float m_followDistance = 0.0f;
+    float m_pathDistanceSq = 0.0f;
+    int32_t m_firstWaypointId = -1;
+    int32_t m_currentWaypointId = -1;
+    bool m_gunnerAttacking = false;
 };

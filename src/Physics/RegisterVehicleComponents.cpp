@@ -6,6 +6,7 @@
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
+#include "Physics/CVehicleCarComponent.h"
 
 void RegisterVehicleComponents() {
     RegisterComponent<CPlayerBikeComponent>(CPlayerBikeComponent::kTypeId);
@@ -17,4 +18,5 @@ void RegisterVehicleComponents() {
     RegisterComponent<CCarPhysicsComponent>(CCarPhysicsComponent::kTypeId);
     RegisterComponent<CCarAIComponent>(CCarAIComponent::kTypeId);
     RegisterComponent<CCannonAIComponent>(CCannonAIComponent::kTypeId);
+    RegisterComponent<CVehicleCarComponent>(CVehicleCarComponent::kTypeId);
 }

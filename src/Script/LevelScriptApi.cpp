@@ -229,19 +229,19 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"NPCSuperSpeedToWaypoint", scriptcommands::NPCSuperSpeedToWaypoint},            // 211
     {"LockEnemyAggro", scriptcommands::LockEnemyAggro},                              // 212
     {"UnlockEnemyAggro", scriptcommands::UnlockEnemyAggro},                          // 213
-    {"Vehicle_Stop", scriptcommands::NotBuiltYet},                                   // 214
-    {"Vehicle_FollowObject", scriptcommands::NotBuiltYet},                           // 215
-    {"Vehicle_FollowObject_OnPath", scriptcommands::NotBuiltYet},                    // 216
-    {"Vehicle_MoveOnPath", scriptcommands::NotBuiltYet},                             // 217
-    {"Vehicle_SetMaxSpeed", scriptcommands::NotBuiltYet},                            // 218
-    {"Vehicle_GetSpeedKmH", scriptcommands::NotBuiltYet},                            // 219
-    {"Vehicle_SetFollowDistance", scriptcommands::NotBuiltYet},                      // 220
-    {"Vehicle_Activate", scriptcommands::NotBuiltYet},                               // 221
-    {"Vehicle_Deactivate", scriptcommands::NotBuiltYet},                             // 222
-    {"Vehicle_SetYawLimits", scriptcommands::NotBuiltYet},                           // 223
-    {"Vehicle_SetDebug", scriptcommands::NotBuiltYet},                               // 224
-    {"Vehicle_SetSteeringMax", scriptcommands::NotBuiltYet},                         // 225
-    {"Vehicle_SetSteeringSpeed", scriptcommands::NotBuiltYet},                       // 226
+    {"Vehicle_Stop", scriptcommands::Vehicle_Stop},                                  // 214
+    {"Vehicle_FollowObject", scriptcommands::Vehicle_FollowObject},                  // 215
+    {"Vehicle_FollowObject_OnPath", scriptcommands::Vehicle_FollowObject_OnPath},    // 216
+    {"Vehicle_MoveOnPath", scriptcommands::Vehicle_MoveOnPath},                      // 217
+    {"Vehicle_SetMaxSpeed", scriptcommands::Vehicle_SetMaxSpeed},                    // 218
+    {"Vehicle_GetSpeedKmH", scriptcommands::Vehicle_GetSpeedKmH},                    // 219
+    {"Vehicle_SetFollowDistance", scriptcommands::Vehicle_SetFollowDistance},        // 220
+    {"Vehicle_Activate", scriptcommands::Vehicle_Activate},                          // 221
+    {"Vehicle_Deactivate", scriptcommands::Vehicle_Deactivate},                      // 222
+    {"Vehicle_SetYawLimits", scriptcommands::Vehicle_SetYawLimits},                  // 223
+    {"Vehicle_SetDebug", scriptcommands::Vehicle_SetDebug},                          // 224
+    {"Vehicle_SetSteeringMax", scriptcommands::Vehicle_SetSteeringMax},              // 225
+    {"Vehicle_SetSteeringSpeed", scriptcommands::Vehicle_SetSteeringSpeed},          // 226
     {"ChangeLightMap", scriptcommands::ChangeLightMap},                              // 227
     {"EnableMotionBlur", scriptcommands::EnableMotionBlur},                          // 228
     {"PlayerEnableRush", scriptcommands::PlayerEnableRush},                          // 229

@@ -239,6 +239,21 @@ int SetCarBrakeSpeed(lua_State* state);
 int StopCar(lua_State* state);
 int SetCarStartingSpeed(lua_State* state);
 
+// Cars that drive on their own and the player's jeep (VehicleControlCommands.cpp).
+int Vehicle_Stop(lua_State* state);
+int Vehicle_FollowObject(lua_State* state);
+int Vehicle_FollowObject_OnPath(lua_State* state);
+int Vehicle_MoveOnPath(lua_State* state);
+int Vehicle_SetMaxSpeed(lua_State* state);
+int Vehicle_GetSpeedKmH(lua_State* state);
+int Vehicle_SetFollowDistance(lua_State* state);
+int Vehicle_Activate(lua_State* state);
+int Vehicle_Deactivate(lua_State* state);
+int Vehicle_SetYawLimits(lua_State* state);
+int Vehicle_SetDebug(lua_State* state);
+int Vehicle_SetSteeringMax(lua_State* state);
+int Vehicle_SetSteeringSpeed(lua_State* state);
+
 // The level's timed screen effects, motion blur, the post effects "DOF" and "HEIGHTFOG", the reverb and the
 // physics time step (ScreenEffectCommands.cpp).
 int PostEffect_FlashbackStart(lua_State* state);

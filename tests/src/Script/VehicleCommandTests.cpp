@@ -7,6 +7,7 @@
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Physics/RegisterVehicleComponents.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
 
@@ -141,7 +142,7 @@ TEST_F(VehicleCommandTest, OnFootLeavesEveryRideButOnlyStartsLeavingAGun) {
     Run("SwitchToMachineGun(30) SwitchToPlayerOnFoot()");
     EXPECT_TRUE(gun->IsLeaving());
     EXPECT_FALSE(onFoot->IsEnabled()) << "the gun hands the player back once the leaving has played";
-    EXPECT_EQ(jeep->GetLastExit(), 0);
+    EXPECT_FALSE(jeep->IsEnabled());
     gun->Update(33);
     EXPECT_FALSE(gun->IsEnabled());
     EXPECT_TRUE(onFoot->IsEnabled());
@@ -161,6 +162,101 @@ TEST_F(VehicleCommandTest, SelfDrivingCarsTakeTheirValues) {
     EXPECT_EQ(ai->GetBraking(), 4.0f);
     EXPECT_TRUE(ai->IsStopped());
     EXPECT_NEAR(physics->GetSpeed(), 10.0f, 1e-5f) << "36 km/h is 10 units per second";
+}
+
+// A car of the id that drives on its own.
+class VehicleControlCommandTest : public VehicleCommandTest {
+protected:
+    CVehicleCarComponent* PlaceCar(int32_t id) {
+        CGameObject& object = Place(id);
+        return AddComponent<CVehicleCarComponent>(object, COMPONENT_VEHICLE_CAR, nullptr);
+    }
+    static constexpr float kRad = 0.017453292f;
+};
+
+TEST_F(VehicleControlCommandTest, MaxSpeedTakesEffectAtOnceAndCancelsARunningBlend) {
+    CVehicleCarComponent* vehicle = PlaceCar(30);
+    vehicle->SetParameter(CVehicleComponent::PARAM_MAX_SPEED, 50.0f, 1000);
+    vehicle->Update(300);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 15.0f, 1e-4f);
+    Run("Vehicle_SetMaxSpeed(30, 10) Vehicle_SetMaxSpeed(30, 20) Vehicle_SetMaxSpeed(99, 5)");
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 20.0f);
+    EXPECT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_MAX_SPEED).blend, 0.0f);
+    vehicle->Update(500);
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_SPEED), 20.0f);
+    Run("Vehicle_SetFollowDistance(30, 7.5)");
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_FOLLOW_DISTANCE), 7.5f);
+}
+
+TEST_F(VehicleControlCommandTest, YawLimitsBlendTheAnglesButSwitchOnAtOnce) {
+    CVehicleCarComponent* vehicle = PlaceCar(30);
+    Run("Vehicle_SetYawLimits(30, -45, 90, 500)");
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_YAW_LIMITS_ON), 1.0f);
+    EXPECT_EQ(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 0.0f);
+    vehicle->Update(250);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW), -22.5f * kRad, 1e-5f);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 45.0f * kRad, 1e-5f);
+    vehicle->Update(250);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MIN_YAW), -45.0f * kRad, 1e-6f);
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_MAX_YAW), 90.0f * kRad, 1e-6f);
+    // A new blend starts from the value reached so far; the blend time is whole milliseconds.
+    Run("Vehicle_SetSteeringMax(30, 30, 0) Vehicle_SetSteeringSpeed(30, 90, 1000.9)");
+    EXPECT_NEAR(vehicle->GetParameter(CVehicleComponent::PARAM_STEERING_MAX), 30.0f * kRad, 1e-6f);
+    EXPECT_FLOAT_EQ(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).blend, 1.0f);
+    vehicle->Update(500);
+    Run("Vehicle_SetSteeringSpeed(30, 0, 1000)");
+    EXPECT_NEAR(vehicle->GetParameterRecord(CVehicleComponent::PARAM_STEERING_SPEED).current, 45.0f * kRad, 1e-5f);
+}
+
+TEST_F(VehicleControlCommandTest, PathsFollowingAndStopping) {
+    MakeRider();
+    CVehicleCarComponent* vehicle = PlaceCar(30);
+    Run("Vehicle_MoveOnPath(30, 60, 0)");
+    EXPECT_EQ(vehicle->GetState(), CVehicleComponent::STATE_DRIVE_WAYPOINTS);
+    EXPECT_EQ(vehicle->GetPathDistanceSq(), 100.0f) << "distance 0 uses 10";
+    EXPECT_EQ(vehicle->GetFirstWaypointId(), 60);
+    EXPECT_EQ(vehicle->GetCurrentWaypointId(), 60);
+    Run("Vehicle_MoveOnPath(30, 60, 3)");
+    EXPECT_EQ(vehicle->GetPathDistanceSq(), 9.0f);
+    Run("Vehicle_FollowObject(30, 0x1E240, 6)");
+    EXPECT_EQ(vehicle->GetState(), CVehicleComponent::STATE_FOLLOW_OBJECT);
+    EXPECT_EQ(vehicle->GetFollowTarget(), level.GetPlayer());
+    EXPECT_EQ(vehicle->GetFollowDistance(), 6.0f);
+    Run("Vehicle_Stop(30)");
+    EXPECT_EQ(vehicle->GetState(), CVehicleComponent::STATE_STOPPED);
+    EXPECT_EQ(vehicle->GetStateParameter(), -1);
+    // Without a path behaviour on the path object, or with an unknown waypoint, nothing changes.
+    Place(31);
+    Run("Vehicle_FollowObject_OnPath(30, 0, 31, 5, 1) Vehicle_MoveOnPath(30, 61, 5)");
+    EXPECT_EQ(vehicle->GetState(), CVehicleComponent::STATE_STOPPED);
+}
+
+TEST_F(VehicleControlCommandTest, SpeedIsWholeKilometresAnHourAndZeroWithoutACar) {
+    CVehicleCarComponent* vehicle = PlaceCar(30);
+    vehicle->SetSpeedKmH(42.9f);
+    Place(31);
+    Run("a = Vehicle_GetSpeedKmH(30) b = Vehicle_GetSpeedKmH(31) c = Vehicle_GetSpeedKmH(99)");
+    lua_State* lua = scripts->GetState();
+    for (const auto& [name, value] : {std::pair{"a", 42}, std::pair{"b", 0}, std::pair{"c", 0}}) {
+        lua_getglobal(lua, name);
+        EXPECT_EQ(lua_tointeger(lua, -1), value) << name;
+        lua_pop(lua, 1);
+    }
+}
+
+TEST_F(VehicleControlCommandTest, DeactivateLeavesTheCarAndActivateNeedsACarAtHand) {
+    MakeRider();
+    CVehicleCarComponent* vehicle = PlaceCar(30);
+    Run("Vehicle_Activate(0)");
+    EXPECT_FALSE(jeep->IsEnabled()) << "the player stands at no car";
+    onFoot->SetEnabled(false);
+    jeep->EnterVehicle(vehicle, true);
+    jeep->SetEnabled(true);
+    Run("Vehicle_Deactivate()");
+    EXPECT_FALSE(jeep->IsEnabled());
+    EXPECT_TRUE(onFoot->IsEnabled());
+    EXPECT_EQ(vehicle->GetDriver(), nullptr);
+    EXPECT_FALSE(vehicle->IsOccupied());
 }
 
 } // namespace
