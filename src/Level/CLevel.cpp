@@ -133,7 +133,7 @@ void CLevel::SObjectives::Reset() {
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
 // for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
 // post-effect manager, the sky boxes) come with their subsystems.
-CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
+CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
     s_levelTimerPaused = false;
@@ -181,6 +181,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     m_enemyGrenades = LevelLibraryRecord<CComponentEnemyGrenades>(
         *m_objectLibrary, LevelSession() != nullptr ? kEnemyGrenadesMultiplayerTemplateId : kEnemyGrenadesTemplateId,
         kEnemyGrenadesDataType);
+    // 16.
+    CreatePostEffects();
     // 18. Device motion as the player's settings say.
     if (host != nullptr) {
         host->ApplyDeviceMotionSetting();
@@ -219,6 +221,7 @@ CLevel::~CLevel() {
     if (host != nullptr) {
         host->UnloadTutorialSprites();
     }
+    ReleasePostEffects();
     // 2. The fog, and the trail the loading screen added.
     m_fogController.reset();
     if (CTrailManager* trails = CTrailManager::Get()) {
@@ -257,6 +260,7 @@ CLevel::~CLevel() {
     m_droppedObjects.clear();
     m_camera.reset();
     m_lockOnMarker.reset();
+    m_hudObjects.clear();
     if (m_levelCamera) {
         vantor::scene::CSceneManager* scene = GetSceneManager();
         // The camera the scene had before the level looks again (the front end's).
