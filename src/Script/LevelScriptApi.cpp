@@ -120,7 +120,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Fog_AnimationStart", scriptcommands::Fog_AnimationStart},                             // 103
     {"Fog_AnimationStop", scriptcommands::Fog_AnimationStop},                              // 104
     {"Fog_SetLock", scriptcommands::Fog_SetLock},                                    // 105
-    {"SetFogZColor", scriptcommands::NotBuiltYet},                                   // 106
+    {"SetFogZColor", scriptcommands::SetFogZColor},                                  // 106
     {"UnlockWeapon", scriptcommands::UnlockWeapon},                                  // 107
     {"LockWeapon", scriptcommands::LockWeapon},                                      // 108
     {"UseWeapon", scriptcommands::UseWeapon},                                        // 109

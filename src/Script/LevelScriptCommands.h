@@ -260,6 +260,7 @@ int Fog_Reset(lua_State* state);
 int Fog_AnimationStart(lua_State* state);
 int Fog_AnimationStop(lua_State* state);
 int Fog_SetLock(lua_State* state);
+int SetFogZColor(lua_State* state);
 // Placing, turning and aiming the local player (PlayerCommands.cpp).
 int PlayerMoveToSpawnpoint(lua_State* state);
 int TeleportPlayerToZone(lua_State* state);
