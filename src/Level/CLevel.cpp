@@ -131,8 +131,8 @@ void CLevel::SObjectives::Reset() {
 }
 
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
-// for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
-// post-effect manager, the sky boxes) come with their subsystems.
+// for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the sky
+// boxes) come with their subsystems.
 CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
@@ -196,7 +196,7 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager) {
 // The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
 // zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
 // zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
-// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers and
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the trail manager and
 // the bark manager) come with their subsystems.
 CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {

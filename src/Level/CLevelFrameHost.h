@@ -19,7 +19,7 @@ public:
     bool IsLineOfSightBlocked(const vantor::core::vector3df& from, const vantor::core::vector3df& to) override;
     bool IsBoxOccluded(const vantor::core::aabbox3df& box) override;
     void ResetOccluderSelection() override;
-    // The level's post-effect manager, when the level made one.
+    // The game's post-effect manager while the level runs; null without one.
     CPostEffectManager* GetPostEffectManager() override;
     SHudObject CreateHudObject(int32_t templateId) override;
 

@@ -9,6 +9,8 @@
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
 
+#include <initializer_list>
+
 namespace {
 
 void ShowPlayerWeapons(const CLevel& level, bool visible) {
