@@ -163,6 +163,11 @@ int32_t GameLevelHost::GetTextIdByKey(const char* key) const {
     return game != nullptr && key != nullptr ? game->GetStringByKey(key) : -1;
 }
 
+bool GameLevelHost::HasFont(int32_t kind) const {
+    const CSpriteManager* sprites = CSpriteManager::Get();
+    return sprites != nullptr && sprites->GetFont(kind) != nullptr;
+}
+
 int32_t GameLevelHost::GetLanguage() const {
     const CGame* game = GetGameIfCreated();
     return game != nullptr ? game->GetLanguage() : 0;

@@ -257,6 +257,11 @@ bool CLevelUi::ShowDialogue(const std::vector<int32_t>& textIds, const std::vect
     return m_dialogue.Show(textIds, speakers, holdMs);
 }
 
+void CLevelUi::HideMessages() {
+    m_dialogue.Hide();
+    m_messageLines.Clear();
+}
+
 void CLevelUi::AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) {
     m_messageLines.Add(textId, durationMs, wrapWidth, fontKind);
 }

@@ -67,6 +67,7 @@ public:
     bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
                       int32_t holdMs) override;
     void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) override;
+    void HideMessages() override;
 
     // Steps need the tutorial sheet in the sprite cache.
     void StartQte(std::string_view name) override;

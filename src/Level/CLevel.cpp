@@ -132,9 +132,9 @@ void CLevel::SObjectives::Reset() {
 }
 
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
-// for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the
-// post-effect manager, the sky boxes) come with their subsystems.
-CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
+// for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the sky
+// boxes) come with their subsystems.
+CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
     s_levelTimerPaused = false;
@@ -182,6 +182,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
     m_enemyGrenades = LevelLibraryRecord<CComponentEnemyGrenades>(
         *m_objectLibrary, LevelSession() != nullptr ? kEnemyGrenadesMultiplayerTemplateId : kEnemyGrenadesTemplateId,
         kEnemyGrenadesDataType);
+    // 16.
+    CreatePostEffects();
     // 18. Device motion as the player's settings say.
     if (host != nullptr) {
         host->ApplyDeviceMotionSetting();
@@ -195,8 +197,8 @@ CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(m_zoneManager) {
 // The teardown: what the level made goes, in the order of the steps below. A destroyed object leaves the
 // zones' lists at once, and the zone manager's teardown makes pooled objects and players forget their
 // zones, so nothing deleted later is reached through a zone. Steps the level has no part for yet
-// (interfaces, buttons, popups, HUD, control schemes, sky boxes, the post-effect and trail managers) come
-// with their subsystems.
+// (interfaces, buttons, popups, HUD, control schemes, sky boxes and the trail manager) come with their
+// subsystems.
 CLevel::~CLevel() {
     if (GetSceneFrameHost() == &m_frameHost) {
         SetSceneFrameHost(nullptr);
@@ -220,6 +222,7 @@ CLevel::~CLevel() {
     if (host != nullptr) {
         host->UnloadTutorialSprites();
     }
+    ReleasePostEffects();
     // 2. The fog, and the trail the loading screen added.
     m_fogController.reset();
     if (CTrailManager* trails = CTrailManager::Get()) {
@@ -261,6 +264,7 @@ CLevel::~CLevel() {
     m_droppedObjects.clear();
     m_camera.reset();
     m_lockOnMarker.reset();
+    m_hudObjects.clear();
     if (m_levelCamera) {
         vantor::scene::CSceneManager* scene = GetSceneManager();
         // The camera the scene had before the level looks again (the front end's).

@@ -23,6 +23,7 @@
 #include "vantor/video/ITexture.h"
 #include "vantor/video/SColor.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ class CGameCamera;
 class CGameObject;
 class CGameObjectManager;
 class CSpawnPointObject;
+class CTutorialStep;
 class CZone;
 class IComponent;
 class ILevelUi;
@@ -542,6 +544,29 @@ public:
                           const std::string& objectiveKey, int32_t time1, int32_t time2, int32_t time3,
                           int32_t wrapWidth, int32_t fontKind);
 
+    // --- Tutorial -------------------------------------------------------------------------------------
+
+    // Tutorial mode: the player's weapons, the HUD with its shield and grenade button, the weapon and item
+    // selectors and all eight on-screen controls go off.
+    void StartTutorial();
+    // Out of tutorial mode: no current step; weapons, HUD, shield, grenade button and weapon selector back; the
+    // rotate, move, shoot, jump, iron-sight, rush and powers controls on.
+    void EndTutorial();
+    // No current step and the HUD's hint arrows off; the controls stay as the steps left them.
+    void ClearTutorialHint();
+    // The rotate, move, shoot and second-shoot controls off, for a vehicle's lesson.
+    void LockVehicleTutorialControls();
+    // The player's weapons, the HUD and the rotate, move, shoot, jump, iron-sight and rush controls follow the
+    // flag (the player component holding or releasing the player); the powers control keeps its state.
+    void SetPlayerControlsEnabled(bool enabled);
+    // A new step of the kind (CTutorialStep::EKind) replaces the last one of its kind, becomes the current step
+    // and starts with the values; null for a kind out of range.
+    CTutorialStep* StartTutorialStep(int32_t kind, int32_t value, bool flag);
+    CTutorialStep* GetTutorialStep(int32_t kind) const;
+    CTutorialStep* GetCurrentTutorialStep() const { return m_tutorial.current; }
+    int32_t GetTutorialHintKind() const { return m_tutorial.hintKind; }
+    void SetTutorialHintKind(int32_t kind) { m_tutorial.hintKind = kind; }
+
     // --- Sky box and placement -----------------------------------------------------------------------
 
     // Appends a sky box of the level file; the first one marked default becomes the default.
@@ -619,6 +644,8 @@ public:
                        int32_t fontSize, bool fade, const std::string& vertical, const std::string& horizontal,
                        int32_t holdMs, int32_t fadeRate, bool switchTable);
     const STimedText& GetTimedText() const { return m_timedText; }
+    // The timed text and the notice end, the dialogue box closes and the message lines go ("HideMessage").
+    void HideMessage();
     // The status line: an empty key clears it; a key that resolves sets its text.
     void ShowStatusMessage(const std::string& key);
     const std::string& GetStatusText() const { return m_statusText; }
@@ -790,6 +817,13 @@ public:
     // power effect's states (entering, holding, leaving, done), the game's time scale.
     void UpdateSlowMotion(int32_t elapsedMs);
     uint32_t GetSlowMotionKinds() const { return m_slowMotionKinds; }
+    // The post-effect manager of the running game, null without one (the frame runs no post effects then).
+    CPostEffectManager* GetPostEffectManager() const;
+    // The object of a HUD-model post effect (effects 21, 22 and 24): made from the level's object library without
+    // a zone, initialised, with its scene node; the level keeps it until its teardown. No node when the library
+    // lacks the template.
+    SHudObject CreateHudObject(int32_t templateId);
+    size_t GetHudObjectCount() const { return m_hudObjects.size(); }
     int32_t GetHurtFlashCooldown() const { return m_hurtFlashCooldownMs; }
 
     // The cut-scene letterbox bars: where they stand, where they go, where they started (ms of travel, 0 open,
@@ -932,6 +966,15 @@ protected:
     virtual int32_t GetHudEffectState(int32_t effectId, float& progress) const;
 
 private:
+    // The post-effect manager is made with the level when post-processing is available (and the profile allows
+    // it in a session), and released at the teardown; a manager that was there before is left to its maker.
+    void CreatePostEffects();
+    void ReleasePostEffects();
+    // Gives the HUD-model post effects their objects and the level camera.
+    void SetupHudEffects();
+    // The current tutorial step's frame; the steps all go at a restart.
+    void UpdateTutorialStep(int32_t elapsedMs);
+    void ResetTutorialSteps();
     bool FailLoad(const char* reason);
     void ReadRecord(int32_t type, bool reload);
     void ReadObjectRecord(int32_t templateId);
@@ -1005,6 +1048,18 @@ private:
     bool m_hasLockOnTarget = false;
     bool m_targetLocked = false;
     std::unique_ptr<CGameObject> m_lockOnMarker;
+    std::vector<std::unique_ptr<CGameObject>> m_hudObjects;
+    // The last step of each kind, the current one (null between steps) and the HUD's hint kind.
+    struct STutorial {
+        STutorial();
+        ~STutorial();
+        static constexpr size_t kKinds = 16;
+        std::array<std::unique_ptr<CTutorialStep>, kKinds> steps;
+        CTutorialStep* current = nullptr;
+        int32_t hintKind = 0;
+    };
+    STutorial m_tutorial;
+    bool m_ownsPostEffects = false;
     static float s_fadeDuration;
     std::vector<CGameObject*> m_pendingDeletions;
 

@@ -88,7 +88,8 @@ void CLevel::Update(int elapsedMs) {
     UpdateColorGrading(elapsedMs);
     CountDownLevelTimer(m_scriptFadeTimeLeft, elapsedMs);
     CountDownLevelTimer(m_progressSavedTimeMs, elapsedMs);
-    // 8. - 12. The current interface view, the dialogue box and the message lines.
+    // 8. - 12. The current tutorial step, the current interface view, the dialogue box and the message lines.
+    UpdateTutorialStep(elapsedMs);
     if (m_ui != nullptr) {
         m_ui->Update(elapsedMs);
     }

@@ -1,5 +1,7 @@
 #include "Level/CLevelFrameHost.h"
 
+#include "Level/CLevel.h"
+
 #include "Level/CZoneManager.h"
 #include "Level/OccluderList.h"
 #include "Physics/CPhysicsWorld.h"
@@ -23,4 +25,12 @@ bool CLevelFrameHost::IsBoxOccluded(const vantor::core::aabbox3df& box) {
 
 void CLevelFrameHost::ResetOccluderSelection() {
     occ::OccluderList::Get().Clear();
+}
+
+CPostEffectManager* CLevelFrameHost::GetPostEffectManager() {
+    return m_level.GetPostEffectManager();
+}
+
+SHudObject CLevelFrameHost::CreateHudObject(int32_t templateId) {
+    return m_level.CreateHudObject(templateId);
 }

@@ -64,6 +64,14 @@ void CLevel::ShowTimedText(const std::string& key, int32_t timeMs, int32_t x, in
     m_timedText.alignment = TimedTextAlignment(vertical, horizontal);
 }
 
+void CLevel::HideMessage() {
+    m_timedText.timeLeftMs = 0;
+    m_lastScreenFlash.durationMs = 0;
+    if (m_ui != nullptr) {
+        m_ui->HideMessages();
+    }
+}
+
 void CLevel::ShowStatusMessage(const std::string& key) {
     if (key.empty()) {
         m_statusText.clear();

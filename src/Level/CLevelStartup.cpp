@@ -232,6 +232,8 @@ void CLevel::Init() {
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.
     CreateInterfaces();
+    // 12.
+    SetupHudEffects();
     // 16. Without a default sky box the last one shows.
     if (m_defaultSkyBox == -1) {
         m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;
@@ -286,6 +288,7 @@ void CLevel::RestartLevel(bool continueFromCheckpoint) {
     // 3.
     m_levelObjectiveText = -1;
     m_objectives.Reset();
+    ResetTutorialSteps();
     m_lookSensitivity = 1.0f;
     m_moveSensitivity = 1.0f;
     m_progressSavedTimeMs = 0;

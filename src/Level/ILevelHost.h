@@ -76,6 +76,8 @@ public:
     virtual int32_t GetTextIdByKey(const char* /*key*/) const { return -1; }
     // The game's current language index (1 is French).
     virtual int32_t GetLanguage() const { return 0; }
+    // Whether the font of a text kind (0 big, 1 medium, 2 small) is loaded.
+    virtual bool HasFont(int32_t /*kind*/) const { return true; }
     // Whether the device can run the post effects (without them the level's LOD distances are halved).
     virtual bool IsPostProcessingAvailable() const { return true; }
     // The game's frame counter (advanced by 2 every frame); 0 without a game.

@@ -114,6 +114,8 @@ public:
     // A conversation in the dialogue box; false when the box did not take it.
     virtual bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& speakers,
                               int32_t holdMs) = 0;
+    // The dialogue box closes and the message lines go.
+    virtual void HideMessages() {}
     // One message line of the level's message list.
     virtual void AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) = 0;
     // A session's announcement or chat line of the player: the text's announcer line plays and the text shows

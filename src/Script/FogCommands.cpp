@@ -1,6 +1,7 @@
 // The commands by which level scripts drive the level's fog controller; times are milliseconds.
 #include "Level/CFogController.h"
 #include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
 
@@ -26,7 +27,8 @@ uint32_t FogChannel(int32_t value) {
 // "Fog_SetColor" (red, green, blue, time).
 int scriptcommands::Fog_SetColor(lua_State* state) {
     if (CFogController* fog = LevelFog()) {
-        const vantor::video::SColor color(FogChannel(ScriptIntegerArg(state, 1)), FogChannel(ScriptIntegerArg(state, 2)),
+        const vantor::video::SColor color(FogChannel(ScriptIntegerArg(state, 1)),
+                                          FogChannel(ScriptIntegerArg(state, 2)),
                                           FogChannel(ScriptIntegerArg(state, 3)), 255);
         fog->SetColor(color, ScriptIntegerArg(state, 4));
     }
@@ -86,6 +88,20 @@ int scriptcommands::Fog_AnimationStop(lua_State* /*state*/) {
 int scriptcommands::Fog_SetLock(lua_State* state) {
     if (CFogController* fog = LevelFog()) {
         fog->SetLock(ScriptFlagArg(state, 1));
+    }
+    return 0;
+}
+
+// "SetFogZColor" (object id, time, red, green, blue): the height-fog colour of the object's materials moves to
+// the colour over the time (at once for a time of 0 or less); their fog height stays.
+int scriptcommands::SetFogZColor(lua_State* state) {
+    CLevel* level = GetLevel();
+    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    if (object != nullptr) {
+        // Packed with red in the lowest byte, alpha 255.
+        const uint32_t color = FogChannel(ScriptIntegerArg(state, 3)) | FogChannel(ScriptIntegerArg(state, 4)) << 8 |
+                               FogChannel(ScriptIntegerArg(state, 5)) << 16 | 0xFF000000u;
+        object->ChangeFog(color, vantor::core::vector3df(0.0f, 0.0f, 0.0f), true, ScriptIntegerArg(state, 2));
     }
     return 0;
 }

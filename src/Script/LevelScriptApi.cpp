@@ -29,29 +29,29 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"EndCinematic", scriptcommands::EndCinematic},                                  // 12
     {"StartFadeIn", scriptcommands::StartFadeIn},                                    // 13
     {"StartFadeOut", scriptcommands::StartFadeOut},                                  // 14
-    {"StartTutorial", scriptcommands::NotBuiltYet},                                  // 15
-    {"StartJeepTutorial", scriptcommands::NotBuiltYet},                              // 16
-    {"StartMechTutorial", scriptcommands::NotBuiltYet},                              // 17
-    {"StartRotateTutorial", scriptcommands::NotBuiltYet},                            // 18
-    {"StartMoveTutorial", scriptcommands::NotBuiltYet},                              // 19
-    {"StartJumpTutorial", scriptcommands::NotBuiltYet},                              // 20
-    {"StartShootTutorial", scriptcommands::NotBuiltYet},                             // 21
-    {"StartReloadTutorial", scriptcommands::NotBuiltYet},                            // 22
-    {"StartChangeWeaponTutorial", scriptcommands::NotBuiltYet},                      // 23
-    {"StartShieldTutorial", scriptcommands::NotBuiltYet},                            // 24
-    {"StartGrenadeTutorial", scriptcommands::NotBuiltYet},                           // 25
-    {"StartDetonateTutorial", scriptcommands::NotBuiltYet},                          // 26
-    {"StartRushTutorial", scriptcommands::NotBuiltYet},                              // 27
-    {"StartIronSightTutorial", scriptcommands::NotBuiltYet},                         // 28
-    {"StartSpecialPowerTutorial", scriptcommands::NotBuiltYet},                      // 29
-    {"StartJeepMachineGunTutorial", scriptcommands::NotBuiltYet},                    // 30
-    {"StartJeepRocketTutorial", scriptcommands::NotBuiltYet},                        // 31
-    {"StartMechMachineGunTutorial", scriptcommands::NotBuiltYet},                    // 32
-    {"StartMechRocketTutorial", scriptcommands::NotBuiltYet},                        // 33
-    {"StopTutorial", scriptcommands::NotBuiltYet},                                   // 34
-    {"EndTutorial", scriptcommands::NotBuiltYet},                                    // 35
+    {"StartTutorial", scriptcommands::StartTutorial},                                // 15
+    {"StartJeepTutorial", scriptcommands::StartVehicleTutorial},                     // 16
+    {"StartMechTutorial", scriptcommands::StartVehicleTutorial},                     // 17
+    {"StartRotateTutorial", scriptcommands::StartRotateTutorial},                    // 18
+    {"StartMoveTutorial", scriptcommands::StartMoveTutorial},                        // 19
+    {"StartJumpTutorial", scriptcommands::StartJumpTutorial},                        // 20
+    {"StartShootTutorial", scriptcommands::StartShootTutorial},                      // 21
+    {"StartReloadTutorial", scriptcommands::StartReloadTutorial},                    // 22
+    {"StartChangeWeaponTutorial", scriptcommands::StartChangeWeaponTutorial},        // 23
+    {"StartShieldTutorial", scriptcommands::StartShieldTutorial},                    // 24
+    {"StartGrenadeTutorial", scriptcommands::StartGrenadeTutorial},                  // 25
+    {"StartDetonateTutorial", scriptcommands::StartDetonateTutorial},                // 26
+    {"StartRushTutorial", scriptcommands::StartRushTutorial},                        // 27
+    {"StartIronSightTutorial", scriptcommands::StartIronSightTutorial},              // 28
+    {"StartSpecialPowerTutorial", scriptcommands::StartSpecialPowerTutorial},        // 29
+    {"StartJeepMachineGunTutorial", scriptcommands::StartJeepMachineGunTutorial},    // 30
+    {"StartJeepRocketTutorial", scriptcommands::StartJeepRocketTutorial},            // 31
+    {"StartMechMachineGunTutorial", scriptcommands::StartMechMachineGunTutorial},    // 32
+    {"StartMechRocketTutorial", scriptcommands::StartMechRocketTutorial},            // 33
+    {"StopTutorial", scriptcommands::StopTutorial},                                  // 34
+    {"EndTutorial", scriptcommands::EndTutorial},                                    // 35
     {"StartHudEffect", scriptcommands::NotBuiltYet},                                 // 36
-    {"StopHudEffect", scriptcommands::NotBuiltYet},                                  // 37
+    {"StopHudEffect", scriptcommands::StopHudEffect},                                // 37
     {"PlayerMoveToSpawnpoint", scriptcommands::PlayerMoveToSpawnpoint},              // 38
     {"PlayerSetPosition", scriptcommands::PlayerSetPosition},                        // 39
     {"TeleportPlayerToZone", scriptcommands::TeleportPlayerToZone},                  // 40
@@ -67,13 +67,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"CameraSwitchToPlayer", scriptcommands::CameraSwitchToPlayer},                  // 50
     {"HideObject", scriptcommands::Disable},                                         // 51
     {"ShowObject", scriptcommands::Enable},                                          // 52
-    {"HideMessage", scriptcommands::NotBuiltYet},                                    // 53
-    {"ShowMessage", scriptcommands::NotBuiltYet},                                    // 54
-    {"ShowDialogMessage", scriptcommands::NotBuiltYet},                              // 55
-    {"ShowMessage2", scriptcommands::NotBuiltYet},                                   // 56
-    {"ShowMessageEx", scriptcommands::NotBuiltYet},                                  // 57
-    {"ShowStatusMessage", scriptcommands::NotBuiltYet},                              // 58
-    {"ShowProgressSavedMessage", scriptcommands::NotBuiltYet},                       // 59
+    {"HideMessage", scriptcommands::HideMessage},                                    // 53
+    {"ShowMessage", scriptcommands::ShowMessage},                                    // 54
+    {"ShowDialogMessage", scriptcommands::ShowDialogMessage},                        // 55
+    {"ShowMessage2", scriptcommands::ShowMessage2},                                  // 56
+    {"ShowMessageEx", scriptcommands::ShowMessageEx},                                // 57
+    {"ShowStatusMessage", scriptcommands::ShowStatusMessage},                        // 58
+    {"ShowProgressSavedMessage", scriptcommands::ShowProgressSavedMessage},          // 59
     {"SwitchToPlayerBike", scriptcommands::SwitchToPlayerBike},                      // 60
     {"SwitchToPlayerOnFoot", scriptcommands::SwitchToPlayerOnFoot},                  // 61
     {"SwitchToCar", scriptcommands::SwitchToCar},                                    // 62
@@ -83,16 +83,16 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SwitchToPlayerLimitedControl", scriptcommands::SwitchToPlayerLimitedControl},  // 66
     {"StartPostEffect_HurtDistort", scriptcommands::StartPostEffect_HurtDistort}, // 67
     {"StopPostEffects", scriptcommands::StopPostEffects},                                // 68
-    {"StartMusic", scriptcommands::NotBuiltYet},                                     // 69
-    {"StopMusic", scriptcommands::NotBuiltYet},                                      // 70
-    {"StartSound", scriptcommands::NotBuiltYet},                                     // 71
-    {"StartSoundFromEvent", scriptcommands::NotBuiltYet},                            // 72
-    {"StartSoundAtWaypoint", scriptcommands::NotBuiltYet},                           // 73
-    {"StopSound", scriptcommands::NotBuiltYet},                                      // 74
-    {"StopSoundFromEvent", scriptcommands::NotBuiltYet},                             // 75
-    {"SetInteractiveMusicState", scriptcommands::NotBuiltYet},                       // 76
-    {"StartEffect", scriptcommands::NotBuiltYet},                                    // 77
-    {"StopEffect", scriptcommands::NotBuiltYet},                                     // 78
+    {"StartMusic", scriptcommands::StartMusic},                                      // 69
+    {"StopMusic", scriptcommands::StopMusic},                                        // 70
+    {"StartSound", scriptcommands::StartSound},                                      // 71
+    {"StartSoundFromEvent", scriptcommands::StartSoundFromEvent},                    // 72
+    {"StartSoundAtWaypoint", scriptcommands::StartSoundAtWaypoint},                  // 73
+    {"StopSound", scriptcommands::StopSound},                                        // 74
+    {"StopSoundFromEvent", scriptcommands::StopSoundFromEvent},                      // 75
+    {"SetInteractiveMusicState", scriptcommands::SetInteractiveMusicState},          // 76
+    {"StartEffect", scriptcommands::StartEffect},                                    // 77
+    {"StopEffect", scriptcommands::StopEffect},                                      // 78
     {"GiveDamage", scriptcommands::GiveDamage},                                      // 79
     {"GiveDamageMC", scriptcommands::GiveDamageMC},                                  // 80
     {"GiveDamageToScriptTarget", scriptcommands::GiveDamageToScriptTarget},          // 81
@@ -120,7 +120,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Fog_AnimationStart", scriptcommands::Fog_AnimationStart},                             // 103
     {"Fog_AnimationStop", scriptcommands::Fog_AnimationStop},                              // 104
     {"Fog_SetLock", scriptcommands::Fog_SetLock},                                    // 105
-    {"SetFogZColor", scriptcommands::NotBuiltYet},                                   // 106
+    {"SetFogZColor", scriptcommands::SetFogZColor},                                  // 106
     {"UnlockWeapon", scriptcommands::UnlockWeapon},                                  // 107
     {"LockWeapon", scriptcommands::LockWeapon},                                      // 108
     {"UseWeapon", scriptcommands::UseWeapon},                                        // 109
@@ -139,13 +139,13 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"SetCarAcceleration", scriptcommands::SetCarAcceleration},                      // 122
     {"SetCarBrakeSpeed", scriptcommands::SetCarBrakeSpeed},                          // 123
     {"StopCar", scriptcommands::StopCar},                                            // 124
-    {"EnablePath", scriptcommands::NotBuiltYet},                                     // 125
-    {"AddObjective", scriptcommands::NotBuiltYet},                                   // 126
-    {"RemoveObjective", scriptcommands::NotBuiltYet},                                // 127
-    {"SetPrimaryObjective", scriptcommands::NotBuiltYet},                            // 128
-    {"PrimaryObjectiveComplete", scriptcommands::NotBuiltYet},                       // 129
-    {"AddSecondaryObjective", scriptcommands::NotBuiltYet},                          // 130
-    {"SecondaryObjectiveComplete", scriptcommands::NotBuiltYet},                     // 131
+    {"EnablePath", scriptcommands::EnablePath},                                      // 125
+    {"AddObjective", scriptcommands::AddObjective},                                  // 126
+    {"RemoveObjective", scriptcommands::RemoveObjective},                            // 127
+    {"SetPrimaryObjective", scriptcommands::SetPrimaryObjective},                    // 128
+    {"PrimaryObjectiveComplete", scriptcommands::PrimaryObjectiveComplete},          // 129
+    {"AddSecondaryObjective", scriptcommands::AddSecondaryObjective},                // 130
+    {"SecondaryObjectiveComplete", scriptcommands::SecondaryObjectiveComplete},      // 131
     {"SetGroupObjective", scriptcommands::SetGroupObjective},                        // 132
     {"AddGroupObjective", scriptcommands::SetGroupObjective},                        // 133
     {"EnableSafeJump", scriptcommands::EnableSafeJump},                              // 134

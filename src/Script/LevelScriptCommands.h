@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
 struct lua_State;
 
 // The C functions behind the script commands, named after their globals. Each reads its arguments as
@@ -282,6 +285,7 @@ int Fog_Reset(lua_State* state);
 int Fog_AnimationStart(lua_State* state);
 int Fog_AnimationStop(lua_State* state);
 int Fog_SetLock(lua_State* state);
+int SetFogZColor(lua_State* state);
 // Placing, turning and aiming the local player (PlayerCommands.cpp).
 int PlayerMoveToSpawnpoint(lua_State* state);
 int TeleportPlayerToZone(lua_State* state);
@@ -370,5 +374,61 @@ int PlayerLimitedControlUseGravity(lua_State* state);
 int PlayerLimitedControlSetLimitYaw(lua_State* state);
 int PlayerLimitedControlSetLimitPitch(lua_State* state);
 int SetLimitedControlStrafeSpeed(lua_State* state);
+
+// Tutorial mode and its steps (TutorialCommands.cpp).
+int StartTutorial(lua_State* state);
+int EndTutorial(lua_State* state);
+int StopTutorial(lua_State* state);
+int StartVehicleTutorial(lua_State* state);
+int StopHudEffect(lua_State* state);
+int StartRotateTutorial(lua_State* state);
+int StartMoveTutorial(lua_State* state);
+int StartJumpTutorial(lua_State* state);
+int StartShootTutorial(lua_State* state);
+int StartReloadTutorial(lua_State* state);
+int StartChangeWeaponTutorial(lua_State* state);
+int StartShieldTutorial(lua_State* state);
+int StartGrenadeTutorial(lua_State* state);
+int StartDetonateTutorial(lua_State* state);
+int StartRushTutorial(lua_State* state);
+int StartIronSightTutorial(lua_State* state);
+int StartSpecialPowerTutorial(lua_State* state);
+int StartJeepMachineGunTutorial(lua_State* state);
+int StartJeepRocketTutorial(lua_State* state);
+int StartMechMachineGunTutorial(lua_State* state);
+int StartMechRocketTutorial(lua_State* state);
+
+// Conversations, message lines, the timed text and the status line (MessageCommands.cpp).
+int HideMessage(lua_State* state);
+int ShowMessage(lua_State* state);
+int ShowDialogMessage(lua_State* state);
+int ShowMessage2(lua_State* state);
+int ShowMessageEx(lua_State* state);
+int ShowStatusMessage(lua_State* state);
+int ShowProgressSavedMessage(lua_State* state);
+// The font kind of a "ShowMessage2" font name (0 big, 1 medium, 2 small, -1 none) and of a "ShowMessageEx" one.
+int32_t FontKindFromName(std::string_view name);
+int32_t TimedTextFontKind(std::string_view name);
+
+// The level's objectives, objective markers and guide path (ObjectiveCommands.cpp).
+int SetPrimaryObjective(lua_State* state);
+int PrimaryObjectiveComplete(lua_State* state);
+int AddSecondaryObjective(lua_State* state);
+int SecondaryObjectiveComplete(lua_State* state);
+int AddObjective(lua_State* state);
+int RemoveObjective(lua_State* state);
+int EnablePath(lua_State* state);
+
+// Music, sounds and the particle effects of objects (SoundCommands.cpp).
+int StartMusic(lua_State* state);
+int StopMusic(lua_State* state);
+int StartSound(lua_State* state);
+int StartSoundFromEvent(lua_State* state);
+int StartSoundAtWaypoint(lua_State* state);
+int StopSound(lua_State* state);
+int StopSoundFromEvent(lua_State* state);
+int SetInteractiveMusicState(lua_State* state);
+int StartEffect(lua_State* state);
+int StopEffect(lua_State* state);
 
 } // namespace scriptcommands

@@ -63,6 +63,13 @@ public:
     virtual void StopSoundAll(int32_t /*soundId*/, int /*fadeMs*/) {}
     // Plays a sound id without a position (loop -1: the record's own); the emitter's handle, or none.
     virtual CustomEmitterHandle PlaySound(int32_t /*soundId*/, int /*loop*/) { return {}; }
+    // The same, fading in over fadeInMs; an unscaled sound keeps pitch 1 while slow motion re-pitches the others.
+    // The id may come back resolved (a sound that picks one of its variants).
+    virtual CustomEmitterHandle PlaySoundFaded(int32_t& soundId, int loop, int /*fadeInMs*/, bool /*unscaledPitch*/) {
+        return PlaySound(soundId, loop);
+    }
+    // Stops a music track by name over fadeMs.
+    virtual void StopMusic(const std::string& /*name*/, int /*fadeMs*/) {}
     // A named event to a playing emitter of an event sound ("ride", "idle", "stop"), the emitter's gain pair,
     // and the music state of an interactive loop (the breathing's kinds). They come with the audio engine.
     virtual void SendSoundEvent(int32_t /*soundId*/, const CustomEmitterHandle& /*emitter*/, const char* /*event*/) {}

@@ -24,6 +24,8 @@ namespace tools {
 namespace {
 
 constexpr int32_t kPlayerTemplate = 15;
+// The slow-motion power's HUD model, made by the level for the post-effect manager.
+constexpr int32_t kSlowMotionHudTemplate = 1071;
 // The pistol's attack clips (Attack, AimAttack: state id 12) shoot at 50 ms; its Reload clip refills at 1200 ms.
 constexpr int32_t kShootAtMs = 50;
 constexpr int32_t kReloadDoneAtMs = 1200;
@@ -221,6 +223,34 @@ CObjectLibraryWriter::STemplate SampleFloorTemplate() {
     return floor;
 }
 
+CObjectLibraryWriter::STemplate SampleSlowMotionHudTemplate() {
+    CObjectLibraryWriter::STemplate hud;
+    hud.id = kSlowMotionHudTemplate;
+    hud.name = "hud_slowmotion";
+    CComponentMesh scene;
+    scene.fileName = kSamplePistolSceneFile;
+    CComponentStateSet states;
+    const struct {
+        const char* name;
+        const char* clip;
+        int32_t next;
+    } rows[] = {{"Enter", "Aim", 1}, {"Hold", "Reload", 2}, {"Leave", "UnAim", 3}, {"Done", "Idle", -1}};
+    for (const auto& [name, clip, next] : rows) {
+        CContainerState state;
+        state.name = name;
+        state.loop = next < 0;
+        state.repeatMin = 1;
+        state.nextState = next;
+        CContainerStateAnimation variant;
+        variant.clip = clip;
+        variant.speed = 1.0f;
+        state.animations.push_back(variant);
+        states.states.push_back(state);
+    }
+    hud.Add(CComponentBase{}, true).Add(scene, true).Add(PistolAnimation(), true).Add(states, true);
+    return hud;
+}
+
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     CComponentBase placement;
     placement.id = kPlayerTemplate;
@@ -251,6 +281,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(kSampleShotTemplate, "shot").Add(ShotData(), true);
     library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
     library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
+    library.AddTemplate(kSlowMotionHudTemplate) = SampleSlowMotionHudTemplate();
 }
 
 } // namespace tools

@@ -10,7 +10,8 @@ namespace tools {
 // The sample level's player and what it shoots: the player template (15) with its base, capsule, walking,
 // health, targetable and control records, the arsenal's data (template 1012) holding one pistol, the pistol (its
 // clips, states and weapon data), its hitscan shot, a dummy to shoot at and the static floor they stand on.
-// The files the templates name are written by the sample bundle (SampleBundle.cpp).
+// The files the templates name are written by the sample bundle (SampleBundle.cpp). The slow-motion power's HUD
+// model (template 1071) borrows the pistol's scene and clips for its four states.
 
 constexpr int kSamplePistolTemplate = 5101;
 constexpr int kSampleShotTemplate = 5102;
@@ -43,5 +44,8 @@ const std::vector<SSampleClip>& SamplePistolClips();
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
+// States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the
+// next, then "Done", which loops.
+CObjectLibraryWriter::STemplate SampleSlowMotionHudTemplate();
 
 } // namespace tools

@@ -55,6 +55,8 @@ TEST_F(PostEffectFogCommandTest, TheFogCommandsDriveTheLevelsFogController) {
     EXPECT_TRUE(fog.IsAnimationActive());
     ASSERT_EQ(Run("Fog_AnimationStop()"), 0);
     EXPECT_FALSE(fog.IsAnimationActive());
+    // An object the level does not have changes nothing.
+    ASSERT_EQ(Run("SetFogZColor(77, 0, 10, 20, 30)"), 0) << Log();
 }
 
 } // namespace

@@ -1,0 +1,128 @@
+// Tutorial mode: the level's tutorial steps and the on-screen controls, HUD parts and weapons it switches off
+// and on, also for the player component when it holds the player's controls.
+
+#include "Level/CLevel.h"
+#include "Level/CTutorialStep.h"
+#include "Level/ILevelUi.h"
+#include "Objects/CGameObject.h"
+#include "Player/CPlayerPowersComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
+
+#include <initializer_list>
+
+namespace {
+
+void ShowPlayerWeapons(const CLevel& level, bool visible) {
+    const PlayerComponent* player = level.GetPlayerComponent();
+    if (CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr) {
+        weapons->SetWeaponsVisible(visible);
+    }
+}
+
+void EnableControls(ILevelUi& ui, std::initializer_list<ILevelUi::EControlRole> roles, bool enabled) {
+    for (const ILevelUi::EControlRole role : roles) {
+        ui.EnableControl(role, enabled);
+    }
+}
+
+} // namespace
+
+CLevel::STutorial::STutorial() {
+    static_assert(kKinds == CTutorialStep::KIND_COUNT);
+}
+CLevel::STutorial::~STutorial() = default;
+
+void CLevel::StartTutorial() {
+    ShowPlayerWeapons(*this, false);
+    SetHudVisible(false);
+    ShowHudGrenadeButton(false);
+    if (m_ui != nullptr) {
+        m_ui->EnableWeaponsControl(false);
+        m_ui->EnableItemsControl(false);
+        EnableControls(*m_ui,
+                       {ILevelUi::CONTROL_ROTATE, ILevelUi::CONTROL_MOVE, ILevelUi::CONTROL_SHOOT,
+                        ILevelUi::CONTROL_SHOOT_SECOND, ILevelUi::CONTROL_JUMP, ILevelUi::CONTROL_IRON_SIGHT,
+                        ILevelUi::CONTROL_RUSH, ILevelUi::CONTROL_POWERS},
+                       false);
+    }
+}
+
+void CLevel::EndTutorial() {
+    m_tutorial.current = nullptr;
+    ShowPlayerWeapons(*this, true);
+    SetHudVisible(true);
+    ShowHudGrenadeButton(true);
+    if (m_ui != nullptr) {
+        m_ui->EnableWeaponsControl(true);
+        // The second shoot control stays as the current weapon's fire modes left it.
+        EnableControls(*m_ui,
+                       {ILevelUi::CONTROL_ROTATE, ILevelUi::CONTROL_MOVE, ILevelUi::CONTROL_SHOOT,
+                        ILevelUi::CONTROL_JUMP, ILevelUi::CONTROL_IRON_SIGHT, ILevelUi::CONTROL_RUSH,
+                        ILevelUi::CONTROL_POWERS},
+                       true);
+    }
+}
+
+void CLevel::ClearTutorialHint() {
+    m_tutorial.current = nullptr;
+    m_tutorial.hintKind = 0;
+}
+
+void CLevel::LockVehicleTutorialControls() {
+    if (m_ui != nullptr) {
+        EnableControls(
+            *m_ui,
+            {ILevelUi::CONTROL_ROTATE, ILevelUi::CONTROL_MOVE, ILevelUi::CONTROL_SHOOT, ILevelUi::CONTROL_SHOOT_SECOND},
+            false);
+    }
+}
+
+void CLevel::SetPlayerControlsEnabled(bool enabled) {
+    ShowPlayerWeapons(*this, enabled);
+    SetHudVisible(enabled);
+    // The grenade button shows only with a power selected.
+    const CGameObject* player = GetPlayer();
+    const auto* powers =
+        player != nullptr
+            ? dynamic_cast<const CSpecialPowersComponent*>(player->GetComponent(CSpecialPowersComponent::kTypeId))
+            : nullptr;
+    ShowHudGrenadeButton(enabled && powers != nullptr && powers->GetSelectedPower() >= 0);
+    if (m_ui != nullptr) {
+        m_ui->EnableWeaponsControl(enabled);
+        // The powers control keeps its state.
+        EnableControls(*m_ui,
+                       {ILevelUi::CONTROL_ROTATE, ILevelUi::CONTROL_MOVE, ILevelUi::CONTROL_SHOOT,
+                        ILevelUi::CONTROL_JUMP, ILevelUi::CONTROL_IRON_SIGHT, ILevelUi::CONTROL_RUSH},
+                       enabled);
+    }
+}
+
+CTutorialStep* CLevel::StartTutorialStep(int32_t kind, int32_t value, bool flag) {
+    if (kind < 0 || kind >= CTutorialStep::KIND_COUNT) {
+        return nullptr;
+    }
+    std::unique_ptr<CTutorialStep>& slot = m_tutorial.steps[static_cast<size_t>(kind)];
+    slot = std::make_unique<CTutorialStep>(static_cast<CTutorialStep::EKind>(kind));
+    m_tutorial.current = slot.get();
+    slot->Start(value, flag);
+    return slot.get();
+}
+
+CTutorialStep* CLevel::GetTutorialStep(int32_t kind) const {
+    return kind >= 0 && kind < CTutorialStep::KIND_COUNT ? m_tutorial.steps[static_cast<size_t>(kind)].get() : nullptr;
+}
+
+void CLevel::UpdateTutorialStep(int32_t elapsedMs) {
+    if (m_tutorial.current != nullptr) {
+        m_tutorial.current->Update(elapsedMs);
+    }
+}
+
+void CLevel::ResetTutorialSteps() {
+    m_tutorial.current = nullptr;
+    m_tutorial.hintKind = 0;
+    for (std::unique_ptr<CTutorialStep>& step : m_tutorial.steps) {
+        step.reset();
+    }
+}
