@@ -1,9 +1,9 @@
 #include "Game/ScriptedControls.h"
 
 #include "Events/EventIds.h"
-#include "Game/CGame.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
 #include "Level/CLevel.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
