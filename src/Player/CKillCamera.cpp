@@ -93,9 +93,9 @@ void CKillCamera::KeepOutOfWalls() {
     vector3df normal;
     float fraction = 0.0f;
     CGameObject* hitObject = nullptr;
-    if (physics != nullptr && physics->SphereSweepTest(kSweepRadius, from, to, point, normal, fraction, hitObject,
-                                                       CProjectileComponent::kFlightGroup,
-                                                       CProjectileComponent::kFlightMask, ignore)) {
+    if (physics != nullptr &&
+        physics->SphereSweepTest(kSweepRadius, from, to, point, normal, fraction, hitObject,
+                                 CProjectileComponent::kFlightGroup, CProjectileComponent::kFlightMask, ignore)) {
         vector3df placed = point + normal * kKillCameraPushOut;
         if (placed.getDistanceFromSQ(from) < kKillCameraNearSq) {
             placed = point - normal * kKillCameraPullBack;

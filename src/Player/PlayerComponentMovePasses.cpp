@@ -8,8 +8,8 @@
 #include "Objects/CBreakableComponent.h"
 #include "Objects/CGameObject.h"
 #include "Player/CPlayerControlledFlyComponent.h"
-#include "Player/THitRecord.h"
 #include "Player/TDamageInfo.h"
+#include "Player/THitRecord.h"
 
 #include <algorithm>
 #include <vector>

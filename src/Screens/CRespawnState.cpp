@@ -33,8 +33,8 @@ void CRespawnState::Update() {
         }
         if (const CGameObject* player = level->GetPlayer()) {
             const auto& at = player->GetPosition();
-            bkf::Printf("[level] the player restarts at spawn point %d (%.1f, %.1f, %.1f)", m_spawnPointId, at.X,
-                        at.Y, at.Z);
+            bkf::Printf("[level] the player restarts at spawn point %d (%.1f, %.1f, %.1f)", m_spawnPointId, at.X, at.Y,
+                        at.Z);
         }
         if (spawnPoint != nullptr) {
             spawnPoint->StartSpawnScript();

@@ -350,32 +350,41 @@ public:
     uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'c'); }
 };
 
+// A killer's rig well above the world's floor: "Bip01" at the killer's node 10 up, its target 1.5 above that
+// and its camera 2 behind the target, with a rig camera node below it.
+struct SKillerRig {
+    explicit SKillerRig(CGameObject& killer) {
+        const auto node = [](const char* name) {
+            vantor::Ptr<vantor::scene::ISceneNode> made(new vantor::scene::CEmptySceneNode(-1));
+            made->setName(name);
+            return made;
+        };
+        bip = node("Bip01");
+        rig = node("Camera001");
+        target = node("Camera001_Target");
+        view = new RigCameraNode;
+        killer.GetSceneNode()->setPosition({0.0f, 0.0f, 10.0f});
+        target->setPosition({0.0f, 0.0f, 1.5f});
+        rig->setPosition({0.0f, -2.0f, 1.5f});
+        killer.GetSceneNode()->addChild(bip);
+        bip->addChild(rig);
+        bip->addChild(target);
+        rig->addChild(view);
+        killer.GetSceneNode()->updateAbsolutePositionTree(true);
+        killer.SetActive(true);
+    }
+    ~SKillerRig() { bip->remove(); }
+    vantor::Ptr<vantor::scene::ISceneNode> bip, rig, target, view;
+};
+
 // The kill camera: after the death clip the view follows the rig camera of a killer who is another active
 // player of the session; it comes down as soon as the killer leaves the session. A killer without the rig, or
 // one that is no remote player, gives no kill camera.
 TEST_F(PlayerDeathTest, TheKillCameraFollowsTheKillersRigUntilTheKillerLeaves) {
     MakePlayer();
     Join(true, 1);
-    const auto node = [](const char* name) {
-        vantor::Ptr<vantor::scene::ISceneNode> made(new vantor::scene::CEmptySceneNode(-1));
-        made->setName(name);
-        return made;
-    };
-    const vantor::Ptr<vantor::scene::ISceneNode> bip = node("Bip01");
-    const vantor::Ptr<vantor::scene::ISceneNode> rig = node("Camera001");
-    const vantor::Ptr<vantor::scene::ISceneNode> target = node("Camera001_Target");
-    const vantor::Ptr<vantor::scene::ISceneNode> view(new RigCameraNode);
-    // The killer's rig stands well above the world's floor: nothing lies between its target and its camera.
-    other->GetSceneNode()->setPosition({0.0f, 0.0f, 10.0f});
-    target->setPosition({0.0f, 0.0f, 1.5f});
-    rig->setPosition({0.0f, -2.0f, 1.5f});
-    other->GetSceneNode()->addChild(bip);
-    bip->addChild(rig);
-    bip->addChild(target);
-    rig->addChild(view);
-    other->GetSceneNode()->updateAbsolutePositionTree(true);
-    other->SetActive(true);
-
+    const SKillerRig killerRig(*other);
+    const vantor::Ptr<vantor::scene::ISceneNode>& rig = killerRig.rig;
     const auto dieBy = [&](CGameObject* killer) {
         TDamageInfo damage;
         damage.amount = 200.0f;
@@ -403,7 +412,23 @@ TEST_F(PlayerDeathTest, TheKillCameraFollowsTheKillersRigUntilTheKillerLeaves) {
     player->UpdateMpDeath();
     EXPECT_FALSE(player->GetKillCamera().IsActive());
     EXPECT_FALSE(player->GetKillCamera().IsOn());
-    bip->remove();
+}
+
+// A wall between the rig's target and its camera: the camera stands 0.11 in front of the wall.
+TEST_F(PlayerDeathTest, TheKillCameraStaysInFrontOfAWallBetweenItAndItsTarget) {
+    MakePlayer({{{-5.0f, -1.5f, 5.0f}, {5.0f, -1.0f, 15.0f}}});
+    Join(true, 1);
+    const SKillerRig killerRig(*other);
+    other->AddComponent(new RemotePlayerComponent(other));
+    TDamageInfo damage;
+    damage.amount = 200.0f;
+    damage.source = other;
+    health->TakeDamage(&damage, false, false);
+    player->OnMessage(CAnimationComponent::kMessageClipEnded, nullptr);
+    ASSERT_TRUE(player->GetKillCamera().IsActive());
+    player->UpdateMpDeath();
+    EXPECT_NEAR(killerRig.rig->getPosition().Y, -1.0f + 0.11f, 0.02f);
+    EXPECT_NEAR(killerRig.rig->getPosition().Z, 1.5f, 0.02f);
 }
 
 } // namespace
