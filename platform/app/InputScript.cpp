@@ -46,7 +46,7 @@ struct ControlName {
 constexpr ControlName kControls[] = {
     {"move", true},          {"move-release", false}, {"look", true},       {"look-release", false},
     {"fire", false},         {"fire-release", false}, {"fire2", false},     {"fire2-release", false},
-    {"double-tap", false},   {"iron-sight", false},   {"jump", false},
+    {"double-tap", false},   {"iron-sight", false},   {"jump", false},       {"restart", false},
 };
 
 // The rest of the line without its leading and trailing blanks.

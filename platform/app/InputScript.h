@@ -56,7 +56,8 @@ struct InputStep {
 //   FRAME type TEXT              (typed into the text field being edited; "\n" presses return, "\b" deletes)
 //   FRAME control NAME [X Y]     (a game control: move X Y, look X Y (stick deflections -1..1), move-release,
 //                                 look-release, fire, fire-release, fire2, fire2-release, double-tap, iron-sight,
-//                                 jump; handed to the control hook the game installs)
+//                                 jump, restart (the mission-failed screen's restart button); handed to the
+//                                 control hook the game installs)
 // Steps are sorted by frame; steps of one frame keep their order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);
 bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error);

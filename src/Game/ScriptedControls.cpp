@@ -3,9 +3,11 @@
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
+#include "Game/CGame.h"
 #include "Level/CLevel.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Screens/gxGameState.h"
 
 #include "bkf/DebugOutput.h"
 #include "platform/app/ScriptControlHook.h"
@@ -60,6 +62,12 @@ void Apply(const QueuedControl& control) {
         events->PostEvent(EvGeneric(32));
     } else if (name == "double-tap") {
         events->PostEvent(EvDoubleTap());
+    } else if (name == "restart") {
+        // The mission-failed screen's restart button, given to the screen on top (others ignore it).
+        CGame* game = GetGameIfCreated();
+        if (gxGameState* top = game != nullptr ? game->GetStateStack().GetTop() : nullptr) {
+            top->OnCommand("restart");
+        }
     } else if (name == "jump" || name == "iron-sight") {
         // These buttons act on the player itself; without a player on foot they do nothing.
         const CLevel* level = GetLevel();

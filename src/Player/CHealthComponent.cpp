@@ -207,6 +207,13 @@ void CHealthComponent::UpdateMaxHealth() {
     m_deathDropsDone = false;
 }
 
+void CHealthComponent::Revive() {
+    m_state = STATE_ALIVE;
+    Reset();
+    ComputeMaxHealth();
+    m_owner->SetActive(true);
+}
+
 // --- Damage intake ---------------------------------------------------------------------------------------
 
 bool CHealthComponent::IsDead() const {

@@ -112,6 +112,8 @@ public:
     void SetMaxHealth(float health) { m_maxHealth = health; }
     // A session player's maximum health again (loadout perk, the data's session value) and full health.
     void UpdateMaxHealth();
+    // Alive again at full health (a single-player restart at the checkpoint): the death and its fade end.
+    void Revive();
     int32_t GetState() const { return m_state; }
 
     void SetInvulnerable(bool invulnerable);

@@ -87,6 +87,10 @@ void PlayerComponent::OnNodesChanged() {
 }
 
 void PlayerComponent::Reset() {
+    if (m_killCamera.IsOn()) {
+        CLevel* level = GetLevel();
+        m_killCamera.Stop(level != nullptr ? level->GetCamera() : nullptr, m_weapons.get());
+    }
     SetMovementState(kMovementAirborne);
     ResetInput();
     m_invisibilityCounter = 0;

@@ -4,6 +4,7 @@
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Player/CKillCamera.h"
 #include "Player/CPlayerControlHandler.h"
 #include "Sound/CSoundManager.h"
 
@@ -222,11 +223,14 @@ public:
     bool IsDeathAnimationDone() const;
     // The source of the fatal hit, or null.
     CGameObject* GetKiller() const { return m_killer.Get(); }
+    const CKillCamera& GetKillCamera() const { return m_killCamera; }
     // The session's dead player, every frame: the countdown, the client's one respawn request per death, the
     // server's respawn 5000 ms after the death, and the downed player's death after kDownedMs.
     void UpdateMpDeath();
     // Back to a new life in a session (or a match restart): health, controls, loadout and spawn point.
     virtual void Respawn();
+    // Single player: back to life at the level's checkpoint spawn point after the death menu's restart.
+    void RestartAtCheckpoint();
     // The player at the checkpoint's spawn point (a session: the chosen one), in its zone.
     virtual void PlaceAtSpawnPoint();
     // The vehicle the player's spawn point names, then its spawn script; the mover follows the player.
@@ -422,6 +426,9 @@ private:
     // One frame of jetpack flight.
     void UpdateJetpack(int elapsedMs);
     bool IsJetpackSelected() const;
+    // MoveTo's passes over the zone's objects: actors push the target out of their capsules (rammed: they
+    // die), a breakable object in the way breaks. True when the target was pushed.
+    bool PushThroughZoneObjects(vantor::core::vector3df& target, bool ramActors, bool flingDebris);
     // The jetpack loop between its "ride" and "idle" phases.
     void SetJetpackLoopPhase(bool idle);
     // Sound ids of the data's names.
@@ -531,6 +538,8 @@ private:
     bool m_deathSeen = false;
     bool m_respawnRequested = false;
     ObjectHandle m_killer;
+    // The session's view of the killer while dead.
+    CKillCamera m_killCamera;
     ObjectHandle m_mpSpawnPoint;
     ObjectHandle m_reviveCandidate;
     bool m_stickOnly = false;

@@ -14,7 +14,10 @@
 #include "Player/CGameCamera.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerRides.h"
 #include "Sound/CSoundManager.h"
+
+#include <iterator>
 
 using vantor::core::vector3df;
 
@@ -67,15 +70,23 @@ void PlayerComponent::EnterSpawnVehicle() {
     if (spawnPoint == nullptr) {
         return;
     }
-    // The vehicles a spawn point may name (mounted gun, car, bike, mech) are placed there; the player's
-    // seat in them comes with the vehicle components.
-    for (const int32_t vehicleId : {spawnPoint->GetMountedGunId(), spawnPoint->GetBikeId(), spawnPoint->GetMechId()}) {
-        if (vehicleId > 0) {
-            if (CGameObject* vehicle = level->FindObject(vehicleId)) {
-                MoveToSpawnPoint(*vehicle, *spawnPoint);
-            }
-            break;
+    // The first vehicle the spawn point names (mounted gun, bike, mech) stands there and the player rides it.
+    const int32_t vehicleIds[] = {spawnPoint->GetMountedGunId(), spawnPoint->GetBikeId(), spawnPoint->GetMechId()};
+    for (size_t kind = 0; kind < std::size(vehicleIds); ++kind) {
+        if (vehicleIds[kind] <= 0) {
+            continue;
         }
+        if (CGameObject* vehicle = level->FindObject(vehicleIds[kind])) {
+            MoveToSpawnPoint(*vehicle, *spawnPoint);
+            if (kind == 0) {
+                RideMountedGun(*this, *vehicle);
+            } else if (kind == 1) {
+                RideBike(*this, *vehicle);
+            } else {
+                RideMech(*this, *vehicle);
+            }
+        }
+        break;
     }
     // The mover starts from wherever the player stands at its next step.
     spawnPoint->StartSpawnScript();
@@ -142,11 +153,11 @@ void PlayerComponent::SaveState(CDataStream& stream) {
     stream.WriteInt(level != nullptr ? level->GetCheckpointNumber() : -1);
     const CGameObject* ridden = m_owner->GetParentObject();
     stream.WriteInt(ridden != nullptr ? ridden->GetId() : -1);
-    // The bike, the mech and the jeep come with the vehicle components: on foot, none of them.
-    stream.WriteBool(false);
-    stream.WriteBool(false);
-    stream.WriteInt(-1);
-    stream.WriteInt(-1);
+    const SPlayerRideState rides = GetPlayerRideState(*m_owner);
+    stream.WriteBool(rides.onBike);
+    stream.WriteBool(rides.inMech);
+    stream.WriteInt(rides.mechId);
+    stream.WriteInt(rides.jeepId);
     stream.WriteBool(m_sprintAllowed);
     stream.WriteFloat(m_jumpLimit);
     stream.WriteFloat(m_jumpDamageFactor);
@@ -166,9 +177,10 @@ void PlayerComponent::LoadState(CDataStream& stream) {
     }
     const int32_t spawnId = stream.ReadInt();
     const int32_t riddenId = stream.ReadInt();
-    stream.ReadByte();
-    stream.ReadByte();
-    stream.ReadInt();
+    const bool onBike = stream.ReadByte() != 0;
+    const bool inMech = stream.ReadByte() != 0;
+    const int32_t mechId = stream.ReadInt();
+    // The jeep's vehicle is not bound back yet: its behaviour keeps no vehicle.
     stream.ReadInt();
     bool sprintAllowed = true;
     stream.ReadBool(&sprintAllowed);
@@ -185,6 +197,20 @@ void PlayerComponent::LoadState(CDataStream& stream) {
         m_owner->SetPosition(ridden->GetPosition());
         m_owner->StorePreviousPosition();
         ridden->SetZone(m_owner->GetZone());
+        if (CGameObject* attached = ridden->GetParentObject()) {
+            attached->SetZone(m_owner->GetZone());
+        }
+        RideLoadedObject(*this, *ridden);
+    }
+    if (onBike) {
+        ResumeBike(*this);
+    }
+    CGameObject* mech = inMech && mechId >= 0 && level != nullptr ? level->FindObject(mechId) : nullptr;
+    if (mech != nullptr) {
+        RideMech(*this, *mech);
+        mech->SetPosition(m_owner->GetPosition());
+        mech->StorePreviousPosition();
+        mech->SetZone(m_owner->GetZone());
     }
     m_sprintAllowed = sprintAllowed;
     m_jumpLimit = jumpLimit;

@@ -204,6 +204,11 @@ void PlayerComponent::OnMessage(int message, void* parameter) {
         if (m_movementState == kMovementRising) {
             FinishRise();
         } else if (m_owner->IsDead()) {
+            if (GameMpManager::IsMultiplayerGame()) {
+                CLevel* level = GetLevel();
+                m_killCamera.Start(m_owner, m_killer.Get(), level != nullptr ? level->GetCamera() : nullptr,
+                                   m_weapons.get());
+            }
             FadeOutBreathing();
         }
         break;
@@ -313,6 +318,9 @@ void PlayerComponent::UpdateMpDeath() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (session == nullptr) {
         return;
+    }
+    if (CLevel* level = GetLevel(); level != nullptr && m_killCamera.IsOn()) {
+        m_killCamera.Update(level->GetCamera(), m_weapons.get());
     }
     MpPlayer* player = session->GetMpPlayerForObject(m_owner);
     const int32_t now = GetTimeMs();

@@ -84,8 +84,12 @@ void PlayerComponent::SetJetpackSound(bool on) {
 }
 
 bool PlayerComponent::IsJetpackSelected() const {
-    // The selection among the powers comes with the powers' controls: owning the jetpack power selects it.
-    return m_powers && m_powers->FindPower(kJetpackPowerType, true) >= 0;
+    // The jetpack is the power selected among the powers (the HUD's selector or a session loadout picks it).
+    if (!m_powers) {
+        return false;
+    }
+    const int slot = m_powers->FindPower(kJetpackPowerType, true);
+    return slot >= 0 && slot == m_powers->GetSelectedPower();
 }
 
 void PlayerComponent::SetJetpackLoopPhase(bool idle) {

@@ -44,13 +44,21 @@ void PlayerComponent::UpdateLaunch(int elapsedMs) {
     UpdateFireInput(elapsedMs);
 }
 
-bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool /*ramActors*/, bool /*flingDebris*/) {
+bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool ramActors, bool flingDebris) {
     if (!m_moverBound) {
-        m_owner->SetPosition(target);
+        vector3df end = target;
+        PushThroughZoneObjects(end, ramActors, flingDebris);
+        m_owner->SetPosition(end);
         return true;
     }
     m_mover.MoveBy(target - m_owner->GetPosition());
     m_owner->SetPosition(m_mover.GetPosition());
+    // Actors in the way push the end out; the world's collision then takes the move from there again.
+    vector3df end = m_mover.GetPosition();
+    if (PushThroughZoneObjects(end, ramActors, flingDebris)) {
+        m_mover.MoveBy(end - m_owner->GetPosition());
+        m_owner->SetPosition(m_mover.GetPosition());
+    }
     vector3df normal;
     if (!m_mover.ProbeGround(kGroundProbeDepth, normal)) {
         return true;

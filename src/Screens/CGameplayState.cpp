@@ -3,10 +3,16 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/CDecalManager.h"
+#include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/PlayerComponent.h"
 #include "Render/CTrailManager.h"
+#include "Screens/CMissionFailedState.h"
+#include "Sound/CSoundManager.h"
 
+#include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/video/IVideoDriver.h"
@@ -49,6 +55,9 @@ void CGameplayState::Update() {
     if (level == nullptr) {
         return;
     }
+    if (WatchPlayerDeath(*level)) {
+        return;
+    }
     const CGame* game = GetGame();
     const int elapsedMs = game != nullptr ? game->GetFrameGameDelta() : 0;
     level->Update(elapsedMs);
@@ -61,6 +70,40 @@ void CGameplayState::Update() {
     if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
         physics->StepSimulation(elapsedMs);
     }
+}
+
+bool CGameplayState::WatchPlayerDeath(CLevel& level) {
+    const CGameObject* player = level.GetPlayer();
+    if (GameMpManager::IsMultiplayerGame() || player == nullptr || !player->IsDead()) {
+        m_deathTimeMs = 0;
+        m_deathSeen = false;
+        return false;
+    }
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        const int32_t music = sound->GetSoundId("m_mission_failed.sqn");
+        if (!sound->IsSoundIdPlaying(music)) {
+            sound->PlaySound(music, 0);
+        }
+    }
+    CGame* game = GetGame();
+    if (!m_deathSeen) {
+        m_deathSeen = true;
+        bkf::Printf("[level] the player died");
+    }
+    m_deathTimeMs += game != nullptr ? game->GetFrameRealDelta() : 0;
+    const PlayerComponent* component = level.GetPlayerComponent();
+    const bool sequenceEnded = component != nullptr && component->IsDeathAnimationDone();
+    if (!sequenceEnded && m_deathTimeMs <= kDeathMenuDelayMs) {
+        return false;
+    }
+    level.StopPostEffect();
+    m_deathTimeMs = 0;
+    m_deathSeen = false;
+    if (game != nullptr) {
+        game->GetStateStack().RequestPush(new CMissionFailedState());
+    }
+    bkf::Printf("[level] mission failed: restart from the checkpoint or quit");
+    return true;
 }
 
 void CGameplayState::Paint() {

@@ -31,10 +31,20 @@ public:
     // The level the state plays while it still runs; null once it ended or was replaced.
     CLevel* GetLevel() const;
 
+    // Time since the single player's death, counted while the level goes on below; 0 while alive.
+    int32_t GetDeathTimeMs() const { return m_deathTimeMs; }
+
 private:
     void EndLevel();
+    // Single player: once the player has died, the failure music; when its death sequence has ended, or
+    // after kDeathMenuDelayMs, the mission-failed screen goes on top. True when that screen was asked for.
+    bool WatchPlayerDeath(CLevel& level);
+
+    static constexpr int32_t kDeathMenuDelayMs = 3000;
 
     CLevel* m_level = nullptr;
     bool m_started = false;
     uint32_t m_levelSerial = 0;
+    int32_t m_deathTimeMs = 0;
+    bool m_deathSeen = false;
 };

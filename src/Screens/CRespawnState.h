@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // Puts the player back into the running level at a spawn point, over the game-play state: on its first
-// frame the level resets its per-life state, the player stands at the spawn point and its spawn script
-// starts; then the state leaves and play goes on below it.
+// frame the level resets its per-life state, the player comes back alive at the spawn point, the checkpoint
+// kept in memory (if any) is read back and the spawn script starts; then the state leaves and play goes on
+// below it.
 class CRespawnState : public gxGameState {
 public:
     static constexpr int kTypeId = 39;

@@ -100,6 +100,16 @@ std::string WriteSampleLevel() {
          std::to_string(kSampleDummyId) + ")\n  print(\"" + kSampleTargetDownLine + "\")\nend\n")
             .c_str();
 
+    // The hazard behind the start (from 0.5 to 4.5 behind it): walking back into it kills the player.
+    CComponentTrigger hazard;
+    hazard.id = kSampleHazardId;
+    hazard.position = {kSampleStartX, -kSampleTriggerAhead, kSampleFloorZ - 2.0f};
+    hazard.activatorKind = 1;
+    hazard.mask = 0x2;
+    hazard.script = (std::string("function Obj301_OnEnter(id)\n  print(\"") + kSampleHazardLine +
+                     "\")\n  GiveDamageMC(1000, 0, 0)\nend\n")
+                        .c_str();
+
     // The floor under the start, and the dummy standing ten units ahead of it (the player looks along +y).
     const CComponentBase floor = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
     const CComponentBase dummy = SamplePlacement(kSampleDummyId, kSampleStartX, 10.0f, kSampleFloorZ);
@@ -111,6 +121,7 @@ std::string WriteSampleLevel() {
         .AddObject(scenery, {&right})
         .Add(kSpawnPointRecord, start)
         .AddObject(TriggerTemplate(), {&trigger})
+        .AddObject(TriggerTemplate(), {&hazard})
         .AddObject(SampleFloorTemplate(), {&floor})
         .AddObject(SampleDummyTemplate(), {&dummy})
         .EndZone();

@@ -20,6 +20,9 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 constexpr int kSampleSceneryTemplate = 5001;
 constexpr int kSampleTriggerTemplate = 5002;
 constexpr int kSampleTriggerId = 300;
+// A second trigger, as far behind the start as the first is ahead: its hook prints kSampleHazardLine and deals
+// the player a lethal hit (a death to restart from).
+constexpr int kSampleHazardId = 301;
 // The player start stands at (kSampleStartX, 0, -10) looking along +z; the first zone's two pieces of
 // scenery stand at x = kSampleStartX -/+ kSampleSceneryOffset, z = 0. A piece of the split-2 zone would stand
 // between them, at z = 5.
@@ -33,5 +36,7 @@ constexpr float kSampleSceneryOffset = 2.5f;
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
 // The line the trigger's OnEnter prints when the player walks into it.
 constexpr const char* kSampleTriggerLine = "sample level: trigger 300 entered";
+// The line the hazard's OnEnter prints before the hit.
+constexpr const char* kSampleHazardLine = "sample level: hazard 301 entered";
 
 } // namespace tools

@@ -151,7 +151,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 11 records, 2 zones",
+                                            "[level] sample.lvc loaded: 12 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {
@@ -224,6 +224,29 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         outcomes.push_back(lines);
     }
     EXPECT_EQ(outcomes[0], outcomes[1]);
+}
+
+// The sample player steps back into the hazard and dies: the mission-failed screen comes up, its restart
+// brings the player back alive at the level's start spawn point (the checkpoint), and the player walks on
+// into the trigger ahead.
+TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTheCheckpoint) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const ProgramRun played = Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520",
+                                   "--virtual-time"});
+    ASSERT_EQ(played.status, 0) << played.output;
+    size_t from = 0;
+    for (const char* line : {tools::kSampleHazardLine, "[level] the player died",
+                             "[level] mission failed: restart from the checkpoint or quit",
+                             "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)",
+                             tools::kSampleTriggerLine, "GAME END"}) {
+        const size_t at = played.output.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
+        from = at;
+    }
+    // One death, one menu.
+    const size_t died = played.output.find("[level] the player died");
+    EXPECT_EQ(played.output.find("[level] the player died", died + 1), std::string::npos) << played.output;
+    EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {

@@ -527,7 +527,7 @@ TEST_F(CLevelLoaderTest, PatrolPointsLinkToTheirZonesPointsAtRandom) {
     }
 }
 
-TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAheadOfThePlayerStartRunsItsOnEnter) {
+TEST_F(CLevelLoaderTest, TheSampleLevelsTriggersAheadOfAndBehindThePlayerStartRunTheirOnEnter) {
     RegisterObjectComponents();
     CObjectLibraryWriter library;
     tools::AddSampleLevelTemplates(library);
@@ -550,6 +550,20 @@ TEST_F(CLevelLoaderTest, TheSampleLevelsTriggerAheadOfThePlayerStartRunsItsOnEnt
     walker.SetPosition({tools::kSampleStartX, tools::kSampleTriggerAhead, tools::kSampleFloorZ});
     EXPECT_EQ(trigger->Classify(&walker), CTriggerComponent::HOOK_ON_ENTER);
     EXPECT_TRUE(trigger->CheckObject(&walker));
+
+    // The hazard stands as far behind the start: the start is outside it, a step back inside.
+    CGameObject* hazardObject = level->FindObject(tools::kSampleHazardId);
+    ASSERT_NE(hazardObject, nullptr);
+    auto* hazard = static_cast<CTriggerComponent*>(hazardObject->GetComponent(CTriggerComponent::kTypeId));
+    ASSERT_NE(hazard, nullptr);
+    hazardObject->Init(hazardObject->GetZone());
+    EXPECT_GE(hazard->GetHookKey(CTriggerComponent::HOOK_ON_ENTER), 0);
+    CGameObject stepper(15);
+    stepper.SetPosition({tools::kSampleStartX, 0.0f, tools::kSampleFloorZ});
+    stepper.PreUpdate();
+    EXPECT_EQ(hazard->Classify(&stepper), -1);
+    stepper.SetPosition({tools::kSampleStartX, -tools::kSampleTriggerAhead, tools::kSampleFloorZ});
+    EXPECT_EQ(hazard->Classify(&stepper), CTriggerComponent::HOOK_ON_ENTER);
 }
 
 namespace {

@@ -4,9 +4,16 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Player/CPlayerPowersComponent.h"
+#include "Anim/CAnimationComponent.h"
+#include "Multiplayer/RemotePlayerComponent.h"
+#include "Physics/CPlayerBikeComponent.h"
+#include "Physics/CPlayerRideComponents.h"
 #include "Player/CWeaponManager.h"
 
 #include "tests/src/Player/PlayerLifeTestWorld.h"
+
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +243,193 @@ TEST_F(PlayerDeathTest, SavingProgressDeactivatesTheCheckpointAndASpawnPointPlac
     // The zone keeps its spawn points apart from its objects.
     player->GetOwner()->SetZone(nullptr);
     spawnPoint->SetZone(nullptr);
+}
+
+// The death menu's restart: the dead player is alive again at full health at the checkpoint's spawn point, its
+// object back in play and its death forgotten; one hit afterwards is one hurt (listeners stay single).
+TEST_F(PlayerDeathTest, ARestartAtTheCheckpointBringsTheDeadPlayerBackThere) {
+    MakePlayer();
+    auto* zone = new CZone;
+    zone->SetId(4);
+    level.GetZoneManager()->AddZone(zone);
+    auto* spawnPoint = new CSpawnPointObject;
+    spawnPoint->SetId(31);
+    spawnPoint->SetPosition({7.0f, 8.0f, 0.0f});
+    zone->AddSpawnPoint(spawnPoint);
+    spawnPoint->SetZone(zone);
+    level.SetCheckpointNumber(31);
+
+    Hit(150.0f);
+    ASSERT_TRUE(player->GetOwner()->IsDead());
+    player->GetOwner()->SetActive(false);
+    player->RestartAtCheckpoint();
+    EXPECT_FALSE(player->GetOwner()->IsDead());
+    EXPECT_TRUE(player->GetOwner()->IsActive());
+    EXPECT_FLOAT_EQ(health->GetHealth(), 100.0f);
+    EXPECT_EQ(health->GetState(), CHealthComponent::STATE_ALIVE);
+    EXPECT_TRUE(player->IsEnabled());
+    EXPECT_EQ(player->GetKiller(), nullptr);
+    EXPECT_EQ(player->GetOwner()->GetPosition(), vector3df(7.0f, 8.0f, 0.0f));
+    EXPECT_EQ(level.GetZoneManager()->GetCurrentZone(), zone);
+
+    Hit(30.0f);
+    EXPECT_FLOAT_EQ(health->GetHealth(), 70.0f);
+    player->GetOwner()->SetZone(nullptr);
+    spawnPoint->SetZone(nullptr);
+}
+
+// The rides: a player piloting a mech keeps the mech's id with the mech byte, and reading the record back puts
+// the player into that mech at the player's place; a spawn point naming a bike puts the player on it.
+TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) {
+    MakePlayer();
+    CGameObject& owner = *player->GetOwner();
+    auto* pilot = new CPlayerMechComponent(&owner);
+    auto* rider = new CPlayerBikeComponent(&owner);
+    owner.AddComponent(pilot);
+    owner.AddComponent(rider);
+    pilot->SetEnabled(false);
+    rider->SetEnabled(false);
+    auto* zone = new CZone;
+    zone->SetId(5);
+    level.GetZoneManager()->AddZone(zone);
+    CGameObject& mech = MakeObject(60);
+    mech.SetId(77);
+    CGameObject& bike = MakeObject(61);
+    bike.SetId(78);
+    bike.SetActive(true);
+    for (CGameObject* vehicle : {&mech, &bike}) {
+        vehicle->SetZone(zone);
+    }
+    zone->ApplyPendingObjects();
+
+    pilot->EnterMech(&mech);
+    pilot->SetEnabled(true);
+    CDataStream stream(256);
+    player->SaveState(stream);
+    const int end = stream.GetPosition();
+    // The tail's bike byte, mech byte, mech id and jeep id sit 19 bytes before its end.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.GetData()) + end - 19;
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 10), (std::vector<uint8_t>{0, 1, 0, 0, 0, 77, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+    pilot->EnterMech(nullptr);
+    pilot->SetEnabled(false);
+    player->SetEnabled(true);
+    owner.SetPosition({2.0f, 3.0f, 0.0f});
+    stream.SetPosition(0);
+    player->LoadState(stream);
+    EXPECT_EQ(pilot->GetMech(), &mech);
+    EXPECT_TRUE(pilot->IsEnabled());
+    EXPECT_FALSE(player->IsEnabled());
+    EXPECT_EQ(mech.GetPosition(), vector3df(2.0f, 3.0f, 0.0f));
+
+    // A spawn point that names the bike.
+    pilot->SetEnabled(false);
+    player->SetEnabled(true);
+    auto* spawnPoint = new CSpawnPointObject;
+    spawnPoint->GetTemplate().bikeId = 78;
+    spawnPoint->SetId(41);
+    spawnPoint->SetPosition({9.0f, 0.0f, 0.0f});
+    zone->AddSpawnPoint(spawnPoint);
+    spawnPoint->SetZone(zone);
+    level.SetCheckpointNumber(41);
+    player->EnterSpawnVehicle();
+    EXPECT_TRUE(rider->IsEnabled());
+    EXPECT_FALSE(player->IsEnabled());
+    EXPECT_FALSE(bike.IsActive()) << "the ridden bike leaves play";
+    EXPECT_EQ(bike.GetPosition(), vector3df(9.0f, 0.0f, 0.0f));
+    for (CGameObject* vehicle : {&mech, &bike}) {
+        vehicle->SetZone(nullptr);
+    }
+    zone->ApplyPendingObjects();
+    spawnPoint->SetZone(nullptr);
+}
+
+// A camera of a rig as scenes bring them (type "daec").
+class RigCameraNode : public vantor::scene::CCameraSceneNode {
+public:
+    RigCameraNode() : CCameraSceneNode(-1, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}) {}
+    uint32_t getType() const override { return vantor::scene::makeTypeCode('d', 'a', 'e', 'c'); }
+};
+
+// A killer's rig well above the world's floor: "Bip01" at the killer's node 10 up, its target 1.5 above that
+// and its camera 2 behind the target, with a rig camera node below it.
+struct SKillerRig {
+    explicit SKillerRig(CGameObject& killer) {
+        const auto node = [](const char* name) {
+            vantor::Ptr<vantor::scene::ISceneNode> made(new vantor::scene::CEmptySceneNode(-1));
+            made->setName(name);
+            return made;
+        };
+        bip = node("Bip01");
+        rig = node("Camera001");
+        target = node("Camera001_Target");
+        view = new RigCameraNode;
+        killer.GetSceneNode()->setPosition({0.0f, 0.0f, 10.0f});
+        target->setPosition({0.0f, 0.0f, 1.5f});
+        rig->setPosition({0.0f, -2.0f, 1.5f});
+        killer.GetSceneNode()->addChild(bip);
+        bip->addChild(rig);
+        bip->addChild(target);
+        rig->addChild(view);
+        killer.GetSceneNode()->updateAbsolutePositionTree(true);
+        killer.SetActive(true);
+    }
+    ~SKillerRig() { bip->remove(); }
+    vantor::Ptr<vantor::scene::ISceneNode> bip, rig, target, view;
+};
+
+// The kill camera: after the death clip the view follows the rig camera of a killer who is another active
+// player of the session; it comes down as soon as the killer leaves the session. A killer without the rig, or
+// one that is no remote player, gives no kill camera.
+TEST_F(PlayerDeathTest, TheKillCameraFollowsTheKillersRigUntilTheKillerLeaves) {
+    MakePlayer();
+    Join(true, 1);
+    const SKillerRig killerRig(*other);
+    const vantor::Ptr<vantor::scene::ISceneNode>& rig = killerRig.rig;
+    const auto dieBy = [&](CGameObject* killer) {
+        TDamageInfo damage;
+        damage.amount = 200.0f;
+        damage.source = killer;
+        health->TakeDamage(&damage, false, false);
+        ASSERT_TRUE(player->GetOwner()->IsDead());
+        player->OnMessage(CAnimationComponent::kMessageClipEnded, nullptr);
+    };
+    // Not a remote player yet: the camera is on but follows nothing.
+    dieBy(other);
+    EXPECT_TRUE(player->GetKillCamera().IsOn());
+    EXPECT_FALSE(player->GetKillCamera().IsActive());
+    player->Respawn();
+    EXPECT_FALSE(player->GetKillCamera().IsOn()) << "the respawn takes it down";
+
+    other->AddComponent(new RemotePlayerComponent(other));
+    dieBy(other);
+    ASSERT_TRUE(player->GetKillCamera().IsActive());
+    EXPECT_EQ(player->GetKillCamera().GetRigCamera(), rig.get());
+    player->UpdateMpDeath();
+    EXPECT_TRUE(player->GetKillCamera().IsActive());
+    EXPECT_EQ(rig->getPosition(), vector3df(0.0f, -2.0f, 1.5f)) << "no wall: the rig's own place";
+
+    session->GetPlayer(1).active = false;
+    player->UpdateMpDeath();
+    EXPECT_FALSE(player->GetKillCamera().IsActive());
+    EXPECT_FALSE(player->GetKillCamera().IsOn());
+}
+
+// A wall between the rig's target and its camera: the camera stands 0.11 in front of the wall.
+TEST_F(PlayerDeathTest, TheKillCameraStaysInFrontOfAWallBetweenItAndItsTarget) {
+    MakePlayer({{{-5.0f, -1.5f, 5.0f}, {5.0f, -1.0f, 15.0f}}});
+    Join(true, 1);
+    const SKillerRig killerRig(*other);
+    other->AddComponent(new RemotePlayerComponent(other));
+    TDamageInfo damage;
+    damage.amount = 200.0f;
+    damage.source = other;
+    health->TakeDamage(&damage, false, false);
+    player->OnMessage(CAnimationComponent::kMessageClipEnded, nullptr);
+    ASSERT_TRUE(player->GetKillCamera().IsActive());
+    player->UpdateMpDeath();
+    EXPECT_NEAR(killerRig.rig->getPosition().Y, -1.0f + 0.11f, 0.02f);
+    EXPECT_NEAR(killerRig.rig->getPosition().Z, 1.5f, 0.02f);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpPadComponent.h"
+#include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentJumpPad.h"
@@ -31,6 +32,7 @@
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <btBulletCollisionCommon.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -435,6 +437,57 @@ TEST_F(PlayerOnFootTest, MoveToStopsAtAWallAndReportsGroundOnlyWhereThePlayerSta
     EXPECT_NEAR(Owner().GetPosition().Z, start.Z, 0.05f);
     walker->MoveTo(start + vector3df(0.0f, 10.0f, 0.0f), true, false, false);
     EXPECT_LT(Owner().GetPosition().Y, 5.0f) << "the wall stops the move";
+}
+
+// MoveTo's passes over the zone's actors: one in the way pushes the end of the move out of its capsule; rammed,
+// it takes a hit of its whole health and dies, and the move goes through.
+class PlayerMovePassesTest : public PlayerOnFootTest {
+protected:
+    void TearDown() override {
+        for (CGameObject* object : inZone) {
+            object->SetZone(nullptr);
+        }
+        zone.ApplyPendingObjects();
+        PlayerOnFootTest::TearDown();
+    }
+    void GiveCapsule(CGameObject& object, float radius, float height) {
+        CComponentActorsCollision collision;
+        collision.radius = radius;
+        collision.height = height;
+        AddComponent(object, COMPONENT_ACTORS_COLLISION, &Keep(collision))->Init();
+    }
+    void PutInZone(CGameObject& object) {
+        object.SetZone(&zone);
+        zone.ApplyPendingObjects();
+        inZone.push_back(&object);
+    }
+    CZone zone;
+    std::vector<CGameObject*> inZone;
+};
+
+TEST_F(PlayerMovePassesTest, AnActorInTheWayPushesTheMoveOutAndARammedOneDies) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    GiveCapsule(Owner(), 0.5f, 1.5f);
+    PutInZone(Owner());
+    CGameObject& actor = MakeObject(30);
+    actor.SetPosition({0.0f, 3.0f, Owner().GetPosition().Z});
+    GiveCapsule(actor, 0.5f, 2.0f);
+    MakeHealthy(HealthData(40.0f), &actor);
+    actor.SetActive(true);
+    PutInZone(actor);
+    const vector3df start = Owner().GetPosition();
+
+    walker->MoveTo(start + vector3df(0.0f, 3.0f, 0.0f), true, false, false);
+    const vector3df end = Owner().GetPosition();
+    const float apart = std::hypot(end.X - actor.GetPosition().X, end.Y - actor.GetPosition().Y);
+    EXPECT_GE(apart, 1.0f) << "out of both capsules";
+    EXPECT_LT(apart, 1.1f);
+    EXPECT_FALSE(actor.IsDead());
+
+    // A dead actor is passed by; a living one rammed dies of one hit of its whole health.
+    walker->MoveTo(start + vector3df(0.0f, 3.0f, 0.0f), true, true, false);
+    EXPECT_TRUE(actor.IsDead());
+    EXPECT_NEAR(Owner().GetPosition().Y, 3.0f, 0.05f) << "the rammed actor no longer stands in the way";
 }
 
 // An interactive object of the player's zone: found by the per-frame range test, used through the use

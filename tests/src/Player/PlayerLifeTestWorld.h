@@ -120,8 +120,10 @@ protected:
     }
     static void AdvanceMs(int milliseconds) { platform::app::RunLoopClock::advance(milliseconds / 1000.0); }
 
-    PlayerComponent& MakePlayer() {
-        BuildWorld(40.0f, 3, {});
+    // The player in the world, with the boxes (low and high corners) standing in it.
+    PlayerComponent&
+    MakePlayer(const std::vector<std::pair<vantor::core::vector3df, vantor::core::vector3df>>& boxes = {}) {
+        BuildWorld(40.0f, 3, boxes);
         CGameObject& object = MakeObject(15);
         player = AddComponent<PlayerComponent>(object, COMPONENT_PLAYER, &Keep(data));
         player->config = &control;

@@ -1,0 +1,40 @@
+#include "Screens/CButtonGroup.h"
+
+#include "HUD/CButton.h"
+
+void CButtonGroup::Add(std::unique_ptr<CButton> button) {
+    if (button) {
+        m_buttons.push_back(std::move(button));
+    }
+}
+
+void CButtonGroup::SetEnabled(int index, bool enabled) {
+    if (index >= 0 && index < GetCount()) {
+        Get(index)->SetEnabled(enabled);
+    }
+}
+
+void CButtonGroup::Reset() {
+    m_selected = -1;
+    for (const std::unique_ptr<CButton>& button : m_buttons) {
+        button->Reset();
+        button->SetEnabled(true);
+    }
+}
+
+void CButtonGroup::Update() {
+    for (int i = 0; i < GetCount(); ++i) {
+        CButton* button = Get(i);
+        button->Update();
+        if (button->IsActivated()) {
+            m_selected = i;
+            return;
+        }
+    }
+}
+
+void CButtonGroup::Draw() const {
+    for (const std::unique_ptr<CButton>& button : m_buttons) {
+        button->Paint(255);
+    }
+}

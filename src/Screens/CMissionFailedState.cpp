@@ -1,0 +1,105 @@
+#include "Screens/CMissionFailedState.h"
+
+#include "Device/ScreenSize.h"
+#include "Game/CGame.h"
+#include "HUD/CButton.h"
+#include "HUD/CPainter2D.h"
+#include "Level/CLevel.h"
+#include "Sound/CSoundManager.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The fade's colour channel at t (0 to 1), from fully clear to the end colour's channel.
+uint32_t FadedChannel(uint32_t end, int shift, float t) {
+    const float value = static_cast<float>((end >> shift) & 0xFFu) * t;
+    return static_cast<uint32_t>(std::clamp(static_cast<int>(value), 0, 255)) << shift;
+}
+
+} // namespace
+
+CMissionFailedState::CMissionFailedState() {
+    if (const CSoundManager* sound = CSoundManager::Get()) {
+        m_musicId = sound->GetSoundId("m_mission_failed.sqn");
+    }
+}
+
+int CMissionFailedState::Enter() {
+    // Restart above the screen's centre, quit below it.
+    const int32_t cx = ScreenWidth / 2;
+    const int32_t cy = ScreenHeight / 2;
+    m_buttons.Add(std::make_unique<CButton>(cx, cy - 5, 2));
+    m_buttons.Add(std::make_unique<CButton>(cx, cy + 5, 2));
+    m_buttons.SetEnabled(kRestartButton, false);
+    m_buttons.SetEnabled(kQuitButton, false);
+    return 1;
+}
+
+void CMissionFailedState::Exit() {
+    if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && m_musicId >= 0) {
+        sound->StopSoundAll(m_musicId, 200);
+    }
+    m_buttons.DestroyAll();
+}
+
+void CMissionFailedState::OnCommand(const vantor::core::stringc& command) {
+    const int index = command == "restart" ? kRestartButton : command == "quit" ? kQuitButton : -1;
+    if (index >= 0 && index < m_buttons.GetCount()) {
+        m_buttons.Get(index)->SetActivationForced(true);
+    }
+}
+
+void CMissionFailedState::Update() {
+    const CGame* game = GetGameIfCreated();
+    Step(game != nullptr ? game->GetFrameRealDelta() : 0);
+}
+
+void CMissionFailedState::Step(int32_t elapsedMs) {
+    if (m_leaving) {
+        return;
+    }
+    m_buttons.Update();
+    // A press counts for one update only: one made while the buttons are disabled is lost.
+    for (int i = 0; i < m_buttons.GetCount(); ++i) {
+        m_buttons.Get(i)->SetActivationForced(false);
+    }
+    if (m_fadeMs > 0.0f) {
+        m_fadeMs -= static_cast<float>(elapsedMs);
+        if (m_fadeMs <= 0.0f) {
+            m_fadeMs = 0.0f;
+            if (CSoundManager* sound = CSoundManager::Get(); sound != nullptr && !sound->IsSoundIdPlaying(m_musicId)) {
+                sound->StopAllSounds();
+                sound->PlaySound(m_musicId, 0);
+            }
+            m_buttons.SetEnabled(kRestartButton, true);
+            m_buttons.SetEnabled(kQuitButton, true);
+        }
+    }
+    if (m_buttons.IsDone(kRestartButton)) {
+        // The state leaves first; the level's restart then puts its own state over the level.
+        m_leaving = true;
+        if (CGame* game = GetGameIfCreated()) {
+            game->AddPendingPops(1);
+        }
+        if (CLevel* level = GetLevel()) {
+            level->RestartLevel(true);
+        }
+    }
+    // The quit button asks for a confirmation, which comes with the in-game confirmation screen.
+}
+
+uint32_t CMissionFailedState::GetOverlayColour() const {
+    const float t = std::clamp(1.0f - m_fadeMs / kFadeMs, 0.0f, 1.0f);
+    return FadedChannel(kEndColour, 24, t) | FadedChannel(kEndColour, 16, t) | FadedChannel(kEndColour, 8, t) |
+           FadedChannel(kEndColour, 0, t);
+}
+
+void CMissionFailedState::Paint() {
+    if (gxGameState* below = GetPreviousState(0)) {
+        below->Paint();
+    }
+    CPainter2D::Get().FillRect2D(GetOverlayColour(), SClipRect{0, 0, ScreenWidth, ScreenHeight});
+    m_buttons.Draw();
+}
