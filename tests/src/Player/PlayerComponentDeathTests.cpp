@@ -1,13 +1,13 @@
 // The player hit, killed and brought back: the sprint's damage factor, the hurt sounds, the session's respawn
 // timing, going down and dying in game mode 7, the checkpoint record and the checkpoint save.
+#include "Anim/CAnimationComponent.h"
 #include "Data/CDataStream.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
-#include "Player/CPlayerPowersComponent.h"
-#include "Anim/CAnimationComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerRideComponents.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 
 #include "tests/src/Player/PlayerLifeTestWorld.h"
