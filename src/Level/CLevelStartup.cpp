@@ -16,6 +16,8 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Physics/CPlayerJeepComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerRideComponents.h"
 #include "Player/CGameCamera.h"
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
@@ -181,6 +183,16 @@ void CLevel::CreateCameraForPlayer() {
     // The jeep's chase camera takes this camera over while the player drives.
     if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(GetPlayerJeepComponent())) {
         jeep->SetCamera(m_camera.get());
+    }
+    // The player's car, mounted gun and mech keep it as theirs too.
+    if (auto* car = dynamic_cast<CPlayerCarComponent*>(GetPlayerCarComponent())) {
+        car->SetCamera(m_camera.get());
+    }
+    if (auto* gun = dynamic_cast<CPlayerMachineGunComponent*>(GetPlayerMachineGunComponent())) {
+        gun->SetCamera(m_camera.get());
+    }
+    if (auto* mech = dynamic_cast<CPlayerMechComponent*>(GetPlayerMechComponent())) {
+        mech->SetCamera(m_camera.get());
     }
 }
 

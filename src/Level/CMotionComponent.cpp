@@ -1,10 +1,14 @@
 #include "Level/CMotionComponent.h"
 
 #include "Anim/CAnimationComponent.h"
+#include "Math/GameMath.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentMotion.h"
+
+#include "vantor/core/CMatrix4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,10 +83,37 @@ void CMotionComponent::StartDirection(const vector3df& fixedDirection, int32_t t
     m_fixedDirection.normalize();
 }
 
+bool CMotionComponent::StartClipSteps(int32_t mode, int32_t stepCount, const vector3df& stepScale, int32_t turnFlags) {
+    if ((mode != kModeClip3Steps && mode != kModeClip4Steps) || stepCount < 1 || m_query == nullptr) {
+        return false;
+    }
+    auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));
+    const int32_t clip = m_clips[mode == kModeClip3Steps ? 2 : 3];
+    if (animation == nullptr || clip < 0) {
+        return false;
+    }
+    m_mode = mode;
+    m_turnFlags = turnFlags;
+    m_stepCounter = stepCount;
+    m_stepScale = stepScale;
+    m_stepOrigin = m_owner->GetPosition();
+    // Where the clip's whole root motion leads is the movement's destination for those who ask.
+    vector3df wholeClip;
+    animation->GetClipRootMotion(wholeClip, clip);
+    m_query->SetStraightPath(m_stepOrigin + TurnedClipStep(wholeClip));
+    animation->PlayClip(0, clip, CAnimationComponent::kRootMotionMask);
+    return true;
+}
+
 void CMotionComponent::SetLift(float liftMax, float liftRate, const vector3df& direction) {
     m_liftMax = liftMax;
     m_liftRate = liftRate;
     m_liftDirection = direction;
+}
+
+void CMotionComponent::EndMovement() {
+    Stop();
+    TellListeners(kMessageMovementEnded);
 }
 
 void CMotionComponent::Stop() {
@@ -189,6 +220,33 @@ void CMotionComponent::AdvanceInDirection(float step) {
     TellListeners(kMessageMovementStep);
 }
 
+vector3df CMotionComponent::TurnedClipStep(const vector3df& rootStep) const {
+    const vector3df step(rootStep.X * m_stepScale.X, rootStep.Y * m_stepScale.Y, rootStep.Z * m_stepScale.Z);
+    return RotationMatrixFromDegrees(m_owner->GetRotation()).rotateVect(step);
+}
+
+void CMotionComponent::AdvanceClipStep(const vector3df& rootStep, float step) {
+    const vector3df target = m_owner->GetPosition() + TurnedClipStep(rootStep);
+    vector3df onMesh = target;
+    const auto* ground =
+        dynamic_cast<const GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
+    if (ground != nullptr && !ground->ProjectOnNavMesh(target, onMesh)) {
+        // No mesh under the owner's zone: nothing to keep it on.
+        onMesh = target;
+    }
+    // The mesh pulls the step far off its way (a wall, a ledge): the owner stays where it is.
+    if (onMesh.getDistanceFrom(target) > 2.0f * std::fabs(step)) {
+        EndMovement();
+        return;
+    }
+    m_owner->SetPosition(onMesh);
+    --m_stepCounter;
+    TellListeners(kMessageMovementStep);
+    if (m_stepCounter <= 0) {
+        EndMovement();
+    }
+}
+
 void CMotionComponent::TellListeners(int message) {
     for (int i = 0; i < m_movementListeners.GetCount(); ++i) {
         m_movementListeners.Get(i)->OnMessage(message, this);
@@ -207,13 +265,16 @@ void CMotionComponent::OnMessage(int message, void* parameter) {
     if (!StepFromRootMotion(*static_cast<const vector3df*>(parameter), step)) {
         return;
     }
+    const vector3df& rootStep = *static_cast<const vector3df*>(parameter);
     if (IsPathMode(m_mode)) {
         AdvanceOnPath(step);
     } else if (m_mode == kModeDirection) {
         AdvanceInDirection(step);
+    } else if (m_mode == kModeClip3Steps || m_mode == kModeClip4Steps) {
+        AdvanceClipStep(rootStep, step);
     }
-    // Modes 3 and 4 (clip steps projected onto the navigation mesh) are started by nothing.
 }
+
 void CMotionComponent::OnSceneNodeLoaded() {
     const CComponentMotion* data = GetMotionData();
     auto* animation = dynamic_cast<CAnimationComponent*>(m_owner->GetComponent(COMPONENT_ANIMATED));

@@ -15,8 +15,9 @@ class CNavMeshQuery;
 // The behaviour of component type id 20: an animated object's motion on the navigation mesh. It binds the
 // animation's root-motion node, resolves its four clips and owns a pooled navigation query. A movement starts
 // through StartPath (modes 1, 2, 5 and 7: along the query's path, stepped by the speed or by the animation's
-// root motion) or StartDirection (mode 6: along a direction, stepped by the root motion); until then it stays
-// idle (mode 0) and updates and step messages change nothing. Components added as movement listeners hear
+// root motion), StartDirection (mode 6: along a direction, stepped by the root motion) or StartClipSteps
+// (modes 3 and 4: clip 3 or 4 plays and its root motion moves the owner over the navigation mesh); until then
+// it stays idle (mode 0) and updates and step messages change nothing. Components added as movement listeners hear
 // message 4 after each step and message 3 when the path's end is reached.
 class CMotionComponent : public IComponent {
 public:
@@ -30,9 +31,11 @@ public:
     // component.
     static constexpr int kMessageMovementEnded = 3;
     static constexpr int kMessageMovementStep = 4;
-    // Mode 0 is idle; modes 1, 2, 5 and 7 follow a path; mode 6 moves along a direction. Modes 3 and 4 (steps
-    // of a clip projected onto the navigation mesh) are not started by anything.
+    // Mode 0 is idle; modes 1, 2, 5 and 7 follow a path; modes 3 and 4 take the root-motion steps of clip 3 and
+    // clip 4 over the navigation mesh; mode 6 moves along a direction.
     static constexpr int32_t kModeIdle = 0;
+    static constexpr int32_t kModeClip3Steps = 3;
+    static constexpr int32_t kModeClip4Steps = 4;
     static constexpr int32_t kModeDirection = 6;
     // Bits of the turn flags: which of the step's axes counts and how the owner faces the segment (see
     // TurnForFlags and the step rules in the .cpp), and, in mode 6, which direction it moves along.
@@ -66,6 +69,14 @@ public:
     // Starts mode 6: root-motion steps move the owner along the fixed direction (with kTurnFixed) or along its
     // own axes (left, right, forward, back by the turn flags).
     void StartDirection(const vantor::core::vector3df& fixedDirection, int32_t turnFlags);
+    // Starts mode 3 (clip 3) or mode 4 (clip 4): the clip plays on layer 0 and each root-motion step (message 2)
+    // moves the owner by the step vector scaled by stepScale and turned by the owner's rotation, onto the
+    // navigation mesh of its zone. The movement ends after stepCount steps, or, where it stands, when the mesh
+    // would put the owner more than twice the step away from where the step leads. The path's end is where the
+    // clip's whole root motion leads. False, and nothing starts, for another mode, a missing clip or a count
+    // below 1.
+    bool StartClipSteps(int32_t mode, int32_t stepCount, const vantor::core::vector3df& stepScale,
+                        int32_t turnFlags = 0);
     // A rise of the owner along the direction while it follows a path: up to liftMax at liftRate per second.
     void SetLift(float liftMax, float liftRate, const vantor::core::vector3df& direction);
     // Stops any movement where the owner stands.
@@ -80,6 +91,7 @@ public:
     int32_t GetMode() const { return m_mode; }
     float GetSpeed() const { return m_speed; }
     float GetLift() const { return m_lift; }
+    int32_t GetStepCounter() const { return m_stepCounter; }
     const CNavMeshQuery* GetQuery() const { return m_query; }
 
 private:
@@ -93,6 +105,11 @@ private:
     bool NextSegment();
     void FaceSegment();
     void AdvanceInDirection(float step);
+    // The step vector scaled by the step scale and turned by the owner's rotation.
+    vantor::core::vector3df TurnedClipStep(const vantor::core::vector3df& rootStep) const;
+    void AdvanceClipStep(const vantor::core::vector3df& rootStep, float step);
+    // Stops and tells the listeners that the movement ended.
+    void EndMovement();
     void TellListeners(int message);
 
     std::array<int32_t, kClipCount> m_clips{-1, -1, -1, -1};
@@ -106,6 +123,9 @@ private:
     float m_liftRate = 0.0f;
     vantor::core::vector3df m_liftDirection{0.0f, 0.0f, 1.0f};
     vantor::core::vector3df m_fixedDirection;
+    int32_t m_stepCounter = 0;
+    vantor::core::vector3df m_stepScale{1.0f, 1.0f, 1.0f};
+    vantor::core::vector3df m_stepOrigin;
     int32_t m_turnFlags = 0;
     vantor::core::vector3df m_segmentStart;
     CListenerSet m_movementListeners;

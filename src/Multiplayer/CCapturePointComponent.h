@@ -4,7 +4,9 @@
 
 #include "vantor/video/SColor.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CAnimationComponent;
 class CComponentCapturePoint;
@@ -55,6 +57,15 @@ public:
     void OnOwnerChanged(int32_t team, bool takenFromOther);
     // The server's progress after a change of owner (message 122).
     void SetProgress(float progress, int32_t team);
+    // The fields of message 123 after the point index, for a joining device: the progress x 10000 (32 bits,
+    // big-endian, truncated), the direction + 1 and the id of the first participant (in slot order) standing in
+    // the point, 255 for none.
+    static constexpr size_t kStateSize = 4 + 1 + 1;
+    void WriteState(std::vector<uint8_t>& packet) const;
+    // Takes the server's state from those fields: the progress (kept on the scale), an owner it gives is told
+    // without scoring anyone as taking it from the other team, the direction (kept within -1 to 1) and the
+    // participant standing in the point (ignored when unknown). False, and nothing changes, when cut short.
+    bool ReadState(const uint8_t* fields, size_t size);
 
     float GetProgress() const { return m_progress; }
     int32_t GetDirection() const { return m_direction; }

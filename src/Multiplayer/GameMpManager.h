@@ -162,6 +162,25 @@ public:
     // Applies a received message 124 on a client: the round's win is scored and announced, and the level
     // restarts the round. Cut short, another type or a team other than 1 and 2: refused (false).
     bool HandleCaptureRoundWonMessage(const uint8_t* message, size_t size);
+    // What a joining device learns of the capture mode, in the packet of its player: message 125, the level's
+    // hold timer (32 bits, big-endian, signed; -1 when none runs) and the holding team; message 123, for every
+    // listed point its index and state (CCapturePointComponent::WriteState).
+    static constexpr uint8_t kMessageCapturePointState = 123;
+    static constexpr uint8_t kMessageCaptureCountdown = 125;
+    static constexpr size_t kCaptureCountdownMessageSize = 1 + 4 + 1;
+    void MP_SendCaptureCountdown(int32_t playerId);
+    void MP_SendCapturePointStates(int32_t playerId);
+    // Applies a received message 125: the level takes the server's hold timer and holding team. Cut short,
+    // another type or a team outside 0 to 2: refused (false).
+    bool HandleCaptureCountdownMessage(const uint8_t* message, size_t size);
+    // Applies a received message 123 to the point of its index. Cut short, another type or a point index
+    // outside the list: refused (false).
+    bool HandleCapturePointStateMessage(const uint8_t* message, size_t size);
+    // At the match's start: both flags go home (mode 3), the capture points and the level's hold reset (mode 4),
+    // every participant's match counters, carried flag, capture point, downed flag and hurt flash are cleared
+    // and its countdown set to kObjectiveCountdownMs, and the team scores return to 0.
+    static constexpr int32_t kObjectiveCountdownMs = 1000;
+    void ResetMatchObjectives();
     // A participant's capture-point score: the owner changed while it stood in the point (taken from the other
     // team or from neutral) or its team won the round. The score itself comes with the session's progression;
     // until it exists the awards are kept here in the order they were made.
@@ -557,6 +576,8 @@ private:
         int32_t networkId;
     };
     void AppendToPacket(const uint8_t* bytes, size_t count);
+    // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
+    void AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count);
 
     std::vector<SNetObject> m_netObjects;
     int32_t m_pendingNpcParameters[4] = {};

@@ -9,7 +9,9 @@
 
 #include "bkf/DebugOutput.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -144,6 +146,68 @@ bool GameMpManager::HandleCaptureRoundWonMessage(const uint8_t* message, size_t 
     }
     PlayAnnouncementStream(team == 1 ? kStreamRoundWonTeam1 : kStreamRoundWonTeam2);
     return true;
+}
+
+void GameMpManager::AppendToPlayerPacket(int32_t playerId, const uint8_t* bytes, size_t count) {
+    if (playerId < 0 || static_cast<size_t>(playerId) >= m_players.size()) {
+        return;
+    }
+    m_playerPackets.resize(std::max(m_playerPackets.size(), m_players.size()));
+    std::vector<uint8_t>& packet = m_playerPackets[static_cast<size_t>(playerId)];
+    packet.insert(packet.end(), bytes, bytes + count);
+}
+
+void GameMpManager::MP_SendCaptureCountdown(int32_t playerId) {
+    const CLevel* level = GetLevel();
+    const int32_t timer = level != nullptr ? level->GetCaptureHoldTimer() : -1;
+    const int32_t team = level != nullptr ? level->GetCaptureHoldingTeam() : 0;
+    const auto bits = static_cast<uint32_t>(timer);
+    const uint8_t message[kCaptureCountdownMessageSize] = {
+        kMessageCaptureCountdown,        static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+        static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits),       static_cast<uint8_t>(team)};
+    AppendToPlayerPacket(playerId, message, sizeof message);
+}
+
+void GameMpManager::MP_SendCapturePointStates(int32_t playerId) {
+    for (size_t j = 0; j < m_capturePoints.size(); ++j) {
+        const CCapturePointComponent* point = CapturePointOf(m_capturePoints[j].Get());
+        if (point == nullptr) {
+            continue;
+        }
+        std::vector<uint8_t> message{kMessageCapturePointState, static_cast<uint8_t>(j)};
+        point->WriteState(message);
+        AppendToPlayerPacket(playerId, message.data(), message.size());
+    }
+}
+
+bool GameMpManager::HandleCaptureCountdownMessage(const uint8_t* message, size_t size) {
+    if (message == nullptr || size < kCaptureCountdownMessageSize || message[0] != kMessageCaptureCountdown ||
+        message[5] > 2) {
+        bkf::Printf("MP_CaptureCountdown: message refused, cut short, of another type or of no team");
+        return false;
+    }
+    const uint32_t bits = static_cast<uint32_t>(message[1]) << 24 | static_cast<uint32_t>(message[2]) << 16 |
+                          static_cast<uint32_t>(message[3]) << 8 | static_cast<uint32_t>(message[4]);
+    if (CLevel* level = GetLevel()) {
+        level->SetCaptureHold(static_cast<int32_t>(bits), message[5]);
+    }
+    return true;
+}
+
+bool GameMpManager::HandleCapturePointStateMessage(const uint8_t* message, size_t size) {
+    constexpr size_t kStateMessageSize = 1 + 1 + CCapturePointComponent::kStateSize;
+    if (message == nullptr || size < kStateMessageSize || message[0] != kMessageCapturePointState) {
+        bkf::Printf("MP_CapturePoint: state refused, cut short or of another type");
+        return false;
+    }
+    const size_t index = message[1];
+    CCapturePointComponent* point =
+        index < m_capturePoints.size() ? CapturePointOf(m_capturePoints[index].Get()) : nullptr;
+    if (point == nullptr) {
+        bkf::Printf("MP_CapturePoint: state refused, point %zu unknown", index);
+        return false;
+    }
+    return point->ReadState(message + 2, size - 2);
 }
 
 int32_t GameMpManager::GetTeamScore(int32_t team) const {

@@ -67,4 +67,14 @@ struct MpPlayer {
     // the last damage message.
     int32_t damageZoneTimeMs = 0;
     float damageZoneTotal = 0.0f;
+
+    // The counters of one match back to their start: score, carried flag and the shot accuracy.
+    void ResetMatchStats() {
+        score = 0;
+        carriedFlagId = 0;
+        volleyCount = 0;
+        hitCount = 0;
+        accuracy = 0.0f;
+        reportedAccuracy = 0.0f;
+    }
 };

@@ -8,6 +8,7 @@
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerMachineGunComponent.h"
 #include "Physics/CPhysicsWorld.h"
+#include "Player/CGameCamera.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -61,6 +62,14 @@ void CPlayerMachineGunComponent::Reset() {
     m_weaponId = -1;
     m_leaving = false;
     SetEnabled(false);
+}
+
+void CPlayerMachineGunComponent::SetCamera(CGameCamera* camera) {
+    m_camera = camera != nullptr ? camera->GetHandle() : ObjectHandle();
+}
+
+CGameCamera* CPlayerMachineGunComponent::GetCamera() const {
+    return dynamic_cast<CGameCamera*>(m_camera.Get());
 }
 
 CMachineGunAIComponent* CPlayerMachineGunComponent::GetGunAI() const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CComponentPlayerMachineGunComponent;
+class CGameCamera;
 class CMachineGunAIComponent;
 class CWeaponComponent;
 class PlayerComponent;
@@ -67,6 +68,9 @@ public:
     // One step of the pitch towards the handler's pitch target; the step ends at the target.
     void StepPitch();
 
+    // The level's camera, given when the level makes the player (kept by handle).
+    void SetCamera(CGameCamera* camera);
+    CGameCamera* GetCamera() const;
     CGameObject* GetGun() const { return m_gun.Get(); }
     CMachineGunAIComponent* GetGunAI() const;
     CWeaponComponent* GetGunWeapon() const;
@@ -94,6 +98,7 @@ private:
     PlayerComponent* Walker();
 
     ObjectHandle m_gun;
+    ObjectHandle m_camera;
     vantor::Ptr<vantor::scene::ISceneNode> m_gunCamera;
     vantor::Ptr<vantor::scene::ISceneNode> m_fxNode;
     vantor::core::vector3df m_eye;

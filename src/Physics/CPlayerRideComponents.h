@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CGameCamera;
+
 // The ways the local player rides besides the hover-bike: a car, a mounted machine gun, a mech and the jeep
 // (CPlayerJeepComponent.h).
 // Scripts switch the player between them by enabling one player behaviour and disabling the others; so far
@@ -23,9 +25,13 @@ public:
 
     void EnterCar(CGameObject* car);
     CGameObject* GetCar() const { return m_car.Get(); }
+    // The level's camera, given when the level makes the player.
+    void SetCamera(CGameCamera* camera);
+    CGameCamera* GetCamera() const;
 
 private:
     ObjectHandle m_car;
+    ObjectHandle m_camera;
 };
 
 // Component type id 52: the player in a mech.
@@ -38,7 +44,11 @@ public:
 
     void EnterMech(CGameObject* mech);
     CGameObject* GetMech() const { return m_mech.Get(); }
+    // The level's camera, given when the level makes the player.
+    void SetCamera(CGameCamera* camera);
+    CGameCamera* GetCamera() const;
 
 private:
     ObjectHandle m_mech;
+    ObjectHandle m_camera;
 };

@@ -13,7 +13,14 @@
 #include "Objects/CGameObjectManager.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
+#include "Objects/Records/CComponentPlayerCarComponent.h"
+#include "Objects/Records/CComponentPlayerJeepComponent.h"
+#include "Objects/Records/CComponentPlayerMachineGunComponent.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Physics/CPlayerJeepComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerRideComponents.h"
+#include "Physics/RegisterVehicleComponents.h"
 #include "Player/CGameCamera.h"
 
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -78,9 +85,16 @@ protected:
         ClearComponentRegistrations();
         RegisterComponentRecords();
         RegisterMultiplayerComponents();
+        RegisterVehicleComponents();
         CObjectLibraryWriter writer;
+        // The own player's templates carry its rides (those with a record) and its loadout.
         for (int32_t id : {CLevel::kLocalParticipantTemplate, CLevel::kLocalCoopParticipantTemplate}) {
-            writer.AddTemplate(id).Add(CComponentBase{}, true).AddEmpty(CMPLoadoutComponent::kTypeId, true);
+            writer.AddTemplate(id)
+                .Add(CComponentBase{}, true)
+                .Add(CComponentPlayerJeepComponent{}, true)
+                .Add(CComponentPlayerCarComponent{}, true)
+                .Add(CComponentPlayerMachineGunComponent{}, true)
+                .AddEmpty(CMPLoadoutComponent::kTypeId, true);
         }
         for (int32_t id :
              {CLevel::kRemoteParticipantTemplate, CLevel::kRemoteCoopParticipantTemplate, CGameCamera::kTemplateId}) {
@@ -150,6 +164,28 @@ TEST_F(CLevelMpPlayersTest, TheLevelStartMakesAParticipantObjectPerSlot) {
     level->Init();
     EXPECT_FALSE(session.GetPlayers()[0].gameObject->IsActive());
     EXPECT_FALSE(session.GetPlayers()[2].gameObject->IsActive());
+}
+
+TEST_F(CLevelMpPlayersTest, TheOwnPlayersRidesTakeTheLevelCamera) {
+    PlayersSession session(false, true, 1);
+    session.SetGameMode(1);
+    level->CreatePlayers(2);
+    CGameCamera* camera = level->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    const CGameObject* mine = session.GetPlayers()[1].gameObject;
+    ASSERT_NE(mine, nullptr);
+    auto* jeep = dynamic_cast<CPlayerJeepComponent*>(mine->GetComponent(CPlayerJeepComponent::kTypeId));
+    auto* car = dynamic_cast<CPlayerCarComponent*>(mine->GetComponent(CPlayerCarComponent::kTypeId));
+    auto* gun = dynamic_cast<CPlayerMachineGunComponent*>(mine->GetComponent(CPlayerMachineGunComponent::kTypeId));
+    ASSERT_TRUE(jeep != nullptr && car != nullptr && gun != nullptr);
+    EXPECT_EQ(jeep->GetCamera(), camera);
+    EXPECT_EQ(car->GetCamera(), camera);
+    EXPECT_EQ(gun->GetCamera(), camera);
+    // Kept by handle: a camera that goes leaves none behind.
+    level->SetCamera(nullptr);
+    EXPECT_EQ(jeep->GetCamera(), nullptr);
+    EXPECT_EQ(car->GetCamera(), nullptr);
+    EXPECT_EQ(gun->GetCamera(), nullptr);
 }
 
 TEST_F(CLevelMpPlayersTest, TemplatesAndTheOwnSpawnPointFollowTheSession) {

@@ -322,6 +322,111 @@ TEST_F(CaptureRoundTest, AClientWaitsForTheServersRoundWin) {
                                                         {GameMpManager::kMessageRequestRespawn, 0}}));
 }
 
+TEST_F(CaptureRoundTest, AJoiningDeviceGetsTheHoldAndEveryPointsStateInItsPacket) {
+    // Team 2 holds both points with 15 s left; slot 2 stands in point B while B's capture runs towards team 2.
+    a->SetProgress(95.0f, 2);
+    b->SetProgress(97.5f, 2);
+    MoveTo(2, {20.0f, 0.0f, 0.0f});
+    level.UpdateCapturePoints(16);
+    level.UpdateCapturePoints(5000);
+    ASSERT_EQ(level.GetCaptureHoldTimer(), 15000);
+    b->Update(0);
+    ASSERT_EQ(b->GetDirection(), 1);
+    TakePacket();
+    match->MP_SendCaptureCountdown(1);
+    match->MP_SendCapturePointStates(1);
+    EXPECT_TRUE(match->GetBroadcastPacket().empty());
+    ASSERT_NE(match->GetPlayerPacket(1), nullptr);
+    // 125 {15000, team 2}; 123 {A, 950000, idle, nobody}; 123 {B, 975000, towards team 2, slot 2}.
+    EXPECT_EQ(*match->GetPlayerPacket(1), (Bytes{125, 0x00, 0x00, 0x3A, 0x98, 2,            //
+                                                 123, 0,    0x00, 0x0E, 0x7E, 0xF0, 1, 255, //
+                                                 123, 1,    0x00, 0x0E, 0xE0, 0x98, 2, 2}));
+    EXPECT_TRUE(match->GetPlayerPacket(0) == nullptr || match->GetPlayerPacket(0)->empty());
+    // A player outside the slots gets nothing.
+    match->MP_SendCaptureCountdown(40);
+    EXPECT_EQ(match->GetPlayerPacket(40), nullptr);
+}
+
+TEST_F(CaptureRoundTest, AJoiningClientTakesTheServersCaptureState) {
+    match.reset();
+    match = std::make_unique<CaptureMatch>(false);
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        match->GetPlayer(slot).playerIndex = slot;
+        match->GetPlayer(slot).active = true;
+        match->GetPlayer(slot).team = slot == 2 ? 2 : 1;
+    }
+    match->AddCapturePoint(a->GetOwner());
+    match->AddCapturePoint(b->GetOwner());
+    const uint8_t countdown[] = {125, 0x00, 0x00, 0x3A, 0x98, 1};
+    EXPECT_TRUE(match->HandleCaptureCountdownMessage(countdown, sizeof countdown));
+    EXPECT_EQ(level.GetCaptureHoldTimer(), 15000);
+    EXPECT_EQ(level.GetCaptureHoldingTeam(), 1);
+    // Progress field 500000 is 50.0: neutral, nobody told of an owner.
+    const uint8_t neutral[] = {123, 0, 0x00, 0x07, 0xA1, 0x20, 0, 1};
+    EXPECT_TRUE(match->HandleCapturePointStateMessage(neutral, sizeof neutral));
+    EXPECT_EQ(a->GetProgress(), 50.0f);
+    EXPECT_EQ(a->GetDirection(), -1);
+    EXPECT_EQ(match->GetPlayer(1).currentCapturePoint, a->GetOwner()->GetHandle());
+    EXPECT_TRUE(match->GetVoiceQueue().empty());
+    // 2.5 is team 1's: its owner is announced (point B taken by the own team).
+    const uint8_t owned[] = {123, 1, 0x00, 0x00, 0x61, 0xA8, 1, 255};
+    EXPECT_TRUE(match->HandleCapturePointStateMessage(owned, sizeof owned));
+    EXPECT_EQ(b->GetProgress(), 2.5f);
+    EXPECT_EQ(b->GetOwnerTeam(), 1);
+    EXPECT_EQ(match->GetVoiceQueue(),
+              (std::vector<std::pair<int32_t, int32_t>>{{GameMpManager::kVoicePointTakenByOwn + 1, 0}}));
+
+    // Values out of range stay on the scale; an unknown player is passed over.
+    const uint8_t wild[] = {123, 0, 0xFF, 0xFF, 0xFF, 0xFF, 200, 12};
+    EXPECT_TRUE(match->HandleCapturePointStateMessage(wild, sizeof wild));
+    EXPECT_EQ(a->GetProgress(), 100.0f);
+    EXPECT_EQ(a->GetDirection(), 1);
+    EXPECT_EQ(match->GetPlayer(1).currentCapturePoint, a->GetOwner()->GetHandle());
+
+    // Refused, and nothing changes: cut short, another type, an unknown point, a team that does not exist.
+    const Bytes refusedStates[] = {{123, 0, 0, 0, 0, 0, 1}, {122, 0, 0, 0, 0, 0, 1, 255}, {123, 2, 0, 0, 0, 0, 1, 255}};
+    for (const Bytes& message : refusedStates) {
+        EXPECT_FALSE(match->HandleCapturePointStateMessage(message.data(), message.size()));
+    }
+    EXPECT_EQ(a->GetProgress(), 100.0f);
+    const Bytes refusedCountdowns[] = {{125, 0, 0, 0, 1}, {124, 0, 0, 0, 1, 2}, {125, 0, 0, 0, 1, 3}};
+    for (const Bytes& message : refusedCountdowns) {
+        EXPECT_FALSE(match->HandleCaptureCountdownMessage(message.data(), message.size()));
+    }
+    EXPECT_EQ(level.GetCaptureHoldTimer(), 15000);
+    EXPECT_EQ(level.GetCaptureHoldingTeam(), 1);
+}
+
+TEST_F(CaptureRoundTest, TheMatchStartResetsPointsHoldParticipantsAndScores) {
+    a->SetProgress(5.0f, 1);
+    b->SetProgress(5.0f, 1);
+    level.UpdateCapturePoints(16);
+    ASSERT_EQ(level.GetCaptureHoldTimer(), CLevel::kCaptureHoldMs);
+    match->AwardRoundWon(1);
+    MpPlayer& player = match->GetPlayer(1);
+    player.currentCapturePoint = a->GetOwner()->GetHandle();
+    player.carriedFlagId = 55;
+    player.score = 300;
+    player.volleyCount = 4;
+    player.downed = true;
+    player.triggerCountdownMs = -20;
+
+    match->ResetMatchObjectives();
+    EXPECT_EQ(a->GetProgress(), 50.0f);
+    EXPECT_EQ(b->GetLastOwner(), 0);
+    EXPECT_EQ(level.GetCaptureHoldTimer(), -1);
+    EXPECT_EQ(level.GetCaptureHoldingTeam(), 0);
+    EXPECT_EQ(match->GetTeamScore(1), 0);
+    for (const MpPlayer& each : match->GetPlayers()) {
+        EXPECT_EQ(each.currentCapturePoint.Get(), nullptr) << each.playerIndex;
+        EXPECT_EQ(each.triggerCountdownMs, GameMpManager::kObjectiveCountdownMs) << each.playerIndex;
+        EXPECT_EQ(each.carriedFlagId, 0) << each.playerIndex;
+        EXPECT_EQ(each.score, 0) << each.playerIndex;
+        EXPECT_EQ(each.volleyCount, 0) << each.playerIndex;
+        EXPECT_FALSE(each.downed) << each.playerIndex;
+    }
+}
+
 TEST_F(CCapturePointTest, ALevelWithoutPointsNeverHoldsThemAll) {
     level.UpdateCapturePoints(16);
     level.UpdateCapturePoints(30000);

@@ -145,6 +145,25 @@ TEST_F(CFlagComponentTest, OnlyTheFirstQualifyingPlayerActsAndCarriersTakeNoSeco
     EXPECT_EQ(host.GetFlagAwards().size(), 1u);
 }
 
+TEST_F(CFlagComponentTest, TheMatchStartSendsACarriedFlagHome) {
+    CFlagComponent* component = MakeFlag();
+    home.ApplyPendingObjects();
+    players[0]->SetPosition({0.5f, 0.0f, 0.0f});
+    component->Update(16);
+    ASSERT_EQ(component->GetCarrier(), 0);
+    flag->SetPosition({30.0f, 0.0f, 0.0f});
+    // Outside capture the flag the flags stay as they are.
+    host.SetGameMode(4);
+    host.ResetMatchObjectives();
+    EXPECT_EQ(component->GetCarrier(), 0);
+    host.SetGameMode(3);
+    host.ResetMatchObjectives();
+    EXPECT_EQ(component->GetCarrier(), -1);
+    EXPECT_EQ(flag->GetPosition(), vector3df());
+    EXPECT_TRUE(flag->IsActive());
+    EXPECT_EQ(host.GetPlayer(0).carriedFlagId, 0);
+}
+
 TEST_F(CFlagComponentTest, NothingHappensOnAClientOrBeforeTheMatchRuns) {
     CFlagComponent* component = MakeFlag();
     players[0]->SetPosition({0.5f, 0.0f, 0.0f});

@@ -1,13 +1,19 @@
 #include "Level/CMotionComponent.h"
 
+#include "Anim/CAnimationComponent.h"
+#include "Level/CZone.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentMotion.h"
 
 #include "ComponentWorldFixture.h"
+#include "tests/src/Anim/AnimatedObjectData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,6 +163,127 @@ TEST_F(CMotionComponentTest, RootMotionStepsDriveTheModesThatTakeThem) {
     motion->Update(1000);
     EXPECT_EQ(object.GetPosition(), vector3df(3.0f, 0.0f, 0.0f));
     EXPECT_EQ(listener.messages.size(), 3u);
+}
+
+// Movers that step sideways by the root motion of their clips 3 ("left") and 4 ("right").
+class ClipStepsTest : public CMotionComponentTest {
+protected:
+    void SetUp() override {
+        CMotionComponentTest::SetUp();
+        WriteData("steps.bdae", tools::WriteAnimationDatabase(tests::ClipAnimation(
+                                    {{"idle", 0, 1000}, {"walk", 0, 1000}, {"left", 0, 1000}, {"right", 0, 1000}})));
+        zone.SetId(3);
+        level.GetZoneManager()->AddZone(&zone);
+    }
+    void TearDown() override {
+        for (auto& object : objects) {
+            object->SetZone(nullptr);
+        }
+        CMotionComponentTest::TearDown();
+    }
+    // An animated mover in the zone at the origin, kept on the zone's mesh, whose fourth clip is the named one.
+    CMotionComponent* MakeStepper(const char* fourthClip = "right") {
+        CGameObject& object = MakeObject(5);
+        object.SetZone(&zone);
+        animation =
+            AddComponent<CAnimationComponent>(object, COMPONENT_ANIMATED, &Keep(tests::AnimatedData("steps.bdae")));
+        AddComponent<GroundNavigationComponent>(object, COMPONENT_GROUND_NAVIGATION, nullptr);
+        CComponentMotion& record = Keep(CComponentMotion{});
+        record.clips[1].clip = "walk";
+        record.clips[2].clip = "left";
+        record.clips[3].clip = fourthClip;
+        auto* motion = AddComponent<CMotionComponent>(object, COMPONENT_MOTION, &record);
+        object.Init(&zone);
+        motion->AddMovementListener(&listener);
+        return motion;
+    }
+    // A floor cell of the zone's mesh: x from -10 to 10, y from -10 to 10, at height 0 (two triangles).
+    void AddFloor() {
+        auto mesh = std::make_unique<CNavMesh>();
+        mesh->AddCell({{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}});
+        mesh->AddCell({{-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}});
+        zone.SetNavMesh(std::move(mesh));
+    }
+    void Step(CMotionComponent& motion, const vector3df& rootStep) {
+        vector3df step = rootStep;
+        motion.GetOwner()->SendMessage(CMotionComponent::kMessageRootMotionStep, &step);
+    }
+
+    CZone& zone = *new CZone;
+    CAnimationComponent* animation = nullptr;
+};
+
+TEST_F(ClipStepsTest, StartsNeedTheirModeTheirClipAndAStep) {
+    CMotionComponent* motion = MakeStepper("missing");
+    ASSERT_GE(motion->GetClip(2), 0);
+    EXPECT_EQ(motion->GetClip(3), -1);
+    const struct {
+        int32_t mode;
+        int32_t count;
+    } refused[] = {{1, 1}, {6, 1}, {3, 0}, {3, -2}, {4, 1}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(motion->StartClipSteps(c.mode, c.count, {1.0f, 1.0f, 1.0f})) << c.mode << " " << c.count;
+        EXPECT_EQ(motion->GetMode(), 0);
+    }
+    // Without an animation there is no clip to play.
+    CMotionComponent* still = MakeMover();
+    EXPECT_FALSE(still->StartClipSteps(3, 1, {1.0f, 1.0f, 1.0f}));
+    // Mode 3 plays clip 3.
+    ASSERT_TRUE(motion->StartClipSteps(3, 1, {1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(animation->GetCurrentClip(), motion->GetClip(2));
+    vector3df end;
+    EXPECT_TRUE(motion->GetPathEnd(end));
+}
+
+TEST_F(ClipStepsTest, StepsAreScaledTurnedAndCountedToTheEnd) {
+    AddFloor();
+    CMotionComponent* motion = MakeStepper();
+    CGameObject& object = *motion->GetOwner();
+    // Turned half round, a step to +x leads to -x.
+    object.SetRotation(0.0f, 0.0f, 180.0f);
+    ASSERT_TRUE(motion->StartClipSteps(4, 2, {2.0f, 1.0f, 1.0f}, CMotionComponent::kTurnRight));
+    EXPECT_EQ(animation->GetCurrentClip(), motion->GetClip(3));
+    Step(*motion, {1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(object.GetPosition().X, -2.0f, 1e-5f);
+    EXPECT_NEAR(object.GetPosition().Y, 0.0f, 1e-5f);
+    EXPECT_EQ(motion->GetMode(), 4);
+    EXPECT_EQ(motion->GetStepCounter(), 1);
+    // Updates do not move a clip-stepped owner.
+    motion->Update(1000);
+    EXPECT_NEAR(object.GetPosition().X, -2.0f, 1e-5f);
+    Step(*motion, {1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(object.GetPosition().X, -4.0f, 1e-5f);
+    EXPECT_EQ(motion->GetMode(), 0);
+    EXPECT_EQ(listener.messages,
+              (std::vector<int>{CMotionComponent::kMessageMovementStep, CMotionComponent::kMessageMovementStep,
+                                CMotionComponent::kMessageMovementEnded}));
+    // Idle again: further steps change nothing.
+    Step(*motion, {1.0f, 0.0f, 0.0f});
+    EXPECT_NEAR(object.GetPosition().X, -4.0f, 1e-5f);
+}
+
+TEST_F(ClipStepsTest, TheMeshKeepsTheOwnerAndAStepItPullsFarOffEndsTheMovement) {
+    AddFloor();
+    CMotionComponent* motion = MakeStepper();
+    CGameObject& object = *motion->GetOwner();
+    object.SetPosition({8.0f, 0.0f, 0.5f});
+    ASSERT_TRUE(motion->StartClipSteps(3, 5, {1.0f, 1.0f, 1.0f}));
+    // The step lands on the mesh below it.
+    Step(*motion, {1.0f, 0.0f, 0.0f});
+    EXPECT_LT(object.GetPosition().getDistanceFrom({9.0f, 0.0f, 0.0f}), 1e-4f);
+    // A step of 2 that leads 1 beyond the mesh's edge is kept at the edge (within twice the step).
+    Step(*motion, {2.0f, 0.0f, 0.0f});
+    EXPECT_LT(object.GetPosition().getDistanceFrom({10.0f, 0.0f, 0.0f}), 1e-4f);
+    EXPECT_EQ(motion->GetMode(), 3);
+    EXPECT_EQ(motion->GetStepCounter(), 3);
+    // A step of 0.1 sideways that the mesh pulls back by 3: the owner stays and the movement ends.
+    object.SetPosition({0.0f, 8.0f, 0.0f});
+    Step(*motion, {0.1f, 5.0f, 0.0f});
+    EXPECT_EQ(object.GetPosition(), vector3df(0.0f, 8.0f, 0.0f));
+    EXPECT_EQ(motion->GetMode(), 0);
+    EXPECT_EQ(listener.messages,
+              (std::vector<int>{CMotionComponent::kMessageMovementStep, CMotionComponent::kMessageMovementStep,
+                                CMotionComponent::kMessageMovementEnded}));
 }
 
 } // namespace
