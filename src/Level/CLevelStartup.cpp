@@ -15,6 +15,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
@@ -184,7 +185,10 @@ void CLevel::CreateCameraForPlayer() {
     if (auto* jeep = dynamic_cast<CPlayerJeepComponent*>(GetPlayerJeepComponent())) {
         jeep->SetCamera(m_camera.get());
     }
-    // The player's car, mounted gun and mech keep it as theirs too.
+    // The player's hover-bike, car, mounted gun and mech keep it as theirs too.
+    if (auto* bike = dynamic_cast<CPlayerBikeComponent*>(GetPlayerBikeComponent())) {
+        bike->SetCamera(m_camera.get());
+    }
     if (auto* car = dynamic_cast<CPlayerCarComponent*>(GetPlayerCarComponent())) {
         car->SetCamera(m_camera.get());
     }

@@ -1,6 +1,7 @@
 #include "Physics/CPlayerBikeComponent.h"
 
 #include "Level/CWayPointObject.h"
+#include "Player/CGameCamera.h"
 
 void CPlayerBikeComponent::MoveTo(const vantor::core::vector3df& point, const vantor::core::vector3df& direction,
                                   const char* clip) {
@@ -12,4 +13,12 @@ void CPlayerBikeComponent::MoveTo(const vantor::core::vector3df& point, const va
 
 void CPlayerBikeComponent::SetRoad(const CWayPointObject* start) {
     m_roadStartId = start != nullptr ? start->GetId() : -1;
+}
+
+void CPlayerBikeComponent::SetCamera(CGameCamera* camera) {
+    m_camera = camera != nullptr ? camera->GetHandle() : ObjectHandle();
+}
+
+CGameCamera* CPlayerBikeComponent::GetCamera() const {
+    return dynamic_cast<CGameCamera*>(m_camera.Get());
 }

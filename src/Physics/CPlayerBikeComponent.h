@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class CGameCamera;
 class CWayPointObject;
 
 // The behaviour of component type id 46: the local player's hover-bike. So far it keeps what scripts give
@@ -39,9 +41,13 @@ public:
     // The id of the road's first waypoint; -1 without a road.
     int32_t GetRoadStartId() const { return m_roadStartId; }
     const CComponentPlayerBikeConfig& GetConfig() const { return m_config; }
+    // The level's camera, given when the level makes the player (kept by handle).
+    void SetCamera(CGameCamera* camera);
+    CGameCamera* GetCamera() const;
 
 private:
     CComponentPlayerBikeConfig m_config;
+    ObjectHandle m_camera;
     SMove m_move;
     // The waypoint is kept by its id: the level owns waypoints and may drop them with their zone.
     int32_t m_roadStartId = -1;
