@@ -54,6 +54,12 @@ public:
     void LoadState(CDataStream& stream) override;
     // Only a change runs: see the source for what enabling and disabling hand over.
     void SetEnabled(bool enabled) override;
+    // The HUD as the seat changes: the vehicle display shown while seated; the jetpack's indicator (and its
+    // sound) back on leaving while the jetpack is the selected power.
+    void SetVehicleHud(bool seated);
+    // The move control's steering flags by the control mode: flag 1 on unless mode 0, flag 2 on unless mode 1;
+    // forced (on leaving) both on. A flag is written only when it changes.
+    void UpdateSteeringControlFlags(bool forced);
 
     // Takes the car: its camera nodes, and in single player both seats. With setOccupied the car is marked
     // occupied. A car without the camera nodes keeps working without a chase camera.
@@ -121,6 +127,8 @@ private:
     void SetBodiesInWorld(bool inWorld);
     void OnEnable();
     void OnDisable();
+    // The HUD's crosshair, aim rectangle and vehicle health.
+    void UpdateHud() const;
     // Aims, fires and places the crosshair for a gunner.
     void UpdateGun();
     void PickTarget();
