@@ -431,24 +431,6 @@ void CPlayerJeepComponent::UpdateHud() const {
     ui->SetHudVehicleHealth(maximum > 0.0f ? car->GetOwner()->GetHealth() / maximum : 0.0f);
 }
 
-void CPlayerJeepComponent::PickTarget() {
-    m_pick = THitRecord();
-    const CLevel* level = GetLevel();
-    const CVehicleCarComponent* car = GetVehicle();
-    if (level == nullptr || car == nullptr || !m_cameraScene || !m_cameraTarget) {
-        return;
-    }
-    const vector3df from = m_cameraScene->getAbsolutePosition();
-    vector3df direction = m_cameraTarget->getAbsolutePosition() - from;
-    if (direction.getLengthSQ() <= 0.0f) {
-        return;
-    }
-    direction.normalize();
-    const CLevel::SPickRay ray{from, direction};
-    const int32_t kind = GameMpManager::IsMultiplayerGame() ? CLevel::PICK_REMOTE_PLAYERS_FIRST : CLevel::PICK_NEAREST;
-    level->PickObjectOnRay(m_pick, &ray, kind, car->GetOwner(), 0xFFFFFFFFu);
-}
-
 void CPlayerJeepComponent::UpdateGun() {
     CVehicleCarComponent* car = GetVehicle();
     CWeaponComponent* gun = car != nullptr ? car->GetGun() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Math/CapsuleTests.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -7,6 +8,7 @@
 #include "Player/THitRecord.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/line3d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/SColor.h"
@@ -82,6 +84,13 @@ public:
     static float StepCameraDistance(float distance, float fullDistance, bool hit, float fraction);
     // The dead zones of a steer and throttle input; a zone of 1 or more leaves no input.
     static void ApplyDeadZones(float& steer, float& throttle, float steerZone, float throttleZone);
+    // The gun's pick volume: from the camera towards the camera target, beyond the target by the near distance
+    // up to the range, and within the planes through the camera spanned by the rays through the aim
+    // rectangle's corners (top-left, top-right, bottom-left, bottom-right). False when the camera stands on its
+    // target or two corner rays give no plane (no camera to pick with).
+    static bool BuildPickVolume(const vantor::core::vector3df& camera, const vantor::core::vector3df& target,
+                                float range, float nearDistance, const vantor::core::line3df corners[4],
+                                SViewVolume& volume);
 
     // The player's game camera; the level hands it in (kept as a handle).
     void SetCamera(CGameCamera* camera);

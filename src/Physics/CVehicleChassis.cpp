@@ -100,9 +100,9 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
     const size_t wheels = std::min(data.wheels.size(), wheelConnections.size());
     for (size_t i = 0; i < wheels; ++i) {
         const CContainerWheel& record = data.wheels[i];
-        btWheelInfo& wheel =
-            m_vehicle->addWheel(ToBullet(wheelConnections[i]), btVector3(0.0f, 0.0f, -1.0f), btVector3(1.0f, 0.0f, 0.0f),
-                                record.suspensionRestLength, record.radius, tuning, record.front);
+        btWheelInfo& wheel = m_vehicle->addWheel(ToBullet(wheelConnections[i]), btVector3(0.0f, 0.0f, -1.0f),
+                                                 btVector3(1.0f, 0.0f, 0.0f), record.suspensionRestLength,
+                                                 record.radius, tuning, record.front);
         wheel.m_suspensionStiffness = record.values[kWheelStiffness];
         wheel.m_wheelsDampingRelaxation = record.values[kWheelRelaxation];
         wheel.m_wheelsDampingCompression = record.values[kWheelCompression];

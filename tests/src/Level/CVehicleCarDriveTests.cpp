@@ -34,8 +34,8 @@ constexpr float kSteeringRateDegrees = 90.0f;
 CComponentVehicleCar JeepData() {
     CComponentVehicleCar data;
     data.mass = 800.0f;
-    data.values = {kMaxForce, kBrakeForce, 80.0f, 0.5f, 2.0f, kMaxSteering, kSteeringRateDegrees,
-                   0.0f,      1.6f,        3.0f,  1.0f, 0.3f, 10.5f,       10.5f,
+    data.values = {kMaxForce, kBrakeForce, 80.0f,  0.5f,  2.0f, kMaxSteering, kSteeringRateDegrees,
+                   0.0f,      1.6f,        3.0f,   1.0f,  0.3f, 10.5f,        10.5f,
                    0.0f,      0.002f,      0.003f, 0.01f, 0.9f};
     for (int i = 0; i < 4; ++i) {
         CContainerWheel wheel;
@@ -108,7 +108,8 @@ protected:
     CVehicleCarComponent* MakeCar(const CComponentVehicleCar& data = JeepData()) {
         CGameObject& object = MakeObject(40);
         object.SetPosition({0.0f, 0.0f, 0.5f});
-        const vector3df corners[] = {{-0.8f, 1.2f, 0.3f}, {0.8f, 1.2f, 0.3f}, {-0.8f, -1.2f, 0.3f}, {0.8f, -1.2f, 0.3f}};
+        const vector3df corners[] = {
+            {-0.8f, 1.2f, 0.3f}, {0.8f, 1.2f, 0.3f}, {-0.8f, -1.2f, 0.3f}, {0.8f, -1.2f, 0.3f}};
         for (size_t i = 0; i < 4; ++i) {
             vantor::Ptr<vantor::scene::ISceneNode> node(new tests::BoxNode({}));
             node->setName(("wheel_" + std::to_string(i)).c_str());
