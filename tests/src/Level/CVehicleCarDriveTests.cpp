@@ -190,6 +190,8 @@ TEST_F(CVehicleCarDriveTest, ThePlayersStickDrivesTurnsAndBrakesTheCar) {
     EXPECT_GT(car->GetSpeedKmH(), 5.0f);
     EXPECT_EQ(car->GetEngineForce(), kMaxForce);
     EXPECT_EQ(player->GetPosition(), car->GetOwner()->GetPosition()) << "the player rides along";
+    EXPECT_EQ(car->GetChassis()->GetGroup(), CVehicleChassis::kDefaultGroup) << "the camera gives the filter back";
+    EXPECT_EQ(car->GetChassis()->GetMask(), CVehicleChassis::kDefaultMask);
 
     // Steering to one side takes the car that way.
     jeep->strafeAxis = -1.0f;
