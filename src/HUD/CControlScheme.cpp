@@ -66,6 +66,17 @@ void CControlScheme::UpdateTouchRects() {
     }
 }
 
+void CControlScheme::SetMoveSteeringFlag(int32_t which, bool on) {
+    if (which >= 1 && which <= static_cast<int32_t>(m_moveSteeringFlags.size())) {
+        m_moveSteeringFlags[static_cast<size_t>(which - 1)] = on;
+    }
+}
+
+bool CControlScheme::GetMoveSteeringFlag(int32_t which) const {
+    return which >= 1 && which <= static_cast<int32_t>(m_moveSteeringFlags.size()) &&
+           m_moveSteeringFlags[static_cast<size_t>(which - 1)];
+}
+
 void CControlScheme::EnableControl(ERole role, bool on) {
     if (CButton* control = GetRoleControl(role)) {
         control->SetEnabled(on);

@@ -86,6 +86,16 @@ public:
     void EnableRushControl(bool on) { EnableControl(ROLE_RUSH, on); }
     void EnablePowersControl(bool on) { EnableControl(ROLE_POWERS, on); }
 
+    // The move control's two steering flags (1 and 2; a vehicle seat switches them by its control mode) and
+    // the scheme's flag switch (on while the player mans a vehicle gun). Another flag number is ignored and
+    // reads false.
+    void SetMoveSteeringFlag(int32_t which, bool on);
+    bool GetMoveSteeringFlag(int32_t which) const;
+    void SetFlag(bool on) { m_flag = on; }
+    bool GetFlag() const { return m_flag; }
+
 protected:
     bool m_leftHanded = false;
+    std::array<bool, 2> m_moveSteeringFlags{true, true};
+    bool m_flag = false;
 };

@@ -3,6 +3,8 @@
 #include "HUD/CHudFlashback.h"
 #include "HUD/CHudFrost.h"
 
+#include "Level/SHudVehicleAim.h"
+
 #include "vantor/core/vector3d.h"
 
 #include <cstdint>
@@ -24,6 +26,21 @@ public:
     // The indicator object (the jetpack's); its node comes with the HUD's model.
     void ShowIndicator(bool shown) { m_indicatorShown = shown; }
     bool IsIndicatorShown() const { return m_indicatorShown; }
+
+    // The vehicle display (the HUD's second object), shown while the player sits in a vehicle.
+    void ShowVehicleDisplay(bool shown) { m_vehicleDisplayShown = shown; }
+    bool IsVehicleDisplayShown() const { return m_vehicleDisplayShown; }
+    // The vehicle's health as a share of its maximum: the display stands at frame ratio × (frames − 1) in its
+    // "Normal" state, and shows its empty state at 0 or below.
+    void SetVehicleHealth(float ratio) { m_vehicleHealth = ratio; }
+    float GetVehicleHealth() const { return m_vehicleHealth; }
+    bool IsVehicleHealthEmpty() const { return m_vehicleHealth <= 0.0f; }
+    int32_t GetVehicleHealthFrame(int32_t frameCount) const {
+        return IsVehicleHealthEmpty() ? 0 : static_cast<int32_t>(m_vehicleHealth * static_cast<float>(frameCount - 1));
+    }
+    // The vehicle gun's crosshair and aim rectangle.
+    void SetVehicleAim(const SHudVehicleAim& aim) { m_vehicleAim = aim; }
+    const SHudVehicleAim& GetVehicleAim() const { return m_vehicleAim; }
 
     // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
     void SetCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
@@ -49,6 +66,9 @@ private:
     bool m_grenadeButtonShown = true;
     bool m_weaponsShown = true;
     bool m_indicatorShown = true;
+    bool m_vehicleDisplayShown = false;
+    float m_vehicleHealth = 0.0f;
+    SHudVehicleAim m_vehicleAim;
     vantor::core::vector3df m_cameraPosition;
     vantor::core::vector3df m_cameraDirection;
     bool m_hasView = false;

@@ -128,6 +128,23 @@ void CLevelUi::EnableControl(EControlRole role, bool enabled) {
     }
 }
 
+bool CLevelUi::GetMoveSteeringFlag(int32_t which) const {
+    const CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr;
+    return scheme != nullptr && scheme->GetMoveSteeringFlag(which);
+}
+
+void CLevelUi::SetMoveSteeringFlag(int32_t which, bool on) {
+    if (CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr) {
+        scheme->SetMoveSteeringFlag(which, on);
+    }
+}
+
+void CLevelUi::SetControlSchemeFlag(bool on) {
+    if (CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr) {
+        scheme->SetFlag(on);
+    }
+}
+
 void CLevelUi::EnableItemsControl(bool enabled) {
     if (m_normal != nullptr) {
         m_normal->EnableItemsControl(enabled);

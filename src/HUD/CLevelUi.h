@@ -37,6 +37,9 @@ public:
     void EnableItemsControl(bool enabled) override;
     void EnableWeaponsControl(bool enabled) override;
     void ShowUseButton(bool shown) override;
+    bool GetMoveSteeringFlag(int32_t which) const override;
+    void SetMoveSteeringFlag(int32_t which, bool on) override;
+    void SetControlSchemeFlag(bool on) override;
 
     float GetControlsSpriteScale() const override;
     void BeginLayoutLoad(float spriteScale) override;
@@ -49,6 +52,9 @@ public:
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
+    void ShowHudVehicleDisplay(bool shown) override { m_hud.ShowVehicleDisplay(shown); }
+    void SetHudVehicleHealth(float ratio) override { m_hud.SetVehicleHealth(ratio); }
+    void SetHudVehicleAim(const SHudVehicleAim& aim) override { m_hud.SetVehicleAim(aim); }
     void StartHudFrost(int32_t ms) override { m_hud.GetFrost().Start(ms); }
     void StopHudFrost(int32_t ms) override { m_hud.GetFrost().Stop(ms); }
     void SetHudFrostMaxFactor(float factor) override { m_hud.GetFrost().SetMaxFactor(factor); }

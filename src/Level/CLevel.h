@@ -511,6 +511,8 @@ public:
     // The flag, and the HUD's "shield" part shown or hidden with it.
     void SetHudVisible(bool visible);
     void ShowHudGrenadeButton(bool shown);
+    // The active interface's control scheme gets the flag (a vehicle gunner's seat sets it).
+    void SetControlSchemeFlag(bool flag);
     // The HUD takes the camera's position and normalised view direction; nothing without a camera.
     void SyncHudCamera(const vantor::scene::ICameraSceneNode* camera);
     // The HUD's digit strings of "hud3d.bsprite": the measured size, and the string drawn at the place with the

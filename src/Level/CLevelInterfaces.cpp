@@ -88,6 +88,12 @@ void CLevel::ShowHudGrenadeButton(bool shown) {
     }
 }
 
+void CLevel::SetControlSchemeFlag(bool flag) {
+    if (m_ui != nullptr && m_ui->HasCurrentView()) {
+        m_ui->SetControlSchemeFlag(flag);
+    }
+}
+
 void CLevel::SyncHudCamera(const vantor::scene::ICameraSceneNode* camera) {
     if (m_ui == nullptr || camera == nullptr) {
         return;

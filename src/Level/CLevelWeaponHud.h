@@ -26,6 +26,8 @@ public:
     void SetWeaponView(bool on) { m_weaponView = on; }
     // A trigger was pressed.
     void SetTriggerPressed(bool pressed) { m_triggerPressed = pressed; }
+    // The second fire button was pressed (a vehicle gun's second fire mode).
+    void SetSecondTriggerPressed(bool pressed) { m_secondTriggerPressed = pressed; }
     void EnableShootControl(bool on) { m_shootControl = on; }
     void EnableShootSecondControl(bool on) { m_shootSecondControl = on; }
     void EnableIronSightControl(bool on) { m_ironSightControl = on; }
@@ -38,6 +40,7 @@ public:
     int GetLockOnClears() const { return m_lockOnClears; }
     bool IsWeaponView() const { return m_weaponView; }
     bool IsTriggerPressed() const { return m_triggerPressed; }
+    bool IsSecondTriggerPressed() const { return m_secondTriggerPressed; }
     bool IsShootControlEnabled() const { return m_shootControl; }
     bool IsShootSecondControlEnabled() const { return m_shootSecondControl; }
     bool IsIronSightControlEnabled() const { return m_ironSightControl; }
@@ -51,6 +54,7 @@ private:
     int m_lockOnClears = 0;
     bool m_weaponView = false;
     bool m_triggerPressed = false;
+    bool m_secondTriggerPressed = false;
     bool m_shootControl = true;
     bool m_shootSecondControl = true;
     bool m_ironSightControl = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Level/CLevel.h"
+#include "Level/SHudVehicleAim.h"
 
 #include "vantor/core/vector3d.h"
 
@@ -55,6 +56,10 @@ public:
     virtual void EnableItemsControl(bool /*enabled*/) {}
     virtual void EnableWeaponsControl(bool /*enabled*/) {}
     virtual void ShowUseButton(bool shown) = 0;
+    // The current scheme's move-control steering flags (1 and 2) and its flag switch; false without a scheme.
+    virtual bool GetMoveSteeringFlag(int32_t /*which*/) const { return false; }
+    virtual void SetMoveSteeringFlag(int32_t /*which*/, bool /*on*/) {}
+    virtual void SetControlSchemeFlag(bool /*on*/) {}
 
     // --- Controls layout ---------------------------------------------------------------------------------
     // The scale "controls.bsprite" is drawn at (1 unless scaling is on with both factors equal).
@@ -76,6 +81,10 @@ public:
     // The whole HUD, and its indicator object (the first object the HUD holds).
     virtual void ShowHud(bool /*shown*/) {}
     virtual void ShowHudIndicator(bool /*shown*/) {}
+    // The vehicle display (the HUD's second object), the vehicle's health share and its gun's crosshair.
+    virtual void ShowHudVehicleDisplay(bool /*shown*/) {}
+    virtual void SetHudVehicleHealth(float /*ratio*/) {}
+    virtual void SetHudVehicleAim(const SHudVehicleAim& /*aim*/) {}
     // The HUD's frost overlay (started and stopped over ms, its maximum share of the clip) and flashback
     // picture (texture file, duration, fade-in and fade-out in ms).
     virtual void StartHudFrost(int32_t /*ms*/) {}

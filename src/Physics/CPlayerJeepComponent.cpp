@@ -4,12 +4,14 @@
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Player/CGameCamera.h"
+#include "Player/CPlayerPowersComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/IPlayerHost.h"
@@ -21,7 +23,9 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using vantor::Ptr;
 using vantor::core::vector3df;
@@ -34,6 +38,14 @@ constexpr float kJeepCrosshairFollow = 0.5f;
 constexpr float kJeepPercent = 0.01f;
 const vantor::video::SColor kJeepCrosshairOnTarget{255, 255, 255, 255};
 const vantor::video::SColor kJeepCrosshairNoTarget{255, 255, 0, 255};
+// The special power whose indicator the HUD shows again when the player leaves the vehicle.
+constexpr int32_t kJeepJetpackPower = 12;
+
+// The running level's interface objects, or null.
+ILevelUi* JeepUi() {
+    const CLevel* level = GetLevel();
+    return level != nullptr ? level->GetUi() : nullptr;
+}
 
 // Takes a node off its parent, if it has one.
 void JeepDetach(const Ptr<ISceneNode>& node) {
@@ -214,21 +226,61 @@ void CPlayerJeepComponent::SetEnabled(bool enabled) {
     if (enabled == IsEnabled()) {
         return;
     }
+    SetVehicleHud(enabled);
     if (enabled) {
         OnEnable();
     } else {
         OnDisable();
     }
+    if (CLevel* level = GetLevel()) {
+        level->SetControlSchemeFlag(enabled && m_gunner);
+    }
     RegisterInputEvents(enabled);
     IComponent::SetEnabled(enabled);
 }
 
+void CPlayerJeepComponent::UpdateSteeringControlFlags(bool forced) {
+    ILevelUi* ui = JeepUi();
+    if (ui == nullptr) {
+        return;
+    }
+    const int32_t mode = GetControlMode();
+    const bool flags[] = {forced || mode != CONTROL_CAMERA, forced || mode != CONTROL_PEDALS};
+    for (int32_t which = 1; which <= 2; ++which) {
+        const bool on = flags[which - 1];
+        if (ui->GetMoveSteeringFlag(which) != on) {
+            ui->SetMoveSteeringFlag(which, on);
+        }
+    }
+}
+
+void CPlayerJeepComponent::SetVehicleHud(bool seated) {
+    ILevelUi* ui = JeepUi();
+    if (ui == nullptr) {
+        return;
+    }
+    PlayerComponent* onFoot = FindPlayerComponent();
+    const CSpecialPowersComponent* powers = onFoot != nullptr ? onFoot->GetSpecialPowers() : nullptr;
+    const bool jetpack = !seated && powers != nullptr && powers->GetSelectedPower() >= 0 &&
+                         powers->FindPower(kJeepJetpackPower, true) == powers->GetSelectedPower();
+    ui->ShowHudVehicleDisplay(seated);
+    ui->ShowHudIndicator(jetpack);
+    if (onFoot != nullptr) {
+        onFoot->SetJetpackSound(jetpack);
+    }
+}
+
 void CPlayerJeepComponent::OnEnable() {
     IPlayerHost* host = GetPlayerHost();
+    CVehicleCarComponent* car = GetVehicle();
     if (host != nullptr && host->HasLevelInterface()) {
         host->PushControlsState();
     }
-    CVehicleCarComponent* car = GetVehicle();
+    if (ILevelUi* ui = JeepUi()) {
+        // The action button leaves the vehicle; it shows for a vehicle that can be used at all.
+        ui->ShowUseButton(car != nullptr && car->GetOwner()->GetComponent(COMPONENT_INTERACTIVE) != nullptr);
+        ui->ShowHud(true);
+    }
     m_cameraYaw = car != nullptr ? car->GetHeading() * -kJeepRadiansPerDegree : 0.0f;
     const CComponentPlayerJeepComponent* data = GetJeepData();
     CGameCamera* camera = GetCamera();
@@ -311,6 +363,7 @@ void CPlayerJeepComponent::OnDisable() {
     m_driver = false;
     m_gunner = false;
     m_exitRequested = false;
+    UpdateSteeringControlFlags(true);
 }
 
 // --- The frame -----------------------------------------------------------------------------------------
@@ -320,6 +373,7 @@ void CPlayerJeepComponent::Update(int elapsedMs) {
         return;
     }
     UpdateInput(elapsedMs);
+    UpdateSteeringControlFlags(false);
     if (auto* base = dynamic_cast<PlayerBaseComponent*>(m_owner->GetComponent(PlayerBaseComponent::kTypeId))) {
         base->UpdateTimers(elapsedMs);
     }
@@ -355,24 +409,26 @@ void CPlayerJeepComponent::Update(int elapsedMs) {
         jumpPressed = false;
         ExitVehicle(true);
     }
+    UpdateHud();
 }
 
-void CPlayerJeepComponent::PickTarget() {
-    m_pick = THitRecord();
-    const CLevel* level = GetLevel();
+void CPlayerJeepComponent::UpdateHud() const {
+    ILevelUi* ui = JeepUi();
+    if (ui == nullptr) {
+        return;
+    }
+    SHudVehicleAim aim;
+    aim.crosshairX = m_crosshairX;
+    aim.crosshairY = m_crosshairY;
+    aim.crosshairColor = m_crosshairColor;
+    std::copy(std::begin(m_aimRect), std::end(m_aimRect), std::begin(aim.rect));
+    ui->SetHudVehicleAim(aim);
     const CVehicleCarComponent* car = GetVehicle();
-    if (level == nullptr || car == nullptr || !m_cameraScene || !m_cameraTarget) {
+    if (car == nullptr) {
         return;
     }
-    const vector3df from = m_cameraScene->getAbsolutePosition();
-    vector3df direction = m_cameraTarget->getAbsolutePosition() - from;
-    if (direction.getLengthSQ() <= 0.0f) {
-        return;
-    }
-    direction.normalize();
-    const CLevel::SPickRay ray{from, direction};
-    const int32_t kind = GameMpManager::IsMultiplayerGame() ? CLevel::PICK_REMOTE_PLAYERS_FIRST : CLevel::PICK_NEAREST;
-    level->PickObjectOnRay(m_pick, &ray, kind, car->GetOwner(), 0xFFFFFFFFu);
+    const float maximum = car->GetOwner()->GetMaxHealth();
+    ui->SetHudVehicleHealth(maximum > 0.0f ? car->GetOwner()->GetHealth() / maximum : 0.0f);
 }
 
 void CPlayerJeepComponent::UpdateGun() {
@@ -405,6 +461,9 @@ void CPlayerJeepComponent::UpdateGun() {
         return;
     }
     if (fire2Pressed) {
+        if (level != nullptr) {
+            level->GetWeaponHud().SetSecondTriggerPressed(true);
+        }
         fire2Pressed = false;
         if (!gun->IsInAttackState()) {
             gun->StartAttack(nullptr, 1);

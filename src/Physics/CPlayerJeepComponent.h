@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Math/CapsuleTests.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -7,6 +8,7 @@
 #include "Player/THitRecord.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/line3d.h"
 #include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/SColor.h"
@@ -54,6 +56,12 @@ public:
     void LoadState(CDataStream& stream) override;
     // Only a change runs: see the source for what enabling and disabling hand over.
     void SetEnabled(bool enabled) override;
+    // The HUD as the seat changes: the vehicle display shown while seated; the jetpack's indicator (and its
+    // sound) back on leaving while the jetpack is the selected power.
+    void SetVehicleHud(bool seated);
+    // The move control's steering flags by the control mode: flag 1 on unless mode 0, flag 2 on unless mode 1;
+    // forced (on leaving) both on. A flag is written only when it changes.
+    void UpdateSteeringControlFlags(bool forced);
 
     // Takes the car: its camera nodes, and in single player both seats. With setOccupied the car is marked
     // occupied. A car without the camera nodes keeps working without a chase camera.
@@ -76,6 +84,13 @@ public:
     static float StepCameraDistance(float distance, float fullDistance, bool hit, float fraction);
     // The dead zones of a steer and throttle input; a zone of 1 or more leaves no input.
     static void ApplyDeadZones(float& steer, float& throttle, float steerZone, float throttleZone);
+    // The gun's pick volume: from the camera towards the camera target, beyond the target by the near distance
+    // up to the range, and within the planes through the camera spanned by the rays through the aim
+    // rectangle's corners (top-left, top-right, bottom-left, bottom-right). False when the camera stands on its
+    // target or two corner rays give no plane (no camera to pick with).
+    static bool BuildPickVolume(const vantor::core::vector3df& camera, const vantor::core::vector3df& target,
+                                float range, float nearDistance, const vantor::core::line3df corners[4],
+                                SViewVolume& volume);
 
     // The player's game camera; the level hands it in (kept as a handle).
     void SetCamera(CGameCamera* camera);
@@ -121,6 +136,8 @@ private:
     void SetBodiesInWorld(bool inWorld);
     void OnEnable();
     void OnDisable();
+    // The HUD's crosshair, aim rectangle and vehicle health.
+    void UpdateHud() const;
     // Aims, fires and places the crosshair for a gunner.
     void UpdateGun();
     void PickTarget();

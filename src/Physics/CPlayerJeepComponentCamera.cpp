@@ -243,6 +243,8 @@ void CPlayerJeepComponent::UpdateCamera(int elapsedMs) {
         vector3df normal;
         CGameObject* object = nullptr;
         vector3df start = target;
+        // The chassis collides with nothing while the camera looks for walls.
+        car->SetCollisionFilter(0, 0, true);
         if (m_driver && !m_gunner) {
             const vector3df lifted = carObject->GetPosition() + vector3df(0.0f, 0.0f, kCamDriverSweepLift);
             float f = 1.0f;
@@ -253,6 +255,7 @@ void CPlayerJeepComponent::UpdateCamera(int elapsedMs) {
         }
         hit = world->SphereSweepTest(kCamSweepRadius, start, wantedCamera, point, normal, fraction, object,
                                      kCamSweepGroup, kCamSweepMask, ignore);
+        car->RestoreCollisionFilter();
     }
     m_cameraDistance = StepCameraDistance(m_cameraDistance, fullDistance, hit, fraction);
 

@@ -11,14 +11,6 @@ ObjectHandle CarHandleOf(const CGameObject* object) {
 }
 } // namespace
 
-void CVehicleCarComponent::Update(int elapsedMs) {
-    CVehicleComponent::Update(elapsedMs);
-    if (CPlayerJeepComponent* occupant = GetOccupant()) {
-        occupant->UpdateCamera(elapsedMs);
-        occupant->UpdateDriveInput(elapsedMs);
-    }
-}
-
 bool CVehicleCarComponent::CanEnterSeat(const CGameObject* character, int32_t seat) const {
     const CGameObject* holder = seat == 0 ? GetDriver() : GetGunner();
     return holder == nullptr || holder == character;

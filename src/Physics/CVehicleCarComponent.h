@@ -8,8 +8,11 @@
 #include "vantor/scene/ISceneNode.h"
 
 #include <cstdint>
+#include <memory>
 
+class CComponentVehicleCar;
 class CGameObject;
+class CVehicleChassis;
 class CPlayerJeepComponent;
 class CWeaponComponent;
 
@@ -26,8 +29,9 @@ public:
     // The follow distance when a script gives none.
     static constexpr float kDefaultPathDistance = 10.0f;
 
-    // The car's driving values, which the player's drive input and chase camera read. Speeds in km/h, angles
-    // of the steering limit in radians, camera pitch and turret bounds in degrees; rates per ms.
+    // The car's driving values, which the player's drive input and chase camera read; the car's data sets all
+    // but the camera's pitch range. Speeds in km/h, the steering limit in radians, the camera pitch in degrees;
+    // rates per ms. The turret's yaw bounds are the tuned values (PARAM_YAW_LIMITS_ON and after).
     struct SDriveValues {
         float topSpeed = 100.0f;
         float steeringLimit = 0.6f;
@@ -39,15 +43,22 @@ public:
         float brakeRate = 0.001f;
         float minCameraPitch = -30.0f;
         float maxCameraPitch = 60.0f;
-        float turretLimit = 0.0f;
-        float turretYawLower = -180.0f;
-        float turretYawUpper = 180.0f;
     };
+    // Below this speed (km/h) a released throttle does not brake.
+    static constexpr float kCoastSpeedKmH = 5.0f;
 
-    explicit CVehicleCarComponent(CGameObject* owner) : CVehicleComponent(owner) {}
+    explicit CVehicleCarComponent(CGameObject* owner);
+    ~CVehicleCarComponent() override;
 
-    // Advances the tuned values; with an occupant, the chase camera and then the drive input.
+    // Takes the driving values from the car's data and builds its chassis (with a physics world and wheel nodes).
+    void Init() override;
+    // The steering at the start of the frame, from which this frame's steering may move by the rate.
+    void PreUpdate() override { m_frameStartSteering = m_steering; }
+    // The chassis places the car; with an occupant, the chase camera and then the drive input; then the driving
+    // state and the controls; then the tuned values.
     void Update(int elapsedMs) override;
+    void OnSceneNodeLoaded() override;
+    void OnSceneNodeUnloaded() override;
     int32_t GetTypeId() const override { return COMPONENT_VEHICLE_CAR; }
     // Seat 0 is the driver's, any other the gunner's; a seat is free when empty or already the character's.
     bool CanEnterSeat(const CGameObject* character, int32_t seat) const override;
@@ -87,6 +98,17 @@ public:
     // The heading (degrees about the z axis) of the car object.
     float GetHeading() const;
 
+    // The engine force and brake the wheels get (within the data's maximum force), and the chassis; null
+    // until the car is built with its data.
+    void SetEngineForce(float force);
+    void SetBrake(float brake);
+    float GetEngineForce() const { return m_engineForce; }
+    float GetBrake() const { return m_brake; }
+    const CVehicleChassis* GetChassis() const { return m_chassis.get(); }
+    // The chassis' collision pair (kept for the restore when asked); the camera's sweeps switch it off.
+    void SetCollisionFilter(uint16_t group, uint16_t mask, bool keep);
+    void RestoreCollisionFilter();
+
     // Follows the target at the distance (state 3).
     void FollowObject(CGameObject* target, float distance);
     // Follows the target along the path object's path (state 4); nothing when the object has no path. The
@@ -104,6 +126,21 @@ public:
     int32_t GetCurrentWaypointId() const { return m_currentWaypointId; }
 
 private:
+    const CComponentVehicleCar* GetCarData() const;
+    void ApplyCarData(const CComponentVehicleCar& data);
+    void BuildChassis(const CComponentVehicleCar& data);
+    // Builds the chassis once (with the data and the model) and puts it into the physics world.
+    void EnterWorld();
+    // The frame's local driving: the player's inputs in state 7, a hold otherwise.
+    void DriveForPlayer();
+    void Hold(float brake);
+    // The requested forces and steering, limited, onto the wheels.
+    void ApplyControls(int elapsedMs);
+    // The car object takes the chassis' pose and velocity.
+    void FollowChassis();
+    // Another peer's player drives, or the host drives a client's copy.
+    bool IsDrivenRemotely() const;
+
     ObjectHandle m_driver;
     ObjectHandle m_gunner;
     ObjectHandle m_occupant;
@@ -114,8 +151,12 @@ private:
     CGameObject* m_attached[kAttachedObjectCount] = {};
     vantor::Ptr<vantor::scene::ISceneNode> m_steeringWheel;
     SDriveValues m_drive;
+    std::unique_ptr<CVehicleChassis> m_chassis;
     float m_speedKmH = 0.0f;
     float m_steering = 0.0f;
+    float m_frameStartSteering = 0.0f;
+    float m_engineForce = 0.0f;
+    float m_brake = 0.0f;
     float m_followDistance = 0.0f;
     float m_pathDistanceSq = 0.0f;
     int32_t m_firstWaypointId = -1;

@@ -249,6 +249,46 @@ TEST_F(CPlayerJeepComponentTest, AMissedPickAimsAHundredAheadWithAYellowCrosshai
     EXPECT_EQ(jeep->GetCrosshairColor(), vantor::video::SColor(255, 255, 0, 255));
 }
 
+TEST(CPlayerJeepPickVolume, TheGunPicksBetweenTheTargetAndItsRangeInsideTheAimRectangle) {
+    // The camera at the origin looks along y at a target 5 ahead; the corner rays open 45 degrees to each side
+    // and up and down.
+    const vantor::core::line3df corners[4] = {
+        {{0, 0, 0}, {-1, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {-1, 1, -1}}, {{0, 0, 0}, {1, 1, -1}}};
+    SViewVolume volume;
+    ASSERT_TRUE(CPlayerJeepComponent::BuildPickVolume({}, {0, 5, 0}, 100.0f, 0.5f, corners, volume));
+    const auto inside = [&](const vector3df& p) {
+        for (const SPlane& plane : volume.planes) {
+            if (plane.normal.dotProduct(p) + plane.distance > 1e-4f) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        vector3df point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 20, 0}, true},    // ahead
+        {{0, 5.2f, 0}, false}, // nearer than the target and the near distance
+        {{0, 106, 0}, false},  // beyond the target and the range
+        {{0, 104, 0}, true},   //
+        {{25, 20, 0}, false},  // right of the rectangle
+        {{-25, 20, 0}, false}, // left
+        {{0, 20, 25}, false},  // above
+        {{0, 20, -25}, false}, // below
+        {{19, 20, -19}, true}, // inside a corner
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(inside(c.point), c.inside) << c.point.X << " " << c.point.Y << " " << c.point.Z;
+    }
+    EXPECT_EQ(volume.eye, vector3df());
+    // Without corner rays (no camera) or with the camera on its target there is no volume.
+    const vantor::core::line3df none[4] = {};
+    EXPECT_FALSE(CPlayerJeepComponent::BuildPickVolume({}, {0, 5, 0}, 100.0f, 0.5f, none, volume));
+    EXPECT_FALSE(CPlayerJeepComponent::BuildPickVolume({1, 1, 1}, {1, 1, 1}, 100.0f, 0.5f, corners, volume));
+}
+
 TEST_F(CPlayerJeepComponentTest, TheCarGoingAwayWhileItsGunAimsLeavesTheJeepHarmless) {
     MakeDriver();
     CVehicleCarComponent* car = MakeCar({}, {});

@@ -5,6 +5,7 @@
 #include "SceneFrameTestScene.h"
 
 #include "Device/DeviceOptions.h"
+#include "Render/ScreenPointToRay.h"
 
 #include "vantor/video/CGlobalMaterialParameterManager.h"
 #include "vantor/video/IRenderTarget.h"
@@ -351,6 +352,29 @@ TEST(VeskSceneManagerCamera, ProjectToScreenUsesTheViewportCentreAndRoundsHalfUp
     ASSERT_TRUE(scene.manager->ProjectToScreen({1, 0, 1e-30f}, screen));
     EXPECT_LT(screen.X, -1e30f);
     EXPECT_EQ(screen.Y, 50.0f);
+}
+
+TEST(VeskSceneManagerCamera, ScreenPointToRayRunsFromTheCameraBackThroughTheProjectedPoint) {
+    FrameScene scene;
+    scene.driver->getCurrentRenderTarget()->setViewport({0, 0, 100, 100});
+    scene.camera->recalculateViewMatrix();
+    const vantor::core::rect<int> viewport = scene.driver->getCurrentRenderTarget()->getViewport();
+    const vector3df eye = scene.camera->getAbsolutePosition();
+    for (const vector3df& point :
+         {vector3df(0, 0, 10), vector3df(3, -2, 20), vector3df(-5, 4, 8), vector3df(8, 7, 9)}) {
+        vantor::core::vector2df screen;
+        ASSERT_TRUE(scene.manager->ProjectToScreen(point, screen));
+        const vantor::core::line3df ray = ScreenPointToRay(screen, *scene.camera, viewport);
+        EXPECT_EQ(ray.start, eye);
+        // The projection rounds to whole pixels: the ray passes within a pixel's width of the point.
+        vector3df along = ray.getVector();
+        along.normalize();
+        const vector3df offset = point - eye;
+        const vector3df miss = offset - along * offset.dotProduct(along);
+        EXPECT_LT(miss.getLength(), 0.05f * offset.getLength()) << point.X << " " << point.Y;
+        EXPECT_GT(offset.dotProduct(along), 0.0f) << "in front of the camera";
+    }
+    EXPECT_EQ(ScreenPointToRay({10, 10}, *scene.camera, {0, 0, 0, 0}), vantor::core::line3df()) << "no viewport";
 }
 
 // A zone's frusta are current only while its own subtree draws: after the subtree draw the frame's frusta are
