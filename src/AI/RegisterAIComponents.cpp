@@ -7,6 +7,7 @@
 #include "AI/CAwarenessComponent.h"
 #include "AI/CEnemyGroupComponent.h"
 #include "AI/CHFSMComponent.h"
+#include "AI/CLaserTurretAIComponent.h"
 #include "AI/CMachineGunAIComponent.h"
 #include "AI/CNPCComponent.h"
 #include "AI/CNPCWeaponComponent.h"
@@ -22,6 +23,7 @@ void RegisterAIComponents() {
     RegisterComponent<CAwarenessComponent>(COMPONENT_AWARENESS);
     RegisterComponent<CEnemyGroupComponent>(CEnemyGroupComponent::kTypeId);
     RegisterComponent<CHFSMComponent>(COMPONENT_HFSM);
+    RegisterComponent<CLaserTurretAIComponent>(CLaserTurretAIComponent::kTypeId);
     RegisterComponent<CMachineGunAIComponent>(COMPONENT_MACHINE_GUN_AI);
     RegisterComponent<CNPCComponent>(COMPONENT_NPC);
     RegisterComponent<CNPCWeaponComponent>(CNPCWeaponComponent::kTypeId);

@@ -128,6 +128,10 @@ public:
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
     int32_t GetMechIndex(const CGameObject* mech) const;
+    // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
+    // player and the mech index), and the mech's driver seat is free again. An index outside the list does
+    // nothing.
+    void MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool send);
 
     // --- Capture points (game mode 4) ----------------------------------------------------------------
 
@@ -413,13 +417,14 @@ public:
     const std::vector<std::pair<uint8_t, int32_t>>& GetPlayerMessages() const { return m_playerMessages; }
     // The messages of the player's rides and elevators: a client's mounted-gun request (127, the gun's id),
     // the gun taken (128, its id), the gun left (129), a client's mech request (140, the mech's index), the
-    // mech taken (141, its index) and an elevator entered (149, its object id) or left (150). Queued by type,
-    // player index and value; their wire contents come with the session.
+    // mech taken (141, its index), the mech left (142, its index) and an elevator entered (149, its object id)
+    // or left (150). Queued by type, player index and value; their wire contents come with the session.
     static constexpr uint8_t kMessageMachineGunRequest = 127;
     static constexpr uint8_t kMessageMachineGunTaken = 128;
     static constexpr uint8_t kMessageLeftMachineGun = 129;
     static constexpr uint8_t kMessageMechRequest = 140;
     static constexpr uint8_t kMessageMechTaken = 141;
+    static constexpr uint8_t kMessageLeftMech = 142;
     static constexpr uint8_t kMessageElevatorEntered = 149;
     static constexpr uint8_t kMessageElevatorLeft = 150;
     struct SValueMessage {

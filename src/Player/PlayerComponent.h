@@ -299,12 +299,14 @@ public:
                                         const vantor::core::vector3df& eye, const vantor::core::vector3df& target);
     // The arms' distortion: the blend toward the target over ms (at once below 1 ms); the distortion pack on
     // the object (only where the device shows refracted objects); the invisibility power's start on the
-    // weapon in hand for ms; the previous pack back.
+    // weapon in hand for ms; the previous pack back on the distorted object, which is then forgotten.
     void SetDistortBlend(float target, int32_t ms);
     float GetDistortBlend() const { return m_distortBlend; }
     void SetArmsDistort(CGameObject* object);
     void StartArmsDistort(int32_t ms);
     void ClearArmsDistort();
+    // The object that wears the distortion, null when none (or when it is gone).
+    CGameObject* GetDistortedObject() const { return m_distortedObject.Get(); }
     bool IsInvisible() const { return m_invisibilityCounter > 0; }
 
     static constexpr int32_t kRespawnDelayMs = 5000;

@@ -267,6 +267,8 @@ void PlayerComponent::ClearArmsDistort() {
         object->SelectMaterialPack(m_previousPack, false);
     }
     m_previousPack = -1;
+    // Forgotten, so that the frames stop driving the blend of a pack the object no longer wears.
+    m_distortedObject = ObjectHandle();
 }
 
 void PlayerComponent::UpdateArmsDistort() {

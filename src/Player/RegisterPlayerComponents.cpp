@@ -8,6 +8,7 @@
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerControlledFlyComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
+#include "Player/CPlayerSentinelComponent.h"
 #include "Player/CPowerUpComponent.h"
 #include "Player/CProjectileComponent.h"
 #include "Player/CTargetableComponent.h"
@@ -31,4 +32,5 @@ void RegisterPlayerComponents() {
     RegisterComponent<CGrenadeDataComponent>(CGrenadeDataComponent::kTypeId);
     RegisterComponent<CGrenadeTriggerComponent>(CGrenadeTriggerComponent::kTypeId);
     RegisterComponent<CPlayerLimitedControlComponent>(CPlayerLimitedControlComponent::kTypeId);
+    RegisterComponent<CPlayerSentinelComponent>(CPlayerSentinelComponent::kTypeId);
 }

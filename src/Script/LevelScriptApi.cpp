@@ -219,7 +219,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PlayerLimitedControlUseGravity", scriptcommands::PlayerLimitedControlUseGravity},  // 201
     {"PlayerLimitedControlSetLimitYaw", scriptcommands::PlayerLimitedControlSetLimitYaw}, // 202
     {"PlayerLimitedControlSetLimitPitch", scriptcommands::PlayerLimitedControlSetLimitPitch}, // 203
-    {"PlayerInteractWithSentinel", scriptcommands::NotBuiltYet},                     // 204
+    {"PlayerInteractWithSentinel", scriptcommands::PlayerInteractWithSentinel},      // 204
     {"PlayerSetJumpLimit", scriptcommands::PlayerSetJumpLimit},                      // 205
     {"PlayerSetJumpDamageFactor", scriptcommands::PlayerSetJumpDamageFactor},        // 206
     {"Player_EnableFallDamage", scriptcommands::Player_EnableFallDamage},            // 207
@@ -268,7 +268,7 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"PostEffect_Enable", scriptcommands::PostEffect_Enable},                        // 250
     {"PostEffect_SetVar", scriptcommands::PostEffect_SetVar},                        // 251
     {"PostEffect_SetParam", scriptcommands::PostEffect_SetParam},                    // 252
-    {"HackTurret", scriptcommands::NotBuiltYet},                                     // 253
+    {"HackTurret", scriptcommands::HackTurret},                                      // 253
     {"StartFlashEffect", scriptcommands::StartFlashEffect},                          // 254
     {"GetPlayerPositionFromCameraPosition", scriptcommands::GetPlayerPositionFromCameraPosition}, // 255
     {"EnableJetPackIndicator", scriptcommands::EnableJetPackIndicator},              // 256

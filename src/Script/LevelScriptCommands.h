@@ -367,6 +367,10 @@ int QTEStart(lua_State* state);
 int QTEStop(lua_State* state);
 int QTEAddSlowTime(lua_State* state);
 
+// The player taking over a turret or a sentinel creature (TakeOverCommands.cpp).
+int HackTurret(lua_State* state);
+int PlayerInteractWithSentinel(lua_State* state);
+
 // Driving the player's limited control (PlayerModeCommands.cpp).
 int PlayerLimitedControlStartHang(lua_State* state);
 int PlayerLimitedControlSetState(lua_State* state);

@@ -79,6 +79,15 @@ void DisableRide(IComponent* ride) {
     }
 }
 
+// In a session, the others hear that the local player leaves the mech it drives, whose seat is free again.
+void AnnounceMechLeft(const CPlayerMechComponent* pilot) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    if (session == nullptr || pilot == nullptr || !pilot->IsEnabled() || pilot->GetMech() == nullptr) {
+        return;
+    }
+    session->MP_LeaveMech(session->GetMyPlayerId(), session->GetMechIndex(pilot->GetMech()), true);
+}
+
 } // namespace
 
 // "PlayerBikeMoveTo" (waypoint id, heading in whole radians, clip name): the bike rides to the waypoint,
@@ -122,8 +131,8 @@ int scriptcommands::SwitchToPlayerBike(lua_State* state) {
     return 0;
 }
 
-// "SwitchToPlayerOnFoot": every ride is left. A mounted gun is only started to be left: the gun hands the
-// player back to the on-foot behaviour once the leaving has played.
+// "SwitchToPlayerOnFoot": every ride is left (a session hears of a mech left). A mounted gun is only started
+// to be left: the gun hands the player back to the on-foot behaviour once the leaving has played.
 int scriptcommands::SwitchToPlayerOnFoot(lua_State* /*state*/) {
     const CLevel* level = GetLevel();
     if (level == nullptr || level->GetPlayer() == nullptr) {
@@ -131,6 +140,7 @@ int scriptcommands::SwitchToPlayerOnFoot(lua_State* /*state*/) {
     }
     DisableRide(level->GetPlayerBikeComponent());
     DisableRide(level->GetPlayerCarComponent());
+    AnnounceMechLeft(static_cast<const CPlayerMechComponent*>(level->GetPlayerMechComponent()));
     DisableRide(level->GetPlayerMechComponent());
     DisableRide(level->GetPlayerControlledFlyComponent());
     DisableRide(level->GetPlayerLimitedControlComponent());

@@ -75,6 +75,7 @@
 #include "Objects/Records/CComponentIrradianceVolume.h"
 #include "Objects/Records/CComponentJump.h"
 #include "Objects/Records/CComponentJumpPad.h"
+#include "Objects/Records/CComponentLaserTurretAI.h"
 #include "Objects/Records/CComponentLensFlareParams.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentLevelSplit.h"
@@ -254,6 +255,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentIrradianceVolume>(),
     RecordClass<CComponentJump>(),
     RecordClass<CComponentJumpPad>(),
+    RecordClass<CComponentLaserTurretAI>(),
     RecordClass<CComponentLensFlareParams>(),
     RecordClass<CComponentLevelProperties>(),
     RecordClass<CComponentLevelSplit>(),

@@ -7,6 +7,7 @@
 #include "Objects/Records/CComponentDamage.h"
 #include "Objects/Records/CComponentEffects.h"
 #include "Objects/Records/CComponentGrenade.h"
+#include "Objects/Records/CComponentLaserTurretAI.h"
 #include "Objects/Records/CComponentLight.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
@@ -115,6 +116,34 @@ TEST_F(ComponentRecordLayoutTest, ActorSoundSetsReadTheirSevenListsInTurn) {
     EXPECT_EQ(set.rush[0].sound, "rush");
     EXPECT_EQ(sounds->soundSets[1].key, -1);
     EXPECT_TRUE(sounds->soundSets[1].rush.empty());
+}
+
+TEST_F(ComponentRecordLayoutTest, LaserTurretReadsItsFourteenFieldsInStreamOrder) {
+    Bytes bytes;
+    bytes.Int(27).Int(-1).String("muzzle").Int(150).Float(2.9f).Byte(1); // shot, beam, muzzle, beam time, spread, fast
+    bytes.String("head").Float(90.0f).Int(2);                            // head, turn speed, burst
+    bytes.Int(2).Int(60).Int(61);                                        // two waypoints
+    bytes.Float(40.0f);                                                  // range
+    bytes.Int(1).String("zap");                                          // one sound
+    bytes.String("red").String("green");                                 // hostile and friendly looks
+    const auto turret = ReadExactly<CComponentLaserTurretAI>(bytes);
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->projectileTemplateId, 27);
+    EXPECT_EQ(turret->beamTemplateId, -1);
+    EXPECT_EQ(turret->muzzleNode, "muzzle");
+    EXPECT_EQ(turret->beamTime, 150);
+    EXPECT_FLOAT_EQ(turret->spread, 2.9f);
+    EXPECT_TRUE(turret->useAttackFast);
+    EXPECT_EQ(turret->headNode, "head");
+    EXPECT_FLOAT_EQ(turret->turnSpeed, 90.0f);
+    EXPECT_EQ(turret->burstLength, 2);
+    ASSERT_EQ(turret->waypoints.size(), 2u);
+    EXPECT_EQ(turret->waypoints[1].waypointId, 61);
+    EXPECT_FLOAT_EQ(turret->range, 40.0f);
+    ASSERT_EQ(turret->sounds.size(), 1u);
+    EXPECT_EQ(turret->sounds[0].sound, "zap");
+    EXPECT_EQ(turret->hostileNode, "red");
+    EXPECT_EQ(turret->friendlyNode, "green");
 }
 
 TEST_F(ComponentRecordLayoutTest, BarkGroupsReadTheirKindsThenEachEventWhole) {

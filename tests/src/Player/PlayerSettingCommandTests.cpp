@@ -1,5 +1,6 @@
 // The level-script commands that switch the local player's settings, its arms' distortion blend and the
 // quick-time event's shot.
+#include "Device/DeviceOptions.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Player/PlayerBaseComponent.h"
@@ -81,6 +82,26 @@ TEST_F(PlayerSettingCommandTest, ChangeBlendBelowOneMillisecondSetsTheBlendAtOnc
     EXPECT_FLOAT_EQ(walker->GetDistortBlend(), 0.3f);
     Run("Test_change_blend(0.9, 500)");
     EXPECT_FLOAT_EQ(walker->GetDistortBlend(), 0.3f) << "a timed blend moves with the frames";
+}
+
+TEST_F(PlayerSettingCommandTest, DistortStartTakesTheWeaponInHandOnlyWhereTheDeviceShowsItAndStopForgetsIt) {
+    MakeLocalPlayer();
+    CGameObject* arms = walker->GetWeaponManager()->GetCurrentWeaponObject();
+    ASSERT_NE(arms, nullptr);
+    DeviceOptions* options = DeviceOptions::GetInstance();
+    ASSERT_NE(options, nullptr);
+    const bool saved = options->postEffectsRefractedObjects;
+    options->postEffectsRefractedObjects = false;
+    Run("Test_distort_start()");
+    EXPECT_EQ(walker->GetDistortedObject(), nullptr);
+    EXPECT_FLOAT_EQ(walker->GetDistortBlend(), 0.0f);
+    options->postEffectsRefractedObjects = true;
+    Run("Test_distort_start()");
+    EXPECT_EQ(walker->GetDistortedObject(), arms);
+    EXPECT_FLOAT_EQ(walker->GetDistortBlend(), -0.3f) << "the distortion starts from its opening blend";
+    Run("Test_distort_stop()");
+    EXPECT_EQ(walker->GetDistortedObject(), nullptr);
+    options->postEffectsRefractedObjects = saved;
 }
 
 TEST_F(PlayerSettingCommandTest, QteFireTakesOneRoundFromTheWeaponInHandDownToEmpty) {

@@ -1,6 +1,9 @@
 // The commands that move the local player between its rides, steer the bike and tune self-driving cars.
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
+#include "Multiplayer/Comms.h"
+#include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentPlayerBikeConfig.h"
 #include "Physics/CCarAIComponent.h"
 #include "Physics/CCarPhysicsComponent.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +153,70 @@ TEST_F(VehicleCommandTest, OnFootLeavesEveryRideButOnlyStartsLeavingAGun) {
     EXPECT_TRUE(onFoot->IsEnabled());
     Run("SwitchToCar(30) SwitchToPlayerOnFoot()");
     EXPECT_FALSE(car->IsEnabled());
+    EXPECT_TRUE(onFoot->IsEnabled());
+}
+
+// A session of this device as player 0, keeping the value messages it would send.
+class RideSession : public GameMpManager {
+public:
+    // The local player's object is the participant of slot 0.
+    RideSession(bool server, CGameObject* player) {
+        m_transport = std::make_unique<Comms>(server);
+        m_myPlayerId = 0;
+        GetPlayer(0).gameObject = player;
+    }
+    std::vector<SValueMessage> Sent(uint8_t type) const {
+        std::vector<SValueMessage> sent;
+        for (const SValueMessage& message : GetValueMessages()) {
+            if (message.type == type) {
+                sent.push_back(message);
+            }
+        }
+        return sent;
+    }
+};
+
+TEST_F(VehicleCommandTest, InASessionTheMechIsAskedForAndLeavingItIsAnnounced) {
+    MakeRider();
+    CGameObject& other = Place(31);
+    CGameObject& driven = Place(30);
+    auto* control = new CRemoteMechComponent(&driven);
+    driven.AddComponent(control);
+    RideSession client(false, onFoot->GetOwner());
+    client.AddMech(&other);
+    client.AddMech(&driven);
+    Run("SwitchToMech(30)");
+    ASSERT_EQ(client.Sent(GameMpManager::kMessageMechRequest).size(), 1u);
+    EXPECT_EQ(client.Sent(GameMpManager::kMessageMechRequest)[0].value, 1) << "the mech's index in the list";
+    EXPECT_FALSE(mech->IsEnabled()) << "a client waits for the server's answer";
+    EXPECT_TRUE(onFoot->IsEnabled());
+    Run("SwitchToPlayerOnFoot()");
+    EXPECT_TRUE(client.Sent(GameMpManager::kMessageLeftMech).empty()) << "no mech driven, nothing to announce";
+
+    // The server's answer put the player in the mech.
+    onFoot->EnterMech(&driven, false);
+    control->SetControllingPlayer(0);
+    ASSERT_TRUE(mech->IsEnabled());
+    Run("SwitchToPlayerOnFoot()");
+    const std::vector<GameMpManager::SValueMessage> left = client.Sent(GameMpManager::kMessageLeftMech);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].playerIndex, 0);
+    EXPECT_EQ(left[0].value, 1);
+    EXPECT_EQ(control->GetControllingPlayer(), -1) << "the driver's seat is free again";
+    EXPECT_FALSE(mech->IsEnabled());
+    EXPECT_TRUE(onFoot->IsEnabled());
+}
+
+TEST_F(VehicleCommandTest, InASessionAClientAsksForTheGun) {
+    MakeRider();
+    CGameObject& mounted = Place(30);
+    RideSession client(false, onFoot->GetOwner());
+    Run("SwitchToMachineGun(30, 2)");
+    const std::vector<GameMpManager::SValueMessage> asked = client.Sent(GameMpManager::kMessageMachineGunRequest);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value, mounted.GetId());
+    EXPECT_FALSE(gun->IsEnabled());
+    EXPECT_EQ(gun->GetGun(), nullptr) << "the seat comes with the server's answer";
     EXPECT_TRUE(onFoot->IsEnabled());
 }
 
