@@ -74,6 +74,9 @@ public:
     bool IsLeftHanded() const { return m_leftHanded; }
     virtual void SetLookAreaSize(int32_t /*width*/, int32_t /*height*/) {}
     virtual void SetFullScreenLook(bool /*on*/) {}
+    // The scheme's flag switch, which the level sets while the player mans a vehicle's gun.
+    void SetFlag(bool on) { m_flag = on; }
+    bool IsFlagSet() const { return m_flag; }
 
     // Enables or disables the control of one role, when the scheme has one (so scripts switch roles blindly).
     void EnableControl(ERole role, bool on);
@@ -88,4 +91,5 @@ public:
 
 protected:
     bool m_leftHanded = false;
+    bool m_flag = false;
 };

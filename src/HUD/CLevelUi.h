@@ -37,6 +37,12 @@ public:
     void EnableItemsControl(bool enabled) override;
     void EnableWeaponsControl(bool enabled) override;
     void ShowUseButton(bool shown) override;
+    void SetInterfaceActive(bool active) override;
+    void SetControlSchemeFlag(bool flag) override;
+    void SetPauseButtonHidden(bool hidden) override;
+    int32_t GetInterfacePanelState() const override;
+    void ShowSkipButton(bool shown) override;
+    bool IsSkipButtonPressed() const override { return m_skipButton->IsActivated(); }
 
     float GetControlsSpriteScale() const override;
     void BeginLayoutLoad(float spriteScale) override;

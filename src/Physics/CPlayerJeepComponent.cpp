@@ -219,6 +219,10 @@ void CPlayerJeepComponent::SetEnabled(bool enabled) {
     } else {
         OnDisable();
     }
+    // The control scheme knows while the player mans the gun (leaving clears the gunner flag).
+    if (CLevel* level = GetLevel()) {
+        level->SetControlSchemeFlag(enabled && m_gunner);
+    }
     RegisterInputEvents(enabled);
     IComponent::SetEnabled(enabled);
 }
