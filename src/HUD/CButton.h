@@ -35,8 +35,8 @@ public:
     // A stored position is read but not applied while the layout is locked.
     void SetLayoutLocked(bool locked) { m_layoutLocked = locked; }
 
-    // Pressed since the last frame (and enabled); a forced activation counts as a press every frame.
-    bool IsActivated() const { return m_enabled && (m_activated || m_activationForced); }
+    // Pressed since the last frame (enabled and not muted); a forced activation counts as a press every frame.
+    bool IsActivated() const { return m_enabled && IsActive() && (m_activated || m_activationForced); }
     bool WasActivated() const { return m_activated || m_activationForced; }
     void SetActivationForced(bool forced) { m_activationForced = forced; }
     // Forgets a press in progress.

@@ -74,6 +74,9 @@ public:
     bool IsLeftHanded() const { return m_leftHanded; }
     virtual void SetLookAreaSize(int32_t /*width*/, int32_t /*height*/) {}
     virtual void SetFullScreenLook(bool /*on*/) {}
+    // The scheme's flag switch, which the level sets while the player mans a vehicle's gun.
+    void SetFlag(bool on) { m_flag = on; }
+    bool IsFlagSet() const { return m_flag; }
 
     // Enables or disables the control of one role, when the scheme has one (so scripts switch roles blindly).
     void EnableControl(ERole role, bool on);
@@ -86,13 +89,10 @@ public:
     void EnableRushControl(bool on) { EnableControl(ROLE_RUSH, on); }
     void EnablePowersControl(bool on) { EnableControl(ROLE_POWERS, on); }
 
-    // The move control's two steering flags (1 and 2; a vehicle seat switches them by its control mode) and
-    // the scheme's flag switch (on while the player mans a vehicle gun). Another flag number is ignored and
-    // reads false.
+    // The move control's two steering flags (1 and 2; a vehicle seat switches them by its control mode).
+    // Another flag number is ignored and reads false.
     void SetMoveSteeringFlag(int32_t which, bool on);
     bool GetMoveSteeringFlag(int32_t which) const;
-    void SetFlag(bool on) { m_flag = on; }
-    bool GetFlag() const { return m_flag; }
 
 protected:
     bool m_leftHanded = false;

@@ -43,6 +43,9 @@ public:
     // The grenade (items) and weapon selectors, as scripts switch them.
     void EnableItemsControl(bool enabled) { m_grenadeSelectorEnabled = enabled; }
     void EnableWeaponsControl(bool enabled) { m_weaponSelectorEnabled = enabled; }
+    // Which selector panel is open, which the weapon asks before firing: 0 while none is. The selectors open no
+    // panel of their own yet, so none is ever open.
+    int32_t GetPanelState() const { return 0; }
 
 private:
     void ShowHudParts();

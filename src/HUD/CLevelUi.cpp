@@ -139,12 +139,6 @@ void CLevelUi::SetMoveSteeringFlag(int32_t which, bool on) {
     }
 }
 
-void CLevelUi::SetControlSchemeFlag(bool on) {
-    if (CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr) {
-        scheme->SetFlag(on);
-    }
-}
-
 void CLevelUi::EnableItemsControl(bool enabled) {
     if (m_normal != nullptr) {
         m_normal->EnableItemsControl(enabled);
@@ -281,4 +275,41 @@ void CLevelUi::HideMessages() {
 
 void CLevelUi::AddMessageLine(int32_t textId, int32_t durationMs, int32_t wrapWidth, int32_t fontKind) {
     m_messageLines.Add(textId, durationMs, wrapWidth, fontKind);
+}
+
+void CLevelUi::SetInterfaceActive(bool active) {
+    m_skipButton->SetActive(active);
+    if (m_current != nullptr) {
+        m_current->SetActive(active);
+    }
+}
+
+void CLevelUi::SetControlSchemeFlag(bool flag) {
+    if (CControlScheme* scheme = m_current != nullptr ? m_current->GetControlScheme() : nullptr) {
+        scheme->SetFlag(flag);
+    }
+}
+
+void CLevelUi::SetPauseButtonHidden(bool hidden) {
+    if (hidden) {
+        if (m_pauseButton->IsEnabled()) {
+            m_pauseButton->SetEnabled(false);
+        }
+        return;
+    }
+    if (m_skipButton->IsEnabled()) {
+        m_skipButton->SetEnabled(false);
+    }
+    if (!m_pauseButton->IsEnabled()) {
+        m_pauseButton->SetEnabled(true);
+    }
+}
+
+int32_t CLevelUi::GetInterfacePanelState() const {
+    return m_normal != nullptr ? m_normal->GetPanelState() : 0;
+}
+
+void CLevelUi::ShowSkipButton(bool shown) {
+    m_skipButton->SetEnabled(shown);
+    m_skipButton->SetShown(shown);
 }

@@ -39,7 +39,12 @@ public:
     void ShowUseButton(bool shown) override;
     bool GetMoveSteeringFlag(int32_t which) const override;
     void SetMoveSteeringFlag(int32_t which, bool on) override;
-    void SetControlSchemeFlag(bool on) override;
+    void SetInterfaceActive(bool active) override;
+    void SetControlSchemeFlag(bool flag) override;
+    void SetPauseButtonHidden(bool hidden) override;
+    int32_t GetInterfacePanelState() const override;
+    void ShowSkipButton(bool shown) override;
+    bool IsSkipButtonPressed() const override { return m_skipButton->IsActivated(); }
 
     float GetControlsSpriteScale() const override;
     void BeginLayoutLoad(float spriteScale) override;

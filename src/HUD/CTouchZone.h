@@ -21,4 +21,10 @@ public:
     virtual void OnTouchEnded(Point /*point*/, const void* /*touch*/) {}
     // Called once per frame before the touches of that frame.
     virtual void OnFrame() {}
+    // A muted zone stays where it is but takes no presses (a screen over the level mutes its controls).
+    void SetActive(bool active) { m_active = active; }
+    bool IsActive() const { return m_active; }
+
+private:
+    bool m_active = true;
 };

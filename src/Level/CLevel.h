@@ -486,16 +486,19 @@ public:
     std::vector<STimedObject>& GetDroppedObjects() { return m_droppedObjects; }
     // The level's mission statistics.
     CMissionStatistics& GetMissionStatistics() { return m_missionStatistics; }
-    // The marker the HUD shows where the player's shot hurt a target: the hit point, how long it shows
-    // and the damage dealt; the latest call wins.
+    // The crosshair's hit marker, shown where the player's shot hurt a target: how long it shows (ms), its place
+    // on the screen (the centre, in pixels), and the hit point and damage dealt; the latest call wins.
     struct SHitMarker {
         vantor::core::vector3df point;
         int32_t durationMs = 0;
         float amount = 0.0f;
+        int32_t x = 0;
+        int32_t y = 0;
     };
-    void ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount) {
-        m_hitMarker = {point, durationMs, amount};
-    }
+    // Starts the marker for the milliseconds at the screen's centre.
+    void ShowHitMarker(int32_t durationMs);
+    // The same, keeping the hit point and the damage with it.
+    void ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount);
     const SHitMarker& GetHitMarker() const { return m_hitMarker; }
     // The player's screen fade of a flash explosion, in ms; the HUD counts it down.
     void StartPlayerFade(int32_t ms) { m_playerFadeMs = ms; }
@@ -511,8 +514,6 @@ public:
     // The flag, and the HUD's "shield" part shown or hidden with it.
     void SetHudVisible(bool visible);
     void ShowHudGrenadeButton(bool shown);
-    // The active interface's control scheme gets the flag (a vehicle gunner's seat sets it).
-    void SetControlSchemeFlag(bool flag);
     // The HUD takes the camera's position and normalised view direction; nothing without a camera.
     void SyncHudCamera(const vantor::scene::ICameraSceneNode* camera);
     // The HUD's digit strings of "hud3d.bsprite": the measured size, and the string drawn at the place with the
@@ -564,6 +565,11 @@ public:
     // A new step of the kind (CTutorialStep::EKind) replaces the last one of its kind, becomes the current step
     // and starts with the values; null for a kind out of range.
     CTutorialStep* StartTutorialStep(int32_t kind, int32_t value, bool flag);
+    // The local player's weapon manager has a new weapon in hand (its inventory index): the level camera
+    // follows the weapon's camera, the iron-sight, shoot and second-shoot controls follow what the weapon
+    // has, and the weapon buttons mark it, taking presses while the player (of a player template) may switch
+    // to it (CLevelWeaponChange.cpp).
+    void OnWeaponChanged(int32_t weaponIndex);
     CTutorialStep* GetTutorialStep(int32_t kind) const;
     CTutorialStep* GetCurrentTutorialStep() const { return m_tutorial.current; }
     int32_t GetTutorialHintKind() const { return m_tutorial.hintKind; }
@@ -688,11 +694,19 @@ public:
     // Whether the level has an active interface: its interface objects have a current view, or the flag is set
     // (a level without interface objects stands for one with it).
     bool HasActiveInterface() const;
-    void SetInterfaceActive(bool active) { m_interfaceActive = active; }
+    // The skip button and the current view take presses or are muted (the front end's screens mute them while
+    // they cover the game-play screen); the flag also stands for an interface where the level has no objects.
+    void SetInterfaceActive(bool active);
+    // The current view's control scheme takes the flag (set while the player mans a vehicle's gun).
+    void SetControlSchemeFlag(bool flag);
+    // Hiding disables the pause button; showing it again enables it and disables the skip button.
+    void SetPauseButtonHidden(bool hidden);
+    // The normal view's panel state, which the weapon asks before firing; 0 without interface objects.
+    int32_t GetInterfacePanelState() const;
     // The interface's use button, shown while the player is in range of an interactive object that offers no
     // 3-D nodes or 2-D buttons of its own; pressing it uses the object (PlayerComponent::PressInteractive).
-    // The button comes with the HUD; until it does, the level keeps whether it is shown.
-    void ShowUseButton(bool show) { m_useButtonShown = show; }
+    // The level keeps whether it is shown and hands it to the current view.
+    void ShowUseButton(bool show);
     bool IsUseButtonShown() const { return m_useButtonShown; }
     // The countdown: with an active interface, the level timer starts from the seconds, or is held or
     // released; without one nothing changes.
@@ -848,6 +862,8 @@ public:
     void SkipCutscene();
     // A screen tap in a skippable cut-scene shows the skip button, or hides it when shown.
     void ToggleSkipButton();
+    // A finger pressed the screen while the level is played (the game-play screen passes it on).
+    void OnScreenPressed() { ToggleSkipButton(); }
     // Forces the interface to stay during cut-scenes.
     void SetInterfaceForcedInCutscenes(bool forced) { m_interfaceForcedInCutscenes = forced; }
     bool IsInterfaceForcedInCutscenes() const { return m_interfaceForcedInCutscenes; }
@@ -859,6 +875,8 @@ public:
     // Made with the players at the level's start, inactive.
     void CreateLockOnMarker();
     CGameObject* GetLockOnMarker() const { return m_lockOnMarker.get(); }
+    // Replaces the marker with one made elsewhere (null: none); the level owns it from then on.
+    void SetLockOnMarker(std::unique_ptr<CGameObject> marker);
     // Starts locking onto the point of the target (null for a fixed point) over the lock time (ms): the marker's
     // "Targeting" clip plays nine tenths of its length in that time (0 keeps its speed).
     void SetLockOnTarget(const CGameObject* target, const vantor::core::vector3df& point, float lockTimeMs);
@@ -992,6 +1010,10 @@ private:
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void UpdateLetterbox(int elapsedMs);
+    // The skip button shown or hidden, on the interface's button too, its shown time from 0; and whether it is
+    // pressed (the level's flag or the interface's button).
+    void ShowSkipButton(bool shown);
+    bool IsSkipButtonPressed() const;
     void UpdateOverlayFade(int elapsedMs);
     void PulseEffect(float seconds, int32_t kind);
     void UpdatePowerSlowMotion(int32_t elapsedMs);

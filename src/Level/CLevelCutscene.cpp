@@ -63,7 +63,7 @@ void CLevel::SkipCutscene() {
     m_letterbox.start = m_letterbox.current;
     m_letterbox.target = 0;
     m_letterbox.moving = true;
-    m_skipButton.visible = false;
+    ShowSkipButton(false);
     m_skipButton.pressed = false;
     const bool skipped = m_skipRequest != 0;
     if (CSoundManager* sound = CSoundManager::Get()) {
@@ -76,12 +76,23 @@ void CLevel::SkipCutscene() {
 
 void CLevel::ToggleSkipButton() {
     const PlayerComponent* player = GetPlayerComponent();
-    if (player == nullptr || !player->IsInCinematic() || m_skipMode == 0 || m_skipButton.pressed) {
+    if (player == nullptr || !player->IsInCinematic() || m_skipMode == 0 || IsSkipButtonPressed()) {
         return;
     }
     m_skipButton.enabled = true;
-    m_skipButton.visible = !m_skipButton.visible;
+    ShowSkipButton(!m_skipButton.visible);
+}
+
+void CLevel::ShowSkipButton(bool shown) {
+    m_skipButton.visible = shown;
     m_skipButton.shownMs = 0;
+    if (m_ui != nullptr) {
+        m_ui->ShowSkipButton(shown);
+    }
+}
+
+bool CLevel::IsSkipButtonPressed() const {
+    return m_skipButton.pressed || (m_ui != nullptr && m_ui->IsSkipButtonPressed());
 }
 
 void CLevel::UpdateLetterbox(int elapsedMs) {

@@ -70,14 +70,13 @@ void CLevel::Update(int elapsedMs) {
     // 5.
     m_levelTime += elapsedMs;
     // 6. The skip button hides itself after five seconds; pressed while shown, it asks for the skip.
-    if (m_skipButton.enabled && m_skipButton.visible && m_skipButton.pressed) {
+    if (m_skipButton.enabled && m_skipButton.visible && IsSkipButtonPressed()) {
         m_skipRequest = 1;
     }
     if (m_skipButton.enabled) {
         m_skipButton.shownMs += elapsedMs;
         if (m_skipButton.shownMs > kSkipButtonShowMs) {
-            m_skipButton.visible = false;
-            m_skipButton.shownMs = 0;
+            ShowSkipButton(false);
         }
     }
     // 7. The timed presentation: the screen effect, slow motion, the cut-scene bars and the plain fade.

@@ -1,6 +1,7 @@
-// What the level overlay draws over the view: the damage direction indicator and the HUD's alpha while the
-// cut-scene bars move.
+// What the level overlay draws over the view: the damage direction indicator, the hit marker and the HUD's alpha
+// while the cut-scene bars move.
 
+#include "Device/ScreenSize.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
 
@@ -18,6 +19,18 @@ void CLevel::ShowDamageDirection(const CGameObject* attacker, int32_t strength, 
     m_damageDirection.kind = kind;
     m_damageDirection.attacker = attacker != nullptr ? attacker->GetHandle() : ObjectHandle();
     m_damageDirection.angle = angleDegrees;
+}
+
+void CLevel::ShowHitMarker(int32_t durationMs) {
+    m_hitMarker.durationMs = durationMs;
+    m_hitMarker.x = ScreenWidth / 2;
+    m_hitMarker.y = ScreenHeight / 2;
+}
+
+void CLevel::ShowHitMarker(const vantor::core::vector3df& point, int32_t durationMs, float amount) {
+    m_hitMarker.point = point;
+    m_hitMarker.amount = amount;
+    ShowHitMarker(durationMs);
 }
 
 void CLevel::UpdateDamageDirection() {

@@ -13,6 +13,36 @@ bool CLevel::HasActiveInterface() const {
     return m_interfaceActive || (m_ui != nullptr && m_ui->HasCurrentView());
 }
 
+void CLevel::SetInterfaceActive(bool active) {
+    m_interfaceActive = active;
+    if (m_ui != nullptr) {
+        m_ui->SetInterfaceActive(active);
+    }
+}
+
+void CLevel::SetControlSchemeFlag(bool flag) {
+    if (m_ui != nullptr && m_ui->HasCurrentView()) {
+        m_ui->SetControlSchemeFlag(flag);
+    }
+}
+
+void CLevel::SetPauseButtonHidden(bool hidden) {
+    if (m_ui != nullptr) {
+        m_ui->SetPauseButtonHidden(hidden);
+    }
+}
+
+int32_t CLevel::GetInterfacePanelState() const {
+    return m_ui != nullptr ? m_ui->GetInterfacePanelState() : 0;
+}
+
+void CLevel::ShowUseButton(bool show) {
+    m_useButtonShown = show;
+    if (m_ui != nullptr) {
+        m_ui->ShowUseButton(show);
+    }
+}
+
 void CLevel::CreateInterfaces() {
     if (m_ui == nullptr) {
         return;
@@ -85,12 +115,6 @@ void CLevel::SetHudVisible(bool visible) {
 void CLevel::ShowHudGrenadeButton(bool shown) {
     if (m_ui != nullptr) {
         m_ui->ShowHudGrenadeButton(shown);
-    }
-}
-
-void CLevel::SetControlSchemeFlag(bool flag) {
-    if (m_ui != nullptr && m_ui->HasCurrentView()) {
-        m_ui->SetControlSchemeFlag(flag);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICameraSceneNode.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +64,10 @@ void CLevel::CreateLockOnMarker() {
         m_lockOnMarker->LoadSceneNode();
         m_lockOnMarker->SetActive(false);
     }
+}
+
+void CLevel::SetLockOnMarker(std::unique_ptr<CGameObject> marker) {
+    m_lockOnMarker = std::move(marker);
 }
 
 void CLevel::SetLockOnTarget(const CGameObject* target, const vantor::core::vector3df& point, float lockTimeMs) {

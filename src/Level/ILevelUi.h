@@ -56,10 +56,21 @@ public:
     virtual void EnableItemsControl(bool /*enabled*/) {}
     virtual void EnableWeaponsControl(bool /*enabled*/) {}
     virtual void ShowUseButton(bool shown) = 0;
-    // The current scheme's move-control steering flags (1 and 2) and its flag switch; false without a scheme.
+    // The current scheme's move-control steering flags (1 and 2); false without a scheme.
     virtual bool GetMoveSteeringFlag(int32_t /*which*/) const { return false; }
     virtual void SetMoveSteeringFlag(int32_t /*which*/, bool /*on*/) {}
-    virtual void SetControlSchemeFlag(bool /*on*/) {}
+    // The activity switches of the skip button and of the current view: a screen that covers the game-play
+    // screen mutes them.
+    virtual void SetInterfaceActive(bool /*active*/) {}
+    // The flag switch of the current view's control scheme (set while the player mans a vehicle's gun).
+    virtual void SetControlSchemeFlag(bool /*flag*/) {}
+    // Hides (disables) the pause button, or shows it again and takes the skip button away.
+    virtual void SetPauseButtonHidden(bool /*hidden*/) {}
+    // The normal view's panel state, which the weapon asks before firing; 0 without a normal view.
+    virtual int32_t GetInterfacePanelState() const { return 0; }
+    // The cut-scene skip button shown (and taking presses) or hidden, and whether it is pressed.
+    virtual void ShowSkipButton(bool /*shown*/) {}
+    virtual bool IsSkipButtonPressed() const { return false; }
 
     // --- Controls layout ---------------------------------------------------------------------------------
     // The scale "controls.bsprite" is drawn at (1 unless scaling is on with both factors equal).

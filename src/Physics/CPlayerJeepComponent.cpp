@@ -232,6 +232,7 @@ void CPlayerJeepComponent::SetEnabled(bool enabled) {
     } else {
         OnDisable();
     }
+    // The control scheme knows while the player mans the gun (leaving clears the gunner flag).
     if (CLevel* level = GetLevel()) {
         level->SetControlSchemeFlag(enabled && m_gunner);
     }

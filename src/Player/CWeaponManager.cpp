@@ -278,7 +278,7 @@ void CWeaponManager::Reset() {
     }
     m_cameraMoved = false;
     if (CLevelWeaponHud* hud = Hud()) {
-        hud->ShowCurrentWeapon(m_currentIndex);
+        ReportWeaponInHand(m_currentIndex);
     }
 }
 
@@ -586,6 +586,12 @@ void CWeaponManager::SetDummyBodyVisible(bool visible) {
 void CWeaponManager::UnaimIfAiming(CWeaponComponent* weapon) {
     if (weapon != nullptr && weapon->IsAiming()) {
         weapon->Unaim(true);
+    }
+}
+
+void CWeaponManager::ReportWeaponInHand(int index) {
+    if (CLevel* level = GetLevel()) {
+        level->OnWeaponChanged(index);
     }
 }
 

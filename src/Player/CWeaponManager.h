@@ -396,6 +396,8 @@ private:
     static float SpreadRecoverRate(const CWeaponComponent& weapon);
     void BuildViewNodes();
     static CLevelWeaponHud* Hud();
+    // The level hears of the weapon in hand (its camera, controls and weapon buttons follow it).
+    static void ReportWeaponInHand(int index);
     void SendCurrentWeapon() const;
 
     ObjectHandle m_owner;

@@ -4,6 +4,7 @@
 // inventory's size, so chains that do not close (an entry off the ring, no weapon in hand) still end.
 #include "Player/CWeaponManager.h"
 
+#include "Level/CLevel.h"
 #include "Level/CLevelWeaponHud.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -74,7 +75,7 @@ void CWeaponManager::SwitchTo(int index) {
         }
     }
     if (hud != nullptr) {
-        hud->ShowCurrentWeapon(m_currentIndex);
+        ReportWeaponInHand(m_currentIndex);
     }
 }
 
@@ -217,7 +218,7 @@ void CWeaponManager::UpdateSwitching() {
             }
             m_switchDirection = 0;
             if (CLevelWeaponHud* hud = Hud()) {
-                hud->ShowCurrentWeapon(m_currentIndex);
+                ReportWeaponInHand(m_currentIndex);
             }
         }
     }
@@ -234,6 +235,9 @@ void CWeaponManager::UpdateSwitching() {
             current->Holster();
             if (CLevelWeaponHud* hud = Hud()) {
                 hud->ClearLockOnTarget();
+            }
+            if (CLevel* level = GetLevel()) {
+                level->ClearLockOnTarget();
             }
         }
         return;
@@ -274,7 +278,7 @@ void CWeaponManager::PerformSwitch() {
     if (!IsWeaponUsable(m_currentIndex)) {
         // Nothing usable to draw: arms and weapon stay hidden.
         if (hud != nullptr) {
-            hud->ShowCurrentWeapon(m_currentIndex);
+            ReportWeaponInHand(m_currentIndex);
         }
         return;
     }
@@ -283,6 +287,6 @@ void CWeaponManager::PerformSwitch() {
     SetDummyBodyVisible(true);
     ShowWeapon(drawn, true);
     if (hud != nullptr) {
-        hud->ShowCurrentWeapon(m_currentIndex);
+        ReportWeaponInHand(m_currentIndex);
     }
 }

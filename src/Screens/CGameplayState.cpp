@@ -1,5 +1,8 @@
 #include "Screens/CGameplayState.h"
 
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
@@ -18,10 +21,24 @@
 #include "vantor/video/IVideoDriver.h"
 
 CGameplayState::CGameplayState(std::unique_ptr<CLevel> level)
-    : m_level(level.release()), m_levelSerial(m_level != nullptr ? m_level->GetSerial() : 0) {}
+    : m_level(level.release()), m_levelSerial(m_level != nullptr ? m_level->GetSerial() : 0) {
+    if (GlobalEventManager* events = GlobalEventManager::Get()) {
+        events->AddReceiver(EVENT_TOUCH_SCREEN_PRESS, this);
+    }
+}
 
+// The receiver's own destructor takes it off the event manager.
 CGameplayState::~CGameplayState() {
     EndLevel();
+}
+
+void CGameplayState::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
+    if (event->GetId() != EVENT_TOUCH_SCREEN_PRESS || static_cast<const EvTouchScreenPress*>(event)->pressed == 0) {
+        return;
+    }
+    if (CLevel* level = GetLevel()) {
+        level->OnScreenPressed();
+    }
 }
 
 CLevel* CGameplayState::GetLevel() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Events/IEventRecv.h"
 #include "Screens/gxGameState.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@ class CLevel;
 // updates the level with the frame's game time and steps the physics when the physics world has no worker
 // of its own. It answers state type 2, by which the frame and the screens know that a level runs. The
 // running level belongs to itself (a new level destroys the old one); leaving the state ends the level it
-// plays, unless a newer level has replaced it already.
-class CGameplayState : public gxGameState {
+// plays, unless a newer level has replaced it already. A finger pressed on the screen (event 5 of the global
+// event manager) reaches the level it plays.
+class CGameplayState : public gxGameState, public IEventRecv {
 public:
     static constexpr int kTypeId = 2;
 
@@ -27,6 +29,9 @@ public:
     // Draws the level's world through the game's scene manager from the active camera; a level without a sky
     // box to cover the screen gets a black background first.
     void Paint() override;
+
+    // A touch's press (not its release) goes to the level.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
 
     // The level the state plays while it still runs; null once it ended or was replaced.
     CLevel* GetLevel() const;

@@ -9,6 +9,7 @@
 #include "HudTestSupport.h"
 #include "Level/CLevel.h"
 #include "Objects/CGameObject.h"
+#include "Player/PlayerComponent.h"
 #include "Screens/CGameSettings.h"
 
 #include <gtest/gtest.h>
@@ -296,4 +297,97 @@ TEST_F(LevelUiTest, ThePlayersHostForwardsTheCinematicsControlCallsToTheLevel) {
     EXPECT_FALSE(rotate->IsEnabled());
     host.PopControlsState();
     EXPECT_TRUE(rotate->IsEnabled());
+}
+
+// The level's interface orders reach its buttons and its current view: the activity switches, the scheme's
+// flag, the pause and skip buttons, the panel state and the use button.
+TEST_F(LevelUiTest, TheInterfaceOrdersReachTheButtonsAndTheCurrentView) {
+    // Without a current view no scheme takes the flag.
+    level->SetControlSchemeFlag(true);
+    for (int32_t index = 0; index < CControlScheme::kSchemeCount; ++index) {
+        EXPECT_FALSE(Ui().GetScheme(index)->IsFlagSet()) << index;
+    }
+    level->CreateInterfaces();
+    CLevelInterface* view = Ui().GetCurrentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetControlScheme(), nullptr);
+    level->SetInterfaceActive(false);
+    EXPECT_FALSE(Ui().GetSkipButton().IsActive());
+    EXPECT_FALSE(view->IsActive());
+    level->SetInterfaceActive(true);
+    EXPECT_TRUE(Ui().GetSkipButton().IsActive());
+    EXPECT_TRUE(view->IsActive());
+
+    level->SetControlSchemeFlag(true);
+    EXPECT_TRUE(view->GetControlScheme()->IsFlagSet());
+    level->SetControlSchemeFlag(false);
+    EXPECT_FALSE(view->GetControlScheme()->IsFlagSet());
+
+    // Hiding the pause button leaves the skip button; showing it again takes the skip button away.
+    Ui().GetSkipButton().SetEnabled(true);
+    level->SetPauseButtonHidden(true);
+    EXPECT_FALSE(Ui().GetPauseButton().IsEnabled());
+    EXPECT_TRUE(Ui().GetSkipButton().IsEnabled());
+    level->SetPauseButtonHidden(false);
+    EXPECT_TRUE(Ui().GetPauseButton().IsEnabled());
+    EXPECT_FALSE(Ui().GetSkipButton().IsEnabled());
+
+    EXPECT_EQ(level->GetInterfacePanelState(), 0);
+    level->ShowUseButton(true);
+    EXPECT_TRUE(level->IsUseButtonShown());
+    EXPECT_TRUE(Ui().GetNormalView()->GetUseButton()->IsEnabled());
+    level->ShowUseButton(false);
+    EXPECT_FALSE(Ui().GetNormalView()->GetUseButton()->IsEnabled());
+}
+
+// A tap in a skippable cut-scene shows the interface's skip button; pressed, it asks for the skip, unless a
+// screen over the level mutes it; unpressed, it hides itself after five seconds shown.
+TEST_F(LevelUiTest, TheSkipButtonShowsOnATapAndItsPressAsksForTheSkip) {
+    level->CreateInterfaces();
+    auto player = std::make_unique<CGameObject>(15);
+    player->AddComponent(new PlayerComponent(player.get()));
+    level->SetPlayer(std::move(player));
+    CButtonSpr& skip = Ui().GetSkipButton();
+    level->OnScreenPressed();
+    EXPECT_FALSE(skip.IsEnabled()) << "no cut-scene runs";
+    level->BeginCutscene({}, 1, false);
+    level->OnScreenPressed();
+    EXPECT_TRUE(skip.IsEnabled());
+    EXPECT_TRUE(skip.IsShown());
+
+    skip.SetActivationForced(true);
+    level->SetInterfaceActive(false);
+    level->Update(16);
+    EXPECT_EQ(level->GetSkipRequest(), 0) << "muted";
+    level->SetInterfaceActive(true);
+    // A tap while the button is pressed leaves it shown.
+    level->OnScreenPressed();
+    EXPECT_TRUE(skip.IsShown());
+    level->Update(16);
+    EXPECT_EQ(level->GetSkipRequest(), 1);
+
+    skip.SetActivationForced(false);
+    level->SetSkipRequest(0);
+    level->Update(5000);
+    EXPECT_FALSE(skip.IsEnabled());
+    EXPECT_FALSE(skip.IsShown());
+    EXPECT_FALSE(level->GetSkipButton().visible);
+    // Shown again and then hidden by a second tap.
+    level->OnScreenPressed();
+    EXPECT_TRUE(skip.IsShown());
+    level->OnScreenPressed();
+    EXPECT_FALSE(skip.IsShown());
+}
+
+// The hit marker stands at the screen's centre for its time; the shot's form keeps the hit point and damage.
+TEST_F(LevelUiTest, TheHitMarkerStandsAtTheScreensCentre) {
+    level->ShowHitMarker(150);
+    EXPECT_EQ(level->GetHitMarker().durationMs, 150);
+    EXPECT_EQ(level->GetHitMarker().x, 240);
+    EXPECT_EQ(level->GetHitMarker().y, 160);
+    level->ShowHitMarker({1.0f, 2.0f, 3.0f}, 75, 30.0f);
+    EXPECT_EQ(level->GetHitMarker().durationMs, 75);
+    EXPECT_EQ(level->GetHitMarker().point, vantor::core::vector3df(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(level->GetHitMarker().amount, 30.0f);
+    EXPECT_EQ(level->GetHitMarker().x, 240);
 }

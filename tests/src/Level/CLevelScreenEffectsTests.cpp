@@ -20,6 +20,11 @@
 #include "Render/PostEffects/CPostEffectShockWave.h"
 #include "Sound/CSoundManager.h"
 
+#include "GameThread/GameThreadState.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
+#include "vantor/scene/CSceneManager.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -477,6 +482,64 @@ TEST_F(CLevelScreenEffectsTest, ALockOnTargetThatGoesDropsTheLockAndKeepsItsLast
     EXPECT_TRUE(level->HasLockOnTarget());
     level->BeginCutscene({}, 0, false);
     EXPECT_FALSE(level->HasLockOnTarget());
+}
+
+// The marker shows "target" while locking and "target_locked" once locked, with the lock sound once per lock;
+// it floats on the line of sight at twice the camera's near distance, however far the target is.
+TEST_F(CLevelScreenEffectsTest, TheLockOnMarkerLocksOnceAndFloatsAtTwiceTheNearDistance) {
+    using vantor::Ptr;
+    using vantor::scene::ISceneNode;
+    vantor::scene::CSceneManager scene{nullptr, nullptr, nullptr};
+    SetSceneManager(&scene);
+    const Ptr<vantor::scene::CCameraSceneNode> camera(
+        new vantor::scene::CCameraSceneNode(0, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 100.0f}));
+    scene.setActiveCamera(camera);
+    const float near = camera->getZNear();
+    ASSERT_GT(near, 0.0f);
+
+    const Ptr<ISceneNode> root(new vantor::scene::CEmptySceneNode(1));
+    const Ptr<ISceneNode> targeting(new vantor::scene::CEmptySceneNode(2));
+    const Ptr<ISceneNode> locked(new vantor::scene::CEmptySceneNode(3));
+    targeting->setName("target");
+    locked->setName("target_locked");
+    root->addChild(targeting);
+    root->addChild(locked);
+    auto marker = std::make_unique<CGameObject>(CLevel::kLockOnMarkerTemplateId);
+    marker->SetSceneNode(root);
+    const CGameObject& shown = *marker;
+    level->SetLockOnMarker(std::move(marker));
+
+    auto target = std::make_unique<CGameObject>(700);
+    target->SetPosition({3.0f, 4.0f, 0.0f});
+    level->SetLockOnTarget(target.get(), {3.0f, 4.0f, 0.0f}, 0.0f);
+    EXPECT_TRUE(targeting->isVisible());
+    EXPECT_FALSE(locked->isVisible());
+    level->LockTarget();
+    level->LockTarget();
+    EXPECT_EQ(sound.Count("sfx_rocket_target_locked.wav"), 1);
+    EXPECT_TRUE(level->IsTargetLocked());
+    EXPECT_FALSE(targeting->isVisible());
+    EXPECT_TRUE(locked->isVisible());
+    for (const float distance : {5.0f, 500.0f}) {
+        target->SetPosition(vantor::core::vector3df(3.0f, 4.0f, 0.0f) * (distance / 5.0f));
+        level->Update(16);
+        const vantor::core::vector3df expected = vantor::core::vector3df(0.6f, 0.8f, 0.0f) * (2.0f * near);
+        EXPECT_NEAR(shown.GetPosition().X, expected.X, 1e-4f) << distance;
+        EXPECT_NEAR(shown.GetPosition().Y, expected.Y, 1e-4f) << distance;
+        EXPECT_NEAR(shown.GetPosition().Z, 0.0f, 1e-4f) << distance;
+    }
+    // A new lock starts over; the next completed lock sounds again.
+    level->SetLockOnTarget(target.get(), target->GetPosition(), 0.0f);
+    EXPECT_FALSE(level->IsTargetLocked());
+    EXPECT_TRUE(targeting->isVisible());
+    EXPECT_FALSE(locked->isVisible());
+    level->LockTarget();
+    EXPECT_EQ(sound.Count("sfx_rocket_target_locked.wav"), 2);
+    level->ClearLockOnTarget();
+    EXPECT_FALSE(locked->isVisible());
+    EXPECT_FALSE(level->HasLockOnTarget());
+    scene.setActiveCamera(nullptr);
+    SetSceneManager(nullptr);
 }
 
 } // namespace

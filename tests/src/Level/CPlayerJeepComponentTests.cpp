@@ -16,6 +16,7 @@
 #include "Player/PlayerComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
+#include "tests/src/Level/RecordingLevelUi.h"
 #include "tests/src/Navigation/StaticWorld.h"
 
 #include "vantor/scene/CCameraSceneNode.h"
@@ -144,6 +145,9 @@ TEST_F(CPlayerJeepComponentTest, InSinglePlayerTheDriverIsAlsoTheGunner) {
         int modes;
         bool secondControl;
     };
+    auto recorder = std::make_unique<leveltest::RecordingLevelUi>();
+    const leveltest::RecordingLevelUi& ui = *recorder;
+    level.SetUi(std::move(recorder));
     for (const Case c : {Case{1, false}, Case{2, true}}) {
         MakeDriver();
         CVehicleCarComponent* car = MakeCar({}, {});
@@ -151,6 +155,7 @@ TEST_F(CPlayerJeepComponentTest, InSinglePlayerTheDriverIsAlsoTheGunner) {
         Enter(car);
         EXPECT_TRUE(jeep->IsDriver());
         EXPECT_TRUE(jeep->IsGunner());
+        EXPECT_TRUE(ui.schemeFlag) << "the control scheme knows the player mans the gun";
         EXPECT_EQ(car->GetDriver(), player);
         EXPECT_EQ(car->GetGunner(), player);
         EXPECT_EQ(car->GetOccupant(), jeep);
@@ -161,6 +166,7 @@ TEST_F(CPlayerJeepComponentTest, InSinglePlayerTheDriverIsAlsoTheGunner) {
 
         jeep->ExitVehicle(true);
         EXPECT_FALSE(jeep->IsEnabled());
+        EXPECT_FALSE(ui.schemeFlag);
         EXPECT_TRUE(onFoot->IsEnabled()) << "the player walks again";
         EXPECT_EQ(car->GetDriver(), nullptr);
         EXPECT_EQ(car->GetGunner(), nullptr);

@@ -9,7 +9,7 @@
 namespace leveltest {
 
 // The level's interface objects as a test sees them: the enabled state of each control role (all on at the
-// start), the HUD switches and the conversations and message lines handed to it.
+// start), the HUD switches, the control scheme's flag and the conversations and message lines handed to it.
 class RecordingLevelUi : public ILevelUi {
 public:
     std::array<bool, 8> controls{true, true, true, true, true, true, true, true};
@@ -18,6 +18,7 @@ public:
     bool weaponsControl = true;
     bool itemsControl = true;
     int messageHides = 0;
+    bool schemeFlag = false;
     struct SDialogue {
         std::vector<int32_t> textIds;
         int32_t holdMs = 0;
@@ -32,6 +33,7 @@ public:
     void SetHudShield(bool shown) override { shield = shown; }
     void ShowHudGrenadeButton(bool shown) override { grenadeButton = shown; }
     void HideMessages() override { ++messageHides; }
+    void SetControlSchemeFlag(bool flag) override { schemeFlag = flag; }
     bool ShowDialogue(const std::vector<int32_t>& textIds, const std::vector<CLevel::SDialogName>& /*speakers*/,
                       int32_t holdMs) override {
         dialogues.push_back({textIds, holdMs});

@@ -4,9 +4,11 @@
 #include "Player/CWeaponManager.h"
 
 #include "GameThread/GameThreadState.h"
+#include "Level/CLevel.h"
 #include "Level/CLevelWeaponHud.h"
 
 #include "WeaponManagerTestWorld.h"
+#include "tests/src/Level/RecordingLevelUi.h"
 #include "tools/bdae/MeshDatabase.h"
 
 #include "vantor/scene/CSceneManager.h"
@@ -33,6 +35,31 @@ protected:
     }
     bool Shown(int32_t id) { return WeaponOf(id).IsRootVisible(); }
 };
+
+// A switch tells the level of the weapon in hand: the controls follow what it has (sights and a shot, one fire
+// mode) and the weapon buttons mark it; putting the old one away drops the level's lock-on.
+TEST_F(WeaponSwitchTest, TheLevelHearsOfTheWeaponInHand) {
+    auto recorder = std::make_unique<leveltest::RecordingLevelUi>();
+    leveltest::RecordingLevelUi& ui = *recorder;
+    level.SetUi(std::move(recorder));
+    MakeFour();
+    ui.controls.fill(false);
+    level.SetLockOnTarget(nullptr, {1.0f, 2.0f, 3.0f}, 0.0f);
+    manager->RequestSwitch(IndexOf(20), 0);
+    RunSwitch();
+    ASSERT_EQ(manager->GetCurrentWeaponId(), 20);
+    EXPECT_TRUE(ui.Control(ILevelUi::CONTROL_IRON_SIGHT));
+    EXPECT_TRUE(ui.Control(ILevelUi::CONTROL_SHOOT));
+    EXPECT_FALSE(ui.Control(ILevelUi::CONTROL_SHOOT_SECOND));
+    EXPECT_FALSE(ui.Control(ILevelUi::CONTROL_MOVE)) << "untouched";
+    EXPECT_TRUE(Hud().IsIronSightControlEnabled());
+    EXPECT_FALSE(Hud().IsShootSecondControlEnabled());
+    EXPECT_EQ(Hud().GetCurrentWeapon(), IndexOf(20));
+    EXPECT_FALSE(level.HasLockOnTarget());
+    // The weapons' holder is no player object: the weapon buttons take no presses.
+    EXPECT_FALSE(Hud().IsWeaponSelectorEnabled());
+    level.SetUi(nullptr);
+}
 
 TEST_F(WeaponSwitchTest, ASwitchWaitsForTheReloadThenPutsAwayWithOneSoundAndDrawsTheNewWeapon) {
     MakeFour();

@@ -2,7 +2,11 @@
 // level that replaced it is neither updated nor ended by the old state.
 #include "Screens/CGameplayState.h"
 
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
+#include "Player/PlayerComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,33 @@ TEST(CGameplayStateTest, AStateWhoseLevelWasReplacedLeavesTheNewLevelAlone) {
     EXPECT_EQ(GetLevel(), newer);
     delete newer;
     EXPECT_EQ(GetLevel(), nullptr);
+}
+
+// A finger pressed on the screen reaches the level: in a skippable cut-scene it shows the skip button; a lifted
+// finger does not.
+TEST(CGameplayStateTest, APressOnTheScreenReachesTheLevel) {
+    GlobalEventManager events;
+    CGameplayState state(std::make_unique<CLevel>());
+    events.Update();
+    CLevel& level = *state.GetLevel();
+    auto player = std::make_unique<CGameObject>(15);
+    player->AddComponent(new PlayerComponent(player.get()));
+    level.SetPlayer(std::move(player));
+    level.BeginCutscene({}, 1, false);
+
+    EvTouchScreenPress touch;
+    touch.pressed = 0;
+    events.PostEvent(touch);
+    events.Update();
+    EXPECT_FALSE(level.GetSkipButton().visible);
+    touch.pressed = 1;
+    events.PostEvent(touch);
+    events.Update();
+    EXPECT_TRUE(level.GetSkipButton().visible);
+    // Once the state has gone, presses reach nothing.
+    state.Exit();
+    events.PostEvent(touch);
+    events.Update();
 }
 
 } // namespace
