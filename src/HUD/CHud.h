@@ -24,6 +24,12 @@ public:
     // The indicator object (the jetpack's); its node comes with the HUD's model.
     void ShowIndicator(bool shown) { m_indicatorShown = shown; }
     bool IsIndicatorShown() const { return m_indicatorShown; }
+    // The multiplayer target indicator, and whether it is busy playing out (nothing plays it yet: its sprite
+    // animation comes with the HUD's model).
+    void ShowTargetIndicator(bool shown) { m_targetIndicatorShown = shown; }
+    bool IsTargetIndicatorShown() const { return m_targetIndicatorShown; }
+    void SetTargetIndicatorBusy(bool busy) { m_targetIndicatorBusy = busy; }
+    bool IsTargetIndicatorBusy() const { return m_targetIndicatorBusy; }
 
     // The camera's view; the sway follows the change of yaw and pitch (degrees) since the last call.
     void SetCameraView(const vantor::core::vector3df& position, const vantor::core::vector3df& direction);
@@ -49,6 +55,8 @@ private:
     bool m_grenadeButtonShown = true;
     bool m_weaponsShown = true;
     bool m_indicatorShown = true;
+    bool m_targetIndicatorShown = false;
+    bool m_targetIndicatorBusy = false;
     vantor::core::vector3df m_cameraPosition;
     vantor::core::vector3df m_cameraDirection;
     bool m_hasView = false;

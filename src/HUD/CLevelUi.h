@@ -49,6 +49,9 @@ public:
     void ShowHudGrenadeButton(bool shown) override { m_hud.ShowGrenadeButton(shown); }
     void ShowHud(bool shown) override { m_hud.ShowHud(shown); }
     void ShowHudIndicator(bool shown) override { m_hud.ShowIndicator(shown); }
+    void ShowTargetIndicator(bool shown) override { m_hud.ShowTargetIndicator(shown); }
+    bool IsTargetIndicatorShown() const override { return m_hud.IsTargetIndicatorShown(); }
+    bool IsTargetIndicatorBusy() const override { return m_hud.IsTargetIndicatorBusy(); }
     void StartHudFrost(int32_t ms) override { m_hud.GetFrost().Start(ms); }
     void StopHudFrost(int32_t ms) override { m_hud.GetFrost().Stop(ms); }
     void SetHudFrostMaxFactor(float factor) override { m_hud.GetFrost().SetMaxFactor(factor); }

@@ -5,7 +5,3 @@
 void CPlayerCarComponent::EnterCar(CGameObject* car) {
     m_car = car != nullptr ? car->GetHandle() : ObjectHandle();
 }
-
-void CPlayerMechComponent::EnterMech(CGameObject* mech) {
-    m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
-}
