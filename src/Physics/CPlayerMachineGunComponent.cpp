@@ -102,6 +102,11 @@ void CPlayerMachineGunComponent::OnMessage(int message, void* parameter) {
 }
 
 void CPlayerMachineGunComponent::Init() {
+    // Again here: the health component may have come after this one (the set ignores a second entry).
+    if (CHealthComponent* health = Health()) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
     Walker();
     SetEnabled(false);
 }

@@ -31,6 +31,14 @@ CPlayerMechComponent::~CPlayerMechComponent() {
     }
 }
 
+void CPlayerMechComponent::Init() {
+    // Again here: the health component may have come after this one (the set ignores a second entry).
+    if (CHealthComponent* health = Health()) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
+}
+
 const CComponentPlayerMechComponent* CPlayerMechComponent::Data() const {
     return dynamic_cast<const CComponentPlayerMechComponent*>(m_data);
 }

@@ -26,6 +26,8 @@ public:
     explicit CPlayerMechComponent(CGameObject* owner);
     ~CPlayerMechComponent() override;
 
+    // Listens to the owner's health (again: it may have come after this component).
+    void Init() override;
     void Update(int /*elapsedMs*/) override {}
     int32_t GetTypeId() const override { return kTypeId; }
     // The owner's health messages 11 and 13 (hits) and 14 (death); see the class.

@@ -183,6 +183,22 @@ void PlayerComponent::ExitMech() {
     }
 }
 
+void PlayerComponent::TakeBackFromRides() {
+    auto* mount = dynamic_cast<CPlayerMachineGunComponent*>(m_owner->GetComponent(COMPONENT_PLAYER_MACHINE_GUN));
+    if (mount != nullptr && mount->IsEnabled()) {
+        mount->FinishLeaving();
+    } else {
+        SetEnabled(true);
+    }
+    auto* pilot = dynamic_cast<CPlayerMechComponent*>(m_owner->GetComponent(CPlayerMechComponent::kTypeId));
+    if (pilot != nullptr && pilot->GetMech() != nullptr) {
+        if (CRemoteMechComponent* remote = PilotedMechControl(pilot->GetMech())) {
+            remote->SetControllingPlayer(-1);
+        }
+        pilot->SetEnabled(false);
+    }
+}
+
 void PlayerComponent::ReportElevator() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (session == nullptr) {

@@ -938,6 +938,17 @@ TEST_F(PlayerMachineGunTest, AnAssistTurnWaitsForItsDelayThenTurnsTheGunOverItsD
     EXPECT_NEAR(ai->GetYaw(), -45.0f, 1e-3f);
 }
 
+TEST_F(PlayerMachineGunTest, ARespawnOnTheGunHandsThePlayerBack) {
+    MakeGunner();
+    walker->MountMachineGun(gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+    walker->Respawn();
+    EXPECT_FALSE(mount->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_FALSE(ai->IsTaken());
+    EXPECT_EQ(mount->GetGun(), nullptr);
+}
+
 TEST_F(PlayerMachineGunTest, InASessionAClientAsksAndTheServerAnnounces) {
     MakeGunner();
     {
@@ -1068,6 +1079,17 @@ TEST_F(PlayerMechTest, InsideAMechAHitCostsOnlyTheShareTheMechKeeps) {
     before = Owner().GetHealth();
     health->TakeDamage(&hit, false, false);
     EXPECT_NEAR(before - Owner().GetHealth(), onFoot, 1e-3f);
+}
+
+TEST_F(PlayerMechTest, ARespawnInTheMechLeavesItFree) {
+    MakePilot();
+    walker->EnterMech(mech, false);
+    ASSERT_TRUE(pilot->IsEnabled());
+    remote->SetControllingPlayer(0);
+    walker->Respawn();
+    EXPECT_FALSE(pilot->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
 }
 
 // Players of a session around the local player (slot 0, facing +Y, team 1).
