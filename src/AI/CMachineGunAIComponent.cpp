@@ -1,7 +1,9 @@
 #include "AI/CMachineGunAIComponent.h"
 
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/SScriptCommand.h"
+#include "Scene/NodeSearch.h"
 
 #include "vantor/core/quaternion.h"
 
@@ -30,6 +32,29 @@ CMachineGunAIComponent::CMachineGunAIComponent(CGameObject* owner) : IComponent(
 
 CMachineGunAIComponent::~CMachineGunAIComponent() {
     m_owner->RemoveMessageListener(this);
+}
+
+const CComponentMachineGunAI* CMachineGunAIComponent::GetGunData() const {
+    return dynamic_cast<const CComponentMachineGunAI*>(m_data);
+}
+
+void CMachineGunAIComponent::Init() {
+    OnNodesChanged();
+}
+
+void CMachineGunAIComponent::OnNodesChanged() {
+    if (const CComponentMachineGunAI* data = GetGunData()) {
+        vantor::scene::ISceneNode* root = m_owner->GetSceneNode().get();
+        m_pivot = root != nullptr ? FindNodeByName(data->PivotNode.c_str(), root) : nullptr;
+        m_muzzle = root != nullptr ? FindNodeByName(data->MuzzleNode.c_str(), root) : nullptr;
+        m_extra = root != nullptr ? FindNodeByName(data->ExtraNode.c_str(), root) : nullptr;
+        SetLimits(data->YawLimit, data->PitchMin, data->PitchMax);
+    }
+    m_yaw = 0.0f;
+    m_pitch = 0.0f;
+    m_user = ObjectHandle{};
+    m_taken = false;
+    ApplyAim();
 }
 
 void CMachineGunAIComponent::SetUser(CGameObject* user) {

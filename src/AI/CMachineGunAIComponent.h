@@ -9,8 +9,10 @@
 
 // The behaviour of component type id 67: a mounted machine gun. It knows who mans it (a handle), whether
 // it is taken, the seat node its user sits on, and the gun's aim: yaw and pitch in degrees relative to the
-// gun, kept within the gun's limits and shown by turning its pivot node. Aiming and firing at a target by
-// itself comes with the gun's own data.
+// gun, kept within the gun's limits and shown by turning its pivot node. Its designer data (type 67) names
+// the pivot, muzzle and extra nodes and gives the limits; aiming and firing at a target by itself is not built.
+class CComponentMachineGunAI;
+
 class CMachineGunAIComponent : public IComponent {
 public:
     // The script command a user receives when another object takes its gun.
@@ -24,8 +26,15 @@ public:
     explicit CMachineGunAIComponent(CGameObject* owner);
     ~CMachineGunAIComponent() override;
 
+    // Runs OnNodesChanged.
+    void Init() override;
+    // With data: the pivot, muzzle and extra nodes by the data's names under the gun's node and the data's
+    // limits. Always: aim back to 0, no user.
+    void OnNodesChanged() override;
     void Update(int /*elapsedMs*/) override {}
     int32_t GetTypeId() const override { return COMPONENT_MACHINE_GUN_AI; }
+    // The gun's designer data, or null.
+    const CComponentMachineGunAI* GetGunData() const;
     // Message 29: the player let go of the gun, which is free again.
     void OnMessage(int message, void* parameter) override;
 
@@ -56,12 +65,16 @@ public:
     void SetPivotNode(const vantor::Ptr<vantor::scene::ISceneNode>& node);
     // The pivot node turned to the yaw and pitch, its absolute transform brought up to date.
     void ApplyAim();
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetMuzzleNode() const { return m_muzzle; }
+    const vantor::Ptr<vantor::scene::ISceneNode>& GetExtraNode() const { return m_extra; }
 
 private:
     ObjectHandle m_user;
     bool m_taken = false;
     vantor::Ptr<vantor::scene::ISceneNode> m_seatNode;
     vantor::Ptr<vantor::scene::ISceneNode> m_pivot;
+    vantor::Ptr<vantor::scene::ISceneNode> m_muzzle;
+    vantor::Ptr<vantor::scene::ISceneNode> m_extra;
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;
     float m_yawLimit = 180.0f;

@@ -26,6 +26,12 @@ public:
     // The indicator object (the jetpack's); its node comes with the HUD's model.
     void ShowIndicator(bool shown) { m_indicatorShown = shown; }
     bool IsIndicatorShown() const { return m_indicatorShown; }
+    // The multiplayer target indicator, and whether it is busy playing out (nothing plays it yet: its sprite
+    // animation comes with the HUD's model).
+    void ShowTargetIndicator(bool shown) { m_targetIndicatorShown = shown; }
+    bool IsTargetIndicatorShown() const { return m_targetIndicatorShown; }
+    void SetTargetIndicatorBusy(bool busy) { m_targetIndicatorBusy = busy; }
+    bool IsTargetIndicatorBusy() const { return m_targetIndicatorBusy; }
 
     // The vehicle display (the HUD's second object), shown while the player sits in a vehicle.
     void ShowVehicleDisplay(bool shown) { m_vehicleDisplayShown = shown; }
@@ -69,6 +75,8 @@ private:
     bool m_vehicleDisplayShown = false;
     float m_vehicleHealth = 0.0f;
     SHudVehicleAim m_vehicleAim;
+    bool m_targetIndicatorShown = false;
+    bool m_targetIndicatorBusy = false;
     vantor::core::vector3df m_cameraPosition;
     vantor::core::vector3df m_cameraDirection;
     bool m_hasView = false;

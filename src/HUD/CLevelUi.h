@@ -60,6 +60,9 @@ public:
     void ShowHudVehicleDisplay(bool shown) override { m_hud.ShowVehicleDisplay(shown); }
     void SetHudVehicleHealth(float ratio) override { m_hud.SetVehicleHealth(ratio); }
     void SetHudVehicleAim(const SHudVehicleAim& aim) override { m_hud.SetVehicleAim(aim); }
+    void ShowTargetIndicator(bool shown) override { m_hud.ShowTargetIndicator(shown); }
+    bool IsTargetIndicatorShown() const override { return m_hud.IsTargetIndicatorShown(); }
+    bool IsTargetIndicatorBusy() const override { return m_hud.IsTargetIndicatorBusy(); }
     void StartHudFrost(int32_t ms) override { m_hud.GetFrost().Start(ms); }
     void StopHudFrost(int32_t ms) override { m_hud.GetFrost().Stop(ms); }
     void SetHudFrostMaxFactor(float factor) override { m_hud.GetFrost().SetMaxFactor(factor); }

@@ -96,6 +96,11 @@ public:
     virtual void ShowHudVehicleDisplay(bool /*shown*/) {}
     virtual void SetHudVehicleHealth(float /*ratio*/) {}
     virtual void SetHudVehicleAim(const SHudVehicleAim& /*aim*/) {}
+    // The multiplayer target indicator over the enemy player under the aim: shown or hidden, and busy while
+    // it plays out (the player then leaves it on).
+    virtual void ShowTargetIndicator(bool /*shown*/) {}
+    virtual bool IsTargetIndicatorShown() const { return false; }
+    virtual bool IsTargetIndicatorBusy() const { return false; }
     // The HUD's frost overlay (started and stopped over ms, its maximum share of the clip) and flashback
     // picture (texture file, duration, fade-in and fade-out in ms).
     virtual void StartHudFrost(int32_t /*ms*/) {}

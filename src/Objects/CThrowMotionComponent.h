@@ -48,6 +48,9 @@ public:
     void Step(int elapsedMs);
     bool IsLiftDone() const;
     float GetLiftDistance() const;
+    // The height the enemies that throw such objects aim from: the lift distance in whole units (the data has
+    // no other height).
+    int32_t GetThrowHeight() const { return static_cast<int32_t>(GetLiftDistance()); }
     // Carries the object toward the point at the speed, in units per second.
     void CarryTo(const vantor::core::vector3df& point, float speed);
     bool IsCarried() const { return m_carriedDistance >= m_carryDistance; }

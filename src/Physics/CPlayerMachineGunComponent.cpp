@@ -3,16 +3,25 @@
 #include "AI/CMachineGunAIComponent.h"
 #include "Events/GlobalEventManager.h"
 #include "Events/GameEvents.h"
+#include "Level/CLevel.h"
+#include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerMachineGunComponent.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CGameCamera.h"
+#include "Player/CHealthComponent.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/IPlayerHost.h"
+#include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
+#include "Player/TDamageInfo.h"
 #include "Scene/NodeSearch.h"
+
+#include "vantor/core/QuaternionFromMatrix.h"
+#include "vantor/scene/ICameraSceneNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,15 +36,29 @@ constexpr float kGunRateSnap = 0.001f;
 constexpr int kSpreadMax = 0;
 constexpr int kSpreadRise = 1;
 constexpr int kSpreadFall = 2;
+// Radians to degrees, and the acos argument's range.
+constexpr float kGunRadiansToDegrees = 57.2957763671875f;
+
+float ClampedAcosDegrees(float value) {
+    return std::acos(std::clamp(value, -1.0f, 1.0f)) * kGunRadiansToDegrees;
+}
 
 } // namespace
 
 CPlayerMachineGunComponent::CPlayerMachineGunComponent(CGameObject* owner)
     : IComponent(owner), CPlayerControlHandler(&m_gunYaw, &m_gunPitch) {
     IComponent::SetEnabled(false);
+    if (CHealthComponent* health = Health()) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
 }
 
 CPlayerMachineGunComponent::~CPlayerMachineGunComponent() {
+    if (CHealthComponent* health = Health()) {
+        health->RemoveHitListener(this);
+        health->RemoveDeathListener(this);
+    }
     if (m_inputRegistered) {
         RegisterInputEvents(false);
     }
@@ -45,7 +68,45 @@ const CComponentPlayerMachineGunComponent* CPlayerMachineGunComponent::Data() co
     return dynamic_cast<const CComponentPlayerMachineGunComponent*>(m_data);
 }
 
+CHealthComponent* CPlayerMachineGunComponent::Health() const {
+    return dynamic_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
+}
+
+PlayerBaseComponent* CPlayerMachineGunComponent::PlayerBase() const {
+    return dynamic_cast<PlayerBaseComponent*>(m_owner->GetComponent(PlayerBaseComponent::kTypeId));
+}
+
+void CPlayerMachineGunComponent::OnMessage(int message, void* parameter) {
+    if (message != CHealthComponent::kMessageHit && message != CHealthComponent::kMessageHitInCooldown &&
+        message != CHealthComponent::kMessageDied) {
+        return;
+    }
+    if (m_owner->IsDead()) {
+        if (CWeaponComponent* gunWeapon = GetGunWeapon()) {
+            gunWeapon->SelectFireMode(0, true);
+        }
+        CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr;
+        if (weapons != nullptr) {
+            weapons->SetFireMode(0);
+            if (CWeaponComponent* inHand = weapons->GetCurrentWeapon()) {
+                inHand->PlayAnimation("Death");
+                inHand->SetEnabled(false);
+            }
+        }
+        return;
+    }
+    PlayerBaseComponent* base = PlayerBase();
+    if (base != nullptr && parameter != nullptr) {
+        base->PlayHitReaction(*static_cast<const TDamageInfo*>(parameter));
+    }
+}
+
 void CPlayerMachineGunComponent::Init() {
+    // Again here: the health component may have come after this one (the set ignores a second entry).
+    if (CHealthComponent* health = Health()) {
+        health->AddHitListener(this);
+        health->AddDeathListener(this);
+    }
     Walker();
     SetEnabled(false);
 }
@@ -60,6 +121,8 @@ PlayerComponent* CPlayerMachineGunComponent::Walker() {
 
 void CPlayerMachineGunComponent::Reset() {
     m_weaponId = -1;
+    m_turnRemaining = 0;
+    m_aimAssist = CWeaponManager::TAimAssistState();
     m_leaving = false;
     SetEnabled(false);
 }
@@ -125,6 +188,8 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
         weapons->SetWeaponAvailable(handWeapon, enabled);
     }
     CMachineGunAIComponent* ai = GetGunAI();
+    CLevel* level = GetLevel();
+    CGameCamera* camera = level != nullptr ? level->GetCamera() : nullptr;
     if (enabled) {
         if (weapons != nullptr) {
             m_savedWeapon = weapons->GetCurrentIndex();
@@ -132,10 +197,14 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
                 weapons->SwitchTo(handWeapon);
             }
             weapons->SetWeaponsVisible(true);
+            weapons->SetFireMode(0);
         }
         if (ai != nullptr) {
             ai->SetUser(m_owner);
         }
+        // The camera keeps following its node; the player is moved to the gun's camera instead.
+        m_savedCameraNode = camera != nullptr ? vantor::Ptr<vantor::scene::ISceneNode>(camera->GetCameraNode())
+                                              : vantor::Ptr<vantor::scene::ISceneNode>();
     } else {
         if (gunWeapon != nullptr) {
             // Off the gun the player stands on the ground under the view, when there is ground.
@@ -148,12 +217,20 @@ void CPlayerMachineGunComponent::SetEnabled(bool enabled) {
                                                        kGroundRayGroup, kGroundRayMask, ignore)) {
                 m_owner->SetPosition(ground);
             }
+            gunWeapon->SelectFireMode(0, true);
             gunWeapon->OnMessage(CMachineGunAIComponent::kMessageReleased, nullptr);
         }
         if (ai != nullptr) {
             ai->Release();
         }
+        if (camera != nullptr && m_savedCameraNode) {
+            camera->FollowNode(m_savedCameraNode, false, true);
+        }
+        if (weapons != nullptr) {
+            weapons->SetFireMode(0);
+        }
         m_gun = ObjectHandle();
+        m_turnRemaining = 0;
     }
     if (enabled != m_inputRegistered) {
         RegisterInputEvents(enabled);
@@ -167,6 +244,9 @@ void CPlayerMachineGunComponent::LeaveGun() {
     const CMachineGunAIComponent* ai = GetGunAI();
     targetPitch = 0.0f;
     pitchStep = ai != nullptr && ai->GetPitch() > 0.0f ? -1.0f : 1.0f;
+    if (CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr) {
+        weapons->RestoreFireMode();
+    }
 }
 
 void CPlayerMachineGunComponent::FinishLeaving() {
@@ -242,6 +322,9 @@ void CPlayerMachineGunComponent::ApplyAim(int elapsedMs) {
 }
 
 void CPlayerMachineGunComponent::Update(int elapsedMs) {
+    if (PlayerBaseComponent* base = PlayerBase()) {
+        base->UpdateTimers(elapsedMs);
+    }
     if (m_owner->IsDead()) {
         return;
     }
@@ -262,12 +345,66 @@ void CPlayerMachineGunComponent::Update(int elapsedMs) {
         return;
     }
     ApplyAim(elapsedMs);
+    StepAssistTurn(elapsedMs);
     UpdateFire(elapsedMs);
     if (CGameObject* gun = m_gun.Get(); gun != nullptr && gun->GetSceneNode() != nullptr) {
         gun->GetSceneNode()->updateAbsolutePositionTree(true);
     }
     PlaceAtGunCamera();
-    UpdateAimPoint();
+    UpdateAimPoint(elapsedMs);
+}
+
+void CPlayerMachineGunComponent::StepAssistTurn(int elapsedMs) {
+    lookHold -= elapsedMs;
+    CMachineGunAIComponent* ai = GetGunAI();
+    if (ai == nullptr || m_turnRemaining < 1 || lookHold > 0) {
+        return;
+    }
+    m_turnRemaining -= elapsedMs;
+    if (m_turnRemaining <= 0) {
+        ai->AddYaw(m_turnEndYaw - ai->GetYaw());
+        ai->AddPitch(m_turnEndPitch - ai->GetPitch());
+    } else {
+        const float f = 1.0f - static_cast<float>(m_turnRemaining) / static_cast<float>(m_turnTotal);
+        ai->AddYaw(m_turnStartYaw + (m_turnEndYaw - m_turnStartYaw) * f - ai->GetYaw());
+        ai->AddPitch(m_turnStartPitch + (m_turnEndPitch - m_turnStartPitch) * f - ai->GetPitch());
+    }
+    SyncGunAngles();
+}
+
+void CPlayerMachineGunComponent::AimAt(const vector3df& point, int32_t durationMs, int32_t delayMs) {
+    m_turnRemaining = durationMs;
+    m_turnTotal = durationMs;
+    lookHold = delayMs;
+    lookHoldReload = delayMs;
+    const CMachineGunAIComponent* ai = GetGunAI();
+    m_turnStartYaw = ai != nullptr ? ai->GetYaw() : 0.0f;
+    m_turnStartPitch = ai != nullptr ? ai->GetPitch() : 0.0f;
+    // The direction in the gun's own frame (rotation only).
+    vector3df local = point - (m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight()));
+    const CGameObject* gun = m_gun.Get();
+    if (gun != nullptr && gun->GetSceneNode() != nullptr) {
+        vantor::core::matrix4 inverse;
+        if (gun->GetSceneNode()->getAbsoluteTransformation().getInverse(inverse)) {
+            local = inverse.rotateVect(local);
+        }
+    }
+    local.normalize();
+    vector3df flat(local.X, local.Y, 0.0f);
+    flat.normalize();
+    float endYaw = ClampedAcosDegrees(flat.Y);
+    if (flat.X > 0.0f) {
+        endYaw = -endYaw;
+    }
+    float endPitch = 90.0f - ClampedAcosDegrees(local.Z);
+    while (endYaw > 180.0f) {
+        endYaw -= 360.0f;
+    }
+    while (endPitch < -180.0f) {
+        endPitch += 360.0f;
+    }
+    m_turnEndYaw = endYaw;
+    m_turnEndPitch = endPitch;
 }
 
 void CPlayerMachineGunComponent::AddSpread(float amount) {
@@ -287,7 +424,10 @@ void CPlayerMachineGunComponent::UpdateFire(int elapsedMs) {
     const CComponentPlayerMachineGunComponent* data = Data();
     const float rise = data != nullptr ? static_cast<float>(elapsedMs) * data->values[kSpreadRise] * 0.001f : 0.0f;
     if (fireReleased) {
-        weapon->StopAttack(0, false);
+        weapon->SelectFireMode(0, true);
+        if (CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr) {
+            weapons->SetFireMode(0);
+        }
         fireReleased = false;
     }
     weapon->SetAimPoint(m_aimPoint);
@@ -330,15 +470,33 @@ void CPlayerMachineGunComponent::PlaceAtGunCamera() {
     }
 }
 
-void CPlayerMachineGunComponent::UpdateAimPoint() {
+void CPlayerMachineGunComponent::UpdateAimPoint(int elapsedMs) {
     m_eye = m_owner->GetPosition() + vector3df(0.0f, 0.0f, m_owner->GetCollisionHeight());
     const CMachineGunAIComponent* ai = GetGunAI();
     vector3df forward(0.0f, 1.0f, 0.0f);
+    vantor::core::quaternion view;
     if (ai != nullptr && ai->GetPivotNode()) {
-        forward = ai->GetPivotNode()->getAbsoluteTransformation().rotateVect(forward);
+        const vantor::core::matrix4& pivot = ai->GetPivotNode()->getAbsoluteTransformation();
+        forward = pivot.rotateVect(forward);
         forward.normalize();
+        QuaternionFromMatrix(view, pivot);
     }
     m_aimPoint = m_eye + forward * kAimReach;
+    const CWeaponManager* weapons = Walker() != nullptr ? Walker()->GetWeaponManager() : nullptr;
+    if (PlayerAimAssistLevel() != 0 && weapons != nullptr) {
+        // The assist's search turns the gun toward a target; the range flag keeps its value meanwhile.
+        const CWeaponComponent* weapon = GetGunWeapon();
+        const auto range = static_cast<int32_t>(weapon != nullptr ? weapon->GetRange() : kAimReach);
+        vector3df target;
+        int32_t turnTime = 0;
+        THitRecord record;
+        weapons->UpdateAimAssist(elapsedMs, view, target, turnTime, record, m_eye, m_aimPoint, range, m_aimAssist,
+                                 false, false, m_gun.Get());
+        if (turnTime != 0) {
+            AimAt(target, turnTime, weapons->GetAimAssistLookHold());
+        }
+        return;
+    }
     m_outOfRange = false;
     CPhysicsWorld* physics = CPhysicsWorld::Get();
     vector3df hit;

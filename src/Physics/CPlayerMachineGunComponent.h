@@ -4,6 +4,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Player/CPlayerControlHandler.h"
+#include "Player/CWeaponManager.h"
 
 #include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
@@ -13,16 +14,20 @@
 
 class CComponentPlayerMachineGunComponent;
 class CGameCamera;
+class CHealthComponent;
 class CMachineGunAIComponent;
 class CWeaponComponent;
+class PlayerBaseComponent;
 class PlayerComponent;
 
 // Component type id 51: the local player on a mounted machine gun. It sits on the player's object next to the
 // walking player and is switched on in its place: the look controls turn the gun (its AI's yaw and pitch,
 // within the gun's limits), the fire buttons fire the gun's weapon, the player is kept at the gun's camera and
 // a ray along the barrel finds the aim point. Leaving steps the gun's pitch back towards level and hands the
-// player back to the walking player once its weapon is free. The gun is kept by handle: it may go back to its
-// pool while mounted.
+// player back to the walking player once its weapon is free. It hears the player's hits and death: a hit plays
+// the player's hit reaction, death puts the weapon in hand down. With aim assist on, the weapon manager's
+// search turns the gun toward a target over time. The gun is kept by handle: it may go back to its pool while
+// mounted.
 class CPlayerMachineGunComponent : public IComponent, public CPlayerControlHandler {
 public:
     static constexpr int32_t kTypeId = COMPONENT_PLAYER_MACHINE_GUN;
@@ -52,6 +57,9 @@ public:
     void Reset() override;
     void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return kTypeId; }
+    // The owner's health messages: a hit (11, 13) plays the player's hit reaction; once the owner is dead
+    // (14 or any of them) both weapons go back to fire mode 0 and the weapon in hand plays "Death" and stops.
+    void OnMessage(int message, void* parameter) override;
     // On: the player takes the gun (its weapon in hand, the gun's user, the controls); off: the player is put
     // on the ground under the view, the gun is released and the walking player's weapon comes back.
     void SetEnabled(bool enabled) override;
@@ -67,6 +75,13 @@ public:
     void ApplyAim(int elapsedMs);
     // One step of the pitch towards the handler's pitch target; the step ends at the target.
     void StepPitch();
+    // Turns the gun toward the point over the duration, starting once the handler's look hold (set to the
+    // delay) has run out. A duration below 1 cancels a running turn.
+    void AimAt(const vantor::core::vector3df& point, int32_t durationMs, int32_t delayMs);
+    // The assist turn's remaining time and end angles (degrees).
+    int32_t GetTurnRemaining() const { return m_turnRemaining; }
+    float GetTurnEndYaw() const { return m_turnEndYaw; }
+    float GetTurnEndPitch() const { return m_turnEndPitch; }
 
     // The level's camera, given when the level makes the player (kept by handle).
     void SetCamera(CGameCamera* camera);
@@ -86,7 +101,11 @@ private:
     void UpdateFire(int elapsedMs);
     // The spread of the gun's weapon moved by the amount, kept within 0..spreadMax.
     void AddSpread(float amount);
-    void UpdateAimPoint();
+    void UpdateAimPoint(int elapsedMs);
+    // One step of the assist turn.
+    void StepAssistTurn(int elapsedMs);
+    PlayerBaseComponent* PlayerBase() const;
+    CHealthComponent* Health() const;
     // The handler reads the gun's yaw and pitch through copies kept here, never through the gun itself
     // (which may go while the handler still hears events).
     void SyncGunAngles();
@@ -113,4 +132,14 @@ private:
     bool m_inputRegistered = false;
     float m_gunYaw = 0.0f;
     float m_gunPitch = 0.0f;
+    // What the game camera followed when the gun was taken; followed again on leaving.
+    vantor::Ptr<vantor::scene::ISceneNode> m_savedCameraNode;
+    // The gun's own aim-assist state, kept between frames by the weapon manager's search.
+    CWeaponManager::TAimAssistState m_aimAssist;
+    int32_t m_turnRemaining = 0;
+    int32_t m_turnTotal = 0;
+    float m_turnStartYaw = 0.0f;
+    float m_turnEndYaw = 0.0f;
+    float m_turnStartPitch = 0.0f;
+    float m_turnEndPitch = 0.0f;
 };

@@ -7,22 +7,10 @@ void CPlayerCarComponent::EnterCar(CGameObject* car) {
     m_car = car != nullptr ? car->GetHandle() : ObjectHandle();
 }
 
-void CPlayerMechComponent::EnterMech(CGameObject* mech) {
-    m_mech = mech != nullptr ? mech->GetHandle() : ObjectHandle();
-}
-
 void CPlayerCarComponent::SetCamera(CGameCamera* camera) {
     m_camera = camera != nullptr ? camera->GetHandle() : ObjectHandle();
 }
 
 CGameCamera* CPlayerCarComponent::GetCamera() const {
-    return dynamic_cast<CGameCamera*>(m_camera.Get());
-}
-
-void CPlayerMechComponent::SetCamera(CGameCamera* camera) {
-    m_camera = camera != nullptr ? camera->GetHandle() : ObjectHandle();
-}
-
-CGameCamera* CPlayerMechComponent::GetCamera() const {
     return dynamic_cast<CGameCamera*>(m_camera.Get());
 }

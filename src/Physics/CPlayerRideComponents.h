@@ -4,6 +4,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
+#include "Physics/CPlayerMechComponent.h"
 #include "Physics/CPlayerJeepComponent.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 class CGameCamera;
 
 // The ways the local player rides besides the hover-bike: a car, a mounted machine gun, a mech and the jeep
-// (CPlayerJeepComponent.h).
+// (CPlayerJeepComponent.h); the mech has its own file (CPlayerMechComponent.h).
 // Scripts switch the player between them by enabling one player behaviour and disabling the others; so far
 // each keeps the object it was given (as a handle: the object may go back to its pool while ridden).
 
@@ -31,24 +32,5 @@ public:
 
 private:
     ObjectHandle m_car;
-    ObjectHandle m_camera;
-};
-
-// Component type id 52: the player in a mech.
-class CPlayerMechComponent : public IComponent {
-public:
-    static constexpr int32_t kTypeId = 52;
-    explicit CPlayerMechComponent(CGameObject* owner) : IComponent(owner) {}
-    void Update(int /*elapsedMs*/) override {}
-    int32_t GetTypeId() const override { return kTypeId; }
-
-    void EnterMech(CGameObject* mech);
-    CGameObject* GetMech() const { return m_mech.Get(); }
-    // The level's camera, given when the level makes the player.
-    void SetCamera(CGameCamera* camera);
-    CGameCamera* GetCamera() const;
-
-private:
-    ObjectHandle m_mech;
     ObjectHandle m_camera;
 };

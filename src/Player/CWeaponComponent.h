@@ -185,6 +185,9 @@ public:
     // One attack: plays the attack state; the shot leaves on the clip's track event.
     bool StartAttack(CGameObject* target, int mode);
     void StopAttack(int mode, bool notify);
+    // Makes the mode current (nothing for a mode the weapon lacks); an attack under way stops first, with
+    // its stop state and sounds when withRows is set, else only its trigger is released.
+    void SelectFireMode(int mode, bool withRows);
     // One continuous-beam shot toward the aiming ray's end (a held non-automatic mode of a beam weapon).
     void BeamFire();
     // Some fire mode's projectile travels instantly (decided at set-up).

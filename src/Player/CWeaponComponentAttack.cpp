@@ -279,6 +279,18 @@ void CWeaponComponent::StopAttack(int mode, bool notify) {
     PlayStopState(false);
 }
 
+void CWeaponComponent::SelectFireMode(int mode, bool withRows) {
+    if (!IsMode(mode)) {
+        return;
+    }
+    if (withRows) {
+        StopAttack(m_mode, true);
+    } else {
+        m_fireArmed = false;
+    }
+    m_mode = mode;
+}
+
 float CWeaponComponent::GetMaxSpread() const {
     const CComponentWeapon* data = GetWeaponData();
     return data != nullptr ? m_spreadFactor * (m_aiming ? data->AimSpreadMax : data->HipSpreadMax) : 0.0f;

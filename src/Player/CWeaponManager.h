@@ -216,11 +216,12 @@ public:
     // The frame's aim from the eye position and the view rotation (the frame's step runs it).
     void UpdateAim(int elapsedMs, const vantor::core::quaternion& view, vantor::core::vector3df& target,
                    int32_t& turnTime);
-    // The assisted aim of one aimer with its own record, aim point and state.
+    // The assisted aim of one aimer with its own record, aim point and state; the rays pass through the
+    // player and, when given, the aimer's own object (a mounted gun).
     void UpdateAimAssist(int elapsedMs, const vantor::core::quaternion& view, vantor::core::vector3df& target,
                          int32_t& turnTime, THitRecord& record, const vantor::core::vector3df& eye,
                          vantor::core::vector3df& aimPoint, int32_t range, TAimAssistState& state, bool aiming,
-                         bool noRays) const;
+                         bool noRays, CGameObject* alsoIgnore = nullptr) const;
     // The iron-sight control: leaves the sights when aiming, else (with aim assist, snapping the view to a
     // target in front) goes to them.
     void ToggleAim();
@@ -278,6 +279,11 @@ public:
     void UpdateFire(int elapsedMs);
     // Releases the trigger of the fire mode.
     virtual void StopFire(int mode);
+    // The trigger's fire mode for the weapon in hand: 0, or another mode the weapon has; a held trigger is
+    // released first so that its attack does not go on in the new mode. Mounted guns and mechs select 0.
+    void SetFireMode(int mode);
+    // The trigger's fire mode back to the one the weapon in hand last attacked with (0 without a weapon).
+    void RestoreFireMode();
     bool IsHolding() const { return m_holding; }
     int GetFireMode() const { return m_fireMode; }
     int GetShotTimer() const { return m_shotTimer; }

@@ -186,14 +186,15 @@ void CWeaponManager::UpdateAim(int elapsedMs, const quaternion& view, vector3df&
 
 void CWeaponManager::UpdateAimAssist(int elapsedMs, const quaternion& view, vector3df& target, int32_t& turnTime,
                                      THitRecord& record, const vector3df& eye, vector3df& aimPoint, int32_t range,
-                                     TAimAssistState& state, bool aiming, bool noRays) const {
+                                     TAimAssistState& state, bool aiming, bool noRays,
+                                     CGameObject* alsoIgnore) const {
     const CContainerAutoAimCoefs* coefs = CurrentAimCoefs();
     const CLevel* level = GetLevel();
     if (coefs == nullptr) {
         return;
     }
     CGameObject* player = m_owner.Get();
-    CGameObject* const ignore[2] = {player, nullptr};
+    CGameObject* const ignore[3] = {player, alsoIgnore, nullptr};
     const float reach = static_cast<float>(range);
 
     // Search a capsule ahead of the view.

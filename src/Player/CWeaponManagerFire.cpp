@@ -106,3 +106,19 @@ void CWeaponManager::StopFire(int mode) {
     }
     m_shotCount = 0;
 }
+
+void CWeaponManager::SetFireMode(int mode) {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    if (mode < 0 || (mode > 0 && (weapon == nullptr || mode >= weapon->GetModeCount()))) {
+        return;
+    }
+    if (m_holding && mode != m_fireMode) {
+        StopFire(m_fireMode);
+    }
+    m_fireMode = mode;
+}
+
+void CWeaponManager::RestoreFireMode() {
+    const CWeaponComponent* weapon = GetCurrentWeapon();
+    SetFireMode(weapon != nullptr ? weapon->GetMode() : 0);
+}

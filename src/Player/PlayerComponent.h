@@ -336,6 +336,9 @@ public:
     static constexpr int32_t kItemWeaponId = 15107;
     // How long the player walks to an interactive object's attach point.
     static constexpr int32_t kInteractionApproachMs = 500;
+    // The item's use clip and the state that ends an item use.
+    static constexpr const char* kInteractState = "Interact";
+    static constexpr const char* kInteractEndState = "InteractEnd";
     // The interactive object in range, or null.
     CGameObject* GetInteractObject() const { return m_interactObject.Get(); }
     // Every walking frame: while the interact object is a car the player drives nothing changes. Otherwise
@@ -388,6 +391,9 @@ public:
     // Leaves the mech the player drives: the player walks again and is put at the first of the mech's front,
     // left and right exits with a free way, ground and room, else at its rear exit.
     void ExitMech();
+    // Brings a player back to life out of whatever it rode: a mounted gun hands the player back at once; a
+    // mech is switched off and freed for the session. Otherwise the walking player is switched on.
+    void TakeBackFromRides();
     // In a session, every frame: whether the player rides an elevator (a platform moving on a path), told to
     // the others when it changes.
     void ReportElevator();
@@ -422,6 +428,9 @@ private:
     // Starts the walk to the interact object's attach point in the movement state.
     void StartInteraction(int32_t state);
     void UpdateInteraction(int elapsedMs);
+    // After an item use's approach: true once the item's clip has reached its end state (or the hand has no
+    // clip to wait for); otherwise starts the use clip when it is not playing.
+    bool ItemInteractionEnded();
     void Walk(int elapsedMs);
     // One frame of a jump pad's throw.
     void UpdateLaunch(int elapsedMs);

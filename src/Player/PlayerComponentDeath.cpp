@@ -382,7 +382,7 @@ void PlayerComponent::Respawn() {
     if (m_weapons) {
         m_weapons->StopFire(0);
     }
-    SetEnabled(true);
+    TakeBackFromRides();
     if (CSoundManager* sound = CSoundManager::Get()) {
         sound->StopSoundAll(sound->GetSoundId("sfx_amb_sun_burn"), 0);
     }

@@ -8,9 +8,11 @@
 #include "Objects/CInteractiveComponent.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 
 #include <algorithm>
+#include <string>
 
 using vantor::core::vector3df;
 
@@ -204,6 +206,22 @@ void PlayerComponent::StartInteraction(int32_t state) {
                 kInteractionApproachMs);
 }
 
+bool PlayerComponent::ItemInteractionEnded() {
+    CWeaponComponent* inHand = m_weapons ? m_weapons->GetCurrentWeapon() : nullptr;
+    if (inHand == nullptr) {
+        return true;
+    }
+    const std::string state = inHand->GetCurrentStateName();
+    if (state == kInteractEndState) {
+        return true;
+    }
+    if (state != kInteractState) {
+        m_weapons->PlayInteract();
+        return inHand->GetCurrentStateName() != kInteractState;
+    }
+    return false;
+}
+
 void PlayerComponent::UpdateInteraction(int elapsedMs) {
     CInteractiveComponent* interactive = InteractiveInRange();
     if (interactive == nullptr) {
@@ -220,8 +238,13 @@ void PlayerComponent::UpdateInteraction(int elapsedMs) {
                     m_interactionClock);
         return;
     }
-    // At the attach point: the use happens, and the player walks again.
+    // At the attach point. With the item the use waits for the item's "Interact" clip to reach "InteractEnd";
+    // a hand without the clip ends at once rather than never.
     const bool withItem = m_movementState == kMovementItemInteraction;
+    if (withItem && !ItemInteractionEnded()) {
+        return;
+    }
+    // The use happens, and the player walks again.
     SetMovementState(kMovementGround);
     if (withItem && m_weapons) {
         if (m_savedWeapon >= 0 && m_savedWeapon != m_weapons->FindWeapon(kItemWeaponId)) {

@@ -3,6 +3,8 @@
 #include "Player/PlayerComponent.h"
 
 #include "AI/CMachineGunAIComponent.h"
+#include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
@@ -181,6 +183,22 @@ void PlayerComponent::ExitMech() {
     }
 }
 
+void PlayerComponent::TakeBackFromRides() {
+    auto* mount = dynamic_cast<CPlayerMachineGunComponent*>(m_owner->GetComponent(COMPONENT_PLAYER_MACHINE_GUN));
+    if (mount != nullptr && mount->IsEnabled()) {
+        mount->FinishLeaving();
+    } else {
+        SetEnabled(true);
+    }
+    auto* pilot = dynamic_cast<CPlayerMechComponent*>(m_owner->GetComponent(CPlayerMechComponent::kTypeId));
+    if (pilot != nullptr && pilot->GetMech() != nullptr) {
+        if (CRemoteMechComponent* remote = PilotedMechControl(pilot->GetMech())) {
+            remote->SetControllingPlayer(-1);
+        }
+        pilot->SetEnabled(false);
+    }
+}
+
 void PlayerComponent::ReportElevator() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     if (session == nullptr) {
@@ -201,13 +219,26 @@ void PlayerComponent::ReportElevator() {
 }
 
 void PlayerComponent::UpdateTargetedEnemy() {
-    m_targetedEnemy = ObjectHandle();
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
     const CComponentPlayerComponent* data = Data();
     if (session == nullptr || data == nullptr) {
+        m_targetedEnemy = ObjectHandle();
         return;
     }
+    CLevel* level = GetLevel();
+    ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr;
+    // While the indicator plays out, it stays on and the target stays.
+    if (ui != nullptr && ui->IsTargetIndicatorBusy()) {
+        return;
+    }
+    m_targetedEnemy = ObjectHandle();
+    const auto showIndicator = [ui](bool shown) {
+        if (ui != nullptr && ui->IsTargetIndicatorShown() != shown) {
+            ui->ShowTargetIndicator(shown);
+        }
+    };
     if (const MpPlayer* me = session->GetMyMpPlayer(); me != nullptr && me->spectator) {
+        showIndicator(false);
         return;
     }
     // The other active players, nearest first (by minus a hundred times the distance, as whole numbers).
@@ -246,8 +277,12 @@ void PlayerComponent::UpdateTargetedEnemy() {
     for (const TPlayerStat& stat : stats) {
         const MpPlayer* other = session->FindPlayer(stat.index);
         CGameObject* enemy = other->gameObject;
-        if (other->dead || enemy->IsDead() || m_owner->IsSameTeam(*enemy) || other->linkedVehicle != 0 ||
-            pilotsMech(stat.index)) {
+        if (other->dead || enemy->IsDead() || m_owner->IsSameTeam(*enemy) || other->linkedVehicle != 0) {
+            continue;
+        }
+        if (pilotsMech(stat.index)) {
+            // Someone inside a mech is never marked.
+            showIndicator(false);
             continue;
         }
         const vector3df offset = enemy->GetPosition() - here;
@@ -274,6 +309,10 @@ void PlayerComponent::UpdateTargetedEnemy() {
             }
         }
         // The scan goes on: the farthest enemy that passes is kept.
+        showIndicator(true);
         m_targetedEnemy = enemy->GetHandle();
+    }
+    if (m_targetedEnemy.Get() == nullptr) {
+        showIndicator(false);
     }
 }

@@ -103,6 +103,7 @@
 #include "Objects/Records/CComponentMPUnlockTableWeapons.h"
 #include "Objects/Records/CComponentMPVisibility.h"
 #include "Objects/Records/CComponentMPXPGain.h"
+#include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentMaterial.h"
 #include "Objects/Records/CComponentMechAI_Config.h"
 #include "Objects/Records/CComponentMenuAnimation.h"
@@ -139,6 +140,7 @@
 #include "Objects/Records/CComponentPlayerJeepComponent.h"
 #include "Objects/Records/CComponentPlayerLimitedControlComponent.h"
 #include "Objects/Records/CComponentPlayerMachineGunComponent.h"
+#include "Objects/Records/CComponentPlayerMechComponent.h"
 #include "Objects/Records/CComponentPlayerMultiplayerComponent.h"
 #include "Objects/Records/CComponentPlayerSentinelComponent.h"
 #include "Objects/Records/CComponentPowerManager.h"
@@ -283,6 +285,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMPUnlockTableWeapons>(),
     RecordClass<CComponentMPVisibility>(),
     RecordClass<CComponentMPXPGain>(),
+    RecordClass<CComponentMachineGunAI>(),
     RecordClass<CComponentMaterial>(),
     RecordClass<CComponentMechAI_Config>(),
     RecordClass<CComponentMenuAnimation>(),
@@ -319,6 +322,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentPlayerJeepComponent>(),
     RecordClass<CComponentPlayerLimitedControlComponent>(),
     RecordClass<CComponentPlayerMachineGunComponent>(),
+    RecordClass<CComponentPlayerMechComponent>(),
     RecordClass<CComponentPlayerMultiplayerComponent>(),
     RecordClass<CComponentPlayerSentinelComponent>(),
     RecordClass<CComponentPowerManager>(),

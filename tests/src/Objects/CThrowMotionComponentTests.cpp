@@ -173,6 +173,12 @@ TEST_F(CThrowMotionComponentTest, TheLiftStopsExactlyAtItsDistanceAndSwapsTheNod
     EXPECT_NEAR(throwable->GetOwner()->GetPosition().Z, 3.0f, 1e-5f);
 }
 
+TEST_F(CThrowMotionComponentTest, TheThrowHeightIsTheLiftDistanceInWholeUnits) {
+    CComponentThrowMotion record = Record();
+    record.LiftDistance = 3.75f;
+    EXPECT_EQ(MakeThrowable(record, false)->GetThrowHeight(), 3);
+}
+
 TEST_F(CThrowMotionComponentTest, AZeroLiftDirectionLiftsNothing) {
     CComponentThrowMotion record = Record();
     record.LiftDirection = {};

@@ -9,12 +9,14 @@
 #include "Objects/Records/CComponentGrenade.h"
 #include "Objects/Records/CComponentLaserTurretAI.h"
 #include "Objects/Records/CComponentLight.h"
+#include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentMPChatInfo.h"
 #include "Objects/Records/CComponentMPLevelXPTable.h"
 #include "Objects/Records/CComponentMPSoundFiles.h"
 #include "Objects/Records/CComponentMenuSlide.h"
 #include "Objects/Records/CComponentMenuSweepStrings.h"
 #include "Objects/Records/CComponentNPCBarksManager.h"
+#include "Objects/Records/CComponentPlayerMechComponent.h"
 #include "Objects/Records/CComponentRagdollsSettings.h"
 #include "Objects/Records/CComponentSpawnManager.h"
 #include "Objects/Records/CComponentTargetable.h"
@@ -511,6 +513,51 @@ TEST_F(ComponentRecordLayoutTest, EffectsReadNamesThenFiveFlagsAnEntry) {
     EXPECT_TRUE(effects->effects[1].lowEndSkip);
     EXPECT_TRUE(effects->effects[1].saved);
     EXPECT_TRUE(effects->effects[1].node.empty());
+}
+
+TEST_F(ComponentRecordLayoutTest, MachineGunsReadTheirTwentyFieldsInOrder) {
+    Bytes bytes;
+    bytes.Int(500).String("pivot").String("muzzle");        // shot template, pivot, muzzle
+    bytes.Float(60).Float(-10).Float(30).String("extra");   // yaw limit, pitch range, extra node
+    bytes.Int(100).Int(800).Int(1500).Int(300).Int(900);    // shot interval, burst and pause ranges
+    bytes.Float(0.25f).String("loop").String("stop");       // turn rate, fire loop and stop sounds
+    bytes.Byte(1).Int(501).String("name").Int(4000).String("whoosh"); // the second attack
+    const auto gun = ReadExactly<CComponentMachineGunAI>(bytes);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->ShotTemplate, 500);
+    EXPECT_EQ(gun->PivotNode, "pivot");
+    EXPECT_EQ(gun->MuzzleNode, "muzzle");
+    EXPECT_EQ(gun->YawLimit, 60.0f);
+    EXPECT_EQ(gun->PitchMin, -10.0f);
+    EXPECT_EQ(gun->PitchMax, 30.0f);
+    EXPECT_EQ(gun->ExtraNode, "extra");
+    EXPECT_EQ(gun->ShotInterval, 100);
+    EXPECT_EQ(gun->BurstMax, 1500);
+    EXPECT_EQ(gun->PauseMax, 900);
+    EXPECT_EQ(gun->TurnRate, 0.25f);
+    EXPECT_EQ(gun->StopFireSound, "stop");
+    EXPECT_TRUE(gun->HasSecondAttack);
+    EXPECT_EQ(gun->SecondShotTemplate, 501);
+    EXPECT_EQ(gun->ExtraName, "name");
+    EXPECT_EQ(gun->SecondAttackInterval, 4000);
+    EXPECT_EQ(gun->SecondAttackSound, "whoosh");
+}
+
+TEST_F(ComponentRecordLayoutTest, PlayerMechsReadElevenWalkerValuesBeforeTheirSpeed) {
+    Bytes bytes;
+    bytes.Int(7100).Float(1).Float(2).Float(3).Float(0.25f); // cockpit, spread, share of a hit kept
+    for (int i = 0; i < 11; ++i) {
+        bytes.Float(static_cast<float>(10 + i));
+    }
+    bytes.Float(0.02f);
+    const auto mech = ReadExactly<CComponentPlayerMechComponent>(bytes);
+    ASSERT_NE(mech, nullptr);
+    EXPECT_EQ(mech->cockpitTemplateId, 7100);
+    EXPECT_EQ(mech->spreadFallStep, 3.0f);
+    EXPECT_EQ(mech->damageTakenFactor, 0.25f);
+    EXPECT_EQ(mech->controllerParams[0], 10.0f);
+    EXPECT_EQ(mech->controllerParams[10], 20.0f);
+    EXPECT_EQ(mech->moveSpeed, 0.02f);
 }
 
 } // namespace

@@ -178,4 +178,22 @@ TEST_F(WeaponFireTest, AHeldTriggerInTheAttackLoopOrState38KeepsTheSpread) {
     }
 }
 
+TEST_F(WeaponFireTest, SettingTheFireModeReleasesAHeldTriggerAndRestoringTakesTheWeaponsLastMode) {
+    CComponentWeapon data = Automatic();
+    data.FireModes.push_back(data.FireModes[0]);
+    MakeArsenal(data);
+    ASSERT_EQ(Hold(50).size(), 1u);
+    ASSERT_TRUE(manager->IsHolding());
+    manager->SetFireMode(2);
+    EXPECT_TRUE(manager->IsHolding()) << "a mode the weapon lacks changes nothing";
+    EXPECT_EQ(manager->GetFireMode(), 0);
+    manager->SetFireMode(1);
+    EXPECT_FALSE(manager->IsHolding()) << "the attack does not go on in the new mode";
+    EXPECT_EQ(manager->GetFireMode(), 1);
+    // The weapon last attacked in mode 0.
+    manager->RestoreFireMode();
+    EXPECT_EQ(manager->GetFireMode(), 0);
+    EXPECT_EQ(WeaponOf(10).GetMode(), 0);
+}
+
 } // namespace

@@ -15,8 +15,10 @@
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentJumpPad.h"
+#include "Objects/Records/CComponentMachineGunAI.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
+#include "Objects/Records/CComponentPlayerMechComponent.h"
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
@@ -28,6 +30,7 @@
 
 #include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Player/HealthTestWorld.h"
+#include "tests/src/Player/IconRecorder.h"
 
 #include "vantor/scene/CEmptySceneNode.h"
 
@@ -870,6 +873,82 @@ TEST_F(PlayerMachineGunTest, TheGunGoneWhileMountedLetsThePlayerWalkAgain) {
     EXPECT_TRUE(walker->IsEnabled());
 }
 
+TEST_F(PlayerMachineGunTest, TheGunTakesItsNodesAndLimitsFromItsData) {
+    MakeGunner();
+    AddChildNode(*gun, "barrel", {0.0f, 0.5f, 1.0f});
+    AddChildNode(*gun, "muzzle", {0.0f, 1.5f, 1.0f});
+    CComponentMachineGunAI& record = Keep(CComponentMachineGunAI{});
+    record.PivotNode = "barrel";
+    record.MuzzleNode = "muzzle";
+    record.ExtraNode = "none here";
+    record.YawLimit = 20.0f;
+    record.PitchMin = -5.0f;
+    record.PitchMax = 15.0f;
+    ai->SetData(&record);
+    ai->SetUser(&Owner());
+    ai->AddYaw(10.0f);
+    ai->Init();
+    ASSERT_TRUE(ai->GetPivotNode());
+    EXPECT_STREQ(ai->GetPivotNode()->getName(), "barrel");
+    ASSERT_TRUE(ai->GetMuzzleNode());
+    EXPECT_STREQ(ai->GetMuzzleNode()->getName(), "muzzle");
+    EXPECT_FALSE(ai->GetExtraNode());
+    // Nodes changed: aim back to level, nobody on the gun.
+    EXPECT_EQ(ai->GetYaw(), 0.0f);
+    EXPECT_FALSE(ai->IsTaken());
+    EXPECT_EQ(ai->GetUser(), nullptr);
+    ai->AddYaw(50.0f);
+    ai->AddPitch(-30.0f);
+    EXPECT_EQ(ai->GetYaw(), 20.0f);
+    EXPECT_EQ(ai->GetPitch(), -5.0f);
+    ai->AddPitch(40.0f);
+    EXPECT_EQ(ai->GetPitch(), 15.0f);
+}
+
+TEST_F(PlayerMachineGunTest, AnAssistTurnWaitsForItsDelayThenTurnsTheGunOverItsDuration) {
+    MakeGunner();
+    walker->MountMachineGun(gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+    const vector3df eye = Owner().GetPosition() + vector3df(0.0f, 0.0f, Owner().GetCollisionHeight());
+    struct Case {
+        vector3df offset;
+        float yaw;
+        float pitch;
+    };
+    // Right of the gun turns to a negative yaw, left to a positive one; straight up is a pitch of 90.
+    for (const Case c : {Case{{10.0f, 10.0f, 0.0f}, -45.0f, 0.0f}, Case{{-10.0f, 10.0f, 0.0f}, 45.0f, 0.0f},
+                         Case{{0.0f, 10.0f, 10.0f}, 0.0f, 45.0f}, Case{{0.0f, 0.0f, 10.0f}, 90.0f, 90.0f}}) {
+        mount->AimAt(eye + c.offset, 100, 50);
+        // An acos near 1 keeps a few hundredths of a degree of float error.
+        EXPECT_NEAR(mount->GetTurnEndYaw(), c.yaw, 0.05f) << c.offset.X << " " << c.offset.Z;
+        EXPECT_NEAR(mount->GetTurnEndPitch(), c.pitch, 0.05f) << c.offset.X << " " << c.offset.Z;
+    }
+    mount->AimAt(eye + vector3df(10.0f, 10.0f, 0.0f), 100, 50);
+    mount->Update(33);
+    EXPECT_EQ(ai->GetYaw(), 0.0f) << "still within the delay";
+    mount->Update(33);
+    EXPECT_NEAR(ai->GetYaw(), -45.0f * 0.33f, 1e-3f);
+    mount->Update(33);
+    EXPECT_NEAR(ai->GetYaw(), -45.0f * 0.66f, 1e-3f);
+    mount->Update(40);
+    EXPECT_NEAR(ai->GetYaw(), -45.0f, 1e-3f);
+    EXPECT_LE(mount->GetTurnRemaining(), 0);
+    // A turn that is over leaves the gun where the look puts it.
+    mount->Update(33);
+    EXPECT_NEAR(ai->GetYaw(), -45.0f, 1e-3f);
+}
+
+TEST_F(PlayerMachineGunTest, ARespawnOnTheGunHandsThePlayerBack) {
+    MakeGunner();
+    walker->MountMachineGun(gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+    walker->Respawn();
+    EXPECT_FALSE(mount->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_FALSE(ai->IsTaken());
+    EXPECT_EQ(mount->GetGun(), nullptr);
+}
+
 TEST_F(PlayerMachineGunTest, InASessionAClientAsksAndTheServerAnnounces) {
     MakeGunner();
     {
@@ -978,6 +1057,41 @@ TEST_F(PlayerMechTest, TheExitIsTheFirstOfFrontLeftAndRightThatIsFreeElseTheRear
     }
 }
 
+TEST_F(PlayerMechTest, InsideAMechAHitCostsOnlyTheShareTheMechKeeps) {
+    MakePilot();
+    CComponentPlayerMechComponent& record = Keep(CComponentPlayerMechComponent{});
+    record.damageTakenFactor = 0.25f;
+    pilot->SetData(&record);
+    auto* health = dynamic_cast<CHealthComponent*>(Owner().GetComponent(COMPONENT_HEALTH));
+    ASSERT_NE(health, nullptr);
+    const TDamageInfo hit = Hit(40.0f);
+    float before = Owner().GetHealth();
+    health->TakeDamage(&hit, false, false);
+    const float onFoot = before - Owner().GetHealth();
+    ASSERT_GT(onFoot, 0.0f);
+    walker->EnterMech(mech, false);
+    ASSERT_TRUE(pilot->IsEnabled());
+    before = Owner().GetHealth();
+    health->TakeDamage(&hit, false, false);
+    EXPECT_NEAR(before - Owner().GetHealth(), onFoot * 0.25f, 1e-3f);
+    // Out again, the whole hit counts.
+    walker->ExitMech();
+    before = Owner().GetHealth();
+    health->TakeDamage(&hit, false, false);
+    EXPECT_NEAR(before - Owner().GetHealth(), onFoot, 1e-3f);
+}
+
+TEST_F(PlayerMechTest, ARespawnInTheMechLeavesItFree) {
+    MakePilot();
+    walker->EnterMech(mech, false);
+    ASSERT_TRUE(pilot->IsEnabled());
+    remote->SetControllingPlayer(0);
+    walker->Respawn();
+    EXPECT_FALSE(pilot->IsEnabled());
+    EXPECT_TRUE(walker->IsEnabled());
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
+}
+
 // Players of a session around the local player (slot 0, facing +Y, team 1).
 class PlayerTargetingTest : public PlayerOnFootTest {
 protected:
@@ -1039,6 +1153,52 @@ TEST_F(PlayerTargetingTest, TheFarthestEnemyThatPassesIsKeptTeammatesWallsAndThe
     session->GetPlayer(0).spectator = true;
     walker->UpdateTargetedEnemy();
     EXPECT_EQ(walker->GetTargetedEnemy(), nullptr);
+}
+
+// The target indicator as the HUD keeps it: shown or not, busy or not, and how often it was switched.
+class IndicatorUi : public tests::IconRecorder {
+public:
+    using IconRecorder::IconRecorder;
+    void ShowTargetIndicator(bool shown) override {
+        this->shown = shown;
+        ++switches;
+    }
+    bool IsTargetIndicatorShown() const override { return shown; }
+    bool IsTargetIndicatorBusy() const override { return busy; }
+    bool shown = false;
+    bool busy = false;
+    int switches = 0;
+};
+
+TEST_F(PlayerTargetingTest, TheTargetIndicatorShowsWhileAnEnemyIsTargetedAndStaysWhileBusy) {
+    MakeSession();
+    std::vector<tests::IconRecorder::SIcon> icons;
+    auto owned = std::make_unique<IndicatorUi>(icons);
+    IndicatorUi& ui = *owned;
+    level.SetUi(std::move(owned));
+    CGameObject& enemy = AddPlayer(1, {0.0f, 5.0f, 0.0f}, 2);
+    walker->UpdateTargetedEnemy();
+    EXPECT_TRUE(ui.shown);
+    walker->UpdateTargetedEnemy();
+    EXPECT_EQ(ui.switches, 1) << "switched on once, not every frame";
+    // Busy: the indicator and the target stay whatever happens meanwhile.
+    ui.busy = true;
+    enemy.SetPosition({0.0f, 50.0f, 0.0f});
+    walker->UpdateTargetedEnemy();
+    EXPECT_TRUE(ui.shown);
+    EXPECT_EQ(walker->GetTargetedEnemy(), &enemy);
+    ui.busy = false;
+    walker->UpdateTargetedEnemy();
+    EXPECT_FALSE(ui.shown);
+    EXPECT_EQ(walker->GetTargetedEnemy(), nullptr);
+    // A spectator sees no indicator.
+    enemy.SetPosition({0.0f, 5.0f, 0.0f});
+    walker->UpdateTargetedEnemy();
+    ASSERT_TRUE(ui.shown);
+    session->GetPlayer(0).spectator = true;
+    walker->UpdateTargetedEnemy();
+    EXPECT_FALSE(ui.shown);
+    level.SetUi(nullptr);
 }
 
 TEST_F(PlayerPlatformTest, InASessionRidingAnElevatorIsReportedOnceEachWay) {
