@@ -237,6 +237,11 @@ public:
     virtual void EnterSpawnVehicle();
     // The checkpoint at a spawn point (the zone's checkpoint spawn point when null), outside a session.
     void SaveProgress(CSpawnPointObject* spawnPoint);
+    // A session's loadout powers: the jetpack entry unlocked, selected and switched on when the loadout carries
+    // the jetpack (else locked) with the jetpack loop following; then, while an item is selected, the item of
+    // the first perk held of kLoadoutItemPerks is selected. Nothing outside a session or without a loadout.
+    void ApplyMpLoadoutPowers();
+    static constexpr int32_t kLoadoutItemPerks[] = {13, 1, 6, 16, 19, 2};
     // Stops the motion and hides the interface's controls (a spectator), or shows them again.
     void SuspendControls(bool suspend);
     // The spawn point of the next session respawn.

@@ -1,5 +1,6 @@
 #include "Player/PlayerRides.h"
 
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
@@ -94,6 +95,27 @@ bool RideJeep(PlayerComponent& player, CGameObject& vehicle) {
     car->SetGunner(&owner);
     jeep->SetEnabled(true);
     return true;
+}
+
+bool HandBackMountedGun(PlayerComponent& player) {
+    auto* seat = RideOf<CPlayerMachineGunComponent>(*player.GetOwner());
+    if (seat == nullptr || !seat->IsEnabled()) {
+        return false;
+    }
+    seat->FinishLeaving();
+    return true;
+}
+
+void LeaveMech(PlayerComponent& player) {
+    auto* pilot = RideOf<CPlayerMechComponent>(*player.GetOwner());
+    CGameObject* mech = pilot != nullptr ? pilot->GetMech() : nullptr;
+    if (mech == nullptr) {
+        return;
+    }
+    if (auto* remote = dynamic_cast<CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH))) {
+        remote->SetControllingPlayer(-1);
+    }
+    pilot->SetEnabled(false);
 }
 
 void ResumeBike(PlayerComponent& player) {

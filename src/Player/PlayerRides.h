@@ -27,5 +27,9 @@ bool RideLoadedObject(PlayerComponent& player, CGameObject& ridden);
 // A checkpoint's jeep: the player boards the vehicle (its car behaviour) and takes its gun seat; false when
 // the object is no such car or the player has no jeep behaviour.
 bool RideJeep(PlayerComponent& player, CGameObject& vehicle);
+// Coming back to life on a ride: a manned mounted gun gives the player back at once (true), and a piloted mech
+// loses its remote owner and the mech behaviour is switched off.
+bool HandBackMountedGun(PlayerComponent& player);
+void LeaveMech(PlayerComponent& player);
 // The record's bike byte: the bike behaviour takes over without a new bike.
 void ResumeBike(PlayerComponent& player);

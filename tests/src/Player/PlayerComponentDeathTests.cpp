@@ -4,8 +4,10 @@
 #include "Data/CDataStream.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
@@ -342,6 +344,35 @@ TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) 
     }
     zone->ApplyPendingObjects();
     spawnPoint->SetZone(nullptr);
+}
+
+// A player who dies on a mounted gun or in a mech comes back on foot: the gun hands the player back at once,
+// the mech loses its remote owner and its pilot behaviour is off; the weapon in hand is shown again.
+TEST_F(PlayerDeathTest, RespawningLeavesTheGunAndTheMech) {
+    MakePlayer();
+    CGameObject& owner = *player->GetOwner();
+    auto* seat = new CPlayerMachineGunComponent(&owner);
+    owner.AddComponent(seat);
+    seat->Init();
+    auto* pilot = new CPlayerMechComponent(&owner);
+    owner.AddComponent(pilot);
+    CGameObject& gun = MakeObject(60);
+    CGameObject& mech = MakeObject(61);
+    auto* remote = new CRemoteMechComponent(&mech);
+    mech.AddComponent(remote);
+    remote->SetControllingPlayer(0);
+    seat->AttachToGun(&gun, -1);
+    player->SetEnabled(false);
+    seat->SetEnabled(true);
+    pilot->EnterMech(&mech);
+    const int shown = level.GetWeaponHud().GetCurrentWeaponShown();
+
+    player->Respawn();
+    EXPECT_FALSE(seat->IsEnabled());
+    EXPECT_TRUE(player->IsEnabled());
+    EXPECT_FALSE(pilot->IsEnabled());
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
+    EXPECT_GT(level.GetWeaponHud().GetCurrentWeaponShown(), shown);
 }
 
 // A camera of a rig as scenes bring them (type "daec").
