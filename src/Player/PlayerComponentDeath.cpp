@@ -267,11 +267,20 @@ void PlayerComponent::Down() {
     if (MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_owner) : nullptr) {
         player->downed = true;
         player->downTimeMs = GetTimeMs();
+        // The server tells the session.
+        if (multiplayer->IsServer()) {
+            multiplayer->RecordPlayerMessage(GameMpManager::kMessageDowned, player->playerIndex);
+        }
     }
     PlayWeaponState("Hurt", true);
 }
 
-void PlayerComponent::Rise() {
+void PlayerComponent::Rise(int32_t animation) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    const MpPlayer* player = session != nullptr ? session->GetMpPlayerForObject(m_owner) : nullptr;
+    if (player != nullptr && session->IsServer()) {
+        session->RecordValueMessage(GameMpManager::kMessageRising, player->playerIndex, animation);
+    }
     PlayWeaponState("HurtRise", false);
     SetMovementState(kMovementRising);
 }

@@ -130,6 +130,7 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementDowned);
     EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);
     ASSERT_TRUE(session->GetPlayer(0).downed);
+    EXPECT_EQ(session->Count(GameMpManager::kMessageDowned), 1) << "the server announces it";
 
     AdvanceMs(10000);
     player->Update(33);
@@ -140,6 +141,24 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u);
     player->Update(33);
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u) << "the downed player dies once";
+}
+
+// A revived player rises; the server announces it with the value, a client does not.
+TEST_F(PlayerDeathTest, TheServerAnnouncesARise) {
+    MakePlayer();
+    for (const bool server : {true, false}) {
+        Join(server, 7);
+        player->Down();
+        player->Rise(2);
+        EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementRising);
+        const auto& sent = session->GetValueMessages();
+        ASSERT_EQ(sent.size(), server ? 1u : 0u) << server;
+        if (server) {
+            EXPECT_EQ(sent[0].type, GameMpManager::kMessageRising);
+            EXPECT_EQ(sent[0].playerIndex, 0);
+            EXPECT_EQ(sent[0].value, 2);
+        }
+    }
 }
 
 TEST_F(PlayerDeathTest, TheLastPlayerInReachDecidesTheReviveCandidate) {

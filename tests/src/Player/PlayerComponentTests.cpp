@@ -442,6 +442,16 @@ TEST_F(PlayerOnFootTest, MoveToStopsAtAWallAndReportsGroundOnlyWhereThePlayerSta
     EXPECT_LT(Owner().GetPosition().Y, 5.0f) << "the wall stops the move";
 }
 
+// The debug switch without collision: the move goes to the target as it is, through the wall.
+TEST_F(PlayerOnFootTest, WithoutCollisionMoveToGoesThroughTheWall) {
+    MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{-10.0f, 5.0f, 0.0f}, {10.0f, 6.0f, 4.0f}}});
+    host.noCollision = true;
+    const vector3df target = Owner().GetPosition() + vector3df(0.0f, 10.0f, 0.0f);
+    walker->MoveTo(target, true, false, false);
+    EXPECT_EQ(Owner().GetPosition(), target);
+    host.noCollision = false;
+}
+
 // MoveTo's passes over the zone's actors: one in the way pushes the end of the move out of its capsule; rammed,
 // it takes a hit of its whole health and dies, and the move goes through.
 class PlayerMovePassesTest : public PlayerOnFootTest {
