@@ -37,3 +37,7 @@ void CPainter2D::FillRect2D(uint32_t color, const SClipRect& rect) {
 }
 
 void CPainter2D::DrawText(int /*fontKind*/, const char* /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*anchor*/) {}
+
+int32_t CPainter2D::GetTextWidth(int /*fontKind*/, const char* /*text*/) {
+    return 0;
+}

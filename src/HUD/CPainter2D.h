@@ -24,4 +24,6 @@ public:
     // Draws the text at (x, y) in the font of the kind (0 big, 1 medium, 2 small) with the anchor flags of the
     // HUD's texts (0x02 centres horizontally). The glyphs come with the text renderer: until then nothing shows.
     virtual void DrawText(int fontKind, const char* text, int32_t x, int32_t y, int32_t anchor);
+    // The width in pixels of the text in the font of the kind; 0 until the text renderer brings the glyphs.
+    virtual int32_t GetTextWidth(int fontKind, const char* text);
 };

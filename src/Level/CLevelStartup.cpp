@@ -24,6 +24,7 @@
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CWeaponUpgrades.h"
+#include "Player/PlayerComponent.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CTrailManager.h"
 #include "Script/CScriptManager.h"
@@ -250,6 +251,13 @@ void CLevel::Init() {
     CreateInterfaces();
     // 12.
     SetupHudEffects();
+    // 14. Every player (each participant's object in a session) takes the vehicle its spawn point names.
+    for (CGameObject* player : players) {
+        if (auto* component = player != nullptr ? dynamic_cast<PlayerComponent*>(player->GetComponent(COMPONENT_PLAYER))
+                                                : nullptr) {
+            component->EnterSpawnVehicle();
+        }
+    }
     // 16. Without a default sky box the last one shows.
     if (m_defaultSkyBox == -1) {
         m_defaultSkyBox = static_cast<int32_t>(m_skyBoxes.size()) - 1;

@@ -37,6 +37,9 @@ public:
     // The loadout the player was made with: five weapon template ids, -1 empty (the session's local loadout).
     void ApplyLoadout(const std::array<int32_t, 5>& weapons) { m_weapons = weapons; }
     const std::array<int32_t, 5>& GetLoadoutWeapons() const { return m_weapons; }
+    // Whether the loadout carries the jetpack.
+    bool HasJetpack() const { return m_hasJetpack; }
+    void SetHasJetpack(bool hasJetpack) { m_hasJetpack = hasJetpack; }
     // The percentage of extra maximum health that the health perk gives.
     float GetHealthPerkPercent() const;
 
@@ -47,4 +50,5 @@ private:
     int32_t m_perks[kPerkSlots] = {};
     int32_t m_perkTimerMs = 0;
     std::array<int32_t, 5> m_weapons{-1, -1, -1, -1, -1};
+    bool m_hasJetpack = false;
 };

@@ -406,6 +406,9 @@ public:
     void SetCollisionFilters(uint16_t group, uint16_t mask, bool save);
     void RestoreCollisionFilters();
     bool HasActorsCollision() const { return m_actorsCollision != nullptr; }
+    // The damage an actor deals to whoever rams it; 0 = none.
+    float GetContactDamage() const { return m_contactDamage; }
+    void SetContactDamage(float damage) { m_contactDamage = damage; }
     // The actors-collision capsule's radius; 0 without one.
     float GetCollisionRadius() const;
     // The capsule's height plus the record's extra height; 0 without one.
@@ -481,6 +484,7 @@ private:
 
     uint32_t m_handleSlot = 0;
     CGameObject* m_parent = nullptr;
+    float m_contactDamage = 0.0f;
     CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;
     bool m_sceneNodeLoaded = false;

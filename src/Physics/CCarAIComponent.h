@@ -2,10 +2,14 @@
 
 #include "Objects/IComponent.h"
 
+#include "vantor/IReferenceCounted.h"
+#include "vantor/scene/ISceneNode.h"
+
 #include <cstdint>
 
 // The behaviour of component type id 95: a car that drives on its own. So far it keeps the driving values
-// scripts set: the cruising speed, the acceleration, the braking value and whether it is told to stop.
+// scripts set (the cruising speed, the acceleration, the braking value and whether it is told to stop), the
+// waypoint its path starts at, and finds the node that carries its mounted gun.
 class CCarAIComponent : public IComponent {
 public:
     static constexpr int32_t kTypeId = 95;
@@ -24,9 +28,18 @@ public:
     bool IsStopped() const { return m_stop; }
     void SetStop(bool stop) { m_stop = stop; }
 
+    // The first waypoint of the car's path (-1: none). A spawn point that puts the player on the car's gun
+    // sets it before the car is reset.
+    void SetStartWaypoint(int32_t waypointId) { m_startWaypointId = waypointId; }
+    int32_t GetStartWaypoint() const { return m_startWaypointId; }
+    // The node of the car's scene node named by the data's mount-node name, which carries the gun; null
+    // without data, a scene node or such a node.
+    vantor::Ptr<vantor::scene::ISceneNode> FindMountNode() const;
+
 private:
     float m_cruiseSpeed = 0.0f;
     float m_acceleration = 0.0f;
     float m_braking = 0.0f;
     bool m_stop = false;
+    int32_t m_startWaypointId = -1;
 };

@@ -12,6 +12,11 @@ public:
 
     explicit CCarPhysicsComponent(CGameObject* owner) : IComponent(owner) {}
 
+    // Standing again in the first gear (the car is put back at a spawn point).
+    void Reset() override {
+        m_speed = 0.0f;
+        m_gear = 0;
+    }
     void Update(int /*elapsedMs*/) override {}
     int32_t GetTypeId() const override { return kTypeId; }
 

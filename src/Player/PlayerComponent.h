@@ -206,8 +206,9 @@ public:
     // Game mode 7 refuses a fatal hit while another player stands: the player goes down with health 1, its
     // session record is down since now, and it keeps only the movement stick until revived or dead.
     virtual void Down();
-    // A revive: the weapon plays "HurtRise" and the player rises (its end comes with the clip's end).
-    void Rise();
+    // A revive: the server announces the rise with the animation value, the weapon plays "HurtRise" and the
+    // player rises (its end comes with the clip's end).
+    void Rise(int32_t animation = 0);
     // The revive control: revives the downed player in reach (the server at once, a client asks it).
     void ThrowMedBox();
     // The reaction to one hit (a copy of the record after the health took it), also to the fatal one.
@@ -237,6 +238,11 @@ public:
     virtual void EnterSpawnVehicle();
     // The checkpoint at a spawn point (the zone's checkpoint spawn point when null), outside a session.
     void SaveProgress(CSpawnPointObject* spawnPoint);
+    // A session's loadout powers: the jetpack entry unlocked, selected and switched on when the loadout carries
+    // the jetpack (else locked) with the jetpack loop following; then, while an item is selected, the item of
+    // the first perk held of kLoadoutItemPerks is selected. Nothing outside a session or without a loadout.
+    void ApplyMpLoadoutPowers();
+    static constexpr int32_t kLoadoutItemPerks[] = {13, 1, 6, 16, 19, 2};
     // Stops the motion and hides the interface's controls (a spectator), or shows them again.
     void SuspendControls(bool suspend);
     // The spawn point of the next session respawn.

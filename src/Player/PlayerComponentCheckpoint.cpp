@@ -11,11 +11,15 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
+#include "Physics/CCarAIComponent.h"
+#include "Physics/CCarPhysicsComponent.h"
 #include "Player/CGameCamera.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerRides.h"
 #include "Sound/CSoundManager.h"
+
+#include "vantor/core/quaternion.h"
 
 #include <iterator>
 
@@ -34,6 +38,30 @@ void MoveToSpawnPoint(CGameObject& object, const CSpawnPointObject& spawnPoint) 
     const vector3df& rotation = spawnPoint.GetRotation();
     object.SetRotation(rotation.X, rotation.Y, rotation.Z);
     object.SetZone(spawnPoint.GetZone());
+}
+
+// A car with a gun seat that the spawn point names along with the mounted gun: the car starts its route at
+// the spawn point's waypoint, stands at the spawn point, and carries the gun on its mount node. A car without
+// the car AI is left alone.
+void SeatGunInSpawnCar(CGameObject& gun, CGameObject& car, const CSpawnPointObject& spawnPoint) {
+    auto* carAI = dynamic_cast<CCarAIComponent*>(car.GetComponent(CCarAIComponent::kTypeId));
+    if (carAI == nullptr) {
+        return;
+    }
+    carAI->SetStartWaypoint(spawnPoint.GetCarPathId());
+    carAI->Reset();
+    MoveToSpawnPoint(car, spawnPoint);
+    if (IComponent* physics = car.GetComponent(CCarPhysicsComponent::kTypeId)) {
+        physics->Reset();
+    }
+    gun.SetParentObject(&car);
+    const vantor::Ptr<vantor::scene::ISceneNode> mount = carAI->FindMountNode();
+    const vantor::Ptr<vantor::scene::ISceneNode> gunNode = gun.GetSceneNode();
+    if (mount != nullptr && gunNode != nullptr) {
+        mount->addChild(gunNode);
+        gunNode->setPosition(vector3df(0.0f, 0.0f, 0.0f));
+        gunNode->setRotation(vantor::core::quaternion());
+    }
 }
 
 } // namespace
@@ -66,6 +94,12 @@ void PlayerComponent::PlaceAtSpawnPoint() {
 
 void PlayerComponent::EnterSpawnVehicle() {
     CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return;
+    }
+    if (IsEnabled()) {
+        level->GetWeaponHud().ShowCurrentWeapon(m_weapons ? m_weapons->GetCurrentIndex() : -1);
+    }
     CSpawnPointObject* spawnPoint = CurrentSpawnPoint();
     if (spawnPoint == nullptr) {
         return;
@@ -80,6 +114,10 @@ void PlayerComponent::EnterSpawnVehicle() {
             MoveToSpawnPoint(*vehicle, *spawnPoint);
             if (kind == 0) {
                 RideMountedGun(*this, *vehicle);
+                CGameObject* car = spawnPoint->GetCarId() > 0 ? level->FindObject(spawnPoint->GetCarId()) : nullptr;
+                if (car != nullptr) {
+                    SeatGunInSpawnCar(*vehicle, *car, *spawnPoint);
+                }
             } else if (kind == 1) {
                 RideBike(*this, *vehicle);
             } else {
@@ -88,8 +126,11 @@ void PlayerComponent::EnterSpawnVehicle() {
         }
         break;
     }
-    // The mover starts from wherever the player stands at its next step.
     spawnPoint->StartSpawnScript();
+    // The mover takes the player's place (a zero move sets its feet where the player stands).
+    if (m_moverBound) {
+        m_mover.MoveBy(vector3df());
+    }
 }
 
 void PlayerComponent::SaveProgress(CSpawnPointObject* spawnPoint) {
@@ -180,8 +221,7 @@ void PlayerComponent::LoadState(CDataStream& stream) {
     const bool onBike = stream.ReadByte() != 0;
     const bool inMech = stream.ReadByte() != 0;
     const int32_t mechId = stream.ReadInt();
-    // The jeep's vehicle is not bound back yet: its behaviour keeps no vehicle.
-    stream.ReadInt();
+    const int32_t jeepId = stream.ReadInt();
     bool sprintAllowed = true;
     stream.ReadBool(&sprintAllowed);
     const float jumpLimit = stream.ReadFloat();
@@ -211,6 +251,9 @@ void PlayerComponent::LoadState(CDataStream& stream) {
         mech->SetPosition(m_owner->GetPosition());
         mech->StorePreviousPosition();
         mech->SetZone(m_owner->GetZone());
+    }
+    if (CGameObject* jeep = jeepId >= 0 && level != nullptr ? level->FindObject(jeepId) : nullptr) {
+        RideJeep(*this, *jeep);
     }
     m_sprintAllowed = sprintAllowed;
     m_jumpLimit = jumpLimit;

@@ -9,6 +9,7 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Anim/CAnimationComponent.h"
 #include "Objects/CGameObject.h"
@@ -19,6 +20,7 @@
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
+#include "Player/PlayerRides.h"
 #include "Player/TDamageInfo.h"
 #include "Sound/CSoundManager.h"
 
@@ -34,6 +36,8 @@ constexpr int32_t kExplosionKind = 1;
 constexpr int32_t kBurnKind = 4;
 constexpr float kHurtShakeScale = 2.0f;
 constexpr int32_t kBurnPostEffect = 7;
+// The sun-exposure effect's loop, stopped at once by a respawn.
+constexpr const char* kSunBurnSound = "sfx_amb_sun_burn.wav";
 
 // The settings' invulnerability switch holds outside a session only.
 bool DebugInvulnerable() {
@@ -146,6 +150,9 @@ void PlayerComponent::OnHurt(const TDamageInfo& damage) {
     }
     // The HUD's scratch states (kinds 11 and 12) come with the HUD's state set.
     PlayHurtSound(damage.kind);
+    if (m_weapons) {
+        m_weapons->PlaySpiderHurt(damage.kind);
+    }
     if (damage.source != nullptr) {
         if (GlobalEventManager* events = GlobalEventManager::Get()) {
             EvBark bark;
@@ -260,11 +267,20 @@ void PlayerComponent::Down() {
     if (MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_owner) : nullptr) {
         player->downed = true;
         player->downTimeMs = GetTimeMs();
+        // The server tells the session.
+        if (multiplayer->IsServer()) {
+            multiplayer->RecordPlayerMessage(GameMpManager::kMessageDowned, player->playerIndex);
+        }
     }
     PlayWeaponState("Hurt", true);
 }
 
-void PlayerComponent::Rise() {
+void PlayerComponent::Rise(int32_t animation) {
+    GameMpManager* session = GameMpManager::GetMultiplayerGame();
+    const MpPlayer* player = session != nullptr ? session->GetMpPlayerForObject(m_owner) : nullptr;
+    if (player != nullptr && session->IsServer()) {
+        session->RecordValueMessage(GameMpManager::kMessageRising, player->playerIndex, animation);
+    }
     PlayWeaponState("HurtRise", false);
     SetMovementState(kMovementRising);
 }
@@ -384,7 +400,7 @@ void PlayerComponent::Respawn() {
     }
     TakeBackFromRides();
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->StopSoundAll(sound->GetSoundId("sfx_amb_sun_burn"), 0);
+        sound->StopSoundAll(sound->GetSoundId(kSunBurnSound), 0);
     }
     CHealthComponent* health = HealthOf(m_owner);
     if (health != nullptr) {
@@ -410,8 +426,24 @@ void PlayerComponent::Respawn() {
             }
         }
     }
-    if (CLevel* level = GetLevel(); level != nullptr && m_owner->GetZone() != nullptr) {
+    // The loadout: its weapons, the weapon it names first in hand, its powers.
+    if (auto* loadout = dynamic_cast<CMPLoadoutComponent*>(m_owner->GetComponent(CMPLoadoutComponent::kTypeId))) {
+        if (session != nullptr) {
+            loadout->ApplyLoadout(session->GetLocalLoadout());
+        }
+        loadout->ResetPerkTimer();
+        const int index = m_weapons ? m_weapons->FindWeapon(loadout->GetLoadoutWeapons()[0]) : -1;
+        if (session != nullptr && index >= 0) {
+            m_weapons->RequestSwitch(index, 0);
+        }
+    }
+    ApplyMpLoadoutPowers();
+    CLevel* level = GetLevel();
+    if (level != nullptr && m_owner->GetZone() != nullptr) {
         level->GetZoneManager()->SetCurrentZone(m_owner->GetZone());
+    }
+    if (level != nullptr) {
+        level->HideDamageDirection();
     }
     m_deathTime = 0;
     m_deathSeen = false;
@@ -419,6 +451,9 @@ void PlayerComponent::Respawn() {
     m_killer = ObjectHandle();
     if (IPlayerHost* host = GetPlayerHost()) {
         host->ShowControls(true);
+    }
+    if (level != nullptr) {
+        level->GetWeaponHud().ShowCurrentWeapon(m_weapons ? m_weapons->GetCurrentIndex() : -1);
     }
     if (m_weapons) {
         m_weapons->SetWeaponsVisible(true);

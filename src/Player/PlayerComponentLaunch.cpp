@@ -3,6 +3,7 @@
 #include "Player/PlayerComponent.h"
 
 #include "Objects/CGameObject.h"
+#include "Player/IPlayerHost.h"
 
 #include <cmath>
 
@@ -45,7 +46,8 @@ void PlayerComponent::UpdateLaunch(int elapsedMs) {
 }
 
 bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool ramActors, bool flingDebris) {
-    if (!m_moverBound) {
+    // Without the mover, or with the debug switch without collision, the target is taken as it is.
+    if (!m_moverBound || PlayerNoCollision()) {
         vector3df end = target;
         PushThroughZoneObjects(end, ramActors, flingDebris);
         m_owner->SetPosition(end);

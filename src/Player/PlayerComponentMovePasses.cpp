@@ -78,6 +78,13 @@ bool PlayerComponent::PushThroughZoneObjects(vector3df& target, bool ramActors, 
             if (ramActors) {
                 if (TestCapsuleCapsule(self, actor)) {
                     DealWholeHealth(*object, m_owner);
+                    // An actor that hurts on contact hurts the player who ran into it.
+                    if (object->GetContactDamage() > 0.0f) {
+                        TDamageInfo contact;
+                        contact.amount = object->GetContactDamage();
+                        contact.source = object;
+                        m_owner->ApplyDamage(&contact, false, false);
+                    }
                     return pushed;
                 }
                 continue;

@@ -3,7 +3,10 @@
 #include "Objects/CGameObject.h"
 #include "Physics/CCarPhysicsComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
+#include "Physics/CPlayerJeepComponent.h"
 #include "Physics/CPlayerRideComponents.h"
+#include "Physics/CVehicleCarComponent.h"
+#include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
 
 namespace {
@@ -28,6 +31,9 @@ SPlayerRideState GetPlayerRideState(const CGameObject& player) {
     state.inMech = mech != nullptr && mech->IsEnabled();
     const CGameObject* mechObject = state.inMech ? mech->GetMech() : nullptr;
     state.mechId = mechObject != nullptr ? mechObject->GetId() : -1;
+    const auto* jeep = RideOf<CPlayerJeepComponent>(player);
+    const CVehicleCarComponent* vehicle = jeep != nullptr && jeep->IsEnabled() ? jeep->GetVehicle() : nullptr;
+    state.jeepId = vehicle != nullptr && vehicle->GetOwner() != nullptr ? vehicle->GetOwner()->GetId() : -1;
     return state;
 }
 
@@ -70,6 +76,24 @@ bool RideLoadedObject(PlayerComponent& player, CGameObject& ridden) {
         return true;
     }
     return false;
+}
+
+bool RideJeep(PlayerComponent& player, CGameObject& vehicle) {
+    CGameObject& owner = *player.GetOwner();
+    auto* jeep = RideOf<CPlayerJeepComponent>(owner);
+    auto* car = RideOf<CVehicleCarComponent>(vehicle);
+    if (jeep == nullptr || car == nullptr) {
+        return false;
+    }
+    player.SetEnabled(false);
+    // The player's own bodies leave the world while it sits in the car.
+    if (auto* targetable = dynamic_cast<CTargetableComponent*>(owner.GetComponent(COMPONENT_TARGETABLE))) {
+        targetable->SetBodiesInWorld(false);
+    }
+    jeep->EnterVehicle(car, true);
+    car->SetGunner(&owner);
+    jeep->SetEnabled(true);
+    return true;
 }
 
 void ResumeBike(PlayerComponent& player) {

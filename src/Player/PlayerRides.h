@@ -5,8 +5,8 @@
 class CGameObject;
 class PlayerComponent;
 
-// What the player rides, as the checkpoint record keeps it: the bike and mech behaviours' enabled bytes and
-// the mech's object id (-1 when none). The jeep's vehicle is not kept by its behaviour yet: always -1.
+// What the player rides, as the checkpoint record keeps it: the bike and mech behaviours' enabled bytes, the
+// mech's object id and the vehicle object of the enabled jeep behaviour (-1 when none).
 struct SPlayerRideState {
     bool onBike = false;
     bool inMech = false;
@@ -24,5 +24,8 @@ void RideBike(PlayerComponent& player, CGameObject& bike);
 void RideMech(PlayerComponent& player, CGameObject& mech);
 // A checkpoint's ridden object: a car (car physics) or a mounted gun; false for anything else.
 bool RideLoadedObject(PlayerComponent& player, CGameObject& ridden);
+// A checkpoint's jeep: the player boards the vehicle (its car behaviour) and takes its gun seat; false when
+// the object is no such car or the player has no jeep behaviour.
+bool RideJeep(PlayerComponent& player, CGameObject& vehicle);
 // The record's bike byte: the bike behaviour takes over without a new bike.
 void ResumeBike(PlayerComponent& player);

@@ -13,8 +13,10 @@
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Player/CGameCamera.h"
+#include "Player/RegisterPlayerComponents.h"
 #include "Render/CTrailManager.h"
 #include "Render/CVeskSceneGraphCuller.h"
 #include "Render/CVeskSceneManager.h"
@@ -70,7 +72,7 @@ protected:
     }
 
     // Loads a level of one zone with a player start (id 50) whose properties carry the script.
-    void LoadLevel(const std::string& script, uint32_t splitMask = 1) {
+    void LoadLevel(const std::string& script, uint32_t splitMask = 1, const char* spawnScript = "") {
         CComponentLevelProperties properties;
         properties.id = 7;
         properties.levelScript = script;
@@ -81,6 +83,7 @@ protected:
         start.base.id = 50;
         start.playerStart = true;
         start.initiallyEnabled = true;
+        start.script = spawnScript;
         device->files->files["harbour.lvc"] =
             CLevelContainerWriter().Add(58, properties).BeginZone(62, zone).Add(108, start).EndZone().Build();
         level = new CLevel;
@@ -146,6 +149,25 @@ TEST_F(CLevelStartupTest, InitPutsThePlayerInTheZoneOfItsStart) {
     ASSERT_NE(level->GetPlayer()->GetZone(), nullptr);
     EXPECT_EQ(level->GetPlayer()->GetZone()->GetId(), 10);
     EXPECT_EQ(level->GetPlayer()->GetZone(), level->GetZoneManager()->GetCurrentZone());
+}
+
+// Step 14: the player's behaviour takes the vehicle its spawn point names and starts the spawn point's script.
+TEST_F(CLevelStartupTest, InitStartsTheSpawnScriptOfThePlayersSpawnPoint) {
+    RegisterPlayerComponents();
+    CObjectLibraryWriter library;
+    CComponentBase player;
+    player.id = 15;
+    library.AddTemplate(15).Add(player, true).Add(CComponentPlayerComponent{}, true);
+    library.AddTemplate(6).Add(CComponentBase{}, true);
+    device->files->files["gol.bin"] = library.Build();
+    LoadLevel("spawned = 0\n", 1, "function Obj50_Default()\n  spawned = spawned + 1\nend\n");
+    for (int step = 0; step <= 23; ++step) {
+        level->PostLoad(step);
+    }
+    ASSERT_NE(level->GetPlayerComponent(), nullptr);
+    EXPECT_EQ(Global("spawned"), 0.0);
+    level->Init();
+    EXPECT_EQ(Global("spawned"), 1.0);
 }
 
 TEST_F(CLevelStartupTest, ARestartReloadsALevelWithoutItsFirstSplitAndRespawnsInOne) {

@@ -1,6 +1,8 @@
 #include "Physics/CPlayerJeepComponent.h"
 
 #include "AI/CActorsCollisionComponent.h"
+#include "Data/CDataStream.h"
+#include "Level/CZone.h"
 #include "Level/CPhysicsBody.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -241,6 +243,49 @@ TEST_F(CPlayerJeepComponentTest, ASessionExitFromAnUnlistedVehicleStaysPutWithIt
     EXPECT_EQ(session.GetVehicleMessages()[0].kind, GameMpManager::VEHICLE_KINEMATIC_STATE);
     EXPECT_EQ(session.GetVehicleMessages()[1].kind, GameMpManager::VEHICLE_LEAVE);
     EXPECT_EQ(session.GetVehicleMessages()[1].seat, 255);
+}
+
+// The player's checkpoint record keeps the jeep's vehicle; read back, the player sits in that car again, in
+// its gun seat, with its own bodies out of the world. A vehicle id that no longer exists is ignored.
+TEST_F(CPlayerJeepComponentTest, TheCheckpointPutsThePlayerBackIntoItsJeep) {
+    MakeDriver({}, true);
+    CVehicleCarComponent* car = MakeCar({}, {});
+    CGameObject* carObject = car->GetOwner();
+    carObject->SetId(55);
+    auto* zone = new CZone;
+    zone->SetId(8);
+    level.GetZoneManager()->AddZone(zone);
+    carObject->SetZone(zone);
+    zone->ApplyPendingObjects();
+    Enter(car);
+    CDataStream stream(256);
+    onFoot->SaveState(stream);
+    const int end = stream.GetPosition();
+    // The jeep's id is the int 13 bytes before the record's end.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.GetData()) + end - 13;
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{0, 0, 0, 55}));
+
+    jeep->SetEnabled(false);
+    car->SetGunner(nullptr);
+    onFoot->SetEnabled(true);
+    targetable->SetBodiesInWorld(true);
+    stream.SetPosition(0);
+    onFoot->LoadState(stream);
+    EXPECT_TRUE(jeep->IsEnabled());
+    EXPECT_FALSE(onFoot->IsEnabled());
+    EXPECT_EQ(jeep->GetVehicle(), car);
+    EXPECT_EQ(car->GetGunner(), player);
+    EXPECT_FALSE(targetable->AreBodiesInWorld());
+
+    // The car gone, the record leaves the player on foot.
+    jeep->SetEnabled(false);
+    onFoot->SetEnabled(true);
+    carObject->SetZone(nullptr);
+    zone->ApplyPendingObjects();
+    stream.SetPosition(0);
+    onFoot->LoadState(stream);
+    EXPECT_FALSE(jeep->IsEnabled());
+    EXPECT_TRUE(onFoot->IsEnabled());
 }
 
 TEST_F(CPlayerJeepComponentTest, AMissedPickAimsAHundredAheadWithAYellowCrosshair) {

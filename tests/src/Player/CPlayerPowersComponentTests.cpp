@@ -4,6 +4,7 @@
 #include "Events/GameEvents.h"
 #include "HUD/CSpriteManager.h"
 #include "Multiplayer/Comms.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
@@ -367,6 +368,31 @@ TEST_F(SpecialPowersTest, TheSaveRecordRoundTripsAndAnotherItemCountIsReadAsStor
     Powers().LoadState(shortIn);
     EXPECT_EQ(Powers().GetSelectedPower(), SLOW);
     EXPECT_LE(shortIn.GetPosition(), shortIn.GetSize());
+}
+
+// A session's loadout picks the selected item by its perks in the order 13, 1, 6, 16, 19, 2: with perks 6 and
+// 1 held, perk 1's grenade wins; a perk without an item of its type selects nothing; outside a session, or
+// without a loadout, nothing changes.
+TEST_F(SpecialPowersTest, TheLoadoutsFirstPerkInOrderChoosesTheItem) {
+    auto* loadout = new CMPLoadoutComponent(playerObject);
+    playerObject->AddComponent(loadout);
+    loadout->SetPerk(0, 6);
+    loadout->SetPerk(1, 1);
+    const int mine = Slot(CSpecialPowersComponent::kItemMine);
+    Powers().SelectItem(mine);
+    component->ApplyMpLoadoutPowers();
+    EXPECT_EQ(Powers().GetSelectedItem(), mine) << "no session";
+
+    PowersClientSession session;
+    component->ApplyMpLoadoutPowers();
+    EXPECT_EQ(Powers().GetSelectedItem(), Powers().FindPower(CSpecialPowersComponent::kItemGrenade, false));
+    EXPECT_FALSE(component->IsJetpackSoundOn()) << "no jetpack in the loadout";
+
+    // Perk 13 comes first but the powers have no item of its type: nothing is selected.
+    loadout->SetPerk(0, 13);
+    Powers().SelectItem(mine);
+    component->ApplyMpLoadoutPowers();
+    EXPECT_EQ(Powers().GetSelectedItem(), mine);
 }
 
 } // namespace

@@ -35,6 +35,7 @@ public:
     int32_t GetFrameTime() const override { return frameTime; }
     bool IsFreePowers() const override { return freePowers; }
     bool AreAllPowersUnlocked() const override { return allPowers; }
+    bool IsNoCollision() const override { return noCollision; }
 
     int32_t time = 0;
     int32_t frameTime = 0;
@@ -45,6 +46,7 @@ public:
     bool freeReload = false;
     bool freePowers = false;
     bool allPowers = false;
+    bool noCollision = false;
 };
 
 // A component of the given type id that listens to the health component. It records each message with the

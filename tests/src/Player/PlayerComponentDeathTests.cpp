@@ -4,8 +4,10 @@
 #include "Data/CDataStream.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
+#include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
@@ -128,6 +130,7 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementDowned);
     EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);
     ASSERT_TRUE(session->GetPlayer(0).downed);
+    EXPECT_EQ(session->Count(GameMpManager::kMessageDowned), 1) << "the server announces it";
 
     AdvanceMs(10000);
     player->Update(33);
@@ -138,6 +141,24 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u);
     player->Update(33);
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u) << "the downed player dies once";
+}
+
+// A revived player rises; the server announces it with the value, a client does not.
+TEST_F(PlayerDeathTest, TheServerAnnouncesARise) {
+    MakePlayer();
+    for (const bool server : {true, false}) {
+        Join(server, 7);
+        player->Down();
+        player->Rise(2);
+        EXPECT_EQ(player->GetMovementState(), PlayerComponent::kMovementRising);
+        const auto& sent = session->GetValueMessages();
+        ASSERT_EQ(sent.size(), server ? 1u : 0u) << server;
+        if (server) {
+            EXPECT_EQ(sent[0].type, GameMpManager::kMessageRising);
+            EXPECT_EQ(sent[0].playerIndex, 0);
+            EXPECT_EQ(sent[0].value, 2);
+        }
+    }
 }
 
 TEST_F(PlayerDeathTest, TheLastPlayerInReachDecidesTheReviveCandidate) {
@@ -342,6 +363,35 @@ TEST_F(PlayerDeathTest, TheCheckpointKeepsTheMechAndTheSpawnPointsBikeIsRidden) 
     }
     zone->ApplyPendingObjects();
     spawnPoint->SetZone(nullptr);
+}
+
+// A player who dies on a mounted gun or in a mech comes back on foot: the gun hands the player back at once,
+// the mech loses its remote owner and its pilot behaviour is off; the weapon in hand is shown again.
+TEST_F(PlayerDeathTest, RespawningLeavesTheGunAndTheMech) {
+    MakePlayer();
+    CGameObject& owner = *player->GetOwner();
+    auto* seat = new CPlayerMachineGunComponent(&owner);
+    owner.AddComponent(seat);
+    seat->Init();
+    auto* pilot = new CPlayerMechComponent(&owner);
+    owner.AddComponent(pilot);
+    CGameObject& gun = MakeObject(60);
+    CGameObject& mech = MakeObject(61);
+    auto* remote = new CRemoteMechComponent(&mech);
+    mech.AddComponent(remote);
+    remote->SetControllingPlayer(0);
+    seat->AttachToGun(&gun, -1);
+    player->SetEnabled(false);
+    seat->SetEnabled(true);
+    pilot->EnterMech(&mech);
+    const int shown = level.GetWeaponHud().GetCurrentWeaponShown();
+
+    player->Respawn();
+    EXPECT_FALSE(seat->IsEnabled());
+    EXPECT_TRUE(player->IsEnabled());
+    EXPECT_FALSE(pilot->IsEnabled());
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
+    EXPECT_GT(level.GetWeaponHud().GetCurrentWeaponShown(), shown);
 }
 
 // A camera of a rig as scenes bring them (type "daec").

@@ -8,10 +8,12 @@
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CBreakableComponent.h"
 #include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpPadComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
+#include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentInteractive.h"
 #include "Objects/Records/CComponentInteractive_Global.h"
 #include "Objects/Records/CComponentJumpPad.h"
@@ -35,6 +37,7 @@
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <btBulletCollisionCommon.h>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -442,6 +445,16 @@ TEST_F(PlayerOnFootTest, MoveToStopsAtAWallAndReportsGroundOnlyWhereThePlayerSta
     EXPECT_LT(Owner().GetPosition().Y, 5.0f) << "the wall stops the move";
 }
 
+// The debug switch without collision: the move goes to the target as it is, through the wall.
+TEST_F(PlayerOnFootTest, WithoutCollisionMoveToGoesThroughTheWall) {
+    MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{-10.0f, 5.0f, 0.0f}, {10.0f, 6.0f, 4.0f}}});
+    host.noCollision = true;
+    const vector3df target = Owner().GetPosition() + vector3df(0.0f, 10.0f, 0.0f);
+    walker->MoveTo(target, true, false, false);
+    EXPECT_EQ(Owner().GetPosition(), target);
+    host.noCollision = false;
+}
+
 // MoveTo's passes over the zone's actors: one in the way pushes the end of the move out of its capsule; rammed,
 // it takes a hit of its whole health and dies, and the move goes through.
 class PlayerMovePassesTest : public PlayerOnFootTest {
@@ -491,6 +504,74 @@ TEST_F(PlayerMovePassesTest, AnActorInTheWayPushesTheMoveOutAndARammedOneDies) {
     walker->MoveTo(start + vector3df(0.0f, 3.0f, 0.0f), true, true, false);
     EXPECT_TRUE(actor.IsDead());
     EXPECT_NEAR(Owner().GetPosition().Y, 3.0f, 0.05f) << "the rammed actor no longer stands in the way";
+}
+
+// Ramming an actor that hurts on contact hurts the player by that much; one without contact damage does not.
+TEST_F(PlayerMovePassesTest, ARammedActorWithContactDamageHurtsThePlayer) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    GiveCapsule(Owner(), 0.5f, 1.5f);
+    PutInZone(Owner());
+    const vector3df start = Owner().GetPosition();
+    const auto makeActor = [&](float y, float contact) -> CGameObject& {
+        CGameObject& actor = MakeObject(30);
+        actor.SetPosition({0.0f, y, start.Z});
+        GiveCapsule(actor, 0.5f, 2.0f);
+        MakeHealthy(HealthData(40.0f), &actor);
+        actor.SetActive(true);
+        actor.SetContactDamage(contact);
+        PutInZone(actor);
+        return actor;
+    };
+    CGameObject& harmless = makeActor(3.0f, 0.0f);
+    CGameObject& spiked = makeActor(6.0f, 15.0f);
+
+    walker->MoveTo(start + vector3df(0.0f, 3.0f, 0.0f), true, true, false);
+    EXPECT_TRUE(harmless.IsDead());
+    EXPECT_FLOAT_EQ(Owner().GetHealth(), 100.0f);
+    walker->MoveTo(start + vector3df(0.0f, 6.0f, 0.0f), true, true, false);
+    EXPECT_TRUE(spiked.IsDead());
+    EXPECT_FLOAT_EQ(Owner().GetHealth(), 85.0f);
+}
+
+// A breakable object (no actor capsule, a hit sphere) on the way breaks with one hit of its whole health of
+// kind 8 and the move goes on through it; one beside the way stays whole.
+TEST_F(PlayerMovePassesTest, ABreakableOnTheWayBreaksAndTheMovePassesThrough) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    GiveCapsule(Owner(), 0.5f, 1.5f);
+    PutInZone(Owner());
+    const vector3df start = Owner().GetPosition();
+    CComponentBreakable& record = Keep(CComponentBreakable{});
+    record.health = 100;
+    record.capsules.push_back({999.0f, 0, 0.0f, 0.5f, {0.0f, 0.0f, 1.0f}, {}, ""});
+    const auto makeCrate = [&](const vector3df& at) -> CGameObject& {
+        CGameObject& crate = MakeObject(31);
+        crate.SetPosition(at);
+        auto* breakable = new CBreakableComponent(&crate);
+        breakable->SetData(&record);
+        crate.AddComponent(breakable);
+        MakeHealthy(HealthData(60.0f), &crate);
+        breakable->Update(0);
+        PutInZone(crate);
+        return crate;
+    };
+    CGameObject& onTheWay = makeCrate(start + vector3df(0.0f, 2.0f, 0.0f));
+    CGameObject& beside = makeCrate(start + vector3df(5.0f, 2.0f, 0.0f));
+    tests::HealthListener& heard = Listen(*dynamic_cast<CHealthComponent*>(onTheWay.GetComponent(COMPONENT_HEALTH)));
+    std::vector<int32_t> kinds;
+    heard.react = [&kinds](int message, void* parameter) {
+        if (message == CHealthComponent::kMessageDied && parameter != nullptr) {
+            kinds.push_back(static_cast<TDamageInfo*>(parameter)->kind);
+        }
+    };
+
+    walker->MoveTo(start + vector3df(0.0f, 2.0f, 0.0f), true, false, false);
+    EXPECT_TRUE(onTheWay.IsDead());
+    ASSERT_EQ(kinds, std::vector<int32_t>{8});
+    const std::pair<int, float> death{CHealthComponent::kMessageDied, 60.0f};
+    EXPECT_NE(std::find(heard.heard.begin(), heard.heard.end(), death), heard.heard.end())
+        << "its whole health at once";
+    EXPECT_FALSE(beside.IsDead());
+    EXPECT_NEAR(Owner().GetPosition().Y, start.Y + 2.0f, 0.05f) << "a breakable pushes nothing out";
 }
 
 // An interactive object of the player's zone: found by the per-frame range test, used through the use

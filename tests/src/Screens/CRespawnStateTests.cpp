@@ -1,0 +1,87 @@
+// The respawn screen's paint: a black screen, then, once the medium font is loaded, the loading text at the
+// bottom right with one more dot every paint (none again after three).
+#include "Screens/CRespawnState.h"
+
+#include "Device/ScreenSize.h"
+#include "HUD/CPainter2D.h"
+#include "HUD/CSpriteManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingPainter : public CPainter2D {
+public:
+    void FillRect2D(uint32_t color, const SClipRect& rect) override {
+        fills.push_back({color, rect.left, rect.top, rect.right, rect.bottom});
+    }
+    void DrawText(int fontKind, const char* text, int32_t x, int32_t y, int32_t anchor) override {
+        texts.push_back({fontKind, text, x, y, anchor});
+    }
+    // Ten pixels a character.
+    int32_t GetTextWidth(int /*fontKind*/, const char* text) override {
+        return static_cast<int32_t>(std::strlen(text)) * 10;
+    }
+    struct SText {
+        int font;
+        std::string text;
+        int32_t x;
+        int32_t y;
+        int32_t anchor;
+    };
+    std::vector<std::vector<int64_t>> fills;
+    std::vector<SText> texts;
+};
+
+class CRespawnStateTest : public testing::Test {
+protected:
+    void SetUp() override {
+        savedWidth = ScreenWidth;
+        savedHeight = ScreenHeight;
+        ScreenWidth = 480;
+        ScreenHeight = 320;
+        CPainter2D::Install(&painter);
+    }
+    void TearDown() override {
+        CPainter2D::Install(nullptr);
+        ScreenWidth = savedWidth;
+        ScreenHeight = savedHeight;
+    }
+    RecordingPainter painter;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+};
+
+TEST_F(CRespawnStateTest, TheLoadingTextWaitsForTheFontAndItsDotsGrowEveryPaint) {
+    CSpriteManager sprites;
+    CRespawnState state(5);
+    state.Paint();
+    ASSERT_EQ(painter.fills.size(), 1u);
+    EXPECT_EQ(painter.fills[0], (std::vector<int64_t>{0, 0, 0, 480, 320})) << "all channels 0 over the screen";
+    EXPECT_TRUE(painter.texts.empty()) << "no medium font yet";
+    EXPECT_EQ(state.GetDots(), 0);
+
+    ASSERT_TRUE(sprites.LoadFont(CRespawnState::kLoadingFont, 0, 0, false));
+    const std::vector<std::string> dots = {"", ".", "..", "...", ""};
+    for (size_t paint = 0; paint < dots.size(); ++paint) {
+        state.Paint();
+    }
+    ASSERT_EQ(painter.texts.size(), dots.size());
+    for (size_t paint = 0; paint < dots.size(); ++paint) {
+        const RecordingPainter::SText& text = painter.texts[paint];
+        // Without a string table the text is the dots alone; the plain text's width (0) places it, so the
+        // dots never shift it. The vertical scale is 1 without a render target.
+        EXPECT_EQ(text.text, dots[paint]) << paint;
+        EXPECT_EQ(text.font, 1);
+        EXPECT_EQ(text.x, 480 - 15) << paint;
+        EXPECT_EQ(text.y, 320 - 20);
+        EXPECT_EQ(text.anchor, 0x21);
+    }
+    EXPECT_EQ(state.GetDots(), 1);
+}
+
+} // namespace
