@@ -69,8 +69,8 @@ public:
     bool IsLocalMech(const CGameObject* object) const;
     // The object has a remote-mech behaviour.
     bool IsRemoteMech(const CGameObject* object) const;
-    // The object's network id and kind; without a registered entry, id 0 and NET_NOT_FOUND with the
-    // log line "GetIdAndTypeForObject - Object not found!!\n".
+    // The object's network id and kind: a participant's object is NET_PLAYER with its participant index;
+    // any other, id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
     void GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const;
     // Queues message 107 into this frame's broadcast packet: the type byte, the player index, the
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
@@ -426,6 +426,28 @@ public:
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
 
+    // Power hits (the melee power's), damage kind 5. A client reports its hit on a participant with message
+    // 62 {target's network id, weapon type}; the encoding belongs to the session's message writer, so far the
+    // reports are kept here in the order they were made.
+    static constexpr int32_t kPowerHitKind = 5;
+    struct SPowerHit {
+        int32_t targetId;
+        int32_t weaponType;
+    };
+    virtual void MP_ClientAddPowerHitMessage(int32_t targetId, int32_t weaponType) {
+        m_powerHits.push_back({targetId, weaponType});
+    }
+    const std::vector<SPowerHit>& GetSentPowerHits() const { return m_powerHits; }
+    // Server: the attacker's power hit on the victim (participant indices). Refused between teammates of a
+    // team mode unless friendly fire is on outside mode 2; in mode 5 it takes the victim's whole health. The
+    // victim's object takes a record of the amount and kind 5 from the attacker's object, and the power-hit
+    // sound plays for it.
+    void MP_ServerApplyPowerHit(float amount, int32_t attacker, int32_t victim, int32_t time);
+    // The power-hit sound of the kind at the participant; the sounds come with the session's player sounds,
+    // so far the requests are kept here in the order they were made.
+    virtual void PlayPowerHitSound(int32_t playerId, int32_t kind) { m_powerHitSounds.emplace_back(playerId, kind); }
+    const std::vector<std::pair<int32_t, int32_t>>& GetPowerHitSounds() const { return m_powerHitSounds; }
+
     // Credits a participant with a capture-the-flag action (score and messages come with the session).
     virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
@@ -582,6 +604,8 @@ private:
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<SDamageMessage> m_damageMessages;
     std::vector<SDeadMessage> m_deadMessages;
+    std::vector<SPowerHit> m_powerHits;
+    std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;
