@@ -513,6 +513,9 @@ public:
     // The session's friendly-fire setting: teammates' bullets count.
     bool IsFriendlyFire() const { return m_friendlyFire; }
     void SetFriendlyFire(bool on) { m_friendlyFire = on; }
+    // The session's weapons-stay setting: a weapon power-up stays in place for the others after a pickup.
+    bool IsWeaponsStay() const { return m_weaponsStay; }
+    void SetWeaponsStay(bool on) { m_weaponsStay = on; }
 
     // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
     // be read. Its content comes with the multiplayer profile itself.
@@ -616,6 +619,7 @@ private:
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
     bool m_friendlyFire = false;
+    bool m_weaponsStay = false;
     IComponentData* m_experienceGainData = nullptr;
     IComponentData* m_tableData[kTableSlotCount] = {};
     std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;
