@@ -1,6 +1,8 @@
-// The special powers' melee action hit by hit, the melee of a session and the server's power hits, and the
-// session's loadout choosing the item and the powers.
+// The special powers' actions through the events of their animation (the melee hit by hit, the lift's
+// release), the melee of a session and the server's power hits, and the session's loadout choosing the item
+// and the powers.
 #include "Anim/CStatesSetComponent.h"
+#include "Events/GameEvents.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -52,13 +54,14 @@ protected:
         bystanders.push_back(&object);
         return object;
     }
-    // The hit event of the melee action's animation, as the weapon in hand hears it.
-    void MeleeHitEvent() {
+    // An event of the action's animation, as the weapon in hand hears it.
+    void AnimationEvent(int32_t id) {
         auto* states = static_cast<CStatesSetComponent*>(
             Weapons().GetCurrentWeapon()->GetOwner()->GetComponent(COMPONENT_STATE_SET));
         ASSERT_NE(states, nullptr);
-        states->TellTrackEvent(CWeaponComponent::kEventMeleeHit, 0, 0);
+        states->TellTrackEvent(id, 0, 0);
     }
+    void MeleeHitEvent() { AnimationEvent(CWeaponComponent::kEventMeleeHit); }
     MpPlayer& Join(MeleeSession& session, int32_t index, CGameObject& object, int32_t team) {
         MpPlayer& player = session.GetPlayer(index);
         player.active = true;
@@ -101,6 +104,24 @@ TEST_F(SpecialPowersMeleeTest, EachActionPaysOnceAndItsHitsDealTheSameAtAnyFrame
         Powers().Update(500);
     }
     EXPECT_FLOAT_EQ(teammate.GetHealth(), 100.0f);
+}
+
+TEST_F(SpecialPowersMeleeTest, TheLiftReachesOthersOnlyAtTheReleaseFrameOfItsAction) {
+    EventLog heard;
+    global.AddReceiver(EVENT_POWER_LIFT, &heard);
+    global.Update();
+    Powers().UnlockPower(LIFT);
+    Powers().SelectPower(LIFT);
+    MakeIdle();
+    Powers().ActivatePower(false);
+    global.Update();
+    EXPECT_TRUE(heard.ids.empty()) << "the action has only started";
+    AnimationEvent(CWeaponComponent::kEventReleasePower);
+    global.Update();
+    ASSERT_EQ(heard.ids, (std::vector<int32_t>{EVENT_POWER_LIFT}));
+    EXPECT_EQ(heard.As<EvPowerLift>(0).player, playerObject->GetHandle().ToNumber());
+    global.RemoveReceiver(EVENT_POWER_LIFT, &heard);
+    global.Update();
 }
 
 TEST_F(SpecialPowersMeleeTest, InASessionOnlyTheTargetedEnemyPlayerIsHitAndNothingIsPaid) {

@@ -7,6 +7,7 @@
 #include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Player/CPowerUpComponent.h"
+#include "Progress/CPlayerStats.h"
 
 #include "GameThread/GameTime.h"
 #include "IconRecorder.h"
@@ -311,6 +312,43 @@ TEST_F(PowerUpTest, AnotherParticipantsPickupArmsThisDevicesCopyOfIt) {
     PowerUp(ammo, 701).PickUpMp(2);
     EXPECT_FALSE(remote->IsWeaponOwned(10));
     EXPECT_EQ(remote->GetReserve(10), 4);
+}
+
+// An online client (not over a local connection) whose match runs: the player's statistics count.
+class OnlineSession : public GameMpManager {
+public:
+    explicit OnlineSession(CGameObject* player) {
+        m_transport = std::make_unique<Comms>(false, false);
+        m_myPlayerId = 1;
+        MpPlayer& me = GetPlayer(1);
+        me.active = true;
+        me.gameObject = player;
+        me.team = 1;
+        GetPlayer(2).team = 1;
+        GetPlayer(3).team = 2;
+        SetMatchRunning(true);
+    }
+};
+
+TEST_F(PowerUpTest, TheFifthDropOfAnEnemyTakenIsAwarded) {
+    OnlineSession session(playerObject);
+    CPlayerStats stats;
+    int32_t id = 900001;
+    const auto takeDropOf = [&](int32_t dropper) {
+        CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 1), id++);
+        powerUp.SetDropped(dropper);
+        powerUp.PickUpMp(1);
+    };
+    for (int i = 0; i < 5; ++i) {
+        takeDropOf(2);
+    }
+    EXPECT_FALSE(stats.IsAchieved(81)) << "a teammate's drops";
+    for (int i = 0; i < 4; ++i) {
+        takeDropOf(3);
+    }
+    EXPECT_FALSE(stats.IsAchieved(81));
+    takeDropOf(3);
+    EXPECT_TRUE(stats.IsAchieved(81));
 }
 
 TEST_F(PowerUpTest, ABadMessage37IsRefused) {
