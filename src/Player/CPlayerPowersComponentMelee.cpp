@@ -22,7 +22,7 @@ bool AreTeammates(const GameMpManager& session, int32_t a, int32_t b) {
     const std::vector<MpPlayer>& players = session.GetPlayers();
     const auto teamOf = [&players](int32_t index) {
         return index >= 0 && static_cast<size_t>(index) < players.size() ? players[static_cast<size_t>(index)].team
-                                                                          : -1;
+                                                                         : -1;
     };
     return session.IsTeamGameMode() && teamOf(a) >= 0 && teamOf(a) == teamOf(b);
 }

@@ -38,9 +38,9 @@ int32_t TeamOf(GameMpManager& session, int32_t participant) {
 bool PilotsMech(const GameMpManager& session, int32_t participant) {
     for (const ObjectHandle& handle : session.GetMechs()) {
         const CGameObject* mech = handle.Get();
-        const auto* remote =
-            mech != nullptr ? dynamic_cast<const CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH))
-                            : nullptr;
+        const auto* remote = mech != nullptr
+                                 ? dynamic_cast<const CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH))
+                                 : nullptr;
         if (remote != nullptr && remote->GetControllingPlayer() == participant) {
             return true;
         }
@@ -52,7 +52,8 @@ bool PilotsMech(const GameMpManager& session, int32_t participant) {
 
 bool CPowerUpComponent::HasMineOut(int32_t participant) {
     const CLevel* level = GetLevel();
-    const CGameObjectPool* mines = level != nullptr ? level->FindObjectPool(CGrenadeComponent::kMineTemplateId) : nullptr;
+    const CGameObjectPool* mines =
+        level != nullptr ? level->FindObjectPool(CGrenadeComponent::kMineTemplateId) : nullptr;
     if (mines == nullptr) {
         return false;
     }
@@ -130,9 +131,10 @@ void CPowerUpComponent::PickUpMp(int32_t participant) {
     } else if (data->weaponId != -1 && participant != m_lastPicker) {
         // This device's copy of the other player owns the weapon and carries its ammunition.
         const MpPlayer* picker = session->FindPlayer(participant);
-        auto* remote = picker != nullptr && picker->gameObject != nullptr
-                           ? dynamic_cast<RemotePlayerComponent*>(picker->gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))
-                           : nullptr;
+        auto* remote =
+            picker != nullptr && picker->gameObject != nullptr
+                ? dynamic_cast<RemotePlayerComponent*>(picker->gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))
+                : nullptr;
         if (remote != nullptr) {
             if (!data->ammoOnly) {
                 remote->MarkWeaponOwned(data->weaponId);

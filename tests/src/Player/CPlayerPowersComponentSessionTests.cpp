@@ -169,8 +169,8 @@ TEST_F(SpecialPowersMeleeTest, TheServerRefusesPowerHitsBetweenTeammatesAndKills
         float left;
     };
     const SCase cases[] = {
-        {1, false, 2, 90.0f},  {1, false, 1, 100.0f}, {1, true, 1, 90.0f},
-        {2, true, 1, 100.0f},  {0, false, 1, 90.0f},  {5, false, 2, 0.0f},
+        {1, false, 2, 90.0f}, {1, false, 1, 100.0f}, {1, true, 1, 90.0f},
+        {2, true, 1, 100.0f}, {0, false, 1, 90.0f},  {5, false, 2, 0.0f},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " team " << c.victimTeam << " ff " << c.friendlyFire);
