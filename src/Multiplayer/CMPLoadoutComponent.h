@@ -2,8 +2,11 @@
 
 #include "Objects/IComponent.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CComponentMPLoadout;
 
@@ -42,6 +45,14 @@ public:
     void SetHasJetpack(bool hasJetpack) { m_hasJetpack = hasJetpack; }
     // The percentage of extra maximum health that the health perk gives.
     float GetHealthPerkPercent() const;
+    // The special powers' item and the power types of the loadout the player was made with (the item type
+    // -1: none); the special powers select that item and unlock exactly those powers.
+    void SetItemType(int32_t type) { m_itemType = type; }
+    int32_t GetItemType() const { return m_itemType; }
+    void SetPowerTypes(std::vector<int32_t> types) { m_powerTypes = std::move(types); }
+    bool HasPowerType(int32_t type) const {
+        return std::find(m_powerTypes.begin(), m_powerTypes.end(), type) != m_powerTypes.end();
+    }
 
 private:
     // The timed perk's duration in milliseconds.
@@ -51,4 +62,6 @@ private:
     int32_t m_perkTimerMs = 0;
     std::array<int32_t, 5> m_weapons{-1, -1, -1, -1, -1};
     bool m_hasJetpack = false;
+    int32_t m_itemType = -1;
+    std::vector<int32_t> m_powerTypes;
 };

@@ -43,9 +43,16 @@ bool GameMpManager::IsLocalMech(const CGameObject* object) const {
     return mech != nullptr && m_myPlayerId >= 0 && mech->GetControllingPlayer() == m_myPlayerId;
 }
 
-void GameMpManager::GetIdAndTypeForObject(const CGameObject* /*object*/, int32_t& id, int32_t& type) const {
+void GameMpManager::GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const {
     id = 0;
     type = NET_NOT_FOUND;
+    for (const MpPlayer& player : m_players) {
+        if (object != nullptr && player.gameObject == object) {
+            id = player.playerIndex;
+            type = NET_PLAYER;
+            return;
+        }
+    }
     vantor::os::Printer::log("GetIdAndTypeForObject - Object not found!!\n", 2);
 }
 

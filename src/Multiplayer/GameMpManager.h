@@ -69,8 +69,8 @@ public:
     bool IsLocalMech(const CGameObject* object) const;
     // The object has a remote-mech behaviour.
     bool IsRemoteMech(const CGameObject* object) const;
-    // The object's network id and kind; without a registered entry, id 0 and NET_NOT_FOUND with the
-    // log line "GetIdAndTypeForObject - Object not found!!\n".
+    // The object's network id and kind: a participant's object is NET_PLAYER with its participant index;
+    // any other, id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
     void GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const;
     // Queues message 107 into this frame's broadcast packet: the type byte, the player index, the
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
@@ -450,6 +450,28 @@ public:
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
 
+    // Power hits (the melee power's), damage kind 5. A client reports its hit on a participant with message
+    // 62 {target's network id, weapon type}; the encoding belongs to the session's message writer, so far the
+    // reports are kept here in the order they were made.
+    static constexpr int32_t kPowerHitKind = 5;
+    struct SPowerHit {
+        int32_t targetId;
+        int32_t weaponType;
+    };
+    virtual void MP_ClientAddPowerHitMessage(int32_t targetId, int32_t weaponType) {
+        m_powerHits.push_back({targetId, weaponType});
+    }
+    const std::vector<SPowerHit>& GetSentPowerHits() const { return m_powerHits; }
+    // Server: the attacker's power hit on the victim (participant indices). Refused between teammates of a
+    // team mode unless friendly fire is on outside mode 2; in mode 5 it takes the victim's whole health. The
+    // victim's object takes a record of the amount and kind 5 from the attacker's object, and the power-hit
+    // sound plays for it.
+    void MP_ServerApplyPowerHit(float amount, int32_t attacker, int32_t victim, int32_t time);
+    // The power-hit sound of the kind at the participant; the sounds come with the session's player sounds,
+    // so far the requests are kept here in the order they were made.
+    virtual void PlayPowerHitSound(int32_t playerId, int32_t kind) { m_powerHitSounds.emplace_back(playerId, kind); }
+    const std::vector<std::pair<int32_t, int32_t>>& GetPowerHitSounds() const { return m_powerHitSounds; }
+
     // Credits a participant with a capture-the-flag action (score and messages come with the session).
     virtual void AwardFlagAction(int32_t kind, int32_t playerIndex) { m_flagAwards.emplace_back(kind, playerIndex); }
     const std::vector<std::pair<int32_t, int32_t>>& GetFlagAwards() const { return m_flagAwards; }
@@ -515,6 +537,9 @@ public:
     // The session's friendly-fire setting: teammates' bullets count.
     bool IsFriendlyFire() const { return m_friendlyFire; }
     void SetFriendlyFire(bool on) { m_friendlyFire = on; }
+    // The session's weapons-stay setting: a weapon power-up stays in place for the others after a pickup.
+    bool IsWeaponsStay() const { return m_weaponsStay; }
+    void SetWeaponsStay(bool on) { m_weaponsStay = on; }
 
     // The multiplayer profile "../Documents/a7.dat" (save container of format 5); false when it could not
     // be read. Its content comes with the multiplayer profile itself.
@@ -608,6 +633,8 @@ private:
     std::vector<std::pair<ObjectHandle, int32_t>> m_shortFires;
     std::vector<SDamageMessage> m_damageMessages;
     std::vector<SDeadMessage> m_deadMessages;
+    std::vector<SPowerHit> m_powerHits;
+    std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;
@@ -618,6 +645,7 @@ private:
     uint8_t m_zoneChangeSequence = 0;
     int32_t m_gameMode = 0;
     bool m_friendlyFire = false;
+    bool m_weaponsStay = false;
     IComponentData* m_experienceGainData = nullptr;
     IComponentData* m_tableData[kTableSlotCount] = {};
     std::vector<std::pair<std::pair<int32_t, int32_t>, IComponentData*>> m_managerData;

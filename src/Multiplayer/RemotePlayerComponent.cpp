@@ -12,3 +12,31 @@ void RemotePlayerComponent::KnockDown() {
         player->downTimeMs = GetTimeMs();
     }
 }
+
+RemotePlayerComponent::SWeapon& RemotePlayerComponent::Entry(int32_t weaponId) {
+    for (SWeapon& weapon : m_weapons) {
+        if (weapon.weaponId == weaponId) {
+            return weapon;
+        }
+    }
+    m_weapons.push_back({weaponId, false, 0});
+    return m_weapons.back();
+}
+
+bool RemotePlayerComponent::IsWeaponOwned(int32_t weaponId) const {
+    for (const SWeapon& weapon : m_weapons) {
+        if (weapon.weaponId == weaponId) {
+            return weapon.owned;
+        }
+    }
+    return false;
+}
+
+int32_t RemotePlayerComponent::GetReserve(int32_t weaponId) const {
+    for (const SWeapon& weapon : m_weapons) {
+        if (weapon.weaponId == weaponId) {
+            return weapon.reserve;
+        }
+    }
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "Objects/IComponent.h"
 
 #include <cstdint>
+#include <vector>
 
 // The behaviour of component type id 44: another device's player in a session. So far the two looks
 // the consumables switch on, the weapon in its hands and the knock-down of the last-standing mode; the
@@ -30,8 +31,25 @@ public:
     // message to the clients come with the multiplayer subsystem.
     virtual void KnockDown();
 
+    // The player's weapons as this device knows them: which it owns and the reserve of each (a power-up it
+    // took marks its weapon owned and adds to its reserve).
+    void MarkWeaponOwned(int32_t weaponId) { Entry(weaponId).owned = true; }
+    void AddReserve(int32_t weaponId, int32_t amount) { Entry(weaponId).reserve += amount; }
+    bool IsWeaponOwned(int32_t weaponId) const;
+    // 0 for a weapon it has no entry of.
+    int32_t GetReserve(int32_t weaponId) const;
+
 private:
+    struct SWeapon {
+        int32_t weaponId;
+        bool owned;
+        int32_t reserve;
+    };
+    // The weapon's entry, made when it has none.
+    SWeapon& Entry(int32_t weaponId);
+
     bool m_armourLook = false;
     bool m_kind8Effect = false;
     int32_t m_currentWeaponId = -1;
+    std::vector<SWeapon> m_weapons;
 };

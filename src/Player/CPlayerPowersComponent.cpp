@@ -4,7 +4,9 @@
 #include "Data/CDataStream.h"
 #include "Level/CLevel.h"
 #include "Level/ILevelUi.h"
+#include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentPowerManager.h"
 #include "Player/CWeaponManager.h"
@@ -121,9 +123,13 @@ void CSpecialPowersComponent::Init() {
         }
     }
     if (session) {
-        const GameMpManager* game = GameMpManager::GetMultiplayerGame();
-        if (!m_itemCounts.empty() && game != nullptr && (game->GetGameMode() == 5 || game->GetGameMode() == 6)) {
-            m_itemCounts[0] = 0;
+        GameMpManager* game = GameMpManager::GetMultiplayerGame();
+        if (game->GetGameMode() == 5 || game->GetGameMode() == 6) {
+            if (!m_itemCounts.empty()) {
+                m_itemCounts[0] = 0;
+            }
+        } else {
+            ApplyLoadout(*game);
         }
         // The melee power is the one a session player holds.
         const int melee = FindPower(kPowerMelee, true);
@@ -135,6 +141,21 @@ void CSpecialPowersComponent::Init() {
         if (ILevelUi* ui = PowersUi()) {
             ui->ShowSelectedPower(m_selectedPower);
         }
+    }
+}
+
+void CSpecialPowersComponent::ApplyLoadout(GameMpManager& session) {
+    const MpPlayer* local = session.GetMyMpPlayer();
+    const CGameObject* object = local != nullptr && local->gameObject != nullptr ? local->gameObject : m_owner;
+    const auto* loadout =
+        object != nullptr ? dynamic_cast<const CMPLoadoutComponent*>(object->GetComponent(CMPLoadoutComponent::kTypeId))
+                          : nullptr;
+    if (loadout == nullptr) {
+        return;
+    }
+    m_selectedItem = FindItemSlot(loadout->GetItemType());
+    for (SpecialPowerInfo& power : m_powers) {
+        power.unlocked = loadout->HasPowerType(power.type);
     }
 }
 

@@ -11,6 +11,7 @@
 
 class CComponentPowerManager;
 class CSprite;
+class GameMpManager;
 struct CContainerPowers;
 struct CContainerPowers_;
 class PlayerComponent;
@@ -153,7 +154,8 @@ public:
     // taken from its pool, placed in the hand and thrown.
     void ReleaseThrow(bool power);
     // One hit of the melee action on every living object in reach that is not of the player's team; the
-    // first hit of an action pays the melee cost.
+    // first hit of an action pays the melee cost. In a session only the targeted enemy player is hit,
+    // through the session's power hits, and nothing is paid.
     void MeleeHit();
     // The melee action outside the powers' selection, unless it is cooling down.
     void QuickMelee();
@@ -173,7 +175,13 @@ private:
     void HoldNode(const vantor::core::stringc& name);
     // Takes the cost from the player's health (never below 1) and restarts its regeneration pause.
     void PayCost(int32_t cost);
+    // A session's loadout (of the local participant's object) chooses the selected item and unlocks exactly
+    // the powers it holds; without a loadout the data's choices stay.
+    void ApplyLoadout(GameMpManager& session);
     void ApplyInstantPower(int32_t type, bool pay);
+    // The session's melee hit on the targeted enemy player: the server applies it, a client reports it and
+    // shows the hit.
+    void MeleeHitSession(const CContainerPowers_& entry, GameMpManager& session);
     bool PlayerHealthAbove(int32_t cost) const;
     // The item slots' sprites go into the HUD's sprite cache (one copy each, given back by the next load and
     // by the destructor); defined with the HUD's sprites.

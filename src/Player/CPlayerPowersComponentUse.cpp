@@ -5,7 +5,6 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
-#include "Level/CZone.h"
 #include "Level/ILevelHost.h"
 #include "Level/ILevelUi.h"
 #include "Multiplayer/GameMpManager.h"
@@ -18,7 +17,6 @@
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/PlayerComponent.h"
-#include "Player/TDamageInfo.h"
 #include "Scene/NodeSearch.h"
 
 #include "bkot/TrackingManager.h"
@@ -306,62 +304,5 @@ void CSpecialPowersComponent::UseSelectedItem() {
             tracker->AddEvent(kTrackConsumableUse, 0,
                               {entry->type == kItemGrenade ? kTrackGrenade : kTrackMine, kTrackSinglePlayer});
         }
-    }
-}
-
-void CSpecialPowersComponent::MeleeHit() {
-    const CContainerPowers_* entry = PowerEntry(FindPower(kPowerMelee, true));
-    // A session's melee goes through the session's damage path.
-    if (entry == nullptr || m_owner == nullptr || GameMpManager::IsMultiplayerGame()) {
-        return;
-    }
-    if (m_meleeCostPending && !PlayerFreePowers()) {
-        PayCost(entry->cost);
-    }
-    m_meleeCostPending = false;
-    const CZone* zone = m_owner->GetZone();
-    if (zone == nullptr) {
-        return;
-    }
-    // A hit may kill, and a death may change the zone's lists: the targets are chosen first.
-    const float reach = static_cast<float>(entry->intValue);
-    std::vector<ObjectHandle> targets;
-    for (CGameObject* object : zone->GetObjects()) {
-        if (object == nullptr || object == m_owner || !object->IsActive() || object->IsDead() ||
-            object->IsSameTeam(*m_owner)) {
-            continue;
-        }
-        if (object->GetPosition().getDistanceFromSQ(m_owner->GetPosition()) <= reach * reach) {
-            targets.push_back(object->GetHandle());
-        }
-    }
-    for (const ObjectHandle& handle : targets) {
-        CGameObject* target = handle.Get();
-        if (target == nullptr) {
-            continue;
-        }
-        TDamageInfo damage;
-        damage.amount = entry->floatValue * kMeleeHitSeconds;
-        damage.kind = kMeleeDamageKind;
-        damage.source = nullptr;
-        damage.weaponId = -1;
-        target->ApplyDamage(&damage, false, false);
-    }
-}
-
-void CSpecialPowersComponent::QuickMelee() {
-    const int slot = FindPower(kPowerMelee, true);
-    const CContainerPowers_* entry = PowerEntry(slot);
-    if (entry == nullptr || GetCooldown(slot) > 0) {
-        return;
-    }
-    CWeaponManager* weapons = m_playerComponent != nullptr ? m_playerComponent->GetWeaponManager() : nullptr;
-    if (weapons != nullptr) {
-        weapons->PlayWeaponAnimation(entry->actionName.c_str(), false);
-    }
-    SendToSession(kSessionAction, {static_cast<uint8_t>(kPowerMelee)});
-    m_meleeCostPending = true;
-    if (static_cast<size_t>(slot) < m_cooldowns.size()) {
-        m_cooldowns[static_cast<size_t>(slot)] = entry->cooldownMs;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CComponentPowerUp;
+class CWeaponManager;
 
 // The behaviour of component type id 74: a pickup lying in the level, placed by it, respawned by it or
 // dropped by a killed enemy or player. When the local player comes close it gives ammunition, a weapon or
@@ -79,6 +80,11 @@ private:
     void PlayPickUpSound() const;
     // Gives the throwables, the weapon or its ammunition to the local player; true when the power-up is used.
     bool GiveToLocalPlayer(bool session);
+    // A session's weapon power-up under the weapons-stay setting: an owned weapon gets nothing, another is
+    // made available with its reserve as it is and shows the data's maximum reserve.
+    void GiveStayingWeapon(CWeaponManager& weapons, int index, int slot, bool throwableTaken) const;
+    // A mine of the participant lies in the level (out of its pool).
+    static bool HasMineOut(int32_t participant);
     // Respawn and drop bookkeeping, the sound, and the owner leaves the level.
     void Consume();
     // A run-time object leaves the level's list of dropped power-ups.

@@ -108,7 +108,10 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
     // Throwables, up to their maximum.
     bool throwableTaken = false;
     CSpecialPowersComponent* powers = player->GetSpecialPowers();
-    if (data->throwableType != -1 && powers != nullptr) {
+    // A session player whose mine still lies out takes no throwables from a weapon's power-up it owns.
+    const bool mineOut = session && namesWeapon && weapons != nullptr && weapons->IsWeaponAvailable(weaponIndex) &&
+                         HasMineOut(GameMpManager::GetMultiplayerGame()->GetMyPlayerId());
+    if (data->throwableType != -1 && powers != nullptr && !mineOut) {
         const int slot = powers->FindItemSlot(data->throwableType);
         const int32_t gained = slot >= 0 ? powers->AddItems(slot, data->amount) : 0;
         if (gained >= 1) {
@@ -130,7 +133,10 @@ bool CPowerUpComponent::GiveToLocalPlayer(bool session) {
         const bool wasAvailable = index >= 0 && weapons->IsWeaponAvailable(index);
         const bool full =
             weapon != nullptr && weapon->GetMaxReserve() != 0 && weapon->GetReserve(0) >= weapon->GetMaxReserve();
-        if (!(slot >= 0 && wasAvailable && full)) {
+        const GameMpManager* game = GameMpManager::GetMultiplayerGame();
+        if (session && game != nullptr && game->IsWeaponsStay() && !data->ammoOnly) {
+            GiveStayingWeapon(*weapons, index, slot, throwableTaken);
+        } else if (!(slot >= 0 && wasAvailable && full)) {
             weaponUsed = true;
             int32_t gained = 0;
             if (slot < 0) {

@@ -3,11 +3,20 @@
 #include "Player/CPowerUpComponent.h"
 
 #include "GameThread/GameTime.h"
+#include "Level/CGameObjectPool.h"
 #include "Level/CLevel.h"
+#include "Level/ILevelUi.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGrenadeComponent.h"
 #include "Objects/CLinkedObjectsComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
+#include "Objects/Records/CComponentWeapon.h"
+#include "Player/CWeaponComponent.h"
+#include "Player/CWeaponManager.h"
+#include "Progress/CPlayerStats.h"
 #include "Sound/CSoundManager.h"
 
 #include "vantor/os/Printer.h"
@@ -19,7 +28,66 @@ uint32_t ReadWord(const uint8_t* at) {
            static_cast<uint32_t>(at[3]);
 }
 
+// A participant's team; -1 for an index the session does not hold.
+int32_t TeamOf(GameMpManager& session, int32_t participant) {
+    const MpPlayer* player = session.FindPlayer(participant);
+    return player != nullptr ? player->team : -1;
+}
+
+// The participant drives one of the session's mechs.
+bool PilotsMech(const GameMpManager& session, int32_t participant) {
+    for (const ObjectHandle& handle : session.GetMechs()) {
+        const CGameObject* mech = handle.Get();
+        const auto* remote = mech != nullptr
+                                 ? dynamic_cast<const CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH))
+                                 : nullptr;
+        if (remote != nullptr && remote->GetControllingPlayer() == participant) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool CPowerUpComponent::HasMineOut(int32_t participant) {
+    const CLevel* level = GetLevel();
+    const CGameObjectPool* mines =
+        level != nullptr ? level->FindObjectPool(CGrenadeComponent::kMineTemplateId) : nullptr;
+    if (mines == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < mines->GetInUseCount(); ++i) {
+        const CGameObject* mine = mines->GetObject(i);
+        const auto* grenade =
+            mine != nullptr ? dynamic_cast<const CGrenadeComponent*>(mine->GetComponent(CGrenadeComponent::kTypeId))
+                            : nullptr;
+        if (grenade != nullptr && grenade->GetThrowerPlayerIndex() == participant) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPowerUpComponent::GiveStayingWeapon(CWeaponManager& weapons, int index, int slot, bool throwableTaken) const {
+    const CComponentPowerUp* data = GetPowerUpData();
+    CWeaponComponent* weapon = index >= 0 ? weapons.GetInventory()[static_cast<size_t>(index)].weapon : nullptr;
+    if (data == nullptr || weapon == nullptr || weapons.IsWeaponAvailable(index)) {
+        return;
+    }
+    if (slot < 0) {
+        weapons.SetSlot(0, data->weaponId);
+    }
+    weapons.SetWeaponAvailable(index, true);
+    if (!throwableTaken) {
+        const CComponentWeapon* weaponData = weapon->GetWeaponData();
+        ShowIcon(-1, data->weaponId, weaponData != nullptr ? weaponData->MaxReserve : 0, true);
+    }
+    const CLevel* level = GetLevel();
+    if (ILevelUi* ui = level != nullptr ? level->GetUi() : nullptr) {
+        ui->RebuildWeaponButtons();
+    }
+}
 
 void CPowerUpComponent::UpdateSession() {
     GameMpManager* session = GameMpManager::GetMultiplayerGame();
@@ -31,7 +99,8 @@ void CPowerUpComponent::UpdateSession() {
         const CGameObject* object = participant.gameObject;
         // Dead players, drivers, pilots and the last-standing mode's watchers pick nothing up.
         if (!participant.active || object == nullptr || !object->IsActive() || object->IsDead() ||
-            participant.linkedVehicle != 0 || (session->IsGameMode2() && participant.spectator)) {
+            participant.linkedVehicle != 0 || PilotsMech(*session, participant.playerIndex) ||
+            (session->IsGameMode2() && participant.spectator)) {
             continue;
         }
         const float reach = data->pickUpDistance + object->GetCollisionRadius();
@@ -49,24 +118,49 @@ void CPowerUpComponent::PickUpMp(int32_t participant) {
     if (session == nullptr || data == nullptr) {
         return;
     }
-    const bool local = participant == session->GetMyPlayerId();
+    const int32_t self = session->GetMyPlayerId();
+    const bool local = participant == self;
+    // The local player took what an enemy dropped.
+    if (local && m_dropped && TeamOf(*session, m_dropper) != TeamOf(*session, participant)) {
+        if (CPlayerStats* stats = CPlayerStats::Get()) {
+            stats->TriggerAchievement81();
+        }
+    }
     if (local) {
         GiveToLocalPlayer(true);
-    } else if ((data->weaponId == -1 || participant == m_lastPicker) && data->throwableType == 0) {
+    } else if (data->weaponId != -1 && participant != m_lastPicker) {
+        // This device's copy of the other player owns the weapon and carries its ammunition.
+        const MpPlayer* picker = session->FindPlayer(participant);
+        auto* remote =
+            picker != nullptr && picker->gameObject != nullptr
+                ? dynamic_cast<RemotePlayerComponent*>(picker->gameObject->GetComponent(COMPONENT_REMOTE_PLAYER))
+                : nullptr;
+        if (remote != nullptr) {
+            if (!data->ammoOnly) {
+                remote->MarkWeaponOwned(data->weaponId);
+            }
+            remote->AddReserve(data->weaponId, data->amount);
+        }
+    } else if (data->throwableType == 0) {
         return;
     }
+    const int32_t ownerId = m_owner->GetId();
+    const bool weaponsStay = session->IsWeaponsStay();
     if (session->IsServer()) {
         SendPickedUp(participant);
         CLevel* level = GetLevel();
         const CGameObject* holder = m_owner->GetParentObject();
-        const int32_t ownerId = m_owner->GetId();
-        // Weapons never stay in place in these sessions, so every picked one is listed for its respawn.
-        if (level != nullptr && data->respawnDelay != 0 && ownerId < kFirstRuntimeId) {
+        // A weapon that stays in place is not listed for its respawn.
+        const bool leaves = data->throwableType > 0 || data->ammoOnly || !weaponsStay;
+        if (level != nullptr && data->respawnDelay != 0 && ownerId < kFirstRuntimeId && leaves) {
             level->GetPowerUpRespawns().push_back({holder != nullptr ? holder->GetId() : ownerId, GetTimeMs()});
         }
         ForgetDropped();
     }
-    Leave();
+    const bool stays = weaponsStay && !data->ammoOnly && data->throwableType <= 0 && ownerId < kFirstRuntimeId;
+    if (!stays) {
+        Leave();
+    }
     if (!local) {
         const MpPlayer* picker = session->FindPlayer(participant);
         CSoundManager* sound = CSoundManager::Get();

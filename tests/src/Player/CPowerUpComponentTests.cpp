@@ -1,10 +1,13 @@
 // Power-ups picked up by the local player: throwables up to their maximum, weapons and their ammunition,
 // the icons, what stays, and the respawn.
 #include "Level/ILevelUi.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Multiplayer/RemotePlayerComponent.h"
 #include "Objects/Records/CComponentPowerUp.h"
 #include "Player/CPowerUpComponent.h"
+#include "Progress/CPlayerStats.h"
 
 #include "GameThread/GameTime.h"
 #include "IconRecorder.h"
@@ -230,6 +233,122 @@ TEST_F(PowerUpTest, AClientAppliesMessage37ToTheLocalPlayer) {
     EXPECT_TRUE(Weapons().IsWeaponAvailable(Weapons().FindWeapon(20)));
     EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), 30);
     EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 20, 30 + WeaponOfPlayer(20).GetClipCapacity(), 2000}}));
+}
+
+TEST_F(PowerUpTest, AMechsPilotPicksNothingUp) {
+    PowerUpSession session(true, playerObject);
+    playerObject->SetPosition({100.0f, 0.0f, 0.0f});
+    CGameObject& avatar = MakeObject(50);
+    avatar.SetActive(true);
+    MpPlayer& other = session.GetPlayer(1);
+    other.active = true;
+    other.gameObject = &avatar;
+    CGameObject& mech = MakeObject(51);
+    auto* control = new CRemoteMechComponent(&mech);
+    mech.AddComponent(control);
+    control->SetControllingPlayer(1);
+    session.AddMech(&mech);
+    CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 2));
+    powerUp.Update(16);
+    EXPECT_TRUE(powerUp.GetOwner()->IsActive());
+    control->SetControllingPlayer(-1);
+    powerUp.Update(16);
+    EXPECT_EQ(powerUp.GetLastPicker(), 1);
+}
+
+TEST_F(PowerUpTest, UnderWeaponsStayAWeaponStaysForTheOthersAndItsAmmunitionDoesNot) {
+    PowerUpSession session(true, playerObject);
+    session.SetWeaponsStay(true);
+    session.GetPlayer(1).active = true;
+    const int32_t reserve = WeaponOfPlayer(20).GetReserve(0);
+    CPowerUpComponent& railGun = PowerUp(Data(20, -1, 5));
+    railGun.PickUpMp(0);
+    EXPECT_TRUE(Weapons().IsWeaponAvailable(Weapons().FindWeapon(20)));
+    EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), reserve);
+    EXPECT_EQ(icons, (std::vector<SIcon>{{-1, 20, 30, 2000}}));
+    EXPECT_TRUE(railGun.GetOwner()->IsActive());
+    EXPECT_TRUE(level.GetPowerUpRespawns().empty());
+    EXPECT_EQ(*session.GetPlayerPacket(1), PickedUp(0));
+    // Owned now: it gives nothing and still stays.
+    icons.clear();
+    railGun.PickUpMp(0);
+    EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), reserve);
+    EXPECT_TRUE(icons.empty());
+    EXPECT_TRUE(railGun.GetOwner()->IsActive());
+    // Ammunition alone is taken away and comes back later.
+    CComponentPowerUp ammo = Data(20, -1, 5);
+    ammo.ammoOnly = true;
+    CPowerUpComponent& clips = PowerUp(ammo, 701);
+    clips.PickUpMp(0);
+    EXPECT_FALSE(clips.GetOwner()->IsActive());
+    EXPECT_EQ(WeaponOfPlayer(20).GetReserve(0), reserve + 5);
+    ASSERT_EQ(level.GetPowerUpRespawns().size(), 1u);
+    EXPECT_EQ(level.GetPowerUpRespawns()[0].objectId, 701);
+}
+
+TEST_F(PowerUpTest, AnotherParticipantsPickupArmsThisDevicesCopyOfIt) {
+    PowerUpSession session(false, playerObject);
+    CGameObject& avatar = MakeObject(50);
+    auto* remote = new RemotePlayerComponent(&avatar);
+    avatar.AddComponent(remote);
+    MpPlayer& other = session.GetPlayer(2);
+    other.active = true;
+    other.gameObject = &avatar;
+    CPowerUpComponent& railGun = PowerUp(Data(20, -1, 5));
+    railGun.PickUpMp(2);
+    EXPECT_TRUE(remote->IsWeaponOwned(20));
+    EXPECT_EQ(remote->GetReserve(20), 5);
+    EXPECT_FALSE(railGun.GetOwner()->IsActive());
+    EXPECT_FALSE(Weapons().IsWeaponAvailable(Weapons().FindWeapon(20))) << "not the local player's";
+    // The same picker again, with no activation between: nothing more. An activation forgets the picker.
+    railGun.PickUpMp(2);
+    EXPECT_EQ(remote->GetReserve(20), 5);
+    railGun.GetOwner()->SetActive(true);
+    railGun.PickUpMp(2);
+    EXPECT_EQ(remote->GetReserve(20), 10);
+    // Ammunition alone adds to the reserve of a weapon it does not own.
+    CComponentPowerUp ammo = Data(10, -1, 4);
+    ammo.ammoOnly = true;
+    PowerUp(ammo, 701).PickUpMp(2);
+    EXPECT_FALSE(remote->IsWeaponOwned(10));
+    EXPECT_EQ(remote->GetReserve(10), 4);
+}
+
+// An online client (not over a local connection) whose match runs: the player's statistics count.
+class OnlineSession : public GameMpManager {
+public:
+    explicit OnlineSession(CGameObject* player) {
+        m_transport = std::make_unique<Comms>(false, false);
+        m_myPlayerId = 1;
+        MpPlayer& me = GetPlayer(1);
+        me.active = true;
+        me.gameObject = player;
+        me.team = 1;
+        GetPlayer(2).team = 1;
+        GetPlayer(3).team = 2;
+        SetMatchRunning(true);
+    }
+};
+
+TEST_F(PowerUpTest, TheFifthDropOfAnEnemyTakenIsAwarded) {
+    OnlineSession session(playerObject);
+    CPlayerStats stats;
+    int32_t id = 900001;
+    const auto takeDropOf = [&](int32_t dropper) {
+        CPowerUpComponent& powerUp = PowerUp(Data(-1, CSpecialPowersComponent::kItemGrenade, 1), id++);
+        powerUp.SetDropped(dropper);
+        powerUp.PickUpMp(1);
+    };
+    for (int i = 0; i < 5; ++i) {
+        takeDropOf(2);
+    }
+    EXPECT_FALSE(stats.IsAchieved(81)) << "a teammate's drops";
+    for (int i = 0; i < 4; ++i) {
+        takeDropOf(3);
+    }
+    EXPECT_FALSE(stats.IsAchieved(81));
+    takeDropOf(3);
+    EXPECT_TRUE(stats.IsAchieved(81));
 }
 
 TEST_F(PowerUpTest, ABadMessage37IsRefused) {
