@@ -50,6 +50,11 @@ void CNPCComponent::Init() {
     }
 }
 
+void CNPCComponent::Reset() {
+    FreeMeleeSector();
+    Init();
+}
+
 void CNPCComponent::OnMessage(int message, void* parameter) {
     if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
         return;

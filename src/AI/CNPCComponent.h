@@ -80,9 +80,10 @@ public:
 
     ~CNPCComponent() override;
 
-    // Both find the animation layers of the state set's tree and listen to its game events.
+    // Both find the animation layers of the state set's tree and listen to its game events; a reset also
+    // gives back the melee place it held.
     void Init() override;
-    void Reset() override { Init(); }
+    void Reset() override;
     void Update(int elapsedMs) override;
     // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun.
     void OnMessage(int message, void* parameter) override;

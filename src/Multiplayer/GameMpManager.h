@@ -129,6 +129,12 @@ public:
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
     int32_t GetMechIndex(const CGameObject* mech) const;
+    // The match's mech that the participant controls, with its index; null and -1 for none.
+    CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
+    // The participant leaves the mech of that index: with send, message 142 {player index, mech index}; the
+    // mech's driver seat is freed when the participant holds it.
+    static constexpr uint8_t kMessageLeftMech = 142;
+    void MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool send);
 
     // --- Capture points (game mode 4) ----------------------------------------------------------------
 

@@ -184,9 +184,16 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
     session->GetIdAndTypeForObject(target, networkId, type);
     const ObjectHandle handle = target->GetHandle();
     if (type == GameMpManager::NET_PLAYER) {
-        // A player in a vehicle: everyone gets out and the vehicle takes the hit from its driver.
+        // A player driving a mech gets out and the mech takes the hit itself; a player in a vehicle: everyone
+        // gets out and the vehicle takes the hit from its driver.
+        int32_t mechIndex = -1;
         int32_t vehicleIndex = -1;
-        if (CGameObject* vehicle = VehicleOf(*session, target, vehicleIndex)) {
+        if (CGameObject* mech = session->GetMechOfPlayer(networkId, mechIndex)) {
+            session->MP_LeaveMech(networkId, mechIndex, true);
+            TDamageInfo hit = damage;
+            hit.source = mech;
+            mech->ApplyDamage(&hit, false, true);
+        } else if (CGameObject* vehicle = VehicleOf(*session, target, vehicleIndex)) {
             const auto* car = dynamic_cast<const CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR));
             CGameObject* driver = car->GetDriver();
             const CGameObject* occupants[] = {driver, car->GetGunner()};
@@ -200,10 +207,11 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
             TDamageInfo hit = damage;
             hit.source = driver;
             vehicle->ApplyDamage(&hit, false, true);
-            target = handle.Get();
-            if (target == nullptr) {
-                return 0;
-            }
+        }
+        // The ride's damage may have ended the player too.
+        target = handle.Get();
+        if (target == nullptr) {
+            return 0;
         }
     }
     if (auto* health = static_cast<CHealthComponent*>(target->GetComponent(COMPONENT_HEALTH))) {

@@ -3,6 +3,7 @@
 #include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentTrigger.h"
@@ -243,6 +244,31 @@ TEST_F(DamageCommandTest, LastStandingScriptDamageIsAnnouncedAndPutsThePlayerOut
     Run("GiveDamageToScriptTarget(13, 10, false)");
     EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0},
                                                                 {GameMpManager::kMessageScriptHitEliminated, 0}}));
+}
+
+// A player driving a mech is taken out of it (message 142) and the mech takes the blow as well.
+TEST_F(DamageCommandTest, AScriptsBlowToAMechDriverTakesItOutAndHitsTheMech) {
+    CGameObject& trigger = Target(13);
+    CComponentTrigger record;
+    record.id = 13;
+    AddComponent<CTriggerComponent>(trigger, CTriggerComponent::kTypeId, &Keep(record))->Init();
+    CGameObject& mech = Target(40);
+    auto* remote = new CRemoteMechComponent(&mech);
+    mech.AddComponent(remote);
+    remote->SetControllingPlayer(0);
+    LocalSession server(true);
+    server.GetPlayer(0).gameObject = player;
+    server.AddMech(&mech);
+    Run("GiveDamageToScriptTarget(13, 30, false)");
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
+    ASSERT_EQ(server.GetValueMessages().size(), 1u);
+    EXPECT_EQ(server.GetValueMessages()[0].type, GameMpManager::kMessageLeftMech);
+    EXPECT_EQ(server.GetValueMessages()[0].playerIndex, 0);
+    EXPECT_EQ(server.GetValueMessages()[0].value, 0);
+    EXPECT_NEAR(mech.GetHealth(), 70.0f, 1e-3f);
+    EXPECT_NEAR(player->GetHealth(), 70.0f, 1e-3f);
+    ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDamageMessages()[0].source.Get(), player) << "the player is its own source";
 }
 
 // The local player put out by a script's damage in the last-standing mode is eliminated: the peers are told

@@ -159,6 +159,10 @@ TEST_F(NpcOrderTest, ATeleportToTheTargetTakesTheFreeMeleePlaceTheTargetFaces) {
     EXPECT_EQ(Targetable(target).GetMeleeSectorFacing(&second, -1), -1);
     second.SetPosition({0.0f, 100.0f, 0.0f});
     EXPECT_EQ(Targetable(target).GetMeleeSectorFacing(&second, -1), 0) << "a destroyed soldier gives its place back";
+    second.SetPosition({100.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Targetable(target).GetMeleeSectorFacing(&second, -1), -1);
+    Npc(second)->Reset();
+    EXPECT_EQ(Targetable(target).GetMeleeSectorFacing(&second, -1), 3) << "so does a soldier reset for its pool";
 }
 
 // A soldier that can cloak fades out first and moves only once it is invisible; it then fades back in.

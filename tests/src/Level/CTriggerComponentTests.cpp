@@ -465,7 +465,8 @@ TEST_F(CTriggerSessionTest, TheHostDefersASynchronisedHookAndAnnouncesIt) {
     EXPECT_EQ(trigger->GetPendingFireTime(), 1500);
     EXPECT_EQ(trigger->GetPendingKind(), CTriggerComponent::HOOK_ON_ENTER);
     EXPECT_TRUE(triggerObject->IsActive());
-    const std::vector<uint8_t> expected = {78, 0, 0, 0x01, 0x2C, 3, 255, 0, 0, 0x05, 0xDC};
+    // The activator is participant 0, so its network id is 0.
+    const std::vector<uint8_t> expected = {78, 0, 0, 0x01, 0x2C, 3, 0, 0, 0, 0x05, 0xDC};
     ASSERT_GE(session.GetBroadcastPacket().size(), expected.size());
     EXPECT_EQ(std::vector<uint8_t>(session.GetBroadcastPacket().end() - 11, session.GetBroadcastPacket().end()),
               expected);
