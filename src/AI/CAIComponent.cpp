@@ -34,6 +34,14 @@ CNPCComponent* NpcOf(const CGameObject& object) {
 
 } // namespace
 
+CAIComponent::CAIComponent(CGameObject* owner) : IComponent(owner) {
+    m_owner->AddMessageListener(this);
+}
+
+CAIComponent::~CAIComponent() {
+    m_owner->RemoveMessageListener(this);
+}
+
 bool CAIComponent::QueueCommand(const SCommand& command) {
     if (m_writeIndex >= static_cast<int32_t>(kQueueSize)) {
         return false;
@@ -84,6 +92,10 @@ void CAIComponent::ProcessCommandQueue() {
     if (npc.IsActionPending()) {
         return;
     }
+    // A throw lasts as long as the NPC's throw mode, which its actions do not show.
+    if (m_current.kind == KIND_THROW_OBJECT && npc.GetMode() == CNPCComponent::MODE_THROW) {
+        return;
+    }
     if (m_current.kind != 0) {
         EvNpcCmdFinished finished;
         finished.actorId = m_owner->GetId();
@@ -131,6 +143,12 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         }
         break;
     }
+    case KIND_MACHINE_GUN:
+        // Without a gun the soldier leaves the one it is on; a gun that has gone meanwhile is forgotten.
+        if (order.object.IsNone() || object != nullptr) {
+            npc.MountMachineGun(order.point, order.zone, object);
+        }
+        break;
     case KIND_MOVE_TO_OBJECT:
         if (object != nullptr) {
             const vector3df point = order.node ? order.node->getAbsolutePosition() : object->GetPosition();
@@ -167,6 +185,13 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
             npc.LeaveCoverPosture();
         }
         break;
+    case KIND_THROW_OBJECT: {
+        CGameObject* target = order.other.Get();
+        if (object != nullptr && target != nullptr && !object->IsDead() && !target->IsDead()) {
+            npc.StartThrow(object, target);
+        }
+        break;
+    }
     case KIND_CROUCH:
         if (order.flag && npc.GetPosture() == CNPCComponent::POSTURE_STAND) {
             npc.SetPosture(CNPCComponent::POSTURE_CROUCH);
@@ -191,8 +216,6 @@ void CAIComponent::StartNextCommand(CNPCComponent& npc) {
         npc.AddTeleport(kScriptTeleport);
         break;
     default:
-        // Mounting a machine gun and throwing need the soldier's gun and throw handling: such an order ends
-        // on the next pass.
         break;
     }
 }

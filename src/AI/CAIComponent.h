@@ -5,6 +5,7 @@
 #include "Objects/IComponent.h"
 
 #include "vantor/IReferenceCounted.h"
+#include "vantor/core/vector3d.h"
 #include "vantor/scene/ISceneNode.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 
 class CComponentAI;
 class CNPCComponent;
+class CZone;
 
 // The behaviour of component type id 78: the soldier's mind above its body. So far it carries out the orders
 // that level and state-machine scripts queue (move, jump, turn, act, throw, crouch, teleport), each with a
@@ -42,13 +44,17 @@ public:
     // One order and its operands (the kind says which it uses).
     struct SCommand {
         int32_t kind = 0;
-        uint16_t id = 0;
+        // The script's command id (0 to 65535), -1 for the AI's own orders.
+        int32_t id = -1;
         // The target, align or thrown object.
         ObjectHandle object;
         // The throw's target.
         ObjectHandle other;
         WaypointHandle waypoint;
         vantor::Ptr<vantor::scene::ISceneNode> node;
+        // The machine gun's standing point and its zone.
+        vantor::core::vector3df point;
+        CZone* zone = nullptr;
         // A row of the NPC's state set, -1 for none.
         int32_t stateRow = -1;
         // The cover point's index on the cover object (take cover).
@@ -56,7 +62,12 @@ public:
         bool flag = false;
     };
 
-    explicit CAIComponent(CGameObject* owner) : IComponent(owner) {}
+    // The script switch that sends the soldier to a machine gun (message 18; its argument is the gun's id).
+    static constexpr const char* kUseMachineGun = "use_machinegun";
+
+    // The AI listens to its object's messages (script switches come as message 18).
+    explicit CAIComponent(CGameObject* owner);
+    ~CAIComponent() override;
 
     // With a stream the AI reads and owns its data; else it keeps the template's. The template's attack
     // chooser and scripted attack behaviours are then registered with the AI director, once per template.
@@ -64,6 +75,8 @@ public:
     // Starts, ends and hands over the queued orders.
     void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return kTypeId; }
+    // Script switches (message 18); so far "use_machinegun".
+    void OnMessage(int message, void* parameter) override;
 
     // Appends the order; false (and nothing queued) when 16 were queued since the queue last ran empty.
     bool QueueCommand(const SCommand& command);
@@ -93,6 +106,8 @@ private:
     void ProcessCommandQueue();
     void StartNextCommand(CNPCComponent& npc);
     void FreeQueuedMachineGuns();
+    // "use_machinegun": the gun of the id (none: leave the gun the soldier is on).
+    void UseMachineGun(int32_t gunId);
 
     std::array<SCommand, kQueueSize> m_queue{};
     // First order not yet started; next free place.

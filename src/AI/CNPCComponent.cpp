@@ -5,6 +5,7 @@
 #include "Level/CWayPointObject.h"
 #include "Objects/CGameObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 using vantor::core::vector3df;
@@ -31,6 +32,53 @@ int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> n
 }
 
 } // namespace
+
+CNPCComponent::~CNPCComponent() {
+    FreeMeleeSector();
+    // Asked again: the state set may have gone before this component.
+    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
+        states->GetTrackEventListeners().Remove(this);
+    }
+}
+
+void CNPCComponent::Init() {
+    FindAnimationLayers();
+    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+    if (states != nullptr && !m_listensToStates) {
+        states->GetTrackEventListeners().Add(this);
+        m_listensToStates = true;
+    }
+}
+
+void CNPCComponent::Reset() {
+    FreeMeleeSector();
+    Init();
+}
+
+void CNPCComponent::OnMessage(int message, void* parameter) {
+    if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
+        return;
+    }
+    const auto& event = *static_cast<const CStatesSetComponent::STrackEvent*>(parameter);
+    if (event.id == kTrackEventCoverState) {
+        SetCoverState(event.value);
+    }
+}
+
+void CNPCComponent::SetCoverState(int32_t posture) {
+    if (m_coverState == POSTURE_MACHINE_GUN) {
+        DismountMachineGun();
+    }
+    m_coverState = posture;
+    if (posture == POSTURE_MACHINE_GUN) {
+        TakeMachineGun();
+    }
+}
+
+bool CNPCComponent::IsFreeForNewOrder() const {
+    return m_behaviorSlot < 0 && m_pendingBehaviorScript < 0 && !IsFrontTransitionPinned() && m_mode != MODE_ATTACK &&
+           m_mode != MODE_THROW;
+}
 
 void CNPCComponent::SetTarget(CGameObject* target) {
     m_target = target != nullptr ? target->GetHandle() : ObjectHandle{};
@@ -308,10 +356,17 @@ void CNPCComponent::RemoveFront() {
 
 void CNPCComponent::Update(int elapsedMs) {
     UpdateCloak(elapsedMs);
-    if (IsLinked() || m_owner->IsDead()) {
+    if (m_owner->IsDead()) {
         return;
     }
-    UpdateBehaviorScript();
+    if (!IsLinked()) {
+        UpdateBehaviorScript();
+        UpdateActionQueue(elapsedMs);
+    }
+    UpdateMode();
+}
+
+void CNPCComponent::UpdateActionQueue(int elapsedMs) {
     // At most one action a frame; a finished one leaves the queue at once so that the order it served can end.
     if (m_queueLength == 0 || m_actionPool[m_actionQueue[0]].status == NPCAction::STATUS_HELD) {
         m_currentAction = -1;
@@ -327,7 +382,10 @@ void CNPCComponent::Update(int elapsedMs) {
 
 void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
     const CWayPointObject* waypoint = action.waypoint.Get();
-    if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
+    // These two start themselves.
+    const bool startsItself =
+        action.type == NPCAction::TYPE_TELEPORT || action.type == NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION;
+    if (!startsItself && (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART)) {
         action.status = NPCAction::STATUS_RUNNING;
     }
     switch (action.type) {
@@ -353,27 +411,49 @@ void CNPCComponent::RunAction(NPCAction& action, int elapsedMs) {
         action.status = NPCAction::STATUS_DONE;
         break;
     case NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION:
-        PlaceAt(action.destination);
-        if (action.direction != vector3df()) {
-            Face(action.destination + action.direction);
-        }
-        action.status = NPCAction::STATUS_DONE;
+        UpdateTransitionWithDestination(action, elapsedMs);
         break;
     case NPCAction::TYPE_TELEPORT:
-        // Without a waypoint the NPC would appear beside its target on a free melee place; none are kept yet,
-        // so it stays.
-        if (waypoint != nullptr) {
-            PlaceAt(waypoint->GetPosition());
-            if (const CGameObject* target = GetTarget()) {
-                Face(target->GetPosition());
-            }
-        }
-        action.status = NPCAction::STATUS_DONE;
+        UpdateTeleport(action);
         break;
     default:
         action.status = NPCAction::STATUS_DONE;
         break;
     }
+}
+
+void CNPCComponent::UpdateTransitionWithDestination(NPCAction& action, int elapsedMs) {
+    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
+    const bool played = states != nullptr && action.row >= 0 && m_layerNonInterruptible >= 0;
+    if (action.status == NPCAction::STATUS_NEW || action.status == NPCAction::STATUS_RESTART) {
+        // The move lasts as long as the row's clip; without one the NPC is put there at once.
+        action.remainingMs = 0;
+        if (played) {
+            PlayFullBody(action.row, -1, 1);
+            action.remainingMs = std::max(states->GetStateDuration(action.row, 0), 0);
+        }
+        action.status = NPCAction::STATUS_RUNNING;
+    }
+    // Seated on something (a machine gun) the NPC goes with it instead.
+    if (m_owner->GetParentObject() == nullptr) {
+        const vector3df& position = m_owner->GetPosition();
+        if (elapsedMs < action.remainingMs) {
+            const float share = static_cast<float>(elapsedMs) / static_cast<float>(action.remainingMs);
+            PlaceAt(position + (action.destination - position) * share);
+        } else {
+            PlaceAt(action.destination);
+        }
+    }
+    action.remainingMs -= elapsedMs;
+    // Done once the full-body layer has moved on from the row; without a row, once at the place.
+    const bool over = played ? states->GetCurrentState(m_layerNonInterruptible) != action.row : action.remainingMs <= 0;
+    if (!over) {
+        return;
+    }
+    if (action.direction != vector3df() && m_owner->GetParentObject() == nullptr) {
+        Face(m_owner->GetPosition() + action.direction);
+    }
+    action.status = NPCAction::STATUS_DONE;
 }
 
 bool CNPCComponent::Glide(NPCAction& action, int elapsedMs) {

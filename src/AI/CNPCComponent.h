@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class CMachineGunAIComponent;
 class CScriptThread;
 class CWayPointObject;
 class CZone;
@@ -38,6 +39,19 @@ public:
         // A script's attack row plays; the script waits until it is over.
         FLAG_SCRIPT_WAITS_FOR_ATTACK = 0x10,
     };
+    // The upper-body modes; one handler runs each frame in the mode pass.
+    enum EMode : int32_t {
+        MODE_CALM = 0,
+        MODE_ENGAGED = 1,
+        MODE_ATTACK = 2,
+        MODE_RELOAD = 3,
+        MODE_THROW = 4,
+        MODE_MACHINE_GUN = 5,
+    };
+    // Purpose of the transitions that mount and leave a machine gun.
+    static constexpr int32_t kPurposeMachineGun = 0x80;
+    // The animation's game events (message 9) that the NPC handles.
+    static constexpr int32_t kTrackEventCoverState = 61;
     // The cloak's states.
     enum ECloak : int32_t {
         CLOAK_VISIBLE = 0,
@@ -64,10 +78,15 @@ public:
 
     explicit CNPCComponent(CGameObject* owner) : IComponent(owner) {}
 
-    // Both find the animation layers of the state set's tree.
-    void Init() override { FindAnimationLayers(); }
-    void Reset() override { FindAnimationLayers(); }
+    ~CNPCComponent() override;
+
+    // Both find the animation layers of the state set's tree and listen to its game events; a reset also
+    // gives back the melee place it held.
+    void Init() override;
+    void Reset() override;
     void Update(int elapsedMs) override;
+    // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun.
+    void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
     void SetTarget(CGameObject* target);
@@ -81,10 +100,42 @@ public:
 
     int32_t GetPosture() const { return m_coverState; }
     void SetPosture(int32_t posture) { m_coverState = posture; }
+    // The animation's posture change: a machine gun is left before leaving posture 3 and taken on entering it.
+    void SetCoverState(int32_t posture);
     // Out of low or high cover or a crouch back to standing; a machine gun is left by its own order.
     void LeaveCoverPosture();
-    // Free for a new scripted order: no pinned transition in front.
-    bool IsFreeForNewOrder() const { return !IsFrontTransitionPinned(); }
+    // Free for a new scripted order: no behaviour script runs or waits to start, no pinned transition is in
+    // front, and the NPC neither attacks nor throws.
+    bool IsFreeForNewOrder() const;
+
+    // --- Upper-body modes (CNPCComponentModes.cpp).
+    int32_t GetMode() const { return m_mode; }
+    // Nothing when the mode is set already; otherwise the new mode starts afresh and plays its entry row.
+    void SetMode(int32_t mode);
+    // Runs the handler of the mode; a mode that is done gives way to engaged (with a target) or calm.
+    void UpdateMode();
+
+    // --- Throwing an object at a target (CNPCComponentModes.cpp).
+    // Targets the throw's target, holds the object and enters the throw mode.
+    void StartThrow(CGameObject* object, CGameObject* target);
+    CGameObject* GetHeldObject() const { return m_heldObject.Get(); }
+    void UpdateThrowMode();
+
+    // --- Mounted machine gun (CNPCComponentMachineGun.cpp).
+    // With a gun: runs to the standing point unless there already and mounts the gun from there. Without one:
+    // stops and, when on a gun, leaves it.
+    void MountMachineGun(const vantor::core::vector3df& point, CZone* zone, CGameObject* gun);
+    // Mans the gun of the mount: weapons hidden, the gun taken, the NPC seated on it.
+    void TakeMachineGun();
+    // Gets off the gun: the gun is free again and the NPC stands where its seat was, weapons shown.
+    void DismountMachineGun();
+    CGameObject* GetMachineGun() const { return m_machineGunObject.Get(); }
+    bool IsOnMachineGun() const { return m_onMachineGun; }
+
+    // --- Teleport (CNPCComponentTeleport.cpp).
+    // Takes a free melee place by the target (facing the target's own facing first), stands there facing the
+    // target and fades back in. False without a target or a free place.
+    bool TeleportToMeleeSector();
 
     // --- Cloak: invisible behind a fading material. Without a cloak material pack nothing happens.
     void SetCloakMaterial(int32_t pack, int32_t fadeMs) {
@@ -197,6 +248,15 @@ private:
     bool Glide(NPCAction& action, int elapsedMs);
     void Face(const vantor::core::vector3df& point);
     void PlaceAt(const vantor::core::vector3df& point);
+    // Carries out the front action, at most one a frame.
+    void UpdateActionQueue(int elapsedMs);
+    // The teleport's handler: fade out, move once invisible, done.
+    void UpdateTeleport(NPCAction& action);
+    // The full-body transition to a place: plays its row and moves the NPC there over the row's length.
+    void UpdateTransitionWithDestination(NPCAction& action, int elapsedMs);
+    // Gives back the melee place held on the previous target.
+    void FreeMeleeSector();
+    void ShowWeapons(bool shown);
 
     ObjectHandle m_target;
     uint32_t m_flags = 0;
@@ -208,6 +268,17 @@ private:
     int32_t m_cloakFadeTime = 0;
     float m_runSpeed = kDefaultRunSpeed;
     std::vector<ObjectHandle> m_weapons;
+    int32_t m_mode = MODE_CALM;
+    bool m_modeEntered = false;
+    bool m_modeDone = false;
+    ObjectHandle m_heldObject;
+    ObjectHandle m_machineGunObject;
+    bool m_onMachineGun = false;
+    // The melee place held (-1 none) on the targetable of that object.
+    int32_t m_meleeSector = -1;
+    ObjectHandle m_meleeSectorHolder;
+    // Whether this NPC is on its state set's list of game-event listeners.
+    bool m_listensToStates = false;
     // Layer and transition indices of the state set's tree; -1 where it lacks them.
     int32_t m_layerIdleAction = -1;
     int32_t m_layerNonInterruptible1 = -1;

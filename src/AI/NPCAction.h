@@ -57,6 +57,8 @@ struct NPCAction {
     ObjectHandle object;
     // Units per second of the moves that glide.
     float speed = 0.0f;
+    // Milliseconds left of a transition to a place.
+    int32_t remainingMs = 0;
 
     // A melee request may cut short a turn, a run or the walk out of the area, nothing else.
     bool IsInterruptible() const {

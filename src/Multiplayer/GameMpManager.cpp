@@ -46,11 +46,20 @@ bool GameMpManager::IsLocalMech(const CGameObject* object) const {
 void GameMpManager::GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const {
     id = 0;
     type = NET_NOT_FOUND;
-    for (const MpPlayer& player : m_players) {
-        if (object != nullptr && player.gameObject == object) {
-            id = player.playerIndex;
-            type = NET_PLAYER;
-            return;
+    if (object != nullptr) {
+        for (const MpPlayer& participant : m_players) {
+            if (participant.gameObject == object) {
+                id = participant.playerIndex;
+                type = NET_PLAYER;
+                return;
+            }
+        }
+        for (const SNetObject& entry : m_netObjects) {
+            if (entry.object.Get() == object) {
+                id = entry.networkId;
+                type = object->HasNpc() ? NET_NPC : NET_OBJECT;
+                return;
+            }
         }
     }
     vantor::os::Printer::log("GetIdAndTypeForObject - Object not found!!\n", 2);
@@ -81,21 +90,24 @@ constexpr size_t kInteractMessageSize = 1 + 4 + 1 + 1;
 } // namespace
 
 void GameMpManager::RegisterNetObject(CGameObject* object) {
-    if (object == nullptr || IsNetworkedNpc(object)) {
+    // Listed once, removed or not.
+    if (object == nullptr || std::any_of(m_netObjects.begin(), m_netObjects.end(),
+                                         [object](const SNetObject& entry) { return entry.object.Get() == object; })) {
         return;
     }
     m_netObjects.push_back({object->GetHandle(), static_cast<int32_t>(m_netObjects.size())});
 }
 
 bool GameMpManager::IsNetworkedNpc(const CGameObject* object) const {
-    return object != nullptr && std::any_of(m_netObjects.begin(), m_netObjects.end(),
-                                            [object](const SNetObject& entry) { return entry.object.Get() == object; });
+    return object != nullptr &&
+           std::any_of(m_netObjects.begin(), m_netObjects.end(),
+                       [object](const SNetObject& entry) { return !entry.removed && entry.object.Get() == object; });
 }
 
 std::vector<CGameObject*> GameMpManager::GetNetworkedNpcs() const {
     std::vector<CGameObject*> live;
     for (const SNetObject& entry : m_netObjects) {
-        if (CGameObject* object = entry.object.Get()) {
+        if (CGameObject* object = entry.object.Get(); object != nullptr && !entry.removed) {
             live.push_back(object);
         }
     }
@@ -139,7 +151,7 @@ void GameMpManager::removeNPCFromList(const CGameObject* object) {
 void GameMpManager::RemoveNetObjectFromList(const CGameObject* object) {
     for (SNetObject& entry : m_netObjects) {
         if (object != nullptr && entry.object.Get() == object) {
-            entry.object.Reset();
+            entry.removed = true;
         }
     }
 }

@@ -69,8 +69,9 @@ public:
     bool IsLocalMech(const CGameObject* object) const;
     // The object has a remote-mech behaviour.
     bool IsRemoteMech(const CGameObject* object) const;
-    // The object's network id and kind: a participant's object is NET_PLAYER with its participant index;
-    // any other, id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
+    // The object's network id and kind: a participant's object is a player (its player index), an object of
+    // the networked list an NPC (with an NPC behaviour) or a networked object, removed entries included.
+    // Otherwise id 0 and NET_NOT_FOUND with the log line "GetIdAndTypeForObject - Object not found!!\n".
     void GetIdAndTypeForObject(const CGameObject* object, int32_t& id, int32_t& type) const;
     // Queues message 107 into this frame's broadcast packet: the type byte, the player index, the
     // object's network id, the zone id (big-endian) and a sequence byte that counts 0 to 253.
@@ -128,9 +129,11 @@ public:
     const std::vector<ObjectHandle>& GetMechs() const { return m_mechs; }
     // The mech's place in the match's mech list, or -1.
     int32_t GetMechIndex(const CGameObject* mech) const;
+    // The match's mech that the participant controls, with its index; null and -1 for none.
+    CGameObject* GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const;
     // The player leaves the mech of that place in the list: with send the others hear it (message 142, the
-    // player and the mech index), and the mech's driver seat is free again. An index outside the list does
-    // nothing.
+    // player and the mech index), and the mech's driver seat is free again when the player holds it. An index
+    // outside the list does nothing.
     void MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool send);
 
     // --- Capture points (game mode 4) ----------------------------------------------------------------
@@ -443,9 +446,22 @@ public:
     int32_t GetMatchStartTime() const { return m_matchStartTime; }
     void SetMatchStartTime(int32_t ms) { m_matchStartTime = ms; }
     const std::vector<SDeadMessage>& GetSentDeadMessages() const { return m_deadMessages; }
+    // Messages of the last-standing mode that the damage commands send for a player: the local player
+    // eliminated by a script's damage (43), a script's hit on the eliminated local player (44) and a script's
+    // hit on a player (61). Queued by RecordPlayerMessage.
+    static constexpr uint8_t kMessageScriptEliminated = 43;
+    static constexpr uint8_t kMessageScriptHitEliminated = 44;
+    static constexpr uint8_t kMessageScriptHit = 61;
+    // The manager's handling of a participant killed by damage; its score and respawn come with the session,
+    // so far the deaths are kept here by participant in the order they came.
+    virtual void OnPlayerKilled(int32_t playerIndex, const TDamageInfo& /*damage*/, int32_t /*flags*/) {
+        m_killedPlayers.push_back(playerIndex);
+    }
+    const std::vector<int32_t>& GetKilledPlayers() const { return m_killedPlayers; }
     // Takes a dead NPC out of the networked list.
     void removeNPCFromList(const CGameObject* object);
-    // Frees the entry of another networked object: it no longer names the object, its network id stays taken.
+    // Marks the entry of another networked object removed: it keeps its object and network id (the id still
+    // answers for it) but no longer counts as networked.
     void RemoveNetObjectFromList(const CGameObject* object);
     // Message 39: the state of a dropped pickup, to one participant or to all (-1).
     virtual void MP_SendObjectStateMessage(CGameObject* /*object*/, int32_t /*participant*/) {}
@@ -604,6 +620,7 @@ private:
     struct SNetObject {
         ObjectHandle object;
         int32_t networkId;
+        bool removed = false;
     };
     void AppendToPacket(const uint8_t* bytes, size_t count);
     // Appends to the packet of one player (made when missing); nothing for an id outside the player slots.
@@ -635,6 +652,7 @@ private:
     std::vector<SDeadMessage> m_deadMessages;
     std::vector<SPowerHit> m_powerHits;
     std::vector<std::pair<int32_t, int32_t>> m_powerHitSounds;
+    std::vector<int32_t> m_killedPlayers;
     std::vector<std::pair<uint8_t, int32_t>> m_playerMessages;
     std::vector<SValueMessage> m_valueMessages;
     int32_t m_respawnLeadTime = 0;

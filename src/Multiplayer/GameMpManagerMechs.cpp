@@ -18,7 +18,7 @@ void GameMpManager::MP_LeaveMech(int32_t playerIndex, int32_t mechIndex, bool se
     const CGameObject* mech = m_mechs[static_cast<size_t>(mechIndex)].Get();
     auto* control =
         mech != nullptr ? dynamic_cast<CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH)) : nullptr;
-    if (control != nullptr) {
+    if (control != nullptr && control->GetControllingPlayer() == playerIndex) {
         control->SetControllingPlayer(-1);
     }
 }

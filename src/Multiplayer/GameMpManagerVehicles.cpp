@@ -1,6 +1,7 @@
-// The match's vehicles: their indices and the seat messages.
+// The match's vehicles and mechs: their indices and the seat messages.
 #include "Multiplayer/GameMpManager.h"
 
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CVehicleCarComponent.h"
@@ -55,4 +56,19 @@ void GameMpManager::MP_SendEnterVehicleRequest(int32_t playerIndex, int32_t vehi
 
 void GameMpManager::MP_SendVehicleKinematicState(int32_t vehicleIndex) {
     m_vehicleMessages.push_back({VEHICLE_KINEMATIC_STATE, -1, vehicleIndex, -1});
+}
+
+CGameObject* GameMpManager::GetMechOfPlayer(int32_t playerIndex, int32_t& mechIndex) const {
+    for (size_t i = 0; i < m_mechs.size(); ++i) {
+        CGameObject* mech = m_mechs[i].Get();
+        const auto* remote = mech != nullptr
+                                 ? dynamic_cast<const CRemoteMechComponent*>(mech->GetComponent(COMPONENT_REMOTE_MECH))
+                                 : nullptr;
+        if (remote != nullptr && playerIndex >= 0 && remote->GetControllingPlayer() == playerIndex) {
+            mechIndex = static_cast<int32_t>(i);
+            return mech;
+        }
+    }
+    mechIndex = -1;
+    return nullptr;
 }

@@ -6,12 +6,16 @@
 #include "Level/CTriggerComponent.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Physics/CVehicleCarComponent.h"
 #include "Player/CHealthComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/TDamageInfo.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
 
 #include <lua.hpp>
+
+#include <vector>
 
 namespace {
 
@@ -32,12 +36,46 @@ TDamageInfo ScriptDamage(int32_t amount, bool perSecond) {
     return damage;
 }
 
-// The server's side of a death it caused: the peers hear of it and a player's session record is marked.
+// The server's side of a death it caused: the peers hear of it, and the dead object's network entry goes by
+// its kind: a player's session record is marked dead, an NPC leaves the networked list, a networked object's
+// entry is marked removed.
 void AnnounceDeath(GameMpManager& session, CGameObject* dead, CGameObject* killer) {
     session.AddDeadMessage(dead, killer, -1, 0);
-    if (MpPlayer* player = session.GetMpPlayerForObject(dead)) {
-        player->dead = true;
+    int32_t id = 0;
+    int32_t type = GameMpManager::NET_NOT_FOUND;
+    session.GetIdAndTypeForObject(dead, id, type);
+    switch (type) {
+    case GameMpManager::NET_PLAYER:
+        if (MpPlayer* player = session.FindPlayer(id)) {
+            player->dead = true;
+        }
+        break;
+    case GameMpManager::NET_NPC:
+        session.removeNPCFromList(dead);
+        break;
+    case GameMpManager::NET_OBJECT:
+        session.RemoveNetObjectFromList(dead);
+        break;
+    default:
+        break;
     }
+}
+
+// The match's vehicle the player sits in (as driver or gunner) with its index; null and -1 without.
+CGameObject* VehicleOf(const GameMpManager& session, const CGameObject* player, int32_t& index) {
+    const std::vector<ObjectHandle>& vehicles = session.GetVehicles();
+    for (size_t i = 0; i < vehicles.size(); ++i) {
+        CGameObject* vehicle = vehicles[i].Get();
+        const auto* car = vehicle != nullptr
+                              ? dynamic_cast<const CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR))
+                              : nullptr;
+        if (car != nullptr && (car->GetDriver() == player || car->GetGunner() == player)) {
+            index = static_cast<int32_t>(i);
+            return vehicle;
+        }
+    }
+    index = -1;
+    return nullptr;
 }
 
 } // namespace
@@ -90,12 +128,28 @@ int scriptcommands::GiveDamageMC(lua_State* state) {
         return 0;
     }
     session->AddDeadMessage(player, player, -1, 0);
-    if (session->IsServer()) {
-        if (MpPlayer* record = session->GetMpPlayerForObject(player)) {
-            record->dead = true;
-        }
+    if (!session->IsServer()) {
+        return 0;
+    }
+    if (CWeaponManager* weapons = CWeaponManager::Get()) {
+        weapons->CancelAim();
+    }
+    MpPlayer* record = session->GetMpPlayerForObject(player);
+    if (record != nullptr) {
+        record->dead = true;
+    }
+    if (health != nullptr) {
+        health->SpawnDeathObject(player);
+    }
+    // In the last-standing mode the local player is out: the peers are told, its hurt flash runs and it
+    // watches from now on.
+    if (session->IsGameMode2()) {
+        session->RecordPlayerMessage(GameMpManager::kMessageScriptEliminated, session->GetMyPlayerId());
         if (health != nullptr) {
-            health->SpawnDeathObject(player);
+            health->SetHurtFlash(true);
+        }
+        if (record != nullptr) {
+            record->spectator = true;
         }
     }
     return 0;
@@ -121,16 +175,63 @@ int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
     if (!session->IsServer() || target->IsDead()) {
         return 0;
     }
+    CGameObject* localPlayer = level->GetPlayer();
+    const MpPlayer* localRecord = localPlayer != nullptr ? session->GetMpPlayerForObject(localPlayer) : nullptr;
+    const bool eliminatedLocal =
+        session->IsGameMode2() && target == localPlayer && localRecord != nullptr && localRecord->spectator;
+    int32_t networkId = 0;
+    int32_t type = GameMpManager::NET_NOT_FOUND;
+    session->GetIdAndTypeForObject(target, networkId, type);
+    const ObjectHandle handle = target->GetHandle();
+    if (type == GameMpManager::NET_PLAYER) {
+        // A player driving a mech gets out and the mech takes the hit itself; a player in a vehicle: everyone
+        // gets out and the vehicle takes the hit from its driver.
+        int32_t mechIndex = -1;
+        int32_t vehicleIndex = -1;
+        if (CGameObject* mech = session->GetMechOfPlayer(networkId, mechIndex)) {
+            session->MP_LeaveMech(networkId, mechIndex, true);
+            TDamageInfo hit = damage;
+            hit.source = mech;
+            mech->ApplyDamage(&hit, false, true);
+        } else if (CGameObject* vehicle = VehicleOf(*session, target, vehicleIndex)) {
+            const auto* car = dynamic_cast<const CVehicleCarComponent*>(vehicle->GetComponent(COMPONENT_VEHICLE_CAR));
+            CGameObject* driver = car->GetDriver();
+            const CGameObject* occupants[] = {driver, car->GetGunner()};
+            for (int32_t seat = 0; seat < 2; ++seat) {
+                const MpPlayer* occupant =
+                    occupants[seat] != nullptr ? session->GetMpPlayerForObject(occupants[seat]) : nullptr;
+                if (occupant != nullptr) {
+                    session->MP_LeaveVehicle(occupant->playerIndex, vehicleIndex, true, seat);
+                }
+            }
+            TDamageInfo hit = damage;
+            hit.source = driver;
+            vehicle->ApplyDamage(&hit, false, true);
+        }
+        // The ride's damage may have ended the player too.
+        target = handle.Get();
+        if (target == nullptr) {
+            return 0;
+        }
+    }
     if (auto* health = static_cast<CHealthComponent*>(target->GetComponent(COMPONENT_HEALTH))) {
         health->SetSessionDead(true);
     }
     damage.source = target;
     session->MP_SendDamageMessage(target, damage);
-    const ObjectHandle handle = target->GetHandle();
     target->ApplyDamage(&damage, false, true);
     target = handle.Get();
+    if (session->IsGameMode2() && !eliminatedLocal) {
+        session->RecordPlayerMessage(GameMpManager::kMessageScriptHit, networkId);
+    }
     if (target != nullptr && target->IsDead()) {
         AnnounceDeath(*session, target, target);
+        if (type == GameMpManager::NET_PLAYER) {
+            session->OnPlayerKilled(networkId, damage, 0);
+        }
+    }
+    if (eliminatedLocal) {
+        session->RecordPlayerMessage(GameMpManager::kMessageScriptHitEliminated, session->GetMyPlayerId());
     }
     return 0;
 }

@@ -113,7 +113,7 @@ template <class Fill> int QueueOrder(lua_State* state, int32_t kind, Fill fill) 
     }
     CAIComponent::SCommand command;
     command.kind = kind;
-    command.id = static_cast<uint16_t>(id);
+    command.id = id;
     if (fill(*npc, command)) {
         ai->QueueCommand(command);
     }

@@ -1,7 +1,9 @@
 // The damage commands of level scripts: the share of the frame for damage per second, the local player, a
 // trigger's target, and what a session's server tells its peers.
+#include "Level/CLevel.h"
 #include "Level/CTriggerComponent.h"
 #include "Level/CZone.h"
+#include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/Records/CComponentTrigger.h"
@@ -13,6 +15,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tests {
 namespace {
@@ -131,13 +135,157 @@ TEST_F(DamageCommandTest, KillAllEnemiesKillsTheActiveNetworkedNpcsOnTheHostOnly
 TEST_F(DamageCommandTest, AScriptTargetNeedsATriggerWithATargetAndNoClient) {
     CGameObject& plain = Target(12);
     CGameObject& trigger = Target(13);
-    AddComponent(trigger, CTriggerComponent::kTypeId, &Keep(CComponentTrigger()));
+    CComponentTrigger record; // its id comes from its record; not started, it holds no target
+    record.id = 13;
+    AddComponent(trigger, CTriggerComponent::kTypeId, &Keep(record));
+    ASSERT_EQ(GetLevel()->FindObjectInActiveZones(13), &trigger);
     Run("GiveDamageToScriptTarget(12, 50, false) GiveDamageToScriptTarget(13, 50, false)");
     EXPECT_EQ(plain.GetHealth(), 100.0f);
     EXPECT_EQ(trigger.GetHealth(), 100.0f);
     LocalSession client(false);
     Run("GiveDamageToScriptTarget(13, 50, false)");
     EXPECT_TRUE(client.GetSentDamageMessages().empty());
+}
+
+// The server's lookup of network ids: a participant's object is a player, a listed object with an NPC behaviour
+// an NPC, any other listed object a networked object (still after its removal); anything else is not found.
+TEST_F(DamageCommandTest, NetworkIdsGoByParticipantAndTheNetworkedList) {
+    LocalSession server(true);
+    server.GetPlayer(3).gameObject = player;
+    CGameObject& npc = Enemy({0.0f, 0.0f, 0.0f});
+    CGameObject& prop = Target(20);
+    CGameObject& stranger = Target(21);
+    server.RegisterNetObject(&npc);
+    server.RegisterNetObject(&prop);
+    server.RegisterNetObject(&prop);
+    struct SCase {
+        const CGameObject* object;
+        int32_t id;
+        int32_t type;
+    };
+    const SCase cases[] = {{player, 3, GameMpManager::NET_PLAYER},
+                           {&npc, 0, GameMpManager::NET_NPC},
+                           {&prop, 1, GameMpManager::NET_OBJECT},
+                           {&stranger, 0, GameMpManager::NET_NOT_FOUND},
+                           {nullptr, 0, GameMpManager::NET_NOT_FOUND}};
+    for (const SCase& c : cases) {
+        int32_t id = -7;
+        int32_t type = -7;
+        server.GetIdAndTypeForObject(c.object, id, type);
+        EXPECT_EQ(id, c.id);
+        EXPECT_EQ(type, c.type);
+    }
+    server.RemoveNetObjectFromList(&prop);
+    int32_t id = -1;
+    int32_t type = -1;
+    server.GetIdAndTypeForObject(&prop, id, type);
+    EXPECT_EQ(type, GameMpManager::NET_OBJECT) << "a removed entry keeps its id";
+    EXPECT_EQ(id, 1);
+    EXPECT_FALSE(server.IsNetworkedNpc(&prop));
+    EXPECT_EQ(server.GetNetworkedNpcs(), std::vector<CGameObject*>{&npc});
+}
+
+// A death the server's script dealt takes the dead out of the networked lists by their kind.
+TEST_F(DamageCommandTest, TheServerForgetsWhatItsScriptKilledByItsNetworkKind) {
+    LocalSession server(true);
+    CGameObject& npc = Enemy({0.0f, 0.0f, 0.0f});
+    npc.SetId(30);
+    npc.Init(nullptr);
+    npc.SetZone(&zone);
+    CGameObject& prop = Target(31);
+    server.RegisterNetObject(&npc);
+    server.RegisterNetObject(&prop);
+    server.GetPlayer(0).gameObject = player;
+    player->SetId(32);
+    player->SetZone(&zone);
+    level.PreUpdate();
+    Run("GiveDamage(30, 500, false) GiveDamage(31, 500, false) GiveDamage(32, 500, false)");
+    EXPECT_TRUE(server.GetNetworkedNpcs().empty());
+    int32_t id = -1;
+    int32_t type = -1;
+    server.GetIdAndTypeForObject(&npc, id, type);
+    EXPECT_EQ(type, GameMpManager::NET_NOT_FOUND) << "the NPC left the list";
+    server.GetIdAndTypeForObject(&prop, id, type);
+    EXPECT_EQ(type, GameMpManager::NET_OBJECT) << "the networked object is only marked";
+    EXPECT_TRUE(server.FindPlayer(0)->dead);
+    EXPECT_EQ(server.GetSentDeadMessages().size(), 3u);
+}
+
+// In the last-standing mode a script's blow to a player puts the player out (its report flag is its death
+// there): the blow is announced (61) and handed to the session's death handling, and later blows do nothing.
+// A blow to the eliminated local player is told apart (44).
+TEST_F(DamageCommandTest, LastStandingScriptDamageIsAnnouncedAndPutsThePlayerOut) {
+    // A trigger of id 13 (its record gives its id) whose target is the local player.
+    CGameObject& trigger = Target(13);
+    CComponentTrigger record;
+    record.id = 13;
+    auto* triggerComponent = AddComponent<CTriggerComponent>(trigger, CTriggerComponent::kTypeId, &Keep(record));
+    triggerComponent->Init();
+    LocalSession server(true);
+    server.SetGameMode(2);
+    server.GetPlayer(0).gameObject = player;
+    ASSERT_EQ(triggerComponent->GetTarget(), player);
+    ASSERT_FALSE(player->IsDead());
+    Run("GiveDamageToScriptTarget(13, 30, false)");
+    ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
+    EXPECT_TRUE(player->IsDead());
+    using Message = std::pair<uint8_t, int32_t>;
+    EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0}}));
+    EXPECT_EQ(server.GetKilledPlayers(), std::vector<int32_t>{0});
+    EXPECT_TRUE(server.FindPlayer(0)->dead);
+    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDeadMessages()[0].killer.Get(), player);
+    Run("GiveDamageToScriptTarget(13, 30, false)");
+    EXPECT_EQ(server.GetSentDamageMessages().size(), 1u) << "a dead target takes nothing more";
+    EXPECT_EQ(server.GetKilledPlayers().size(), 1u);
+
+    server.FindPlayer(0)->spectator = true;
+    static_cast<CHealthComponent*>(player->GetComponent(COMPONENT_HEALTH))->SetSessionDead(false);
+    Run("GiveDamageToScriptTarget(13, 10, false)");
+    EXPECT_EQ(server.GetPlayerMessages(), (std::vector<Message>{{GameMpManager::kMessageScriptHit, 0},
+                                                                {GameMpManager::kMessageScriptHitEliminated, 0}}));
+}
+
+// A player driving a mech is taken out of it (message 142) and the mech takes the blow as well.
+TEST_F(DamageCommandTest, AScriptsBlowToAMechDriverTakesItOutAndHitsTheMech) {
+    CGameObject& trigger = Target(13);
+    CComponentTrigger record;
+    record.id = 13;
+    AddComponent<CTriggerComponent>(trigger, CTriggerComponent::kTypeId, &Keep(record))->Init();
+    CGameObject& mech = Target(40);
+    auto* remote = new CRemoteMechComponent(&mech);
+    mech.AddComponent(remote);
+    remote->SetControllingPlayer(0);
+    LocalSession server(true);
+    server.GetPlayer(0).gameObject = player;
+    server.AddMech(&mech);
+    Run("GiveDamageToScriptTarget(13, 30, false)");
+    EXPECT_EQ(remote->GetControllingPlayer(), -1);
+    ASSERT_EQ(server.GetValueMessages().size(), 1u);
+    EXPECT_EQ(server.GetValueMessages()[0].type, GameMpManager::kMessageLeftMech);
+    EXPECT_EQ(server.GetValueMessages()[0].playerIndex, 0);
+    EXPECT_EQ(server.GetValueMessages()[0].value, 0);
+    EXPECT_NEAR(mech.GetHealth(), 70.0f, 1e-3f);
+    EXPECT_NEAR(player->GetHealth(), 70.0f, 1e-3f);
+    ASSERT_EQ(server.GetSentDamageMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDamageMessages()[0].source.Get(), player) << "the player is its own source";
+}
+
+// The local player put out by a script's damage in the last-standing mode is eliminated: the peers are told
+// (43), it is marked dead and becomes a spectator.
+TEST_F(DamageCommandTest, TheLocalPlayersScriptedDeathEliminatesItInTheLastStandingMode) {
+    LocalSession server(true);
+    server.SetGameMode(2);
+    server.GetPlayer(0).gameObject = player;
+    Run("GiveDamageMC(30, false, false)");
+    ASSERT_TRUE(player->IsDead()) << "the report flag is a participant's death in this mode";
+    const MpPlayer& record = *server.FindPlayer(0);
+    EXPECT_TRUE(record.dead);
+    EXPECT_TRUE(record.spectator);
+    EXPECT_EQ(server.GetPlayerMessages(),
+              (std::vector<std::pair<uint8_t, int32_t>>{{GameMpManager::kMessageScriptEliminated, 0}}));
+    ASSERT_EQ(server.GetSentDeadMessages().size(), 1u);
+    EXPECT_EQ(server.GetSentDeadMessages()[0].killer.Get(), player) << "its own killer";
 }
 
 } // namespace

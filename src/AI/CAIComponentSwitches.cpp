@@ -1,0 +1,55 @@
+// The soldier's script switches (message 18). "use_machinegun" sends it to a mounted gun: the gun is reserved
+// for it at once, what it was ordered is dropped, and an order to man the gun from its standing point is queued.
+#include "AI/CAIComponent.h"
+
+#include "AI/CMachineGunAIComponent.h"
+#include "AI/CNPCComponent.h"
+#include "Level/CLevel.h"
+#include "Objects/CGameObject.h"
+#include "Objects/SScriptCommand.h"
+
+void CAIComponent::OnMessage(int message, void* parameter) {
+    if (message != SScriptCommand::kMessage || parameter == nullptr ||
+        m_owner->GetComponent(COMPONENT_NPC) == nullptr) {
+        return;
+    }
+    const auto& command = *static_cast<const SScriptCommand*>(parameter);
+    if (command.name == kUseMachineGun) {
+        UseMachineGun(command.params.empty() ? 0 : command.params[0].intValue);
+    }
+}
+
+void CAIComponent::UseMachineGun(int32_t gunId) {
+    const CLevel* level = GetLevel();
+    CGameObject* gun = level != nullptr ? level->FindObject(gunId) : nullptr;
+    CMachineGunAIComponent* gunAI =
+        gun != nullptr ? static_cast<CMachineGunAIComponent*>(gun->GetComponent(COMPONENT_MACHINE_GUN_AI)) : nullptr;
+    if (gun != nullptr && (gunAI == nullptr || gunAI->IsTaken() || !gunAI->IsEnabled())) {
+        return;
+    }
+    SCommand order;
+    order.kind = KIND_MACHINE_GUN;
+    if (gun != nullptr) {
+        // The soldier stands where the gun's node is.
+        const vantor::Ptr<vantor::scene::ISceneNode> node = gun->GetSceneNode();
+        if (node) {
+            node->updateAbsolutePosition();
+        }
+        order.object = gun->GetHandle();
+        order.point = node ? node->getAbsolutePosition() : gun->GetPosition();
+        order.zone = gun->GetZone();
+    }
+    // What waited is dropped, freeing the guns that other waiting orders had reserved; then this gun is
+    // reserved for the soldier.
+    FreeQueuedMachineGuns();
+    m_readIndex = 0;
+    m_writeIndex = 0;
+    CNPCComponent* npc = static_cast<CNPCComponent*>(m_owner->GetComponent(COMPONENT_NPC));
+    if (m_current.kind != 0 && npc->GetCurrentActionType() == NPCAction::TYPE_RUN_TO_WAYPOINT) {
+        npc->ResetActions(true);
+    }
+    if (gunAI != nullptr) {
+        gunAI->SetUser(m_owner);
+    }
+    QueueCommand(order);
+}

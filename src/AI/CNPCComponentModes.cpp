@@ -1,0 +1,100 @@
+// The soldier's upper-body modes and the throw of an object at a target. A mode plays its entry row on the
+// idle-action layer; when its handler marks it done the NPC goes back to engaged (with a target) or calm.
+#include "AI/CNPCComponent.h"
+
+#include "AI/CAIController.h"
+#include "Anim/CStatesSetComponent.h"
+#include "Objects/CGameObject.h"
+#include "Physics/CPhysicsObjectComponent.h"
+
+namespace {
+
+CStatesSetComponent* ModeStates(const CGameObject& object) {
+    return static_cast<CStatesSetComponent*>(object.GetComponent(COMPONENT_STATE_SET));
+}
+
+int32_t ModeRow(const CStatesSetComponent* states, const char* name) {
+    return states != nullptr ? states->FindState(name) : -1;
+}
+
+// The rows of a throw, in the order they play.
+constexpr const char* kThrowStart = "ThrowAttackStart";
+constexpr const char* kThrowIdle = "ThrowAttackIdle";
+constexpr const char* kThrowRows[] = {kThrowStart, kThrowIdle, "ThrowAttack", "ThrowAttackEnd"};
+
+} // namespace
+
+void CNPCComponent::SetMode(int32_t mode) {
+    if (mode == m_mode) {
+        return;
+    }
+    m_mode = mode;
+    m_modeEntered = false;
+    m_modeDone = false;
+    // Calm and engaged show their idle on the idle-action layer; the other modes play their own rows.
+    const char* entryRow = mode == MODE_CALM ? "Idle" : mode == MODE_ENGAGED ? "AttackIdle" : nullptr;
+    CStatesSetComponent* states = ModeStates(*m_owner);
+    if (entryRow != nullptr && states != nullptr && m_layerIdleAction >= 0) {
+        states->SetState(m_layerIdleAction, states->FindState(entryRow), 0, -1);
+    }
+}
+
+void CNPCComponent::UpdateMode() {
+    switch (m_mode) {
+    case MODE_THROW:
+        UpdateThrowMode();
+        break;
+    default:
+        // Calm, engaged, attack, reload and the machine gun are run by the soldier's combat.
+        return;
+    }
+    if (m_modeDone) {
+        SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
+    }
+}
+
+void CNPCComponent::StartThrow(CGameObject* object, CGameObject* target) {
+    SetTarget(target);
+    m_heldObject = object != nullptr ? object->GetHandle() : ObjectHandle{};
+    m_attackAnim = ModeRow(ModeStates(*m_owner), kThrowStart);
+    SetMode(MODE_THROW);
+}
+
+void CNPCComponent::UpdateThrowMode() {
+    CStatesSetComponent* states = ModeStates(*m_owner);
+    const bool hasLayer = states != nullptr && m_layerIdleAction >= 0;
+    if (!m_modeEntered) {
+        m_modeEntered = true;
+        if (hasLayer) {
+            states->SetState(m_layerIdleAction, states->FindState(kThrowStart), 1, -1);
+        }
+    }
+    // The object went away or was destroyed: the throw ends, a lifted object falls.
+    CGameObject* held = m_heldObject.Get();
+    if (held == nullptr || held->IsDead()) {
+        if (CAIController* ai = GetAIController()) {
+            ai->ReleaseAttackSlot(m_owner);
+        }
+        auto* physics = held != nullptr
+                            ? static_cast<CPhysicsObjectComponent*>(held->GetComponent(COMPONENT_PHYSICS_OBJECT))
+                            : nullptr;
+        if (physics != nullptr && physics->IsLifted()) {
+            physics->ToggleLift(m_owner, nullptr, 0.0f, 0.0f);
+        }
+        m_heldObject = ObjectHandle{};
+        m_modeDone = true;
+        return;
+    }
+    const int32_t playing = hasLayer ? states->GetCurrentState(m_layerIdleAction) : -1;
+    bool throwing = false;
+    for (const char* name : kThrowRows) {
+        const int32_t row = states != nullptr ? states->FindState(name) : -1;
+        throwing = throwing || (row >= 0 && row == playing);
+    }
+    // While the idle row plays, the object is fetched, lifted and thrown by the tentacle's reach, which
+    // soldiers do not have yet: the throw then holds until its rows move on or it is stopped.
+    if (!throwing) {
+        m_heldObject = ObjectHandle{};
+        m_modeDone = true;
+    }
+}
