@@ -2,6 +2,14 @@
 
 #include "HUD/CButton.h"
 
+CButtonGroup::CButtonGroup() = default;
+
+CButtonGroup::~CButtonGroup() = default;
+
+void CButtonGroup::DestroyAll() {
+    m_buttons.clear();
+}
+
 void CButtonGroup::Add(std::unique_ptr<CButton> button) {
     if (button) {
         m_buttons.push_back(std::move(button));

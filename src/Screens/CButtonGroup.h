@@ -10,6 +10,10 @@ class CButton;
 // buttons have no exit animation yet, so a chosen button is done at once.
 class CButtonGroup {
 public:
+    // Out of line: the owned buttons are destroyed where CButton is complete.
+    CButtonGroup();
+    ~CButtonGroup();
+
     // Appends the button; the group owns it.
     void Add(std::unique_ptr<CButton> button);
     CButton* Get(int index) const { return m_buttons[static_cast<size_t>(index)].get(); }
@@ -23,7 +27,7 @@ public:
     bool IsDone(int index) const { return m_selected == index; }
     int GetSelected() const { return m_selected; }
     void Draw() const;
-    void DestroyAll() { m_buttons.clear(); }
+    void DestroyAll();
 
 private:
     std::vector<std::unique_ptr<CButton>> m_buttons;
