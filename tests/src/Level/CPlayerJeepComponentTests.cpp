@@ -357,6 +357,28 @@ TEST_F(CPlayerJeepComponentTest, TheCarGoingAwayWhileItsGunAimsLeavesTheJeepHarm
     EXPECT_EQ(jeep->GetVehicle(), nullptr);
 }
 
+// The player and its jeep go while the car's gun aims and fires: the car and the gun go on alone.
+TEST_F(CPlayerJeepComponentTest, ThePlayerGoingAwayWhileTheGunAimsLeavesTheCarAndGunHarmless) {
+    MakeDriver();
+    CVehicleCarComponent* car = MakeCar({}, {});
+    CWeaponComponent* gun = GiveGun(car, 2);
+    Enter(car);
+    jeep->firePressed = true;
+    jeep->Update(16);
+    const vector3df aim = gun->GetAimPoint();
+    ASSERT_EQ(car->GetOccupant(), jeep);
+    level.SetPlayer(nullptr);
+    jeep = nullptr;
+    EXPECT_EQ(car->GetOccupant(), nullptr);
+    EXPECT_EQ(car->GetDriver(), nullptr);
+    EXPECT_EQ(car->GetGunner(), nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        car->Update(16);
+        gun->Update(16);
+    }
+    EXPECT_EQ(gun->GetAimPoint(), aim);
+}
+
 TEST_F(CPlayerJeepComponentTest, TheChaseCameraStandsBehindTheCarAndComesInBeforeAWall) {
     // A wall 5.5 behind the car; the camera orbits 10 behind a target 2.4 ahead of it and 1.5 up.
     BuildWorld(50.0f, 3, {{{-5.0f, -7.0f, 0.0f}, {5.0f, -5.5f, 5.0f}}});

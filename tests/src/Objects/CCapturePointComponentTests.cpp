@@ -259,6 +259,8 @@ TEST_F(CaptureRoundTest, HoldingAllPointsStartsTheTimerAndLosingOneStopsIt) {
     EXPECT_EQ(level.GetCaptureHoldTimer(), -1);
     EXPECT_EQ(level.GetCaptureHoldingTeam(), 0);
     EXPECT_EQ(match->GetTeamScore(1), 0);
+    EXPECT_EQ(a->GetProgress(), 5.0f) << "no new round: the points keep their state";
+    EXPECT_TRUE(match->GetCaptureAwards().empty());
     // Taken back, a fresh 20 seconds start.
     b->SetProgress(5.0f, 1);
     level.UpdateCapturePoints(16);
