@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 
 namespace tests {
@@ -289,6 +290,42 @@ TEST_F(SpecialPowersTest, ASessionHearsTheItemsRepelAndQuickMeleeOfTheLocalPlaye
     Powers().ReleaseThrow(true);
     Powers().QuickMelee();
     EXPECT_EQ(session.GetBroadcastPacket(), (std::vector<uint8_t>{101, 3, 49, 3, 7}));
+}
+
+// Grenades and mines used alone are reported with their kind; other items and any use in a session are not.
+TEST_F(SpecialPowersTest, OnlyGrenadesAndMinesUsedAloneAreTracked) {
+    struct SCase {
+        int32_t item;
+        bool inSession;
+        std::vector<int32_t> values; // empty: nothing reported
+    };
+    const SCase cases[] = {
+        {CSpecialPowersComponent::kItemGrenade, false, {28699, 31428}},
+        {CSpecialPowersComponent::kItemMine, false, {28700, 31428}},
+        {CSpecialPowersComponent::kItemHealthKit, false, {}},
+        {CSpecialPowersComponent::kItemMine, true, {}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << (c.inSession ? " in a session" : " alone"));
+        bkot::TrackingManager tracker;
+        std::unique_ptr<PowersClientSession> session;
+        if (c.inSession) {
+            session = std::make_unique<PowersClientSession>();
+        }
+        Powers().AddItems(Slot(c.item), 1);
+        Powers().SelectItem(Slot(c.item));
+        MakeIdle();
+        Powers().UseSelectedItem();
+        const auto& queued = tracker.GetQueuedEvents();
+        if (c.values.empty()) {
+            EXPECT_TRUE(queued.empty());
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].type, 31427);
+        EXPECT_EQ(std::vector<int32_t>(queued[0].values, queued[0].values + 3),
+                  (std::vector<int32_t>{c.values[0], c.values[1], 0}));
+    }
 }
 
 TEST_F(SpecialPowersTest, TheHealthKitHealsFullyOnlyWhileOneIsLeft) {
