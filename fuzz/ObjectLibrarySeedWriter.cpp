@@ -1,6 +1,6 @@
 // Writes the seed corpus of the object-library fuzz target into the folder given as the argument:
 // small libraries of the records the game declares, and one with a template of every declared record,
-// with dictionary and inline strings.
+// with dictionary and inline strings; and a cinematic whose track count is negative or too large.
 #include "WriteSeed.h"
 
 #include "Objects/Records/CComponentActorSounds.h"
@@ -33,6 +33,8 @@
 #include "tools/objects/SampleComponentRecords.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -188,6 +190,25 @@ CObjectLibraryWriter EveryRecordLibrary() {
     return writer;
 }
 
+// A library whose one cinematic record has a script track count of the value: negative or more than the
+// bytes left can hold, the record cannot be read and the library is refused.
+std::string CinematicCountLibrary(int32_t scriptTracks) {
+    constexpr int32_t kMarker = 0x0A0B0C0D;
+    CComponentCinematic cinematic;
+    cinematic.duration = kMarker;
+    cinematic.scriptTracks.resize(1);
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(3, "cutscene").Add(CComponentBase{}, false).Add(cinematic, true);
+    std::string bytes = writer.Build();
+    // The record starts with its duration; the script track count follows 18 bytes of settings and the
+    // game and sound track counts.
+    const size_t count = bytes.find("\x0A\x0B\x0C\x0D") + 26;
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[count + i] = static_cast<char>(static_cast<uint32_t>(scriptTracks) >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
 } // namespace
 
 bool WriteObjectLibrarySeeds(const std::filesystem::path& folder) {
@@ -198,6 +219,8 @@ bool WriteObjectLibrarySeeds(const std::filesystem::path& folder) {
         {"library_inline.bin", writer.Build(false)},
         {"every_record_dictionary.bin", everyRecord.Build(true)},
         {"every_record_inline.bin", everyRecord.Build(false)},
+        {"cinematic_negative_count.bin", CinematicCountLibrary(-1)},
+        {"cinematic_oversized_count.bin", CinematicCountLibrary(0x7FFFFFFF)},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

@@ -241,6 +241,59 @@ TEST_F(CCinematicComponentTest, RotationKeysTurnOnTopOfTheStartRotationAndLeaveT
     EXPECT_EQ(actor->GetPosition(), vector3df(1.0f, 2.0f, 3.0f));
 }
 
+TEST_F(CCinematicComponentTest, TheIgnoredStringsAndSecondIntsOfKeysChangeNothing) {
+    // The same events and keys twice: plain, then with every field playback ignores filled in.
+    struct Frame {
+        std::string fired;
+        vector3df position;
+        quaternion rotation;
+    };
+    std::vector<Frame> plays[2];
+    for (const bool filled : {false, true}) {
+        CComponentCinematic record = EventsAt({0, 300}, 1000, 1.0f, false);
+        record.objects.resize(1);
+        CContainerTracksAnimatedObject& object = record.objects[0];
+        object.positionTracks.resize(1);
+        object.positionTracks[0].events = {PosKey(0.0f, 0), PosKey(10.0f, 1000)};
+        object.rotationTracks.resize(1);
+        object.rotationTracks[0].events = {RotKey(0.0f, 0), RotKey(90.0f, 1000)};
+        if (filled) {
+            for (CContainerTrackCinematicScriptEvent& event : record.scriptTracks[0].events) {
+                event.kept = 500;
+            }
+            object.positionTracks[0].kept = "track";
+            for (CContainerTrackPosEvent& key : object.positionTracks[0].events) {
+                key.kept = -1;
+            }
+            object.rotationTracks[0].kept = "track";
+            for (CContainerTrackRotEvent& key : object.rotationTracks[0].events) {
+                key.kept = "x";
+                key.keptInt = 2000;
+            }
+        }
+        CCinematicComponent* cinematic = Make(record, true);
+        cinematic->SetPlaying(true, true);
+        for (const int step : {16, 384, 300, 400}) {
+            Frame frame;
+            frame.fired = Step(*cinematic, step);
+            frame.position = actor->GetPosition();
+            actor->GetRotationQuat(frame.rotation);
+            plays[filled ? 1 : 0].push_back(frame);
+        }
+        FreshZone();
+    }
+    ASSERT_EQ(plays[0].size(), plays[1].size());
+    EXPECT_EQ(plays[0][0].fired, "a");
+    EXPECT_EQ(plays[0][1].fired, "b");
+    for (size_t i = 0; i < plays[0].size(); ++i) {
+        EXPECT_EQ(plays[1][i].fired, plays[0][i].fired) << "step " << i;
+        EXPECT_EQ(plays[1][i].position, plays[0][i].position) << "step " << i;
+        EXPECT_NEAR(plays[1][i].rotation.W, plays[0][i].rotation.W, 1e-6f) << "step " << i;
+        EXPECT_NEAR(plays[1][i].rotation.Z, plays[0][i].rotation.Z, 1e-6f) << "step " << i;
+    }
+    EXPECT_FLOAT_EQ(plays[0][2].position.X, 1.0f + 7.0f) << "the keys moved the object";
+}
+
 TEST_F(CCinematicComponentTest, ScaleTracksMultiplyFromOneAtTimeZero) {
     CComponentCinematic record;
     record.speed = 1.0f;

@@ -11,6 +11,7 @@
 #include "Objects/Records/CComponentBuiltinBox.h"
 #include "Objects/Records/CComponentBuiltinCover.h"
 #include "Objects/Records/CComponentBuiltinEffect.h"
+#include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentDoorAI.h"
 #include "Objects/Records/CComponentGroundNavigation.h"
@@ -630,6 +631,43 @@ TEST_F(CGameObjectManagerTest, CountsAndOffsetsThatDoNotFitTheFileAreRejected) {
     const size_t componentCount = firstTemplate + 4 + 4 + 8; // id, list count, two list values
     negativeComponents[componentCount] = static_cast<char>(0xFF);
     EXPECT_FALSE(Load(negativeComponents)->IsLoaded());
+}
+
+TEST_F(CGameObjectManagerTest, ACinematicCountItsBytesCannotHoldRejectsTheLibraryWithALog) {
+    CComponentCinematic cinematic;
+    cinematic.duration = 0x0A0B0C0D; // found again in the bytes by this value
+    cinematic.scriptTracks.resize(1);
+    CObjectLibraryWriter writer;
+    writer.AddTemplate(3, "cutscene").Add(CComponentBase{}, false).Add(cinematic, true);
+    const std::string good = writer.Build();
+    const size_t record = good.find("\x0A\x0B\x0C\x0D");
+    ASSERT_NE(record, std::string::npos);
+    ASSERT_TRUE(Load(good)->IsLoaded());
+    // After the 18 bytes of settings: the counts of game, sound and script tracks, the script track's event
+    // count, then the camera tracks' and the animated objects'.
+    struct Case {
+        const char* name;
+        size_t at;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"negative game tracks", 18, -1},
+        {"script tracks beyond the file", 26, 0x7FFFFFFF},
+        {"negative script events", 30, -5},
+        {"animated objects beyond the file", 38, 1000},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::string bytes = good;
+        PutInt(bytes, record + test.at, test.value);
+        vantor::testing::ScopedCapturingLogSink log;
+        const auto library = Load(bytes);
+        EXPECT_FALSE(library->IsLoaded());
+        EXPECT_EQ(library->GetComponentData(3, CComponentCinematic::kTypeId), nullptr);
+        ASSERT_FALSE(log->messages.empty());
+        EXPECT_NE(log->messages.back().text.find("damaged object library"), std::string::npos)
+            << log->messages.back().text;
+    }
 }
 
 TEST_F(CGameObjectManagerTest, RepeatedTypeIdsAndTemplatesFreeWhatTheyReplace) {
