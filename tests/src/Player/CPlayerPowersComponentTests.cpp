@@ -8,6 +8,7 @@
 #include "Multiplayer/GameMpManager.h"
 #include "Level/ILevelHost.h"
 #include "Player/CPlayerPowersComponent.h"
+#include "Script/CScriptManager.h"
 
 #include "PowersTestWorld.h"
 #include "bkot/TrackingManager.h"
@@ -16,6 +17,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tests {
@@ -139,6 +141,23 @@ TEST_F(SpecialPowersTest, LockingTheSelectedPowerMovesTheSelectionOnlyToAnUnlock
     Powers().UnlockPower(REPEL);
     Powers().LockPower(REPEL);
     EXPECT_EQ(Powers().GetSelectedPower(), MELEE);
+}
+
+TEST_F(SpecialPowersTest, ScriptsSelectAndLockPowersByNameWhateverTheCase) {
+    CScriptManager* scripts = CScriptManager::GetInstance();
+    ASSERT_NE(scripts, nullptr);
+    const auto run = [scripts](const std::string& text) {
+        ASSERT_EQ(scripts->LoadChunk(text.data(), text.size(), "test", true), 0) << text;
+    };
+    run("UseSpecialPower('LIFT') UseSpecialPower('nothing')");
+    EXPECT_EQ(Powers().GetSelectedPower(), SLOW) << "a locked power is not selected";
+    run("UnlockSpecialPower('Lift') UseSpecialPower('lIfT')");
+    EXPECT_EQ(Powers().GetSelectedPower(), LIFT);
+    run("LockSpecialPower('SLOW') LockSpecialPower('lift')");
+    EXPECT_FALSE(Powers().IsPowerUnlocked(SLOW));
+    EXPECT_EQ(Powers().GetSelectedPower(), SUPER_JUMP) << "the first power left unlocked";
+    run("LockSpecialPower('grenade') LockSpecialPower()");
+    EXPECT_TRUE(Powers().IsPowerUnlocked(SUPER_JUMP)) << "an item or no name locks nothing";
 }
 
 TEST_F(SpecialPowersTest, EachMeleeActionPaysOnceAndHitsAFixedAmountOfEnemiesInReach) {

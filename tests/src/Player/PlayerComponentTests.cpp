@@ -25,6 +25,7 @@
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Physics/CVehicleCarComponent.h"
+#include "Physics/RegisterVehicleComponents.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -663,6 +664,23 @@ TEST_F(PlayerInteractTest, TheObjectInRangeOffersItsUseAndTheStationModeUsesItAt
     walker->ReleaseInteractObject();
     EXPECT_EQ(walker->GetInteractObject(), nullptr);
     EXPECT_FALSE(level.IsUseButtonShown());
+}
+
+TEST_F(PlayerInteractTest, SwitchToCarWithoutAnIdDrivesTheObjectInRange) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    RegisterVehicleComponents();
+    auto* drive = AddComponent<CPlayerCarComponent>(Owner(), CPlayerCarComponent::kTypeId, nullptr);
+    drive->SetEnabled(false);
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    MakeConsole({0.8f, 0.0f, 0.0f}, true);
+    Frames(1);
+    ASSERT_EQ(walker->GetInteractObject(), console);
+    const std::string text = "SwitchToCar()";
+    ASSERT_EQ(CScriptManager::GetInstance()->LoadChunk(text.data(), text.size(), "test", true), 0);
+    EXPECT_EQ(drive->GetCar(), console);
+    EXPECT_TRUE(drive->IsEnabled());
+    EXPECT_FALSE(walker->IsEnabled());
 }
 
 TEST_F(PlayerInteractTest, AnObjectUsedWithTheItemIsNotOfferedWithoutIt) {

@@ -68,6 +68,7 @@ protected:
 
 TEST_F(WeaponCommandTest, WithoutAPlayerTheCommandsDoNothing) {
     Run("UnlockWeapon('rifle') LockWeapon('pistol') UseWeapon('rifle') GiveAmmo('rifle', 5) GiveAmmo('grenade', 2)");
+    Run("UnlockSpecialPower('lift') LockSpecialPower('slow') UseSpecialPower('slow') FireSpecialPower('repel')");
     SUCCEED();
 }
 

@@ -82,6 +82,32 @@ TEST_F(MaterialCommandTest, CommandsReachTheObjectsMaterials) {
     EXPECT_EQ(Tint(*door), SColor(255, 51, 0, 127));
 }
 
+TEST_F(MaterialCommandTest, AMaterialWithoutTheParameterIsSkippedAndAnUnknownNameChangesNothing) {
+    // A plain material sorts first among the object's materials and has neither the tint nor the offset.
+    const vantor::Ptr<vantor::video::CMaterial> plain = makePlainMaterial("Abare");
+    addMeshNode(*root, kNodeTypeMesh, "more", makeMesh({plain}));
+    material->OnSceneNodeLoaded();
+    ASSERT_EQ(Run("GameObject_Material_SetParameterColor(5, 'all', 'Tint', 300, -5, 128, 255)\n"
+                  "GameObject_Material_SetParameterVector3(5, 'ALL', 'Offset', 4, 5, 6)\n"
+                  "GameObject_Material_SetTechnique(5, 'all', 'hit')\n"
+                  "GameObject_Material_SetParameterFloat(5, 'gate', 'Glow', 0.5)\n"
+                  "GameObject_Material_SetParameterColor(5, 'gate', 'Tint', 1, 2, 3, 4)\n"
+                  "GameObject_Material_SetTechnique(5, 'gate', 'glossy')\n"),
+              0)
+        << Log();
+    for (const auto& looks : {door, frame}) {
+        SCOPED_TRACE(looks->getName());
+        EXPECT_EQ(Tint(*looks), SColor(0, 128, 255, 255)) << "alpha 255; red, green and blue 0, 128 and 255";
+        vantor::core::vector3df offset;
+        looks->getParameterVector3(LP_OFFSET, 0, offset);
+        EXPECT_EQ(offset, vantor::core::vector3df(4.0f, 5.0f, 6.0f));
+        EXPECT_EQ(looks->getTechnique(), LT_HIT) << "an unknown material name changes nothing";
+        EXPECT_FLOAT_EQ(floatParameter(*looks, LP_GLOW), 0.0f);
+    }
+    EXPECT_EQ(plain->getTechnique(), 0);
+    EXPECT_FLOAT_EQ(floatParameter(*plain, 0), 0.0f);
+}
+
 TEST_F(MaterialCommandTest, TheAnimatedFloatTakesMilliseconds) {
     ASSERT_EQ(Run("GameObject_Material_SetParameterAnimatedFloat(5, 'frame', 'Glow', 1, 3, 500)"), 0) << Log();
     EXPECT_FLOAT_EQ(floatParameter(*frame, LP_GLOW), 1.0f);
