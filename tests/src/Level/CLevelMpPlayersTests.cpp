@@ -4,7 +4,6 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
-#include "Level/ILevelUi.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
@@ -23,6 +22,7 @@
 #include "Physics/RegisterVehicleComponents.h"
 #include "Player/CGameCamera.h"
 
+#include "tests/src/Level/NullLevelUi.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -43,35 +43,11 @@ public:
 };
 
 // Records the session notices; the rest of the interface does nothing.
-class NoticeRecorder : public ILevelUi {
+class NoticeRecorder : public leveltest::NullLevelUi {
 public:
     explicit NoticeRecorder(std::vector<std::vector<int32_t>>& notices) : m_notices(notices) {}
     void AddAnnouncement(int32_t playerIndex, int32_t textId) override { m_notices.push_back({playerIndex, textId}); }
     void AddGameAction(int32_t a, int32_t b, int32_t c, int32_t d) override { m_notices.push_back({a, b, c, d}); }
-    void CreateViews() override {}
-    void ShowNormalView() override {}
-    bool HasCurrentView() const override { return false; }
-    void Update(int32_t) override {}
-    void ShowControls(bool) override {}
-    void PushControlsState() override {}
-    void PopControlsState() override {}
-    void EnableControl(EControlRole, bool) override {}
-    void ShowUseButton(bool) override {}
-    float GetControlsSpriteScale() const override { return 1.0f; }
-    void BeginLayoutLoad(float) override {}
-    bool SaveLayoutRecords(vantor::io::IWriteFile&) override { return false; }
-    bool LoadLayoutRecords(vantor::io::IReadFile&) override { return false; }
-    void ApplyControlsSide() override {}
-    void LayoutMessageButtons() override {}
-    void SetHudShield(bool) override {}
-    void ShowHudGrenadeButton(bool) override {}
-    void SetHudCameraView(const vantor::core::vector3df&, const vantor::core::vector3df&) override {}
-    void MeasureHudDigits(const char*, int32_t& width, int32_t& height) const override { width = height = 0; }
-    int32_t DrawHudDigits(const char*, int32_t, int32_t, uint8_t) override { return -1; }
-    bool ShowDialogue(const std::vector<int32_t>&, const std::vector<CLevel::SDialogName>&, int32_t) override {
-        return false;
-    }
-    void AddMessageLine(int32_t, int32_t, int32_t, int32_t) override {}
 
 private:
     std::vector<std::vector<int32_t>>& m_notices;
