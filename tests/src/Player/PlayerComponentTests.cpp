@@ -838,6 +838,33 @@ TEST_F(PlayerPlatformTest, LeavingInTheAirKeepsThePlatformsSpeed) {
     EXPECT_GT(drift[0], drift[1] + 0.1f);
 }
 
+TEST_F(PlayerPlatformTest, LandingAgainTakesThePlatformsSpeedBackOnce) {
+    MakeWalker({0.0f, 0.0f, 3.0f});
+    MakePlayer(Owner());
+    MakePlatform({0.0f, 0.0f, 0.25f});
+    Frames(30);
+    const vector3df step{0.02f, 0.0f, 0.0f};
+    Move(step);
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    // Off the platform in the air, as above: the player takes its speed along.
+    Owner().SetPosition(Owner().GetPosition() + vector3df(0.0f, 0.0f, 6.0f));
+    walker->Jump();
+    Frames(1);
+    Move(step);
+    Move(step);
+    ASSERT_EQ(walker->GetPlatformObject(), nullptr);
+    // Down on the still platform again.
+    for (int frame = 0; frame < 200 && walker->GetPlatformObject() == nullptr; ++frame) {
+        Frames(1);
+    }
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    Frames(30);
+    // Given once and taken back once: the player stands still, drifting neither way.
+    const float landed = Owner().GetPosition().X;
+    Frames(10);
+    EXPECT_NEAR(Owner().GetPosition().X, landed, 1e-3f);
+}
+
 TEST_F(PlayerPlatformTest, APlatformDestroyedWhileRiddenLeavesThePlayerStanding) {
     MakeWalker({0.0f, 0.0f, 3.0f});
     MakePlayer(Owner());
