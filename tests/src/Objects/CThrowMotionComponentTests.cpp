@@ -1,6 +1,7 @@
 // An object a boss lifts, carries and hurls: its record from fixed bytes, the lift, carry and throw
 // motions, and the explosion with its events, effect and sound.
 #include "Objects/CThrowMotionComponent.h"
+#include "AI/CAIController.h"
 
 #include "Data/CDataStream.h"
 #include "Events/GameEvents.h"
@@ -10,6 +11,7 @@
 #include "Objects/Records/CComponentThrowMotion.h"
 #include "Physics/CPhysicsObjectComponent.h"
 #include "Physics/CRigidBody.h"
+#include "Player/CGameCamera.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Render/CEffectsManager.h"
@@ -19,6 +21,8 @@
 #include "ComponentWorldFixture.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +269,35 @@ TEST_F(CThrowMotionComponentTest, AThrowExplodesAfterThirtySecondsInTheAir) {
     global.Update();
     EXPECT_EQ(explosions.ids.size(), 1u);
     EXPECT_EQ(deaths.ids.size(), 1u);
+}
+
+TEST_F(CThrowMotionComponentTest, ASecondDeathNeitherShakesNorExplodesAgainAndTheAIForgetsTheObject) {
+    CThrowMotionComponent* throwable = MakeThrowable(Record(), false);
+    CAIController ai;
+    ai.RegisterObject(throwable->GetOwner());
+    // The level's camera on a rig (rig -> arm -> camera node) at the explosion.
+    auto* camera = new CGameCamera();
+    level.SetCamera(std::unique_ptr<CGameCamera>(camera));
+    const vantor::Ptr<vantor::scene::ISceneNode> rig(new vantor::scene::CEmptySceneNode(1));
+    const vantor::Ptr<vantor::scene::ISceneNode> arm(new vantor::scene::CEmptySceneNode(2));
+    const vantor::Ptr<vantor::scene::ISceneNode> node(
+        new vantor::scene::CCameraSceneNode(3, {}, {0.0f, 1.0f, 0.0f}));
+    rig->addChild(arm);
+    arm->addChild(node);
+    camera->FollowNode(node, false, false);
+
+    throwable->Die();
+    EXPECT_EQ(ai.GetThrowableCount(), 0);
+    // The shake of scale 2 at the camera: the full explosion strength doubled.
+    EXPECT_FLOAT_EQ(camera->GetShakeStrength(), 1.4f);
+    EXPECT_GT(camera->GetShakeRemaining(), 0);
+    camera->ResetView();
+    throwable->Die();
+    EXPECT_EQ(camera->GetShakeRemaining(), 0);
+    global.Update();
+    EXPECT_EQ(explosions.ids.size(), 1u);
+    EXPECT_EQ(deaths.ids.size(), 1u);
+    EXPECT_EQ(sounds.played.size(), 1u);
 }
 
 TEST_F(CThrowMotionComponentTest, WithoutAnEffectOrSoundsTheExplosionIsSilent) {

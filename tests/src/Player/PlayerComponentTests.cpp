@@ -26,6 +26,7 @@
 #include "Physics/CPlayerRideComponents.h"
 #include "Physics/CVehicleCarComponent.h"
 #include "Physics/RegisterVehicleComponents.h"
+#include "Player/CGameCamera.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
@@ -35,6 +36,7 @@
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tests/src/Player/IconRecorder.h"
 
+#include "vantor/scene/CCameraSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <btBulletCollisionCommon.h>
@@ -737,6 +739,41 @@ TEST_F(PlayerInteractTest, ACarThePlayerDrivesStaysTheInteractObject) {
     EXPECT_EQ(walker->GetInteractObject(), nullptr);
 }
 
+TEST_F(PlayerInteractTest, OfTwoObjectsAroundThePlayerTheEarlierInTheZoneIsOffered) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    MakePlayer(Owner());
+    Owner().SetZone(&zone);
+    MakeConsole({0.8f, 0.0f, 0.0f}, true);
+    CGameObject* first = console;
+    MakeConsole({-0.5f, 0.0f, 0.0f}, true);
+    CGameObject* second = console;
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), first) << "the nearer one comes later";
+    // The first taken out and put back goes to the end of the zone's order.
+    first->SetZone(nullptr);
+    zone.ApplyPendingObjects();
+    first->SetZone(&zone);
+    zone.ApplyPendingObjects();
+    Frames(1);
+    EXPECT_EQ(walker->GetInteractObject(), second);
+    first->SetZone(nullptr);
+    zone.ApplyPendingObjects();
+}
+
+// The level's camera following a view node of its own.
+struct FollowingCamera {
+    explicit FollowingCamera(CLevel& level) : camera(new CGameCamera()) {
+        level.SetCamera(std::unique_ptr<CGameCamera>(camera));
+        camera->FollowNode(view, false, false);
+    }
+    // Something else (the ride's view, a cutscene) takes the camera meanwhile.
+    void TakeOver() { camera->FollowNode(other, false, false); }
+
+    CGameCamera* camera;
+    vantor::Ptr<vantor::scene::ISceneNode> view{new vantor::scene::CCameraSceneNode(1, {}, {0.0f, 1.0f, 0.0f})};
+    vantor::Ptr<vantor::scene::ISceneNode> other{new vantor::scene::CCameraSceneNode(2, {}, {0.0f, 1.0f, 0.0f})};
+};
+
 // A box body of its own object under the player, moved by moving the object's node.
 class PlayerPlatformTest : public PlayerOnFootTest {
 protected:
@@ -817,6 +854,33 @@ TEST_F(PlayerPlatformTest, LeavingInTheAirKeepsThePlatformsSpeed) {
         body.reset();
     }
     EXPECT_GT(drift[0], drift[1] + 0.1f);
+}
+
+TEST_F(PlayerPlatformTest, LandingAgainTakesThePlatformsSpeedBackOnce) {
+    MakeWalker({0.0f, 0.0f, 3.0f});
+    MakePlayer(Owner());
+    MakePlatform({0.0f, 0.0f, 0.25f});
+    Frames(30);
+    const vector3df step{0.02f, 0.0f, 0.0f};
+    Move(step);
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    // Off the platform in the air, as above: the player takes its speed along.
+    Owner().SetPosition(Owner().GetPosition() + vector3df(0.0f, 0.0f, 6.0f));
+    walker->Jump();
+    Frames(1);
+    Move(step);
+    Move(step);
+    ASSERT_EQ(walker->GetPlatformObject(), nullptr);
+    // Down on the still platform again.
+    for (int frame = 0; frame < 200 && walker->GetPlatformObject() == nullptr; ++frame) {
+        Frames(1);
+    }
+    ASSERT_EQ(walker->GetPlatformObject(), platform);
+    Frames(30);
+    // Given once and taken back once: the player stands still, drifting neither way.
+    const float landed = Owner().GetPosition().X;
+    Frames(10);
+    EXPECT_NEAR(Owner().GetPosition().X, landed, 1e-3f);
 }
 
 TEST_F(PlayerPlatformTest, APlatformDestroyedWhileRiddenLeavesThePlayerStanding) {
@@ -960,6 +1024,17 @@ TEST_F(PlayerMachineGunTest, MountingTakesAFreeGunTheLookTurnsItAndLeavingGivesI
     EXPECT_FALSE(ai->IsTaken());
     EXPECT_EQ(ai->GetUser(), nullptr);
     EXPECT_EQ(mount->GetGun(), nullptr);
+}
+
+TEST_F(PlayerMachineGunTest, LeavingTheGunGivesTheCameraBackTheNodeItFollowedBefore) {
+    MakeGunner();
+    FollowingCamera follow(level);
+    walker->MountMachineGun(gun, false);
+    ASSERT_TRUE(mount->IsEnabled());
+    follow.TakeOver();
+    mount->FinishLeaving();
+    EXPECT_FALSE(mount->IsEnabled());
+    EXPECT_EQ(follow.camera->GetCameraNode().get(), follow.view.get());
 }
 
 TEST_F(PlayerMachineGunTest, TheGunGoneWhileMountedLetsThePlayerWalkAgain) {
@@ -1178,6 +1253,17 @@ TEST_F(PlayerMechTest, InsideAMechAHitCostsOnlyTheShareTheMechKeeps) {
     before = Owner().GetHealth();
     health->TakeDamage(&hit, false, false);
     EXPECT_NEAR(before - Owner().GetHealth(), onFoot, 1e-3f);
+}
+
+TEST_F(PlayerMechTest, LeavingTheMechGivesTheCameraBackTheNodeItFollowedBefore) {
+    MakePilot();
+    FollowingCamera follow(level);
+    walker->EnterMech(mech, false);
+    ASSERT_TRUE(pilot->IsEnabled());
+    follow.TakeOver();
+    walker->ExitMech();
+    EXPECT_FALSE(pilot->IsEnabled());
+    EXPECT_EQ(follow.camera->GetCameraNode().get(), follow.view.get());
 }
 
 TEST_F(PlayerMechTest, ARespawnInTheMechLeavesItFree) {

@@ -65,7 +65,8 @@ protected:
     // The weapons' states. Rows by index: 0 Idle (3) and 1 Walk (4) loop; 2 GetUp (8) and 3 GetDown (9)
     // take 100 ms, GetUp back to Idle, GetDown on to 7 PutAway (31); 4 Reload (15, a state a switch waits in) takes 500 ms with its
     // refill at 400; 5 Attack (12) takes 50 ms; 6 Attack_Loop (37) and 8 S38 (38) loop. The clips of the arms view
-    // (Aim, the landings, the jumps, Interact and ThrowMedBox, ids 50 to 60) take 100 ms and go back to Idle.
+    // (Aim, the landings, the jumps, Interact and ThrowMedBox, ids 50 to 60) take 100 ms and go back to Idle,
+    // Interact by way of InteractEnd (58); Death (61) takes 500 ms and holds.
     struct SStateRow {
         const char* name;
         int32_t id;
@@ -83,7 +84,8 @@ protected:
                 {"Landing", 50, 100, false, 0, -1},       {"LandingMed", 51, 100, false, 0, -1},
                 {"LandingHi", 52, 100, false, 0, -1},     {"LandingAim", 53, 100, false, 0, -1},
                 {"Jump", 54, 100, false, 0, -1},          {"AimJump", 55, 100, false, 0, -1},
-                {"Interact", 56, 100, false, 0, -1},      {"ThrowMedBox", 57, 100, false, 0, -1}};
+                {"Interact", 56, 100, false, 18, -1},     {"ThrowMedBox", 57, 100, false, 0, -1},
+                {"InteractEnd", 58, 100, false, 0, -1},   {"Death", 61, 500, false, -1, -1}};
     }
     static CComponentStateSet WeaponStates() {
         CComponentStateSet table;
