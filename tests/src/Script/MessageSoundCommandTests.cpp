@@ -147,6 +147,11 @@ TEST_F(MessageSoundCommandTest, ADialogMessageShowsItsKnownKeysWithTheLastArgume
     EXPECT_EQ(ui->dialogues[1].textIds, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(ui->dialogues[1].holdMs, 1500);
     EXPECT_EQ(level->GetDialogHistory().size(), 2u);
+    // A lone integer is the time alone: no line, but the time reaches the dialogue box.
+    ASSERT_EQ(Run("ShowDialogMessage(900)"), 0) << Log();
+    ASSERT_EQ(ui->dialogues.size(), 3u);
+    EXPECT_TRUE(ui->dialogues[2].textIds.empty());
+    EXPECT_EQ(ui->dialogues[2].holdMs, 900);
 }
 
 TEST_F(MessageSoundCommandTest, TheTimedTextTakesItsFontAndAlignmentByName) {
