@@ -143,6 +143,32 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u) << "the downed player dies once";
 }
 
+// A lethal hit downs the player only in game mode 7 and only while another player is up; with nobody else up
+// everybody dies, and other modes down nobody.
+TEST_F(PlayerDeathTest, OnlyInGameMode7ALethalHitDownsThePlayerWhileAnotherIsUp) {
+    struct Case {
+        int32_t mode;
+        bool otherUp;
+        bool downed;
+    };
+    MakePlayer();
+    for (const Case& c : {Case{7, true, true}, Case{7, false, false}, Case{1, true, false}, Case{2, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.otherUp ? ", other up" : ", other down"));
+        Join(true, c.mode);
+        session->GetPlayer(1).downed = !c.otherUp;
+        player->Respawn();
+        ASSERT_FLOAT_EQ(health->GetHealth(), 100.0f);
+        Hit(150.0f);
+        EXPECT_EQ(session->GetPlayer(0).downed, c.downed);
+        EXPECT_EQ(player->GetMovementState() == PlayerComponent::kMovementDowned, c.downed);
+        if (c.downed) {
+            EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);
+        } else {
+            EXPECT_LE(health->GetHealth(), 0.0f);
+        }
+    }
+}
+
 // A revived player rises; the server announces it with the value, a client does not.
 TEST_F(PlayerDeathTest, TheServerAnnouncesARise) {
     MakePlayer();
