@@ -6,11 +6,13 @@
 #include "Level/CZone.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerBaseComponent.h"
 
 #include "tests/src/Player/PlayerLifeTestWorld.h"
 
@@ -79,6 +81,28 @@ TEST_F(PlayerDeathTest, HurtSoundsComeByKindAndAnEmptyListPlaysNothing) {
     EXPECT_TRUE(sounds.played.empty());
     player->PlayHurtSound(3);
     ASSERT_EQ(sounds.played.size(), 1u);
+}
+
+// A kind listed with no sounds plays no hurt sound but still asks for the hurt voice; an unlisted kind asks
+// for nothing.
+TEST_F(PlayerDeathTest, AnEmptyHurtListStillAsksForTheHurtVoice) {
+    CContainerMeleeHitSound empty;
+    empty.DamageKind = 5;
+    data.MeleeHitSounds = {empty};
+    sounds.ids["voice"] = 20;
+    MakePlayer();
+    CComponentPlayerBaseComponent record;
+    record.hurtVoices = {{"voice"}};
+    auto* base =
+        AddComponent<PlayerBaseComponent>(*player->GetOwner(), PlayerBaseComponent::kTypeId, &Keep(record));
+    base->Init();
+    player->Init();
+
+    sounds.played.clear();
+    player->PlayHurtSound(4);
+    EXPECT_TRUE(sounds.played.empty());
+    player->PlayHurtSound(5);
+    EXPECT_EQ(sounds.played, std::vector<int32_t>{20});
 }
 
 TEST_F(PlayerDeathTest, AClientAsksOncePerDeathAtTheLeadTime) {
