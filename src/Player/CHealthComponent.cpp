@@ -300,9 +300,9 @@ void CHealthComponent::TakeDamage(const TDamageInfo* damage, bool kill, bool ski
     }
     m_totalDamage += copy.amount;
 
-    // The last-standing mode: a fatal hit knocks a player down while another player still stands; the fall
-    // of the last one ends them all.
-    if (session != nullptr && session->IsServer() && session->IsGameMode2() && sessionPlayer != nullptr) {
+    // The revive mode (7): a fatal hit knocks a player down while another player still stands; the fall of
+    // the last one ends them all. No other mode downs anybody.
+    if (session != nullptr && session->IsServer() && session->IsGameMode7() && sessionPlayer != nullptr) {
         if (sessionPlayer->downed) {
             m_health += copy.amount;
         } else if (m_health <= 0.0f && !skipDown) {

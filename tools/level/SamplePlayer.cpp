@@ -195,12 +195,14 @@ CComponentAnimated PistolAnimation() {
 
 const std::vector<SSampleClip>& SamplePistolClips() {
     // Idle first: the state set starts in row 0. Aiming holds once the Aim clip has led to AimIdle (id 3);
-    // an aimed shot plays AimAttack and comes back to AimIdle.
+    // an aimed shot plays AimAttack and comes back to AimIdle. The player's death plays Death, which ends in
+    // DeathEnd: the death menu waits for it.
     static const std::vector<SSampleClip> clips = {
         {"Idle", 3, 1000, nullptr},  {"AimIdle", 3, 1000, nullptr},     {"Walk", 4, 1000, nullptr},
         {"GetUp", 8, 300, "Idle"},   {"GetDown", 9, 300, "Idle"},       {"Reload", 10, 1500, "Idle"},
         {"Attack", 12, 200, "Idle"}, {"AimAttack", 12, 200, "AimIdle"}, {"Aim", 22, 250, "AimIdle"},
-        {"UnAim", 23, 250, "Idle"},  {"PutAway", 31, 1000, nullptr}};
+        {"UnAim", 23, 250, "Idle"},  {"PutAway", 31, 1000, nullptr},    {"Death", 61, 500, "DeathEnd"},
+        {"DeathEnd", 62, 1000, nullptr}};
     return clips;
 }
 

@@ -160,8 +160,8 @@ TEST_F(HealthSessionTest, TheServerShrinksShotsAtVehiclesAndReportsDeaths) {
     EXPECT_EQ(car.GetState(), CHealthComponent::STATE_DEAD);
 }
 
-TEST_F(HealthSessionTest, InTheLastStandingModeAFatalHitKnocksDownWhileAnotherPlayerStands) {
-    StartSession(true, 2);
+TEST_F(HealthSessionTest, InTheReviveModeAFatalHitKnocksDownWhileAnotherPlayerStands) {
+    StartSession(true, 7);
     CHealthComponent& local = MakeParticipant(0, &HealthSessionTest::LocalPlayer);
     CHealthComponent& remote = MakeParticipant(1, &HealthSessionTest::RemotePlayer);
     level.SetPlayer(nullptr);
@@ -185,13 +185,27 @@ TEST_F(HealthSessionTest, InTheLastStandingModeAFatalHitKnocksDownWhileAnotherPl
     EXPECT_FALSE(session->GetPlayer(1).downed) << "skipDown keeps the hit from knocking down";
     EXPECT_TRUE(session->allStandingKilled.empty());
     EXPECT_EQ(session->deathReports, std::vector<CGameObject*>{remote.GetOwner()});
-    EXPECT_FALSE(remote.IsDead()) << "in this mode a player is dead once the session announced it";
-    remote.SetSessionDead(true);
     EXPECT_TRUE(remote.IsDead());
 }
 
-TEST_F(HealthSessionTest, TheFallOfTheLastStandingPlayerEndsThemAll) {
+// Game mode 2 downs nobody; there a player is dead once the session announced it.
+TEST_F(HealthSessionTest, InGameMode2AFatalHitKillsAndTheSessionAnnouncesTheDeath) {
     StartSession(true, 2);
+    CHealthComponent& local = MakeParticipant(0, &HealthSessionTest::LocalPlayer);
+    CHealthComponent& remote = MakeParticipant(1, &HealthSessionTest::RemotePlayer);
+    level.SetPlayer(nullptr);
+    Apply(remote, 150.0f);
+    EXPECT_FALSE(session->GetPlayer(1).downed);
+    EXPECT_TRUE(session->allStandingKilled.empty());
+    EXPECT_EQ(session->deathReports, std::vector<CGameObject*>{remote.GetOwner()});
+    EXPECT_FALSE(remote.IsDead()) << "in this mode a player is dead once the session announced it";
+    remote.SetSessionDead(true);
+    EXPECT_TRUE(remote.IsDead());
+    EXPECT_FALSE(local.IsDead());
+}
+
+TEST_F(HealthSessionTest, TheFallOfTheLastStandingPlayerEndsThemAll) {
+    StartSession(true, 7);
     CHealthComponent& first = MakeParticipant(0, &HealthSessionTest::RemotePlayer);
     CHealthComponent& second = MakeParticipant(1, &HealthSessionTest::RemotePlayer);
     Apply(first, 100.0f);

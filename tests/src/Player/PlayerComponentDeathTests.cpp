@@ -6,11 +6,13 @@
 #include "Level/CZone.h"
 #include "Multiplayer/CRemoteMechComponent.h"
 #include "Multiplayer/RemotePlayerComponent.h"
+#include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Physics/CPlayerBikeComponent.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerBaseComponent.h"
 
 #include "tests/src/Player/PlayerLifeTestWorld.h"
 
@@ -81,6 +83,28 @@ TEST_F(PlayerDeathTest, HurtSoundsComeByKindAndAnEmptyListPlaysNothing) {
     ASSERT_EQ(sounds.played.size(), 1u);
 }
 
+// A kind listed with no sounds plays no hurt sound but still asks for the hurt voice; an unlisted kind asks
+// for nothing.
+TEST_F(PlayerDeathTest, AnEmptyHurtListStillAsksForTheHurtVoice) {
+    CContainerMeleeHitSound empty;
+    empty.DamageKind = 5;
+    data.MeleeHitSounds = {empty};
+    sounds.ids["voice"] = 20;
+    MakePlayer();
+    CComponentPlayerBaseComponent record;
+    record.hurtVoices = {{"voice"}};
+    auto* base =
+        AddComponent<PlayerBaseComponent>(*player->GetOwner(), PlayerBaseComponent::kTypeId, &Keep(record));
+    base->Init();
+    player->Init();
+
+    sounds.played.clear();
+    player->PlayHurtSound(4);
+    EXPECT_TRUE(sounds.played.empty());
+    player->PlayHurtSound(5);
+    EXPECT_EQ(sounds.played, std::vector<int32_t>{20});
+}
+
 TEST_F(PlayerDeathTest, AClientAsksOncePerDeathAtTheLeadTime) {
     MakePlayer();
     Join(false, 1);
@@ -141,6 +165,32 @@ TEST_F(PlayerDeathTest, InGameMode7ADownedPlayerDiesOnceTenSecondsHavePassedAndI
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u);
     player->Update(33);
     EXPECT_EQ(session->GetSentDeadMessages().size(), 1u) << "the downed player dies once";
+}
+
+// A lethal hit downs the player only in game mode 7 and only while another player is up; with nobody else up
+// everybody dies, and other modes down nobody.
+TEST_F(PlayerDeathTest, OnlyInGameMode7ALethalHitDownsThePlayerWhileAnotherIsUp) {
+    struct Case {
+        int32_t mode;
+        bool otherUp;
+        bool downed;
+    };
+    MakePlayer();
+    for (const Case& c : {Case{7, true, true}, Case{7, false, false}, Case{1, true, false}, Case{2, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.otherUp ? ", other up" : ", other down"));
+        Join(true, c.mode);
+        session->GetPlayer(1).downed = !c.otherUp;
+        player->Respawn();
+        ASSERT_FLOAT_EQ(health->GetHealth(), 100.0f);
+        Hit(150.0f);
+        EXPECT_EQ(session->GetPlayer(0).downed, c.downed);
+        EXPECT_EQ(player->GetMovementState() == PlayerComponent::kMovementDowned, c.downed);
+        if (c.downed) {
+            EXPECT_FLOAT_EQ(health->GetHealth(), 1.0f);
+        } else {
+            EXPECT_LE(health->GetHealth(), 0.0f);
+        }
+    }
 }
 
 // A revived player rises; the server announces it with the value, a client does not.

@@ -536,6 +536,34 @@ TEST_F(PlayerMovePassesTest, ARammedActorWithContactDamageHurtsThePlayer) {
     EXPECT_FLOAT_EQ(Owner().GetHealth(), 85.0f);
 }
 
+// Two actors at the end of a ramming move: the first rammed dies of a hit of kind 8 and the passes end there,
+// so the second is left standing.
+TEST_F(PlayerMovePassesTest, RammingKillsOneActorWithKind8AndEndsThePasses) {
+    MakeWalker({0.0f, 0.0f, 0.0f});
+    GiveCapsule(Owner(), 0.5f, 1.5f);
+    PutInZone(Owner());
+    const vector3df start = Owner().GetPosition();
+    std::vector<int32_t> kinds;
+    std::vector<CGameObject*> actors;
+    for (const float x : {-0.3f, 0.3f}) {
+        CGameObject& actor = MakeObject(30);
+        actor.SetPosition({x, 3.0f, start.Z});
+        GiveCapsule(actor, 0.5f, 2.0f);
+        CHealthComponent& health = MakeHealthy(HealthData(40.0f), &actor);
+        Listen(health).react = [&kinds](int message, void* parameter) {
+            if (message == CHealthComponent::kMessageDied && parameter != nullptr) {
+                kinds.push_back(static_cast<TDamageInfo*>(parameter)->kind);
+            }
+        };
+        actor.SetActive(true);
+        PutInZone(actor);
+        actors.push_back(&actor);
+    }
+    walker->MoveTo(start + vector3df(0.0f, 3.0f, 0.0f), true, true, false);
+    EXPECT_EQ(kinds, std::vector<int32_t>{8});
+    EXPECT_NE(actors[0]->IsDead(), actors[1]->IsDead()) << "one rammed, the other left standing";
+}
+
 // A breakable object (no actor capsule, a hit sphere) on the way breaks with one hit of its whole health of
 // kind 8 and the move goes on through it; one beside the way stays whole.
 TEST_F(PlayerMovePassesTest, ABreakableOnTheWayBreaksAndTheMovePassesThrough) {

@@ -10,6 +10,7 @@
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/PlayerComponent.h"
+#include "Player/TDamageInfo.h"
 #include "Render/CVeskSceneManager.h"
 
 #include "tests/src/Player/HealthTestWorld.h"
@@ -150,6 +151,24 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
     }
     EXPECT_EQ(DeathsOf(tools::kSampleDummyId), 1);
     EXPECT_FLOAT_EQ(health->GetHealth(), 0.0f);
+}
+
+// A lethal hit: the weapon in hand plays "Death"; the death is done once that clip has led to "DeathEnd".
+TEST_F(SamplePlayerScenarioTest, ALethalHitPlaysTheDeathClipAndIsDoneAtDeathEnd) {
+    Frames(10); // the pistol comes up
+    EXPECT_FALSE(Player().IsDeathAnimationDone());
+    auto* health = static_cast<CHealthComponent*>(level.GetPlayer()->GetComponent(COMPONENT_HEALTH));
+    ASSERT_NE(health, nullptr);
+    TDamageInfo damage;
+    damage.amount = 500.0f;
+    health->TakeDamage(&damage, false, false);
+    ASSERT_TRUE(level.GetPlayer()->IsDead());
+    EXPECT_EQ(Pistol().GetCurrentStateName(), "Death");
+    Frames(400 / kFrameMs);
+    EXPECT_FALSE(Player().IsDeathAnimationDone()) << "the 500 ms clip still plays";
+    Frames(200 / kFrameMs);
+    EXPECT_EQ(Pistol().GetCurrentStateName(), "DeathEnd");
+    EXPECT_TRUE(Player().IsDeathAnimationDone());
 }
 
 } // namespace
