@@ -169,6 +169,13 @@ TEST_F(SamplePlayerScenarioTest, ALethalHitPlaysTheDeathClipAndIsDoneAtDeathEnd)
     Frames(200 / kFrameMs);
     EXPECT_EQ(Pistol().GetCurrentStateName(), "DeathEnd");
     EXPECT_TRUE(Player().IsDeathAnimationDone());
+
+    // The restart at the checkpoint brings the pistol back up, ready to shoot.
+    Player().RestartAtCheckpoint();
+    Frames(2);
+    EXPECT_FALSE(level.GetPlayer()->IsDead());
+    EXPECT_EQ(Pistol().GetCurrentStateName(), "Idle");
+    EXPECT_FALSE(Player().IsDeathAnimationDone());
 }
 
 } // namespace
