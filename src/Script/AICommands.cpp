@@ -27,6 +27,16 @@ int scriptcommands::SetMaxActiveEnemies(lua_State* state) {
     return 0;
 }
 
+// "SetMaxActiveEnemiesPercent" (percent) and "RestoreMaxActiveEnemiesPercent": kept for the scripts
+// that call them; the director has no share of active enemies to tune, so they change nothing.
+int scriptcommands::SetMaxActiveEnemiesPercent(lua_State* /*state*/) {
+    return 0;
+}
+
+int scriptcommands::RestoreMaxActiveEnemiesPercent(lua_State* /*state*/) {
+    return 0;
+}
+
 // "SetMinEnemiesOnPlayer" (count): the fewest enemies kept engaging the player.
 int scriptcommands::SetMinEnemiesOnPlayer(lua_State* state) {
     if (CAIController* ai = GetAIController()) {

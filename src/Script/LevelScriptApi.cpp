@@ -308,8 +308,8 @@ constexpr SScriptCommandEntry kLevelScriptCommands[] = {
     {"Npc_GetAccuracy", scriptcommands::Npc_GetAccuracy},                            // 290
     {"Npc_GetAggressiveness", scriptcommands::Npc_GetAggressiveness},                // 291
     {"Npc_SetAttackBehavior", scriptcommands::Npc_SetAttackBehavior},                // 292
-    {"SetMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                     // 293
-    {"RestoreMaxActiveEnemiesPercent", scriptcommands::NotBuiltYet},                 // 294
+    {"SetMaxActiveEnemiesPercent", scriptcommands::SetMaxActiveEnemiesPercent},      // 293
+    {"RestoreMaxActiveEnemiesPercent", scriptcommands::RestoreMaxActiveEnemiesPercent}, // 294
     {"SetMaxActiveEnemies", scriptcommands::SetMaxActiveEnemies},                    // 295
     {"SetMinEnemiesOnPlayer", scriptcommands::SetMinEnemiesOnPlayer},                // 296
     {"RestoreMinEnemiesOnPlayer", scriptcommands::RestoreMinEnemiesOnPlayer},        // 297

@@ -73,6 +73,8 @@ int LockTarget(lua_State* state);
 
 // The AI director's limits, awareness factor, group objectives and turrets (AICommands.cpp).
 int SetMaxActiveEnemies(lua_State* state);
+int SetMaxActiveEnemiesPercent(lua_State* state);
+int RestoreMaxActiveEnemiesPercent(lua_State* state);
 int SetMinEnemiesOnPlayer(lua_State* state);
 int RestoreMinEnemiesOnPlayer(lua_State* state);
 int SetGlobalAwarenessFactor(lua_State* state);

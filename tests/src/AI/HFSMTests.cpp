@@ -220,6 +220,23 @@ TEST_F(HFSMTest, AnEnterHookRequestingAnotherStateEndsTheUpdate) {
     EXPECT_EQ(Trace(), "Walk.OnExit reset Attack.OnEnter Attack.Update ");
 }
 
+// A script asking for a state the machine lacks (names match case-sensitively), or naming no machine,
+// leaves the current state running without an exit.
+TEST_F(HFSMTest, AScriptAskingForAnUnknownStateKeepsTheState) {
+    CComponentHFSM& data = Keep(TracingData());
+    data.states[0].script = "function Templ5_0_OnExit(o) T('Walk.OnExit') end\n"
+                            "function Templ5_0_Update(o) T('Walk.Update') HFSM_SetState(o, 'Nowhere')"
+                            " HFSM_SetState(o, 'attack') HFSM_SetState(12345, 'Attack') end\n";
+    CHFSMComponent& hfsm = Machine(data);
+    hfsm.SetState("Walk");
+    hfsm.Update(16);
+    Trace();
+    hfsm.Update(16);
+    hfsm.Update(16);
+    EXPECT_EQ(Trace(), "Walk.Update Walk.Update ");
+    EXPECT_EQ(hfsm.GetCurrentState(), 0);
+}
+
 TEST_F(HFSMTest, DeathRaisesEventZeroAtTheNextUpdateWithoutAState) {
     const CComponentHFSM& data = Keep(TracingData());
     CHFSMComponent& hfsm = Machine(data);

@@ -68,6 +68,14 @@ TEST_F(AICommandTest, LimitsAndTheAwarenessFactorReachTheDirector) {
     }();
     ASSERT_EQ(Run("SetMinEnemiesOnPlayer(7) RestoreMinEnemiesOnPlayer()"), 0) << Log();
     EXPECT_EQ(ai->GetMinEnemiesOnPlayer(), fromData);
+    // The percentage commands are accepted and leave both limits alone.
+    ASSERT_EQ(Run("SetMaxActiveEnemies(2) SetMinEnemiesOnPlayer(5)\n"
+                  "got = select('#', SetMaxActiveEnemiesPercent(50)) + select('#', RestoreMaxActiveEnemiesPercent())"),
+              0)
+        << Log();
+    EXPECT_EQ(Number("got"), 0);
+    EXPECT_EQ(ai->GetMaxActiveEnemies(), 2);
+    EXPECT_EQ(ai->GetMinEnemiesOnPlayer(), 5);
 }
 
 TEST_F(AICommandTest, OnlyALowerCaseKillTargetOnAKnownGroupAndObjectBecomesAnObjective) {
