@@ -91,9 +91,10 @@ public:
         }
         // The index of the block holding an address inside the pool.
         int32_t indexOf(const void* address) const {
-            const auto offset = static_cast<uint64_t>(static_cast<const uint8_t*>(address) - base);
-            return static_cast<int32_t>((offset * reciprocal) >> kReciprocalShift);
+            return indexAt(static_cast<uint64_t>(static_cast<const uint8_t*>(address) - base));
         }
+        // The index of the block holding the byte at an offset from the pool's first block.
+        int32_t indexAt(uint64_t offset) const { return static_cast<int32_t>((offset * reciprocal) >> kReciprocalShift); }
     };
 
     const Blocks& getBlocks() const { return m_blocks; }

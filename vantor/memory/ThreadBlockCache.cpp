@@ -12,6 +12,9 @@ ThreadBlockCache::ThreadBlockCache(SmallBlockPools& pools) : m_map(pools.getAddr
         stock.limit = limitFor(stock.pool->getCapacity());
         stock.batch = batchFor(stock.pool->getCapacity());
     }
+    for (std::size_t size = 0; size <= SmallBlockPools::kLargestBlock; ++size) {
+        m_stockForSize[size] = &m_stocks[SmallBlockPools::poolIndexForSize(size)];
+    }
 }
 
 int32_t ThreadBlockCache::limitFor(int32_t capacity) {

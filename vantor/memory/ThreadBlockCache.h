@@ -31,25 +31,31 @@ public:
 
     // A block of the pool that serves the size; null above 80 bytes or when the pool has no block left.
     void* allocate(std::size_t size) {
-        const int pool = SmallBlockPools::poolIndexForSize(size);
-        if (pool < 0) {
+        if (size > SmallBlockPools::kLargestBlock) {
             return nullptr;
         }
-        Stock& stock = m_stocks[pool];
-        if (stock.count == 0) [[unlikely]] {
-            return refillAndHandOut(stock, size);
+        if (!hasStockFor(size)) [[unlikely]] {
+            return refillAndHandOut(*m_stockForSize[size], size);
         }
+        return takeFromStock(size);
+    }
+
+    // The two steps of allocate() when the stock has a block, for callers that go elsewhere when it is
+    // empty (the program's entry points): no refill, no null to test. The size is at most 80 bytes.
+    bool hasStockFor(std::size_t size) const { return m_stockForSize[size]->count != 0; }
+    void* takeFromStock(std::size_t size) {
+        Stock& stock = *m_stockForSize[size];
         return stock.blocks.handOut(stock.indices[--stock.count], size);
     }
 
     // Releases the block holding the address into this thread's stock.
     MemoryPool::Release release(void* address) {
-        const int pool = m_map.poolOf(address);
-        if (pool < 0) {
+        const SmallBlockPools::AddressMap::Place place = m_map.locate(address);
+        if (place.pool < 0) {
             return MemoryPool::Release::NotInPool;
         }
-        Stock& stock = m_stocks[pool];
-        const int32_t index = stock.blocks.indexOf(address);
+        Stock& stock = m_stocks[place.pool];
+        const int32_t index = stock.blocks.indexAt(place.offset);
         if (!stock.blocks.giveBack(index)) {
             return MemoryPool::Release::AlreadyFree;
         }
@@ -88,6 +94,8 @@ private:
 
     // Copies of what the pools never change, so that the fast paths read only this thread's memory.
     SmallBlockPools::AddressMap m_map;
+    // The stock serving each request size: one load instead of a pool lookup and an index.
+    Stock* m_stockForSize[SmallBlockPools::kLargestBlock + 1];
     Stock m_stocks[SmallBlockPools::kPoolCount];
 };
 

@@ -54,7 +54,11 @@ inline SmallBlockPools* builtSmallPools() {
 // Each thread's block cache in front of the program's pools, made on the thread's first small request
 // or release. At the thread's exit the cache goes back to the pools and the thread is marked as ended:
 // whatever it still releases or requests in its exit work goes to the pools directly.
-constinit thread_local ThreadBlockCache* t_blockCache = nullptr;
+// The initial-exec model makes reading the pointer a single load at a fixed offset from the thread
+// pointer; the default model for position-independent code computes the variable's address first (a
+// second, dependent load on every request and release). The engine is linked into its programs, never
+// loaded later with dlopen, which that model would not allow.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadBlockCache* t_blockCache = nullptr;
 constinit thread_local bool t_threadEnded = false;
 
 // Gives the thread's cache back to the pools at the thread's exit. The cache itself is reached through a
@@ -136,6 +140,18 @@ inline MemoryPool::Release releaseToPools(void* pointer) {
     return block;
 }
 
+// CustomAlloc when the thread's stock for the size is empty or missing, or the size is above 80 bytes.
+[[gnu::noinline]] void* allocateSlowly(std::size_t size) {
+    if constexpr (!kSystemAllocator) {
+        if (size <= SmallBlockPools::kLargestBlock) {
+            if (void* block = allocateFromPools(size)) {
+                return block;
+            }
+        }
+    }
+    return allocateFromHeap(size);
+}
+
 inline void* allocateOrNull(std::size_t size) {
     if constexpr (!kSystemAllocator) {
         if (size <= SmallBlockPools::kLargestBlock) {
@@ -209,14 +225,15 @@ void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure
 using vantor::memory::MemoryPool;
 
 void* CustomAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
+    // The fast path takes a block from the thread's stock: no call, no lock, no test of a result.
     if constexpr (!vantor::memory::kSystemAllocator) {
-        if (size <= vantor::memory::SmallBlockPools::kLargestBlock) {
-            if (void* block = vantor::memory::allocateFromPools(size)) {
-                return block;
-            }
+        vantor::memory::ThreadBlockCache* cache = vantor::memory::t_blockCache;
+        if (size <= vantor::memory::SmallBlockPools::kLargestBlock && cache != nullptr && cache->hasStockFor(size))
+            [[likely]] {
+            return cache->takeFromStock(size);
         }
     }
-    return vantor::memory::allocateFromHeap(size);
+    return vantor::memory::allocateSlowly(size);
 }
 
 void* AllocFromMemoryPool(std::size_t size) {
@@ -246,9 +263,7 @@ void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT hint) {
 }
 
 void VantorFree(void* pointer) {
-    if (pointer == nullptr) {
-        return;
-    }
+    // Null lies in no pool and goes to free, which ignores it: the fast path needs no test for it.
     switch (vantor::memory::releaseToPools(pointer)) {
     case MemoryPool::Release::Freed:
         return;
