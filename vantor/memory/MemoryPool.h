@@ -73,7 +73,7 @@ public:
         uint8_t* base = nullptr;
         uint8_t* states = nullptr;
         uint64_t reciprocal = 0; // ceil(2^40 / block size): an index is a multiply, not a division
-        uint32_t blockSize = 0;
+        std::size_t blockSize = 0; // pointer-sized: it multiplies an index on the fast paths
 
         // A block moved out by takeBatch goes to a caller, who asked for usedBytes of it.
         void* handOut(int32_t index, std::size_t usedBytes) const {
@@ -108,7 +108,7 @@ public:
     }
 
     const void* getBase() const { return m_blocks.base; }
-    uint32_t getBlockSize() const { return m_blocks.blockSize; }
+    uint32_t getBlockSize() const { return static_cast<uint32_t>(m_blocks.blockSize); }
     std::size_t getByteSize() const { return m_byteSize; }
     int32_t getCapacity() const { return m_capacity; }
     // Blocks out of the pool: those callers hold and those waiting in threads' caches.

@@ -7,6 +7,7 @@ namespace vantor::memory {
 ThreadBlockCache::ThreadBlockCache(SmallBlockPools& pools) : m_map(pools.getAddressMap()) {
     for (int i = 0; i < SmallBlockPools::kPoolCount; ++i) {
         Stock& stock = m_stocks[i];
+        m_stockOfPool[i] = &stock;
         stock.pool = &pools.getPool(i);
         stock.blocks = stock.pool->getBlocks();
         stock.limit = limitFor(stock.pool->getCapacity());
@@ -52,7 +53,7 @@ void ThreadBlockCache::returnOldestAndKeep(Stock& stock, int32_t index) {
 void ThreadBlockCache::flush() {
     for (Stock& stock : m_stocks) {
         if (stock.count > 0) {
-            stock.pool->releaseBatch(stock.indices, stock.count);
+            stock.pool->releaseBatch(stock.indices, static_cast<int32_t>(stock.count));
             stock.count = 0;
         }
     }

@@ -54,7 +54,7 @@ public:
         if (place.pool < 0) {
             return MemoryPool::Release::NotInPool;
         }
-        Stock& stock = m_stocks[place.pool];
+        Stock& stock = *m_stockOfPool[place.pool];
         const int32_t index = stock.blocks.indexAt(place.offset);
         if (!stock.blocks.giveBack(index)) {
             return MemoryPool::Release::AlreadyFree;
@@ -73,15 +73,16 @@ public:
     // The cap of a stock in front of a pool of the capacity, and how many blocks move at once.
     static int32_t limitFor(int32_t capacity);
     static int32_t batchFor(int32_t capacity);
-    int32_t getStockCount(int pool) const { return m_stocks[pool].count; }
-    int32_t getStockLimit(int pool) const { return m_stocks[pool].limit; }
+    int32_t getStockCount(int pool) const { return static_cast<int32_t>(m_stocks[pool].count); }
+    int32_t getStockLimit(int pool) const { return static_cast<int32_t>(m_stocks[pool].limit); }
 
 private:
     struct Stock {
         MemoryPool::Blocks blocks;
         MemoryPool* pool = nullptr;
-        int32_t count = 0;
-        int32_t limit = 0;
+        // Pointer-sized, as they index the array on the fast paths.
+        intptr_t count = 0;
+        intptr_t limit = 0;
         int32_t batch = 0; // blocks moved at once
         int32_t indices[kMaxBlocks];
     };
@@ -94,8 +95,9 @@ private:
 
     // Copies of what the pools never change, so that the fast paths read only this thread's memory.
     SmallBlockPools::AddressMap m_map;
-    // The stock serving each request size: one load instead of a pool lookup and an index.
+    // The stock serving each request size, and each pool's: one load instead of a lookup and a multiply.
     Stock* m_stockForSize[SmallBlockPools::kLargestBlock + 1];
+    Stock* m_stockOfPool[SmallBlockPools::kPoolCount];
     Stock m_stocks[SmallBlockPools::kPoolCount];
 };
 
