@@ -163,6 +163,55 @@ inline void* allocateOrNull(std::size_t size) {
     return std::malloc(size != 0 ? size : 1);
 }
 
+// Sets the first size bytes of a block of up to 80 bytes to zero with a few stores, which overlap where
+// the size is not a multiple of their width: no call into the C library. Writes only those bytes (a
+// sanitized build lets the caller reach no more).
+inline void clearSmallBlock(void* block, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    if (size >= 16) {
+        std::memset(bytes, 0, 16);
+        std::memset(bytes + size - 16, 0, 16);
+        if (size > 32) {
+            std::memset(bytes + 16, 0, 16);
+            std::memset(bytes + size - 32, 0, 16);
+            if (size > 64) {
+                std::memset(bytes + 32, 0, 16);
+                std::memset(bytes + 48, 0, 16);
+            }
+        }
+    } else if (size >= 8) {
+        std::memset(bytes, 0, 8);
+        std::memset(bytes + size - 8, 0, 8);
+    } else if (size >= 4) {
+        std::memset(bytes, 0, 4);
+        std::memset(bytes + size - 4, 0, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = 0;
+        }
+    }
+}
+
+// CustomAlloc. The fast path takes a block from the thread's stock: no call, no lock, no test of a result.
+inline void* allocateBlock(std::size_t size) {
+    if constexpr (!kSystemAllocator) {
+        ThreadBlockCache* cache = t_blockCache;
+        if (size <= SmallBlockPools::kLargestBlock && cache != nullptr && cache->hasStockFor(size)) [[likely]] {
+            return cache->takeFromStock(size);
+        }
+    }
+    return allocateSlowly(size);
+}
+
+// Zero-filled memory for VantorAlloc and its nothrow form.
+inline void clearBlock(void* block, std::size_t size) {
+    if (size <= SmallBlockPools::kLargestBlock) {
+        clearSmallBlock(block, size);
+    } else {
+        std::memset(block, 0, size);
+    }
+}
+
 [[gnu::noinline]] void reportSecondRelease(void* pointer) {
     // Handing it to the system heap would corrupt it: the block stays with its pool.
     os::Printer::logf(ELL_ERROR, "VantorFree: pool block %p released twice; the second release is ignored", pointer);
@@ -196,7 +245,7 @@ void* tryVantorAlloc(std::size_t size) {
     }
     void* block = allocateOrNull(size);
     if (block != nullptr) {
-        std::memset(block, 0, size);
+        clearBlock(block, size);
     }
     return block;
 }
@@ -225,15 +274,7 @@ void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure
 using vantor::memory::MemoryPool;
 
 void* CustomAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
-    // The fast path takes a block from the thread's stock: no call, no lock, no test of a result.
-    if constexpr (!vantor::memory::kSystemAllocator) {
-        vantor::memory::ThreadBlockCache* cache = vantor::memory::t_blockCache;
-        if (size <= vantor::memory::SmallBlockPools::kLargestBlock && cache != nullptr && cache->hasStockFor(size))
-            [[likely]] {
-            return cache->takeFromStock(size);
-        }
-    }
-    return vantor::memory::allocateSlowly(size);
+    return vantor::memory::allocateBlock(size);
 }
 
 void* AllocFromMemoryPool(std::size_t size) {
@@ -256,9 +297,9 @@ bool FreeFromMemoryPool(void* pointer) {
     return false;
 }
 
-void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT hint) {
-    void* block = CustomAlloc(size, hint);
-    std::memset(block, 0, size);
+void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
+    void* block = vantor::memory::allocateBlock(size);
+    vantor::memory::clearBlock(block, size);
     return block;
 }
 

@@ -79,6 +79,11 @@ TEST(MemoryPool, ABatchTakesWholeFreeRunsAndTakeSkipsTheirCachedIndices) {
     pool.releaseBatch(batch, 80);
     EXPECT_TRUE(pool.isBlockFree(0));
     EXPECT_EQ(pool.getUsedCount(), 49);
+    // The search goes on after the last run taken: 64 to 127 and 128 to 191 each hold taken blocks.
+    int32_t next[64];
+    ASSERT_EQ(pool.takeBatch(next, 64), 64);
+    EXPECT_EQ(next[0], 255);
+    EXPECT_EQ(next[63], 192);
 }
 
 TEST(MemoryPool, BlocksReleasedIntoAFullCacheWaitForTheScan) {
