@@ -82,16 +82,22 @@ const MimallocEntries& mimalloc() {
     return entries;
 }
 
+// The entry points are copied into the benchmark's own object before the timed loop, so that each call is
+// one indirect call, as through a shared library's table, and not a call to mimalloc() with its guard too.
 struct Mimalloc {
     static bool available() { return mimalloc().loaded(); }
-    static void* allocate(size_t size) { return mimalloc().malloc(size); }
-    static void release(void* block) { mimalloc().free(block); }
+    decltype(&mi_malloc) malloc = mimalloc().malloc;
+    decltype(&mi_free) free = mimalloc().free;
+    void* allocate(size_t size) const { return malloc(size); }
+    void release(void* block) const { free(block); }
 };
 
 struct MimallocCalloc {
     static bool available() { return mimalloc().loaded(); }
-    static void* allocate(size_t size) { return mimalloc().calloc(1, size); }
-    static void release(void* block) { mimalloc().free(block); }
+    decltype(&mi_calloc) calloc = mimalloc().calloc;
+    decltype(&mi_free) free = mimalloc().free;
+    void* allocate(size_t size) const { return calloc(1, size); }
+    void release(void* block) const { free(block); }
 };
 
 template <class Allocator> bool isAvailable() {
@@ -122,16 +128,17 @@ template <class Allocator, Order order> void allocateAndRelease(benchmark::State
     const auto size = static_cast<size_t>(state.range(0));
     const std::array<int, kBatch> orderOfRelease = releaseOrder(order);
     std::array<void*, kBatch> blocks{};
+    const Allocator allocator;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            auto* block = static_cast<char*>(Allocator::allocate(size));
+            auto* block = static_cast<char*>(allocator.allocate(size));
             block[0] = static_cast<char>(i);
             blocks[i] = block;
         }
         benchmark::DoNotOptimize(blocks.data());
         benchmark::ClobberMemory();
         for (int index : orderOfRelease) {
-            Allocator::release(blocks[index]);
+            allocator.release(blocks[index]);
         }
     }
     state.SetItemsProcessed(state.iterations() * kBatch);

@@ -2,6 +2,7 @@
 
 #include "bkf/SpinLock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,12 @@ namespace vantor::memory {
 
 namespace {
 constexpr int32_t kBitsPerWord = 32;
+// A run: 64 neighbouring blocks, two bitmap words. Their 64 state bytes fill one cache line, and their
+// memory starts and ends on cache-line boundaries when the pool's memory does (the small-block pools').
+constexpr int32_t kRunBlocks = 64;
+constexpr int32_t kWordsPerRun = kRunBlocks / kBitsPerWord;
+// How many runs a batch looks through for wholly free ones before it takes single blocks.
+constexpr int32_t kMaxRunsScanned = 32;
 // Blocks up to this size keep the index multiply exact over kMaxPoolBytes.
 constexpr uint32_t kMaxBlockSize = 1u << 16;
 
@@ -57,6 +64,7 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     m_capacity = capacity;
     m_byteSize = byteSize;
     m_scanCursor = 0;
+    m_runCursor = 0;
     m_usedCount = 0;
     m_cacheCount = initialCacheCount < kCacheCapacity ? initialCacheCount : kCacheCapacity;
     if (m_cacheCount > capacity) {
@@ -75,16 +83,51 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     if (m_usedCount >= m_capacity) {
         return -1;
     }
-    if (m_cacheCount <= 0) {
-        refillCache();
-        if (m_cacheCount < 1) {
-            return -1;
+    for (;;) {
+        if (m_cacheCount <= 0) {
+            refillCache();
+            if (m_cacheCount < 1) {
+                return -1;
+            }
+        }
+        const int32_t index = m_freeIndexCache[--m_cacheCount];
+        uint32_t& word = m_bitmap[index / kBitsPerWord];
+        // A cached index whose block left with a whole run (takeFreeRunsLocked) is skipped.
+        if ((word & bitOf(index)) != 0) [[likely]] {
+            word &= ~bitOf(index);
+            ++m_usedCount;
+            return index;
         }
     }
-    const int32_t index = m_freeIndexCache[--m_cacheCount];
-    ++m_usedCount;
-    m_bitmap[index / kBitsPerWord] &= ~bitOf(index);
-    return index;
+}
+
+int32_t MemoryPool::takeFreeRunsLocked(int32_t* indices, int32_t count) {
+    // A last, partial run holds bits past the capacity: only whole runs count.
+    const int32_t runs = m_capacity / kRunBlocks;
+    if (runs == 0 || count < kRunBlocks) {
+        return 0;
+    }
+    int32_t taken = 0;
+    int32_t run = m_runCursor < runs ? m_runCursor : 0;
+    const int32_t scanned = runs < kMaxRunsScanned ? runs : kMaxRunsScanned;
+    for (int32_t i = 0; i < scanned && taken + kRunBlocks <= count; ++i) {
+        uint32_t* words = m_bitmap + run * kWordsPerRun;
+        if (words[0] == ~0u && words[1] == ~0u) {
+            words[0] = 0;
+            words[1] = 0;
+            for (int32_t block = 0; block < kRunBlocks; ++block) {
+                indices[taken++] = run * kRunBlocks + block;
+            }
+        }
+        if (++run >= runs) {
+            run = 0;
+        }
+    }
+    m_runCursor = run;
+    m_usedCount += taken;
+    // Handed out highest first, as take() hands out a freshly built pool's blocks.
+    std::reverse(indices, indices + taken);
+    return taken;
 }
 
 [[gnu::always_inline]] inline void MemoryPool::releaseIndexLocked(int32_t index) {
@@ -127,7 +170,7 @@ int32_t MemoryPool::takeBatch(int32_t* indices, int32_t count) {
         return 0;
     }
     bkf::ScopedLock<PoolLock> hold(m_lock);
-    int32_t taken = 0;
+    int32_t taken = takeFreeRunsLocked(indices, count);
     while (taken < count) {
         const int32_t index = takeIndexLocked();
         if (index < 0) {

@@ -54,8 +54,11 @@ public:
     Release release(void* address);
 
     // Batches for the per-thread caches, each under one hold of the lock. takeBatch moves up to count
-    // blocks out of the pool in the order take() would hand them out and answers how many it moved; no
-    // caller holds them yet. releaseBatch gives back blocks that no caller holds.
+    // blocks out of the pool and answers how many it moved; no caller holds them yet. It takes wholly free
+    // runs of 64 neighbouring blocks first (aligned to 64, highest index first), then single blocks in the
+    // order take() would hand them out: a thread's blocks and their state bytes then share no cache line
+    // with another thread's, which would pass the line back and forth between cores on every take and
+    // release. releaseBatch gives back blocks that no caller holds.
     int32_t takeBatch(int32_t* indices, int32_t count);
     void releaseBatch(const int32_t* indices, int32_t count);
 
@@ -70,7 +73,7 @@ public:
         uint8_t* base = nullptr;
         uint8_t* states = nullptr;
         uint64_t reciprocal = 0; // ceil(2^40 / block size): an index is a multiply, not a division
-        uint32_t blockSize = 0;
+        std::size_t blockSize = 0; // pointer-sized: it multiplies an index on the fast paths
 
         // A block moved out by takeBatch goes to a caller, who asked for usedBytes of it.
         void* handOut(int32_t index, std::size_t usedBytes) const {
@@ -91,9 +94,10 @@ public:
         }
         // The index of the block holding an address inside the pool.
         int32_t indexOf(const void* address) const {
-            const auto offset = static_cast<uint64_t>(static_cast<const uint8_t*>(address) - base);
-            return static_cast<int32_t>((offset * reciprocal) >> kReciprocalShift);
+            return indexAt(static_cast<uint64_t>(static_cast<const uint8_t*>(address) - base));
         }
+        // The index of the block holding the byte at an offset from the pool's first block.
+        int32_t indexAt(uint64_t offset) const { return static_cast<int32_t>((offset * reciprocal) >> kReciprocalShift); }
     };
 
     const Blocks& getBlocks() const { return m_blocks; }
@@ -104,7 +108,7 @@ public:
     }
 
     const void* getBase() const { return m_blocks.base; }
-    uint32_t getBlockSize() const { return m_blocks.blockSize; }
+    uint32_t getBlockSize() const { return static_cast<uint32_t>(m_blocks.blockSize); }
     std::size_t getByteSize() const { return m_byteSize; }
     int32_t getCapacity() const { return m_capacity; }
     // Blocks out of the pool: those callers hold and those waiting in threads' caches.
@@ -115,6 +119,10 @@ public:
 private:
     // The take steps without the state byte; the lock is held.
     int32_t takeIndexLocked();
+    // Takes the wholly free runs among the next few after the run cursor, while count has room for a whole
+    // run; answers how many blocks it took. Their indices left in the free-index cache are skipped when
+    // they come up there.
+    int32_t takeFreeRunsLocked(int32_t* indices, int32_t count);
     void releaseIndexLocked(int32_t index);
     // Refills the empty cache from the bitmap, starting at the scan cursor. Runs locked, and only while the
     // pool is not full, so at least one free block exists.
@@ -125,6 +133,7 @@ private:
     int32_t m_freeIndexCache[kCacheCapacity] = {};
     int32_t m_cacheCount = 0;
     int32_t m_scanCursor = 0;
+    int32_t m_runCursor = 0; // where takeFreeRunsLocked looks next
     int32_t m_usedCount = 0;
     int32_t m_capacity = 0;
     uintptr_t m_byteSize = 0;

@@ -7,30 +7,17 @@
 namespace vantor::memory {
 
 SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
-    std::size_t largest = 1;
-    for (int i = 0; i < kPoolCount; ++i) {
-        const std::size_t bytes = capacities[i] > 0 ? static_cast<std::size_t>(capacities[i]) * kBlockSizes[i] : 0;
-        largest = bytes > largest ? bytes : largest;
-    }
-    int shift = 12; // at least a page per slot
-    while ((std::size_t{1} << shift) < largest) {
-        ++shift;
-    }
-    const std::size_t regionSize = static_cast<std::size_t>(kPoolCount) << shift;
     // Anonymous memory is committed page by page on first touch, so the unused tail of each slot and
     // the blocks never handed out cost nothing.
     void* region =
-        mmap(nullptr, regionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (region == MAP_FAILED) {
         return;
     }
     m_map.regionBase = reinterpret_cast<uintptr_t>(region);
-    m_map.regionSize = regionSize;
-    m_map.slotShift = shift;
-    m_map.slotMask = (uintptr_t{1} << shift) - 1;
     m_built = true;
     for (int i = 0; i < kPoolCount; ++i) {
-        void* slot = static_cast<uint8_t*>(region) + (static_cast<std::size_t>(i) << shift);
+        void* slot = static_cast<uint8_t*>(region) + kSlotBytes * static_cast<uintptr_t>(i);
         if (!m_pools[i].build(kBlockSizes[i], capacities[i], MemoryPool::kCacheCapacity, slot)) {
             m_built = false;
         }
@@ -42,14 +29,14 @@ SmallBlockPools::SmallBlockPools(const Capacities& capacities) {
 }
 
 SmallBlockPools::~SmallBlockPools() {
-    if (m_map.regionSize != 0) {
+    if (m_map.regionBase != 0) {
         for (int i = 0; i < kPoolCount; ++i) {
-            removeLeakCheckRoots(reinterpret_cast<void*>(m_map.regionBase + (uintptr_t{1} << m_map.slotShift) * i),
-                                 m_map.poolBytes[i]);
+            void* slot = reinterpret_cast<void*>(m_map.regionBase + kSlotBytes * static_cast<uintptr_t>(i));
+            removeLeakCheckRoots(slot, m_map.poolBytes[i]);
+            // Whatever is mapped here next starts addressable; only the pools' own bytes were poisoned.
+            unpoisonMemory(slot, m_map.poolBytes[i]);
         }
-        // Whatever is mapped here next starts addressable.
-        unpoisonMemory(reinterpret_cast<void*>(m_map.regionBase), m_map.regionSize);
-        munmap(reinterpret_cast<void*>(m_map.regionBase), m_map.regionSize);
+        munmap(reinterpret_cast<void*>(m_map.regionBase), kRegionBytes);
     }
 }
 

@@ -26,9 +26,9 @@ constexpr std::array<uint8_t, TableSize> makeSmallPoolForSize(const std::array<u
 // pool whose blocks hold it (0 bytes take a 4-byte block). The program has one set, built on its first
 // allocation (see VantorAlloc.h); tests build private sets, with smaller capacities where that helps.
 //
-// All seven pools live in one reserved address range, each at the start of a slot of the same
-// power-of-two size, so finding the pool of an address is a subtraction and a shift. The range is
-// reserved, not committed: only the pages that blocks are handed out from take memory.
+// All seven pools live in one reserved address range, each at the start of a slot as large as the largest
+// pool can be (16 MB), so finding the pool of an address is a subtraction and a shift by a constant. The
+// range is reserved, not committed: only the pages that blocks are handed out from take memory.
 class SmallBlockPools {
 public:
     static constexpr int kPoolCount = 7;
@@ -54,23 +54,33 @@ public:
     // Releases the block that holds the address.
     MemoryPool::Release release(void* address);
 
+    static constexpr int kSlotShift = 24;
+    static constexpr uintptr_t kSlotBytes = uintptr_t{1} << kSlotShift;
+    static constexpr uintptr_t kRegionBytes = kSlotBytes * kPoolCount;
+    static_assert(kSlotBytes == MemoryPool::kMaxPoolBytes, "every pool fits its slot");
+
     // Which pool's blocks hold an address. Fixed once the pools are built: a thread's cache keeps a copy.
     struct AddressMap {
-        uintptr_t regionBase = 0;
-        uintptr_t regionSize = 0; // 0 when nothing was reserved: no address is inside
-        uintptr_t slotMask = 0;
-        int slotShift = 0;
-        std::array<uintptr_t, kPoolCount> poolBytes{};
+        // Where an address lies: its pool (-1 outside every pool) and its offset from that pool's first block.
+        struct Place {
+            intptr_t pool; // pointer-sized: it indexes arrays on the release path without a conversion
+            uintptr_t offset;
+        };
 
-        // The pool whose blocks hold the address, or -1.
-        int poolOf(const void* address) const {
+        uintptr_t regionBase = 0;
+        std::array<uintptr_t, kPoolCount> poolBytes{}; // all 0 when nothing was reserved: no address is inside
+
+        Place locate(const void* address) const {
             const uintptr_t offset = reinterpret_cast<uintptr_t>(address) - regionBase;
-            if (offset >= regionSize) {
-                return -1;
+            if (offset >= kRegionBytes) {
+                return {-1, 0};
             }
-            const auto pool = static_cast<int>(offset >> slotShift);
-            return (offset & slotMask) < poolBytes[pool] ? pool : -1;
+            const auto pool = static_cast<intptr_t>(offset >> kSlotShift);
+            const uintptr_t offsetInPool = offset & (kSlotBytes - 1);
+            return offsetInPool < poolBytes[pool] ? Place{pool, offsetInPool} : Place{-1, 0};
         }
+        // The pool whose blocks hold the address, or -1.
+        int poolOf(const void* address) const { return static_cast<int>(locate(address).pool); }
     };
 
     bool contains(const void* address) const { return poolIndexOf(address) >= 0; }

@@ -7,10 +7,14 @@ namespace vantor::memory {
 ThreadBlockCache::ThreadBlockCache(SmallBlockPools& pools) : m_map(pools.getAddressMap()) {
     for (int i = 0; i < SmallBlockPools::kPoolCount; ++i) {
         Stock& stock = m_stocks[i];
+        m_stockOfPool[i] = &stock;
         stock.pool = &pools.getPool(i);
         stock.blocks = stock.pool->getBlocks();
         stock.limit = limitFor(stock.pool->getCapacity());
         stock.batch = batchFor(stock.pool->getCapacity());
+    }
+    for (std::size_t size = 0; size <= SmallBlockPools::kLargestBlock; ++size) {
+        m_stockForSize[size] = &m_stocks[SmallBlockPools::poolIndexForSize(size)];
     }
 }
 
@@ -49,7 +53,7 @@ void ThreadBlockCache::returnOldestAndKeep(Stock& stock, int32_t index) {
 void ThreadBlockCache::flush() {
     for (Stock& stock : m_stocks) {
         if (stock.count > 0) {
-            stock.pool->releaseBatch(stock.indices, stock.count);
+            stock.pool->releaseBatch(stock.indices, static_cast<int32_t>(stock.count));
             stock.count = 0;
         }
     }

@@ -31,25 +31,31 @@ public:
 
     // A block of the pool that serves the size; null above 80 bytes or when the pool has no block left.
     void* allocate(std::size_t size) {
-        const int pool = SmallBlockPools::poolIndexForSize(size);
-        if (pool < 0) {
+        if (size > SmallBlockPools::kLargestBlock) {
             return nullptr;
         }
-        Stock& stock = m_stocks[pool];
-        if (stock.count == 0) [[unlikely]] {
-            return refillAndHandOut(stock, size);
+        if (!hasStockFor(size)) [[unlikely]] {
+            return refillAndHandOut(*m_stockForSize[size], size);
         }
+        return takeFromStock(size);
+    }
+
+    // The two steps of allocate() when the stock has a block, for callers that go elsewhere when it is
+    // empty (the program's entry points): no refill, no null to test. The size is at most 80 bytes.
+    bool hasStockFor(std::size_t size) const { return m_stockForSize[size]->count != 0; }
+    void* takeFromStock(std::size_t size) {
+        Stock& stock = *m_stockForSize[size];
         return stock.blocks.handOut(stock.indices[--stock.count], size);
     }
 
     // Releases the block holding the address into this thread's stock.
     MemoryPool::Release release(void* address) {
-        const int pool = m_map.poolOf(address);
-        if (pool < 0) {
+        const SmallBlockPools::AddressMap::Place place = m_map.locate(address);
+        if (place.pool < 0) {
             return MemoryPool::Release::NotInPool;
         }
-        Stock& stock = m_stocks[pool];
-        const int32_t index = stock.blocks.indexOf(address);
+        Stock& stock = *m_stockOfPool[place.pool];
+        const int32_t index = stock.blocks.indexAt(place.offset);
         if (!stock.blocks.giveBack(index)) {
             return MemoryPool::Release::AlreadyFree;
         }
@@ -67,15 +73,16 @@ public:
     // The cap of a stock in front of a pool of the capacity, and how many blocks move at once.
     static int32_t limitFor(int32_t capacity);
     static int32_t batchFor(int32_t capacity);
-    int32_t getStockCount(int pool) const { return m_stocks[pool].count; }
-    int32_t getStockLimit(int pool) const { return m_stocks[pool].limit; }
+    int32_t getStockCount(int pool) const { return static_cast<int32_t>(m_stocks[pool].count); }
+    int32_t getStockLimit(int pool) const { return static_cast<int32_t>(m_stocks[pool].limit); }
 
 private:
     struct Stock {
         MemoryPool::Blocks blocks;
         MemoryPool* pool = nullptr;
-        int32_t count = 0;
-        int32_t limit = 0;
+        // Pointer-sized, as they index the array on the fast paths.
+        intptr_t count = 0;
+        intptr_t limit = 0;
         int32_t batch = 0; // blocks moved at once
         int32_t indices[kMaxBlocks];
     };
@@ -88,6 +95,9 @@ private:
 
     // Copies of what the pools never change, so that the fast paths read only this thread's memory.
     SmallBlockPools::AddressMap m_map;
+    // The stock serving each request size, and each pool's: one load instead of a lookup and a multiply.
+    Stock* m_stockForSize[SmallBlockPools::kLargestBlock + 1];
+    Stock* m_stockOfPool[SmallBlockPools::kPoolCount];
     Stock m_stocks[SmallBlockPools::kPoolCount];
 };
 

@@ -54,7 +54,11 @@ inline SmallBlockPools* builtSmallPools() {
 // Each thread's block cache in front of the program's pools, made on the thread's first small request
 // or release. At the thread's exit the cache goes back to the pools and the thread is marked as ended:
 // whatever it still releases or requests in its exit work goes to the pools directly.
-constinit thread_local ThreadBlockCache* t_blockCache = nullptr;
+// The initial-exec model makes reading the pointer a single load at a fixed offset from the thread
+// pointer; the default model for position-independent code computes the variable's address first (a
+// second, dependent load on every request and release). The engine is linked into its programs, never
+// loaded later with dlopen, which that model would not allow.
+[[gnu::tls_model("initial-exec")]] constinit thread_local ThreadBlockCache* t_blockCache = nullptr;
 constinit thread_local bool t_threadEnded = false;
 
 // Gives the thread's cache back to the pools at the thread's exit. The cache itself is reached through a
@@ -136,6 +140,18 @@ inline MemoryPool::Release releaseToPools(void* pointer) {
     return block;
 }
 
+// CustomAlloc when the thread's stock for the size is empty or missing, or the size is above 80 bytes.
+[[gnu::noinline]] void* allocateSlowly(std::size_t size) {
+    if constexpr (!kSystemAllocator) {
+        if (size <= SmallBlockPools::kLargestBlock) {
+            if (void* block = allocateFromPools(size)) {
+                return block;
+            }
+        }
+    }
+    return allocateFromHeap(size);
+}
+
 inline void* allocateOrNull(std::size_t size) {
     if constexpr (!kSystemAllocator) {
         if (size <= SmallBlockPools::kLargestBlock) {
@@ -145,6 +161,55 @@ inline void* allocateOrNull(std::size_t size) {
         }
     }
     return std::malloc(size != 0 ? size : 1);
+}
+
+// Sets the first size bytes of a block of up to 80 bytes to zero with a few stores, which overlap where
+// the size is not a multiple of their width: no call into the C library. Writes only those bytes (a
+// sanitized build lets the caller reach no more).
+inline void clearSmallBlock(void* block, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(block);
+    if (size >= 16) {
+        std::memset(bytes, 0, 16);
+        std::memset(bytes + size - 16, 0, 16);
+        if (size > 32) {
+            std::memset(bytes + 16, 0, 16);
+            std::memset(bytes + size - 32, 0, 16);
+            if (size > 64) {
+                std::memset(bytes + 32, 0, 16);
+                std::memset(bytes + 48, 0, 16);
+            }
+        }
+    } else if (size >= 8) {
+        std::memset(bytes, 0, 8);
+        std::memset(bytes + size - 8, 0, 8);
+    } else if (size >= 4) {
+        std::memset(bytes, 0, 4);
+        std::memset(bytes + size - 4, 0, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = 0;
+        }
+    }
+}
+
+// CustomAlloc. The fast path takes a block from the thread's stock: no call, no lock, no test of a result.
+inline void* allocateBlock(std::size_t size) {
+    if constexpr (!kSystemAllocator) {
+        ThreadBlockCache* cache = t_blockCache;
+        if (size <= SmallBlockPools::kLargestBlock && cache != nullptr && cache->hasStockFor(size)) [[likely]] {
+            return cache->takeFromStock(size);
+        }
+    }
+    return allocateSlowly(size);
+}
+
+// Zero-filled memory for VantorAlloc and its nothrow form.
+inline void clearBlock(void* block, std::size_t size) {
+    if (size <= SmallBlockPools::kLargestBlock) {
+        clearSmallBlock(block, size);
+    } else {
+        std::memset(block, 0, size);
+    }
 }
 
 [[gnu::noinline]] void reportSecondRelease(void* pointer) {
@@ -180,7 +245,7 @@ void* tryVantorAlloc(std::size_t size) {
     }
     void* block = allocateOrNull(size);
     if (block != nullptr) {
-        std::memset(block, 0, size);
+        clearBlock(block, size);
     }
     return block;
 }
@@ -209,14 +274,7 @@ void* allocateAligned(std::size_t size, std::size_t alignment, bool endOnFailure
 using vantor::memory::MemoryPool;
 
 void* CustomAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
-    if constexpr (!vantor::memory::kSystemAllocator) {
-        if (size <= vantor::memory::SmallBlockPools::kLargestBlock) {
-            if (void* block = vantor::memory::allocateFromPools(size)) {
-                return block;
-            }
-        }
-    }
-    return vantor::memory::allocateFromHeap(size);
+    return vantor::memory::allocateBlock(size);
 }
 
 void* AllocFromMemoryPool(std::size_t size) {
@@ -239,16 +297,14 @@ bool FreeFromMemoryPool(void* pointer) {
     return false;
 }
 
-void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT hint) {
-    void* block = CustomAlloc(size, hint);
-    std::memset(block, 0, size);
+void* VantorAlloc(std::size_t size, vantor::memory::E_MEMORY_HINT) {
+    void* block = vantor::memory::allocateBlock(size);
+    vantor::memory::clearBlock(block, size);
     return block;
 }
 
 void VantorFree(void* pointer) {
-    if (pointer == nullptr) {
-        return;
-    }
+    // Null lies in no pool and goes to free, which ignores it: the fast path needs no test for it.
     switch (vantor::memory::releaseToPools(pointer)) {
     case MemoryPool::Release::Freed:
         return;

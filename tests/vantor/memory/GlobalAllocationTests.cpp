@@ -132,6 +132,20 @@ TEST_F(GlobalPools, EveryGeneralEntryPointAnswersZeroedMemoryAlsoWhenReused) {
     }
 }
 
+// Small blocks are cleared with a few overlapping stores: every size up to the largest block is cleared
+// whole when its block comes back dirty (and, in a sanitized build, not a byte past the size).
+TEST_F(GlobalPools, EverySmallSizeIsClearedWholeWhenItsBlockIsReused) {
+    for (size_t size = 0; size <= SmallBlockPools::kLargestBlock; ++size) {
+        void* block = VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+        std::memset(block, 0xAB, size);
+        VantorFree(block);
+        void* reused = VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+        EXPECT_EQ(reused, block) << size << " bytes";
+        EXPECT_TRUE(isAllZero(reused, size)) << size << " bytes";
+        VantorFree(reused);
+    }
+}
+
 TEST_F(GlobalPools, AFullPoolSendsRequestsToTheHeapAndTheirReleaseToFree) {
     std::vector<void*> blocks;
     while (void* block = AllocFromMemoryPool(3)) {

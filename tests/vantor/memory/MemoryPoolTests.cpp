@@ -59,6 +59,33 @@ TEST(MemoryPool, RefillScanSkipsUsedWordsAndContinuesWhereTheLastScanStopped) {
     EXPECT_EQ(blockIndexOf(pool, pool.take()), 255);
 }
 
+// A batch for a thread's cache takes wholly free runs of 64 blocks first, so a thread's blocks lie
+// together; take() then skips the indices of those blocks still waiting in its free-index cache.
+TEST(MemoryPool, ABatchTakesWholeFreeRunsAndTakeSkipsTheirCachedIndices) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(4, 1024, MemoryPool::kCacheCapacity)); // the cache holds 0 to 127
+    int32_t batch[80];
+    ASSERT_EQ(pool.takeBatch(batch, 80), 80);
+    // One whole run fits into 80: 63 down to 0; the rest comes from the cache, 127 down to 112.
+    for (int32_t i = 0; i < 80; ++i) {
+        EXPECT_EQ(batch[i], i < 64 ? 63 - i : 127 - (i - 64)) << i;
+    }
+    for (int32_t expected = 111; expected >= 64; --expected) {
+        EXPECT_EQ(blockIndexOf(pool, pool.take()), expected);
+    }
+    // 63 to 0 are skipped; the scan passes the four used words and caches 128 to 191.
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 191);
+    EXPECT_EQ(pool.getUsedCount(), 129);
+    pool.releaseBatch(batch, 80);
+    EXPECT_TRUE(pool.isBlockFree(0));
+    EXPECT_EQ(pool.getUsedCount(), 49);
+    // The search goes on after the last run taken: 64 to 127 and 128 to 191 each hold taken blocks.
+    int32_t next[64];
+    ASSERT_EQ(pool.takeBatch(next, 64), 64);
+    EXPECT_EQ(next[0], 255);
+    EXPECT_EQ(next[63], 192);
+}
+
 TEST(MemoryPool, BlocksReleasedIntoAFullCacheWaitForTheScan) {
     MemoryPool pool;
     ASSERT_TRUE(pool.build(4, 512, MemoryPool::kCacheCapacity));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -85,6 +86,42 @@ TEST(ThreadBlockCache, ASecondReleaseIsRefusedWhereverTheBlockWaits) {
     void* waiting = static_cast<uint8_t*>(first) - 8;
     EXPECT_EQ(cache.release(waiting), Release::AlreadyFree);
     EXPECT_EQ(pools.release(waiting), Release::AlreadyFree);
+}
+
+// Each request size takes its block from the pool serving it, and a release finds the block's pool from the
+// address alone: any byte of a block is that block, while an address in a slot's unused tail, before the
+// pools or past them lies in no pool.
+TEST(ThreadBlockCache, EachSizeComesFromItsPoolAndAReleaseFindsItByAddress) {
+    SmallBlockPools pools(kEvenCapacities);
+    ThreadBlockCache cache(pools);
+    for (std::size_t size = 0; size <= SmallBlockPools::kLargestBlock; ++size) {
+        auto* block = static_cast<uint8_t*>(cache.allocate(size));
+        const MemoryPool& pool = pools.getPool(SmallBlockPools::poolIndexForSize(size));
+        EXPECT_TRUE(pool.contains(block)) << size << " bytes";
+        EXPECT_EQ(cache.release(block + pool.getBlockSize() - 1), Release::Freed) << size << " bytes";
+    }
+
+    const uintptr_t base = pools.getAddressMap().regionBase;
+    const uintptr_t slot = SmallBlockPools::kSlotBytes;
+    const uintptr_t thirdPoolEnd = base + 3 * slot + pools.getPool(3).getByteSize();
+    struct Case {
+        const char* name;
+        uintptr_t address;
+        Release expected;
+    };
+    const Case cases[] = {
+        {"the last byte of a pool's last block, never handed out", thirdPoolEnd - 1, Release::AlreadyFree},
+        {"the first byte past a pool's last block", thirdPoolEnd, Release::NotInPool},
+        {"the last byte of a slot", base + 4 * slot - 1, Release::NotInPool},
+        {"the byte before the first pool", base - 1, Release::NotInPool},
+        {"the first byte past the last slot", base + SmallBlockPools::kRegionBytes, Release::NotInPool},
+        {"null", 0, Release::NotInPool},
+    };
+    for (const Case& c : cases) {
+        auto* address = reinterpret_cast<void*>(c.address);
+        EXPECT_EQ(cache.release(address), c.expected) << c.name;
+        EXPECT_EQ(pools.release(address), c.expected) << c.name;
+    }
 }
 
 TEST(ThreadBlockCache, AStockIsCappedByItsPoolsCapacity) {
