@@ -169,36 +169,19 @@ inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
 // the four elements. Rows of four influences' vertices, transposed, give every stream's x, y and z lanes in
 // two shuffles a vector, where gathering each element in 8-byte halves takes five.
 //
-// floats[4 * r + j]: float 4 * (kFirstRow + r) + j of the vertex, one influence a lane.
-template <int kFirstRow, int kRows>
-[[gnu::always_inline]] inline void gatherRows(const uint8_t* const (&vertex)[4], Float4 (&floats)[4 * kRows]) {
-#pragma GCC unroll 4
-    for (int r = 0; r < kRows; ++r) {
-        const int offset = 16 * (kFirstRow + r);
-        Float4 a = load4(vertex[0] + offset);
-        Float4 b = load4(vertex[1] + offset);
-        Float4 c = load4(vertex[2] + offset);
-        Float4 d = load4(vertex[3] + offset);
+// floats[j]: float j of the vertex, one influence a lane; stream k is floats 3k to 3k + 2.
+inline void gatherVertices(const uint8_t* base, uint32_t stride, const uint32_t (&v)[4], Float4 (&floats)[12]) {
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        Float4 a = load4(base + std::size_t{v[0]} * stride + 16 * r);
+        Float4 b = load4(base + std::size_t{v[1]} * stride + 16 * r);
+        Float4 c = load4(base + std::size_t{v[2]} * stride + 16 * r);
+        Float4 d = load4(base + std::size_t{v[3]} * stride + 16 * r);
         transpose(a, b, c, d);
         floats[4 * r] = a;
         floats[4 * r + 1] = b;
         floats[4 * r + 2] = c;
         floats[4 * r + 3] = d;
-    }
-}
-
-// Stream k of the vertex rows gathered from kFirstRow on: its floats 3k, 3k + 1 and 3k + 2.
-template <int kFirstRow, int kRows>
-[[gnu::always_inline]] inline SLanes streamOf(const Float4 (&floats)[4 * kRows], int k) {
-    const int first = 3 * k - 4 * kFirstRow;
-    return {floats[first], floats[first + 1], floats[first + 2]};
-}
-
-// Four vertices whose four streams lie one after the other (source or destination): their addresses.
-inline void vertexAddresses(const uint8_t* base, uint32_t stride, const uint32_t (&v)[4], const uint8_t* (&vertex)[4]) {
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-        vertex[i] = base + std::size_t{v[i]} * stride;
     }
 }
 
@@ -244,28 +227,26 @@ void skinRowsToRows(uint32_t n, const core::matrix4& matrix, const SSkinInfluenc
         const Float4 weights = weightsOf(influences + i);
         const uint32_t v[4] = {influences[i].vertex, influences[i + 1].vertex, influences[i + 2].vertex,
                                influences[i + 3].vertex};
-        const uint8_t* from[4];
-        vertexAddresses(source, sourceStride, v, from);
         Float4 floats[12];
-        gatherRows<0, 3>(from, floats);
+        gatherVertices(source, sourceStride, v, floats);
         Float4 moved[12];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            const SLanes p = streamOf<0, 3>(floats, k);
+            const SLanes p{floats[3 * k], floats[3 * k + 1], floats[3 * k + 2]};
             const SLanes m = k == 0 ? transform<true>(bone, p, weights) : transform<false>(bone, p, weights);
             moved[3 * k] = m.x;
             moved[3 * k + 1] = m.y;
             moved[3 * k + 2] = m.z;
         }
-#pragma GCC unroll 4
+        // Back to rows, then one vertex after the other, so that a vertex listed twice among the four adds twice.
+#pragma GCC unroll 3
         for (int r = 0; r < 3; ++r) {
             transpose(moved[4 * r], moved[4 * r + 1], moved[4 * r + 2], moved[4 * r + 3]);
         }
-// One vertex after the other, so that a vertex listed twice among the four adds twice.
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             uint8_t* to = destination + std::size_t{v[j]} * destinationStride;
-#pragma GCC unroll 4
+#pragma GCC unroll 3
             for (int r = 0; r < 3; ++r) {
                 store4(to + 16 * r, load4(to + 16 * r) + moved[4 * r + j]);
             }
