@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,11 +114,17 @@ struct KernelScene {
             for (uint32_t slot = 0; slot < used; ++slot) {
                 const uint32_t bone = (v + slot * 3) % kBones;
                 const float weight = 1.0f / static_cast<float>(used);
-                lists[bone].push_back({weight, static_cast<uint16_t>(v), 0});
-                const glm::mat4 m = glm::make_mat4(bones[bone].M);
-                for (int k = 0; k < 4; ++k) {
-                    const float* at = source.data() + v * 12 + k * 3;
-                    expected[k][v] += weight * glm::vec3(m * glm::vec4(at[0], at[1], at[2], k == 0 ? 1.0f : 0.0f));
+                // Every fifth vertex names its first bone twice, each time with half the weight, one entry
+                // after the other: the kernels take neighbouring influences together.
+                const int entries = v % 5 == 0 && slot == 0 ? 2 : 1;
+                for (int entry = 0; entry < entries; ++entry) {
+                    const float share = weight / static_cast<float>(entries);
+                    lists[bone].push_back({share, static_cast<uint16_t>(v), 0});
+                    const glm::mat4 m = glm::make_mat4(bones[bone].M);
+                    for (int k = 0; k < 4; ++k) {
+                        const float* at = source.data() + v * 12 + k * 3;
+                        expected[k][v] += share * glm::vec3(m * glm::vec4(at[0], at[1], at[2], k == 0 ? 1.0f : 0.0f));
+                    }
                 }
             }
         }
@@ -184,5 +191,124 @@ TEST_P(SkinKernelAgreement, MatchesAPerVertexGLMLoop) {
 INSTANTIATE_TEST_SUITE_P(EveryLayout, SkinKernelAgreement,
                          ::testing::Values(Kernel::kPositions, Kernel::kPositionsNormals, Kernel::kFull,
                                            Kernel::kSharedLayout));
+
+// A vertex whose four streams lie one after the other (an interleaved vertex) is read as whole rows by the
+// shared-layout kernel (which writes it back as rows when the destination is laid out so too) and by the full
+// kernel's wide form; other layouts take each element on its own. Every layout and form gives the per-vertex
+// loop's result and leaves the bytes between elements alone.
+struct LayoutCase {
+    const char* name;
+    Kernel kernel;
+    bool sourceInRows;      // the four source streams consecutive (else 16 bytes apart)
+    bool destinationInRows; // shared layout only: the four destination streams consecutive
+    bool wide;              // full only: skinFullWide (else skinFullBaseline)
+};
+
+class SkinKernelLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SkinKernelLayouts, MatchThePerVertexLoopAndWriteOnlyTheElements) {
+    const KernelScene scene;
+    const LayoutCase& c = GetParam();
+    constexpr uint32_t kVertices = KernelScene::kVertices;
+    constexpr float kGap = 7.0f;
+    // Source: the scene's vertices, or the same floats spread to 16 bytes a stream (64 a vertex).
+    std::vector<float> spread(kVertices * 16, kGap);
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(spread.data() + v * 16 + k * 4, scene.source.data() + v * 12 + k * 3, 12);
+        }
+    }
+    const auto* source = reinterpret_cast<const uint8_t*>(c.sourceInRows ? scene.source.data() : spread.data());
+    const uint32_t sourceStride = c.sourceInRows ? 48 : 64;
+    const uint32_t sourceStep = c.sourceInRows ? 12 : 16;
+    // Destination: 13 floats a vertex (four consecutive elements and a float after them) or 16 (each element
+    // followed by a float); x, y and z zeroed, every other float kGap.
+    const uint32_t floatsPerVertex = c.destinationInRows ? 13 : 16;
+    const uint32_t step = c.destinationInRows ? 3 : 4;
+    std::vector<float> out(kVertices * floatsPerVertex, kGap);
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            std::memset(out.data() + v * floatsPerVertex + k * step, 0, 12);
+        }
+    }
+    auto* base = reinterpret_cast<uint8_t*>(out.data());
+    const uint32_t stride = floatsPerVertex * 4;
+    const uint8_t* const from[4] = {source, source + sourceStep, source + 2 * sourceStep, source + 3 * sourceStep};
+    uint8_t* const to[4] = {base, base + step * 4, base + step * 8, base + step * 12};
+    for (uint32_t b = 0; b < KernelScene::kBones; ++b) {
+        const auto& list = scene.lists[b];
+        if (list.empty()) {
+            continue;
+        }
+        const auto n = static_cast<uint32_t>(list.size());
+        if (c.kernel == Kernel::kSharedLayout) {
+            skinSharedLayout(n, scene.bones[b], list.data(), sourceStride, from, stride, to);
+        } else {
+            const SSkinFullStreams fullFrom{{sourceStride, sourceStride, sourceStride, sourceStride},
+                                            {from[0], from[1], from[2], from[3]}};
+            const SSkinFullDestinations fullTo{{stride, stride, stride, stride}, {to[0], to[1], to[2], to[3]}};
+            if (c.wide) {
+                skinFullWide(n, scene.bones[b], list.data(), fullFrom, fullTo);
+            } else {
+                skinFullBaseline(n, scene.bones[b], list.data(), fullFrom, fullTo);
+            }
+        }
+    }
+    for (uint32_t v = 0; v < kVertices; ++v) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            const glm::vec3 got = read(out, floatsPerVertex, k * step, v);
+            const glm::vec3 want = scene.expected[k][v];
+            EXPECT_NEAR(got.x, want.x, 1e-4f) << "vertex " << v << " stream " << k;
+            EXPECT_NEAR(got.y, want.y, 1e-4f) << "vertex " << v << " stream " << k;
+            EXPECT_NEAR(got.z, want.z, 1e-4f) << "vertex " << v << " stream " << k;
+        }
+        for (uint32_t f = 0; f < floatsPerVertex; ++f) {
+            const bool inElement = c.destinationInRows ? f < 12 : f % 4 < 3;
+            if (!inElement) {
+                EXPECT_EQ(out[v * floatsPerVertex + f], kGap) << "float " << f << " of vertex " << v << " was written";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, SkinKernelLayouts,
+    ::testing::Values(LayoutCase{"SharedRowsToRows", Kernel::kSharedLayout, true, true, false},
+                      LayoutCase{"SharedRowsToElements", Kernel::kSharedLayout, true, false, false},
+                      LayoutCase{"SharedElementsToRows", Kernel::kSharedLayout, false, true, false},
+                      LayoutCase{"FullBaselineFromRows", Kernel::kFull, true, false, false},
+                      LayoutCase{"FullBaselineFromElements", Kernel::kFull, false, false, false},
+                      LayoutCase{"FullWideFromRows", Kernel::kFull, true, false, true},
+                      LayoutCase{"FullWideFromElements", Kernel::kFull, false, false, true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// The wide form of the full kernel, where the processor has it, gives the baseline form's floats bit for bit,
+// for every count of influences around its steps of eight and four and with vertices named twice in a step.
+TEST(SkinKernels, BothFormsOfTheFullKernelGiveTheSameFloats) {
+    if (!canSkinFullWide()) {
+        GTEST_SKIP() << "this processor has no AVX; skinFullWide is skinFullBaseline";
+    }
+    const KernelScene scene;
+    const auto* source = reinterpret_cast<const uint8_t*>(scene.source.data());
+    const SSkinFullStreams from{{48, 48, 48, 48}, {source, source + 12, source + 24, source + 36}};
+    for (const uint32_t n : {1u, 3u, 4u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 23u}) {
+        std::vector<SSkinInfluenceEntry> list;
+        for (uint32_t i = 0; i < n; ++i) {
+            // Vertex 2 comes back every fifth entry, so some steps name it twice.
+            const uint32_t vertex = i % 5 == 4 ? 2 : (i * 7) % KernelScene::kVertices;
+            list.push_back({0.1f + 0.05f * static_cast<float>(i), static_cast<uint16_t>(vertex), 0});
+        }
+        std::vector<float> baseline(KernelScene::kVertices * 12, 0.5f);
+        std::vector<float> wide = baseline;
+        const auto destinations = [](std::vector<float>& out) {
+            auto* base = reinterpret_cast<uint8_t*>(out.data());
+            const uint32_t array = KernelScene::kVertices * 12;
+            return SSkinFullDestinations{{12, 12, 12, 12}, {base, base + array, base + 2 * array, base + 3 * array}};
+        };
+        skinFullBaseline(n, scene.bones[n % KernelScene::kBones], list.data(), from, destinations(baseline));
+        skinFullWide(n, scene.bones[n % KernelScene::kBones], list.data(), from, destinations(wide));
+        EXPECT_EQ(std::memcmp(baseline.data(), wide.data(), baseline.size() * sizeof(float)), 0) << n << " influences";
+    }
+}
 
 } // namespace

@@ -38,6 +38,16 @@ struct SSkinFullDestinations {
 void skinFull(uint32_t n, const core::matrix4& bone, const SSkinInfluenceEntry* influences,
               const SSkinFullStreams& source, const SSkinFullDestinations& destination);
 
+// skinFull's two forms, the same floats from both: the baseline one runs on any processor; the wide one takes
+// eight influences a step where the processor has AVX and the four source streams lie one after the other
+// (one stride, each base 12 bytes past the one before), and is the baseline one elsewhere. skinFull uses the
+// wide one.
+bool canSkinFullWide();
+void skinFullBaseline(uint32_t n, const core::matrix4& bone, const SSkinInfluenceEntry* influences,
+                      const SSkinFullStreams& source, const SSkinFullDestinations& destination);
+void skinFullWide(uint32_t n, const core::matrix4& bone, const SSkinInfluenceEntry* influences,
+                  const SSkinFullStreams& source, const SSkinFullDestinations& destination);
+
 // Four streams sharing one layout: one source stride for the four source bases (position, then three
 // direction streams), one destination stride for the four destination bases.
 void skinSharedLayout(uint32_t n, const core::matrix4& bone, const SSkinInfluenceEntry* influences,
