@@ -60,12 +60,15 @@ const Inputs& inputs() {
     return instance;
 }
 
+// Each weighted rotation by GLM's axis and angle, multiplied in; the first becomes the result as it is (the
+// identity times it is it), as blendQuaternions does.
 glm::quat glmBlend(const glm::quat* rotations, const float* weights, int count) {
     glm::quat result(1, 0, 0, 0);
     for (int i = 0; i < count; ++i) {
-        result = result * (weights[i] == 1.0f
-                               ? rotations[i]
-                               : glm::angleAxis(glm::angle(rotations[i]) * weights[i], glm::axis(rotations[i])));
+        const glm::quat factor =
+            weights[i] == 1.0f ? rotations[i]
+                               : glm::angleAxis(glm::angle(rotations[i]) * weights[i], glm::axis(rotations[i]));
+        result = i == 0 ? factor : result * factor;
     }
     return result;
 }

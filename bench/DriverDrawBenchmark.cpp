@@ -3,7 +3,8 @@
 // pass for every draw, both on a real Mesa context (llvmpipe: each GL call costs real time there), each frame
 // ending with a flush. A third benchmark replays the very calls the driver made in one frame, recorded with
 // their arguments: the calls alone, so the driver's own cost per draw is its time less theirs. The draws are
-// quads of about a pixel, so that rasterising them stays a small part of the frame.
+// quads of about a pixel, so that rasterising them stays a small part of the frame. Before either frame is timed,
+// both are drawn once and read back: they must give the same, non-empty picture.
 //
 // The *_CountedCalls benchmarks run the same frames on entry points that only count: the GL calls per draw
 // each side makes, and the CPU time each spends before the device.
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -208,6 +210,34 @@ void plainFrame(SScene& s, const detail::SGLFunctions& f) {
     }
 }
 
+// The picture of one frame by a path: the surface cleared, the frame drawn, its pixels read back.
+template <class Frame> std::vector<uint8_t> framePixels(SScene& s, Frame&& frame) {
+    const detail::SGLFunctions& f = detail::CProgrammableGLFunctionPointerSet::functions();
+    const int width = s.real->gl->width();
+    const int height = s.real->gl->height();
+    f.depthMask(GL_TRUE);
+    f.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.clearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    f.clearDepthf(1.0f);
+    f.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    frame(f);
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    f.readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Both paths draw the same picture, and it is not empty: checked once, before either is timed.
+bool framesAgree(SScene& s) {
+    static const bool agree = [&s] {
+        s.real->prepareDriver();
+        const std::vector<uint8_t> ours = framePixels(s, [&s](const detail::SGLFunctions&) { driverFrame(s); });
+        const std::vector<uint8_t> plain = framePixels(s, [&s](const detail::SGLFunctions& f) { plainFrame(s, f); });
+        const bool drawn = std::any_of(ours.begin(), ours.end(), [](uint8_t value) { return value != 0; });
+        return drawn && ours == plain;
+    }();
+    return agree;
+}
+
 // The calls of a steady frame of the driver, recorded once.
 const std::vector<SRecordedCall>& driverFrameCalls(SScene& s) {
     static const std::vector<SRecordedCall> calls = [&s] {
@@ -236,6 +266,10 @@ void BM_DriverFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
         return;
     }
+    if (!framesAgree(*s)) {
+        state.SkipWithError("the driver's frame and the plain program's differ, or draw nothing");
+        return;
+    }
     s->real->prepareDriver();
     timeFrames(state, [s](const detail::SGLFunctions&) { driverFrame(*s); });
 }
@@ -244,6 +278,10 @@ void BM_PlainProgramFrame(benchmark::State& state) {
     SScene* s = scene();
     if (s == nullptr) {
         state.SkipWithError("no OpenGL ES 2.0 context on this machine");
+        return;
+    }
+    if (!framesAgree(*s)) {
+        state.SkipWithError("the driver's frame and the plain program's differ, or draw nothing");
         return;
     }
     timeFrames(state, [s](const detail::SGLFunctions& f) { plainFrame(*s, f); });

@@ -31,6 +31,20 @@ private:
         }
     }
 
+    // out = first * second, four rows side by side. out may be either operand: first is read whole before the
+    // first write, and each column of second is read before the same column of out is written.
+    static void storeProduct(float* out, const float* first, const float* second) {
+        using detail::Float4;
+        const Float4 a0 = detail::loadFloat4(first);
+        const Float4 a1 = detail::loadFloat4(first + 4);
+        const Float4 a2 = detail::loadFloat4(first + 8);
+        const Float4 a3 = detail::loadFloat4(first + 12);
+        for (int column = 0; column < 4; ++column) {
+            const float* w = second + column * 4;
+            detail::storeFloat4(out + column * 4, a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3]);
+        }
+    }
+
     // The minors of two rows over the column pairs 01, 02, 03, 12, and over 13, 23 in lanes 0 and 1.
     static detail::Float4 minorsLow(detail::Float4 top, detail::Float4 bottom) {
         return __builtin_shufflevector(top, top, 0, 0, 0, 1) * __builtin_shufflevector(bottom, bottom, 1, 2, 3, 2) -
@@ -87,15 +101,7 @@ public:
         CMatrix4 result;
         if constexpr (std::is_same_v<T, float>) {
             if (!std::is_constant_evaluated()) {
-                using detail::Float4;
-                const Float4 a0 = detail::loadFloat4(M);
-                const Float4 a1 = detail::loadFloat4(M + 4);
-                const Float4 a2 = detail::loadFloat4(M + 8);
-                const Float4 a3 = detail::loadFloat4(M + 12);
-                for (int column = 0; column < 4; ++column) {
-                    const T* w = other.M + column * 4;
-                    detail::storeFloat4(result.M + column * 4, a0 * w[0] + a1 * w[1] + a2 * w[2] + a3 * w[3]);
-                }
+                storeProduct(result.M, M, other.M);
                 return result;
             }
         }
@@ -106,8 +112,15 @@ public:
     }
 
     // out = first * second: element r + 4c of out is the sum over k of first[r + 4k] * second[k + 4c], so the
-    // second matrix applies first to a point. out may be either operand.
+    // second matrix applies first to a point. out may be either operand. Float matrices are written in place,
+    // without a temporary.
     static constexpr void setProduct(CMatrix4& out, const CMatrix4& first, const CMatrix4& second) {
+        if constexpr (std::is_same_v<T, float>) {
+            if (!std::is_constant_evaluated()) {
+                storeProduct(out.M, first.M, second.M);
+                return;
+            }
+        }
         out = first * second;
     }
 

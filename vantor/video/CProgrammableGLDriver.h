@@ -128,10 +128,11 @@ protected:
     CGLSLShaderManager m_glslShaders;
     CProgrammableShaderHandlerBase<ShaderHandler> m_shaderHandler;
     uint32_t m_attributeCount = 0;
-    core::matrix4 m_viewMatrix;
-    core::matrix4 m_projectionMatrix;
-    core::matrix4 m_modelMatrix;
-    core::matrix4 m_derivedMatrices[kDerivedMatrixCount];
+    // On 16 bytes, so that the products' vector loads and stores never straddle a cache line.
+    alignas(16) core::matrix4 m_viewMatrix;
+    alignas(16) core::matrix4 m_projectionMatrix;
+    alignas(16) core::matrix4 m_modelMatrix;
+    alignas(16) core::matrix4 m_derivedMatrices[kDerivedMatrixCount];
     uint32_t m_dirtyMatrices = 0xFFFFFFFF;
     float m_irradiance[33] = {};
     Ptr<scene::ISceneNode> m_irradianceSource;

@@ -39,7 +39,9 @@ inline GLenum componentTypeOf(uint32_t type) {
     return type < EVAVT_COUNT ? kComponentTypes[type] : 0;
 }
 
-// How each derived matrix (semantic 77 on) is made from the three transforms and the derived ones before it.
+// How each derived matrix (semantic 77 on) is made from the three transforms and the other derived ones. The
+// model-view-projection is the cached view-projection times the model, so a draw that moves only the model
+// costs one product.
 enum class EDerivation : uint8_t { Product, Inverse, Transpose };
 struct SDerivation {
     EDerivation kind;
@@ -49,7 +51,7 @@ struct SDerivation {
 };
 constexpr SDerivation kDerivations[21] = {
     {EDerivation::Product, ESPS_VIEW_MATRIX, ESPS_MODEL_MATRIX},
-    {EDerivation::Product, ESPS_PROJECTION_MATRIX, ESPS_MODEL_VIEW_MATRIX},
+    {EDerivation::Product, ESPS_VIEW_PROJECTION_MATRIX, ESPS_MODEL_MATRIX},
     {EDerivation::Product, ESPS_PROJECTION_MATRIX, ESPS_VIEW_MATRIX},
     {EDerivation::Inverse, ESPS_MODEL_MATRIX, 0},
     {EDerivation::Inverse, ESPS_VIEW_MATRIX, 0},
@@ -545,14 +547,19 @@ uint32_t CProgrammableGLDriver<H, S>::commitPassParameters(uint32_t passIndex, c
         useShader(pass->shader.get());
         commitMaterialBindings(*pass);
     }
-    const SShaderParameterBinding* resources = pass->getResourceBindings();
-    const uint16_t unit = m_shaderHandler.commitCurrentMaterialParametersAux(
-        *this, shader, *this->m_currentMaterial, resources, resources + pass->resourceBindingCount, streams,
-        attributeMap, 0);
-    if (const CGlobalMaterialParameterManager* globals = this->m_globalParameters) {
+    // Passes without resources or global values (most solid passes) skip their empty walks.
+    uint16_t unit = 0;
+    if (pass->resourceBindingCount != 0) {
+        const SShaderParameterBinding* resources = pass->getResourceBindings();
+        unit = m_shaderHandler.commitCurrentMaterialParametersAux(*this, shader, *this->m_currentMaterial, resources,
+                                                                  resources + pass->resourceBindingCount, streams,
+                                                                  attributeMap, 0);
+    }
+    const CGlobalMaterialParameterManager* globals = this->m_globalParameters;
+    if (const uint16_t globalCount = pass->getGlobalBindingCount(); globals != nullptr && globalCount != 0) {
         const SShaderParameterBinding* global = pass->getGlobalBindings();
-        m_shaderHandler.commitCurrentMaterialParametersAux(
-            *this, shader, *globals, global, global + pass->getGlobalBindingCount(), streams, attributeMap, unit);
+        m_shaderHandler.commitCurrentMaterialParametersAux(*this, shader, *globals, global, global + globalCount,
+                                                           streams, attributeMap, unit);
     }
     commitCurrentMaterialAutomaticParameters(shader, pass->automaticParameters,
                                              pass->automaticParameters + pass->automaticCount, streams, attributeMap);

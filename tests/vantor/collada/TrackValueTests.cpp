@@ -291,4 +291,48 @@ TEST(BlendQuaternions, AgreesWithGLMAxisAndAngleSteps) {
     EXPECT_NEAR(out.Z, std::sin(std::numbers::pi_v<float> / 8), 1e-6f);
 }
 
+TEST(BlendQuaternions, LongBlendsAgreeWithGLMAcrossEveryValue) {
+    // Blends of 5 to 11 values, among them values that add no rotation (no axis, w past 1) and values of weight
+    // exactly 1 (taken as they are, w past 1 or not), in every position.
+    std::mt19937 engine(81);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_real_distribution<float> weight(-1.0f, 2.0f);
+    const quaternion noAxis(0, 0, 0, 1);
+    const quaternion pastOne(0, 0, 0.5f, 1.5f);
+    for (int round = 0; round < 100; ++round) {
+        const int count = 5 + round % 7;
+        std::vector<quaternion> values;
+        std::vector<float> weights;
+        glm::quat expected(1, 0, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            const int kind = (round + 3 * i) % 7;
+            const float w = kind == 1 || kind == 4 ? 1.0f : weight(engine);
+            quaternion value;
+            if (kind == 2) {
+                value = noAxis;
+            } else if (kind == 3 || kind == 4) {
+                value = pastOne;
+            } else {
+                const glm::quat q =
+                    glm::normalize(glm::quat(unit(engine), unit(engine), unit(engine), unit(engine)));
+                value = quaternion(q.x, q.y, q.z, q.w);
+            }
+            values.push_back(value);
+            weights.push_back(w);
+            const glm::quat q(value.W, value.X, value.Y, value.Z);
+            if (w == 1.0f) {
+                expected = expected * q;
+            } else if (kind != 2 && kind != 3) {
+                expected = expected * glm::angleAxis(2.0f * std::acos(q.w) * w, glm::axis(q));
+            }
+        }
+        quaternion out;
+        blendQuaternions(values.data(), weights.data(), count, out);
+        EXPECT_NEAR(out.X, expected.x, 1e-5f) << "round " << round;
+        EXPECT_NEAR(out.Y, expected.y, 1e-5f) << "round " << round;
+        EXPECT_NEAR(out.Z, expected.z, 1e-5f) << "round " << round;
+        EXPECT_NEAR(out.W, expected.w, 1e-5f) << "round " << round;
+    }
+}
+
 } // namespace

@@ -51,6 +51,29 @@ TEST(CMatrix4, ProductAppliesTheRightOperandFirst) {
     EXPECT_EQ(matrix4::affineProduct(skewed, translate)[15], 1.0f);
 }
 
+TEST(CMatrix4, ProductInPlaceMayOverwriteEitherOperand) {
+    // Full matrices (no zero row or column), so that any element read after it was overwritten shows.
+    matrix4 a;
+    matrix4 b;
+    for (int i = 0; i < 16; ++i) {
+        a[i] = static_cast<float>(i + 1);
+        b[i] = static_cast<float>(17 - 2 * i) * 0.5f;
+    }
+    const matrix4 expected = a * b;
+    matrix4 separate;
+    matrix4::setProduct(separate, a, b);
+    EXPECT_EQ(separate, expected);
+    matrix4 intoFirst = a;
+    matrix4::setProduct(intoFirst, intoFirst, b);
+    EXPECT_EQ(intoFirst, expected);
+    matrix4 intoSecond = b;
+    matrix4::setProduct(intoSecond, a, intoSecond);
+    EXPECT_EQ(intoSecond, expected);
+    matrix4 square = a;
+    matrix4::setProduct(square, square, square);
+    EXPECT_EQ(square, a * a);
+}
+
 TEST(CMatrix4, TransformBoxReordersCornersAndTheExactBoxBoundsTheTurnedBox) {
     matrix4 mirror;
     mirror[0] = -2.0f;

@@ -2,13 +2,10 @@
 
 namespace vantor::video::detail {
 
-SGLFunctions& CProgrammableGLFunctionPointerSet::functions() {
-    static SGLFunctions loaded = [] {
-        SGLFunctions table;
-        table.load(kFixedFunction);
-        return table;
-    }();
-    return loaded;
+SGLFunctions CProgrammableGLFunctionPointerSet::load() {
+    SGLFunctions table;
+    table.load(kFixedFunction);
+    return table;
 }
 
 } // namespace vantor::video::detail

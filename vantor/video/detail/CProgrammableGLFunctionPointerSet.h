@@ -10,7 +10,14 @@ class CProgrammableGLFunctionPointerSet {
 public:
     static constexpr bool kFixedFunction = false;
 
-    static SGLFunctions& functions();
+    // Defined here so that the driver's draw path reaches the table without a call.
+    static SGLFunctions& functions() {
+        static SGLFunctions loaded = load();
+        return loaded;
+    }
+
+private:
+    static SGLFunctions load();
 };
 
 } // namespace vantor::video::detail
