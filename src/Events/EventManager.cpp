@@ -64,14 +64,8 @@ EventManager::ReceiverList& EventManager::ReceiversOf(int32_t eventId) {
     return m_receiverLists[static_cast<std::size_t>(index)];
 }
 
-EventManager::SlotLookup EventManager::FindSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link) {
-    if (link != nullptr && link->slotLayout == m_listChanges && link->slotEventId == eventId &&
-        link->slotList < m_receiverLists.size()) {
-        ReceiverList& list = m_receiverLists[link->slotList];
-        if (link->slotIndex < list.slots.size() && list.slots[link->slotIndex].receiver == receiver) {
-            return {&list, &list.slots[link->slotIndex]};
-        }
-    }
+EventManager::SlotLookup EventManager::SearchSlot(int32_t eventId, IEventRecv* receiver,
+                                                   IEventRecv::ManagerLink* link) {
     ReceiverList* list = FindReceivers(eventId);
     if (list == nullptr) {
         return {nullptr, nullptr};
@@ -125,21 +119,18 @@ void EventManager::RemoveReceiver(int32_t eventId, IEventRecv* receiver) {
     }
 }
 
-void EventManager::ApplyAddition(const EventOperation& operation) {
+inline void EventManager::ApplyAddition(EventOperation operation) {
     IEventRecv* receiver = operation.receiver;
     // The operation holds a reference: the link is there.
     IEventRecv::ManagerLink* link = receiver->FindLink(this);
-    SlotLookup found = FindSlot(operation.eventId, receiver, link);
-    ReceiverList& list = found.list != nullptr ? *found.list : ReceiversOf(operation.eventId);
-    const bool isFirst = !list.HasReceivers();
+    const SlotLookup found = FindSlot(operation.eventId, receiver, link);
     if (found.slot == nullptr) {
-        // The new slot takes over the operation's reference. It starts unmarked: removals queued
-        // behind this addition are applied in the same pass, before anything is delivered (hooks act
-        // on the manager above, never on this one).
-        const auto it = list.slots.insert(SlotPosition(list.slots, receiver), {receiver, 0, false});
-        ++m_listChanges;
-        RememberSlot(link, operation.eventId, list, *it);
-    } else if (found.slot->removed) {
+        AddSlot(operation.eventId, receiver, link, found.list);
+        return;
+    }
+    ReceiverList& list = *found.list;
+    const bool isFirst = !list.HasReceivers();
+    if (found.slot->removed) {
         // Removed earlier in this pass and back again: the slot stays, with the operation's reference.
         *found.slot = {receiver, 0, false};
         --list.removed;
@@ -150,7 +141,19 @@ void EventManager::ApplyAddition(const EventOperation& operation) {
     OnReceiverAdded(operation.eventId, isFirst);
 }
 
-void EventManager::ApplyRemoval(const EventOperation& operation) {
+void EventManager::AddSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link, ReceiverList* found) {
+    ReceiverList& list = found != nullptr ? *found : ReceiversOf(eventId);
+    const bool isFirst = !list.HasReceivers();
+    // The new slot takes over the operation's reference. It starts unmarked: removals queued behind
+    // this addition are applied in the same pass, before anything is delivered (hooks act on the
+    // manager above, never on this one).
+    const auto it = list.slots.insert(SlotPosition(list.slots, receiver), {receiver, 0, false});
+    ++m_listChanges;
+    RememberSlot(link, eventId, list, *it);
+    OnReceiverAdded(eventId, isFirst);
+}
+
+inline void EventManager::ApplyRemoval(EventOperation operation) {
     IEventRecv* receiver = operation.receiver;
     // A receiver destroyed since the removal was queued has no slot left.
     IEventRecv::ManagerLink* link = receiver != nullptr ? receiver->FindLink(this) : nullptr;
@@ -236,34 +239,32 @@ void EventManager::ApplyQueuedRemovals() {
 
 // --- Delivery --------------------------------------------------------------------------------------
 
-void EventManager::SendEvent(const EventRecord& event) {
-    if (const ReceiverList* list = FindReceivers(event.id)) {
-        Deliver(*list, event);
-    }
-}
-
 void EventManager::Deliver(const ReceiverList& receivers, const EventRecord& event) {
     // Additions only reach the queue during a delivery, so the list neither grows nor moves; it
     // loses slots only when a receiver is destroyed or removals are applied under the walk, and then
     // the walk resumes behind the receiver just called.
-    const std::vector<ReceiverSlot>& list = receivers.slots;
-    const ReceiverSlot* slot = list.data();
-    const ReceiverSlot* end = slot + list.size();
-    uint32_t changes = m_listChanges;
+    const ReceiverSlot* slot = receivers.slots.data();
+    const ReceiverSlot* end = slot + receivers.slots.size();
+    uint64_t changes = m_listChanges;
     while (slot != end) {
-        const ReceiverSlot current = *slot++;
-        if (current.queuedRemovals != 0) {
+        const ReceiverSlot* current = slot++;
+        if (current->queuedRemovals != 0) {
             continue;
         }
-        current.receiver->OnEvent(&event, this);
-        if (changes != m_listChanges) {
+        IEventRecv* receiver = current->receiver;
+        receiver->OnEvent(&event, this);
+        if (changes != m_listChanges) [[unlikely]] {
             changes = m_listChanges;
-            slot = std::upper_bound(
-                list.data(), list.data() + list.size(), current.receiver,
-                [](const IEventRecv* r, const ReceiverSlot& other) { return Before(r, other.receiver); });
-            end = list.data() + list.size();
+            slot = SlotBehind(receivers, receiver);
+            end = receivers.slots.data() + receivers.slots.size();
         }
     }
+}
+
+const EventManager::ReceiverSlot* EventManager::SlotBehind(const ReceiverList& receivers, const IEventRecv* receiver) {
+    const std::vector<ReceiverSlot>& list = receivers.slots;
+    return std::upper_bound(list.data(), list.data() + list.size(), receiver,
+                            [](const IEventRecv* r, const ReceiverSlot& other) { return Before(r, other.receiver); });
 }
 
 void EventManager::ClearPostedEvents() {
@@ -280,6 +281,7 @@ void EventManager::Clear() {
     m_deliveryEnd = 0;
     m_operations.clear();
     m_removedSlots = 0;
+    ++m_listChanges;
 }
 
 // --- Receivers that are destroyed ------------------------------------------------------------------

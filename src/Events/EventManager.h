@@ -58,7 +58,11 @@ public:
 
     // Delivers at once to the id's receivers, in ascending order of their addresses. Copies and
     // allocates nothing.
-    void SendEvent(const EventRecord& event);
+    void SendEvent(const EventRecord& event) {
+        if (const ReceiverList* list = FindReceivers(event.id)) {
+            Deliver(*list, event);
+        }
+    }
     // Copies the event into a slot for the next Update. A record whose size does not fit a slot
     // (or is smaller than the event head) is refused; no event type is that large. Inline, so that a
     // record built at the call site is copied with its size known.
@@ -158,15 +162,30 @@ private:
         ReceiverSlot* slot;
     };
     // Looks first where the receiver's link to this manager (null when there is none) says its slot was
-    // last found, while the lists keep that layout; else searches, and the link remembers what it finds.
-    SlotLookup FindSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link);
+    // last found: while no list has changed since, the slot is still there. Else searches, and the link
+    // remembers what it finds. Inline: every queued operation starts with it.
+    SlotLookup FindSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link) {
+        if (link != nullptr && link->slotLayout == m_listChanges && link->slotEventId == eventId) {
+            ReceiverList& list = m_receiverLists[link->slotList];
+            return {&list, &list.slots[link->slotIndex]};
+        }
+        return SearchSlot(eventId, receiver, link);
+    }
+    SlotLookup SearchSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link);
     void RememberSlot(IEventRecv::ManagerLink* link, int32_t eventId, const ReceiverList& list,
                       const ReceiverSlot& slot) const;
     // Calls the list's receivers that have no removal queued, in address order.
     void Deliver(const ReceiverList& list, const EventRecord& event);
+    // The first slot whose receiver lies above the receiver: where a walk resumes after the list changed
+    // under it. Out of line, so that the walk keeps its registers for the common case.
+    [[gnu::noinline]] static const ReceiverSlot* SlotBehind(const ReceiverList& receivers, const IEventRecv* receiver);
     // Each applies one operation taken out of the queue (already marked done there).
-    void ApplyAddition(const EventOperation& operation);
-    void ApplyRemoval(const EventOperation& operation);
+    // Inline into the update's pass: they are its whole work.
+    [[gnu::always_inline]] inline void ApplyAddition(EventOperation operation);
+    [[gnu::always_inline]] inline void ApplyRemoval(EventOperation operation);
+    // An addition of a receiver that has no slot for the id: the slot is inserted in address order,
+    // the id's list made when it has none.
+    void AddSlot(int32_t eventId, IEventRecv* receiver, IEventRecv::ManagerLink* link, ReceiverList* found);
     // Erases the slots that the pass over the operations marked removed.
     void EraseRemovedSlots();
 
@@ -181,9 +200,10 @@ private:
     // How many of m_deliveringEvents the update in progress delivers; ClearPostedEvents cuts it short.
     std::size_t m_deliveryEnd = 0;
     std::vector<EventOperation> m_operations;
-    // Counts slots inserted into and erased from the lists and lists added, so that a delivery notices a
-    // receiver destroyed under it and a remembered slot position is known to be out of date.
-    uint32_t m_listChanges = 0;
+    // Counts slots inserted into and erased from the lists, lists added and the table emptied, so that a
+    // delivery notices a receiver destroyed under it and a remembered slot position is known to be out
+    // of date. 64 bits: it never wraps round to a remembered count.
+    uint64_t m_listChanges = 0;
     // Slots marked removed in all lists.
     uint32_t m_removedSlots = 0;
 };

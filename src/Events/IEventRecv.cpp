@@ -19,15 +19,6 @@ void IEventRecv::ReleaseReferences(EventManager* manager, uint32_t count) {
     }
 }
 
-void IEventRecv::ReleaseReferences(ManagerLink& link, uint32_t count) {
-    if (link.references > count) {
-        link.references -= count;
-        return;
-    }
-    link = m_links.back();
-    m_links.pop_back();
-}
-
 void IEventRecv::Unlink(EventManager* manager) {
     ReleaseReferences(manager, UINT32_MAX);
 }

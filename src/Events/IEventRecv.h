@@ -35,7 +35,7 @@ private:
         int32_t slotEventId = 0;
         uint32_t slotList = 0;
         uint32_t slotIndex = 0;
-        uint32_t slotLayout = UINT32_MAX;
+        uint64_t slotLayout = UINT64_MAX;
     };
 
     // The link to the manager, made when there is none; the reference stays valid until the next link
@@ -57,8 +57,16 @@ private:
         return nullptr;
     }
     void ReleaseReferences(EventManager* manager, uint32_t count);
-    // The same through the link itself, which the call may remove.
-    void ReleaseReferences(ManagerLink& link, uint32_t count);
+    // The same through the link itself, which the call may remove. Inline: every applied operation
+    // releases one reference or two, and the link mostly stays.
+    void ReleaseReferences(ManagerLink& link, uint32_t count) {
+        if (link.references > count) {
+            link.references -= count;
+            return;
+        }
+        link = m_links.back();
+        m_links.pop_back();
+    }
     void Unlink(EventManager* manager);
 
     // Erasing keeps the storage.

@@ -230,6 +230,68 @@ TEST_F(EventManagerTest, ManyReceiversKeepAddressOrderThroughAddsAndRemovals) {
     EXPECT_EQ(called, expected);
 }
 
+// A queued removal finds its receiver's slot where it was last seen only while no list has changed
+// since: after each kind of change, the removal still marks the right receiver.
+TEST_F(EventManagerTest, RemovalFindsItsReceiverAfterTheListsChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(EventManager&, std::vector<std::unique_ptr<RecordingReceiver>>&)> change;
+    };
+    const Case cases[] = {
+        {"a receiver joins ahead", [](EventManager& m, auto& r) { m.AddReceiver(kId, r[0].get()); }},
+        {"a receiver ahead leaves", [](EventManager& m, auto& r) { m.RemoveReceiver(kId, r[1].get()); }},
+        {"a receiver ahead is destroyed", [](EventManager&, auto& r) { r[1].reset(); }},
+        {"a lower id gets its first receiver", [](EventManager& m, auto& r) { m.AddReceiver(kId - 1, r[3].get()); }},
+        {"the table is emptied and filled again",
+         [](EventManager& m, auto& r) {
+             m.Clear();
+             m.AddReceiver(kId - 1, r[0].get());
+             for (size_t i = 1; i < r.size(); ++i) {
+                 m.AddReceiver(kId, r[i].get());
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookRecordingManager fresh;
+        std::vector<std::unique_ptr<RecordingReceiver>> receivers;
+        for (int i = 0; i < 4; ++i) {
+            receivers.push_back(MakeReceiver());
+        }
+        std::sort(receivers.begin(), receivers.end());
+        RecordingReceiver* target = receivers[2].get();
+        for (size_t i = 1; i < receivers.size(); ++i) {
+            fresh.AddReceiver(kId, receivers[i].get());
+        }
+        fresh.Update();
+        fresh.RemoveReceiver(kId, receivers[3].get()); // looks the slots up once more, then is undone
+        fresh.AddReceiver(kId, receivers[3].get());
+        fresh.Update();
+
+        c.change(fresh, receivers);
+        fresh.Update();
+        std::vector<const IEventRecv*> expected;
+        for (const auto& receiver : receivers) {
+            if (receiver != nullptr && receiver.get() != target && fresh.HasReceiver(kId, receiver.get())) {
+                expected.push_back(receiver.get());
+            }
+        }
+        fresh.RemoveReceiver(kId, target);
+        log.clear();
+        fresh.SendEvent(EvTargetHit(1));
+        std::vector<const IEventRecv*> called;
+        for (const Delivery& delivery : log) {
+            called.push_back(delivery.receiver);
+        }
+        EXPECT_EQ(called, expected);
+        fresh.Update();
+        EXPECT_FALSE(fresh.HasReceiver(kId, target));
+        for (const IEventRecv* receiver : expected) {
+            EXPECT_TRUE(fresh.HasReceiver(kId, receiver));
+        }
+    }
+}
+
 TEST_F(EventManagerTest, SubscriptionMadeDuringDeliveryMissesThatEventAndItsUpdate) {
     auto first = MakeReceiver();
     auto late = MakeReceiver();
