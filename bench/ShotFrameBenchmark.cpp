@@ -385,8 +385,9 @@ struct BulletAnchor {
     }
 
     // The queries of one shot, as the game makes them: the launch test from behind the muzzle up to it, the
-    // closest facing hit along the path and every contact object up to where the path ends. Each ray is one
-    // rayTest with Bullet's own callbacks.
+    // closest facing hit along the path from the same point behind the muzzle (so that a wall there stops
+    // the shot) and every contact object up to where the path ends. Each ray is one rayTest with Bullet's
+    // own callbacks.
     SHit Shoot(const SShotLine& line) {
         const btVector3 start = ToBt(line.start);
         const btVector3 aim = ToBt(line.aim);
@@ -394,9 +395,9 @@ struct BulletAnchor {
         btCollisionWorld::ClosestRayResultCallback launch(behind, start);
         Filter(launch);
         world.rayTest(behind, start, launch);
-        btCollisionWorld::ClosestRayResultCallback closest(start, aim);
+        btCollisionWorld::ClosestRayResultCallback closest(behind, aim);
         Filter(closest);
-        world.rayTest(start, aim, closest);
+        world.rayTest(behind, aim, closest);
         SHit result;
         btVector3 end = aim;
         if (closest.hasHit()) {
@@ -409,10 +410,10 @@ struct BulletAnchor {
                 result.body = id % 2;
             }
         }
-        btCollisionWorld::AllHitsRayResultCallback contacts(start, end);
+        btCollisionWorld::AllHitsRayResultCallback contacts(behind, end);
         contacts.m_collisionFilterGroup = kContactGroup;
         contacts.m_collisionFilterMask = kContactMask;
-        world.rayTest(start, end, contacts);
+        world.rayTest(behind, end, contacts);
         benchmark::DoNotOptimize(launch.m_closestHitFraction);
         benchmark::DoNotOptimize(contacts.m_collisionObjects.size());
         return result;
