@@ -5,6 +5,7 @@
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CHitShape.h"
+#include "Math/CapsuleTests.h"
 #include "Objects/IComponentData.h"
 #include "Objects/Records/CComponentBreakable.h"
 #include "Player/THitRecord.h"
@@ -12,11 +13,16 @@
 #include <algorithm>
 #include <limits>
 
+using vantor::core::vector3df;
+
 namespace {
 
 // The events the component hears on its object, in the order it subscribes to them.
 constexpr int32_t kEvents[] = {EVENT_BULLET_TRAVEL, EVENT_GRENADE_TRAVEL, EVENT_GRENADE_EXPLODE,
                                EVENT_BULLET_HIT_OBJECT};
+
+// The bounding sphere is this much wider (absolutely and relative to its radius) than its shapes reach.
+constexpr float kBoundMargin = 1e-3f;
 
 vantor::core::vector3df ToVector(const float (&v)[3]) {
     return {v[0], v[1], v[2]};
@@ -76,6 +82,7 @@ void CBreakableComponent::Init() {
             shape->Update(*m_owner);
             m_hitShapes.push_back(std::move(shape));
         }
+        UpdateBound();
     }
     m_initialised = true;
     SetEnabled(true);
@@ -116,6 +123,7 @@ void CBreakableComponent::OnNodesChanged() {
             static_cast<CHitShapeSphere&>(shape).SetRadius(record.radius);
         }
     }
+    UpdateBound();
     SetEnabled(true);
     StartOver();
 }
@@ -125,6 +133,31 @@ void CBreakableComponent::Update(int elapsedMs) {
     for (const std::unique_ptr<CHitShape>& shape : m_hitShapes) {
         shape->Update(*m_owner);
     }
+    UpdateBound();
+}
+
+void CBreakableComponent::UpdateBound() {
+    m_boundRadius = -1.0f;
+    if (m_hitShapes.empty()) {
+        return;
+    }
+    vector3df centre;
+    for (const std::unique_ptr<CHitShape>& shape : m_hitShapes) {
+        centre += shape->GetCenter();
+    }
+    centre *= 1.0f / static_cast<float>(m_hitShapes.size());
+    float radius = 0.0f;
+    for (const std::unique_ptr<CHitShape>& shape : m_hitShapes) {
+        float reach = shape->GetCenter().getDistanceFrom(centre);
+        if (shape->GetKind() == CHitShape::KIND_CAPSULE) {
+            const SCapsule& capsule = static_cast<const CHitShapeCapsule&>(*shape).GetWorldCapsule();
+            reach = std::max(capsule.start.getDistanceFrom(centre), capsule.end.getDistanceFrom(centre));
+        }
+        radius = std::max(radius, reach + shape->GetRadius());
+    }
+    m_boundCentre = centre;
+    // Widened a little, so that the rounding of this test never passes by a shot the shapes' own tests take.
+    m_boundRadius = radius + kBoundMargin + radius * kBoundMargin;
 }
 
 void CBreakableComponent::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
@@ -212,6 +245,12 @@ void CBreakableComponent::ApplyDamage(float amount) {
 bool CBreakableComponent::RayTest(const SCapsule& segment, THitRecord& hit) const {
     if (m_owner->IsDead()) {
         return false;
+    }
+    if (m_boundRadius >= 0.0f) {
+        const float reach = m_boundRadius + segment.radius;
+        if (PointSegmentDistanceSq(segment.start, segment.end, m_boundCentre) > reach * reach) {
+            return false;
+        }
     }
     float nearestContact = std::numeric_limits<float>::max();
     bool taken = false;

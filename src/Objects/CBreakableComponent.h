@@ -58,11 +58,17 @@ private:
     const CComponentBreakable* GetBreakableData() const;
     void BindShape(CHitShape& shape, const char* nodeName, bool unbindWhenMissing) const;
     void StartOver();
+    // The sphere around the hit shapes as they are placed now; called whenever they change.
+    void UpdateBound();
     // Switches layer 0 of the object's state set to the row unless it is there already.
     void SetObjectState(int32_t row, bool onlyWhenDifferent) const;
 
     bool m_initialised = false;
     std::vector<std::unique_ptr<CHitShape>> m_hitShapes;
+    // Holds every hit shape with its radius: a shot passing it by touches none of them, so most bullets
+    // announced to the object are answered without a test of each shape. Negative: no shapes.
+    vantor::core::vector3df m_boundCentre;
+    float m_boundRadius = -1.0f;
     vantor::core::vector3df m_velocity;
     float m_bulletHitPoints = 0.0f;
     float m_health = 0.0f;

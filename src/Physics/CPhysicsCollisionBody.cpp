@@ -96,9 +96,6 @@ void CPhysicsCollisionBody::Translate(const vector3df& offset) {
     vantor::core::matrix4 transform = m_worldTransform;
     transform.setTranslation(transform.getTranslation() + offset);
     SetWorldTransform(transform);
-    if (m_world != nullptr) {
-        m_world->updateSingleAabb(m_object.get());
-    }
 }
 
 void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& transform) {
@@ -115,6 +112,11 @@ void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& trans
     btTransform bulletTransform;
     bulletTransform.setFromOpenGLMatrix(transform.M);
     m_object->setWorldTransform(bulletTransform);
+    // The broad phase keeps the old box until told: without this, rays would miss the body at its new
+    // place (and still find it at the old one) until the world's next step.
+    if (m_world != nullptr) {
+        m_world->updateSingleAabb(m_object.get());
+    }
 }
 
 float CPhysicsCollisionBody::GetSurfaceDistance(const vector3df& point) const {

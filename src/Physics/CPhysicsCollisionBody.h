@@ -50,7 +50,8 @@ public:
     const vantor::Ptr<vantor::scene::ISceneNode>& GetNode() const { return m_node; }
     bool IsAttached() const { return m_attached; }
     // Attached: the node's absolute transformation times the local one; otherwise the local one moved by
-    // the owner's position.
+    // the owner's position. Like Translate, it moves the body's broad-phase box at once, so that rays
+    // find it at its new place before the world's next step.
     void UpdateFromNode();
     // Moves the collision transformation by the offset (the owner moved without its node).
     void Translate(const vantor::core::vector3df& offset);

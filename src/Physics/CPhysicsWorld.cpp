@@ -50,11 +50,27 @@ const SPhysicsUserData* UserDataOf(const btCollisionObject* object) {
     return object != nullptr ? static_cast<const SPhysicsUserData*>(object->getUserPointer()) : nullptr;
 }
 
+// A level mesh's shape: a multimaterial mesh that presents itself as a plain tree mesh. Bullet walks the mesh's
+// tree along a ray or a sweep only for shapes of the plain type; for any other concave shape it tests every
+// triangle whose box meets the query's box, which for a long shot over a floor is most of the level. The tree
+// is the same and its walk reports the same triangles in the same order, so the answers do not change.
+class CLevelMeshShape : public btMultimaterialTriangleMeshShape {
+public:
+    explicit CLevelMeshShape(btStridingMeshInterface* mesh) : btMultimaterialTriangleMeshShape(mesh, true, true) {
+        m_shapeType = TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    }
+};
+
+bool IsTriangleMesh(const btCollisionShape* shape) {
+    const int type = shape->getShapeType();
+    return type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE;
+}
+
 // The surface type of the mesh triangle hit, -1 when the object is no level mesh.
 int32_t MaterialOf(const btCollisionObject* object, int triangleIndex) {
     const SPhysicsUserData* user = UserDataOf(object);
     if (user == nullptr || user->kind != SPhysicsUserData::KIND_COLLISION_OBJECT ||
-        object->getCollisionShape()->getShapeType() != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
+        !IsTriangleMesh(object->getCollisionShape())) {
         return -1;
     }
     const auto* mesh = dynamic_cast<const CCollisionObject*>(static_cast<const CPhysicsBody*>(user->pointer));
@@ -87,14 +103,14 @@ public:
                !IsIgnored(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        m_material = MaterialOf(result.m_collisionObject, triangle);
+        m_triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
         return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
     }
-
-    int32_t m_material = -1;
+    // The surface type of the closest hit, looked up once the query is done.
+    int32_t Material() const { return MaterialOf(m_collisionObject, m_triangle); }
 
 private:
+    int m_triangle = -1;
     CGameObject* const* m_ignore;
 };
 
@@ -153,8 +169,7 @@ private:
     bool Faces(const btCollisionWorld::LocalConvexResult& result) const {
         const btCollisionObject* object = result.m_hitCollisionObject;
         const btCollisionShape* shape = object->getCollisionShape();
-        const int type = shape->getShapeType();
-        if (type != TRIANGLE_MESH_SHAPE_PROXYTYPE && type != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE) {
+        if (!IsTriangleMesh(shape)) {
             return true;
         }
         const auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
@@ -306,7 +321,7 @@ struct CPhysicsWorld::SMesh {
     std::vector<int> indices;
     std::vector<int> materialIndices;
     std::unique_ptr<btTriangleIndexVertexMaterialArray> interface;
-    std::unique_ptr<btMultimaterialTriangleMeshShape> shape;
+    std::unique_ptr<CLevelMeshShape> shape;
 };
 
 CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCount * kMaterialEntryFloats)) {
@@ -446,7 +461,7 @@ void CPhysicsWorld::AddMesh(CCollisionComponent* component, const SColTriGroup& 
         reinterpret_cast<unsigned char*>(m_materialTable.data()),
         kMaterialEntryFloats * static_cast<int>(sizeof(float)), mesh->materialIndices.data(),
         static_cast<int>(sizeof(int)));
-    mesh->shape = std::make_unique<btMultimaterialTriangleMeshShape>(mesh->interface.get(), true, true);
+    mesh->shape = std::make_unique<CLevelMeshShape>(mesh->interface.get());
 
     vantor::core::quaternion rotation;
     owner->GetRotationQuat(rotation);
@@ -511,7 +526,7 @@ bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::c
         callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
         m_world->world.rayTest(a, b, callback);
         if (callback.hasHit()) {
-            RecordLastHit(callback.m_collisionObject, callback.m_material);
+            RecordLastHit(callback.m_collisionObject, callback.Material());
             point = FromBullet(callback.m_hitPointWorld);
             normal = FromBullet(callback.m_hitNormalWorld);
             return true;
@@ -681,10 +696,8 @@ void CPhysicsWorld::GetTrianglesInBox(STrianglesInBox& out, const vantor::core::
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject* object = objects[i];
         const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        const int shapeType = object->getCollisionShape()->getShapeType();
         if (proxy == nullptr || (proxy->m_collisionFilterGroup & mask) == 0 ||
-            (proxy->m_collisionFilterMask & group) == 0 ||
-            (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE)) {
+            (proxy->m_collisionFilterMask & group) == 0 || !IsTriangleMesh(object->getCollisionShape())) {
             continue;
         }
         // The box in the mesh's own frame: the local box around the world box's eight corners.

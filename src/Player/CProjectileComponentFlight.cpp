@@ -123,9 +123,12 @@ bool CProjectileComponent::FlightStep(int32_t dt, bool instantTravel) {
     if (instantTravel) {
         m_previousPosition = m_startPoint;
         m_position = m_aimPoint;
+        // Tested from where the launch test began, behind the muzzle: a wall there that the launch test
+        // found stops the shot, as it stops a flying one, where a test from the muzzle would pass it.
         // The shooter stays out of its own hitscan, as out of every other flight test.
-        ClosestTest(m_startPoint, m_position, true);
-        PostContactHits(m_startPoint, m_position);
+        const vector3df behind = m_startPoint - m_direction * kLaunchBackOffset;
+        ClosestTest(behind, m_position, true);
+        PostContactHits(behind, m_position);
         return false;
     }
     if (m_lifetimeLeft < 1) {

@@ -194,6 +194,57 @@ TEST_F(CBreakableComponentTest, BulletsUseUpTheSharedHitPointsAndSetTheStateOfTh
     EXPECT_NEAR(hit.distanceSq, 100.0f, 1e-3f);
 }
 
+TEST_F(CBreakableComponentTest, AShotIsTakenExactlyWhenOneOfTheShapesTakesIt) {
+    CComponentBreakable record = Thresholds(false);
+    // A capsule at x = -2 lying along y from -1 to 1, and a sphere at x = 2, both of radius 0.5.
+    record.capsules.push_back({1000.0f, 1, 2.0f, 0.5f, {-2.0f, 0.0f, 0.0f}, {90.0f, 0.0f, 0.0f}, ""});
+    record.capsules.push_back({0.0f, 3, 0.0f, 0.5f, {2.0f, 0.0f, 0.0f}, {}, ""});
+    CGameObject* object = nullptr;
+    CBreakableComponent* breakable = MakeBreakable(object, record);
+    const auto anyShapeTakes = [&](const SCapsule& shot) {
+        for (const std::unique_ptr<CHitShape>& shape : breakable->GetHitShapes()) {
+            vector3df nearest;
+            vector3df contact;
+            if (shape->TestCapsule(shot, nearest, contact)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Vertical shots of radius 0.05: reaching 0.55 from a shape's axis or centre they graze it.
+    const struct {
+        vector3df at;
+        bool taken;
+    } grazes[] = {
+        {{2.549f, 0.0f, 0.0f}, true},  {{2.551f, 0.0f, 0.0f}, false}, // beside the sphere
+        {{-2.0f, 1.549f, 0.0f}, true}, {{-2.0f, 1.551f, 0.0f}, false}, // beyond the capsule's end
+        {{-2.549f, 0.5f, 0.0f}, true}, {{-2.551f, 0.5f, 0.0f}, false}, // beside the capsule
+    };
+    // Wherever the object stands, once its update has placed the shapes.
+    for (const vector3df& place : {vector3df(), vector3df(30.0f, -40.0f, 1.5f)}) {
+        object->SetPosition(place);
+        breakable->Update(0);
+        for (const auto& graze : grazes) {
+            THitRecord hit;
+            const vector3df at = place + graze.at;
+            EXPECT_EQ(breakable->RayTest({at + vector3df(0, 0, 10), at - vector3df(0, 0, 10), 0.05f}, hit), graze.taken)
+                << graze.at.X << " " << graze.at.Y;
+        }
+        int taken = 0;
+        for (float x = -3.0f; x <= 3.0f; x += 0.01f) {
+            for (float y = -2.0f; y <= 2.0f; y += 0.1f) {
+                // Level shots across the object at 45 degrees, starting and ending near it.
+                const SCapsule shot{place + vector3df(x - 1.0f, y - 1.0f, 0.3f), place + vector3df(x, y, 0.3f), 0.05f};
+                THitRecord hit;
+                const bool expected = anyShapeTakes(shot);
+                ASSERT_EQ(breakable->RayTest(shot, hit), expected) << x << " " << y;
+                taken += expected ? 1 : 0;
+            }
+        }
+        EXPECT_GT(taken, 100);
+    }
+}
+
 TEST_F(CBreakableComponentTest, NothingReachesADisabledBreakableOrADeadObject) {
     CGameObject* object = nullptr;
     CBreakableComponent* breakable = MakeBreakable(object, Thresholds(false));

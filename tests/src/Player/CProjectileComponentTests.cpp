@@ -212,6 +212,25 @@ TEST_F(ProjectileFlightTest, AWallRightAtTheMuzzleEndsTheShotThereWithImpact) {
     EXPECT_EQ(decals.GetLastDecal().size, 0.5f);
 }
 
+TEST_F(ProjectileFlightTest, AWallJustBehindTheMuzzleEndsTheShotThereWithImpactFlyingOrHitscan) {
+    MakeWideFloor(0.0f);
+    for (const bool hitscan : {false, true}) {
+        CComponentProjectile data = Bullet();
+        data.InstantTravel = hitscan;
+        data.HitDecals = {{kFloorSurface, 2, 0.5f}};
+        BuildLibrary(data);
+        const int decalsBefore = decals.GetDecalCount();
+        CProjectileComponent& shot = TakeShot();
+        // Fired downward from 0.1 below the floor's face: only the launch segment, which begins 0.2 behind
+        // the muzzle, crosses it.
+        shot.Fire({0, 0, -0.1f}, {0, 0, -10.0f}, 2, nullptr, 7, 10000.0f, -1, 1.0f, 0, 0, 0);
+        EXPECT_EQ(Fly(shot), 1) << hitscan;
+        EXPECT_NEAR(shot.GetPosition().Z, 0.0f, 1e-4f) << hitscan;
+        EXPECT_TRUE(shot.HasImpact()) << hitscan;
+        EXPECT_EQ(decals.GetDecalCount(), decalsBefore + 1) << hitscan;
+    }
+}
+
 TEST_F(ProjectileFlightTest, TheFirstUpdateTakesNoTimeAndTheCatchUpComesOnTheThird) {
     CComponentProjectile data = Bullet();
     data.Speed = 1000.0f;

@@ -9,6 +9,7 @@
 #include "Objects/Records/CComponentGroundNavigation.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Physics/CPhysicsCollisionBody.h"
+#include "Player/CProjectileComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Player/THitRecord.h"
 #include "Render/CEffectsManager.h"
@@ -233,6 +234,47 @@ TEST_F(CTargetableComponentTest, BodiesFollowBonesAndLeaveTheWorldOnDeathOrUnloa
     EXPECT_TRUE(targetable->AreBodiesInWorld());
     targetable->OnSceneNodeUnloaded();
     EXPECT_FALSE(targetable->AreBodiesInWorld());
+}
+
+TEST_F(CTargetableComponentTest, ABodyMovedInTheFrameMeetsRaysAtItsNewPlaceBeforeTheWorldSteps) {
+    // Rays along y through x: the shots' own filter, as a shot fired this frame would test.
+    const auto rayHits = [this](float x) {
+        vector3df point;
+        vector3df normal;
+        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
+                               CProjectileComponent::kFlightMask);
+    };
+    struct Case {
+        const char* name;
+        bool onBone;
+    };
+    for (const Case& c : {Case{"following the owner", false}, Case{"on a bone", true}}) {
+        CGameObject* object = nullptr;
+        std::vector<CContainerCapsule__> capsules{Capsule(0, 1.0f, {})};
+        if (c.onBone) {
+            capsules[0].boneName = "chest";
+        }
+        CTargetableComponent* targetable = MakeTarget(object, capsules, {0, 10, 0});
+        if (c.onBone) {
+            vantor::Ptr<vantor::scene::ISceneNode> bone(new vantor::scene::CEmptySceneNode(0));
+            bone->setName("chest");
+            object->GetSceneNode()->addChild(bone);
+            object->GetSceneNode()->setPosition({0, 10, 0});
+        }
+        targetable->OnSceneNodeLoaded();
+        targetable->UpdateBodies();
+        ASSERT_TRUE(targetable->AreBodiesInWorld()) << c.name;
+        EXPECT_TRUE(rayHits(0.0f)) << c.name;
+
+        object->SetPosition({6, 10, 0});
+        if (c.onBone) {
+            object->GetSceneNode()->setPosition({6, 10, 0});
+        }
+        targetable->UpdateBodies();
+        EXPECT_TRUE(rayHits(6.0f)) << c.name;
+        EXPECT_FALSE(rayHits(0.0f)) << c.name;
+        targetable->OnSceneNodeUnloaded();
+    }
 }
 
 TEST_F(CTargetableComponentTest, TheTargetableCommandSwitchesHitTestsAtOnce) {
