@@ -40,6 +40,7 @@
 #include "Render/CVeskSceneManager.h"
 
 #include "tests/support/MemoryFileDevice.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/objects/CollisionMeshWriter.h"
 
@@ -126,36 +127,6 @@ SColTriGroup MakeLevelGroup() {
     return group;
 }
 
-// A dummy: a body capsule from 0.5 to 1.5 above the feet (factor 1) and a head sphere at 3.0 (factor 3).
-CComponentTargetable DummyTargetable() {
-    CComponentTargetable data;
-    data.activeAtStart = true;
-    data.playerCanDamage = true;
-    CContainerCapsule__ body;
-    body.height = 1.0f;
-    body.radius = 0.5f;
-    body.offset = {0.0f, 0.0f, 1.0f};
-    CContainerCapsule__ head;
-    head.radius = 0.3f;
-    head.offset = {0.0f, 0.0f, 3.0f};
-    head.damageFactor = 3.0f;
-    data.capsules = {body, head};
-    return data;
-}
-
-// A plain hitscan bullet of damage 1.
-CComponentProjectile Hitscan() {
-    CComponentProjectile data;
-    data.InstantTravel = true;
-    data.Speed = 1000.0f;
-    data.NearDamage = 1.0f;
-    data.FarDamage = 1.0f;
-    data.NearDistance = 1.0f;
-    data.FarDistance = 2.0f;
-    data.Lifetime = 1000;
-    return data;
-}
-
 // A breakable of four hit shapes (three capsules stacked like a lamp post and a sphere on top), sharing
 // bullet hit points no frame uses up.
 CComponentBreakable Breakable() {
@@ -204,13 +175,13 @@ struct World {
         collision.modelFile = kLevelModel;
         collision.isStatic = true;
         library.AddTemplate(kLevelTemplate, "level").Add(CComponentBase{}, false).Add(collision, true);
-        library.AddTemplate(kShotTemplate, "shot").Add(Hitscan(), true);
+        library.AddTemplate(kShotTemplate, "shot").Add(tools::SampleShotData(), true);
         CComponentHealth health;
         health.maxHealth = kLastingHealth;
         library.AddTemplate(kTargetTemplate, "dummy")
             .Add(CComponentBase{}, false)
             .Add(health, true)
-            .Add(DummyTargetable(), true);
+            .Add(tools::SampleDummyTargetable(), true);
         library.AddTemplate(kBreakableTemplate, "lamp").Add(CComponentBase{}, false).Add(Breakable(), true);
         library.AddTemplate(kShooterTemplate, "shooter").Add(CComponentBase{}, false);
         device->files->files["gol.bin"] = library.Build();

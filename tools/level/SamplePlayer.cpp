@@ -97,36 +97,6 @@ CComponentWeapon PistolData() {
     return data;
 }
 
-// The shot travels its whole path at once; its damage factor 1 at every distance leaves the pistol's.
-CComponentProjectile ShotData() {
-    CComponentProjectile data;
-    data.InstantTravel = true;
-    data.Speed = 1000.0f;
-    data.NearDamage = 1.0f;
-    data.FarDamage = 1.0f;
-    data.NearDistance = 1.0f;
-    data.FarDistance = 2.0f;
-    data.Lifetime = 1000;
-    return data;
-}
-
-// A body capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage).
-CComponentTargetable DummyTargetable() {
-    CComponentTargetable data;
-    data.activeAtStart = true;
-    data.playerCanDamage = true;
-    CContainerCapsule__ body;
-    body.height = 1.0f;
-    body.radius = 0.5f;
-    body.offset = {0.0f, 0.0f, 1.0f};
-    CContainerCapsule__ head;
-    head.radius = 0.3f;
-    head.offset = {0.0f, 0.0f, 3.0f};
-    head.damageFactor = 3.0f;
-    data.capsules = {body, head};
-    return data;
-}
-
 CComponentHealth Health(float maxHealth) {
     CComponentHealth data;
     data.maxHealth = maxHealth;
@@ -193,6 +163,36 @@ CComponentAnimated PistolAnimation() {
 
 } // namespace
 
+// The shot travels its whole path at once; its damage factor 1 at every distance leaves the pistol's.
+CComponentProjectile SampleShotData() {
+    CComponentProjectile data;
+    data.InstantTravel = true;
+    data.Speed = 1000.0f;
+    data.NearDamage = 1.0f;
+    data.FarDamage = 1.0f;
+    data.NearDistance = 1.0f;
+    data.FarDistance = 2.0f;
+    data.Lifetime = 1000;
+    return data;
+}
+
+// A body capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage).
+CComponentTargetable SampleDummyTargetable() {
+    CComponentTargetable data;
+    data.activeAtStart = true;
+    data.playerCanDamage = true;
+    CContainerCapsule__ body;
+    body.height = 1.0f;
+    body.radius = 0.5f;
+    body.offset = {0.0f, 0.0f, 1.0f};
+    CContainerCapsule__ head;
+    head.radius = 0.3f;
+    head.offset = {0.0f, 0.0f, 3.0f};
+    head.damageFactor = 3.0f;
+    data.capsules = {body, head};
+    return data;
+}
+
 const std::vector<SSampleClip>& SamplePistolClips() {
     // Idle first: the state set starts in row 0. Aiming holds once the Aim clip has led to AimIdle (id 3);
     // an aimed shot plays AimAttack and comes back to AimIdle. The player's death plays Death, which ends in
@@ -210,7 +210,7 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     CObjectLibraryWriter::STemplate dummy;
     dummy.id = kSampleDummyTemplate;
     dummy.name = "dummy";
-    dummy.Add(CComponentBase{}, false).Add(Health(kSampleDummyHealth), true).Add(DummyTargetable(), true);
+    dummy.Add(CComponentBase{}, false).Add(Health(kSampleDummyHealth), true).Add(SampleDummyTargetable(), true);
     return dummy;
 }
 
@@ -280,7 +280,7 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(PistolAnimation(), true)
         .Add(PistolStates(), true)
         .Add(PistolData(), true);
-    library.AddTemplate(kSampleShotTemplate, "shot").Add(ShotData(), true);
+    library.AddTemplate(kSampleShotTemplate, "shot").Add(SampleShotData(), true);
     library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
     library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
     library.AddTemplate(kSlowMotionHudTemplate) = SampleSlowMotionHudTemplate();

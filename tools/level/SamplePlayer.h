@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/Records/CComponentProjectile.h"
+#include "Objects/Records/CComponentTargetable.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <string>
@@ -40,6 +42,11 @@ struct SSampleClip {
     const char* next;
 };
 const std::vector<SSampleClip>& SamplePistolClips();
+
+// The sample shot: it travels its whole path at once, damage factor 1 at every distance.
+CComponentProjectile SampleShotData();
+// The dummy's hit bodies: a capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage).
+CComponentTargetable SampleDummyTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
