@@ -215,8 +215,10 @@ struct World {
         shooter->SetTeam(1);
         zone->EventManager::Update();
         global.Update();
-        // The step after the level's frame puts the bodies' boxes where the bodies stand.
+        // The step after the level's frame puts the bodies' boxes where the bodies stand; the broad phase
+        // is then rebuilt, as the loading screen does once a level is in.
         physics.StepSimulation(kFrameMs);
+        physics.OptimizeBroadphase();
 
         std::uniform_int_distribution<int> pick(0, kTargets - 1);
         std::uniform_real_distribution<float> spread(-0.6f, 0.6f);

@@ -412,6 +412,12 @@ void CPhysicsWorld::StepSimulation(int32_t elapsedMs) {
     m_world->dispatcher.DispatchContacts();
 }
 
+void CPhysicsWorld::OptimizeBroadphase() {
+    if (m_world != nullptr) {
+        m_world->broadphase.optimize();
+    }
+}
+
 // --- Level meshes ----------------------------------------------------------------------------------
 
 void CPhysicsWorld::CreateMeshCollisionObject(CCollisionComponent* component) {

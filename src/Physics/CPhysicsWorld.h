@@ -99,6 +99,10 @@ public:
     // One step for a frame of elapsedMs: the world advances time scale x elapsed time in fixed steps of
     // 1/60 s, at most four, then every contact between two game objects makes each touch the other.
     void StepSimulation(int32_t elapsedMs);
+    // Rebuilds the broad phase's trees from the boxes they hold now. Built one object at a time while a
+    // level loads, they are deeper than they need be and every ray and sweep walks them; the loading
+    // screen calls this once everything is in. Queries answer the same, only sooner.
+    void OptimizeBroadphase();
     float GetTimeScale() const { return m_timeScale; }
     void SetTimeScale(float scale) { m_timeScale = scale; }
 

@@ -102,6 +102,9 @@ void CLoadingState::Update() {
     case EPhase::PostLoad:
         if (m_level->PostLoad(m_postLoadStep++)) {
             m_phase = EPhase::Done;
+            if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+                physics->OptimizeBroadphase();
+            }
             if (CGame* game = GetGame()) {
                 // The game-play state takes this one's place at once: the frame ends here, undrawn.
                 game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), false);

@@ -277,6 +277,37 @@ TEST_F(CTargetableComponentTest, ABodyMovedInTheFrameMeetsRaysAtItsNewPlaceBefor
     }
 }
 
+// Rebuilding the broad phase keeps every body where it is: rays find them as before, and a body moved
+// afterwards is found at its new place.
+TEST_F(CTargetableComponentTest, RaysFindTheSameBodiesAfterTheBroadphaseIsRebuilt) {
+    const auto rayHits = [this](float x) {
+        vector3df point;
+        vector3df normal;
+        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
+                               CProjectileComponent::kFlightMask);
+    };
+    std::vector<CTargetableComponent*> targets;
+    for (int i = 0; i < 8; ++i) {
+        CGameObject* object = nullptr;
+        targets.push_back(MakeTarget(object, {Capsule(0, 1.0f, {})}, {3.0f * static_cast<float>(i), 10, 0}));
+        targets.back()->OnSceneNodeLoaded();
+        targets.back()->UpdateBodies();
+    }
+    physics.StepSimulation(16);
+    physics.OptimizeBroadphase();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(rayHits(3.0f * static_cast<float>(i))) << "target " << i;
+        EXPECT_FALSE(rayHits(3.0f * static_cast<float>(i) + 1.5f)) << "between targets " << i;
+    }
+    targets[2]->GetOwner()->SetPosition({-6, 10, 0});
+    targets[2]->UpdateBodies();
+    EXPECT_TRUE(rayHits(-6.0f));
+    EXPECT_FALSE(rayHits(6.0f));
+    for (CTargetableComponent* target : targets) {
+        target->OnSceneNodeUnloaded();
+    }
+}
+
 TEST_F(CTargetableComponentTest, TheTargetableCommandSwitchesHitTestsAtOnce) {
     CGameObject* object = nullptr;
     CTargetableComponent* targetable = MakeTarget(object, {Capsule(0, 1.0f, {})});
