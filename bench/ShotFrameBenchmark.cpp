@@ -284,7 +284,8 @@ btVector3 ToBt(const vector3df& v) {
 
 // The same level in a raw Bullet collision world: the triangles in a btBvhTriangleMeshShape (in the
 // winding the game's world gives them) and the targets' bodies as their own shapes, with the game's
-// groups and masks, so that the same rays find the same things.
+// groups and masks, so that the same rays find the same things. Its broad phase is rebuilt once all is in,
+// as a Bullet user does after building a world and as the game's loading screen does.
 struct BulletAnchor {
     struct SHit {
         bool hit = false;
@@ -349,6 +350,7 @@ struct BulletAnchor {
             }
         }
         world.updateAabbs();
+        broadphase.optimize();
     }
     ~BulletAnchor() {
         for (const std::unique_ptr<btCollisionObject>& object : bodies) {
