@@ -143,7 +143,7 @@ TEST_F(TargetableHitTest, ThePlayerDamagesOnlyWhatItsDataAllows) {
     CGameObject& player = MakeShooter(1);
     MakePlayer(player);
     for (const bool allowed : {false, true}) {
-        CComponentTargetable data = DummyTargetable();
+        CComponentTargetable data = tools::SampleDummyTargetable();
         data.playerCanDamage = allowed;
         data.hitEffect = "spark";
         CGameObject& target = MakeObject();
@@ -204,7 +204,7 @@ TEST_F(TargetableHitTest, Weapon15186MakesAnAreaHitOfKind13) {
     BuildLibrary(tests::ProjectileWorldTest::Bullet());
     CGameObject& shooter = MakeShooter(1);
     for (const bool reacts : {false, true}) {
-        CComponentTargetable data = DummyTargetable();
+        CComponentTargetable data = tools::SampleDummyTargetable();
         data.reactsToAreaHits = reacts;
         CGameObject& target = MakeObject();
         auto* health = AddComponent<CHealthComponent>(target, COMPONENT_HEALTH, &Keep(HealthData()));
@@ -291,7 +291,7 @@ TEST_F(TargetableHitTest, AFlashFadesWithoutDamageAndTeammatesExplosionsHurtNobo
 TEST_F(TargetableHitTest, TheDamageEffectStartsOnceAtItsHealthPercentage) {
     BuildLibrary(tests::ProjectileWorldTest::Bullet());
     CGameObject& shooter = MakeShooter(1);
-    CComponentTargetable data = DummyTargetable();
+    CComponentTargetable data = tools::SampleDummyTargetable();
     data.damageEffect = "smoke";
     data.damageEffectHealthPercent = 50.0f;
     CGameObject& target = MakeObject();

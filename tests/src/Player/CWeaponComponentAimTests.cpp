@@ -82,7 +82,7 @@ protected:
         mesh.fileName = "preview.bdae";
         CObjectLibraryWriter writer;
         writer.AddTemplate(kShot).Add(shot, true);
-        CComponentTargetable targetable = DummyTargetable();
+        CComponentTargetable targetable = tools::SampleDummyTargetable();
         targetable.lockOnTarget = true;
         writer.AddTemplate(kDummy).Add(HealthData(), true).Add(targetable, true);
         writer.AddTemplate(kPreview).Add(mesh, true);

@@ -16,6 +16,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "HealthTestWorld.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 
@@ -85,24 +86,9 @@ protected:
         writer.AddTemplate(kShot).Add(shot, true);
         writer.AddTemplate(kVisual).Add(States({"Fly", "End"}), true);
         writer.AddTemplate(kImpact).Add(HealthData(), true);
-        writer.AddTemplate(kDummy).Add(HealthData(dummyHealth), true).Add(DummyTargetable(), true);
+        writer.AddTemplate(kDummy).Add(HealthData(dummyHealth), true).Add(tools::SampleDummyTargetable(), true);
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
-    }
-    static CComponentTargetable DummyTargetable() {
-        CComponentTargetable data;
-        data.activeAtStart = true;
-        data.playerCanDamage = true;
-        CContainerCapsule__ body;
-        body.height = 1.0f;
-        body.radius = 0.5f;
-        body.offset = {0.0f, 0.0f, 1.0f};
-        CContainerCapsule__ head;
-        head.radius = 0.3f;
-        head.offset = {0.0f, 0.0f, 3.0f};
-        head.damageFactor = 3.0f;
-        data.capsules = {body, head};
-        return data;
     }
     // A shot from its pool, with its projectile behaviour.
     CProjectileComponent& TakeShot() {
