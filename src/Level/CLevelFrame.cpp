@@ -102,9 +102,10 @@ void CLevel::Update(int elapsedMs) {
     DeletePendingObjects();
     StorePreviousPositions();
     CObjectPoolManager::Update(elapsedMs);
-    // 20. The participants' countdowns after a respawn.
+    // 20. The participants' countdowns after a respawn, and where they stand now for the shots' rewind.
     if (session != nullptr) {
         session->UpdatePlayerCountdowns(elapsedMs);
+        session->RecordParticipantPositions();
     }
     // 21.
     if (session == nullptr) {

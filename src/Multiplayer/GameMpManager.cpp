@@ -226,6 +226,19 @@ int32_t GameMpManager::GetMechIndex(const CGameObject* mech) const {
     return -1;
 }
 
+void GameMpManager::RecordParticipantPositions() {
+    if (!IsServer()) {
+        return;
+    }
+    const int32_t now = GetMatchTime();
+    for (MpPlayer& player : m_players) {
+        if (player.gameObject != nullptr && player.gameObject->IsActive() && player.playerIndex >= 0 &&
+            player.playerIndex < kParticipantSlots) {
+            player.positionHistory.Record(player.gameObject->GetPosition(), now);
+        }
+    }
+}
+
 MpPlayer* GameMpManager::GetMyMpPlayer() {
     if (m_myPlayerId < 0 || static_cast<size_t>(m_myPlayerId) >= m_players.size()) {
         return nullptr;

@@ -121,6 +121,11 @@ public:
     MpPlayer* GetMpPlayerForObject(const CGameObject* object);
     // This device's participant, or null.
     MpPlayer* GetMyMpPlayer();
+    // The session's participant slots: player indices 0 to 11.
+    static constexpr int32_t kParticipantSlots = 12;
+    // Server, once a frame after the objects moved: the position of every participant whose object is
+    // active goes into its position history at the match time, which the shots' rewind reads back.
+    void RecordParticipantPositions();
 
     // The match's vehicles and mechs, which spawn points keep clear of; kept by handle, as they may go.
     void AddVehicle(const CGameObject* vehicle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Multiplayer/PlayerPositionHistory.h"
 #include "Objects/CHandleTable.h"
 
 #include <cstdint>
@@ -67,6 +68,14 @@ struct MpPlayer {
     // the last damage message.
     int32_t damageZoneTimeMs = 0;
     float damageZoneTotal = 0.0f;
+
+    // The server's view of the participant for its shots' rewind: the round trip to its device (ms), where
+    // its object was over the last frames, and two words that keep its object out of every rewind while
+    // set (the skip flag, and an override the session sets while it places the object itself).
+    int32_t pingMs = 0;
+    PlayerPositionHistory positionHistory;
+    bool rewindSkipped = false;
+    int32_t positionOverride = 0;
 
     // The counters of one match back to their start: score, carried flag and the shot accuracy.
     void ResetMatchStats() {

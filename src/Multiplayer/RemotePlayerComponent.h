@@ -39,6 +39,13 @@ public:
     // 0 for a weapon it has no entry of.
     int32_t GetReserve(int32_t weaponId) const;
 
+    // Two state words the session sets for the player; while either is set, the server's rewind of a shot
+    // leaves the player where it stands.
+    static constexpr int kStateWordCount = 2;
+    int32_t GetStateWord(int index) const { return m_stateWords[index]; }
+    void SetStateWord(int index, int32_t value) { m_stateWords[index] = value; }
+    bool HasStateWordSet() const { return m_stateWords[0] != 0 || m_stateWords[1] != 0; }
+
 private:
     struct SWeapon {
         int32_t weaponId;
@@ -51,5 +58,6 @@ private:
     bool m_armourLook = false;
     bool m_kind8Effect = false;
     int32_t m_currentWeaponId = -1;
+    int32_t m_stateWords[kStateWordCount] = {};
     std::vector<SWeapon> m_weapons;
 };

@@ -7,6 +7,7 @@
 #include "Multiplayer/MpPlayer.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentProjectile.h"
+#include "Player/CServerShotRewind.h"
 
 #include <algorithm>
 
@@ -63,6 +64,10 @@ void CProjectileComponent::Update(int elapsedMs) {
     if (data->Beam) {
         m_beamTimer -= elapsedMs;
     }
+
+    // On a server the participants stand, for this step's tests, where the shooter saw them when it fired;
+    // they go back when the update ends, whichever way it ends.
+    const CServerShotRewind rewind(m_shooter.Get(), m_latency);
 
     const bool oneShotMode = InMultiplayerOneShotMode();
     if (FlightStep(dt, data->InstantTravel)) {

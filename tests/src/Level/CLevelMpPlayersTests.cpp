@@ -1,5 +1,6 @@
 #include "Data/CDataStream.h"
 #include "Events/GlobalEventManager.h"
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
@@ -22,6 +23,7 @@
 #include "Physics/RegisterVehicleComponents.h"
 #include "Player/CGameCamera.h"
 
+#include "platform/app/RunLoopClock.h"
 #include "tests/src/Level/NullLevelUi.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -206,6 +208,34 @@ TEST_F(CLevelMpPlayersTest, GameActionsShowOnlyForTheOwnPlayerWhileTheMatchRuns)
     level->AddLocalGameAction(1, 2, 3, 4, 0);
     level->AddLocalGameAction(5, 6, 7, 8, 1);
     EXPECT_EQ(notices, (std::vector<std::vector<int32_t>>{{0, 77}, {5, 6, 7, 8}}));
+}
+
+TEST_F(CLevelMpPlayersTest, TheHostsFrameRecordsWhereTheActiveParticipantsStand) {
+    // The match clock stands still while the frame runs.
+    platform::app::RunLoopClock::useVirtualTime(100.0);
+    ResetTimeMs();
+    for (const bool hosting : {true, false}) {
+        PlayersSession session(hosting, true, 1);
+        session.GetPlayer(2);
+        level->PostLoad(12);
+        level->Init();
+        CGameObject* other = session.GetPlayers()[0].gameObject;
+        ASSERT_NE(other, nullptr);
+        other->SetActive(true);
+        other->SetPosition({3, 4, 5});
+        level->Update(33);
+        const PlayerPositionHistory& history = session.GetPlayers()[0].positionHistory;
+        ASSERT_EQ(history.GetCount(), hosting ? 1 : 0);
+        if (hosting) {
+            EXPECT_EQ(history.GetRecord(0).x, 3.0f);
+            EXPECT_EQ(history.GetRecord(0).z, 5.0f);
+            EXPECT_EQ(history.GetRecord(0).time, session.GetMatchTime());
+        }
+        EXPECT_EQ(session.GetPlayers()[2].positionHistory.GetCount(), 0) << "an inactive participant";
+        SetUp(); // a fresh level for the next session
+    }
+    platform::app::RunLoopClock::useSystemTime();
+    ResetTimeMs();
 }
 
 } // namespace

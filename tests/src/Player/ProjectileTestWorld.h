@@ -78,7 +78,8 @@ protected:
     }
     // Builds the object library: the shot template of the data, a visual object and an impact object,
     // and a dummy whose targetable has a body capsule (factor 1) and a head sphere at 3.0 (factor 3).
-    void BuildLibrary(const CComponentProjectile& shot, float dummyHealth = 100.0f) {
+    // A dummy that keeps its corpse stays out of its pool when it dies, as a player does.
+    void BuildLibrary(const CComponentProjectile& shot, float dummyHealth = 100.0f, bool keepCorpse = false) {
         // The pools of an earlier library go first: their objects were built from its templates.
         level.DestroyPools();
         level.InitEffectPools();
@@ -86,7 +87,9 @@ protected:
         writer.AddTemplate(kShot).Add(shot, true);
         writer.AddTemplate(kVisual).Add(States({"Fly", "End"}), true);
         writer.AddTemplate(kImpact).Add(HealthData(), true);
-        writer.AddTemplate(kDummy).Add(HealthData(dummyHealth), true).Add(tools::SampleDummyTargetable(), true);
+        CComponentHealth health = HealthData(dummyHealth);
+        health.keepCorpse = keepCorpse;
+        writer.AddTemplate(kDummy).Add(health, true).Add(tools::SampleDummyTargetable(), true);
         library = writer.BuildManager();
         level.SetObjectManager(library.get());
     }
