@@ -70,8 +70,8 @@ struct MpPlayer {
     float damageZoneTotal = 0.0f;
 
     // The server's view of the participant for its shots' rewind: the round trip to its device (ms), where
-    // its object was over the last frames, and two words that keep its object out of every rewind while
-    // set (the skip flag, and an override the session sets while it places the object itself).
+    // its object was over the last frames, and the skip flag and override word, either of which keeps its
+    // object out of every rewind while set.
     int32_t pingMs = 0;
     PlayerPositionHistory positionHistory;
     bool rewindSkipped = false;
