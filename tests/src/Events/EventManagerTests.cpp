@@ -177,6 +177,91 @@ TEST_F(EventManagerTest, LeavingAndComingBackInOneUpdateKeepsTheSubscription) {
     EXPECT_TRUE(manager.HasReceiver(kId, b.get()));
 }
 
+// Deliveries skip a receiver with a removal queued, and call every other one, whatever the table went
+// through before: comebacks, removals that found no slot, receivers destroyed with removals queued,
+// removals applied early, other ids' removals, a cleared table.
+TEST_F(EventManagerTest, QueuedRemovalsAreSkippedAfterAnyHistoryOfTheTable) {
+    struct Receivers {
+        std::unique_ptr<RecordingReceiver> a, b, c;
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(EventManager&, Receivers&)> history;
+    } cases[] = {
+        {"nothing before", [](EventManager&, Receivers&) {}},
+        {"left and came back",
+         [](EventManager& m, Receivers& r) {
+             m.RemoveReceiver(kId, r.a.get());
+             m.AddReceiver(kId, r.a.get());
+         }},
+        {"removed twice, came back once",
+         [](EventManager& m, Receivers& r) {
+             m.RemoveReceiver(kId, r.b.get());
+             m.RemoveReceiver(kId, r.b.get());
+             m.AddReceiver(kId, r.b.get());
+         }},
+        {"removed for good", [](EventManager& m, Receivers& r) { m.RemoveReceiver(kId, r.c.get()); }},
+        {"removal without a slot", [](EventManager& m, Receivers& r) { m.RemoveReceiver(kId + 2, r.a.get()); }},
+        {"destroyed with a removal queued",
+         [](EventManager& m, Receivers& r) {
+             m.RemoveReceiver(kId, r.c.get());
+             r.c.reset();
+         }},
+        {"destroyed after its removal was applied early",
+         [](EventManager& m, Receivers& r) {
+             m.RemoveReceiver(kId, r.c.get());
+             m.ApplyQueuedRemovals();
+             r.c.reset();
+         }},
+        {"another id's removal", [](EventManager& m, Receivers& r) { m.RemoveReceiver(kId + 1, r.a.get()); }},
+        {"cleared, a and b back",
+         [](EventManager& m, Receivers& r) {
+             m.RemoveReceiver(kId, r.a.get());
+             m.Clear();
+             m.AddReceiver(kId, r.a.get());
+             m.AddReceiver(kId, r.b.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookRecordingManager m;
+        Receivers r{MakeReceiver(), MakeReceiver(), MakeReceiver()};
+        m.AddReceiver(kId, r.a.get());
+        m.AddReceiver(kId, r.b.get());
+        m.AddReceiver(kId, r.c.get());
+        m.AddReceiver(kId + 1, r.a.get());
+        m.Update();
+        c.history(m, r);
+        m.Update();
+        const std::size_t subscribed = r.c && m.HasReceiver(kId, r.c.get()) ? 3 : 2;
+        ASSERT_TRUE(m.HasReceiver(kId, r.a.get()));
+        ASSERT_TRUE(m.HasReceiver(kId, r.b.get()));
+
+        log.clear();
+        m.SendEvent(EvTargetHit(1));
+        EXPECT_EQ(log.size(), subscribed);
+
+        // Queued before the send, and queued by the first receiver called during it.
+        log.clear();
+        m.RemoveReceiver(kId, r.a.get());
+        m.SendEvent(EvTargetHit(2));
+        EXPECT_EQ(log.size(), subscribed - 1);
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const Delivery& d) { return d.receiver == r.a.get(); }));
+        m.Update();
+        m.AddReceiver(kId, r.a.get());
+        m.Update();
+        IEventRecv* first = std::min(r.a.get(), r.b.get());
+        IEventRecv* second = std::max(r.a.get(), r.b.get());
+        RecordingReceiver& caller = first == r.a.get() ? *r.a : *r.b;
+        caller.onEvent = [&](const EventRecord&) { m.RemoveReceiver(kId, second); };
+        log.clear();
+        m.SendEvent(EvTargetHit(3));
+        caller.onEvent = nullptr;
+        EXPECT_TRUE(std::none_of(log.begin(), log.end(), [&](const Delivery& d) { return d.receiver == second; }));
+        EXPECT_EQ(log.size(), subscribed - 1);
+    }
+}
+
 TEST_F(EventManagerTest, ReceiversAreCalledInAddressOrderNotSubscriptionOrder) {
     std::array<RecordingReceiver, 4> receivers{RecordingReceiver(log), RecordingReceiver(log), RecordingReceiver(log),
                                                RecordingReceiver(log)};
