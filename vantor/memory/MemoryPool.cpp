@@ -18,6 +18,8 @@ constexpr int32_t kWordsPerRun = kRunBlocks / kBitsPerWord;
 constexpr int32_t kMaxRunsScanned = 32;
 // Blocks up to this size keep the index multiply exact over kMaxPoolBytes.
 constexpr uint32_t kMaxBlockSize = 1u << 16;
+// The state bytes start on a cache line, so the 64 of each run fill a line no other run's blocks share.
+constexpr size_t kCacheLineBytes = 64;
 
 inline uint32_t bitOf(int32_t index) {
     return 1u << (static_cast<uint32_t>(index) % kBitsPerWord);
@@ -46,7 +48,8 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     const size_t bitmapBytes = static_cast<size_t>(capacity) / 8 + 4;
     auto* base = static_cast<uint8_t*>(memory != nullptr ? memory : std::malloc(byteSize));
     auto* bitmap = static_cast<uint32_t*>(std::malloc(bitmapBytes));
-    auto* states = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
+    const size_t stateBytes = (static_cast<size_t>(capacity) + kCacheLineBytes - 1) / kCacheLineBytes * kCacheLineBytes;
+    auto* states = static_cast<uint8_t*>(std::aligned_alloc(kCacheLineBytes, stateBytes));
     if (base == nullptr || bitmap == nullptr || states == nullptr) {
         if (memory == nullptr) {
             std::free(base);
@@ -56,6 +59,7 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
         return false;
     }
     std::memset(bitmap, 0xFF, bitmapBytes);
+    std::memset(states, 0, stateBytes); // no caller holds a block
     m_bitmap = bitmap;
     m_blocks.states = states;
     m_ownsMemory = memory == nullptr;

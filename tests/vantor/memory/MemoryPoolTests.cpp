@@ -86,6 +86,17 @@ TEST(MemoryPool, ABatchTakesWholeFreeRunsAndTakeSkipsTheirCachedIndices) {
     EXPECT_EQ(next[63], 192);
 }
 
+// A run's 64 state bytes fill one cache line of their own: threads holding neighbouring runs then never
+// write the same line (a shared line moved between cores on every take and release, halving the speed of
+// four threads). Small and large state arrays come from different parts of the heap.
+TEST(MemoryPool, EachRunsStateBytesStartACacheLine) {
+    for (int32_t capacity : {64, 100, 6144, 65536, 124928}) {
+        MemoryPool pool;
+        ASSERT_TRUE(pool.build(4, capacity, MemoryPool::kCacheCapacity)) << capacity;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pool.getBlocks().states) % 64, 0u) << capacity;
+    }
+}
+
 TEST(MemoryPool, BlocksReleasedIntoAFullCacheWaitForTheScan) {
     MemoryPool pool;
     ASSERT_TRUE(pool.build(4, 512, MemoryPool::kCacheCapacity));
