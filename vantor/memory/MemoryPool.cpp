@@ -3,6 +3,7 @@
 #include "bkf/SpinLock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +17,9 @@ constexpr int32_t kRunBlocks = 64;
 constexpr int32_t kWordsPerRun = kRunBlocks / kBitsPerWord;
 // How many runs a batch looks through for wholly free ones before it takes single blocks.
 constexpr int32_t kMaxRunsScanned = 32;
+// Where long-lived blocks are spread over every run, a batch takes all the free blocks of runs that have
+// at least this many, rather than single blocks scattered among other threads' runs.
+constexpr int32_t kMinFreeInRun = kRunBlocks / 2;
 // Blocks up to this size keep the index multiply exact over kMaxPoolBytes.
 constexpr uint32_t kMaxBlockSize = 1u << 16;
 // The state bytes start on a cache line, so the 64 of each run fill a line no other run's blocks share.
@@ -134,6 +138,34 @@ int32_t MemoryPool::takeFreeRunsLocked(int32_t* indices, int32_t count) {
     return taken;
 }
 
+int32_t MemoryPool::takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, int32_t first) {
+    const int32_t runs = m_capacity / kRunBlocks;
+    if (runs == 0 || count < kRunBlocks) {
+        return 0;
+    }
+    int32_t taken = 0;
+    int32_t run = first < runs ? first : 0;
+    const int32_t scanned = runs < kMaxRunsScanned ? runs : kMaxRunsScanned;
+    for (int32_t i = 0; i < scanned && count - taken >= kMinFreeInRun; ++i) {
+        uint32_t* words = m_bitmap + run * kWordsPerRun;
+        const auto free = static_cast<int32_t>(std::popcount(words[0]) + std::popcount(words[1]));
+        if (free >= kMinFreeInRun && free <= count - taken) {
+            for (int32_t word = 0; word < kWordsPerRun; ++word) {
+                for (uint32_t bits = words[word]; bits != 0; bits &= bits - 1) {
+                    indices[taken++] = (run * kWordsPerRun + word) * kBitsPerWord + std::countr_zero(bits);
+                }
+                words[word] = 0;
+            }
+        }
+        if (++run >= runs) {
+            run = 0;
+        }
+    }
+    m_usedCount += taken;
+    std::reverse(indices, indices + taken);
+    return taken;
+}
+
 [[gnu::always_inline]] inline void MemoryPool::releaseIndexLocked(int32_t index) {
     m_bitmap[index / kBitsPerWord] |= bitOf(index);
     if (m_cacheCount < kCacheCapacity) {
@@ -174,7 +206,15 @@ int32_t MemoryPool::takeBatch(int32_t* indices, int32_t count) {
         return 0;
     }
     bkf::ScopedLock<PoolLock> hold(m_lock);
+    const int32_t firstRun = m_runCursor;
     int32_t taken = takeFreeRunsLocked(indices, count);
+    if (taken == 0) {
+        taken = takeMostlyFreeRunsLocked(indices, count, firstRun);
+        if (taken > 0) {
+            // A shorter batch whose blocks share no run with another thread's is worth more than a full one.
+            return taken;
+        }
+    }
     while (taken < count) {
         const int32_t index = takeIndexLocked();
         if (index < 0) {

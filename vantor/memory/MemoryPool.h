@@ -58,7 +58,9 @@ public:
     // runs of 64 neighbouring blocks first (aligned to 64, highest index first), then single blocks in the
     // order take() would hand them out: a thread's blocks and their state bytes then share no cache line
     // with another thread's, which would pass the line back and forth between cores on every take and
-    // release. releaseBatch gives back blocks that no caller holds.
+    // release. Where long-lived blocks leave no run among those it looks at wholly free, it takes all the
+    // free blocks of runs at least half free and then stops: a shorter batch, but still on lines of its
+    // own. releaseBatch gives back blocks that no caller holds.
     int32_t takeBatch(int32_t* indices, int32_t count);
     void releaseBatch(const int32_t* indices, int32_t count);
 
@@ -123,6 +125,10 @@ private:
     // run; answers how many blocks it took. Their indices left in the free-index cache are skipped when
     // they come up there.
     int32_t takeFreeRunsLocked(int32_t* indices, int32_t count);
+    // Where none of the runs looked at was wholly free: takes every free block of each of the same runs
+    // (from first on) that has at least half its blocks free, while they fit into count, so that a run's
+    // free blocks go to one thread rather than to several. Answers how many blocks it took.
+    int32_t takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, int32_t first);
     void releaseIndexLocked(int32_t index);
     // Refills the empty cache from the bitmap, starting at the scan cursor. Runs locked, and only while the
     // pool is not full, so at least one free block exists.

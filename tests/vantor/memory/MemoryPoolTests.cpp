@@ -86,6 +86,61 @@ TEST(MemoryPool, ABatchTakesWholeFreeRunsAndTakeSkipsTheirCachedIndices) {
     EXPECT_EQ(next[63], 192);
 }
 
+// Long-lived blocks spread over every run leave none wholly free. A batch then takes all the free blocks
+// of runs at least half free, and only those: each thread's blocks still share their runs with no other
+// thread's, where single blocks from the free-index cache would come from every run.
+TEST(MemoryPool, ABatchTakesTheFreeBlocksOfMostlyFreeRunsWhenLongLivedBlocksFragmentThePool) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> heldPerRun; // blocks kept in each run of 64, from its start
+        std::vector<std::vector<int32_t>> runsOfBatches; // the runs each batch of 128 draws from
+    };
+    const std::vector<Case> cases = {
+        {"one held block a run", {1, 1, 1, 1, 1, 1, 1, 1}, {{0, 1}, {2, 3}, {4, 5}}},
+        {"runs under half free are passed over", {40, 1, 33, 1, 3, 1, 1, 1}, {{1, 3}, {4, 5}, {6, 7}}},
+        {"a run is never split, and no single blocks fill the rest", {31, 1, 20, 1, 1, 1, 1, 1},
+         {{0, 1}, {2, 3}, {4, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPool pool;
+        ASSERT_TRUE(pool.build(4, 512, MemoryPool::kCacheCapacity));
+        const std::vector<int32_t> all = takeAll(pool);
+        ASSERT_EQ(all.size(), 512u);
+        for (int32_t index : all) {
+            if (index % 64 >= c.heldPerRun[index / 64]) {
+                ASSERT_EQ(pool.release(const_cast<uint8_t*>(byteAt(pool, index * 4u))), Release::Freed);
+            }
+        }
+        int32_t held = 0;
+        for (int32_t count : c.heldPerRun) {
+            held += count;
+        }
+        std::set<int32_t> everyTaken;
+        for (const std::vector<int32_t>& runs : c.runsOfBatches) {
+            int32_t batch[128];
+            const int32_t taken = pool.takeBatch(batch, 128);
+            std::set<int32_t> expected;
+            for (int32_t run : runs) {
+                for (int32_t block = c.heldPerRun[run]; block < 64; ++block) {
+                    expected.insert(run * 64 + block);
+                }
+            }
+            EXPECT_EQ(std::set<int32_t>(batch, batch + taken), expected);
+            EXPECT_EQ(taken, static_cast<int32_t>(expected.size())) << "a block was taken twice";
+            EXPECT_EQ(batch[0], *expected.rbegin()) << "highest first";
+            everyTaken.insert(batch, batch + taken);
+            held += taken;
+            EXPECT_EQ(pool.getUsedCount(), held);
+        }
+        // The blocks taken in batches are no longer free, so take() skips their indices in its cache.
+        for (int32_t index : takeAll(pool)) {
+            EXPECT_EQ(everyTaken.count(index), 0u) << index;
+        }
+        EXPECT_EQ(pool.getUsedCount(), 512);
+    }
+}
+
 // A run's 64 state bytes fill one cache line of their own: threads holding neighbouring runs then never
 // write the same line (a shared line moved between cores on every take and release, halving the speed of
 // four threads). Small and large state arrays come from different parts of the heap.
