@@ -18,7 +18,8 @@ constexpr int32_t kWordsPerRun = kRunBlocks / kBitsPerWord;
 // How many runs a batch looks through for wholly free ones before it takes single blocks.
 constexpr int32_t kMaxRunsScanned = 32;
 // Where long-lived blocks are spread over every run, a batch takes all the free blocks of runs that have
-// at least this many, rather than single blocks scattered among other threads' runs.
+// at least this many (and no block in another thread's stock), rather than single blocks scattered among
+// other threads' runs.
 constexpr int32_t kMinFreeInRun = kRunBlocks / 2;
 // Blocks up to this size keep the index multiply exact over kMaxPoolBytes.
 constexpr uint32_t kMaxBlockSize = 1u << 16;
@@ -149,7 +150,7 @@ int32_t MemoryPool::takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, in
     for (int32_t i = 0; i < scanned && count - taken >= kMinFreeInRun; ++i) {
         uint32_t* words = m_bitmap + run * kWordsPerRun;
         const auto free = static_cast<int32_t>(std::popcount(words[0]) + std::popcount(words[1]));
-        if (free >= kMinFreeInRun && free <= count - taken) {
+        if (free >= kMinFreeInRun && free <= count - taken && !hasBlocksInThreadCaches(run)) {
             for (int32_t word = 0; word < kWordsPerRun; ++word) {
                 for (uint32_t bits = words[word]; bits != 0; bits &= bits - 1) {
                     indices[taken++] = (run * kWordsPerRun + word) * kBitsPerWord + std::countr_zero(bits);
@@ -164,6 +165,20 @@ int32_t MemoryPool::takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, in
     m_usedCount += taken;
     std::reverse(indices, indices + taken);
     return taken;
+}
+
+// The state bytes are read without the threads' caches' knowledge: a block changing hands meanwhile only
+// makes the choice of run a little worse, never wrong, as the bitmap alone says which blocks are free.
+bool MemoryPool::hasBlocksInThreadCaches(int32_t run) const {
+    const uint32_t* words = m_bitmap + run * kWordsPerRun;
+    const uint64_t out = ~(uint64_t{words[1]} << kBitsPerWord | words[0]);
+    for (uint64_t bits = out; bits != 0; bits &= bits - 1) {
+        const int32_t index = run * kRunBlocks + std::countr_zero(bits);
+        if (std::atomic_ref<uint8_t>(m_blocks.states[index]).load(std::memory_order_relaxed) != Blocks::kHeld) {
+            return true;
+        }
+    }
+    return false;
 }
 
 [[gnu::always_inline]] inline void MemoryPool::releaseIndexLocked(int32_t index) {

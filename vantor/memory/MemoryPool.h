@@ -59,8 +59,8 @@ public:
     // order take() would hand them out: a thread's blocks and their state bytes then share no cache line
     // with another thread's, which would pass the line back and forth between cores on every take and
     // release. Where long-lived blocks leave no run among those it looks at wholly free, it takes all the
-    // free blocks of runs at least half free and then stops: a shorter batch, but still on lines of its
-    // own. releaseBatch gives back blocks that no caller holds.
+    // free blocks of runs at least half free whose other blocks callers hold, and then stops: a shorter
+    // batch, but on lines no other thread's stock uses. releaseBatch gives back blocks that no caller holds.
     int32_t takeBatch(int32_t* indices, int32_t count);
     void releaseBatch(const int32_t* indices, int32_t count);
 
@@ -126,9 +126,12 @@ private:
     // they come up there.
     int32_t takeFreeRunsLocked(int32_t* indices, int32_t count);
     // Where none of the runs looked at was wholly free: takes every free block of each of the same runs
-    // (from first on) that has at least half its blocks free, while they fit into count, so that a run's
-    // free blocks go to one thread rather than to several. Answers how many blocks it took.
+    // (from first on) that has at least half its blocks free and none waiting in a thread's cache, while
+    // they fit into count. A run's free blocks then go to one thread, sharing their lines only with blocks
+    // callers hold (long-lived ones, typically), not with another thread's stock. Answers how many it took.
     int32_t takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, int32_t first);
+    // Whether blocks of the run out of the pool wait in a thread's cache (no caller holds them).
+    bool hasBlocksInThreadCaches(int32_t run) const;
     void releaseIndexLocked(int32_t index);
     // Refills the empty cache from the bitmap, starting at the scan cursor. Runs locked, and only while the
     // pool is not full, so at least one free block exists.

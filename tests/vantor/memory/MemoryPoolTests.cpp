@@ -141,6 +141,33 @@ TEST(MemoryPool, ABatchTakesTheFreeBlocksOfMostlyFreeRunsWhenLongLivedBlocksFrag
     }
 }
 
+// Blocks a thread's cache gave back from a run it still partly holds leave that run half free; another
+// thread's batch passes it over rather than share the run's lines with the first thread's stock.
+TEST(MemoryPool, ABatchPassesOverRunsWhoseOtherBlocksWaitInAThreadsCache) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(4, 512, MemoryPool::kCacheCapacity));
+    for (int32_t index : takeAll(pool)) {
+        if (index % 64 != 0) { // the first block of every run is held long
+            ASSERT_EQ(pool.release(const_cast<uint8_t*>(byteAt(pool, index * 4u))), Release::Freed);
+        }
+    }
+    int32_t first[128];
+    ASSERT_EQ(pool.takeBatch(first, 128), 126); // runs 0 and 1, highest first: 127 to 65, 63 to 1
+    // The first thread gives back the upper halves of both runs, 127 to 96 and 63 to 32, and keeps the rest.
+    pool.releaseBatch(first, 32);
+    pool.releaseBatch(first + 63, 32);
+    ASSERT_TRUE(pool.isBlockFree(32));
+    ASSERT_FALSE(pool.isBlockFree(31));
+    int32_t second[128];
+    const int32_t taken = pool.takeBatch(second, 128);
+    std::set<int32_t> runs;
+    for (int32_t i = 0; i < taken; ++i) {
+        runs.insert(second[i] / 64);
+    }
+    EXPECT_EQ(taken, 126);
+    EXPECT_EQ(runs, (std::set<int32_t>{2, 3}));
+}
+
 // A run's 64 state bytes fill one cache line of their own: threads holding neighbouring runs then never
 // write the same line (a shared line moved between cores on every take and release, halving the speed of
 // four threads). Small and large state arrays come from different parts of the heap.
