@@ -1,29 +1,19 @@
 // A steady frame of an event manager allocates nothing: posting, sending, queued removals and
 // re-subscriptions, and the update reuse storage that earlier frames sized.
 //
-// Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt);
+// Allocations are counted at the engine's allocation hook (tests/support/AllocationCounter.h);
 // builds that send every allocation to the system heap bypass that hook, and there the test is skipped.
 #include "Events/EventManager.h"
 #include "Events/GameEvents.h"
 #include "Events/IEventRecv.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "vantor/memory/VantorAlloc.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-
-namespace {
-std::uint64_t g_allocations = 0;
-}
-
-extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                        vantor::memory::E_MEMORY_HINT hint) {
-    ++g_allocations;
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 
 namespace {
 
@@ -79,11 +69,11 @@ TEST(EventManagerAllocation, SteadyFrameAllocatesNothing) {
     for (int i = 0; i < 3; ++i) {
         frame();
     }
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (int i = 0; i < 10; ++i) {
         frame();
     }
-    EXPECT_EQ(g_allocations - before, 0u);
+    EXPECT_EQ(tests::CountedAllocations() - before, 0u);
     EXPECT_GT(counting[5].count, 0);
 }
 

@@ -1,7 +1,7 @@
 // Once the pools and event queues have been used, a shot allocates nothing: taking it from its pool,
 // firing, every flight step and its tests, the damage to a target, the impact and the return to the pool.
 //
-// Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt);
+// Allocations are counted at the engine's allocation hook (tests/support/AllocationCounter.h);
 // builds that send every allocation to the system heap bypass that hook, and there the test is skipped.
 #include "Events/EventIds.h"
 #include "Level/CZone.h"
@@ -9,23 +9,13 @@
 #include "Player/CProjectileComponent.h"
 
 #include "ProjectileTestWorld.h"
+#include "tests/support/AllocationCounter.h"
 #include "vantor/memory/VantorAlloc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-namespace {
-std::uint64_t g_allocations = 0;
-}
-
-extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                        vantor::memory::E_MEMORY_HINT hint) {
-    ++g_allocations;
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 
 namespace {
 
@@ -83,11 +73,11 @@ TEST_F(ShotAllocationTest, ShotsAfterTheFirstFewAllocateNothing) {
             shoot(i);
         }
         const float healthBefore = dummy.GetHealth();
-        const std::uint64_t before = g_allocations;
+        const std::uint64_t before = tests::CountedAllocations();
         for (int i = 0; i < 20; ++i) {
             shoot(i);
         }
-        EXPECT_EQ(g_allocations - before, 0u) << kind.name;
+        EXPECT_EQ(tests::CountedAllocations() - before, 0u) << kind.name;
         EXPECT_LT(dummy.GetHealth(), healthBefore) << kind.name << ": the shots hit";
         EXPECT_EQ(ObjectsInUse(kShot), 0) << kind.name;
         dummy.ReturnToPool();

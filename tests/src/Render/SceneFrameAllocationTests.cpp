@@ -2,28 +2,18 @@
 // frame, sorts work in place and the light parameters are filled without temporary storage; the post-effect
 // chain reuses its targets, quad and materials.
 //
-// Allocations are counted by wrapping the engine's allocation hook at link time (see CMakeLists.txt); builds that
+// Allocations are counted at the engine's allocation hook (tests/support/AllocationCounter.h); builds that
 // send every allocation to the system heap bypass that hook, and there the test is skipped.
 #include "SceneFrameTestScene.h"
 #include "tests/src/Render/PostEffectTestDriver.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "vantor/memory/VantorAlloc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-namespace {
-std::uint64_t g_sceneFrameAllocations = 0;
-}
-
-extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                        vantor::memory::E_MEMORY_HINT hint) {
-    ++g_sceneFrameAllocations;
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 
 namespace {
 
@@ -69,9 +59,9 @@ TEST(SceneFrameAllocation, ASteadyFrameAllocatesNothing) {
     }
     scene.log.clear();
     scene.log.reserve(200);
-    const std::uint64_t before = g_sceneFrameAllocations;
+    const std::uint64_t before = tests::CountedAllocations();
     scene.manager->DrawAll(nullptr, false);
-    const std::uint64_t allocations = g_sceneFrameAllocations - before;
+    const std::uint64_t allocations = tests::CountedAllocations() - before;
     scene.log.clear();
     EXPECT_EQ(allocations, 0u);
 }
@@ -99,9 +89,9 @@ TEST(SceneFrameAllocation, ASteadyPostEffectChainAllocatesNothing) {
         postEffects.Update(16);
     };
     frame();
-    const std::uint64_t before = g_sceneFrameAllocations;
+    const std::uint64_t before = tests::CountedAllocations();
     frame();
-    EXPECT_EQ(g_sceneFrameAllocations - before, 0u);
+    EXPECT_EQ(tests::CountedAllocations() - before, 0u);
 }
 
 } // namespace
