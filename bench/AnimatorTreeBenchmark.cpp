@@ -9,11 +9,11 @@
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentAnimated.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/MemoryFileDevice.h"
 #include "tools/bdae/AnimationDatabase.h"
 
 #include "vantor/collada/CSceneNodeAnimatorBlender.h"
-#include "vantor/memory/VantorAlloc.h"
 #include "vantor/scene/CEmptySceneNode.h"
 
 #include <benchmark/benchmark.h>
@@ -22,18 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace {
-std::uint64_t g_allocations = 0;
-}
-
-// Every operator new of the program reaches the engine's hook; the linker sends it here first.
-extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                        vantor::memory::E_MEMORY_HINT hint) {
-    ++g_allocations;
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 
 namespace {
 
@@ -169,9 +157,9 @@ void BM_AnimatorTree_TreePerCharacter(benchmark::State& state) {
     }
     std::uint64_t allocations = 0;
     for (auto _ : state) {
-        const std::uint64_t before = g_allocations;
+        const std::uint64_t before = tests::CountedAllocations();
         crowd.Frame();
-        allocations += g_allocations - before;
+        allocations += tests::CountedAllocations() - before;
     }
     state.counters["allocations_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

@@ -12,7 +12,7 @@
 #include "Events/GameEvents.h"
 #include "Events/IEventRecv.h"
 
-#include "vantor/memory/VantorAlloc.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,18 +20,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace {
-std::uint64_t g_allocations = 0;
-}
-
-// Every operator new of the program reaches the engine's hook; the linker sends it here first.
-extern "C" void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-extern "C" void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size,
-                                                                        vantor::memory::E_MEMORY_HINT hint) {
-    ++g_allocations;
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 
 namespace {
 
@@ -123,14 +111,14 @@ struct ManagerBus {
 
 void ReportFrames(benchmark::State& state, std::uint64_t allocationsBefore, int receivers) {
     state.counters["allocs/frame"] =
-        static_cast<double>(g_allocations - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(tests::CountedAllocations() - allocationsBefore) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kEventsPerFrame * receivers);
 }
 
 void BM_EventManagerSend(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     ManagerBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kEventsPerFrame; ++i) {
             bus.manager.SendEvent(EvTargetHit(i));
@@ -142,7 +130,7 @@ void BM_EventManagerSend(benchmark::State& state) {
 void BM_FunctionVectorSend(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     FunctionBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kEventsPerFrame; ++i) {
             bus.Send(EvTargetHit(i));
@@ -154,7 +142,7 @@ void BM_FunctionVectorSend(benchmark::State& state) {
 void BM_EventManagerPostAndUpdate(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     ManagerBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kEventsPerFrame; ++i) {
             bus.manager.PostEvent(EvTargetHit(i));
@@ -167,7 +155,7 @@ void BM_EventManagerPostAndUpdate(benchmark::State& state) {
 void BM_FunctionVectorPostAndDispatch(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     FunctionBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kEventsPerFrame; ++i) {
             bus.posted.emplace_back(i);
@@ -185,7 +173,7 @@ void BM_FunctionVectorPostAndDispatch(benchmark::State& state) {
 void BM_EventManagerSendWithQueuedRemovals(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     ManagerBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kQueuedRemovals; ++i) {
             bus.manager.RemoveReceiver(kEventId, bus.receivers[static_cast<size_t>(i)].get());
@@ -204,7 +192,7 @@ void BM_EventManagerSendWithQueuedRemovals(benchmark::State& state) {
 void BM_FunctionVectorSendWithRemovedHandlers(benchmark::State& state) {
     const int receivers = static_cast<int>(state.range(0));
     FunctionBus bus(receivers);
-    const std::uint64_t before = g_allocations;
+    const std::uint64_t before = tests::CountedAllocations();
     for (auto _ : state) {
         for (int i = 0; i < kQueuedRemovals; ++i) {
             bus.removed[static_cast<size_t>(i)] = 1;
