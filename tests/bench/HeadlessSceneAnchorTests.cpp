@@ -69,29 +69,32 @@ std::vector<uint8_t> ProgramPicture(const tests::TempSandbox& sandbox) {
     return pixels;
 }
 
-// The anchor's frame at the animation's time, read back as the program's picture stores it (top row first).
-std::vector<uint8_t> AnchorPicture(const HeadlessScene& scene, double animationMs) {
+// The anchor's frame at the animation's time, read back (bottom row first).
+std::vector<uint8_t> AnchorPixels(const HeadlessScene& scene, double animationMs) {
     scene.Draw(animationMs, 0);
     std::vector<uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const std::size_t row = static_cast<std::size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight / 2; ++y) {
-        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
-                         pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                         pixels.begin() + static_cast<std::ptrdiff_t>((kHeight - 1 - y) * row));
-    }
     return pixels;
 }
 
-// The sum of the channels' differences over every step-th pixel of every step-th row.
-long long Distance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int step) {
+// The largest difference of a channel at the pixel between the anchor's frame (bottom row first) and the
+// program's picture (top row first).
+int PixelDifference(const std::vector<uint8_t>& anchor, const std::vector<uint8_t>& program, int x, int y) {
+    const std::size_t ours = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4;
+    const std::size_t theirs = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+    int largest = 0;
+    for (std::size_t c = 0; c < 4; ++c) {
+        largest = std::max(largest, std::abs(anchor[ours + c] - program[theirs + c]));
+    }
+    return largest;
+}
+
+// The sum of the pixels' differences over every step-th pixel of every step-th row.
+long long Distance(const std::vector<uint8_t>& anchor, const std::vector<uint8_t>& program, int step) {
     long long sum = 0;
     for (int y = 0; y < kHeight; y += step) {
         for (int x = 0; x < kWidth; x += step) {
-            const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
-            for (int c = 0; c < 4; ++c) {
-                sum += std::abs(a[at + c] - b[at + c]);
-            }
+            sum += PixelDifference(anchor, program, x, y);
         }
     }
     return sum;
@@ -99,10 +102,10 @@ long long Distance(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
 
 // The program's picture matches the anchor's at one instant of the animation. The program's scene is animated
 // by the engine's clock, which follows the wall clock even under --virtual-time, so the instant of its first
-// picture is not known: the anchor's frame is searched for it, over the whole four-second loop in steps of 8 ms
-// and then to the millisecond (the engine's clock counts whole milliseconds). Every pixel must then agree within
-// the tolerance: a wrong uniform, state, shader line or texture setting shows in thousands of pixels at every
-// instant (the texture sampled without its anisotropy differs in about 7,000 pixels by up to 17).
+// picture is not known: the anchor's frame is searched for it, over the whole four-second loop in steps of
+// 16 ms and then to the millisecond (the engine's clock counts whole milliseconds). Every pixel must then agree
+// within the tolerance: a wrong uniform, state, shader line or texture setting shows in thousands of pixels at
+// every instant (the texture sampled without its anisotropy differs in about 7,000 pixels by up to 17).
 TEST(HeadlessSceneAnchorTest, DrawsTheProgramsPictureOfItsStartUpScene) {
     const tests::TempSandbox sandbox;
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
@@ -124,7 +127,7 @@ TEST(HeadlessSceneAnchorTest, DrawsTheProgramsPictureOfItsStartUpScene) {
         int best = from;
         long long bestDistance = -1;
         for (int ms = from; ms <= to; ms += step) {
-            const long long distance = Distance(AnchorPicture(scene, ms), program, sampleStep);
+            const long long distance = Distance(AnchorPixels(scene, ms), program, sampleStep);
             if (bestDistance < 0 || distance < bestDistance) {
                 best = ms;
                 bestDistance = distance;
@@ -132,9 +135,9 @@ TEST(HeadlessSceneAnchorTest, DrawsTheProgramsPictureOfItsStartUpScene) {
         }
         return best;
     };
-    const int coarse = closestAround(0, 3992, 8, 4);
-    const int instant = closestAround(std::max(coarse - 8, 0), coarse + 8, 1, 1);
-    const std::vector<uint8_t> anchor = AnchorPicture(scene, instant);
+    const int coarse = closestAround(0, 3984, 16, 4);
+    const int instant = closestAround(std::max(coarse - 16, 0), coarse + 16, 1, 2);
+    const std::vector<uint8_t> anchor = AnchorPixels(scene, instant);
 
     // Both sides compute the panels' matrices and light values in float, each its own way: the lighting of a
     // pixel may round a level or two apart per channel.
@@ -146,14 +149,14 @@ TEST(HeadlessSceneAnchorTest, DrawsTheProgramsPictureOfItsStartUpScene) {
     std::size_t drawn = 0;
     std::size_t beyond = 0;
     int largest = 0;
-    for (std::size_t at = 0; at < anchor.size(); at += 4) {
-        drawn += program[at] + program[at + 1] + program[at + 2] != 0 ? 1 : 0;
-        int difference = 0;
-        for (std::size_t c = 0; c < 4; ++c) {
-            difference = std::max(difference, std::abs(anchor[at + c] - program[at + c]));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            drawn += program[at] + program[at + 1] + program[at + 2] != 0 ? 1 : 0;
+            const int difference = PixelDifference(anchor, program, x, y);
+            largest = std::max(largest, difference);
+            beyond += difference > kChannelTolerance ? 1 : 0;
         }
-        largest = std::max(largest, difference);
-        beyond += difference > kChannelTolerance ? 1 : 0;
     }
     // The three panels cover about a fifth of the surface.
     EXPECT_GT(drawn, static_cast<std::size_t>(kWidth * kHeight / 8)) << "the program's picture shows the panels";
