@@ -260,6 +260,10 @@ std::string BuildStreamedMeshBlock(const SMeshSource& source, uint32_t& relocati
     return block + data;
 }
 
+const char* LitEffectDefines() {
+    return "#define AMBIENT vec3(0.25)\n#define RIM vec3(0.6)\n";
+}
+
 std::vector<std::pair<std::string, std::string>> LitEffectSources() {
     return {{kLitVertexSourceName, kLitVertexSource}, {kLitFragmentSourceName, kLitFragmentSource}};
 }
@@ -293,7 +297,7 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         const SRenderState state;
         // Without a light the node gets the ambient term alone ("L0_Color" black).
         AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,
-                              "#define AMBIENT vec3(0.25)\n#define RIM vec3(0.6)\n",
+                              LitEffectDefines(),
                               {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, floats({1, 1, 1, 1})},
                                {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, image0},
                                {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, floats({0, 0, 0})},

@@ -120,6 +120,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source);
 // The GLSL sources the lit effect names, as {file name, text}; they lie next to the database.
 std::vector<std::pair<std::string, std::string>> LitEffectSources();
 
+// The lines the lit effect's pass puts before both of its sources: the ambient and rim colours they use.
+const char* LitEffectDefines();
+
 // The block a stream descriptor names: n relocation words, then the mesh data (mesh record, vertex streams,
 // buffer records, vertex data, index data) with self-relative pointers.
 std::string BuildStreamedMeshBlock(const SMeshSource& mesh, uint32_t& relocationCount);

@@ -1,0 +1,30 @@
+// What the headless anchors share: their options, a surfaceless OpenGL ES context on Mesa and a surface of
+// the program's size to draw into.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <string>
+
+namespace vesk::bench {
+
+struct AnchorSettings {
+    long frames = 600;
+    // An iPhone 4's screen in pixels, as the program's.
+    int width = 640;
+    int height = 960;
+    // Where the last frame goes as a PNG; empty: nowhere (only anchors that take --picture).
+    std::string picture;
+};
+
+// Reads --frames N and --size WxH, and --picture FILE where the anchor takes it; false on anything else.
+bool ParseAnchorSettings(int argc, char** argv, bool takesPicture, AnchorSettings& settings);
+
+// A surfaceless ES 2.0 context on Mesa, current on this thread; false when there is none.
+bool MakeAnchorContext();
+
+// The surface: a framebuffer object with a colour and a depth renderbuffer of the size, as the program's
+// view has, bound; 0 when it cannot be made.
+GLuint MakeAnchorSurface(int width, int height);
+
+} // namespace vesk::bench
