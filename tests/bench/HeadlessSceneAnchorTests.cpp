@@ -3,27 +3,21 @@
 #include "HeadlessScene.h"
 
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/bundle/SampleBundle.h"
 
 #include <GLES2/gl2.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -36,28 +30,13 @@ constexpr int kHeight = 960;
 // top row first); empty when it did not run or wrote no picture. Its output goes to run.log in the sandbox.
 std::vector<uint8_t> ProgramPicture(const tests::TempSandbox& sandbox) {
     const std::string picture = (sandbox.Temp() / "program.png").string();
-    std::vector<std::string> words{VESK3_PROGRAM, "--sandbox", sandbox.Root().string(), "--virtual-time", "--frames",
-                                   "3",           "--picture", picture + "@1"};
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (sandbox.Temp() / "run.log").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, VESK3_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const tests::ProgramRun run = tests::RunProgram(
+        VESK3_PROGRAM,
+        {"--sandbox", sandbox.Root().string(), "--virtual-time", "--frames", "3", "--picture", picture + "@1"},
+        sandbox.Temp() / "run.log");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (status != 0 || png_image_begin_read_from_file(&image, picture.c_str()) == 0) {
+    if (run.status != 0 || png_image_begin_read_from_file(&image, picture.c_str()) == 0) {
         return {};
     }
     image.format = PNG_FORMAT_RGBA;

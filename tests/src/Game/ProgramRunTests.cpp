@@ -5,96 +5,29 @@
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
+#include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/media/MovieWriter.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace gametest {
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
+using tests::ProgramRun;
 
-struct ProgramRun {
-    int status = -1; // the exit status; -1 when the program did not end by itself
-    std::string output;
-};
-
-// Waits for the child to end, at most the time-out; kills it after that.
-int WaitForExit(pid_t pid) {
-    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (descriptor >= 0) {
-        pollfd ended{descriptor, POLLIN, 0};
-        const int ready = poll(&ended, 1, kRunTimeoutMs);
-        close(descriptor);
-        if (ready <= 0) {
-            kill(pid, SIGKILL);
-        }
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
-// Runs the program with the arguments; its standard output and error, interleaved, in output. With
-// signalAtStart, a SIGTERM waits for the program from its first instruction: it starts with the signal
-// blocked and already sent, as a signal that arrives before the program has set anything up.
+// The program under test, with the arguments.
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
                       bool signalAtStart = false) {
-    std::vector<std::string> words{VESK3_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    if (signalAtStart) {
-        sigset_t blocked;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGTERM);
-        posix_spawnattr_setsigmask(&attributes, &blocked);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    }
-    pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawn(&pid, VESK3_PROGRAM, &actions, &attributes, argv.data(), environ) == 0) {
-        if (signalAtStart) {
-            kill(pid, SIGTERM);
-        }
-        run.status = WaitForExit(pid);
-    }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream output(outputFile, std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
-    return run;
+    return tests::RunProgram(VESK3_PROGRAM, arguments, outputFile, signalAtStart);
 }
 
 class ProgramRunTest : public SandboxGameTest {
@@ -231,8 +164,8 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
 // into the trigger ahead.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTheCheckpoint) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun played = Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520",
-                                   "--virtual-time"});
+    const ProgramRun played =
+        Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520", "--virtual-time"});
     ASSERT_EQ(played.status, 0) << played.output;
     size_t from = 0;
     for (const char* line : {tools::kSampleHazardLine, "[level] the player died",
