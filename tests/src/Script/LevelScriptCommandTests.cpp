@@ -1,5 +1,5 @@
 // The wait, timer, save and level-end commands and the actor handle commands, run by script threads of a
-// running level; and hostile arguments, which every command takes without harm.
+// running level; and hostile arguments, which every command takes without harm or refuses as a script error.
 #include "AI/CAIController.h"
 #include "Device/DeviceOptions.h"
 #include "Render/CPostEffectManager.h"
@@ -171,7 +171,7 @@ TEST_F(LevelScriptCommandTest, WaitForEnemiesDeadWaitsForTheLivingObjectsOfActiv
     Place(8, sleepingZone);
     ASSERT_EQ(Run("function Dead() WaitForEnemiesDead(6, 7, 8) dead_done = true end\n"
                   "function None() WaitForEnemiesDead() none_done = true end\n"
-                  "function Mixed() local name = WaitForEnemiesDead(6, 5, 7, 0/0, 1e300) woke = name end"),
+                  "function Mixed() local name = WaitForEnemiesDead(6, 5, 7, -1, 2^31 - 1, 'text') woke = name end"),
               0);
     Start("Dead");
     Start("None");
@@ -330,7 +330,10 @@ TEST_F(LevelScriptCommandTest, TheCountdownRunsOnlyWithTheLevelInterface) {
     ASSERT_EQ(Run("StartTimer(30.9) PauseTimer(true)"), 0);
     EXPECT_EQ(CLevel::GetLevelTimer(), 30.0f);
     EXPECT_TRUE(CLevel::IsLevelTimerPaused());
-    ASSERT_EQ(Run("StartTimer(1e300) PauseTimer()"), 0);
+    EXPECT_NE(Run("StartTimer(1e300) PauseTimer()"), 0) << "a number past the integers is refused";
+    EXPECT_EQ(CLevel::GetLevelTimer(), 30.0f);
+    EXPECT_TRUE(CLevel::IsLevelTimerPaused());
+    ASSERT_EQ(Run("StartTimer(2^31 - 1) PauseTimer()"), 0);
     EXPECT_EQ(CLevel::GetLevelTimer(), 2147483647.0f);
     EXPECT_FALSE(CLevel::IsLevelTimerPaused());
 
@@ -373,15 +376,24 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
     pooled.MarkPoolFree();
     ASSERT_EQ(
         Run("function Hostile(stale)\n"
-            "  local values = {stale, 12345, 0/0, 1e300, -1/0, -1e300, 2^53, -0.5, 'text', '', {}, true}\n"
+            "  local values = {12345, -1, -2^31, 2^31 - 1, -0.5, 'text', '', {}, true, '0x10', ' 7 ', stale}\n"
             "  for i = 1, 12 do\n"
             "    local v = values[i]\n"
-            "    results = (results or '') .. tostring((Actor_GetIDFromPtr(v))) .. tostring(Actor_GetPtrFromID(v))\n"
-            "    StartTimer(v) PauseTimer(v) SaveGame(v) EndLevel(v) StartEndLevelEffect(v, v, v, v, v)\n"
-            "    WaitForEnemiesDead(v, v) WaitForEvent(v)\n"
-            "    Wait(v)\n"
+            "    local id = i < 12 and v or 0\n"
+            "    results = (results or '') .. tostring((Actor_GetIDFromPtr(v))) .. tostring(Actor_GetPtrFromID(id))\n"
+            "    StartTimer(id) PauseTimer(v) SaveGame(id) EndLevel(v) StartEndLevelEffect(id, id, id, id, id)\n"
+            "    WaitForEnemiesDead(id, id) WaitForEvent(v)\n"
+            "    Wait(id)\n"
             "    coroutine.yield(3, 5, v)\n"
             "    rounds = i\n"
+            "  end\n"
+            "  refused = ''\n"
+            "  for _, v in ipairs({0/0, 1e300, -1/0, -1e300}) do\n"
+            "    for _, name in ipairs({'Actor_GetIDFromPtr', 'Actor_GetPtrFromID', 'StartTimer', 'SaveGame',\n"
+            "                           'StartEndLevelEffect', 'WaitForEnemiesDead', 'Wait'}) do\n"
+            "      local ok, message = pcall(_G[name], v, v, v, v, v)\n"
+            "      if not ok and message:find(\"to '\" .. name .. \"'\", 1, true) then refused = refused .. '+' end\n"
+            "    end\n"
             "  end\n"
             "end"),
         0);
@@ -404,6 +416,7 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
         results += "nil0";
     }
     EXPECT_EQ(Text("results"), results) << "no handle and no id names an object";
+    EXPECT_EQ(Text("refused"), std::string(28, '+')) << "numbers no command can take are errors naming it";
     EXPECT_FALSE(pooled.IsActive()) << "a stale wait object activates nothing";
     EXPECT_TRUE(levelHost.pushed.empty());
 }
