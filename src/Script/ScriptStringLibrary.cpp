@@ -461,7 +461,7 @@ void OpenScriptStringLibrary(lua_State* state) {
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     const luaL_Reg own[] = {
-        {"find", StringFind},   {"match", StringMatch},     {"gmatch", StringGmatch}, {"gfind", StringGmatch},
+        {"find", StringFind},   {"match", StringMatch},     {"gmatch", StringGmatch},
         {"gsub", StringGsub},   {"rep", StringRep},         {"upper", StringUpper},   {"lower", StringLower},
         {"reverse", StringReverse},
     };
@@ -469,6 +469,9 @@ void OpenScriptStringLibrary(lua_State* state) {
         lua_pushcfunction(state, function.func);
         lua_setfield(state, -2, function.name);
     }
+    // The old name is the same function.
+    lua_getfield(state, -1, "gmatch");
+    lua_setfield(state, -2, "gfind");
     ReplaceLuaFunction(state, "format", StringFormat);
     lua_pop(state, 1);
 }

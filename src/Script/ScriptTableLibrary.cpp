@@ -38,7 +38,10 @@ int TableConcat(lua_State* state) {
     lua_Number total = 0;
     for (long i = first; i <= last; ++i) {
         lua_rawgeti(state, 1, static_cast<int>(i));
-        luaL_argcheck(state, lua_isstring(state, -1), 1, "table contains non-strings");
+        if (lua_isstring(state, -1) == 0) {
+            return luaL_error(state, "invalid value (%s) at index %d in table for 'concat'", luaL_typename(state, -1),
+                              static_cast<int>(i));
+        }
         size_t length = 0;
         lua_tolstring(state, -1, &length);
         total += static_cast<lua_Number>(length) + (i != last ? static_cast<lua_Number>(separatorLength) : 0);

@@ -421,6 +421,56 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
     EXPECT_TRUE(levelHost.pushed.empty());
 }
 
+// A number the game cannot take fails the call with an error that names the command, before the command
+// changes anything; an id that names nothing changes nothing either.
+TEST_F(LevelScriptCommandTest, BadNumbersAreErrorsNamingTheCommandAndChangeNothing) {
+    auto player = std::make_unique<CGameObject>(15);
+    player->SetPosition({1.0f, 2.0f, 3.0f});
+    CGameObject& playerObject = *player;
+    level->SetPlayer(std::move(player));
+    CGameObject& object = Place(5, activeZone);
+    object.SetPosition({4.0f, 5.0f, 6.0f});
+    const auto* health = static_cast<const CHealthComponent*>(object.GetComponent(COMPONENT_HEALTH));
+    const struct {
+        const char* call;
+        // The command the error names; null where the call is no error and only finds nothing.
+        const char* refusedBy;
+    } cases[] = {
+        {"PlayerSetPosition(0/0, 0, 0)", "PlayerSetPosition"},
+        {"PlayerSetPosition(1, 1/0, 1)", "PlayerSetPosition"},
+        {"PlayerSetPosition(1, 1, -1/0)", "PlayerSetPosition"},
+        {"PlayerSetPosition(1e39, 1, 1)", "PlayerSetPosition"},
+        {"PlayerSetPosition('nan', 1, 1)", "PlayerSetPosition"},
+        {"Object_SetPosition(5, 0/0, 0, 0)", "Object_SetPosition"},
+        {"Object_SetPosition(5, 1, 1, 1/0)", "Object_SetPosition"},
+        {"Object_SetPosition(5, 1, '-inf', 1)", "Object_SetPosition"},
+        {"Object_SetPosition(2^31, 1, 1, 1)", "Object_SetPosition"},
+        {"SetHealth(5, 0/0)", "SetHealth"},
+        {"SetHealth(5, 1/0)", "SetHealth"},
+        {"SetHealth(5, -1/0)", "SetHealth"},
+        {"SetHealth(2^31, 50)", "SetHealth"},
+        {"SetHealth(-2^31 - 1, 50)", "SetHealth"},
+        {"local f = SetHealth f(5, 0/0)", "SetHealth"},
+        {"pcall(SetHealth, 5, 0/0) error(select(2, pcall(SetHealth, 5, 0/0)))", "SetHealth"},
+        {"SetHealth(-1, 50) SetHealth(77, 50) Object_SetPosition(-1, 1, 1, 1) PlayerMoveToSpawnpoint(-1)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        log->messages.clear();
+        const int status = Run(c.call, "bad");
+        if (c.refusedBy != nullptr) {
+            EXPECT_NE(status, 0);
+            EXPECT_NE(Log().find(std::string("to '") + c.refusedBy + "'"), std::string::npos) << Log();
+            EXPECT_NE(Log().find("[string \"bad\"]"), std::string::npos) << Log();
+        } else {
+            EXPECT_EQ(status, 0) << Log();
+        }
+        EXPECT_EQ(playerObject.GetPosition(), vantor::core::vector3df(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(object.GetPosition(), vantor::core::vector3df(4.0f, 5.0f, 6.0f));
+        EXPECT_EQ(health->GetHealth(), 100.0f);
+    }
+}
+
 TEST_F(LevelScriptCommandTest, ThePlayerSwitchesBetweenWalkingAndTheControlledDescent) {
     // Without a player the switches change nothing.
     EXPECT_EQ(Run("SwitchToPlayerControlledFly() SwitchToPlayerOnFoot()"), 0) << Log();
