@@ -312,7 +312,7 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
     }
     int status = 0;
     {
-        CScriptSandbox::Call call(m_sandbox);
+        CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::HOST_ENTRY);
         status = lua_cpcall(m_state, function, data);
     }
     if (status == 0) {

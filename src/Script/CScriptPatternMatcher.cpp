@@ -91,8 +91,7 @@ size_t CScriptPatternMatcher::Match(size_t s, size_t p) {
 
         // A single-character class, perhaps followed by a repetition.
         const size_t itemEnd = ClassEnd(p);
-        const bool matches =
-            s < m_subject.size() && ClassMatches(static_cast<unsigned char>(m_subject[s]), p, itemEnd);
+        const bool matches = s < m_subject.size() && ClassMatches(static_cast<unsigned char>(m_subject[s]), p, itemEnd);
         switch (At(itemEnd)) {
         case '?':
             if (matches) {
@@ -213,8 +212,8 @@ size_t CScriptPatternMatcher::MatchBackReference(size_t s, char digit) {
         return kNoMatch;
     }
     m_meter.Step(static_cast<size_t>(length));
-    if (m_subject.compare(s, static_cast<size_t>(length), m_subject.substr(m_captures[index].start,
-                                                                          static_cast<size_t>(length))) != 0) {
+    if (m_subject.compare(s, static_cast<size_t>(length),
+                          m_subject.substr(m_captures[index].start, static_cast<size_t>(length))) != 0) {
         return kNoMatch;
     }
     return s + static_cast<size_t>(length);

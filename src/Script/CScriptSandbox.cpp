@@ -99,7 +99,9 @@ int CScriptSandbox::OpenLibraries(lua_State* state) {
 
 // --- Calls and stops ---------------------------------------------------------------------------------
 
-CScriptSandbox::Call::Call(CScriptSandbox& sandbox) : m_sandbox(sandbox) {
+CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind)
+    : m_sandbox(sandbox), m_outerIsHostEntry(sandbox.m_inHostEntry) {
+    m_sandbox.m_inHostEntry = kind == HOST_ENTRY;
     if (m_sandbox.m_callDepth++ == 0) {
         m_sandbox.m_instructionsUsed = 0;
         m_sandbox.m_stop = STOP_NONE;
@@ -115,6 +117,7 @@ void CScriptSandbox::CollectGarbage() {
 }
 
 CScriptSandbox::Call::~Call() {
+    m_sandbox.m_inHostEntry = m_outerIsHostEntry;
     // A stopped call may have left the state at its memory cap with garbage: collect it at once, so the
     // host's next steps (releasing the call's coroutine, logging) find room.
     if (--m_sandbox.m_callDepth == 0 && m_sandbox.m_stop != STOP_NONE) {
@@ -178,8 +181,9 @@ void CScriptSandbox::Hook(lua_State* state, lua_Debug* debug) {
     CScriptSandbox* sandbox = Of(state);
     if (debug->event != LUA_HOOKCOUNT) {
         // A call, of a Lua function or a C one: every C function is checked as it starts. A call made
-        // while a stop unwinds (an error handler) is let through, or the handler would fail in turn.
-        if (!sandbox->IsStopped() && sandbox->ReachedLimit()) {
+        // while a stop unwinds (an error handler) is let through, or the handler would fail in turn; so are
+        // the calls of a host entry.
+        if (!sandbox->m_inHostEntry && !sandbox->IsStopped() && sandbox->ReachedLimit()) {
             sandbox->RaiseStop(state);
         }
         return;

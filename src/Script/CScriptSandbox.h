@@ -70,10 +70,14 @@ public:
     // protected call on the new state.
     static int OpenLibraries(lua_State* state);
 
-    // One call into script code; calls made while one runs belong to it.
+    // One call into script code; calls made while one runs belong to it. A host entry is a call of the host's
+    // own C function (taking a key, making a coroutine): the hook lets its functions start even once the
+    // program is ending, so that the host can wind down; script code it meets (a metamethod) is still
+    // counted and stopped by the instruction count.
     class Call {
     public:
-        explicit Call(CScriptSandbox& sandbox);
+        enum EKind : uint8_t { SCRIPT, HOST_ENTRY };
+        explicit Call(CScriptSandbox& sandbox, EKind kind = SCRIPT);
         Call(const Call&) = delete;
         Call& operator=(const Call&) = delete;
         ~Call();
@@ -82,6 +86,7 @@ public:
 
     private:
         CScriptSandbox& m_sandbox;
+        bool m_outerIsHostEntry;
     };
 
     // Counts the steps of one long piece of C work and checks the limits every kStepsPerCheck steps
@@ -154,5 +159,7 @@ private:
     uint64_t m_instructionsUsed = 0;
     std::chrono::steady_clock::time_point m_deadline;
     EStop m_stop = STOP_NONE;
+    // The innermost call is a host entry.
+    bool m_inHostEntry = false;
     CScriptRandom m_random;
 };

@@ -199,9 +199,9 @@ void SandboxCollectInSteps(lua_State* state, CScriptSandbox::WorkMeter& meter) {
     }
 }
 
-// collectgarbage (option, value): Lua's own (upvalue 1, called as this function), but a full collection ("collect", the default)
-// and "step" run as steps of the incremental collector with the limits checked between them: a full
-// collection of a large state runs long in C.
+// collectgarbage (option, value): Lua's own (upvalue 1, called as this function), but a full collection ("collect", the
+// default) and "step" run as steps of the incremental collector with the limits checked between them: a full collection
+// of a large state runs long in C.
 int SandboxCollectGarbage(lua_State* state) {
     const char* option = luaL_optstring(state, 1, "collect");
     const std::string_view name(option);

@@ -27,7 +27,7 @@ void DescribeNumber(double value, char (&text)[40]) {
     if (std::isnan(value)) {
         std::snprintf(text, sizeof(text), "nan");
     } else {
-        std::snprintf(text, sizeof(text), "%.17g", value);
+        std::snprintf(text, sizeof(text), "%.14g", value);
     }
 }
 
@@ -58,8 +58,7 @@ int ScriptBadNumberArg(lua_State* state, int index, double value, const char* ki
     DescribeNumber(value, number);
     const char* problem = std::isfinite(value) ? (kind[0] == 'i' ? "integer out of range" : "number out of range")
                                                : "finite number expected";
-    return luaL_error(state, "bad argument #%d to '%s' (%s, got %s)", index, ScriptCommandName(state), problem,
-                      number);
+    return luaL_error(state, "bad argument #%d to '%s' (%s, got %s)", index, ScriptCommandName(state), problem, number);
 }
 
 int ScriptBadNumberField(lua_State* state, int index, const char* field, double value) {

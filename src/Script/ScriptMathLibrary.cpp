@@ -48,7 +48,8 @@ int MathRandom(lua_State* state) {
 // same numbers every time.
 int MathRandomSeed(lua_State* state) {
     const lua_Number value = luaL_checknumber(state, 1);
-    const int64_t seed = std::isfinite(value) ? static_cast<int64_t>(std::clamp(std::trunc(value), -9.2e18, 9.2e18)) : 0;
+    const int64_t seed =
+        std::isfinite(value) ? static_cast<int64_t>(std::clamp(std::trunc(value), -9.2e18, 9.2e18)) : 0;
     CScriptSandbox::Of(state)->GetRandom().Seed(static_cast<uint64_t>(seed));
     return 0;
 }

@@ -40,8 +40,7 @@ ptrdiff_t StringRelativePosition(ptrdiff_t position, size_t length) {
 
 // Pushes a string of that length whose bytes fill writes into a scratch block, piece by piece: fill(out,
 // from, count) writes the result's bytes [from, from + count).
-template <typename Fill>
-void StringPushBuilt(lua_State* state, lua_Number length, Fill fill) {
+template <typename Fill> void StringPushBuilt(lua_State* state, lua_Number length, Fill fill) {
     CScriptSandbox::WorkMeter meter(state);
     CScriptScratch scratch(state, length);
     for (size_t from = 0; from < scratch.Size(); from += kBuildPieceBytes) {
@@ -89,13 +88,14 @@ int StringFindOrMatch(lua_State* state, bool find) {
     const char* subject = luaL_checklstring(state, 1, &length);
     size_t patternLength = 0;
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
-    const ptrdiff_t init = std::min(std::max<ptrdiff_t>(StringRelativePosition(ScriptIntegerArgument(state, 3, 1), length) - 1, 0),
-                                    static_cast<ptrdiff_t>(length));
+    const ptrdiff_t init =
+        std::min(std::max<ptrdiff_t>(StringRelativePosition(ScriptIntegerArgument(state, 3, 1), length) - 1, 0),
+                 static_cast<ptrdiff_t>(length));
     size_t start = static_cast<size_t>(init);
     // A pattern without special characters before its first zero byte is sought as plain text.
     if (find && (lua_toboolean(state, 4) != 0 || std::strpbrk(pattern, kPatternSpecials) == nullptr)) {
-        const size_t found = StringPlainFind(state, std::string_view(subject, length),
-                                       std::string_view(pattern, patternLength), start);
+        const size_t found =
+            StringPlainFind(state, std::string_view(subject, length), std::string_view(pattern, patternLength), start);
         if (found == std::string_view::npos) {
             lua_pushnil(state);
             return 1;
@@ -179,7 +179,7 @@ void StringAddText(lua_State* state, luaL_Buffer& buffer, const char* text, size
 // gsub's replacement of one match [start, end) by the text argument 3: "%0" is the match, "%1" to "%9"
 // its captures, '%' before anything else that character.
 void StringAddTextReplacement(lua_State* state, luaL_Buffer& buffer, CScriptPatternMatcher& matcher, const char* source,
-                        size_t start, size_t end) {
+                              size_t start, size_t end) {
     size_t length = 0;
     const char* text = lua_tolstring(state, 3, &length);
     for (size_t i = 0; i < length; ++i) {
@@ -205,7 +205,7 @@ void StringAddTextReplacement(lua_State* state, luaL_Buffer& buffer, CScriptPatt
 // gsub's replacement of one match by a string, the answer of a function or a table's value for the first
 // capture; nil or false keeps the match.
 void StringAddReplacement(lua_State* state, luaL_Buffer& buffer, CScriptPatternMatcher& matcher, const char* source,
-                    size_t start, size_t end) {
+                          size_t start, size_t end) {
     switch (lua_type(state, 3)) {
     case LUA_TFUNCTION: {
         lua_pushvalue(state, 3);
@@ -289,20 +289,20 @@ int StringRep(lua_State* state) {
         lua_pushliteral(state, "");
         return 1;
     }
-    StringPushBuilt(state, count * static_cast<lua_Number>(length), [text, length](char* out, size_t from, size_t bytes) {
-        size_t offset = from % length;
-        for (size_t i = 0; i < bytes; offset = 0) {
-            const size_t run = std::min(length - offset, bytes - i);
-            std::memcpy(out + i, text + offset, run);
-            i += run;
-        }
-    });
+    StringPushBuilt(state, count * static_cast<lua_Number>(length),
+                    [text, length](char* out, size_t from, size_t bytes) {
+                        size_t offset = from % length;
+                        for (size_t i = 0; i < bytes; offset = 0) {
+                            const size_t run = std::min(length - offset, bytes - i);
+                            std::memcpy(out + i, text + offset, run);
+                            i += run;
+                        }
+                    });
     return 1;
 }
 
 // string.upper, string.lower and string.reverse (text).
-template <int (*Convert)(int)>
-int StringConvertCase(lua_State* state) {
+template <int (*Convert)(int)> int StringConvertCase(lua_State* state) {
     size_t length = 0;
     const char* text = luaL_checklstring(state, 1, &length);
     StringPushBuilt(state, static_cast<lua_Number>(length), [text](char* out, size_t from, size_t bytes) {
@@ -374,7 +374,8 @@ size_t StringConversionLength(std::string_view spec) {
         return 0;
     }
     const auto skipDigits = [&spec, &i] {
-        for (int digits = 0; digits < 2 && i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i])); ++digits) {
+        for (int digits = 0; digits < 2 && i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]));
+             ++digits) {
             ++i;
         }
     };
@@ -461,9 +462,8 @@ void OpenScriptStringLibrary(lua_State* state) {
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     const luaL_Reg own[] = {
-        {"find", StringFind},   {"match", StringMatch},     {"gmatch", StringGmatch},
-        {"gsub", StringGsub},   {"rep", StringRep},         {"upper", StringUpper},   {"lower", StringLower},
-        {"reverse", StringReverse},
+        {"find", StringFind}, {"match", StringMatch}, {"gmatch", StringGmatch}, {"gsub", StringGsub},
+        {"rep", StringRep},   {"upper", StringUpper}, {"lower", StringLower},   {"reverse", StringReverse},
     };
     for (const luaL_Reg& function : own) {
         lua_pushcfunction(state, function.func);

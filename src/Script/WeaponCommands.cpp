@@ -9,6 +9,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -47,9 +48,13 @@ CWeaponManager* LocalWeapons() {
     return player != nullptr ? player->GetWeaponManager() : nullptr;
 }
 
-// The inventory index of the weapon named by argument 1, or -1.
+// The inventory index of the weapon named by argument 1, or -1 (logged).
 int WeaponArg(lua_State* state, const CWeaponManager& weapons) {
-    return weapons.FindWeaponByName(ScriptNameArg(state, 1));
+    const int index = weapons.FindWeaponByName(ScriptNameArg(state, 1));
+    if (index < 0) {
+        ScriptReportUnknownName(state, 1, "weapon");
+    }
+    return index;
 }
 
 // The item type of a throwable's name (case ignored); -1 for other names.
@@ -62,10 +67,13 @@ int32_t ThrowableType(const char* name) {
     return -1;
 }
 
-void GiveThrowables(const char* name, int32_t amount) {
+void GiveThrowables(lua_State* state, const char* name, int32_t amount) {
     const int32_t type = ThrowableType(name);
     const PlayerComponent* player = LocalPlayer();
     CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+    if (type < 0) {
+        ScriptReportUnknownName(state, 1, "weapon or throwable");
+    }
     if (type < 0 || powers == nullptr) {
         return;
     }
@@ -120,7 +128,7 @@ int scriptcommands::GiveAmmo(lua_State* state) {
     const int32_t amount = ScriptIntegerArg(state, 2);
     const int index = weapons->FindWeaponByName(name);
     if (index < 0) {
-        GiveThrowables(name, amount);
+        GiveThrowables(state, name, amount);
         return 0;
     }
     CWeaponComponent* weapon = weapons->GetInventory()[static_cast<size_t>(index)].weapon;

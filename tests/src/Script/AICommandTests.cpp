@@ -103,15 +103,16 @@ TEST_F(AICommandTest, TurretsAreCountedAndEveryCommandTakesHostileArguments) {
               0)
         << Log();
     // Numbers no command can take are script errors that name the command.
-    ASSERT_EQ(Run("refused = ''\n"
-                  "for _, v in ipairs({0/0, 1e300, -1/0}) do\n"
-                  "  for _, name in ipairs({'SetMaxActiveEnemies', 'SetMinEnemiesOnPlayer', 'SetGlobalAwarenessFactor',\n"
-                  "                         'SetGroupObjective'}) do\n"
-                  "    local ok, message = pcall(_G[name], v, v, v, v)\n"
-                  "    if not ok and message:find(name, 1, true) then refused = refused .. '+' end\n"
-                  "  end\n"
-                  "end"),
-              0)
+    ASSERT_EQ(
+        Run("refused = ''\n"
+            "for _, v in ipairs({0/0, 1e300, -1/0}) do\n"
+            "  for _, name in ipairs({'SetMaxActiveEnemies', 'SetMinEnemiesOnPlayer', 'SetGlobalAwarenessFactor',\n"
+            "                         'SetGroupObjective'}) do\n"
+            "    local ok, message = pcall(_G[name], v, v, v, v)\n"
+            "    if not ok and message:find(name, 1, true) then refused = refused .. '+' end\n"
+            "  end\n"
+            "end"),
+        0)
         << Log();
     EXPECT_EQ(Text("refused"), "++++++++++++");
 }

@@ -422,7 +422,7 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
 }
 
 // A number the game cannot take fails the call with an error that names the command, before the command
-// changes anything; an id that names nothing changes nothing either.
+// changes anything; an id that names nothing changes nothing either, and the log names the command.
 TEST_F(LevelScriptCommandTest, BadNumbersAreErrorsNamingTheCommandAndChangeNothing) {
     auto player = std::make_unique<CGameObject>(15);
     player->SetPosition({1.0f, 2.0f, 3.0f});
@@ -433,37 +433,40 @@ TEST_F(LevelScriptCommandTest, BadNumbersAreErrorsNamingTheCommandAndChangeNothi
     const auto* health = static_cast<const CHealthComponent*>(object.GetComponent(COMPONENT_HEALTH));
     const struct {
         const char* call;
-        // The command the error names; null where the call is no error and only finds nothing.
-        const char* refusedBy;
+        // Whether the call fails (a bad number) or only finds nothing.
+        bool fails;
+        // What the log says, naming the command.
+        const char* logged;
     } cases[] = {
-        {"PlayerSetPosition(0/0, 0, 0)", "PlayerSetPosition"},
-        {"PlayerSetPosition(1, 1/0, 1)", "PlayerSetPosition"},
-        {"PlayerSetPosition(1, 1, -1/0)", "PlayerSetPosition"},
-        {"PlayerSetPosition(1e39, 1, 1)", "PlayerSetPosition"},
-        {"PlayerSetPosition('nan', 1, 1)", "PlayerSetPosition"},
-        {"Object_SetPosition(5, 0/0, 0, 0)", "Object_SetPosition"},
-        {"Object_SetPosition(5, 1, 1, 1/0)", "Object_SetPosition"},
-        {"Object_SetPosition(5, 1, '-inf', 1)", "Object_SetPosition"},
-        {"Object_SetPosition(2^31, 1, 1, 1)", "Object_SetPosition"},
-        {"SetHealth(5, 0/0)", "SetHealth"},
-        {"SetHealth(5, 1/0)", "SetHealth"},
-        {"SetHealth(5, -1/0)", "SetHealth"},
-        {"SetHealth(2^31, 50)", "SetHealth"},
-        {"SetHealth(-2^31 - 1, 50)", "SetHealth"},
-        {"local f = SetHealth f(5, 0/0)", "SetHealth"},
-        {"pcall(SetHealth, 5, 0/0) error(select(2, pcall(SetHealth, 5, 0/0)))", "SetHealth"},
-        {"SetHealth(-1, 50) SetHealth(77, 50) Object_SetPosition(-1, 1, 1, 1) PlayerMoveToSpawnpoint(-1)", nullptr},
+        {"PlayerSetPosition(0/0, 0, 0)", true, "to 'PlayerSetPosition' (finite number expected, got nan)"},
+        {"PlayerSetPosition(1, 1/0, 1)", true, "to 'PlayerSetPosition' (finite number expected, got inf)"},
+        {"PlayerSetPosition(1, 1, -1/0)", true, "to 'PlayerSetPosition' (finite number expected, got -inf)"},
+        {"PlayerSetPosition(1e39, 1, 1)", true, "to 'PlayerSetPosition' (number out of range, got 1e+39)"},
+        {"PlayerSetPosition('nan', 1, 1)", true, "#1 to 'PlayerSetPosition'"},
+        {"Object_SetPosition(5, 0/0, 0, 0)", true, "#2 to 'Object_SetPosition'"},
+        {"Object_SetPosition(5, 1, 1, 1/0)", true, "#4 to 'Object_SetPosition'"},
+        {"Object_SetPosition(5, 1, '-inf', 1)", true, "#3 to 'Object_SetPosition'"},
+        {"Object_SetPosition(2^31, 1, 1, 1)", true, "to 'Object_SetPosition' (integer out of range, got 2147483648)"},
+        {"SetHealth(5, 0/0)", true, "to 'SetHealth'"},
+        {"SetHealth(5, 1/0)", true, "to 'SetHealth'"},
+        {"SetHealth(5, -1/0)", true, "to 'SetHealth'"},
+        {"SetHealth(2^31, 50)", true, "to 'SetHealth' (integer out of range"},
+        {"SetHealth(-2^31 - 1, 50)", true, "to 'SetHealth' (integer out of range"},
+        {"local f = SetHealth f(5, 0/0)", true, "to 'SetHealth'"},
+        {"pcall(SetHealth, 5, 0/0) error(select(2, pcall(SetHealth, 5, 0/0)))", true, "to 'SetHealth'"},
+        {"SetHealth(-1, 50)", false, "[script] SetHealth: argument 1 names no object (-1)"},
+        {"SetHealth(77, 50)", false, "[script] SetHealth: argument 1 names no object (77)"},
+        {"Object_SetPosition(-1, 1, 1, 1)", false, "[script] Object_SetPosition: argument 1 names no spawn point (-1)"},
+        {"PlayerMoveToSpawnpoint(-1)", false, "[script] PlayerMoveToSpawnpoint: argument 1 names no spawn point (-1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         log->messages.clear();
         const int status = Run(c.call, "bad");
-        if (c.refusedBy != nullptr) {
-            EXPECT_NE(status, 0);
-            EXPECT_NE(Log().find(std::string("to '") + c.refusedBy + "'"), std::string::npos) << Log();
+        EXPECT_EQ(status != 0, c.fails) << Log();
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        if (c.fails) {
             EXPECT_NE(Log().find("[string \"bad\"]"), std::string::npos) << Log();
-        } else {
-            EXPECT_EQ(status, 0) << Log();
         }
         EXPECT_EQ(playerObject.GetPosition(), vantor::core::vector3df(1.0f, 2.0f, 3.0f));
         EXPECT_EQ(object.GetPosition(), vantor::core::vector3df(4.0f, 5.0f, 6.0f));

@@ -107,11 +107,14 @@ TEST_F(ScriptHostTest, RunawayCallsAreStoppedAndNothingInTheScriptSwallowsTheSto
         {"string.rep past the memory cap", "local s = string.rep('x', 2^28) swallowed = true", "memory cap"},
         {"string.rep past the cap in pcall", "pcall(string.rep, 'x', 2^28) swallowed = true", "memory cap"},
         {"string.rep past every size in pcall", "pcall(string.rep, 'x', 2^70) swallowed = true", "memory cap"},
-        {"string.rep past every size, caught by xpcall", "xpcall(function() return ('xy'):rep(2^40) end, print) "
-         "swallowed = true", "memory cap"},
+        {"string.rep past every size, caught by xpcall",
+         "xpcall(function() return ('xy'):rep(2^40) end, print) "
+         "swallowed = true",
+         "memory cap"},
         {"a table joined past the cap in pcall",
          "local t = {} for i = 1, 20 do t[i] = ('z'):rep(2^19) end pcall(table.concat, t, ('-'):rep(2^19)) "
-         "swallowed = true", "memory cap"},
+         "swallowed = true",
+         "memory cap"},
         {"a table growing past the cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('z', 10000) .. i end",
          "memory cap"},
     };
