@@ -1,7 +1,7 @@
 // The navigation mesh's point queries over its tree against a scan of every cell, on rolling ground of 1,024
-// to 32,768 cells: the nearest cell (FindNearestCell, the scan projecting the point onto every cell) and the
-// cell under a point (FindCellUnder, the scan testing cells from the last to the first until one holds the
-// point). Both answer the same for every probe: the scans refuse to run when they do not.
+// to 32,766 cells (a record holds at most 32,767): the nearest cell (FindNearestCell, the scan projecting the point
+// onto every cell) and the cell under a point (FindCellUnder, the scan testing cells from the last to the first until
+// one holds the point). Both answer the same for every probe: the scans refuse to run when they do not.
 #include "Navigation/CNavMesh.h"
 
 #include "tools/navigation/NavMeshBuilder.h"
@@ -63,6 +63,14 @@ struct Ground {
     }
 };
 
+// The sizes compared: doubling from 1,024, then the most a record can hold of whole squares.
+void NavMeshSizes(benchmark::internal::Benchmark* benchmark) {
+    for (const int cells : {1024, 2048, 4096, 8192, 16384, 32766}) {
+        benchmark->Arg(cells);
+    }
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
 // One ground per size, built once for all the benchmarks of that size.
 Ground& GroundOf(int cells) {
     static std::map<int, std::unique_ptr<Ground>> grounds;
@@ -100,6 +108,15 @@ float NearestByTree(const CNavMesh& mesh, const vector3df& p) {
     return point.getDistanceFromSQ(p);
 }
 
+// False, with the benchmark skipped, when the ground's mesh was refused.
+bool HasMesh(benchmark::State& state, const Ground& ground) {
+    if (ground.mesh == nullptr) {
+        state.SkipWithError("the ground's navigation mesh was refused");
+        return false;
+    }
+    return true;
+}
+
 void ReportSize(benchmark::State& state, const Ground& ground) {
     state.counters["cells"] = static_cast<double>(ground.mesh->GetCellCount());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ground.probes.size()));
@@ -107,6 +124,9 @@ void ReportSize(benchmark::State& state, const Ground& ground) {
 
 void BM_NavMeshNearestCell_Tree(benchmark::State& state) {
     const Ground& ground = GroundOf(static_cast<int>(state.range(0)));
+    if (!HasMesh(state, ground)) {
+        return;
+    }
     for (auto _ : state) {
         for (const vector3df& p : ground.probes) {
             benchmark::DoNotOptimize(NearestByTree(*ground.mesh, p));
@@ -114,10 +134,13 @@ void BM_NavMeshNearestCell_Tree(benchmark::State& state) {
     }
     ReportSize(state, ground);
 }
-BENCHMARK(BM_NavMeshNearestCell_Tree)->RangeMultiplier(2)->Range(1024, 32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshNearestCell_Tree)->Apply(NavMeshSizes);
 
 void BM_NavMeshNearestCell_Scan(benchmark::State& state) {
     const Ground& ground = GroundOf(static_cast<int>(state.range(0)));
+    if (!HasMesh(state, ground)) {
+        return;
+    }
     for (const vector3df& p : ground.probes) {
         if (NearestByScan(*ground.mesh, p) != NearestByTree(*ground.mesh, p)) {
             state.SkipWithError("the scan finds another nearest cell than the tree");
@@ -131,10 +154,13 @@ void BM_NavMeshNearestCell_Scan(benchmark::State& state) {
     }
     ReportSize(state, ground);
 }
-BENCHMARK(BM_NavMeshNearestCell_Scan)->RangeMultiplier(2)->Range(1024, 32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshNearestCell_Scan)->Apply(NavMeshSizes);
 
 void BM_NavMeshCellUnder_Tree(benchmark::State& state) {
     const Ground& ground = GroundOf(static_cast<int>(state.range(0)));
+    if (!HasMesh(state, ground)) {
+        return;
+    }
     vector3df point;
     for (auto _ : state) {
         for (const vector3df& p : ground.probes) {
@@ -143,10 +169,13 @@ void BM_NavMeshCellUnder_Tree(benchmark::State& state) {
     }
     ReportSize(state, ground);
 }
-BENCHMARK(BM_NavMeshCellUnder_Tree)->RangeMultiplier(2)->Range(1024, 32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshCellUnder_Tree)->Apply(NavMeshSizes);
 
 void BM_NavMeshCellUnder_Scan(benchmark::State& state) {
     const Ground& ground = GroundOf(static_cast<int>(state.range(0)));
+    if (!HasMesh(state, ground)) {
+        return;
+    }
     vector3df point;
     // On a single floor exactly one cell holds each probe, whichever way it is found.
     for (const vector3df& p : ground.probes) {
@@ -162,7 +191,7 @@ void BM_NavMeshCellUnder_Scan(benchmark::State& state) {
     }
     ReportSize(state, ground);
 }
-BENCHMARK(BM_NavMeshCellUnder_Scan)->RangeMultiplier(2)->Range(1024, 32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavMeshCellUnder_Scan)->Apply(NavMeshSizes);
 
 } // namespace
 } // namespace vesk::bench::navmesh

@@ -162,6 +162,8 @@ NavMeshBuilder::SBuilt NavMeshBuilder::Build() const {
                                  static_cast<int>(p)});
         }
     }
+    // A record counts its vertices and cells in 16 signed bits.
+    assert(m_vertices.size() <= 32767 && triangles.size() <= 32767 && "more than a record can hold");
     TreeSplitter splitter(triangles, m_vertices, m_leafSize);
     std::vector<int> all(triangles.size());
     std::iota(all.begin(), all.end(), 0);
