@@ -11,7 +11,7 @@
 #include "Game/GameView.h"
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
-#include "HUD/CTiltProcessor.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "Screens/MatchInvite.h"
 #include "Script/CScriptSandbox.h"
 #include "Store/FreemiumXPMViewController.h"
@@ -347,7 +347,7 @@ void GameDelegate::accelerometerDidAccelerate(platform::motion::UIAccelerometer&
     }
     // The tilt processor is the game thread's: the sample waits for the frame to end.
     LockFrameMutex();
-    if (CTiltProcessor* tilt = CTiltProcessor::Get()) {
+    if (CGameTiltProcessor* tilt = CGameTiltProcessor::Get()) {
         tilt->OnAcceleration(static_cast<float>(acceleration.x), static_cast<float>(acceleration.y),
                              static_cast<float>(acceleration.z));
     }
