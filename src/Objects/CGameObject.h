@@ -146,6 +146,12 @@ public:
 
     void SetActive(bool on);
     bool IsActive() const { return m_active; }
+    // The per-frame material step (fade, texture scrolling, height fog) of an active object; nothing while
+    // inactive. Update runs it; objects that the HUD scene shows outside the level's update call it themselves.
+    void UpdateMaterials(int elapsedMs);
+    // The object whose scene shows this one (the HUD object for the objects attached to the HUD); not owned.
+    CGameObject* GetHostObject() const { return m_hostObject; }
+    void SetHostObject(CGameObject* host) { m_hostObject = host; }
     void SetActivationLocked(bool locked) { m_activationLocked = locked; }
     bool IsActivationLocked() const { return m_activationLocked; }
     void SetNodeVisible(bool on);
@@ -478,12 +484,11 @@ private:
     void InitRenderState();
     // Puts the node under the game scene manager's root (nothing without one).
     static void AddToSceneRoot(const vantor::Ptr<vantor::scene::ISceneNode>& node);
-    // Per-frame render steps of Update: animated materials, the lightmap blend, shadow-volume lights.
-    void UpdateAnimatedMaterials(int elapsedMs);
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
     uint32_t m_handleSlot = 0;
     CGameObject* m_parent = nullptr;
+    CGameObject* m_hostObject = nullptr;
     float m_contactDamage = 0.0f;
     CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;
