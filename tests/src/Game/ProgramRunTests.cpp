@@ -159,9 +159,9 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
-// The sample player steps back into the hazard and dies: the mission-failed screen comes up, its restart
-// brings the player back alive at the level's start spawn point (the checkpoint), and the player walks on
-// into the trigger ahead.
+// The sample player steps back into the hazard and dies: the mission-failed screen comes up, a tap on its
+// restart button brings the player back alive at the level's start spawn point (the checkpoint), and the
+// player walks on into the trigger ahead.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTheCheckpoint) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun played =
@@ -176,9 +176,11 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTh
         ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
         from = at;
     }
-    // One death, one menu.
-    const size_t died = played.output.find("[level] the player died");
-    EXPECT_EQ(played.output.find("[level] the player died", died + 1), std::string::npos) << played.output;
+    // One death, one menu, and the tap on its restart button restarts once.
+    for (const char* once : {"[level] the player died", "[level] the player restarts at spawn point"}) {
+        const size_t at = played.output.find(once);
+        EXPECT_EQ(played.output.find(once, at + 1), std::string::npos) << once << "\n" << played.output;
+    }
     EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
 }
 
