@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,53 @@ TEST_F(AnimationComponentTest, ClipBoundsSnapTheStoredStartToAFrame) {
         EXPECT_EQ(animation.GetLayer(0)->end, cases[i].end);
         EXPECT_EQ(animation.GetLength(0), cases[i].length);
         EXPECT_EQ(animation.GetClipDuration(static_cast<int>(i)), cases[i].length);
+    }
+}
+
+// Clip bounds are outside data: bounds at the ends of the 32-bit range snap, measure and play without
+// overflowing (the suite runs under the undefined-behaviour sanitizer), and a clip that ends before it
+// starts has no length.
+TEST_F(AnimationComponentTest, ClipBoundsAtTheEndsOfTheRangePlayWithoutOverflow) {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct SCase {
+        int32_t start, end;
+        int32_t snappedStart, length;
+    };
+    const std::vector<SCase> cases = {
+        {kMin, kMax, kMin, kMax},
+        {kMax, kMax, kMax, 0},
+        {kMax, kMin, kMax, 0},
+        {kMin, kMin, kMin, 0},
+        {-1000, kMax, -999, kMax},
+        {0, kMin, 0, 0},
+        {2147483520, kMax, 2147483520, 127},
+    };
+    std::vector<tests::SClipBounds> clips;
+    for (const SCase& c : cases) {
+        clips.push_back({"c" + std::to_string(clips.size()), c.start, c.end});
+    }
+    CAnimationComponent& animation = Animated(clips);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(animation.GetClipDuration(static_cast<int>(i)), cases[i].length);
+        for (const float speed : {1.0f, -1.0f}) {
+            for (const bool loop : {false, true}) {
+                animation.Play(static_cast<int>(cases.size() - 1 - i), 0); // another clip first, so bounds are read
+                animation.Play(static_cast<int>(i), 0);
+                animation.SetSpeed(speed);
+                animation.SetLoop(loop);
+                EXPECT_EQ(animation.GetLayer(0)->start, cases[i].snappedStart);
+                EXPECT_EQ(animation.GetLength(0), cases[i].length);
+                animation.Update(100);
+                animation.Update(1000000);
+                animation.SeekLayer(0, kMax, false);
+                animation.Update(1);
+                animation.SeekLayer(0, kMin, false);
+                animation.Update(1);
+                EXPECT_LE(animation.GetTime(0), std::max(cases[i].length, 0));
+            }
+        }
     }
 }
 
