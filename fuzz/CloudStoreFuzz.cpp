@@ -5,6 +5,7 @@
 #include "platform/cloud/NSFileVersion.h"
 #include "platform/cloud/NSUbiquitousKeyValueStore.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,10 +29,11 @@ int FuzzCloudStore(const uint8_t* data, std::size_t size) {
         const long number = platform::cloud::NSFileVersion::versionNumberOfName(name);
         RequireProperty(number >= -1, "a version number is -1 or at least 0");
         if (number >= 0) {
-            const std::string spelled = std::to_string(number);
-            RequireProperty(name.find_first_not_of('0') == std::string::npos ||
-                                name.substr(name.find_first_not_of('0'), spelled.size()) == spelled,
-                            "the number is the one the name spells");
+            // The digits before the extension, without leading zeros, are the number.
+            const std::string digits = name.substr(0, name.rfind('.'));
+            const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+            const std::string spelled = number == 0 ? std::string() : std::to_string(number);
+            RequireProperty(digits.substr(first) == spelled, "the number is the one the name spells");
         }
     }
     return 0;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,18 +17,12 @@
 
 namespace {
 
-// A folder of this process for the queue files, removed at exit.
+using bkot::TrackingManager;
+
+// A folder of this process for the queue files, made for each input and removed after it.
 const std::filesystem::path& TrackingFuzzFolder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path made =
-            std::filesystem::temp_directory_path() / ("vesk-tracking-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(made);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(TrackingFuzzFolder(), ignored);
-        });
-        return made;
-    }();
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vesk-tracking-fuzz-" + std::to_string(getpid()));
     return folder;
 }
 
@@ -62,7 +55,7 @@ int FuzzTrackingQueues(const uint8_t* data, std::size_t size) {
     }
     std::error_code ignored;
     std::filesystem::remove_all(TrackingFuzzFolder(), ignored);
-    std::filesystem::create_directories(TrackingFuzzFolder());
+    std::filesystem::create_directories(TrackingFuzzFolder(), ignored);
     const std::string_view normal = rest.substr(0, std::min(parts[0], rest.size()));
     rest.remove_prefix(normal.size());
     const std::string_view priority = rest.substr(0, std::min(parts[1], rest.size()));
@@ -85,5 +78,6 @@ int FuzzTrackingQueues(const uint8_t* data, std::size_t size) {
         RequireProperty(TextsOf(again.GetNormalMessages()) == first, "queued messages are kept");
     }
     TrackingManager::SetDocumentFolder("");
+    std::filesystem::remove_all(TrackingFuzzFolder(), ignored);
     return 0;
 }

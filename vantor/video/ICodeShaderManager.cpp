@@ -97,7 +97,9 @@ void ICodeShaderManager::loadShaderPak(const char* directory) {
 void ICodeShaderManager::loadShaderPakText(std::string_view text) {
     // One byte more than the text: a last line without its line break is ended in place.
     std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-    std::memcpy(copy.get(), text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(copy.get(), text.data(), text.size());
+    }
     copy[text.size()] = '\0';
     m_entries.clear();
     m_map = std::move(copy);
