@@ -1,6 +1,6 @@
 #include "Sound/CMotionProcessor.h"
 
-#include "HUD/CMotionListener.h"
+#include "Sound/CMotionListener.h"
 
 CMotionProcessor* CMotionProcessor::s_instance = nullptr;
 

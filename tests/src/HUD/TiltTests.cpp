@@ -2,7 +2,7 @@
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "HUD/CGameTiltProcessor.h"
-#include "HUD/CMotionListener.h"
+#include "Sound/CMotionListener.h"
 #include "HUD/CTiltListener.h"
 #include "Sound/CMotionProcessor.h"
 

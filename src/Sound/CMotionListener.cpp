@@ -1,4 +1,4 @@
-#include "HUD/CMotionListener.h"
+#include "Sound/CMotionListener.h"
 
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
