@@ -6,13 +6,13 @@
 #include "Level/CLevel.h"
 
 #include "Data/CDataStream.h"
-#include "Level/ILevelHost.h"
 #include "Objects/Records/CComponentLevelProperties.h"
 #include "Objects/Records/CComponentPlayerBaseComponent.h"
 #include "Player/PlayerBaseComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 #include "Script/CScriptManager.h"
 
+#include "tests/src/Level/QuietLevelHost.h"
 #include "tests/src/Objects/ZoneWorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +25,9 @@
 namespace {
 
 // The application's side of a restart: the respawn it is asked for, and the checkpoint it keeps in memory.
-class RestartHost : public ILevelHost {
+class RestartHost : public tests::QuietLevelHost {
 public:
     explicit RestartHost(CLevel& level) : m_level(level) {}
-    void LoadLevelSprites() override {}
-    void ApplyDeviceMotionSetting() override {}
-    void UnloadTutorialSprites() override {}
-    void UnloadLevelResources() override {}
-    bool IsTopStateOfKind(int32_t /*kind*/) const override { return true; }
-    void PushMissionCompleteState() override {}
-    void PushMissionFailedState() override {}
     // The level's body and the player's state, kept as the game keeps its checkpoint.
     bool SaveLevelCheckpoint() override {
         CDataStream stream(8192);
