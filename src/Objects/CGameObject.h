@@ -65,11 +65,12 @@ public:
         CZone* newZone;
     };
 
-    // One object that touched this one, allocated on its own.
+    // One object that touched this one, allocated on its own. Kept by handle until the contact ends: the
+    // other object may go meanwhile, and its begin and end are then told with null.
     struct CollidingObject {
         bool isNew;
         bool touched;
-        CGameObject* other;
+        ObjectHandle other;
     };
 
     // Object ids of the objects that a zone re-creates from the pool of template 2013 when a save
@@ -167,8 +168,17 @@ public:
     // Index of the level's shared scene-node pool entry holding the node; -1: the object owns it.
     void SetNodePoolIndex(int32_t index) { m_nodePoolIndex = index; }
     int32_t GetNodePoolIndex() const { return m_nodePoolIndex; }
-    void SetParentObject(CGameObject* parent) { m_parent = parent; }
-    CGameObject* GetParentObject() const { return m_parent; }
+    // The link parent: the object whose node carries this one's (a seat, a mount, a grenade stuck to a
+    // target). Kept by handle: null once the parent went back to its pool or was destroyed.
+    CGameObject* GetParentObject() const { return m_parent.Get(); }
+    // Whether a link was made and not cleared (its parent may be gone since; the node still hangs there).
+    bool HasParentLink() const { return !m_parent.IsNone(); }
+    // Hangs this object's node under the node (one of the parent's tree) and makes the parent its link
+    // parent. Refused (false, nothing changes) for the object itself and when the scene graph refuses the
+    // link (the node would hang under itself). With either node missing only the link is made.
+    bool LinkToParent(CGameObject& parent, const vantor::Ptr<vantor::scene::ISceneNode>& node);
+    // Ends the link; the node stays where it hangs, for the caller to move.
+    void ClearParentLink() { m_parent.Reset(); }
 
     // The shadow volumes of the node taken from the level's node pool ("shdw" nodes of its tree). Every frame
     // each visible one is cast by the active light of the object's zone nearest to the object.
@@ -483,7 +493,7 @@ private:
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
     uint32_t m_handleSlot = 0;
-    CGameObject* m_parent = nullptr;
+    ObjectHandle m_parent;
     float m_contactDamage = 0.0f;
     CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;

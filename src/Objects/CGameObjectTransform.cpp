@@ -83,10 +83,25 @@ vector3df CGameObject::GetAbsolutePosition() const {
     if (m_sceneNode) {
         return m_sceneNode->getAbsolutePosition();
     }
-    if (m_parent != nullptr && m_parent->m_sceneNode) {
-        return m_parent->m_sceneNode->getAbsolutePosition();
+    if (const CGameObject* parent = GetParentObject(); parent != nullptr && parent->m_sceneNode) {
+        return parent->m_sceneNode->getAbsolutePosition();
     }
     return m_position;
+}
+
+bool CGameObject::LinkToParent(CGameObject& parent, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
+    if (&parent == this) {
+        return false;
+    }
+    if (m_sceneNode && node) {
+        node->addChild(m_sceneNode);
+        // The graph refuses a node under itself or under one of its own children.
+        if (m_sceneNode->getParent() != node.get()) {
+            return false;
+        }
+    }
+    m_parent = parent.GetHandle();
+    return true;
 }
 
 void CGameObject::GetVelocity(vector3df& out) const {
@@ -265,7 +280,7 @@ void CGameObject::SetZone(CZone* zone) {
         return;
     }
     zone->AddObject(this);
-    if (m_sceneNode && m_parent == nullptr && (m_placementFlags & 1u) == 0 && zone->GetSceneNode()) {
+    if (m_sceneNode && !HasParentLink() && (m_placementFlags & 1u) == 0 && zone->GetSceneNode()) {
         zone->GetSceneNode()->addChild(m_sceneNode);
     }
     // Ids whose receivers have all gone stay in the table and are subscribed again too.

@@ -159,26 +159,35 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
-// The sample player steps back into the hazard and dies: the mission-failed screen comes up, its restart
-// brings the player back alive at the level's start spawn point (the checkpoint), and the player walks on
-// into the trigger ahead.
-TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTheCheckpoint) {
+// The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
+// and dies: the mission-failed screen comes up, its restart brings the player back alive at the level's start
+// spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
+// again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it.
+TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun played =
-        Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520", "--virtual-time"});
+        Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "700", "--virtual-time"});
     ASSERT_EQ(played.status, 0) << played.output;
     size_t from = 0;
-    for (const char* line : {tools::kSampleHazardLine, "[level] the player died",
+    for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
                              "[level] mission failed: restart from the checkpoint or quit",
                              "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)",
-                             tools::kSampleTriggerLine, "GAME END"}) {
+                             tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
         const size_t at = played.output.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
-        from = at;
+        from = at + 1;
     }
-    // One death, one menu.
-    const size_t died = played.output.find("[level] the player died");
-    EXPECT_EQ(played.output.find("[level] the player died", died + 1), std::string::npos) << played.output;
+    const auto count = [&](const std::string& line) {
+        int found = 0;
+        for (size_t at = played.output.find(line); at != std::string::npos; at = played.output.find(line, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    // One death, one menu; the first life's hook never finishes, the second life's does.
+    EXPECT_EQ(count("[level] the player died"), 1) << played.output;
+    EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.output;
+    EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.output;
     EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
 }
 
