@@ -41,6 +41,12 @@ public:
             released.swap(t_releasedLibraries);
         }
         m_mutex.unlock();
+        // The handles go now; the list's storage goes back for the next blocks (unless dropping a handle set
+        // new ones aside meanwhile), so that changing clips does not take it from the heap every time.
+        released.clear();
+        if (t_releasedLibraries.empty()) {
+            t_releasedLibraries.swap(released);
+        }
     }
     CStreamingLock(const CStreamingLock&) = delete;
     CStreamingLock& operator=(const CStreamingLock&) = delete;
