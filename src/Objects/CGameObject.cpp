@@ -24,7 +24,13 @@ int32_t s_nextUniqueId = CGameObject::kFirstUniqueId;
 
 CGameObject::CGameObject(int32_t templateId)
     : m_handleSlot(CHandleTable::Get().Add(this, EHandleKind::GameObject)), m_templateId(templateId) {
+    CHandleTable::Get().SetObjectId(m_handleSlot, m_id);
     Reset();
+}
+
+void CGameObject::SetId(int32_t id) {
+    m_id = id;
+    CHandleTable::Get().SetObjectId(m_handleSlot, id);
 }
 
 int32_t CGameObject::NewUniqueId() {

@@ -88,7 +88,8 @@ public:
     // Starts the counter again at 1,000,000: for tests, which share one process.
     static void ResetUniqueIds();
     int32_t GetId() const { return m_id; }
-    void SetId(int32_t id) { m_id = id; }
+    // The id, and with it the object's place in the handle table's index of objects by id.
+    void SetId(int32_t id);
     int32_t GetTemplateId() const { return m_templateId; }
     // What anyone keeping the object past the call that found it holds: it finds the object until the
     // object goes back to its pool or is destroyed (none when the handle table was full).
@@ -369,6 +370,13 @@ public:
     void UpdatePositionZone(const vantor::core::vector3df& position);
     void SetKeepsZoneActive(bool on);
     bool KeepsZoneActive() const { return m_keepsZoneActive; }
+    // The zone object lists that hold the object, kept by the zones as they take it in and let it go (an
+    // object is in a list from its zone's pending arrival being applied until its departure is): how many,
+    // and the one zone when exactly one does (null when that is not known). Lookups by id rely on them.
+    void NoteListedIn(CZone* zone);
+    void NoteUnlistedFrom(const CZone* zone);
+    int32_t GetListingCount() const { return m_listingCount; }
+    CZone* GetListingZone() const { return m_listingCount == 1 ? m_listingZone : nullptr; }
     int32_t GetUpdatePass() const { return m_updatePass; }
     // Tells the object's zone, which walks only the passes its objects have.
     void SetUpdatePass(int32_t pass);
@@ -469,6 +477,8 @@ protected:
     void AssignZoneUnlisted(CZone* zone) { m_zone = zone; }
 
 private:
+    // The handle table's index of objects by id looks for the object where its zone listing says.
+    void ShowListingToIndex() const;
     void ClearComponentCache(int32_t typeId);
     // Euler angles in degrees -> rotation matrix whose elements 0-2, 4-6, 8-10 are the right,
     // forward and up axes.
@@ -524,6 +534,8 @@ private:
     vantor::core::vector3df m_frameStartPosition;
     CZone* m_zone = nullptr;
     CZone* m_homeZone = nullptr;
+    CZone* m_listingZone = nullptr;
+    int32_t m_listingCount = 0;
     int32_t m_updatePass = 4;
     std::vector<IComponent*> m_components;
 

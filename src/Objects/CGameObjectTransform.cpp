@@ -233,7 +233,7 @@ void CGameObject::ApplyBaseRecord(CComponentBase* record, bool owned) {
     }
     m_baseRecord = record;
     m_ownsBaseRecord = owned;
-    m_id = record->id;
+    SetId(record->id);
     m_scale = record->scale;
     m_visible = record->visible;
     m_savesTransform = record->savesTransform;
@@ -292,6 +292,33 @@ void CGameObject::SetUpdatePass(int32_t pass) {
     if (m_zone != nullptr) {
         m_zone->NoteUpdatePass(pass);
     }
+}
+
+void CGameObject::NoteListedIn(CZone* zone) {
+    // With two lists at once the single zone is not known, and stays unknown until none holds the object.
+    m_listingZone = m_listingCount == 0 ? zone : nullptr;
+    ++m_listingCount;
+    ShowListingToIndex();
+}
+
+void CGameObject::NoteUnlistedFrom(const CZone* zone) {
+    if (m_listingCount == 0) {
+        return;
+    }
+    if (--m_listingCount == 0 || m_listingZone == zone) {
+        m_listingZone = nullptr;
+    }
+    ShowListingToIndex();
+}
+
+void CGameObject::ShowListingToIndex() const {
+    const void* place = nullptr;
+    if (GetListingZone() != nullptr) {
+        place = GetListingZone();
+    } else if (m_listingCount > 0) {
+        place = CObjectIdIndex::kSeveralPlaces;
+    }
+    CHandleTable::Get().SetObjectPlace(m_handleSlot, place);
 }
 
 void CGameObject::ForgetZones() {

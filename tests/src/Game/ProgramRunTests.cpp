@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -132,13 +133,21 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the hook sees it die
 // before the run ends, without an engine error on the way (the decals' and trails' textures among them), and
 // every run logs the same script lines.
+//
+// The second run is the program with the tests' allocation counter (vesk3_allocation_probe), which also shows
+// that once every step of the script has been taken (the walk, the sight, the three shots and the fall), the
+// game thread's frames take nothing from the heap: frames 300 to 400 allocate nothing.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
-                                                "--frames", "400",    "--virtual-time"};
+    std::vector<std::string> arguments = {"--sandbox",     sandbox.Root().string(),     "--level",  "sample",
+                                          "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT, "--frames", "400",
+                                          "--virtual-time"};
     std::vector<std::string> outcomes;
     for (int run = 0; run < 2; ++run) {
-        const ProgramRun played = Run(arguments);
+        ::setenv("VESK_ALLOCATION_FRAMES", "300:400", 1);
+        const ProgramRun played =
+            tests::RunProgram(run == 0 ? VESK3_PROGRAM : VESK3_ALLOCATION_PROBE, arguments, sandbox.Temp() / "run.log");
+        ::unsetenv("VESK_ALLOCATION_FRAMES");
         ASSERT_EQ(played.status, 0) << played.output;
         size_t from = 0;
         for (const char* line :
@@ -148,6 +157,10 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
             from = at;
         }
         EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
+        if (run == 1) {
+            EXPECT_NE(played.output.find("[allocations] game thread, frames 300 to 400: 0\n"), std::string::npos)
+                << played.output;
+        }
         // The lines the level's scripts printed, in order.
         std::string lines;
         for (size_t at = played.output.find("[script]"); at != std::string::npos;
