@@ -64,6 +64,20 @@ TEST_F(GameRandomTest, ReversedInclusiveRangeAnswersTheLowerBoundWithoutStepping
     EXPECT_EQ(GetRandomSeed(), 777u);
 }
 
+// A run under virtual time starts from the fixed seed; another generator (the script host's) is seeded from
+// the shared seed and a salt of its own without stepping the shared generator, so the game draws the same
+// whether or not it is seeded, and each seed and salt give their own stream.
+TEST_F(GameRandomTest, ARunsSeedAndTheSeedsDerivedFromItLeaveTheGamesDrawsAlone) {
+    EXPECT_EQ(RunRandomSeed(true), kFixedRandomSeed);
+    SetRandomSeed(777);
+    const uint32_t derived = DeriveRandomSeed(136);
+    EXPECT_EQ(GetRandomSeed(), 777u);
+    EXPECT_EQ(DeriveRandomSeed(136), derived);
+    EXPECT_NE(DeriveRandomSeed(137), derived);
+    SetRandomSeed(778);
+    EXPECT_NE(DeriveRandomSeed(136), derived);
+}
+
 TEST_F(GameRandomTest, DrawsStayInTheirRanges) {
     for (int i = 0; i < 2000; ++i) {
         const int small = RandomInt(10);
