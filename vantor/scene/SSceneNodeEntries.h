@@ -2,8 +2,10 @@
 
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantor::scene {
 
@@ -41,21 +43,41 @@ struct SDrawLayerDistanceNodeEntry {
     }
 };
 
-// An order of materials that keeps those of one effect and technique together, then those of one material.
+// An order of materials that keeps those of one effect and technique together, then those of one material:
+// renderers by name (unique in their manager; none first), materials by creation order, so that the order is
+// the same in every run, as addresses would not be.
 inline bool materialDrawsBefore(const video::CMaterial& a, const video::CMaterial& b) {
     const video::CMaterialRenderer* rendererA = a.getMaterialRenderer().get();
     const video::CMaterialRenderer* rendererB = b.getMaterialRenderer().get();
     if (rendererA != rendererB) {
-        return rendererA < rendererB;
+        if (rendererA == nullptr || rendererB == nullptr) {
+            return rendererA == nullptr;
+        }
+        const int names = std::strcmp(rendererA->getName(), rendererB->getName());
+        if (names != 0) {
+            return names < 0;
+        }
     }
     if (a.getTechnique() != b.getTechnique()) {
         return a.getTechnique() < b.getTechnique();
     }
-    return &a < &b;
+    return a.getCreationSerial() < b.getCreationSerial();
+}
+
+// Entries that tie on everything else: by their nodes' creation order, then by render data (a node's
+// buffers), so that a sort that does not keep equal entries in place still gives one order.
+inline bool entryTieDrawsBefore(const ISceneNode* nodeA, const void* dataA, const ISceneNode* nodeB,
+                                const void* dataB) {
+    const uint64_t serialA = nodeA != nullptr ? nodeA->getCreationSerial() : 0;
+    const uint64_t serialB = nodeB != nullptr ? nodeB->getCreationSerial() : 0;
+    if (serialA != serialB) {
+        return serialA < serialB;
+    }
+    return reinterpret_cast<uintptr_t>(dataA) < reinterpret_cast<uintptr_t>(dataB);
 }
 
 // Solid entries: larger sort key first; then entries without material, then by material; within one material
-// by the node's render-data sort key, ascending.
+// by the node's render-data sort key, ascending; then as entryTieDrawsBefore.
 struct SDefaultNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -73,12 +95,18 @@ struct SDefaultNodeEntry {
             }
             return materialDrawsBefore(*material, *other.material);
         }
-        return renderDataSortKey() < other.renderDataSortKey();
+        const int32_t key = renderDataSortKey();
+        const int32_t otherKey = other.renderDataSortKey();
+        if (key != otherKey) {
+            return key < otherKey;
+        }
+        return entryTieDrawsBefore(node, renderData, other.node, other.renderData);
     }
 };
 
 // Transparent entries: larger sort key first; then back to front; then entries without material; one
-// material's entries by render-data sort key, different materials by the material order.
+// material's entries by render-data sort key, different materials by the material order; then as
+// entryTieDrawsBefore.
 struct STransparentNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -94,13 +122,18 @@ struct STransparentNodeEntry {
         if (distance != other.distance) {
             return distance > other.distance;
         }
-        if (material == nullptr || other.material == nullptr) {
-            return material == nullptr && other.material != nullptr;
+        if (material != other.material) {
+            if (material == nullptr || other.material == nullptr) {
+                return material == nullptr;
+            }
+            return materialDrawsBefore(*material, *other.material);
         }
-        if (material == other.material) {
-            return renderDataSortKey() < other.renderDataSortKey();
+        const int32_t key = renderDataSortKey();
+        const int32_t otherKey = other.renderDataSortKey();
+        if (key != otherKey) {
+            return key < otherKey;
         }
-        return materialDrawsBefore(*material, *other.material);
+        return entryTieDrawsBefore(node, renderData, other.node, other.renderData);
     }
 };
 
