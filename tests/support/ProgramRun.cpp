@@ -38,7 +38,8 @@ int WaitForExit(pid_t pid) {
 } // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& outputFile, bool signalAtStart) {
+                      const std::filesystem::path& outputFile, bool signalAtStart,
+                      const std::vector<std::string>& environment) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -46,6 +47,16 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    // The given entries come first: the C library's lookup takes the first entry of a name.
+    std::vector<std::string> entries = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -62,7 +73,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     }
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) == 0) {
         if (signalAtStart) {
             kill(pid, SIGTERM);
         }
