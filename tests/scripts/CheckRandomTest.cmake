@@ -2,26 +2,8 @@
 # the game's own generators are called and to name each planted call of the C library's generator.
 # Arguments: PYTHON, CHECK (the script), TREE (a scratch folder).
 
-function(write path text)
-    file(WRITE "${TREE}/${path}" "${text}\n")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptCheckHelpers.cmake)
 
-function(run_check expected_status out_var)
-    execute_process(COMMAND ${PYTHON} ${CHECK} --root ${TREE} OUTPUT_VARIABLE out RESULT_VARIABLE status)
-    if(NOT status EQUAL expected_status)
-        message(FATAL_ERROR "check-random ended with ${status}, expected ${expected_status}:\n${out}")
-    endif()
-    set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_reported out text)
-    string(FIND "${out}" "${text}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "check-random did not report \"${text}\":\n${out}")
-    endif()
-endfunction()
-
-file(REMOVE_RECURSE "${TREE}")
 # Names that are not the C library's generator: our own class's rand, members, declarations, comments, texts.
 write(vantor/os/Randomizer.h "struct Randomizer {\n    static int rand();\n};")
 write(vantor/os/Randomizer.cpp "int Randomizer::rand() { return 1; }")
@@ -44,8 +26,4 @@ expect_reported("${out}" "src/Game/Start.cpp:2: calls the C library's rand")
 expect_reported("${out}" "tools/Writer.cpp:2: draws from std::random_device")
 expect_reported("${out}" "bkf/src/Legacy.c:1: calls the C library's drand48")
 expect_reported("${out}" "bkf/src/Legacy.c:2: calls the C library's rand_r")
-string(REGEX MATCHALL "\n" lines "${out}")
-list(LENGTH lines count)
-if(NOT count EQUAL 7)
-    message(FATAL_ERROR "expected six problems and the summary line:\n${out}")
-endif()
+expect_problem_count("${out}" 6)

@@ -76,8 +76,25 @@ inline bool entryTieDrawsBefore(const ISceneNode* nodeA, const void* dataA, cons
     return reinterpret_cast<uintptr_t>(dataA) < reinterpret_cast<uintptr_t>(dataB);
 }
 
-// Solid entries: larger sort key first; then entries without material, then by material; within one material
-// by the node's render-data sort key, ascending; then as entryTieDrawsBefore.
+// Entries of equal sort key (and distance): entries without material first, different materials by the
+// material order, one material's entries by the node's render-data sort key, then as entryTieDrawsBefore.
+inline bool sameKeyEntryDrawsBefore(const video::CMaterial* materialA, ISceneNode* nodeA, void* dataA,
+                                    const video::CMaterial* materialB, ISceneNode* nodeB, void* dataB) {
+    if (materialA != materialB) {
+        if (materialA == nullptr || materialB == nullptr) {
+            return materialA == nullptr;
+        }
+        return materialDrawsBefore(*materialA, *materialB);
+    }
+    const int32_t keyA = nodeA != nullptr ? nodeA->getRenderDataSortKey(dataA) : -1;
+    const int32_t keyB = nodeB != nullptr ? nodeB->getRenderDataSortKey(dataB) : -1;
+    if (keyA != keyB) {
+        return keyA < keyB;
+    }
+    return entryTieDrawsBefore(nodeA, dataA, nodeB, dataB);
+}
+
+// Solid entries: larger sort key first; then as sameKeyEntryDrawsBefore.
 struct SDefaultNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -89,24 +106,11 @@ struct SDefaultNodeEntry {
         if (sortKey != other.sortKey) {
             return sortKey > other.sortKey;
         }
-        if (material != other.material) {
-            if (material == nullptr || other.material == nullptr) {
-                return material == nullptr;
-            }
-            return materialDrawsBefore(*material, *other.material);
-        }
-        const int32_t key = renderDataSortKey();
-        const int32_t otherKey = other.renderDataSortKey();
-        if (key != otherKey) {
-            return key < otherKey;
-        }
-        return entryTieDrawsBefore(node, renderData, other.node, other.renderData);
+        return sameKeyEntryDrawsBefore(material, node, renderData, other.material, other.node, other.renderData);
     }
 };
 
-// Transparent entries: larger sort key first; then back to front; then entries without material; one
-// material's entries by render-data sort key, different materials by the material order; then as
-// entryTieDrawsBefore.
+// Transparent entries: larger sort key first; then back to front; then as sameKeyEntryDrawsBefore.
 struct STransparentNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -122,18 +126,7 @@ struct STransparentNodeEntry {
         if (distance != other.distance) {
             return distance > other.distance;
         }
-        if (material != other.material) {
-            if (material == nullptr || other.material == nullptr) {
-                return material == nullptr;
-            }
-            return materialDrawsBefore(*material, *other.material);
-        }
-        const int32_t key = renderDataSortKey();
-        const int32_t otherKey = other.renderDataSortKey();
-        if (key != otherKey) {
-            return key < otherKey;
-        }
-        return entryTieDrawsBefore(node, renderData, other.node, other.renderData);
+        return sameKeyEntryDrawsBefore(material, node, renderData, other.material, other.node, other.renderData);
     }
 };
 
