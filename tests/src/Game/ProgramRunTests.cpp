@@ -82,7 +82,9 @@ protected:
     }
 
     // A run from a fresh sandbox (the sample bundle, no saves) that writes every frame; the environment's
-    // "NAME=VALUE" entries are added to the program's.
+    // "NAME=VALUE" entries are added to the program's. The screen is small (160 x 240 pixels, a sixteenth of
+    // the default's): a run that writes every frame then takes about a quarter of the time, and its frames still
+    // show every draw.
     RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
                           const std::vector<std::string>& environment = {}) {
         for (const char* folder : {"Documents", "Library", "temp"}) {
@@ -92,7 +94,8 @@ protected:
         std::filesystem::create_directories(sandbox.Temp());
         EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
         const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
-        std::vector<std::string> words = {"--sandbox", sandbox.Root().string(), "--frame-output", frames.string()};
+        std::vector<std::string> words = {
+            "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
         words.insert(words.end(), arguments.begin(), arguments.end());
         const ProgramRun run = tests::RunProgram(VESK3_PROGRAM, words, sandbox.Temp() / "run.log", false, environment);
         EXPECT_EQ(run.status, 0) << name << " run:\n" << run.output;
