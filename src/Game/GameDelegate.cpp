@@ -15,6 +15,7 @@
 #include "HUD/CTiltProcessor.h"
 #include "Math/GameRandom.h"
 #include "Screens/MatchInvite.h"
+#include "Script/CScriptSandbox.h"
 #include "Store/FreemiumXPMViewController.h"
 
 #include "bkf/DebugOutput.h"
@@ -245,6 +246,9 @@ void GameDelegate::applicationDidEnterBackground(platform::app::UIApplication& a
 }
 
 void GameDelegate::applicationWillTerminate(platform::app::UIApplication& application) {
+    // A script running on the game thread now is stopped at its next check, so that the thread gets to
+    // the end of its frame and its last saves.
+    CScriptSandbox::RequestEnding();
     bkf::AppDelegate::applicationWillTerminate(application);
     StopGameLoop();
     // The process ends after this handler: the game thread finishes its frame, destroys the

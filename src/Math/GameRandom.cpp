@@ -37,16 +37,6 @@ uint32_t RunRandomSeed(bool virtualTime) {
     return virtualTime ? kFixedRandomSeed : realTimeMs();
 }
 
-uint32_t DeriveRandomSeed(uint32_t salt) {
-    // A 64-bit mix (splitmix64's finaliser) of the seed and the salt, folded to 32 bits: neighbouring
-    // seeds or salts give unrelated results.
-    uint64_t mixed = (uint64_t{g_randomSeed} << 32 | salt) + 0x9E3779B97F4A7C15ull;
-    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
-    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
-    mixed ^= mixed >> 31;
-    return static_cast<uint32_t>(mixed ^ (mixed >> 32));
-}
-
 int NextRandom() {
     return step();
 }

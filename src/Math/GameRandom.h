@@ -11,15 +11,11 @@
 inline constexpr uint32_t kFixedRandomSeed = 1;
 
 // The shared seed. The program seeds it once at launch with RunRandomSeed and logs it, so that any run
-// can be replayed from its log.
+// can be replayed from its log; the script host seeds its own generator from it at each level's start.
 uint32_t GetRandomSeed();
 void SetRandomSeed(uint32_t seed);
 // The seed a run starts from: the fixed seed under virtual time, else the wall clock in milliseconds.
 uint32_t RunRandomSeed(bool virtualTime);
-// A seed for a generator of its own (the script host's, at a level's start), worked out from the shared
-// seed's current value and the generator's salt, without a step of the shared generator: the game's
-// draws are the same whether or not another generator is seeded, and each salt gives another stream.
-uint32_t DeriveRandomSeed(uint32_t salt);
 
 // One step; the drawn value.
 int NextRandom();

@@ -10,7 +10,8 @@ write(vantor/os/Randomizer.cpp "int Randomizer::rand() { return 1; }")
 write(src/Math/Draws.cpp
     "// the C library's rand() is not used here\nint a = vantor::os::Randomizer::rand();\nint b = stream.rand();\n"
     "int c = stream->rand();\nconst char* text = \"rand()\";\nint operand(int x);\nint d = RandomInt(3);")
-write(tests/Fixture.cpp "/* srand(1) in a comment\n   spans lines */\nint e = grand(2);")
+write(tests/Fixture.cpp "/* srand(1) in a comment\n   spans lines */\nint e = grand(2);\n"
+    "int f = std::rand(); // check-random: allowed, the test watches the C library's state")
 
 run_check(0 out)
 

@@ -64,18 +64,10 @@ TEST_F(GameRandomTest, ReversedInclusiveRangeAnswersTheLowerBoundWithoutStepping
     EXPECT_EQ(GetRandomSeed(), 777u);
 }
 
-// A run under virtual time starts from the fixed seed; another generator (the script host's) is seeded from
-// the shared seed and a salt of its own without stepping the shared generator, so the game draws the same
-// whether or not it is seeded, and each seed and salt give their own stream.
-TEST_F(GameRandomTest, ARunsSeedAndTheSeedsDerivedFromItLeaveTheGamesDrawsAlone) {
+// A run under virtual time starts from the fixed seed, so that it repeats; in real time from the wall clock.
+TEST_F(GameRandomTest, ARunStartsFromTheFixedSeedUnderVirtualTime) {
     EXPECT_EQ(RunRandomSeed(true), kFixedRandomSeed);
-    SetRandomSeed(777);
-    const uint32_t derived = DeriveRandomSeed(136);
-    EXPECT_EQ(GetRandomSeed(), 777u);
-    EXPECT_EQ(DeriveRandomSeed(136), derived);
-    EXPECT_NE(DeriveRandomSeed(137), derived);
-    SetRandomSeed(778);
-    EXPECT_NE(DeriveRandomSeed(136), derived);
+    EXPECT_EQ(GetRandomSeed(), 0u) << "choosing the seed sets nothing";
 }
 
 TEST_F(GameRandomTest, DrawsStayInTheirRanges) {
