@@ -2,9 +2,8 @@
 
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 #include "bkot/TrackingEventText.h"
+#include "platform/app/RunLoopClock.h"
 #include "platform/net/NetworkReachability.h"
-
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -158,13 +157,15 @@ void TrackingManager::ProcessCollectedEvents() {
 }
 
 void TrackingManager::AddToMessage(std::string text, bool priority) {
-    timeval now{};
-    gettimeofday(&now, nullptr);
+    // The calendar clock: under virtual time a fixed date plus the run's time, so the queue's bytes repeat.
+    const double now = platform::app::RunLoopClock::calendarNow();
+    const auto seconds = static_cast<unsigned long>(now);
+    const auto microseconds =
+        std::min(999999ul, static_cast<unsigned long>((now - static_cast<double>(seconds)) * 1e6));
     char token[48];
-    std::snprintf(token, sizeof token, "%lu.%06lu", static_cast<unsigned long>(now.tv_sec),
-                  static_cast<unsigned long>(now.tv_usec));
+    std::snprintf(token, sizeof token, "%lu.%06lu", seconds, microseconds);
     ReplaceFirst(text, "INSERT_TOKEN_HERE", token);
-    ReplaceFirst(text, "INSERT_TS_HERE", std::to_string(static_cast<unsigned long>(now.tv_sec)));
+    ReplaceFirst(text, "INSERT_TS_HERE", std::to_string(seconds));
 
     std::vector<Message>& messages = priority ? m_priorityMessages : m_normalMessages;
     for (Message& message : messages) {

@@ -1,7 +1,7 @@
 #include "vantor/video/CBatchingPolicy.h"
 
+#include "vantor/core/numberedSuffix.h"
 #include "vantor/core/overrideVertexStreams.h"
-#include "vantor/core/randomString.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/IShader.h"
@@ -76,7 +76,7 @@ void CBatchingPolicy::makeBatchMaterial(CMaterialRendererManager& manager, uint1
     if (!materialName.empty()) {
         materialName += '_';
     }
-    materialName += core::randomString(10).c_str();
+    materialName += core::numberedSuffix(10).c_str();
     m_batchMaterial = CMaterial::allocate(renderer, materialName.c_str());
 }
 

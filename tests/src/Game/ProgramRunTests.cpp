@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +34,104 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::file
     return tests::RunProgram(VESK3_PROGRAM, arguments, outputFile, signalAtStart);
 }
 
+// The files of a folder and below it, by their paths relative to it, with their bytes.
+std::map<std::string, std::string> ReadFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::is_directory(folder)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
+// The names of the files that differ between two sets or are in one only.
+std::vector<std::string> DifferingFiles(const std::map<std::string, std::string>& a,
+                                        const std::map<std::string, std::string>& b) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : a) {
+        const auto other = b.find(name);
+        if (other == b.end() || other->second != bytes) {
+            names.push_back(name);
+        }
+    }
+    for (const auto& [name, bytes] : b) {
+        if (a.count(name) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// What a run left: its log, every frame it presented and the saves and settings it wrote.
+struct RecordedRun {
+    std::string log;
+    std::map<std::string, std::string> frames;
+    std::map<std::string, std::string> saves;
+};
+
 class ProgramRunTest : public SandboxGameTest {
 protected:
     ProgramRun Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--sandbox", sandbox.Root().string()});
         return RunProgram(arguments, sandbox.Temp() / "run.log");
+    }
+
+    // The sample bundle and no saves.
+    void StartFromAFreshSandbox() {
+        for (const char* folder : {"Documents", "Library", "temp"}) {
+            std::filesystem::remove_all(sandbox.Root() / folder);
+        }
+        std::filesystem::create_directories(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Temp());
+        EXPECT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    }
+
+    // A run from a fresh sandbox (the sample bundle, no saves) that writes every frame; the environment's
+    // "NAME=VALUE" entries are added to the program's. The screen is small (160 x 240 pixels, a sixteenth of
+    // the default's): a run that writes every frame then takes about a quarter of the time, and its frames still
+    // show every draw.
+    RecordedRun RecordRun(const std::vector<std::string>& arguments, const std::string& name,
+                          const std::vector<std::string>& environment = {}) {
+        StartFromAFreshSandbox();
+        const std::filesystem::path frames = sandbox.Root() / ("frames-" + name);
+        std::vector<std::string> words = {
+            "--sandbox", sandbox.Root().string(), "--frame-output", frames.string(), "--screen", "160x240@1"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const ProgramRun run = tests::RunProgram(VESK3_PROGRAM, words, sandbox.Temp() / "run.log", false, environment);
+        EXPECT_EQ(run.status, 0) << name << " run:\n" << run.output;
+        RecordedRun recorded{run.output, ReadFiles(frames), ReadFiles(sandbox.Documents())};
+        for (const auto& [file, bytes] : ReadFiles(sandbox.Root() / "Library")) {
+            recorded.saves["Library/" + file] = bytes;
+        }
+        std::filesystem::remove_all(frames);
+        return recorded;
+    }
+
+    // The second run drew every frame, logged every line and wrote every save as the first did.
+    static void ExpectTheSameRun(const RecordedRun& first, const RecordedRun& second) {
+        EXPECT_GT(first.frames.size(), 100u);
+        const std::vector<std::string> frames = DifferingFiles(first.frames, second.frames);
+        EXPECT_TRUE(frames.empty()) << frames.size() << " frames differ, the first " << frames.front();
+        const std::vector<std::string> saves = DifferingFiles(first.saves, second.saves);
+        EXPECT_TRUE(saves.empty()) << saves.size() << " saves differ, the first " << saves.front();
+        EXPECT_FALSE(first.saves.empty());
+        if (first.log != second.log) {
+            std::istringstream a(first.log);
+            std::istringstream b(second.log);
+            std::string lineA;
+            std::string lineB;
+            int number = 1;
+            while (std::getline(a, lineA) && std::getline(b, lineB) && lineA == lineB) {
+                ++number;
+            }
+            ADD_FAILURE() << "the logs differ from line " << number << ":\n" << lineA << "\n" << lineB;
+        }
     }
 };
 
@@ -131,77 +227,69 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 
 // The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
 // (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the hook sees it die
-// before the run ends, without an engine error on the way (the decals' and trails' textures among them), and
-// every run logs the same script lines.
+// before the run ends, without an engine error on the way (the decals' and trails' textures among them). Under
+// virtual time the run repeats exactly: a second run, with the pools handing their blocks out in another order
+// of addresses (VESK_POOL_SHUFFLE), draws the same frames, logs the same lines and writes the same saves, so
+// neither timing nor an order of addresses decides anything.
 //
-// The second run is the program with the tests' allocation counter (vesk3_allocation_probe), which also shows
-// that once every step of the script has been taken (the walk, the sight, the three shots and the fall), the
-// game thread's frames take nothing from the heap: frames 300 to 400 allocate nothing.
+// A third run is the program with the tests' allocation counter (vesk3_allocation_probe): once every step of
+// the script has been taken (the walk, the sight, the three shots and the fall), the game thread's frames take
+// nothing from the heap: frames 300 to 400 allocate nothing.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    std::vector<std::string> arguments = {"--sandbox",     sandbox.Root().string(),     "--level",  "sample",
-                                          "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT, "--frames", "400",
-                                          "--virtual-time"};
-    std::vector<std::string> outcomes;
-    for (int run = 0; run < 2; ++run) {
-        ::setenv("VESK_ALLOCATION_FRAMES", "300:400", 1);
-        const ProgramRun played =
-            tests::RunProgram(run == 0 ? VESK3_PROGRAM : VESK3_ALLOCATION_PROBE, arguments, sandbox.Temp() / "run.log");
-        ::unsetenv("VESK_ALLOCATION_FRAMES");
-        ASSERT_EQ(played.status, 0) << played.output;
-        size_t from = 0;
-        for (const char* line :
-             {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
-            const size_t at = played.output.find(line, from);
-            ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
-            from = at;
-        }
-        EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
-        if (run == 1) {
-            EXPECT_NE(played.output.find("[allocations] game thread, frames 300 to 400: 0\n"), std::string::npos)
-                << played.output;
-        }
-        // The lines the level's scripts printed, in order.
-        std::string lines;
-        for (size_t at = played.output.find("[script]"); at != std::string::npos;
-             at = played.output.find("[script]", at + 1)) {
-            lines += played.output.substr(at, played.output.find('\n', at) - at) + "\n";
-        }
-        outcomes.push_back(lines);
+    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
+                                                "--frames", "400",    "--virtual-time"};
+    const RecordedRun first = RecordRun(arguments, "first");
+    size_t from = 0;
+    for (const char* line : {"[game] random seed 1\n", tools::kSampleLevelScriptLine, tools::kSampleTriggerLine,
+                             tools::kSampleTargetDownLine, "GAME END"}) {
+        const size_t at = first.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
+        from = at;
     }
-    EXPECT_EQ(outcomes[0], outcomes[1]);
+    EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
+
+    StartFromAFreshSandbox();
+    std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
+    counted.insert(counted.end(), arguments.begin(), arguments.end());
+    const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
+                                               {"VESK_ALLOCATION_FRAMES=300:400"});
+    ASSERT_EQ(probe.status, 0) << probe.output;
+    EXPECT_NE(probe.output.find("[allocations] game thread, frames 300 to 400: 0\n"), std::string::npos)
+        << probe.output;
 }
 
 // The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
 // and dies: the mission-failed screen comes up, its restart brings the player back alive at the level's start
 // spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
-// again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it.
+// again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A
+// second run repeats it exactly.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun played =
-        Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "700", "--virtual-time"});
-    ASSERT_EQ(played.status, 0) << played.output;
+    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_DIE_AND_RESTART_INPUT,
+                                                "--frames", "700",    "--virtual-time"};
+    const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
                              "[level] mission failed: restart from the checkpoint or quit",
                              "[level] the player restarts at spawn point 200 (100.0, 0.0, -10.0)",
                              tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
-        const size_t at = played.output.find(line, from);
-        ASSERT_NE(at, std::string::npos) << line << "\n" << played.output;
+        const size_t at = played.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << played.log;
         from = at + 1;
     }
     const auto count = [&](const std::string& line) {
         int found = 0;
-        for (size_t at = played.output.find(line); at != std::string::npos; at = played.output.find(line, at + 1)) {
+        for (size_t at = played.log.find(line); at != std::string::npos; at = played.log.find(line, at + 1)) {
             ++found;
         }
         return found;
     };
     // One death, one menu; the first life's hook never finishes, the second life's does.
-    EXPECT_EQ(count("[level] the player died"), 1) << played.output;
-    EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.output;
-    EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.output;
-    EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
+    EXPECT_EQ(count("[level] the player died"), 1) << played.log;
+    EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
+    EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
+    EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;
+    ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {
@@ -275,6 +363,9 @@ TEST_F(ProgramRunTest, DamagedSavesAreLoggedAndKeptAsideAndTheRunGoesOnFromTheir
 TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoadsAfterIt) {
     // The default screen (960 x 640 pixels) plays the 640 x 960 logo; real time, as a person sees it.
     const std::string logo = "LOGO_Brenmark_640x960.mp4";
+    // A real-time run starts the generator from the wall clock and logs the seed, so that it can be replayed:
+    // two runs log different seeds.
+    std::vector<std::string> seeds;
     for (const bool damaged : {false, true}) {
         ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
         std::filesystem::remove(sandbox.Documents() / "a5.dat");
@@ -290,7 +381,11 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
         const char* expected = damaged ? "the movie cannot be opened" : "played to its end (0.200 s)";
         EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
         EXPECT_TRUE(DocumentExists("a5.dat")) << "the statistics were read after the logo, so the end wrote them";
+        const size_t seed = run.output.find("[game] random seed ");
+        ASSERT_NE(seed, std::string::npos) << run.output;
+        seeds.push_back(run.output.substr(seed, run.output.find('\n', seed) - seed));
     }
+    EXPECT_NE(seeds[0], seeds[1]);
 }
 
 // The first screen is cleared and presented through the driver: an opaque frame with the bundle's sample scene
