@@ -14,6 +14,7 @@
 #include "tools/bundle/SampleScene.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -380,6 +381,16 @@ bool WritePostEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The sample level's world: its zones' geometry, collision and lightmaps, the surface textures, the sky and the
+// level effects' sources.
+bool WriteSampleLevelFiles(SampleBundle& bundle) {
+    bool written = true;
+    for (const auto& [name, bytes] : SampleLevelFiles()) {
+        written = bundle.Write(name, bytes) && written;
+    }
+    return written;
+}
+
 // The files of the sample player's templates, written by the bundle (SamplePlayerFiles).
 bool WriteSamplePlayerFiles(SampleBundle& bundle) {
     bool written = true;
@@ -406,13 +417,14 @@ constexpr struct {
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
     {"sample player files", WriteSamplePlayerFiles},
+    {"sample level files", WriteSampleLevelFiles},
 };
 
 } // namespace
 
 // The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
-// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera)
-// and the floor's collision.
+// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera),
+// the dummy's figure and the floor's collision.
 std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     SAnimationDescription clips;
     clips.wholeAnimation = {"all", 0, 2000};
@@ -440,6 +452,7 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
     files.emplace_back(kSamplePistolSceneFile, WriteMeshDatabase(pistol));
 
+    files.emplace_back(kSampleDummyModel, WriteSampleDummyFigure());
     constexpr int8_t kFloorSurface = 3;
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));
