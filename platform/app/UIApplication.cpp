@@ -35,6 +35,7 @@ std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
 std::atomic<int> UIApplication::s_exitStatus{0};
 std::atomic<uint64_t> UIApplication::s_programFrames{0};
+FrameTimes UIApplication::s_frameTimes;
 std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 std::atomic<double> UIApplication::s_lastRefresh{-1.0};
 
@@ -400,6 +401,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     s_exitStatus.store(0, std::memory_order_release);
     // A termination asked for before the application existed (an early signal) stays for it.
     s_programFrames.store(0, std::memory_order_release);
+    s_frameTimes.reset();
     s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
     s_lastRefresh.store(-1.0, std::memory_order_release);
     s_shared.store(this, std::memory_order_release);
@@ -468,7 +470,9 @@ void UIApplication::waitForScreenRefresh() {
 }
 
 void UIApplication::countFrame() {
+    s_frameTimes.frameEnded();
     waitForScreenRefresh();
+    s_frameTimes.waitEnded();
     const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
     uint64_t threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
     if (frames < threshold) {
@@ -952,7 +956,8 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         }
     }
     const int result = application.run();
-    std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));
+    std::fprintf(stderr, "[app] ended after %llu frames%s\n", static_cast<unsigned long long>(application.frameCount()),
+                 UIApplication::frameTimes().summary().c_str());
     return result != 0 ? result : UIApplication::exitStatus();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/FrameTimes.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/UIApplicationDelegate.h"
 #include "platform/app/UITouch.h"
@@ -122,6 +123,8 @@ public:
     bool isTerminated() const { return m_terminated; }
 
     uint64_t frameCount() const;
+    // The program's frames' costs so far (since the application was made).
+    static const FrameTimes& frameTimes() { return s_frameTimes; }
     // From now on frames are those the program reports through countFrame.
     void useProgramFrames();
     // One frame of the program done; safe from any thread. The frame reaches the screen at its next
@@ -228,6 +231,8 @@ private:
 
     // The program's frames; the main loop is woken when they reach the threshold.
     static std::atomic<uint64_t> s_programFrames;
+    // What the program's frames cost, for the summary line.
+    static FrameTimes s_frameTimes;
     static std::atomic<uint64_t> s_frameWakeThreshold;
     // The refresh that showed the program's last frame, on the run-loop clock (negative before the
     // first frame).
