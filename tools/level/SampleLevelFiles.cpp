@@ -26,6 +26,7 @@ std::string TextureName(const std::string& base) {
     return base + ".tga";
 }
 
+// The file the game's file system serves for a texture's base name.
 std::string PvrName(const std::string& base) {
     return base + ".pvr";
 }
@@ -150,11 +151,11 @@ SMeshDatabaseSource DummyScene() {
     return source;
 }
 
-std::vector<std::pair<std::string, std::string>> MakeFiles() {
+std::vector<SSampleZoneScene> MakeZoneScenes() {
     const SSampleLevelLayout& layout = SampleLevelLayout();
-    std::vector<std::pair<std::string, std::string>> files;
     const std::vector<SLevelFace> faces = SeenFaces(layout.boxes, layout.openVolumes);
     const LightmapBaker baker(layout.boxes, layout.lighting);
+    std::vector<SSampleZoneScene> zones;
     for (size_t zone = 0; zone < layout.zones.size(); ++zone) {
         std::vector<SLevelFace> zoneFaces;
         for (const SLevelFace& face : faces) {
@@ -163,21 +164,24 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
             }
         }
         const std::string& name = layout.zones[zone].name;
-        const std::string lightmap = name + "_light";
-        const SLightmapAtlas atlas = baker.Bake(zoneFaces, kSampleLightmapDensity);
-        files.emplace_back(name + ".bdae", WriteMeshDatabase(ZoneScene(zoneFaces, atlas, lightmap)));
-        files.emplace_back(name + ".col", WriteCollisionMesh({ZoneCollision(zoneFaces)}));
-        files.emplace_back(PvrName(lightmap), WritePvrTexture(MakeMipChain(atlas.image)));
+        SLightmapAtlas atlas = baker.Bake(zoneFaces, kSampleLightmapDensity);
+        SMeshDatabaseSource scene = ZoneScene(zoneFaces, atlas, name + "_light");
+        zones.push_back({name, std::move(zoneFaces), std::move(scene), std::move(atlas.image)});
     }
-    const RgbaImage surfaces[kSampleSurfaceCount] = {FloorTileTexture(), ConcreteWallTexture(), MetalCrateTexture()};
-    for (int surface = 0; surface < kSampleSurfaceCount; ++surface) {
-        files.emplace_back(PvrName(kSurfaceTextures[surface]), WritePvrTexture(MakeMipChain(surfaces[surface])));
+    return zones;
+}
+
+std::vector<std::pair<std::string, std::string>> MakeFiles() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const SSampleZoneScene& zone : SampleZoneScenes()) {
+        files.emplace_back(zone.name + ".bdae", WriteMeshDatabase(zone.scene));
+        files.emplace_back(zone.name + ".col", WriteCollisionMesh({ZoneCollision(zone.faces)}));
+        files.emplace_back(PvrName(zone.name + "_light"), WritePvrTexture(MakeMipChain(zone.lightmap)));
+    }
+    for (const auto& [name, image] : SampleLevelTextures()) {
+        files.emplace_back(PvrName(name.substr(0, name.size() - 4)), WritePvrTexture(MakeMipChain(image)));
     }
     files.emplace_back(kSampleSkyFile, WriteMeshDatabase(SkyScene()));
-    for (int face = 0; face < kSkyFaceCount; ++face) {
-        files.emplace_back(PvrName("sample_sky_" + std::to_string(face)),
-                           WritePvrTexture(MakeMipChain(SkyFaceTexture(face))));
-    }
     for (const auto& source : LevelEffectSources()) {
         files.push_back(source);
     }
@@ -188,6 +192,30 @@ std::vector<std::pair<std::string, std::string>> MakeFiles() {
 
 std::string WriteSampleDummyFigure() {
     return WriteMeshDatabase(DummyScene());
+}
+
+const std::vector<SSampleZoneScene>& SampleZoneScenes() {
+    static const std::vector<SSampleZoneScene> zones = MakeZoneScenes();
+    return zones;
+}
+
+SMeshDatabaseSource SampleSkyScene() {
+    return SkyScene();
+}
+
+SMeshDatabaseSource SampleDummyScene() {
+    return DummyScene();
+}
+
+std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
+    std::vector<std::pair<std::string, RgbaImage>> textures = {
+        {TextureName(kSurfaceTextures[0]), FloorTileTexture()},
+        {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
+        {TextureName(kSurfaceTextures[2]), MetalCrateTexture()}};
+    for (int face = 0; face < kSkyFaceCount; ++face) {
+        textures.emplace_back(TextureName("sample_sky_" + std::to_string(face)), SkyFaceTexture(face));
+    }
+    return textures;
 }
 
 const std::vector<std::pair<std::string, std::string>>& SampleLevelFiles() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "tools/bdae/MeshDatabase.h"
+#include "tools/level/LevelGeometry.h"
+#include "tools/textures/RgbaImage.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,20 @@ namespace tools {
 const std::vector<std::pair<std::string, std::string>>& SampleLevelFiles();
 
 constexpr const char* kSampleSkyFile = "sample_sky.bdae";
+
+// The sample level's world as the files hold it, for programs that draw it without the game (the level frame's
+// anchor): each zone's faces, scene and lightmap (its top level), the sky's scene, and the surface and sky textures
+// by the ".tga" names the scenes give them.
+struct SSampleZoneScene {
+    std::string name;
+    std::vector<SLevelFace> faces;
+    SMeshDatabaseSource scene;
+    RgbaImage lightmap;
+};
+const std::vector<SSampleZoneScene>& SampleZoneScenes();
+SMeshDatabaseSource SampleSkyScene();
+SMeshDatabaseSource SampleDummyScene();
+std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures();
 
 // The dummy's figure (SamplePlayer.h's kSampleDummyModel): an orange box body and head, feet at its origin, under the
 // effect "lit" with the crates' metal texture, so the lights of the level's records light it.
