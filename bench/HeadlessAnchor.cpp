@@ -4,8 +4,13 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
 
+#include "tools/vantor/PngFileWriter.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 namespace vesk::bench {
 
@@ -64,6 +69,24 @@ GLuint MakeAnchorSurface(int width, int height) {
     }
     glViewport(0, 0, width, height);
     return framebuffer;
+}
+
+bool WriteAnchorPicture(const std::string& path, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<uint16_t> samples;
+    samples.reserve(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* line = pixels.data() + static_cast<std::size_t>(y) * row;
+        samples.insert(samples.end(), line, line + row);
+    }
+    const std::string bytes =
+        tools::PngFileWriter(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 6, 8, std::move(samples))
+            .write();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
 }
 
 } // namespace vesk::bench

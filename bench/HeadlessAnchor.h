@@ -27,4 +27,7 @@ bool MakeAnchorContext();
 // view has, bound; 0 when it cannot be made.
 GLuint MakeAnchorSurface(int width, int height);
 
+// The bound surface's pixels, read back, as a PNG (RGBA, top row first); false when it cannot be written.
+bool WriteAnchorPicture(const std::string& path, int width, int height);
+
 } // namespace vesk::bench
