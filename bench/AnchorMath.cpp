@@ -1,5 +1,6 @@
 #include "AnchorMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,12 @@ Matrix Translation(const Vector& position) {
     m[13] = position[1];
     m[14] = position[2];
     return m;
+}
+
+float RimFactor(const Vector& eye, const Vector& centre) {
+    const Vector toCentre = Subtract(centre, eye);
+    const float distance = std::clamp(std::sqrt(Dot(toCentre, toCentre)), kRimNear, kRimFar);
+    return (distance - kRimNear) / (kRimFar - kRimNear);
 }
 
 GLuint CompileShader(GLenum kind, const std::string& text, const char* what) {

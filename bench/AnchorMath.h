@@ -9,6 +9,13 @@
 
 namespace vesk::bench {
 
+// What the game's frame gives its textures and lit materials: the "Anisotropy" setting's default (2), and the rim
+// factor's bounds (world units: the camera distance of the node's box centre, from the near to the far bound, onto
+// 0 to 1, when no irradiance volume moves them).
+constexpr float kGameAnisotropy = 2.0f;
+constexpr float kRimNear = 3.6835f;
+constexpr float kRimFar = 30.5273f;
+
 using Vector = std::array<float, 3>;
 // Column-major, as GL takes it: element (row, column) at column * 4 + row.
 using Matrix = std::array<float, 16>;
@@ -26,6 +33,8 @@ Matrix LookAt(const Vector& eye, const Vector& direction, const Vector& up);
 Matrix QuarterTurn();
 // A translation.
 Matrix Translation(const Vector& position);
+// The rim factor the game's frame gives a lit node whose box centre stands there, seen from the eye.
+float RimFactor(const Vector& eye, const Vector& centre);
 
 // The shader of the kind, or 0 (with a message naming what) when it does not compile.
 GLuint CompileShader(GLenum kind, const std::string& text, const char* what);

@@ -24,11 +24,8 @@ constexpr float kViewFieldDegrees = 70.0f;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 2000.0f;
 constexpr float kEyeHeight = 1.5f;
-constexpr float kAnisotropy = 2.0f;
+constexpr float kAnisotropy = kGameAnisotropy;
 constexpr float kSkyDepth = 0.999999f;
-// The game's rim factor bounds (see HeadlessScene.cpp).
-constexpr float kRimNear = 3.6835f;
-constexpr float kRimFar = 30.5273f;
 // Position, normal, texture coordinates and the lightmap's, as the game's mesh buffers interleave them.
 constexpr GLuint kPosition = 0;
 constexpr GLuint kTexCoord0 = 1;
@@ -309,9 +306,7 @@ void HeadlessLevel::DrawDummy(const HeadlessLevelDraw& draw, const Matrix& viewP
     glUniform3fv(p.lightPosition, 1, Subtract(m_lampPosition, draw.position).data());
     glUniform4fv(p.lightColor, 1, m_lampColor.data());
     glUniform3fv(p.lightAttenuation, 1, m_lampAttenuation.data());
-    const Vector toDummy = Subtract(draw.position, m_eye);
-    const float distance = std::clamp(std::sqrt(Dot(toDummy, toDummy)), kRimNear, kRimFar);
-    const float rim = (distance - kRimNear) / (kRimFar - kRimNear);
+    const float rim = RimFactor(m_eye, draw.position);
     glUniform3f(p.rimFactor, rim, rim, rim);
     glUniform4fv(p.diffuseColor, 1, draw.color.data());
     BindTexture(p.texture, 0, draw.texture);

@@ -29,13 +29,9 @@ constexpr int32_t kMillisecondTimes = 4;
 constexpr int32_t kFrameTimes = 1;
 constexpr double kKeyFrameMs = 1000.0 / 30.0;
 
-// The "Anisotropy" setting the game's textures take when the start-up scene loads: its default, 2 (the device
-// profile is not applied by then). The game gives it to the panels' one-level texture too.
-constexpr float kAnisotropy = 2.0f;
-// The game's rim factor: the camera distance of the node's box centre, from the near to the far bound, onto
-// 0 to 1 (the scene has no irradiance, so the bounds stay as they are).
-constexpr float kRimNear = 3.6835f;
-constexpr float kRimFar = 30.5273f;
+// The game's textures take the "Anisotropy" setting when the start-up scene loads: its default (the device profile
+// is not applied by then), the panels' one-level texture too.
+constexpr float kAnisotropy = kGameAnisotropy;
 // A grid vertex: position, normal and texture coordinates, as the game's mesh buffers interleave them.
 constexpr GLsizei kVertexStride = 8 * sizeof(float);
 
@@ -283,9 +279,7 @@ void HeadlessScene::DrawPanel(const Panel& panel, const Pose& pose, const Matrix
     glUniform3fv(m_locations.lightPosition, 1, InNodeSpace(m_lightPosition, pose.position, pose.turn).data());
     glUniform4fv(m_locations.lightColor, 1, lightColor.data());
     glUniform3fv(m_locations.lightAttenuation, 1, m_lightAttenuation.data());
-    const Vector toPanel = Subtract(pose.position, m_eye);
-    const float distance = std::clamp(std::sqrt(Dot(toPanel, toPanel)), kRimNear, kRimFar);
-    const float rim = (distance - kRimNear) / (kRimFar - kRimNear);
+    const float rim = RimFactor(m_eye, pose.position);
     glUniform3f(m_locations.rimFactor, rim, rim, rim);
     glUniform4fv(m_locations.diffuseColor, 1, panel.color.data());
     glActiveTexture(GL_TEXTURE0);
