@@ -2,6 +2,7 @@
 
 #include "tools/textures/SampleTextures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tools {
@@ -48,23 +49,49 @@ std::vector<SLevelFace> BoxFaces(const SLevelBox& box) {
     };
 }
 
+// Where an open volume lies over the face, in the face's (s, t) from 0 to 1: false when it covers no area of it.
+bool OverlapOnFace(const SLevelFace& face, const SOpenVolume& volume, float (&s)[2], float (&t)[2]) {
+    const vector3df near = face.origin + face.normal * kProbeOffset;
+    // The face's plane, just off it, must pass through the volume.
+    const float depth = near.dotProduct(face.normal);
+    const float low = std::min(volume.min.dotProduct(face.normal), volume.max.dotProduct(face.normal));
+    const float high = std::max(volume.min.dotProduct(face.normal), volume.max.dotProduct(face.normal));
+    if (depth <= low || depth >= high) {
+        return false;
+    }
+    const auto range = [&](const vector3df& axis, float size, float(&out)[2]) {
+        const float start = face.origin.dotProduct(axis);
+        const float a = (volume.min.dotProduct(axis) - start) / size;
+        const float b = (volume.max.dotProduct(axis) - start) / size;
+        out[0] = std::max(std::min(a, b), 0.0f);
+        out[1] = std::min(std::max(a, b), 1.0f);
+        return out[1] > out[0];
+    };
+    return range(face.uAxis, face.width, s) && range(face.vAxis, face.height, t);
+}
+
+// Seen when a point of a grid over the part of the face an open volume lies over, a little off the face, lies
+// inside no other box.
 bool IsSeen(const SLevelFace& face, size_t ownBox, const std::vector<SLevelBox>& boxes,
             const std::vector<SOpenVolume>& open) {
-    for (int i = 0; i < kProbeGrid; ++i) {
-        for (int j = 0; j < kProbeGrid; ++j) {
-            const vector3df probe =
-                face.At((static_cast<float>(i) + 0.5f) / kProbeGrid, (static_cast<float>(j) + 0.5f) / kProbeGrid) +
-                face.normal * kProbeOffset;
-            bool inOpen = false;
-            for (const SOpenVolume& volume : open) {
-                inOpen = inOpen || Inside(probe, volume.min, volume.max);
-            }
-            bool inSolid = false;
-            for (size_t other = 0; other < boxes.size() && inOpen && !inSolid; ++other) {
-                inSolid = other != ownBox && Inside(probe, boxes[other].min, boxes[other].max);
-            }
-            if (inOpen && !inSolid) {
-                return true;
+    for (const SOpenVolume& volume : open) {
+        float s[2];
+        float t[2];
+        if (!OverlapOnFace(face, volume, s, t)) {
+            continue;
+        }
+        for (int i = 0; i < kProbeGrid; ++i) {
+            for (int j = 0; j < kProbeGrid; ++j) {
+                const float ps = s[0] + (s[1] - s[0]) * (static_cast<float>(i) + 0.5f) / kProbeGrid;
+                const float pt = t[0] + (t[1] - t[0]) * (static_cast<float>(j) + 0.5f) / kProbeGrid;
+                const vector3df probe = face.At(ps, pt) + face.normal * kProbeOffset;
+                bool inSolid = false;
+                for (size_t other = 0; other < boxes.size() && !inSolid; ++other) {
+                    inSolid = other != ownBox && Inside(probe, boxes[other].min, boxes[other].max);
+                }
+                if (!inSolid) {
+                    return true;
+                }
             }
         }
     }

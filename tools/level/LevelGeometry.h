@@ -23,9 +23,9 @@ struct SLevelFace {
     vantor::core::vector3df At(float s, float t) const { return origin + uAxis * (s * width) + vAxis * (t * height); }
 };
 
-// The faces of the boxes that the open volumes see: a face counts when a point of a grid over it, a little off the
-// face along its normal, lies inside an open volume and inside no other box. Faces of one box come in the order
-// -x, +x, -y, +y, -z, +z; boxes in the layout's order.
+// The faces of the boxes that the open volumes see: a face counts when an open volume lies over part of it (just off
+// the face along its normal) and a point of a grid over that part lies inside no other box. Faces of one box come in
+// the order -x, +x, -y, +y, -z, +z; boxes in the layout's order.
 std::vector<SLevelFace> SeenFaces(const std::vector<SLevelBox>& boxes, const std::vector<SOpenVolume>& open);
 
 // The texture coordinates of a point of a face for its surface's tiled texture (kSampleTextureSpan units per

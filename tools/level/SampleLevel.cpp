@@ -40,6 +40,20 @@ CTemplateZone SampleZone(int32_t id, int32_t splitMask) {
     return zone;
 }
 
+uint8_t ColorByte(float value) {
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+// A zone of the layout, with its own fog where it has one.
+CTemplateZone LayoutZone(const SSampleZone& source) {
+    CTemplateZone zone = SampleZone(source.id, 1);
+    zone.fog.enabled = source.ownFog;
+    zone.fog.color = {ColorByte(source.fogColor[0]), ColorByte(source.fogColor[1]), ColorByte(source.fogColor[2]), 255};
+    zone.fog.fogNear = source.fogNear;
+    zone.fog.fogFar = source.fogFar;
+    return zone;
+}
+
 CComponentBase SamplePlacement(int32_t id, float x, float y, float z) {
     CComponentBase base;
     base.id = id;
@@ -92,10 +106,6 @@ CObjectLibraryWriter::STemplate LampTemplate() {
     lamp.name = "lamp";
     lamp.Add(CComponentBase{}, false).Add(CComponentLight{}, false);
     return lamp;
-}
-
-uint8_t ColorByte(float value) {
-    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
 CComponentLight LampLight(const SPointLightSource& source) {
@@ -205,7 +215,7 @@ std::string WriteSampleLevel() {
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
     level.Add(CTemplateSkyBox::kRecordType, sky);
-    level.BeginZone(kZoneRecord, SampleZone(layout.zones[0].id, 1))
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0]))
         .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
         .Add(kSpawnPointRecord, start)
         .AddObject(TriggerTemplate(), {&trigger})
@@ -213,7 +223,7 @@ std::string WriteSampleLevel() {
         .AddObject(SampleDummyTemplate(), {&dummy})
         .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
         .EndZone();
-    level.BeginZone(kZoneRecord, SampleZone(layout.zones[1].id, 1))
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
         .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
         .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]})
         .EndZone();

@@ -35,7 +35,8 @@ vector3df Origin() {
 
 SSampleLevelLayout MakeLayout() {
     SSampleLevelLayout layout;
-    layout.zones = {{100, "sample_courtyard"}, {101, "sample_hall"}};
+    // The hall's air is dim and warm, and its far wall fades into it further off than the sky's haze outside.
+    layout.zones = {{100, "sample_courtyard"}, {101, "sample_hall", true, {0.3f, 0.27f, 0.24f}, 8.0f, 60.0f}};
     const vector3df origin = Origin();
     const auto box = [&](vector3df min, vector3df max, ESampleSurface surface, int zone) {
         layout.boxes.push_back({origin + min, origin + max, surface, zone});

@@ -47,11 +47,16 @@ struct SLevelLighting {
     float occlusionReach = 2.5f;
 };
 
-// One zone of the level: its id in the level records and the base name of its files ("<name>.bdae" with the
-// drawn geometry, "<name>.col" with its collision, "<name>_light.tga" with its lightmap).
+// One zone of the level: its id in the level records, the base name of its files ("<name>.bdae" with the
+// drawn geometry, "<name>.col" with its collision, "<name>_light.tga" with its lightmap) and, where it has one, its
+// own fog (which holds while the player is in it; otherwise the level's).
 struct SSampleZone {
     int id = 0;
     std::string name;
+    bool ownFog = false;
+    std::array<float, 3> fogColor{};
+    float fogNear = 0.0f;
+    float fogFar = 0.0f;
 };
 
 // The portal between the zones: the centre of its opening (which a door frame surrounds) in a wall across y, its

@@ -67,6 +67,15 @@ TEST(LevelGeometryTest, AFaceCoveredByAnotherBoxIsDroppedUnlessPartOfItShows) {
     EXPECT_EQ(facing({1, 0, 0}, {-1, 0, 0}), 1) << "the big box's -x face shows around the small one";
 }
 
+// A wide wall that a narrow corridor meets at one end: the little of its face the corridor sees keeps the whole face.
+TEST(LevelGeometryTest, AWideFaceSeenOnlyAtOneEndIsKept) {
+    const std::vector<SLevelBox> wall = {{{-10, 0, 0}, {1, 0.5f, 3}, ESampleSurface::Concrete, 0}};
+    const std::vector<SLevelFace> faces = tools::SeenFaces(wall, {{{0.5f, -5, 0}, {2, 0, 3}}});
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_TRUE(Near(faces[0].normal, {0, -1, 0}));
+    EXPECT_FLOAT_EQ(faces[0].width, 11.0f);
+}
+
 // Textures continue from face to face in world units, upright on walls.
 TEST(LevelGeometryTest, TiledCoordinatesFollowTheWorldAndStandUpright) {
     const std::vector<SLevelBox> wall = {{{0, 0, 0}, {4, 1, 3}, ESampleSurface::Concrete, 0}};
