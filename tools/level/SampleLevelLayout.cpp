@@ -28,6 +28,7 @@ constexpr float kDoorHalfWidth = 1.4f;
 constexpr float kDoorHeight = 2.8f;
 constexpr float kFrame = 0.2f;
 constexpr float kFrameDepth = 0.15f;
+constexpr float kStepsInnerX = -3.8f;
 
 vector3df Origin() {
     return {kSampleStartX, 0.0f, kSampleFloorZ};
@@ -76,9 +77,10 @@ SSampleLevelLayout MakeLayout() {
     box({3.6f, -4.8f, 0}, {4.8f, -3.6f, 1.2f}, metal, kCourtyard);
     for (int step = 1; step <= 3; ++step) {
         const float front = 4.0f + 0.6f * static_cast<float>(step - 1);
-        box({-w, front, 0}, {-3.8f, front + 0.6f, kSampleStepHeight * static_cast<float>(step)}, concrete, kCourtyard);
+        box({-w, front, 0}, {kStepsInnerX, front + 0.6f, kSampleStepHeight * static_cast<float>(step)}, concrete,
+            kCourtyard);
     }
-    box({-w, 5.8f, 0}, {-3.8f, kCourtyardFront, 4.0f * kSampleStepHeight}, concrete, kCourtyard);
+    box({-w, 5.8f, 0}, {kStepsInnerX, kCourtyardFront, 4.0f * kSampleStepHeight}, concrete, kCourtyard);
 
     // The hall: the dividing wall with the doorway and its frame, the floor, three walls and the ceiling.
     box({-h - kWall, kHallFront, 0}, {-kDoorHalfWidth - kFrame, dividerBack, kHallHeight + kSlab}, concrete, kHall);
@@ -129,6 +131,10 @@ const SSampleLevelLayout& SampleLevelLayout() {
 
 float SampleCourtyardRightWallX() {
     return kSampleStartX + kCourtyardHalfWidth;
+}
+
+float SampleCourtyardStepsX() {
+    return kSampleStartX + (kStepsInnerX - kCourtyardHalfWidth) * 0.5f;
 }
 
 } // namespace tools

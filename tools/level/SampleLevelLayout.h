@@ -87,6 +87,8 @@ const SSampleLevelLayout& SampleLevelLayout();
 // The courtyard's right wall's face (x of the plane the player walks into when it turns right) and the steps'
 // height, for tests.
 float SampleCourtyardRightWallX();
+// The middle of the steps across x.
+float SampleCourtyardStepsX();
 constexpr float kSampleStepHeight = 0.25f;
 
 } // namespace tools

@@ -179,6 +179,26 @@ TEST_F(SamplePlayerScenarioTest, TheCourtyardWallStopsThePlayerWhereItIsDrawn) {
     EXPECT_NEAR(stopped.Z, tools::kSampleFloorZ, 0.05f) << "on the courtyard's floor";
 }
 
+// Two seconds' walk forward from the foot of the courtyard's steps: the mover climbs each step and stands on the
+// platform beyond them, four steps' height above the floor.
+TEST_F(SamplePlayerScenarioTest, TheCourtyardStepsCarryThePlayerUpToThePlatform) {
+    Place(tools::kSampleCourtyardTemplate, {});
+    CGameObject* player = level.GetPlayer();
+    const float alongTheSteps = tools::SampleCourtyardStepsX();
+    player->SetPosition({alongTheSteps, 2.0f, tools::kSampleFloorZ});
+    Frames(10);
+    EvStickMove move(EVENT_STICK_MOVE_4);
+    move.y = -1.0f;
+    Post(move);
+    Frames(2000 / kFrameMs);
+    Post(EvStickReleased(EVENT_STICK_RELEASED_2));
+    Frames(10);
+    const vector3df stood = player->GetPosition();
+    EXPECT_NEAR(stood.Z, tools::kSampleFloorZ + 4.0f * tools::kSampleStepHeight, 0.05f) << "on the platform";
+    EXPECT_GT(stood.Y, 6.0f) << "beyond the steps";
+    EXPECT_NEAR(stood.X, alongTheSteps, 0.5f) << "up the steps, not beside them";
+}
+
 // A lethal hit: the weapon in hand plays "Death"; the death is done once that clip has led to "DeathEnd".
 TEST_F(SamplePlayerScenarioTest, ALethalHitPlaysTheDeathClipAndIsDoneAtDeathEnd) {
     Frames(10); // the pistol comes up
