@@ -61,6 +61,7 @@ constexpr OptionInfo kOptions[] = {
     {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
     {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
+    {"--raw-frames", nullptr, "--picture and --frame-output keep the screen buffer's portrait order, unturned"},
     {"--push-token", "HEX", "the device token that registration for push notifications receives"},
     {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
     {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
@@ -282,6 +283,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
                 settings.virtualTime = true;
             } else if (option == "--window") {
                 settings.window = true;
+            } else if (option == "--raw-frames") {
+                settings.rawFrames = true;
             } else {
                 settings.help = true;
             }
@@ -641,7 +644,8 @@ void UIApplication::perform(const InputStep& step) {
         typeText(step.answer);
         break;
     case InputAction::Control:
-        if (!CallScriptControlHook(step.answer, static_cast<float>(step.values[0]), static_cast<float>(step.values[1]))) {
+        if (!CallScriptControlHook(step.answer, static_cast<float>(step.values[0]),
+                                   static_cast<float>(step.values[1]))) {
             std::fprintf(stderr, "[app] control %s: no game takes script controls\n", step.answer.c_str());
         }
         break;

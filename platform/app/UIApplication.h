@@ -41,6 +41,8 @@ struct LifecycleStep {
 //   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
 //   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
+//   --raw-frames           the picture and the frames in the screen buffer's order (portrait), not turned as
+//                          the interface stands
 //   --push-token HEX       registration for push notifications receives this device token
 //                          (without it registration fails: there is no push service)
 //   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
@@ -63,6 +65,7 @@ struct RunSettings {
     std::string picturePath;
     uint64_t pictureFrame = 1;
     std::string frameOutputDirectory;
+    bool rawFrames = false;
     std::vector<uint8_t> pushToken;
     bool hasPushToken = false;
     std::optional<NotificationPayload> launchNotification;
