@@ -433,7 +433,8 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
 
     SMeshDatabaseSource arms;
-    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    // The view camera looks as the game's cameras do: along its node's +y, +z up.
+    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f, {0, 0, 1}, {0, 1, 0}}};
     arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
     SMeshDatabaseSource pistol;

@@ -33,6 +33,14 @@ CComponentBase SamplePlacement(int32_t id, float x, float y, float z) {
     return base;
 }
 
+// A piece of scenery standing up before the player start: the sample meshes, laid out for a camera that looks
+// along their +z with +y up, turned so that they face a player who looks along +y with +z up.
+CComponentBase SceneryFacingTheStart(int32_t id, float x) {
+    CComponentBase base = SamplePlacement(id, x, kSampleSceneryAhead, kSampleFloorZ + kSampleSceneryHeight);
+    base.rotation = {90.0f, 0.0f, 180.0f};
+    return base;
+}
+
 // Scenery: a placement of its own per record, the bundle's sample meshes shared.
 CObjectLibraryWriter::STemplate SceneryTemplate() {
     CObjectLibraryWriter::STemplate scenery;
@@ -73,7 +81,7 @@ std::string WriteSampleLevel() {
     properties.musicStream = "sample_music";
     properties.zFar = 500.0f;
 
-    // The start looks along +z at two pieces of scenery left and right of its line of sight, away from the
+    // The start looks along +y at two pieces of scenery left and right of its line of sight, away from the
     // origin where the bundle's sample scene stands.
     CTemplateSpawnpoint start;
     start.base = SamplePlacement(200, kSampleStartX, 0.0f, kSampleFloorZ);
@@ -81,8 +89,8 @@ std::string WriteSampleLevel() {
     start.initiallyEnabled = true;
 
     const CObjectLibraryWriter::STemplate scenery = SceneryTemplate();
-    const CComponentBase left = SamplePlacement(1000, kSampleStartX - kSampleSceneryOffset, 0.0f, 0.0f);
-    const CComponentBase right = SamplePlacement(1001, kSampleStartX + kSampleSceneryOffset, 0.0f, 0.0f);
+    const CComponentBase left = SceneryFacingTheStart(1000, kSampleStartX - kSampleSceneryOffset);
+    const CComponentBase right = SceneryFacingTheStart(1001, kSampleStartX + kSampleSceneryOffset);
     const CComponentBase beside = SamplePlacement(1002, kSampleStartX, 0.0f, 40.0f);
     const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 0.0f, 5.0f);
 

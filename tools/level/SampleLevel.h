@@ -23,15 +23,17 @@ constexpr int kSampleTriggerId = 300;
 // A second trigger, as far behind the start as the first is ahead: its hook prints kSampleHazardLine and deals
 // the player a lethal hit (a death to restart from).
 constexpr int kSampleHazardId = 301;
-// The player start stands at (kSampleStartX, 0, -10) looking along +z; the first zone's two pieces of
-// scenery stand at x = kSampleStartX -/+ kSampleSceneryOffset, z = 0. A piece of the split-2 zone would stand
-// between them, at z = 5.
+// The player start stands at (kSampleStartX, 0, -10) looking along +y, +z up; the first zone's two pieces of
+// scenery stand up before it, at x = kSampleStartX -/+ kSampleSceneryOffset, their panels 5 to 8 units beyond
+// y = kSampleSceneryAhead and about the player's eye height. A piece of the split-2 zone would stand at z = 5.
 constexpr float kSampleStartX = 100.0f;
 // The floor's height: the start's.
 constexpr float kSampleFloorZ = -10.0f;
 // The trigger's box, 4 units wide and deep, stands this far ahead of the start along +y (the player's walk).
 constexpr float kSampleTriggerAhead = 2.5f;
 constexpr float kSampleSceneryOffset = 2.5f;
+constexpr float kSampleSceneryAhead = 2.0f;
+constexpr float kSampleSceneryHeight = 1.5f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
 // The line the trigger's OnEnter prints when the player walks into it.

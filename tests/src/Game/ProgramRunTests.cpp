@@ -94,7 +94,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     }
     EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 
-    // The level's camera looks from the player start at the two pieces of scenery of its zone, 2.5 units either
+    // The player's view looks from its eye at the start at the two pieces of scenery of its zone, 2.5 units either
     // side of its line of sight; the landscape projection turns them a quarter on the portrait screen, so
     // their blue backdrops stand one above the other about the centre, with the clear colour between them.
     png_image image{};
@@ -115,8 +115,8 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         }
         return total / 200;
     };
-    EXPECT_GT(mean(335, 425, 2), 40) << "the first backdrop";
-    EXPECT_GT(mean(335, 555, 2), 40) << "the second backdrop";
+    EXPECT_GT(mean(400, 300, 2), 40) << "the first backdrop";
+    EXPECT_GT(mean(200, 600, 2), 40) << "the second backdrop";
     for (int c = 0; c < 3; ++c) {
         EXPECT_LT(mean(310, 475, c), 8) << "between them, channel " << c;
         EXPECT_LT(mean(100, 475, c), 8) << "beside them, channel " << c;
