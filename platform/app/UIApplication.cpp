@@ -357,6 +357,37 @@ std::string RunUsage(const std::string& program) {
     return usage;
 }
 
+bool PrepareFrameOutputs(RunSettings& settings, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (!settings.frameOutputDirectory.empty()) {
+        const fs::path folder = fs::absolute(settings.frameOutputDirectory, code).lexically_normal();
+        fs::create_directories(folder, code);
+        if (!fs::is_directory(folder)) {
+            const bool blocked =
+                fs::exists(folder) || code == std::errc::file_exists || code == std::errc::not_a_directory;
+            error = "the frame folder " + folder.string() +
+                    " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
+            return false;
+        }
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            error = "the frame folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+            return false;
+        }
+        settings.frameOutputDirectory = folder.string();
+    }
+    if (!settings.picturePath.empty()) {
+        const fs::path picture = fs::absolute(settings.picturePath, code).lexically_normal();
+        if (!fs::is_directory(picture.parent_path())) {
+            error = "the picture " + picture.string() + " cannot be written: its folder " +
+                    picture.parent_path().string() + " does not exist";
+            return false;
+        }
+        settings.picturePath = picture.string();
+    }
+    return true;
+}
+
 bool PrepareSandbox(const std::string& sandbox, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code code;
@@ -407,6 +438,10 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
 
 UIApplication::~UIApplication() {
     setFrameWakeThreshold(UINT64_MAX);
+    if (m_outputLayer) {
+        m_outputLayer->setFrameCounter(nullptr);
+        m_outputLayer->setOutputFailureHandler(nullptr);
+    }
     // Alerts still up go with the application; the delegate goes first so that its timers and queued
     // work end with it.
     UIAlertView::dismissAll();
@@ -513,9 +548,6 @@ void UIApplication::updateFrameWakeThreshold() {
     }
     if (m_settings.frames >= 0) {
         next = std::min(next, static_cast<uint64_t>(m_settings.frames));
-    }
-    if (!m_settings.picturePath.empty() && !m_pictureArmed) {
-        next = std::min(next, m_settings.pictureFrame);
     }
     setFrameWakeThreshold(next);
 }
@@ -752,29 +784,28 @@ void UIApplication::answerAlerts() {
     }
 }
 
-void UIApplication::applyFrameOutput(uint64_t frames) {
-    if ((m_settings.picturePath.empty() || m_pictureArmed) &&
-        (m_settings.frameOutputDirectory.empty() || m_frameOutputSet)) {
+void UIApplication::applyFrameOutputs() {
+    if (m_outputLayer || (m_settings.picturePath.empty() && m_settings.frameOutputDirectory.empty())) {
         return;
     }
-    const std::shared_ptr<gl::CAEAGLLayer> layer = KeyWindowLayer();
-    if (!layer) {
+    m_outputLayer = KeyWindowLayer();
+    if (!m_outputLayer) {
         return;
     }
-    if (!m_settings.frameOutputDirectory.empty() && !m_frameOutputSet) {
-        std::error_code error;
-        std::filesystem::create_directories(m_settings.frameOutputDirectory, error);
-        if (!std::filesystem::is_directory(m_settings.frameOutputDirectory)) {
-            std::fprintf(stderr, "[app] the frame folder %s cannot be made: frames are not written\n",
-                         m_settings.frameOutputDirectory.c_str());
-        }
-        layer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
-        m_frameOutputSet = true;
+    // Files are numbered by the program's frames, and an output that cannot be written ends the run.
+    m_outputLayer->setFrameCounter([this] { return frameCount(); });
+    m_outputLayer->setOutputFailureHandler([](const std::string& message) {
+        std::fprintf(stderr, "[app] %s\n", message.c_str());
+        requestExit(1);
+    });
+    m_outputLayer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
+    if (!m_settings.picturePath.empty()) {
+        m_outputLayer->requestPicture(m_settings.picturePath, m_settings.pictureFrame);
     }
-    if (!m_settings.picturePath.empty() && !m_pictureArmed && frames >= m_settings.pictureFrame) {
-        layer->captureNextPresent(m_settings.picturePath);
-        m_pictureArmed = true;
-    }
+}
+
+bool UIApplication::isPictureOutstanding() const {
+    return !m_settings.picturePath.empty() && (!m_outputLayer || m_outputLayer->picturePending());
 }
 
 bool UIApplication::launch(const LaunchOptions& options) {
@@ -872,7 +903,7 @@ void UIApplication::applyScriptAndLimits() {
     }
     if (!m_terminated) {
         answerAlerts();
-        applyFrameOutput(frames);
+        applyFrameOutputs();
     }
     if (!m_terminated && m_settings.frames >= 0 && frames >= static_cast<uint64_t>(m_settings.frames)) {
         std::fprintf(stderr, "[app] %llu frames run: terminating\n", static_cast<unsigned long long>(frames));
@@ -921,7 +952,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         std::fprintf(stderr, "[app] no delegate class named \"%s\"\n", delegateName.c_str());
         return 1;
     }
-    if (!PrepareSandbox(settings.sandbox, error)) {
+    if (!PrepareSandbox(settings.sandbox, error) || !PrepareFrameOutputs(settings, error)) {
         std::fprintf(stderr, "[app] %s\n", error.c_str());
         return 1;
     }
@@ -953,6 +984,11 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
     }
     const int result = application.run();
     std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));
+    if (application.isPictureOutstanding()) {
+        std::fprintf(stderr, "[app] the picture %s was not written: the run ended before frame %llu\n",
+                     settings.picturePath.c_str(), static_cast<unsigned long long>(settings.pictureFrame));
+        return 1;
+    }
     return result != 0 ? result : UIApplication::exitStatus();
 }
 
