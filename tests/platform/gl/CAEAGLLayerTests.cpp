@@ -47,10 +47,8 @@ TEST(CAEAGLLayer, EachPresentGoesToThePictureOfItsFrameAndToTheFrameFolder) {
     layer.requestPicture("/out/picture.png", 2);
     layer.setFrameOutputDirectory("/out/frames");
     const std::vector<std::vector<std::string>> expected = {
-        {"/out/frames/frame-00000.png"},
-        {"/out/frames/frame-00001.png"},
-        {"/out/frames/frame-00001.png"},
-        {"/out/picture.png", "/out/frames/frame-00003.png"},
+        {"/out/frames/frame-00000.png"}, {"/out/frames/frame-00001.png"},
+        {"/out/frames/frame-00001.png"}, {"/out/picture.png", "/out/frames/frame-00003.png"},
         {"/out/frames/frame-00004.png"},
     };
     for (present = 0; present < frames.size(); ++present) {
@@ -96,9 +94,9 @@ TEST(CAEAGLLayer, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
     // A frame that could not be read back fails every file it was to go to.
     failures.clear();
     layer.frameUnreadable(layer.onPresent());
-    EXPECT_EQ(failures, (std::vector<std::string>{"the frame 1 cannot be written to " +
-                                                  (sandbox.Temp() / "frame-00001.png").string() +
-                                                  ": it cannot be read back"}));
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{"the frame 1 cannot be written to " +
+                                        (sandbox.Temp() / "frame-00001.png").string() + ": it cannot be read back"}));
 }
 
 } // namespace
