@@ -211,24 +211,28 @@ void OnTerminationSignal(int signalNumber) {
     UIApplication::requestTermination(signalNumber);
 }
 
+// Puts the handler in place for SIGINT and SIGTERM and lets both through, answering what was there before. A
+// parent may have left them blocked; one sent early (or already pending) then reaches the handler at once.
+void InstallTerminationHandler(struct sigaction* previousInterrupt, struct sigaction* previousTerminate,
+                               sigset_t* previousMask) {
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, previousInterrupt);
+    sigaction(SIGTERM, &action, previousTerminate);
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &termination, previousMask);
+}
+
 // SIGINT and SIGTERM end the loop the way the platform's terminate does, for the life of a run. They
-// are taken from the start of the program's start-up: a signal that comes before the application runs
-// is kept for it. A parent may have left them blocked; they are let through, so that one sent early
-// (or already pending) reaches the handler at once.
+// are taken from the start of the program's start-up (the program takes them even earlier, with
+// TakeTerminationSignals): a signal that comes before the application runs is kept for it.
 class TerminationSignals {
 public:
-    TerminationSignals() {
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previousInterrupt);
-        sigaction(SIGTERM, &action, &m_previousTerminate);
-        sigset_t termination;
-        sigemptyset(&termination);
-        sigaddset(&termination, SIGINT);
-        sigaddset(&termination, SIGTERM);
-        pthread_sigmask(SIG_UNBLOCK, &termination, &m_previousMask);
-    }
+    TerminationSignals() { InstallTerminationHandler(&m_previousInterrupt, &m_previousTerminate, &m_previousMask); }
     ~TerminationSignals() {
         pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         sigaction(SIGINT, &m_previousInterrupt, nullptr);
@@ -260,6 +264,10 @@ void ApplyEnvironment(const RunSettings& settings) {
 }
 
 } // namespace
+
+void TakeTerminationSignals() {
+    InstallTerminationHandler(nullptr, nullptr, nullptr);
+}
 
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error) {
     std::vector<const OptionInfo*> given;

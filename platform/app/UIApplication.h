@@ -244,6 +244,11 @@ private:
     static std::atomic<double> s_lastRefresh;
 };
 
+// SIGINT and SIGTERM ask for the application's termination (requestTermination) from now on, also when
+// they were blocked. A program calls this before anything else of it runs, so that a signal during its
+// start-up ends the run cleanly; UIApplicationMain takes them in any case.
+void TakeTerminationSignals();
+
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the
 // delegate of the named class, launches and runs until termination. principalClassName must be null
 // or "UIApplication". Answers 0 after a clean end (and after --help), 1 when the sandbox cannot be
