@@ -365,21 +365,36 @@ std::string RunUsage(const std::string& program) {
     return usage;
 }
 
+namespace {
+
+// Makes the folder where it is missing and checks that the program may use it as access says. False with a
+// message that names it ("the sandbox folder ...") when it cannot be made, is no folder or cannot be used.
+bool MakeUsableFolder(const std::filesystem::path& path, int access, const char* name, const char* use,
+                      std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (!fs::is_directory(path)) {
+        const bool blocked = fs::exists(path) || code == std::errc::file_exists || code == std::errc::not_a_directory;
+        error = std::string(name) + " " + path.string() +
+                " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
+        return false;
+    }
+    if (::access(path.c_str(), access) != 0) {
+        error = std::string(name) + " " + path.string() + " cannot be " + use + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PrepareFrameOutputs(RunSettings& settings, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code code;
     if (!settings.frameOutputDirectory.empty()) {
         const fs::path folder = fs::absolute(settings.frameOutputDirectory, code).lexically_normal();
-        fs::create_directories(folder, code);
-        if (!fs::is_directory(folder)) {
-            const bool blocked =
-                fs::exists(folder) || code == std::errc::file_exists || code == std::errc::not_a_directory;
-            error = "the frame folder " + folder.string() +
-                    " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
-            return false;
-        }
-        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            error = "the frame folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        if (!MakeUsableFolder(folder, W_OK | X_OK, "the frame folder", "written", error)) {
             return false;
         }
         settings.frameOutputDirectory = folder.string();
@@ -415,17 +430,7 @@ bool PrepareSandbox(const std::string& sandbox, std::string& error) {
                     {"Library/Preferences", R_OK | W_OK | X_OK}};
     for (const auto& entry : kFolders) {
         const fs::path path = (*entry.folder != '\0' ? root / entry.folder : root).lexically_normal();
-        code.clear();
-        fs::create_directories(path, code);
-        if (!fs::is_directory(path)) {
-            const bool blocked =
-                fs::exists(path) || code == std::errc::file_exists || code == std::errc::not_a_directory;
-            error = "the sandbox folder " + path.string() +
-                    " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
-            return false;
-        }
-        if (::access(path.c_str(), entry.access) != 0) {
-            error = "the sandbox folder " + path.string() + " cannot be entered: " + std::strerror(errno);
+        if (!MakeUsableFolder(path, entry.access, "the sandbox folder", "entered", error)) {
             return false;
         }
     }

@@ -2,10 +2,10 @@
 // failures it reports.
 #include "platform/gl/CAEAGLLayer.h"
 
+#include "tests/support/PngPicture.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -14,21 +14,6 @@
 namespace {
 
 using platform::gl::CAEAGLLayer;
-
-// The RGBA pixels of a PNG file, top row first; empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return {};
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    return pixels;
-}
 
 CAEAGLLayer::FrameImage OnePixel() {
     CAEAGLLayer::FrameImage image;
@@ -88,7 +73,7 @@ TEST(CAEAGLLayer, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "the frame 0 cannot be written to " + blocked.string() + ": Is a directory");
     // The frame file holds the frame as the opaque layer shows it; the observer hears what was read back.
-    EXPECT_EQ(ReadPng(sandbox.Temp() / "frame-00000.png"), (std::vector<uint8_t>{10, 20, 30, 255}));
+    EXPECT_EQ(tests::ReadPngPicture(sandbox.Temp() / "frame-00000.png").rgba, (std::vector<uint8_t>{10, 20, 30, 255}));
     EXPECT_EQ(observed, (std::vector<uint8_t>{10, 20, 30, 128}));
 
     // A frame that could not be read back fails every file it was to go to.

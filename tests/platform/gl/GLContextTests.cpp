@@ -4,9 +4,10 @@
 #include "platform/gl/EglDisplay.h"
 #include "platform/gl/FramebufferEntryPoints.h"
 
+#include "tests/support/PngPicture.h"
+
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -75,24 +76,6 @@ ViewFramebuffer MakeViewFramebuffer(EAGLContext& context, TestGL& gl, const std:
     return view;
 }
 
-std::vector<uint8_t> ReadPngTopLeftPixel(const std::string& path, int& width, int& height) {
-    std::vector<uint8_t> pixel;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return pixel;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return pixel;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    pixel.assign(pixels.begin(), pixels.begin() + 4);
-    return pixel;
-}
-
 TEST_P(GLContextTest, ClearsToAColourAndReadsItBack) {
     SKIP_WITHOUT_EGL();
     auto context = EAGLContext::initWithAPI(GetParam());
@@ -153,13 +136,11 @@ TEST_P(GLContextTest, PresentCountsFramesAndWritesThePictureAndEveryFrameFile) {
     EXPECT_FALSE(layer->picturePending());
 
     for (const char* name : {"frame-00000.png", "frame-00001.png", "picture.png"}) {
-        int width = 0;
-        int height = 0;
-        const std::vector<uint8_t> topLeft = ReadPngTopLeftPixel((folder / name).string(), width, height);
-        ASSERT_EQ(topLeft.size(), 4u) << name;
-        EXPECT_EQ(width, 20);
-        EXPECT_EQ(height, 10);
-        EXPECT_EQ(topLeft[2], std::string(name) == "frame-00000.png" ? 0 : 255) << name;
+        const tests::PngPicture written = tests::ReadPngPicture(folder / name);
+        ASSERT_FALSE(written.rgba.empty()) << name;
+        EXPECT_EQ(written.width, 20);
+        EXPECT_EQ(written.height, 10);
+        EXPECT_EQ(written.At(0, 0, 2), std::string(name) == "frame-00000.png" ? 0 : 255) << name;
     }
     std::filesystem::remove_all(folder);
     EAGLContext::setCurrentContext(nullptr);
