@@ -159,7 +159,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     sandbox.Write("Vesk3.app/cut.lvc", level.substr(0, level.size() / 2));
     const ProgramRun damaged = Run({"--level", "cut", "--frames", "200", "--virtual-time"});
     EXPECT_EQ(damaged.status, 1) << damaged.output;
-    for (const char* line : {"[level] cut.lvc is damaged: ", "vesk3: the level cut.lvc cannot be played"}) {
+    for (const char* line : {"[level] cut.lvc could not be loaded", "vesk3: the level cut.lvc cannot be played"}) {
         EXPECT_NE(damaged.output.find(line), std::string::npos) << line << "\n" << damaged.output;
     }
 }
