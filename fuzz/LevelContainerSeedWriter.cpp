@@ -1,7 +1,8 @@
 // Writes the seeds of the level container fuzz target into the folder given: the sample level, the same with
 // inline strings, a level of every record the loader reads without a subsystem of its own, and damaged ones
 // (a zone length too long, no end record, a spawn point before any zone, a cut file). The records level holds
-// patrol points, a scripted waypoint and triggers of the sample library's trigger template.
+// patrol points, a scripted waypoint and triggers of the sample library's trigger template; the navigation
+// level two zones' meshes and navigation points.
 #include "WriteSeed.h"
 
 #include "Level/CTemplateSkyBox.h"
@@ -14,6 +15,7 @@
 #include "Objects/Records/CComponentWaypoint.h"
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/navigation/NavMeshBuilder.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <string>
@@ -93,6 +95,25 @@ std::string LevelSeed(bool dictionary, int32_t zoneAdjustment, bool withEnd, boo
     return writer.Build(withEnd);
 }
 
+// Two zones with a navigation mesh each (one of either record type) and a chain of navigation points.
+std::string NavigationLevelSeed() {
+    CLevelContainerWriter writer;
+    for (int32_t zone = 0; zone < 2; ++zone) {
+        NavMeshBuilder mesh;
+        mesh.SetId(90 + zone);
+        mesh.AddGrid(3, 2, 10.0f, {30.0f * static_cast<float>(zone), 0, 0});
+        writer.BeginZone(62, LevelSeedZone(20 + zone, 1))
+            .AddNavMesh(mesh.Build().record,
+                        zone == 0 ? CLevelContainerWriter::kNavMeshRecord : CLevelContainerWriter::kNavMeshRecordAlt);
+        for (int32_t i = 0; i < 4; ++i) {
+            writer.AddNavPoint(
+                {100 * zone + i, {2.0f + 5.0f * static_cast<float>(i), 5, 0}, false, i < 3 ? 100 * zone + i + 1 : -1});
+        }
+        writer.EndZone();
+    }
+    return writer.Build();
+}
+
 } // namespace
 
 bool WriteLevelContainerSeeds(const std::filesystem::path& folder) {
@@ -105,6 +126,7 @@ bool WriteLevelContainerSeeds(const std::filesystem::path& folder) {
         {"no_end.lvc", LevelSeed(false, 0, false, false)},
         {"stray_start.lvc", LevelSeed(true, 0, true, true)},
         {"cut.lvc", sample.substr(0, sample.size() / 2)},
+        {"navigation.lvc", NavigationLevelSeed()},
     };
     return fuzzseeds::WriteSeeds(folder, seeds);
 }

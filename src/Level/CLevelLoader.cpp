@@ -18,6 +18,7 @@
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZonePortal.h"
+#include "Navigation/CNavMesh.h"
 #include "Navigation/CNavPoints.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -339,9 +340,22 @@ void CLevel::ReadRecord(int32_t type, bool reload) {
         return;
     }
     case kRecordNavMesh:
-    case kRecordNavMeshAlt:
+    case kRecordNavMeshAlt: {
+        auto mesh = std::make_unique<CNavMesh>();
+        // A refused record says why; its end is unknown, so nothing after it can be read.
+        if (!mesh->Load(stream)) {
+            FailLoad("a navigation mesh record that does not hold together");
+            return;
+        }
+        if (m_currentZone == nullptr) {
+            DropZoneRecord(type);
+            return;
+        }
+        m_currentZone->SetNavMesh(std::move(mesh));
+        return;
+    }
     case kRecordNavSpace:
-        // Their bodies come with the navigation: nothing after them could be found.
+        // Its body comes with the flying navigation: nothing after it could be found.
         bkf::Printf("[level] %s.lvc: %s records cannot be read yet", m_levelName.c_str(), LevelRecordName(type));
         FailLoad("unreadable record");
         return;

@@ -2,7 +2,7 @@
 
 #include "Anim/CAnimationComponent.h"
 #include "Math/GameMath.h"
-#include "Navigation/CNavMesh.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/IComponentData.h"
@@ -17,14 +17,14 @@
 using vantor::core::vector3df;
 
 CMotionComponent::CMotionComponent(CGameObject* owner) : IComponent(owner) {
-    m_query = GetNavMeshQueryPool().ReserveElement();
+    m_query = ReserveNavMeshQuery();
     if (m_owner != nullptr) {
         m_owner->AddMessageListener(this);
     }
 }
 
 CMotionComponent::~CMotionComponent() {
-    GetNavMeshQueryPool().Release(m_query);
+    ReleaseNavMeshQuery(m_query);
     if (m_owner != nullptr) {
         m_owner->RemoveMessageListener(this);
     }
@@ -162,7 +162,9 @@ void CMotionComponent::AdvanceOnPath(float step) {
         m_segmentStart += m_direction * m_segmentLength;
         if (!NextSegment()) {
             // The path's end (its last corner may lie within the skip distance): the movement ends there.
-            const vector3df end = m_query->endPoint;
+            vector3df end = m_owner->GetPosition();
+            CNavMesh* mesh = nullptr;
+            m_query->GetDestination(end, mesh);
             Stop();
             m_owner->SetPosition(end);
             TellListeners(kMessageMovementEnded);
@@ -287,6 +289,6 @@ bool CMotionComponent::GetPathEnd(vantor::core::vector3df& out) const {
     if (m_mode == 0 || m_query == nullptr) {
         return false;
     }
-    out = m_query->endPoint;
-    return true;
+    CNavMesh* mesh = nullptr;
+    return m_query->GetDestination(out, mesh);
 }

@@ -59,8 +59,8 @@ std::vector<size_t> ZoneNearestFirst(const std::vector<float>& distances) {
 
 // The object's point on the navigation mesh when the mesh lies within reach of it.
 bool ZoneProjectOnMesh(const CNavMesh& mesh, const vector3df& point, vector3df& projected) {
-    bool onCell = false;
-    return mesh.FindNearestCell(point, projected, onCell) >= 0 &&
+    uint8_t inside = 0;
+    return mesh.FindNearestCell(point, projected, inside) >= 0 &&
            projected.getDistanceFromSQ(point) < kNavLinkReachSquared;
 }
 
@@ -192,7 +192,7 @@ void CZone::BindLoadedData() {
         region->SetZone(this);
     }
     if (m_navPoints != nullptr) {
-        m_navPoints->Sort();
+        m_navPoints->Finalize();
     }
     std::sort(m_patrolPoints.begin(), m_patrolPoints.end(),
               [](const CPatrolPointObject& a, const CPatrolPointObject& b) { return a.GetId() < b.GetId(); });

@@ -11,6 +11,7 @@
 #include "Level/CheckpointBlocks.h"
 #include "Level/OccluderList.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Objects/CDoorAIComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
@@ -179,8 +180,9 @@ void CZoneManager::AddGlobalObject(CGameObject* object) {
 }
 
 void CZoneManager::OnLevelLoaded() {
-    // A cut of the portal walk is logged once per level.
+    // A cut of the portal walk, and a path search that gives up, are logged once per level.
     CZone::ResetVisibilityCut();
+    CNavMeshQuery::ResetExpansionLog();
     for (const std::unique_ptr<CZonePortal>& portal : m_portals) {
         portal->Init();
     }

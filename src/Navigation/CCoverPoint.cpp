@@ -18,8 +18,8 @@ vector3df SnapToMesh(const CNavMesh* mesh, const vector3df& point) {
         return point;
     }
     vector3df projected = point;
-    bool onCell = false;
-    return mesh->FindNearestCell(point, projected, onCell) >= 0 ? projected : point;
+    uint8_t inside = 0;
+    return mesh->FindNearestCell(point, projected, inside) >= 0 ? projected : point;
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
-// A pool of ready elements handed out and given back without allocating each time. An empty free list
+// A pool of whole objects handed out and given back without allocating each time. An empty free list
 // makes one block of block-size elements and pushes them from the last to the first, so a fresh block
-// hands out its first element first. The pool owns its blocks; elements go back with Release.
+// hands out its first element first. The pool owns its blocks; elements go back with ReleaseElement and
+// keep the state their last holder left them in (the last given back is the next handed out).
 template <class T> class CPool {
 public:
     explicit CPool(size_t blockSize) : m_blockSize(blockSize > 0 ? blockSize : 1) {}
@@ -33,7 +34,7 @@ public:
         m_free.pop_back();
         return element;
     }
-    void Release(T* element) {
+    void ReleaseElement(T* element) {
         if (element != nullptr) {
             m_free.push_back(element);
         }

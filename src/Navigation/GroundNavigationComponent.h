@@ -5,6 +5,9 @@
 
 #include "vantor/core/vector3d.h"
 
+#include <cstdint>
+#include <vector>
+
 class CNavMesh;
 
 // The behaviour of component type id 29: how an AI walks. So far it keeps the velocity of its
@@ -24,11 +27,11 @@ public:
     const CNavMesh* GetNavMesh() const;
     // The point moved onto the nearest cell of the mesh; false (projected untouched) without cells.
     bool ProjectOnNavMesh(const vantor::core::vector3df& point, vantor::core::vector3df& projected) const;
-    // Whether a walk on the mesh leads from one point to the other: their nearest cells are joined by
-    // cells that share corners.
+    // Whether a walk on the mesh leads from one point to the other: the cell search finds a way from the
+    // cell nearest to one to the cell nearest to the other.
     bool IsReachable(const vantor::core::vector3df& from, const vantor::core::vector3df& to) const;
     // A vertical ray from height above the point to height below it against the mesh; on a hit the point
-    // takes the ground height there (the highest cell under the ray's top).
+    // takes the ground height there (the highest cell surface on the ray).
     bool RaycastGround(vantor::core::vector3df& point, float height) const;
 
     // The normal of the ground under the agent ((0, 0, 1) until the navigation finds another); the character
@@ -37,6 +40,10 @@ public:
     void SetGroundNormal(const vantor::core::vector3df& normal) { m_groundNormal = normal; }
 
 private:
+    CNavMesh* GetZoneNavMesh() const;
+
     vantor::core::vector3df m_velocity;
+    // The candidates of the ground ray, kept so that the ray allocates only while the list grows.
+    mutable std::vector<uint16_t> m_groundCells;
     vantor::core::vector3df m_groundNormal{0.0f, 0.0f, 1.0f};
 };

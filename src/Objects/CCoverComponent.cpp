@@ -3,6 +3,7 @@
 #include "Level/CZone.h"
 #include "Math/GameMath.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentCover.h"
 
@@ -46,8 +47,7 @@ void CCoverComponent::Rebuild() {
     m_dirty = false;
     m_cachedPosition = m_owner->GetPosition();
     m_cachedRotation = m_owner->GetRotation();
-    CPool<CNavMeshQuery>& pool = GetNavMeshQueryPool();
-    m_query = pool.ReserveElement();
+    m_query = ReserveNavMeshQuery();
     const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
     if (node) {
         const vantor::core::aabbox3df& local = node->getBoundingBox();
@@ -82,7 +82,7 @@ void CCoverComponent::Rebuild() {
         GenerateSide(m_sides[SIDE_C], {0.0f, -1.0f, 0.0f}, {lo.X, hi.Y, lo.Z}, {hi.X, hi.Y, lo.Z}, swing);
         GenerateSide(m_sides[SIDE_D], {0.0f, 1.0f, 0.0f}, {hi.X, lo.Y, lo.Z}, {lo.X, lo.Y, lo.Z}, swing);
     }
-    pool.Release(m_query);
+    ReleaseNavMeshQuery(m_query);
     m_query = nullptr;
 }
 
@@ -126,8 +126,8 @@ void CCoverComponent::GenerateSide(TSide& side, const vector3df& direction, cons
         point.standingPosition = world - side.direction;
         point.coverPosition = world - side.direction * kCoverDistance;
         vector3df projected;
-        bool onCell = false;
-        if (mesh->FindNearestCell(point.standingPosition, projected, onCell) >= 0) {
+        uint8_t inside = 0;
+        if (mesh->FindNearestCell(point.standingPosition, projected, inside) >= 0) {
             const float dz = point.standingPosition.Z - projected.Z;
             const float dx = point.standingPosition.X - projected.X;
             const float dy = point.standingPosition.Y - projected.Y;

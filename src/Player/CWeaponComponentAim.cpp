@@ -242,9 +242,9 @@ bool CWeaponComponent::IsPlacementSpotValid(const vector3df& point, const vector
         }
         if (const CNavMesh* mesh = zone->GetNavMesh()) {
             vector3df projected;
-            bool onCell = false;
-            const int32_t cell = mesh->FindNearestCell(point, projected, onCell);
-            if (cell >= 0 && onCell) {
+            uint8_t inside = 0;
+            const int32_t cell = mesh->FindNearestCell(point, projected, inside);
+            if (cell >= 0 && inside != 0) {
                 return false;
             }
         }

@@ -4,8 +4,9 @@
 #include <utility>
 
 // A set of values kept in one array sorted by key, searched by halving. The array is either the set's own
-// (freed with it) or borrowed from another holder (the zone points it at its info vector). Value must answer
-// GetKey() with a Key.
+// (freed with it) or borrowed from another holder (the zone points it at its info vector, the navigation
+// mesh at its link vectors). Value must answer GetKey() with a Key (a pair compares its first member first).
+// A map holds one value per key by its users' construction; a multimap keeps equal keys next to each other.
 template <class Key, class Value> class CStaticSet {
 public:
     CStaticSet() = default;
@@ -47,6 +48,11 @@ public:
     }
     // The element of that key in a sorted set, or null.
     Value* Find(const Key& key) const;
+    // The position of the last element whose key is not greater than the key; -1 when none.
+    int32_t FindLastNotGreater(const Key& key) const;
+    // The position of the first element whose key is not less than the key; the count when none.
+    int32_t FindFirstNotLess(const Key& key) const;
+    Value& operator[](uint32_t index) const { return m_elements[index]; }
 
     Value* GetElements() const { return m_elements; }
     uint32_t GetCount() const { return m_count; }
@@ -83,9 +89,16 @@ template <class Key, class Value> void CStaticSet<Key, Value>::QuickSort(int32_t
                 --j;
             }
         }
-        // The pivot stands at its final place: the part before it by recursion, the part after it here.
-        QuickSort(lo, m - 1);
-        lo = m + 1;
+        // The pivot stands at its final place. The smaller part is sorted by recursion and the larger one here,
+        // so the recursion stays logarithmically deep whatever the keys; the parts are disjoint, so the result
+        // is the same in either order.
+        if (m - lo < hi - m) {
+            QuickSort(lo, m - 1);
+            lo = m + 1;
+        } else {
+            QuickSort(m + 1, hi);
+            hi = m - 1;
+        }
     }
 }
 
@@ -105,3 +118,36 @@ template <class Key, class Value> Value* CStaticSet<Key, Value>::Find(const Key&
     }
     return nullptr;
 }
+
+template <class Key, class Value> int32_t CStaticSet<Key, Value>::FindLastNotGreater(const Key& key) const {
+    uint32_t lo = 0;
+    uint32_t hi = m_count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (key < m_elements[mid].GetKey()) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return static_cast<int32_t>(lo) - 1;
+}
+
+template <class Key, class Value> int32_t CStaticSet<Key, Value>::FindFirstNotLess(const Key& key) const {
+    uint32_t lo = 0;
+    uint32_t hi = m_count;
+    while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (m_elements[mid].GetKey() < key) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return static_cast<int32_t>(lo);
+}
+
+// The same sorted array where the users keep one value per key.
+template <class Key, class Value> using CStaticMap = CStaticSet<Key, Value>;
+// The same sorted array where equal keys may follow each other.
+template <class Key, class Value> using CStaticMultiMap = CStaticSet<Key, Value>;

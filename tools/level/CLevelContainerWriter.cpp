@@ -1,6 +1,7 @@
 #include "tools/level/CLevelContainerWriter.h"
 
 #include "Objects/IComponentData.h"
+#include "tools/navigation/CNavPointsWriter.h"
 
 #include <algorithm>
 
@@ -48,6 +49,14 @@ CLevelContainerWriter& CLevelContainerWriter::AddBody(int32_t type, const std::f
     }
     ++m_records;
     return *this;
+}
+
+CLevelContainerWriter& CLevelContainerWriter::AddNavMesh(const SNavMeshRecord& mesh, int32_t type) {
+    return AddBody(type, [&mesh](CDataStream& stream) { CNavMeshWriter::Write(stream, mesh); });
+}
+
+CLevelContainerWriter& CLevelContainerWriter::AddNavPoint(const CNavPoints::SNavPoint& point) {
+    return AddBody(kNavPointRecord, [&point](CDataStream& stream) { CNavPointsWriter::Write(stream, point); });
 }
 
 CLevelContainerWriter& CLevelContainerWriter::OpenZoneLength() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Data/CDataStream.h"
+#include "Navigation/CNavPoints.h"
+#include "tools/navigation/CNavMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <cstdint>
@@ -23,6 +25,10 @@ public:
     static constexpr uint16_t kMagic = 0x5651;
     static constexpr uint16_t kVersion = 3;
     static constexpr int32_t kEndRecord = -1;
+    // The two record types of a navigation mesh, and that of a navigation point.
+    static constexpr int32_t kNavMeshRecord = 59;
+    static constexpr int32_t kNavMeshRecordAlt = 1001;
+    static constexpr int32_t kNavPointRecord = 2595;
 
     explicit CLevelContainerWriter(bool dictionary = true);
 
@@ -37,6 +43,11 @@ public:
     }
     // A record of that type with a body written by the function (none for a body-less record).
     CLevelContainerWriter& AddBody(int32_t type, const std::function<void(CDataStream&)>& body = {});
+
+    // A navigation mesh record (type 59 or 1001) for the zone being written.
+    CLevelContainerWriter& AddNavMesh(const SNavMeshRecord& mesh, int32_t type = kNavMeshRecord);
+    // A navigation point record (type 2595) for the zone being written.
+    CLevelContainerWriter& AddNavPoint(const CNavPoints::SNavPoint& point);
 
     // A zone (62) or meta-zone (3002) record: its template, then a content length that EndZone patches to the
     // bytes of the records written in between.

@@ -20,6 +20,7 @@
 #include "tests/src/Anim/AnimatedObjectData.h"
 
 #include "AITestWorld.h"
+#include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,10 @@ protected:
         AddComponent(object, COMPONENT_TARGETABLE, &Keep(targetable));
         object.Init(nullptr);
         object.SetActive(true);
-        auto mesh = std::make_unique<CNavMesh>();
-        mesh->AddCell({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
-        mesh->AddCell({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
-        zone.SetNavMesh(std::move(mesh));
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
+        mesh.AddPolygon({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
+        zone.SetNavMesh(mesh.BuildMesh());
         object.SetZone(&zone);
         level.PreUpdate();
         return object;

@@ -26,6 +26,7 @@
 #include "Player/CHealthComponent.h"
 #include "Script/CScriptManager.h"
 
+#include "tools/navigation/NavMeshBuilder.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -240,39 +241,43 @@ TEST_F(CZoneTest, ChainsOfFourNavigationPointsWithinReachOfTheMeshBecomeLinks) {
         const char* name;
         int pointCount;
         float lastHeight; // above the mesh at height 0
+        // The next id of the last point: -1 ends the chain, another id loops it back
+        int32_t lastNext;
         size_t links;
     };
     const Case cases[] = {
-        {"three points", 3, 0.0f, 0},
-        {"four points, the last 2 units off the mesh", 4, 2.0f, 0},
-        {"four points on the mesh", 4, 1.0f, 1},
+        {"three points", 3, 0.0f, -1, 0},
+        {"four points, the last 2 units off the mesh", 4, 2.0f, -1, 0},
+        {"four points on the mesh", 4, 1.0f, -1, 1},
+        // 100 -> 101 -> 100 -> ...: followed for as many steps as the zone has points, then given up.
+        {"two points that lead to each other", 2, 0.0f, 100, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CZone& zone = AddZone(1);
-        auto mesh = std::make_unique<CNavMesh>();
-        mesh->AddCell({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}});
-        mesh->AddCell({{-50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
-        zone.SetNavMesh(std::move(mesh));
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}});
+        zone.SetNavMesh(mesh.BuildMesh());
         CNavPoints& points = zone.GetOrCreateNavPoints();
         for (int i = 0; i < c.pointCount; ++i) {
             const bool last = i == c.pointCount - 1;
             points.AddPoint(
-                {100 + i, {static_cast<float>(3 * i), 0, last ? c.lastHeight : 0}, false, last ? -1 : 101 + i});
+                {100 + i, {static_cast<float>(3 * i), 0, last ? c.lastHeight : 0}, false, last ? c.lastNext : 101 + i});
         }
         zone.BindLoadedData();
         zone.InitObjects();
         // Every point starts a chain: only the whole chain from the first point is four long.
-        const std::vector<CNavMesh::SCellLink>& links = zone.GetNavMesh()->GetCellLinks();
+        const std::vector<CNavMesh::CellLink>& links = zone.GetNavMesh()->GetCellLinks();
         ASSERT_EQ(links.size(), c.links);
-        EXPECT_TRUE(zone.GetNavMesh()->AreLinksResolved());
         if (c.links != 0) {
-            EXPECT_EQ(links[0].kind, 0);
-            EXPECT_NEAR(links[0].cost, 6.0f + std::sqrt(10.0f), 1e-4f); // the legs' lengths summed
+            EXPECT_EQ(links[0].link.type, 0);
+            EXPECT_NEAR(links[0].link.cost, 6.0f + std::sqrt(10.0f), 1e-4f); // the legs' lengths summed
             int32_t firstId = 0;
-            std::memcpy(&firstId, links[0].data, sizeof firstId);
+            std::memcpy(&firstId, links[0].link.data, sizeof firstId);
             EXPECT_EQ(firstId, 100);
-            EXPECT_EQ(links[0].to, vector3df(9, 0, 0));
+            EXPECT_EQ(links[0].link.toPoint, vector3df(9, 0, 0));
+            // The links are resolved: the tables list the link from its cell.
+            EXPECT_EQ(zone.GetNavMesh()->FindLastCellLink(links[0].fromCell), links[0].link.id);
         }
         delete &zone;
     }
@@ -280,19 +285,19 @@ TEST_F(CZoneTest, ChainsOfFourNavigationPointsWithinReachOfTheMeshBecomeLinks) {
 
 TEST_F(CZoneTest, APathPointWithANextWaypointLinksTheMeshToIt) {
     CZone& zone = AddZone(1);
-    auto mesh = std::make_unique<CNavMesh>();
-    mesh->AddCell({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}});
-    zone.SetNavMesh(std::move(mesh));
+    NavMeshBuilder mesh;
+    mesh.AddPolygon({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}});
+    zone.SetNavMesh(mesh.BuildMesh());
     CWayPointObject& from = AddWaypoint(zone, 8, {0, -10, 0}, {4});
     AddWaypoint(zone, 9, {10, -10, 0});
     from.SetNextId(9);
     level.GetZoneManager()->OnLevelLoaded();
-    const std::vector<CNavMesh::SCellLink>& links = zone.GetNavMesh()->GetCellLinks();
+    const std::vector<CNavMesh::CellLink>& links = zone.GetNavMesh()->GetCellLinks();
     ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].kind, 1);
-    EXPECT_FLOAT_EQ(links[0].cost, 10.0f);
+    EXPECT_EQ(links[0].link.type, 1);
+    EXPECT_FLOAT_EQ(links[0].link.cost, 10.0f);
     int32_t id = 0;
-    std::memcpy(&id, links[0].data, sizeof id);
+    std::memcpy(&id, links[0].link.data, sizeof id);
     EXPECT_EQ(id, 8);
 }
 

@@ -5,6 +5,7 @@
 #include "Objects/Records/CComponentCover.h"
 
 #include "ComponentWorldFixture.h"
+#include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,14 @@ protected:
     }
     // A flat mesh of two cells at the height, 40 units wide around the origin.
     void MakeMesh(float height) {
-        auto mesh = std::make_unique<CNavMesh>();
+        NavMeshBuilder mesh;
         const vector3df a(-20.0f, -20.0f, height);
         const vector3df b(20.0f, -20.0f, height);
         const vector3df c(20.0f, 20.0f, height);
         const vector3df d(-20.0f, 20.0f, height);
-        mesh->AddCell({a, b, c});
-        mesh->AddCell({a, c, d});
-        zone.SetNavMesh(std::move(mesh));
+        mesh.AddPolygon({a, b, c});
+        mesh.AddPolygon({a, c, d});
+        zone.SetNavMesh(mesh.BuildMesh());
     }
     // An object of the box in the zone, at the position.
     CCoverComponent* MakeCover(const aabbox3df& box, const vector3df& position) {
@@ -144,7 +145,7 @@ TEST(CPool, AFreshBlockHandsOutItsFirstElementFirst) {
     int* second = pool.ReserveElement();
     EXPECT_EQ(second, first + 1);
     EXPECT_EQ(pool.GetBlockCount(), 1u);
-    pool.Release(first);
+    pool.ReleaseElement(first);
     EXPECT_EQ(pool.ReserveElement(), first);
     pool.ReserveElement();
     pool.ReserveElement(); // the block is used up: a second one

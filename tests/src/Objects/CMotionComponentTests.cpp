@@ -3,11 +3,13 @@
 #include "Anim/CAnimationComponent.h"
 #include "Level/CZone.h"
 #include "Navigation/CNavMesh.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/Records/CComponentMotion.h"
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Anim/AnimatedObjectData.h"
+#include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -199,10 +201,10 @@ protected:
     }
     // A floor cell of the zone's mesh: x from -10 to 10, y from -10 to 10, at height 0 (two triangles).
     void AddFloor() {
-        auto mesh = std::make_unique<CNavMesh>();
-        mesh->AddCell({{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}});
-        mesh->AddCell({{-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}});
-        zone.SetNavMesh(std::move(mesh));
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}});
+        mesh.AddPolygon({{-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}});
+        zone.SetNavMesh(mesh.BuildMesh());
     }
     void Step(CMotionComponent& motion, const vector3df& rootStep) {
         vector3df step = rootStep;

@@ -7,6 +7,7 @@
 #include "Level/CZone.h"
 #include "Navigation/CCoverPoint.h"
 #include "Navigation/CNavMesh.h"
+#include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,9 +74,9 @@ TEST_F(CoverPointTest, PointsArePlacedWithTheObjectsRotationScaleAndPosition) {
 }
 
 TEST_F(CoverPointTest, TheZoneListsThePointsThatSnapAndTheyFollowTheObjectsActiveFlag) {
-    auto mesh = std::make_unique<CNavMesh>();
-    mesh->AddCell({{9, -100, 0}, {9, 100, 0}, {-100, 0, 0}}); // ends at x = 9
-    zone.SetNavMesh(std::move(mesh));
+    NavMeshBuilder mesh;
+    mesh.AddPolygon({{9, -100, 0}, {9, 100, 0}, {-100, 0, 0}}); // ends at x = 9
+    zone.SetNavMesh(mesh.BuildMesh());
     CComponentBuiltinCover record;
     record.coverPoints = {CoverEntry({0, 0, 2}, 0, {true, false, false, false}),     // straight above: kept
                           CoverEntry({10.2f, 0, 0}, 0, {true, false, false, false}), // low, 1.2 off: invalid

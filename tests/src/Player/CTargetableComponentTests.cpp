@@ -16,6 +16,7 @@
 #include "Sound/CSoundManager.h"
 
 #include "tests/src/Objects/ComponentWorldFixture.h"
+#include "tools/navigation/NavMeshBuilder.h"
 #include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -75,10 +76,10 @@ protected:
     }
     // A flat square of navigation mesh, 400 wide around the origin.
     void GiveFlatNavMesh(CGameObject& object) {
-        auto mesh = std::make_unique<CNavMesh>();
-        mesh->AddCell({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
-        mesh->AddCell({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
-        zone.SetNavMesh(std::move(mesh));
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
+        mesh.AddPolygon({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
+        zone.SetNavMesh(mesh.BuildMesh());
         object.SetZone(&zone);
     }
 
@@ -441,12 +442,12 @@ TEST_F(CTargetableComponentTest, ARingUpdateThatFoundNothingIsNotRepeatedInTheSa
     ASSERT_EQ(targetable->GetMeleeSectorCount(), 4);
     // Islands: one under the target and one at each standing point, none joined to another, so every
     // sector projects onto the mesh but none can be walked to.
-    auto islands = std::make_unique<CNavMesh>();
+    NavMeshBuilder islands;
     for (const vector3df& centre :
          {vector3df(0, 0, 0), vector3df(0, 33, 0), vector3df(-33, 0, 0), vector3df(0, -33, 0), vector3df(33, 0, 0)}) {
-        islands->AddCell({centre + vector3df(-2, -2, 0), centre + vector3df(2, -2, 0), centre + vector3df(0, 2, 0)});
+        islands.AddPolygon({centre + vector3df(-2, -2, 0), centre + vector3df(2, -2, 0), centre + vector3df(0, 2, 0)});
     }
-    zone.SetNavMesh(std::move(islands));
+    zone.SetNavMesh(islands.BuildMesh());
     target->SetZone(&zone);
     EXPECT_FALSE(targetable->IsMeleeSectorReachable(0));
 

@@ -86,4 +86,27 @@ TEST(StaticSet, AnAdoptedArrayIsFreedAndABorrowedOneIsNot) {
     EXPECT_EQ(kept[0].key, 1);
 }
 
+// A multimap's runs of equal keys: the last element not above a key and the first not below it.
+TEST(StaticSet, TheBoundsOfARunOfEqualKeysAreFound) {
+    std::vector<SKeyed> values = Keyed({4, 2, 4, 9, 4, 2});
+    CStaticMultiMap<int32_t, SKeyed> map;
+    map.Borrow(values.data(), static_cast<uint32_t>(values.size()));
+    map.Sort();
+    // Sorted: 2 2 4 4 4 9.
+    const struct {
+        int32_t key;
+        int32_t lastNotGreater;
+        int32_t firstNotLess;
+    } cases[] = {{1, -1, 0}, {2, 1, 0}, {3, 1, 2}, {4, 4, 2}, {9, 5, 5}, {10, 5, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(map.FindLastNotGreater(c.key), c.lastNotGreater);
+        EXPECT_EQ(map.FindFirstNotLess(c.key), c.firstNotLess);
+    }
+    EXPECT_EQ(map[5].key, 9);
+    CStaticMultiMap<int32_t, SKeyed> empty;
+    EXPECT_EQ(empty.FindLastNotGreater(3), -1);
+    EXPECT_EQ(empty.FindFirstNotLess(3), 0);
+}
+
 } // namespace
