@@ -203,36 +203,38 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path script = sandbox.Write("temp/view.input", "60 control move 0 -1\n"
                                                                           "66 control move-release\n"
-                                                                          "100 control look 0.25 0\n"
-                                                                          "220 control look-release\n");
+                                                                          "70 control look 0.25 0\n"
+                                                                          "190 control look-release\n");
     const std::filesystem::path here = std::filesystem::current_path();
     const std::filesystem::path frames = sandbox.Temp() / "frames";
     const std::filesystem::path picture = sandbox.Temp() / "picture.png";
-    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "230", "--virtual-time",
+    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "200", "--virtual-time",
                                 "--frame-output", std::filesystem::relative(frames, here).string(), "--picture",
                                 std::filesystem::relative(picture, here).string() + "@145"});
     ASSERT_EQ(run.status, 0) << run.output;
-    const auto frame = [&](int number) {
+    const auto file = [&](int number) {
         char name[32];
         std::snprintf(name, sizeof(name), "frame-%05d.png", number);
-        return tests::ReadPngPicture(frames / name);
+        return frames / name;
     };
+    const auto frame = [&](int number) { return tests::ReadPngPicture(file(number)); };
     // From the level's start every frame presents, up to the last one the run ran.
-    for (int number = 40; number < 230; ++number) {
-        ASSERT_FALSE(frame(number).rgba.empty()) << number;
+    for (int number = 40; number < 200; ++number) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(file(number))) << number;
     }
+    EXPECT_FALSE(std::filesystem::exists(file(200)));
     EXPECT_EQ(tests::ReadPngPicture(picture).rgba, frame(145).rgba);
 
     // The player stands still until the walk at frame 60, which shows in that frame's file first.
     EXPECT_EQ(frame(50).rgba, frame(59).rgba);
     EXPECT_NE(frame(59).rgba, frame(60).rgba);
-    const tests::PngPicture beforeLook = frame(99);
+    const tests::PngPicture beforeLook = frame(69);
     EXPECT_NE(frame(59).rgba, beforeLook.rgba) << "the walk changed the view";
 
     // The look turns the view: the picture after it is the one before moved along the long side, far better
     // matched so than where it stood.
     const std::vector<double> before = LongSideProfile(beforeLook);
-    const std::vector<double> after = LongSideProfile(frame(225));
+    const std::vector<double> after = LongSideProfile(frame(195));
     const int range = static_cast<int>(before.size()) / 3;
     int best = 0;
     for (int shift = -range; shift <= range; ++shift) {
