@@ -414,8 +414,6 @@ CComponentPatrolPoint Patrol(int32_t id, std::vector<int32_t> links) {
     return point;
 }
 
-} // namespace
-
 TEST_F(CLevelLoaderTest, WaypointsAreFiledPerZoneAndFollowTheirNextAcrossZones) {
     CComponentWaypoint first = PathWaypoint(1, 0.0f, 2);
     first.flag2 = true; // kind 1
@@ -565,8 +563,6 @@ TEST_F(CLevelLoaderTest, TheSampleLevelsTriggersAheadOfAndBehindThePlayerStartRu
     stepper.SetPosition({tools::kSampleStartX, -tools::kSampleTriggerAhead, tools::kSampleFloorZ});
     EXPECT_EQ(hazard->Classify(&stepper), CTriggerComponent::HOOK_ON_ENTER);
 }
-
-namespace {
 
 // A cinematic placed in a level with its own track record moves another object of the level and ends.
 TEST_F(CLevelLoaderTest, ACinematicOfTheLevelPlaysItsOwnTracksOnItsObjects) {
