@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::gl {
+class CAEAGLLayer;
+}
+
 namespace platform::app {
 
 class NSRunLoop;
@@ -85,6 +89,10 @@ std::string RunUsage(const std::string& program);
 // missing and checks that the program can enter and use them. False with a message when one cannot be
 // made, is not a folder or cannot be entered.
 bool PrepareSandbox(const std::string& sandbox, std::string& error);
+// Turns the picture's path and the frame folder into absolute paths from the current folder (the caller's:
+// the program later works in the sandbox's bundle), makes the frame folder where it is missing and checks
+// that the picture's folder exists. False with a message when an output cannot be written.
+bool PrepareFrameOutputs(RunSettings& settings, std::string& error);
 
 // The application: its delegate, its state and the main loop. Frames are the firings of the main
 // run loop's frame-driving timers (the delegate's display timer) since launch, unless the program
@@ -133,7 +141,7 @@ public:
     // One frame of the program done; safe from any thread. The frame reaches the screen at its next
     // refresh (kScreenRefreshRate a second, as on the device): it waits for the refresh after the one
     // that showed the frame before it, in real time; under virtual time the clock moves to that refresh
-    // at once. Wakes the main loop when a scripted step, the picture or the frame limit is due; under
+    // at once. Wakes the main loop when a scripted step or the frame limit is due; under
     // virtual time the calling thread then waits until the main thread has carried it out. At
     // termination the frames stay held until the delegate's applicationWillTerminate has returned, so
     // that a frame thread stopped there runs no frame past the limit.
@@ -190,11 +198,14 @@ public:
     // program found after launch, such as a level it was asked to play that the bundle lacks).
     static void requestExit(int status);
     static int exitStatus() { return s_exitStatus.load(std::memory_order_acquire); }
+    // Whether the picture of the settings is still to be written (the run ended before its frame).
+    bool isPictureOutstanding() const;
 
 private:
     void deliver(LifecycleEvent event);
     void applyScriptAndLimits();
-    void applyFrameOutput(uint64_t frames);
+    // Gives the main screen's layer the picture and the frame folder of the settings, once it exists.
+    void applyFrameOutputs();
     // Scripted answers to the alerts up, then the default button of each alert that no answer of the
     // script waits for.
     void answerAlerts();
@@ -216,8 +227,7 @@ private:
     std::size_t m_nextInput = 0;
     uint64_t m_firingsAtLaunch = 0;
     bool m_programFrames = false;
-    bool m_pictureArmed = false;
-    bool m_frameOutputSet = false;
+    std::shared_ptr<gl::CAEAGLLayer> m_outputLayer; // the layer that writes the picture and the frames
     int m_statusBarOrientation = 1;
     bool m_statusBarHidden = false;
     std::atomic<bool> m_idleTimerDisabled{false};
@@ -242,10 +252,16 @@ private:
     static std::atomic<double> s_lastRefresh;
 };
 
+// SIGINT and SIGTERM ask for the application's termination (requestTermination) from now on, also when
+// they were blocked. A program calls this before anything else of it runs, so that a signal during its
+// start-up ends the run cleanly; UIApplicationMain takes them in any case.
+void TakeTerminationSignals();
+
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the
 // delegate of the named class, launches and runs until termination. principalClassName must be null
 // or "UIApplication". Answers 0 after a clean end (and after --help), 1 when the sandbox cannot be
-// used or the delegate class is unknown or refused to launch, 2 for a bad option (with a short usage).
+// used, an output asked for cannot be written (or its frame never came), or the delegate class is unknown
+// or refused to launch, 2 for a bad option (with a short usage).
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 
 } // namespace platform::app

@@ -1010,6 +1010,8 @@ private:
     void StartLevelScript();
     // The level camera object from template 6, following the player and given to its behaviours.
     void CreateCameraForPlayer();
+    // The player's camera becomes the view, at the player's eye, as play begins.
+    void StartPlayerView();
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void UpdateLetterbox(int elapsedMs);

@@ -152,11 +152,7 @@ bool WriteSampleLevelsPack(SampleBundle& bundle) {
 }
 
 bool WriteSampleLevelPacks(SampleBundle& bundle) {
-    // A location's packs are mounted with their texture-format variant and their variant 6.
-    constexpr int kLocationVariant = 6;
-    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", WriteSampleLevel()), true,
-                             {kTextureFormat, kLocationVariant}) &&
-           WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
+    return WriteSampleLocation(bundle, WriteSampleLevel());
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
@@ -445,7 +441,8 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
 
     SMeshDatabaseSource arms;
-    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    // The view camera looks as the game's cameras do: along its node's +y, +z up.
+    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f, {0, 0, 1}, {0, 1, 0}}};
     arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
     SMeshDatabaseSource pistol;
@@ -457,6 +454,14 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));
     return files;
+}
+
+bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
+    // A location's packs are mounted with their texture-format variant and their variant 6.
+    constexpr int kLocationVariant = 6;
+    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", levelFile), true,
+                             {kTextureFormat, kLocationVariant}) &&
+           WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }
 
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

@@ -13,6 +13,8 @@ namespace tools {
 // ahead whose "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died, the hazard
 // just behind and the dummy down the corridor.
 std::string WriteSampleLevel();
+// The same level with another level script.
+std::string WriteSampleLevel(const std::string& levelScript);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
 // (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate) and the lamps
@@ -32,8 +34,8 @@ constexpr int kSampleTriggerId = 300;
 // A second trigger, as far behind the start as the first is ahead: its hook prints kSampleHazardLine and deals
 // the player a lethal hit (a death to restart from).
 constexpr int kSampleHazardId = 301;
-// The player start stands at (kSampleStartX, 0, kSampleFloorZ) looking along +y. A piece of scenery of the split-2
-// zone would stand in front of it.
+// The player start stands at (kSampleStartX, 0, kSampleFloorZ) looking along +y, +z up. A piece of scenery of the
+// split-2 zone would stand in front of it.
 constexpr float kSampleStartX = 100.0f;
 // The floor's height: the start's.
 constexpr float kSampleFloorZ = -10.0f;

@@ -8,6 +8,7 @@
 // a server still starting up can fail the test.
 
 #include "platform/app/DesktopInput.h"
+#include "tests/support/PngPicture.h"
 #include "tools/bundle/SampleBundle.h"
 
 #include <X11/Xatom.h>
@@ -15,7 +16,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,23 +85,17 @@ Window FindWindow(Display* display, const char* name) {
 
 // RGBA, bottom row first, as the program read it back before writing the PNG.
 bool ReadPngBottomUp(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    const tests::PngPicture picture = tests::ReadPngPicture(path);
+    if (picture.rgba.empty()) {
         return false;
     }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> topDown(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, topDown.data(), 0, nullptr) == 0) {
-        return false;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    pixels.resize(topDown.size());
+    width = picture.width;
+    height = picture.height;
+    pixels.resize(picture.rgba.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
         std::memcpy(&pixels[static_cast<std::size_t>(height - 1 - y) * row],
-                    &topDown[static_cast<std::size_t>(y) * row], row);
+                    &picture.rgba[static_cast<std::size_t>(y) * row], row);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/ScrambledZipWriter.h"
@@ -12,9 +13,10 @@
 #include "tools/level/SamplePlayer.h"
 #include "tools/media/MovieWriter.h"
 
-#include <png.h>
-
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,6 +30,36 @@ using tests::ProgramRun;
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::filesystem::path& outputFile,
                       bool signalAtStart = false) {
     return tests::RunProgram(VESK3_PROGRAM, arguments, outputFile, signalAtStart);
+}
+
+// The picture's brightness along its long side (the landscape view's horizontal, however the frame is turned):
+// the mean of R + G + B across the short side at each position.
+std::vector<double> LongSideProfile(const tests::PngPicture& picture) {
+    const bool tall = picture.height >= picture.width;
+    std::vector<double> profile(static_cast<size_t>(tall ? picture.height : picture.width), 0.0);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            profile[static_cast<size_t>(tall ? y : x)] += picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+        }
+    }
+    for (double& value : profile) {
+        value /= tall ? picture.width : picture.height;
+    }
+    return profile;
+}
+
+// The mean difference of the profiles with the second moved by the shift, over the part where they overlap.
+double ProfileDifference(const std::vector<double>& before, const std::vector<double>& after, int shift) {
+    double total = 0.0;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+        const int j = i + shift;
+        if (j >= 0 && j < static_cast<int>(after.size())) {
+            total += std::abs(before[static_cast<size_t>(i)] - after[static_cast<size_t>(j)]);
+            ++count;
+        }
+    }
+    return count > 0 ? total / count : 0.0;
 }
 
 class ProgramRunTest : public SandboxGameTest {
@@ -79,7 +111,9 @@ TEST_F(ProgramRunTest, ALifeCycleSavesTheSettingsAndStatisticsAndTheNextRunReads
 
 TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun run = Run({"--level", "sample", "--frames", "200", "--virtual-time"});
+    const std::filesystem::path picture = sandbox.Temp() / "level.png";
+    const ProgramRun run =
+        Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
                                             "[level] sample.lvc loaded: 14 records, 2 zones",
@@ -92,10 +126,18 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     }
     EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 
-    // A level the bundle does not have ends the run at once, with a message and status 1.
+    // A level the bundle does not have ends the run at once, with a message and status 1; so does one that turns
+    // out damaged as it loads.
     const ProgramRun unknown = Run({"--level", "nowhere", "--frames", "200", "--virtual-time"});
     EXPECT_EQ(unknown.status, 1) << unknown.output;
     EXPECT_NE(unknown.output.find("no level named \"nowhere\""), std::string::npos) << unknown.output;
+    const std::string level = tools::WriteSampleLevel();
+    sandbox.Write("Vesk3.app/cut.lvc", level.substr(0, level.size() / 2));
+    const ProgramRun damaged = Run({"--level", "cut", "--frames", "200", "--virtual-time"});
+    EXPECT_EQ(damaged.status, 1) << damaged.output;
+    for (const char* line : {"[level] cut.lvc could not be loaded", "vesk3: the level cut.lvc cannot be played"}) {
+        EXPECT_NE(damaged.output.find(line), std::string::npos) << line << "\n" << damaged.output;
+    }
 }
 
 // The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
@@ -129,13 +171,65 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     EXPECT_EQ(outcomes[0], outcomes[1]);
 }
 
+// What the program shows follows the player from the level's first frame, and a run writes every frame it
+// presents under the number of the frames run before it: a step scripted at frame 60 first shows in
+// frame-00060.png, the picture of frame 145 is frame-00145.png, walking changes the view and a two-second look
+// moves it along the landscape's horizontal. The output paths are taken from the caller's folder.
+TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFrameNumber) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path script = sandbox.Write("temp/view.input", "60 control move 0 -1\n"
+                                                                          "66 control move-release\n"
+                                                                          "70 control look 0.25 0\n"
+                                                                          "190 control look-release\n");
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const std::filesystem::path picture = sandbox.Temp() / "picture.png";
+    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "200", "--virtual-time",
+                                "--frame-output", std::filesystem::relative(frames, here).string(), "--picture",
+                                std::filesystem::relative(picture, here).string() + "@145"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto file = [&](int number) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%05d.png", number);
+        return frames / name;
+    };
+    const auto frame = [&](int number) { return tests::ReadPngPicture(file(number)); };
+    // From the level's start every frame presents, up to the last one the run ran.
+    for (int number = 40; number < 200; ++number) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(file(number))) << number;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file(200)));
+    EXPECT_EQ(tests::ReadPngPicture(picture).rgba, frame(145).rgba);
+
+    // The player stands still until the walk at frame 60, which shows in that frame's file first.
+    EXPECT_EQ(frame(50).rgba, frame(59).rgba);
+    EXPECT_NE(frame(59).rgba, frame(60).rgba);
+    const tests::PngPicture beforeLook = frame(69);
+    EXPECT_NE(frame(59).rgba, beforeLook.rgba) << "the walk changed the view";
+
+    // The look turns the view: the picture after it is the one before moved along the long side, far better
+    // matched so than where it stood.
+    const std::vector<double> before = LongSideProfile(beforeLook);
+    const std::vector<double> after = LongSideProfile(frame(195));
+    const int range = static_cast<int>(before.size()) / 3;
+    int best = 0;
+    for (int shift = -range; shift <= range; ++shift) {
+        if (ProfileDifference(before, after, shift) < ProfileDifference(before, after, best)) {
+            best = shift;
+        }
+    }
+    EXPECT_GE(std::abs(best), 100) << "the look moved the picture by " << best << " pixels";
+    EXPECT_LT(ProfileDifference(before, after, best) * 3, ProfileDifference(before, after, 0)) << best;
+}
+
 // The sample player steps back into the hazard and dies: the mission-failed screen comes up, its restart
 // brings the player back alive at the level's start spawn point (the checkpoint), and the player walks on
 // into the trigger ahead.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTheCheckpoint) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
-    const ProgramRun played =
-        Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520", "--virtual-time"});
+    const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
+    const ProgramRun played = Run({"--level", "sample", "--input", SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "520",
+                                   "--virtual-time", "--picture", picture.string() + "@380"});
     ASSERT_EQ(played.status, 0) << played.output;
     size_t from = 0;
     for (const char* line : {tools::kSampleHazardLine, "[level] the player died",
@@ -150,6 +244,53 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesIsOfferedTheRestartAndComesBackAtTh
     const size_t died = played.output.find("[level] the player died");
     EXPECT_EQ(played.output.find("[level] the player died", died + 1), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("[engine error]"), std::string::npos) << played.output;
+
+    // Before the restart the mission-failed screen darkens the whole frame with its overlay (20, 20, 20 at
+    // alpha 200): not one pixel keeps the black of the clear colour.
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty());
+    int uncovered = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uncovered += image.At(x, y, 0) < 15 || image.At(x, y, 1) < 15 || image.At(x, y, 2) < 15 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(uncovered, 0) << "of " << image.width * image.height << " pixels";
+}
+
+// An output asked for that cannot be written ends the run with a message and status 1: before the start when
+// that is known then, else when the frame comes, or at the end when its frame never came.
+TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatusOne) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string file = sandbox.Write("temp/a-file", "not a folder").string();
+    const std::filesystem::path folder = sandbox.Temp() / "a-folder.png";
+    std::filesystem::create_directories(folder / "inside");
+    const std::string missing = (sandbox.Temp() / "missing" / "x.png").string();
+    const std::string late = (sandbox.Temp() / "late.png").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+        bool ran;
+    } cases[] = {
+        {{"--frame-output", file}, "the frame folder " + file + " cannot be made: a file is in the way", false},
+        {{"--picture", missing + "@5"}, "the picture " + missing + " cannot be written: its folder", false},
+        {{"--picture", late + "@50", "--frames", "10"},
+         "the picture " + late + " was not written: the run ended before frame 50", true},
+        {{"--picture", folder.string() + "@2"}, "the frame 2 cannot be written to " + folder.string() + ": ", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (std::find(arguments.begin(), arguments.end(), "--frames") == arguments.end()) {
+            arguments.insert(arguments.end(), {"--frames", "30"});
+        }
+        arguments.push_back("--virtual-time");
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments[1] << "\n" << run.output;
+        EXPECT_NE(run.output.find("[app] " + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("GAME END") != std::string::npos, c.ran) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(late));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {
@@ -258,24 +399,20 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
               std::string::npos)
         << run.output;
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, picture.c_str()), 0) << run.output;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty()) << run.output;
     std::size_t transparent = 0;
-    for (std::size_t i = 3; i < pixels.size(); i += 4) {
-        transparent += pixels[i] != 255 ? 1 : 0;
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        transparent += image.rgba[i] != 255 ? 1 : 0;
     }
-    EXPECT_EQ(transparent, 0u) << "of " << pixels.size() / 4 << " pixels";
+    EXPECT_EQ(transparent, 0u) << "of " << image.rgba.size() / 4 << " pixels";
 
     // The sample panels, textured and lit, on the portrait screen (the landscape projection turns the scene a
     // quarter): the backdrop covers x 174-466, y 334-626, the red tile x 174-349, y 532-708 and the green one
     // x 291-466, y 252-427; around them the clear colour.
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 960u);
-    const auto channel = [&](int x, int y, int c) { return pixels[(static_cast<std::size_t>(y) * 640 + x) * 4 + c]; };
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 960);
+    const auto channel = [&](int x, int y, int c) { return image.At(x, y, c); };
     const auto sum = [&](int x0, int y0, int c) {
         int total = 0;
         for (int y = y0; y < y0 + 40; ++y) {
@@ -384,6 +521,29 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("GAME END"), std::string::npos) << "nothing ran";
     }
+}
+
+// A level script that loops in a pattern (stopped only by a limit of the sandbox) holds the game thread no
+// longer than its next check once SIGTERM has come: the run ends at once, with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    tools::SampleBundle bundle(sandbox.Root());
+    constexpr const char* kLooping = "level script: looping in a pattern";
+    ASSERT_TRUE(tools::WriteSampleLocation(
+        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
+                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
+    const ProgramRun run = tests::RunProgramUntilOutput(
+        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+        sandbox.Temp() / "run.log", kLooping);
+    ASSERT_GE(run.signalToExitMs, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+    // Two seconds of the program's own; the rest is room for a loaded machine running the sanitizers.
+    EXPECT_LT(run.signalToExitMs, 2000 + 3000) << run.output;
+    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
+    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
 }
 
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
