@@ -574,6 +574,9 @@ void UIApplication::updateFrameWakeThreshold() {
 
 void UIApplication::setStatusBarOrientation(int orientation, bool) {
     m_statusBarOrientation = orientation;
+    if (m_outputLayer && !m_settings.rawFrames) {
+        m_outputLayer->setShownOrientation(orientation);
+    }
 }
 
 void UIApplication::setStatusBarHidden(bool hidden, bool) {
@@ -818,6 +821,8 @@ void UIApplication::applyFrameOutputs() {
         std::fprintf(stderr, "[app] %s\n", message.c_str());
         requestExit(1);
     });
+    // The files show the frame as the player holding the device sees it, unless the buffer's own order is asked for.
+    m_outputLayer->setShownOrientation(m_settings.rawFrames ? 1 : m_statusBarOrientation);
     m_outputLayer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
     if (!m_settings.picturePath.empty()) {
         m_outputLayer->requestPicture(m_settings.picturePath, m_settings.pictureFrame);

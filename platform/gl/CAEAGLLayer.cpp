@@ -1,5 +1,6 @@
 #include "platform/gl/CAEAGLLayer.h"
 
+#include "platform/gl/FrameTurn.h"
 #include "platform/gl/PngFrameWriter.h"
 
 #include <cinttypes>
@@ -77,6 +78,13 @@ CAEAGLLayer::FrameImage CAEAGLLayer::imageToWrite(FrameImage frame) const {
         for (size_t alpha = 3; alpha < frame.bottomUpRgba.size(); alpha += 4) {
             frame.bottomUpRgba[alpha] = 255;
         }
+    }
+    const int orientation = shownOrientation();
+    if (orientation == 2 || orientation == 3 || orientation == 4) {
+        FrameImage turned;
+        turned.bottomUpRgba =
+            TurnFrame(frame.bottomUpRgba, frame.width, frame.height, orientation, false, turned.width, turned.height);
+        return turned;
     }
     return frame;
 }

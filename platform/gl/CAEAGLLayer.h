@@ -63,6 +63,11 @@ public:
     // Every present is written as "frame-NNNNN.png" (the number it is filed under) into this folder; an empty
     // name switches it off.
     void setFrameOutputDirectory(const std::string& directory);
+    // How the files show a frame: turned as the interface stands (1 portrait, as the buffer holds it; 2 upside
+    // down; 3 and 4 the two landscapes, width and height swapped), as the user holding the device sees the screen.
+    // The observer hears the frame unturned. Safe from any thread.
+    void setShownOrientation(int orientation) { m_shownOrientation.store(orientation, std::memory_order_release); }
+    int shownOrientation() const { return m_shownOrientation.load(std::memory_order_acquire); }
     // Hears a file that could not be written, with the reason, on the presenting thread.
     using OutputFailureHandler = std::function<void(const std::string& message)>;
     void setOutputFailureHandler(OutputFailureHandler handler);
@@ -82,7 +87,8 @@ public:
     void deliverFrame(int width, int height, const std::vector<uint8_t>& bottomUpRgba);
 
 private:
-    // The read-back frame turned into the image that the files get, as the layer shows it.
+    // The read-back frame made into the image that the files get: opaque as the layer shows it, turned as the
+    // interface stands.
     FrameImage imageToWrite(FrameImage frame) const;
     void reportFailure(const std::string& message);
 
@@ -93,6 +99,7 @@ private:
     bool m_retainedBacking = false;
     bool m_opaque = true;
     std::atomic<int> m_presentedFrames{0};
+    std::atomic<int> m_shownOrientation{1};
     mutable std::mutex m_outputLock;
     FrameCounter m_frameCounter;
     std::string m_picturePath;

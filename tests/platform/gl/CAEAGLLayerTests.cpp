@@ -84,4 +84,48 @@ TEST(CAEAGLLayer, AFileThatCannotBeWrittenIsReportedAndTheOthersAreWritten) {
                                         (sandbox.Temp() / "frame-00001.png").string() + ": it cannot be read back"}));
 }
 
+// The files show the frame as the user sees the screen: turned as the interface stands (the status bar's
+// orientation), so that a landscape interface drawn a quarter turned into the portrait buffer comes out upright;
+// the observer hears the frame as it was read back.
+TEST(CAEAGLLayer, TheFilesShowTheFrameTurnedAsTheInterfaceStands) {
+    tests::TempSandbox sandbox;
+    // A 2 x 3 portrait frame read back bottom row first; red = 10 * row-from-top + column.
+    CAEAGLLayer::FrameImage frame;
+    frame.width = 2;
+    frame.height = 3;
+    for (int row = frame.height - 1; row >= 0; --row) {
+        for (int column = 0; column < frame.width; ++column) {
+            frame.bottomUpRgba.insert(frame.bottomUpRgba.end(), {static_cast<uint8_t>(10 * row + column), 0, 0, 255});
+        }
+    }
+    const struct {
+        int orientation;
+        int width, height;
+        std::vector<int> reds; // top row first
+    } cases[] = {
+        {1, 2, 3, {0, 1, 10, 11, 20, 21}},
+        {2, 2, 3, {21, 20, 11, 10, 1, 0}},
+        {3, 3, 2, {1, 11, 21, 0, 10, 20}}, // the screen's top edge on the left: the buffer's right column on top
+        {4, 3, 2, {20, 10, 0, 21, 11, 1}},
+        {7, 2, 3, {0, 1, 10, 11, 20, 21}}, // no orientation the interface takes: as the buffer holds it
+    };
+    for (const auto& c : cases) {
+        CAEAGLLayer layer(1.0f, 1.0f);
+        layer.setShownOrientation(c.orientation);
+        std::vector<uint8_t> observed;
+        layer.setFrameObserver([&](int, int, const std::vector<uint8_t>& pixels) { observed = pixels; });
+        layer.setFrameOutputDirectory(sandbox.Temp().string());
+        layer.writeFrame(layer.onPresent(), frame);
+        const tests::PngPicture written = tests::ReadPngPicture(sandbox.Temp() / "frame-00000.png");
+        ASSERT_EQ(written.width, c.width) << c.orientation;
+        ASSERT_EQ(written.height, c.height) << c.orientation;
+        std::vector<int> reds;
+        for (size_t i = 0; i < written.rgba.size(); i += 4) {
+            reds.push_back(written.rgba[i]);
+        }
+        EXPECT_EQ(reds, c.reds) << c.orientation;
+        EXPECT_EQ(observed, frame.bottomUpRgba) << c.orientation;
+    }
+}
+
 } // namespace

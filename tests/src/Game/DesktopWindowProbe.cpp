@@ -1,13 +1,12 @@
 // Plays the program in a desktop window under a virtual X server and checks what a person would see
-// and do: the window shows the picture the game presented (the PNG of --picture, turned for the
-// landscape orientation), a second screen opens a second window, a mouse press arrives as a touch at
+// and do: the window shows the picture the game presented (the PNG of --picture, which is turned for the
+// landscape orientation as the window is), a second screen opens a second window, a mouse press arrives as a touch at
 // the right screen point, and closing the window ends the run with "GAME END".
 // Usage: desktop_window_probe VESK3 SANDBOX WORKDIR. Exit 0 passed, 1 failed, 77 skipped (no Xvfb).
 // The probe starts its own virtual X server: Xvfb picks a free display itself and names it on a pipe
 // once it accepts connections, so neither a display number taken by another run at the same time nor
 // a server still starting up can fail the test.
 
-#include "platform/app/DesktopInput.h"
 #include "tests/support/PngPicture.h"
 #include "tools/bundle/SampleBundle.h"
 
@@ -83,25 +82,8 @@ Window FindWindow(Display* display, const char* name) {
     return found;
 }
 
-// RGBA, bottom row first, as the program read it back before writing the PNG.
-bool ReadPngBottomUp(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
-    const tests::PngPicture picture = tests::ReadPngPicture(path);
-    if (picture.rgba.empty()) {
-        return false;
-    }
-    width = picture.width;
-    height = picture.height;
-    pixels.resize(picture.rgba.size());
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&pixels[static_cast<std::size_t>(height - 1 - y) * row],
-                    &picture.rgba[static_cast<std::size_t>(y) * row], row);
-    }
-    return true;
-}
-
-// The share of the window's pixels that match the turned picture within a small tolerance.
-double MatchingShare(Display* display, Window window, const std::vector<uint8_t>& turned, int width, int height) {
+// The share of the window's pixels that match the picture (RGBA, top row first) within a small tolerance.
+double MatchingShare(Display* display, Window window, const std::vector<uint8_t>& picture, int width, int height) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -114,7 +96,7 @@ double MatchingShare(Display* display, Window window, const std::vector<uint8_t>
             const int red = static_cast<int>((pixel >> 16) & 0xFF);
             const int green = static_cast<int>((pixel >> 8) & 0xFF);
             const int blue = static_cast<int>(pixel & 0xFF);
-            const uint8_t* expected = &turned[(static_cast<std::size_t>(y) * width + x) * 4];
+            const uint8_t* expected = &picture[(static_cast<std::size_t>(y) * width + x) * 4];
             if (std::abs(red - expected[0]) <= 8 && std::abs(green - expected[1]) <= 8 &&
                 std::abs(blue - expected[2]) <= 8) {
                 ++matching;
@@ -310,12 +292,15 @@ int main(int argc, char** argv) {
         return finish(1, "the program wrote no picture");
     }
 
-    // The window shows the presented picture, turned as the status bar stands (3 or 4).
-    std::vector<uint8_t> presented;
-    int width = 0;
-    int height = 0;
-    if (!ReadPngBottomUp(picture, presented, width, height)) {
+    // The window shows the picture the program wrote: the presented frame turned as the status bar stands, in
+    // landscape.
+    const tests::PngPicture presented = tests::ReadPngPicture(picture);
+    if (presented.rgba.empty()) {
         return finish(1, "the picture cannot be read");
+    }
+    if (presented.width <= presented.height) {
+        return finish(1, "the picture is not in landscape: " + std::to_string(presented.width) + "x" +
+                             std::to_string(presented.height));
     }
     double best = 0.0;
     const auto windowShowsThePicture = [&] {
@@ -326,14 +311,8 @@ int main(int argc, char** argv) {
         if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
             return false;
         }
-        for (const int orientation : {3, 4}) {
-            int turnedWidth = 0;
-            int turnedHeight = 0;
-            const std::vector<uint8_t> turned = platform::app::DesktopInput::TurnPicture(
-                presented, width, height, orientation, turnedWidth, turnedHeight);
-            if (attributes.width == turnedWidth && attributes.height == turnedHeight) {
-                best = std::max(best, MatchingShare(display, window, turned, turnedWidth, turnedHeight));
-            }
+        if (attributes.width == presented.width && attributes.height == presented.height) {
+            best = std::max(best, MatchingShare(display, window, presented.rgba, presented.width, presented.height));
         }
         return best >= 0.95;
     };
