@@ -12,8 +12,10 @@
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/media/MovieWriter.h"
+#include "tools/textures/SampleTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +62,52 @@ double ProfileDifference(const std::vector<double>& before, const std::vector<do
         }
     }
     return count > 0 ? total / count : 0.0;
+}
+
+// A rectangle of a picture, from (x0, y0) to before (x1, y1).
+struct PictureRegion {
+    int x0, y0, x1, y1;
+};
+
+// The share of the region's pixels that pass the test.
+template <typename PixelTest> double ShareOf(const tests::PngPicture& picture, PictureRegion region, PixelTest test) {
+    long passing = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            passing += test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2)) ? 1 : 0;
+        }
+    }
+    return static_cast<double>(passing) / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// The mean of R + G + B over the region.
+double MeanBrightness(const tests::PngPicture& picture, PictureRegion region) {
+    double total = 0.0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            total += picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+        }
+    }
+    return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// How far the region's pixels lie, on average, from the colour's tint: the distance of their chromaticities (each
+// channel over the pixel's R + G + B, brightness divided out) from the colour's.
+double TintDistance(const tests::PngPicture& picture, PictureRegion region, const std::array<float, 3>& color) {
+    const float colorSum = color[0] + color[1] + color[2];
+    double total = 0.0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            const double sum = 1.0 + picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+            double squares = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const double difference = picture.At(x, y, c) / sum - color[static_cast<size_t>(c)] / colorSum;
+                squares += difference * difference;
+            }
+            total += std::sqrt(squares);
+        }
+    }
+    return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
 }
 
 class ProgramRunTest : public SandboxGameTest {
@@ -125,6 +173,45 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         from = at;
     }
     EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
+
+    // The picture is the player's view from the start as a player holding the device sees it: landscape, upright,
+    // down the corridor in the courtyard's far wall (x 330-630, y 190-425) to the dummy in the hall's doorway, the
+    // sky above the courtyard's walls (y below about 95) and the floor's tiles below them (y beyond 425).
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty()) << run.output;
+    ASSERT_EQ(image.width, 960);
+    ASSERT_EQ(image.height, 640);
+    const PictureRegion whole{0, 0, 960, 640};
+    EXPECT_LE(ShareOf(image, whole, [](int r, int g, int b) { return r + g + b == 0; }), 0.05)
+        << "the clear colour shows through";
+    // The lower third is mostly terracotta tiles: red well above green, green above blue.
+    EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
+        << "the floor";
+    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs.
+    const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
+    EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
+    EXPECT_EQ(ShareOf(image, {0, 0, 960, 80}, skyBlue), 1.0) << "the sky above the walls";
+    EXPECT_GE(MeanBrightness(image, {0, 70, 960, 80}), MeanBrightness(image, {0, 0, 960, 10}) + 10.0)
+        << "the sky's gradient";
+    // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
+    // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
+    double brightest = 0.0;
+    double darkest = 1000.0;
+    for (int y = 100; y < 420; y += 40) {
+        for (int x = 640; x < 920; x += 40) {
+            const double brightness = MeanBrightness(image, {x, y, x + 40, y + 40});
+            brightest = std::max(brightest, brightness);
+            darkest = std::min(darkest, brightness);
+        }
+    }
+    EXPECT_GT(brightest, darkest * 1.3) << "the wall's light: " << darkest << " to " << brightest;
+    // The hall's far wall, 31 units off beside the dummy, takes the fog's tint; the courtyard's wall, 10 units off,
+    // keeps the concrete's own.
+    const double far = TintDistance(image, {418, 262, 452, 350}, tools::kSkyHorizonColor) +
+                       TintDistance(image, {508, 262, 545, 350}, tools::kSkyHorizonColor);
+    const double near = TintDistance(image, {60, 110, 300, 330}, tools::kSkyHorizonColor) +
+                        TintDistance(image, {660, 110, 900, 330}, tools::kSkyHorizonColor);
+    EXPECT_LT(far * 2.0, near) << "the fog's tint: far " << far << ", near " << near;
 
     // A level the bundle does not have ends the run at once, with a message and status 1; so does one that turns
     // out damaged as it loads.
@@ -390,7 +477,9 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
-    const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
+    // The buffer as the driver holds it, portrait.
+    const ProgramRun run =
+        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
     EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;
