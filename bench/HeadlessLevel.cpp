@@ -24,7 +24,8 @@ constexpr float kViewFieldDegrees = 70.0f;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 2000.0f;
 constexpr float kEyeHeight = 1.5f;
-constexpr float kAnisotropy = kGameAnisotropy;
+// The level loads after the device profile applies: its textures take the sample bundle's "Anisotropy" setting.
+constexpr float kAnisotropy = 1.0f;
 constexpr float kSkyDepth = 0.999999f;
 // Position, normal, texture coordinates and the lightmap's, as the game's mesh buffers interleave them.
 constexpr GLuint kPosition = 0;

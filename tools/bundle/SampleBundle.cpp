@@ -257,7 +257,7 @@ bool WriteGpuProfiles(SampleBundle& bundle) {
     return bundle.Write("GPU_common.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <attributes>
     <setting name="Texture MIN filter" value="1"/>
-    <setting name="Anisotropy" value="2"/>
+    <setting name="Anisotropy" value="1"/>
     <setting name="Max Decals" value="50"/>
 </attributes>
 )") && bundle.Write("GPU_2.xml", R"(<?xml version="1.0" encoding="utf-8"?>
