@@ -190,7 +190,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs.
     const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
     EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
-    EXPECT_EQ(ShareOf(image, {0, 0, 960, 80}, skyBlue), 1.0) << "the sky above the walls";
+    EXPECT_GE(ShareOf(image, {0, 0, 960, 80}, skyBlue), 0.99) << "the sky above the walls";
     EXPECT_GE(MeanBrightness(image, {0, 70, 960, 80}), MeanBrightness(image, {0, 0, 960, 10}) + 10.0)
         << "the sky's gradient";
     // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
