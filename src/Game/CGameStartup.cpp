@@ -458,7 +458,9 @@ bool CGame::StartRequestedLevel() {
         platform::app::UIApplication::requestExit(1);
         return true;
     }
-    m_stateStack.PushState(new CLoadingState(file));
+    auto* loading = new CLoadingState(file);
+    loading->EndRunOnFailure();
+    m_stateStack.PushState(loading);
     return true;
 }
 

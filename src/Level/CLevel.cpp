@@ -274,6 +274,10 @@ CLevel::~CLevel() {
         m_levelCamera->remove();
         m_levelCamera = nullptr;
     }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_hiddenBeforeLevel) {
+        node->setVisible(true);
+    }
+    m_hiddenBeforeLevel.clear();
     // 14. Every pooled object and effect, then the library they were built from.
     DestroyPools();
     m_objectLibrary.reset();

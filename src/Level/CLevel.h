@@ -51,6 +51,7 @@ class PlayerComponent;
 
 namespace vantor::scene {
 class CCameraSceneNode;
+class CSceneManager;
 class ICameraSceneNode;
 } // namespace vantor::scene
 
@@ -1017,9 +1018,13 @@ private:
     void SkipZoneContent();
     void DropZoneRecord(int32_t type);
     void CreateLevelCamera();
+    // Hides the root's children that show (but the game's global root), until the level is destroyed.
+    void HideSceneBeforeLevel(vantor::scene::CSceneManager& scene);
     void StartLevelScript();
     // The level camera object from template 6, following the player and given to its behaviours.
     void CreateCameraForPlayer();
+    // The player's camera becomes the view, at the player's eye, as play begins.
+    void StartPlayerView();
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void UpdateLetterbox(int elapsedMs);
@@ -1044,6 +1049,9 @@ private:
     int m_zoneContentEnd = -1;
     vantor::Ptr<vantor::scene::CCameraSceneNode> m_levelCamera;
     vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraBeforeLevel;
+    // What the scene showed before the level (the front end's scene, its lights among it), hidden while the level
+    // runs: its lights would light the level's objects.
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_hiddenBeforeLevel;
     std::vector<SSkyBox> m_skyBoxes;
     int32_t m_defaultSkyBox = -1;
     int32_t m_currentSkyBox = -1;

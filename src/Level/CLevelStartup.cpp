@@ -10,6 +10,7 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
+#include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -22,6 +23,7 @@
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
 #include "Script/CScriptManager.h"
@@ -34,8 +36,6 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <string>
 
 namespace {
@@ -197,6 +197,21 @@ void CLevel::CreateCameraForPlayer() {
     }
 }
 
+void CLevel::StartPlayerView() {
+    if (m_camera == nullptr) {
+        return;
+    }
+    // The player took its weapon as it was made, before its camera existed: the camera looks through the weapon
+    // in hand now (through a camera of its own scene without one), and stands at the player's eye for the
+    // level's first frame.
+    const PlayerComponent* player = GetPlayerComponent();
+    const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
+    const vantor::Ptr<vantor::scene::ISceneNode> weaponCamera =
+        weapons != nullptr ? weapons->GetCurrentWeaponCamera() : vantor::Ptr<vantor::scene::ISceneNode>();
+    m_camera->FollowNode(weaponCamera, weaponCamera != nullptr, false);
+    m_camera->MakeActive();
+}
+
 void CLevel::Init() {
     // 5. The timed lists start empty; objects made during play take ids from 900000.
     m_powerUpRespawns.clear();
@@ -223,8 +238,9 @@ void CLevel::Init() {
             participant->SetActive(false);
         }
     }
-    // The player stands at the level's start, in its zone, and the level camera looks out from there along
-    // the spawn point's heading until a player behaviour takes it over.
+    // The player stands at the level's start, in its zone. The level camera, the view of a level without a
+    // player camera, looks out from there along the spawn point's heading as a game camera would: along its
+    // local +Y axis, +Z up.
     if (CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
         if (m_player != nullptr) {
             m_player->SetPosition(start->GetPosition());
@@ -235,12 +251,14 @@ void CLevel::Init() {
         m_zoneManager.SetCurrentZone(start->GetZone());
         if (m_levelCamera) {
             const vantor::core::vector3df& position = start->GetPosition();
-            const float yaw = start->GetRotation().Y * std::numbers::pi_v<float> / 180.0f;
+            const vantor::core::matrix4 heading = RotationMatrixFromDegrees(start->GetRotation());
             m_levelCamera->setPosition(position);
-            m_levelCamera->setTarget(position + vantor::core::vector3df(std::sin(yaw), 0.0f, std::cos(yaw)) * 100.0f);
+            m_levelCamera->setTarget(position + heading.rotateVect(vantor::core::vector3df(0.0f, 100.0f, 0.0f)));
+            m_levelCamera->setUpVector(heading.rotateVect(vantor::core::vector3df(0.0f, 0.0f, 1.0f)));
             m_levelCamera->updateAbsolutePosition();
         }
     }
+    StartPlayerView();
     // The lock-on marker of the player's weapons, hidden until a lock starts.
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.

@@ -321,13 +321,15 @@ struct CPhysicsWorld::SBulletWorld {
 };
 
 // The buffers of one mesh collision object: vertices (every triangle its own three, scaled), indices
-// with the file's winding reversed, the material table index of each triangle, the interface and shape.
+// with the file's winding reversed, the material table index of each triangle, the interface and the shape:
+// a CLevelMeshShape, held by its Bullet base, as a member of the world's type may not have a type that only
+// this file knows.
 struct CPhysicsWorld::SMesh {
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::vector<int> materialIndices;
     std::unique_ptr<btTriangleIndexVertexMaterialArray> interface;
-    std::unique_ptr<CLevelMeshShape> shape;
+    std::unique_ptr<btMultimaterialTriangleMeshShape> shape;
 };
 
 // The physics worker: a thread that runs one step of the world each time it is started, while the game thread

@@ -10,6 +10,9 @@
 #include "Screens/CGameplayState.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/UIApplication.h"
+
+#include <cstdio>
 
 CLoadingState::CLoadingState(std::string levelFile, uint32_t levelSplitMask, int32_t startSpawnPoint)
     : m_levelFile(std::move(levelFile)), m_levelSplitMask(levelSplitMask), m_startSpawnPoint(startSpawnPoint) {}
@@ -64,6 +67,11 @@ int CLoadingState::Enter() {
 
 void CLoadingState::Fail() {
     bkf::Printf("[level] %s could not be loaded", m_levelFile.c_str());
+    if (m_endsRunOnFailure) {
+        std::fprintf(stderr, "vesk3: the level %s cannot be played: it is damaged (the log says where)\n",
+                     m_levelFile.c_str());
+        platform::app::UIApplication::requestExit(1);
+    }
     m_failed = true;
     m_phase = EPhase::Done;
     m_level.reset();

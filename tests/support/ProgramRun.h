@@ -15,8 +15,9 @@ struct ProgramRun {
     int signalToExitMs = -1;
 };
 
-// How long a run may take before it is killed.
-constexpr int kProgramRunTimeoutMs = 120000;
+// How long a run may take before it is killed: a few hundred frames of the sample level under the sanitizers on a
+// loaded machine take two minutes and more.
+constexpr int kProgramRunTimeoutMs = 240000;
 
 // Runs the program with the arguments; its standard output and error, interleaved, go to outputFile and
 // come back in output. With signalAtStart, a SIGTERM waits for the program from its first instruction: it

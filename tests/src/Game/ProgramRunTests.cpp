@@ -5,17 +5,21 @@
 #include "SandboxGameFixture.h"
 #include "Save/SaveFileContainer.h"
 #include "Screens/CGameSettings.h"
+#include "tests/support/PngPicture.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/data/ScrambledZipWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/media/MovieWriter.h"
-
-#include <png.h>
+#include "tools/textures/SampleTextures.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -74,6 +78,82 @@ struct RecordedRun {
     std::map<std::string, std::string> frames;
     std::map<std::string, std::string> saves;
 };
+
+// The picture's brightness along its long side (the landscape view's horizontal, however the frame is turned):
+// the mean of R + G + B across the short side at each position.
+std::vector<double> LongSideProfile(const tests::PngPicture& picture) {
+    const bool tall = picture.height >= picture.width;
+    std::vector<double> profile(static_cast<size_t>(tall ? picture.height : picture.width), 0.0);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            profile[static_cast<size_t>(tall ? y : x)] += picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+        }
+    }
+    for (double& value : profile) {
+        value /= tall ? picture.width : picture.height;
+    }
+    return profile;
+}
+
+// The mean difference of the profiles with the second moved by the shift, over the part where they overlap.
+double ProfileDifference(const std::vector<double>& before, const std::vector<double>& after, int shift) {
+    double total = 0.0;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(before.size()); ++i) {
+        const int j = i + shift;
+        if (j >= 0 && j < static_cast<int>(after.size())) {
+            total += std::abs(before[static_cast<size_t>(i)] - after[static_cast<size_t>(j)]);
+            ++count;
+        }
+    }
+    return count > 0 ? total / count : 0.0;
+}
+
+// A rectangle of a picture, from (x0, y0) to before (x1, y1).
+struct PictureRegion {
+    int x0, y0, x1, y1;
+};
+
+// The share of the region's pixels that pass the test.
+template <typename PixelTest> double ShareOf(const tests::PngPicture& picture, PictureRegion region, PixelTest test) {
+    long passing = 0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            passing += test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2)) ? 1 : 0;
+        }
+    }
+    return static_cast<double>(passing) / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// The mean of R + G + B over the region.
+double MeanBrightness(const tests::PngPicture& picture, PictureRegion region) {
+    double total = 0.0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            total += picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+        }
+    }
+    return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
+
+// How far the region's pixels lie, on average, from the colour's tint: the distance of their chromaticities (each
+// channel over the pixel's R + G + B, brightness divided out) from the colour's.
+double TintDistance(const tests::PngPicture& picture, PictureRegion region, const std::array<float, 3>& color) {
+    const float colorSum = color[0] + color[1] + color[2];
+    double total = 0.0;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            const double sum = 1.0 + picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+            double squares = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const double difference = picture.At(x, y, c) / sum - color[static_cast<size_t>(c)] / colorSum;
+                squares += difference * difference;
+            }
+            total += std::sqrt(squares);
+        }
+    }
+    return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
+}
 
 class ProgramRunTest : public SandboxGameTest {
 protected:
@@ -181,7 +261,7 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
         Run({"--level", "sample", "--frames", "200", "--virtual-time", "--picture", picture.string() + "@150"});
     ASSERT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = {"[level] loading sample.lvc",
-                                            "[level] sample.lvc loaded: 12 records, 2 zones",
+                                            "[level] sample.lvc loaded: 14 records, 2 zones",
                                             tools::kSampleLevelScriptLine, "GAME END"};
     size_t from = 0;
     for (const std::string& line : lines) {
@@ -191,38 +271,57 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
     }
     EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 
-    // The level's camera looks from the player start at the two pieces of scenery of its zone, 2.5 units either
-    // side of its line of sight; the landscape projection turns them a quarter on the portrait screen, so
-    // their blue backdrops stand one above the other about the centre, with the clear colour between them.
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, picture.c_str()), 0) << run.output;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 960u);
-    // The mean of a channel over a block of 20 by 10 pixels.
-    const auto mean = [&](int x0, int y0, int c) {
-        int total = 0;
-        for (int y = y0; y < y0 + 10; ++y) {
-            for (int x = x0; x < x0 + 20; ++x) {
-                total += pixels[(static_cast<std::size_t>(y) * 640 + x) * 4 + c];
-            }
+    // The picture is the player's view from the start as a player holding the device sees it: landscape, upright,
+    // down the corridor in the courtyard's far wall (x 330-630, y 190-425) to the dummy in the hall's doorway, the
+    // sky above the courtyard's walls (y below about 95) and the floor's tiles below them (y beyond 425).
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty()) << run.output;
+    ASSERT_EQ(image.width, 960);
+    ASSERT_EQ(image.height, 640);
+    const PictureRegion whole{0, 0, 960, 640};
+    EXPECT_LE(ShareOf(image, whole, [](int r, int g, int b) { return r + g + b == 0; }), 0.05)
+        << "the clear colour shows through";
+    // The lower third is mostly terracotta tiles: red well above green, green above blue.
+    EXPECT_GE(ShareOf(image, {0, 427, 960, 640}, [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; }), 0.7)
+        << "the floor";
+    // The upper third shows the sky, blue, brighter toward the horizon as its gradient runs.
+    const auto skyBlue = [](int r, int, int b) { return b > r + 40; };
+    EXPECT_GE(ShareOf(image, {0, 0, 960, 213}, skyBlue), 0.2) << "the sky";
+    EXPECT_GE(ShareOf(image, {0, 0, 960, 80}, skyBlue), 0.99) << "the sky above the walls";
+    EXPECT_GE(MeanBrightness(image, {0, 70, 960, 80}), MeanBrightness(image, {0, 0, 960, 10}) + 10.0)
+        << "the sky's gradient";
+    // The courtyard's far wall right of the corridor is lit by the sun and shaded by the courtyard's right wall:
+    // its brightest and darkest 40-pixel squares differ by far more than the concrete's texture does.
+    double brightest = 0.0;
+    double darkest = 1000.0;
+    for (int y = 100; y < 420; y += 40) {
+        for (int x = 640; x < 920; x += 40) {
+            const double brightness = MeanBrightness(image, {x, y, x + 40, y + 40});
+            brightest = std::max(brightest, brightness);
+            darkest = std::min(darkest, brightness);
         }
-        return total / 200;
-    };
-    EXPECT_GT(mean(335, 425, 2), 40) << "the first backdrop";
-    EXPECT_GT(mean(335, 555, 2), 40) << "the second backdrop";
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_LT(mean(310, 475, c), 8) << "between them, channel " << c;
-        EXPECT_LT(mean(100, 475, c), 8) << "beside them, channel " << c;
     }
+    EXPECT_GT(brightest, darkest * 1.3) << "the wall's light: " << darkest << " to " << brightest;
+    // The hall's far wall, 31 units off beside the dummy, takes the fog's tint; the courtyard's wall, 10 units off,
+    // keeps the concrete's own.
+    const double far = TintDistance(image, {418, 262, 452, 350}, tools::kSkyHorizonColor) +
+                       TintDistance(image, {508, 262, 545, 350}, tools::kSkyHorizonColor);
+    const double near = TintDistance(image, {60, 110, 300, 330}, tools::kSkyHorizonColor) +
+                        TintDistance(image, {660, 110, 900, 330}, tools::kSkyHorizonColor);
+    EXPECT_LT(far * 2.0, near) << "the fog's tint: far " << far << ", near " << near;
 
-    // A level the bundle does not have ends the run at once, with a message and status 1.
+    // A level the bundle does not have ends the run at once, with a message and status 1; so does one that turns
+    // out damaged as it loads.
     const ProgramRun unknown = Run({"--level", "nowhere", "--frames", "200", "--virtual-time"});
     EXPECT_EQ(unknown.status, 1) << unknown.output;
     EXPECT_NE(unknown.output.find("no level named \"nowhere\""), std::string::npos) << unknown.output;
+    const std::string level = tools::WriteSampleLevel();
+    sandbox.Write("Vesk3.app/cut.lvc", level.substr(0, level.size() / 2));
+    const ProgramRun damaged = Run({"--level", "cut", "--frames", "200", "--virtual-time"});
+    EXPECT_EQ(damaged.status, 1) << damaged.output;
+    for (const char* line : {"[level] cut.lvc could not be loaded", "vesk3: the level cut.lvc cannot be played"}) {
+        EXPECT_NE(damaged.output.find(line), std::string::npos) << line << "\n" << damaged.output;
+    }
 }
 
 // The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
@@ -259,14 +358,67 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         << probe.output;
 }
 
+// What the program shows follows the player from the level's first frame, and a run writes every frame it
+// presents under the number of the frames run before it: a step scripted at frame 60 first shows in
+// frame-00060.png, the picture of frame 145 is frame-00145.png, walking changes the view and a two-second look
+// moves it along the landscape's horizontal. The output paths are taken from the caller's folder.
+TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFrameNumber) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::filesystem::path script = sandbox.Write("temp/view.input", "60 control move 0 -1\n"
+                                                                          "66 control move-release\n"
+                                                                          "70 control look 0.25 0\n"
+                                                                          "190 control look-release\n");
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path frames = sandbox.Temp() / "frames";
+    const std::filesystem::path picture = sandbox.Temp() / "picture.png";
+    const ProgramRun run = Run({"--level", "sample", "--input", script.string(), "--frames", "200", "--virtual-time",
+                                "--frame-output", std::filesystem::relative(frames, here).string(), "--picture",
+                                std::filesystem::relative(picture, here).string() + "@145"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto file = [&](int number) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%05d.png", number);
+        return frames / name;
+    };
+    const auto frame = [&](int number) { return tests::ReadPngPicture(file(number)); };
+    // From the level's start every frame presents, up to the last one the run ran.
+    for (int number = 40; number < 200; ++number) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(file(number))) << number;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file(200)));
+    EXPECT_EQ(tests::ReadPngPicture(picture).rgba, frame(145).rgba);
+
+    // The player stands still until the walk at frame 60, which shows in that frame's file first.
+    EXPECT_EQ(frame(50).rgba, frame(59).rgba);
+    EXPECT_NE(frame(59).rgba, frame(60).rgba);
+    const tests::PngPicture beforeLook = frame(69);
+    EXPECT_NE(frame(59).rgba, beforeLook.rgba) << "the walk changed the view";
+
+    // The look turns the view: the picture after it is the one before moved along the long side, far better
+    // matched so than where it stood.
+    const std::vector<double> before = LongSideProfile(beforeLook);
+    const std::vector<double> after = LongSideProfile(frame(195));
+    const int range = static_cast<int>(before.size()) / 3;
+    int best = 0;
+    for (int shift = -range; shift <= range; ++shift) {
+        if (ProfileDifference(before, after, shift) < ProfileDifference(before, after, best)) {
+            best = shift;
+        }
+    }
+    EXPECT_GE(std::abs(best), 100) << "the look moved the picture by " << best << " pixels";
+    EXPECT_LT(ProfileDifference(before, after, best) * 3, ProfileDifference(before, after, 0)) << best;
+}
+
 // The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
 // and dies: the mission-failed screen comes up, its restart brings the player back alive at the level's start
 // spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
 // again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A
 // second run repeats it exactly.
 TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingOfTheFirstLifeRunning) {
-    const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_DIE_AND_RESTART_INPUT,
-                                                "--frames", "700",    "--virtual-time"};
+    const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
+    const std::vector<std::string> arguments = {"--level",        "sample", "--input",
+                                                SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "700",
+                                                "--virtual-time", "--picture", picture.string() + "@380"};
     const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
@@ -289,6 +441,53 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
     EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
     EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;
+
+    // Before the restart the mission-failed screen darkens the whole frame with its overlay (20, 20, 20 at
+    // alpha 200): not one pixel keeps the black of the clear colour.
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty());
+    int uncovered = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            uncovered += image.At(x, y, 0) < 15 || image.At(x, y, 1) < 15 || image.At(x, y, 2) < 15 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(uncovered, 0) << "of " << image.width * image.height << " pixels";
+}
+
+// An output asked for that cannot be written ends the run with a message and status 1: before the start when
+// that is known then, else when the frame comes, or at the end when its frame never came.
+TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatusOne) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    const std::string file = sandbox.Write("temp/a-file", "not a folder").string();
+    const std::filesystem::path folder = sandbox.Temp() / "a-folder.png";
+    std::filesystem::create_directories(folder / "inside");
+    const std::string missing = (sandbox.Temp() / "missing" / "x.png").string();
+    const std::string late = (sandbox.Temp() / "late.png").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+        bool ran;
+    } cases[] = {
+        {{"--frame-output", file}, "the frame folder " + file + " cannot be made: a file is in the way", false},
+        {{"--picture", missing + "@5"}, "the picture " + missing + " cannot be written: its folder", false},
+        {{"--picture", late + "@50", "--frames", "10"},
+         "the picture " + late + " was not written: the run ended before frame 50", true},
+        {{"--picture", folder.string() + "@2"}, "the frame 2 cannot be written to " + folder.string() + ": ", true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (std::find(arguments.begin(), arguments.end(), "--frames") == arguments.end()) {
+            arguments.insert(arguments.end(), {"--frames", "30"});
+        }
+        arguments.push_back("--virtual-time");
+        const ProgramRun run = Run(arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments[1] << "\n" << run.output;
+        EXPECT_NE(run.output.find("[app] " + c.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("GAME END") != std::string::npos, c.ran) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(late));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
     ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
@@ -396,7 +595,9 @@ TEST_F(ProgramRunTest, TheLogoMoviePlaysToItsEndOrFailsAtOnceAndTheGameDataLoads
 TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const std::filesystem::path picture = sandbox.Temp() / "first.png";
-    const ProgramRun run = Run({"--frames", "12", "--virtual-time", "--picture", picture.string() + "@8"});
+    // The buffer as the driver holds it, portrait.
+    const ProgramRun run =
+        Run({"--frames", "12", "--virtual-time", "--raw-frames", "--picture", picture.string() + "@8"});
     ASSERT_EQ(run.status, 0) << run.output;
     // Under virtual time the limit is exact: the game thread runs no frame past it.
     EXPECT_NE(run.output.find("[app] ended after 12 frames"), std::string::npos) << run.output;
@@ -405,24 +606,20 @@ TEST_F(ProgramRunTest, ThePictureIsTheOpaqueFrameTheDriverPresented) {
               std::string::npos)
         << run.output;
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, picture.c_str()), 0) << run.output;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+    const tests::PngPicture image = tests::ReadPngPicture(picture);
+    ASSERT_FALSE(image.rgba.empty()) << run.output;
     std::size_t transparent = 0;
-    for (std::size_t i = 3; i < pixels.size(); i += 4) {
-        transparent += pixels[i] != 255 ? 1 : 0;
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        transparent += image.rgba[i] != 255 ? 1 : 0;
     }
-    EXPECT_EQ(transparent, 0u) << "of " << pixels.size() / 4 << " pixels";
+    EXPECT_EQ(transparent, 0u) << "of " << image.rgba.size() / 4 << " pixels";
 
     // The sample panels, textured and lit, on the portrait screen (the landscape projection turns the scene a
     // quarter): the backdrop covers x 174-466, y 334-626, the red tile x 174-349, y 532-708 and the green one
     // x 291-466, y 252-427; around them the clear colour.
-    ASSERT_EQ(image.width, 640u);
-    ASSERT_EQ(image.height, 960u);
-    const auto channel = [&](int x, int y, int c) { return pixels[(static_cast<std::size_t>(y) * 640 + x) * 4 + c]; };
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 960);
+    const auto channel = [&](int x, int y, int c) { return image.At(x, y, c); };
     const auto sum = [&](int x0, int y0, int c) {
         int total = 0;
         for (int y = y0; y < y0 + 40; ++y) {
