@@ -418,7 +418,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
     const std::filesystem::path picture = sandbox.Temp() / "mission-failed.png";
     const std::vector<std::string> arguments = {"--level",        "sample", "--input",
                                                 SAMPLE_DIE_AND_RESTART_INPUT, "--frames", "700",
-                                                "--virtual-time", "--picture", picture.string() + "@380"};
+                                                "--virtual-time", "--picture", picture.string() + "@430"};
     const RecordedRun played = RecordRun(arguments, "first");
     size_t from = 0;
     for (const char* line : {tools::kSampleTriggerLine, tools::kSampleHazardLine, "[level] the player died",
