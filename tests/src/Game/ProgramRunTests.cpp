@@ -453,6 +453,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
         }
     }
     EXPECT_EQ(uncovered, 0) << "of " << image.width * image.height << " pixels";
+    ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
 // An output asked for that cannot be written ends the run with a message and status 1: before the start when
@@ -488,7 +489,6 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeWrittenEndsTheRunWithAMessageAndStatu
     }
     EXPECT_FALSE(std::filesystem::exists(late));
     EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
-    ExpectTheSameRun(played, RecordRun(arguments, "second"));
 }
 
 TEST_F(ProgramRunTest, TheConsumablesAreKeptAcrossRunsAndADamagedLevelProgressIsRefusedAndKeptAside) {
