@@ -24,8 +24,11 @@ CBatchingPolicy::~CBatchingPolicy() {
     withdrawMaterialRenderer(std::move(renderer));
 }
 
-SBatchVertexLayout CBatchingPolicy::getLayout() const {
-    return computeBatchVertexLayout(m_shader->getAttributes(), m_shader->getAttributeCount());
+const SBatchVertexLayout& CBatchingPolicy::getLayout() const {
+    if (!m_layout) {
+        m_layout = computeBatchVertexLayout(m_shader->getAttributes(), m_shader->getAttributeCount());
+    }
+    return *m_layout;
 }
 
 bool CBatchingPolicy::appendToBatch(const CVertexStreams& source, const CPrimitiveStream& sourcePrimitives,
@@ -103,7 +106,7 @@ bool CBatchingPolicy::prepareSingleTechniqueBatchMaterial(const CMaterial& sourc
 }
 
 std::pair<Ptr<CVertexStreams>, Ptr<CVertexAttributeMap>> CBatchingPolicy::createVertexLayout() const {
-    const SBatchVertexLayout layout = getLayout();
+    const SBatchVertexLayout& layout = getLayout();
     Ptr<CVertexStreams> streams = CVertexStreams::allocate(m_shader->getVertexAttributeMask());
     for (const SBatchVertexElement& element : layout.elements) {
         SVertexStream* stream = streams->findStream(element.attribute);
@@ -125,7 +128,7 @@ std::pair<Ptr<CVertexStreams>, Ptr<CVertexAttributeMap>> CBatchingPolicy::create
 
 void CBatchingPolicy::prepareAppendMeshBuffer(scene::CAppendMeshBuffer& buffer) {
     buffer.resetStreams();
-    const SBatchVertexLayout layout = getLayout();
+    const SBatchVertexLayout& layout = getLayout();
     for (const SBatchVertexElement& element : layout.elements) {
         buffer.addStream(element.attribute, element.offset, element.valueType, element.componentCount);
     }

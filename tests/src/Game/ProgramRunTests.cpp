@@ -193,6 +193,17 @@ protected:
         return recorded;
     }
 
+    // The log without the figures of the run's summary line: what a frame cost in real time is measured, and
+    // differs from run to run as the machine's load does.
+    static std::string WithoutFrameCosts(std::string log) {
+        const size_t summary = log.find("[app] ended after ");
+        const size_t costs = summary == std::string::npos ? summary : log.find(" (a frame: ", summary);
+        if (costs != std::string::npos) {
+            log.erase(costs, log.find('\n', costs) - costs);
+        }
+        return log;
+    }
+
     // The second run drew every frame, logged every line and wrote every save as the first did.
     static void ExpectTheSameRun(const RecordedRun& first, const RecordedRun& second) {
         EXPECT_GT(first.frames.size(), 100u);
@@ -201,9 +212,9 @@ protected:
         const std::vector<std::string> saves = DifferingFiles(first.saves, second.saves);
         EXPECT_TRUE(saves.empty()) << saves.size() << " saves differ, the first " << saves.front();
         EXPECT_FALSE(first.saves.empty());
-        if (first.log != second.log) {
-            std::istringstream a(first.log);
-            std::istringstream b(second.log);
+        if (WithoutFrameCosts(first.log) != WithoutFrameCosts(second.log)) {
+            std::istringstream a(WithoutFrameCosts(first.log));
+            std::istringstream b(WithoutFrameCosts(second.log));
             std::string lineA;
             std::string lineB;
             int number = 1;
