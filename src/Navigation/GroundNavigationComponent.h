@@ -64,6 +64,8 @@ public:
     void OnSceneNodeUnloaded() override;
     // Takes or gives back the query as a scene-node load or unload does.
     void SetEnabled(bool enabled) override;
+    // Draws nothing and touches no material: the agent's path is never shown in the game.
+    void PostUpdate() override {}
 
     const CComponentGroundNavigation* GetNavigationData() const;
 
