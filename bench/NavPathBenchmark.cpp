@@ -13,6 +13,8 @@
 #include "tests/support/AllocationCounter.h"
 #include "tools/navigation/NavMeshBuilder.h"
 
+#include "RollingGround.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -29,6 +31,7 @@
 namespace vesk::bench::navpath {
 namespace {
 
+using ground::GroundHeight;
 using vantor::core::vector3df;
 
 constexpr float kSquare = 2.0f;
@@ -38,10 +41,6 @@ constexpr float kDetourHeight = 0.01f;
 constexpr int kPairs = 64;
 constexpr int kDetourMaxPath = 4096;
 constexpr uint16_t kNoNeighbour = 0xffff;
-
-float GroundHeight(float x, float y) {
-    return 1.5f * std::sin(x * 0.05f) + std::cos(y * 0.07f);
-}
 
 struct DetourMeshDeleter {
     void operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
@@ -62,12 +61,9 @@ struct Ground {
     float depth = 0.0f;
 
     explicit Ground(int cells) {
-        const int squares = cells / 2;
-        int columns = static_cast<int>(std::sqrt(static_cast<float>(squares)));
-        while (squares % columns != 0) {
-            --columns;
-        }
-        const int rows = squares / columns;
+        const ground::SGridSize grid = ground::GridOfCells(cells);
+        const int columns = grid.columns;
+        const int rows = grid.rows;
         width = static_cast<float>(columns) * kSquare;
         depth = static_cast<float>(rows) * kSquare;
         std::vector<vector3df> vertices;

@@ -193,18 +193,8 @@ quaternion LookRotationFromDirection(const vector3df& direction, const quaternio
     }
     right.normalize();
     const vector3df up = right.crossProduct(d);
-    matrix4 m;
-    m.M[0] = right.X;
-    m.M[1] = right.Y;
-    m.M[2] = right.Z;
-    m.M[4] = d.X;
-    m.M[5] = d.Y;
-    m.M[6] = d.Z;
-    m.M[8] = up.X;
-    m.M[9] = up.Y;
-    m.M[10] = up.Z;
     quaternion out;
-    return QuaternionFromMatrix(out, m);
+    return QuaternionFromMatrix(out, MatrixFromAxes(right, d, up));
 }
 
 vector3df ForwardOfRotation(const quaternion& rotation) {
