@@ -1,7 +1,8 @@
 // Scene databases with animation from arbitrary bytes, mapped from memory: every track is given its class
 // and checked when the file is resolved, and then every track that kept its class is evaluated against the
 // key buffers of every segment held in the file, at several times, plainly, from key hints and through the
-// key cache, and its values blended. The sanitizers see any read past the checked keys.
+// key cache, and its values blended; and each track is played over every clip of the file's clip table, at
+// the clip's start, middle and end. The sanitizers see any read past the checked keys.
 #include "vantor/collada/CAnimationTrackEx.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/collada/CResFile.h"
@@ -89,6 +90,24 @@ void evaluateTrack(const collada::STrackRecord& track, const collada::SKeyBuffer
     consumeAnimationValue(values[3], size);
 }
 
+// The track over the clip's bounds as a player samples them: start, middle, the last millisecond and the end,
+// computed without overflow whatever the stored bounds.
+void playClip(const collada::STrackRecord& track, const collada::SKeyBufferTable& keys,
+              const collada::TResRef<collada::SAnimationClip>& clip) {
+    const int64_t start = clip.get(collada::SAnimationClip::start);
+    const int64_t end = clip.get(collada::SAnimationClip::end);
+    alignas(16) uint8_t value[32] = {};
+    collada::SKeyCache cache;
+    cache.enabled = 1;
+    const collada::STrackContext context{&track, &keys, &cache};
+    int32_t hint = 0;
+    for (const int64_t time : {start, start + (end - start) / 2, end - 1, end}) {
+        track.trackClass->getValue(context, static_cast<float>(time), value, true);
+        track.trackClass->getValueHinted(context, static_cast<float>(time), value, hint, true);
+        consumeAnimationValue(value, track.trackClass->getValueSize());
+    }
+}
+
 } // namespace
 
 int FuzzAnimationTracks(const uint8_t* data, std::size_t size) {
@@ -109,9 +128,15 @@ int FuzzAnimationTracks(const uint8_t* data, std::size_t size) {
     for (int32_t s = 0; s < segments; ++s) {
         const collada::SKeyBufferTable* keys = tracks.getSegmentKeyBuffers(s);
         for (int32_t t = 0; keys != nullptr && t < tracks.getTrackCount(); ++t) {
-            if (tracks.getTrack(t)->trackClass != nullptr) {
-                evaluateTrack(*tracks.getTrack(t), *keys);
+            if (tracks.getTrack(t)->trackClass == nullptr) {
+                continue;
             }
+            evaluateTrack(*tracks.getTrack(t), *keys);
+            const auto clips = file->getRoot().get(collada::SResRoot::clips);
+            for (int32_t c = 0; c < clips.size() && c < 16; ++c) {
+                playClip(*tracks.getTrack(t), *keys, clips[c]);
+            }
+            playClip(*tracks.getTrack(t), *keys, file->getRoot().get(collada::SResRoot::defaultClip));
         }
     }
     return 0;

@@ -80,8 +80,9 @@ void writeAndReadBack(const uint8_t* data, std::size_t size) {
     }
 }
 
-// Every getter of the attribute at the index, the sized ones with small buffers.
-void readAttribute(vantor::io::IAttributes& attributes, int32_t index) {
+// Every getter of the attribute at the index, the sized ones with small buffers; answers the number of
+// texts its array reading gives.
+std::size_t readAttribute(vantor::io::IAttributes& attributes, int32_t index) {
     static const char* const kLiterals[] = {"false", "box", "", nullptr};
     const char* name = attributes.getNameAt(index);
     if (name == nullptr || attributes.getTypeAt(index) == vantor::io::EAVT_UNKNOWN) {
@@ -92,7 +93,7 @@ void readAttribute(vantor::io::IAttributes& attributes, int32_t index) {
     attributes.getBoolAt(index);
     attributes.getStringAt(index);
     attributes.getStringWAt(index);
-    attributes.getStringWArrayAt(index);
+    const std::size_t texts = attributes.getStringWArrayAt(index).size();
     attributes.getEnumAt(index);
     attributes.getEnumIndexAt(index, kLiterals);
     vantor::io::StringCArray literals;
@@ -126,15 +127,22 @@ void readAttribute(vantor::io::IAttributes& attributes, int32_t index) {
     if (std::memchr(narrow, '\0', sizeof(narrow)) == nullptr || std::wmemchr(wide, L'\0', 3) == nullptr) {
         __builtin_trap();
     }
+    return texts;
 }
 
-// Every attribute of every group, depth first without recursion; answers the deepest nesting.
-std::size_t readAllAttributes(vantor::io::IAttributes& attributes) {
+// How large a container is: its deepest nesting and the texts of all its arrays.
+struct SContainerSize {
+    std::size_t deepest = 0;
+    std::size_t texts = 0;
+};
+
+// Every attribute of every group, depth first without recursion; answers the container's size.
+SContainerSize readAllAttributes(vantor::io::IAttributes& attributes) {
     const vantor::core::stringc start = attributes.getGroupName();
     std::vector<int32_t> nextChild(1, 0);
-    std::size_t deepest = 0;
+    SContainerSize size;
     for (int32_t i = 0; i < attributes.getCount(); ++i) {
-        readAttribute(attributes, i);
+        size.texts += readAttribute(attributes, i);
     }
     while (!nextChild.empty()) {
         const int32_t child = nextChild.back();
@@ -142,10 +150,10 @@ std::size_t readAllAttributes(vantor::io::IAttributes& attributes) {
             ++nextChild.back();
             attributes.openGroupAt(child);
             for (int32_t i = 0; i < attributes.getCount(); ++i) {
-                readAttribute(attributes, i);
+                size.texts += readAttribute(attributes, i);
             }
             nextChild.push_back(0);
-            deepest = std::max(deepest, nextChild.size() - 1);
+            size.deepest = std::max(size.deepest, nextChild.size() - 1);
         } else {
             nextChild.pop_back();
             if (!nextChild.empty()) {
@@ -156,7 +164,7 @@ std::size_t readAllAttributes(vantor::io::IAttributes& attributes) {
     if (attributes.getGroupName() != start) {
         __builtin_trap();
     }
-    return deepest;
+    return size;
 }
 
 std::string writeAttributes(vantor::io::IAttributes& attributes) {
@@ -197,9 +205,13 @@ void readAsAttributes(vantor::io::IReadFile& file) {
     reader = vantor::io::createWideXMLReader(&file);
     vantor::io::CXMLAttributesReader(reader.get(), false).read(attributes.get());
     returnToRoot(*attributes, static_cast<std::size_t>(file.getSize()));
-    // Writing indents by depth, so very deep containers are only read.
+    // Writing indents by depth, so very deep containers are only read; so are containers whose arrays hold
+    // many texts (a short count attribute makes tens of thousands), which would cost three writings and
+    // readings each: the target's own work stays bounded by what it was given.
     constexpr std::size_t kDeepestWritten = 64;
-    if (readAllAttributes(*attributes) > kDeepestWritten) {
+    constexpr std::size_t kMostTextsWritten = 1024;
+    const SContainerSize size = readAllAttributes(*attributes);
+    if (size.deepest > kDeepestWritten || size.texts > kMostTextsWritten) {
         return;
     }
     // The first writing settles what text cannot hold (empty group names, unreadable numbers);

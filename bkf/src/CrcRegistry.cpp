@@ -99,7 +99,11 @@ bool CrcRegistry::Load(const char* listPath, bool tracked) {
     }
     stream.Close();
 
-    std::string_view text(content.data(), content.size());
+    LoadText(std::string_view(content.data(), content.size()), tracked);
+    return true;
+}
+
+void CrcRegistry::LoadText(std::string_view text, bool tracked) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> hold(registry.mutex);
     for (std::string_view name = NextToken(text); !name.empty(); name = NextToken(text)) {
@@ -115,7 +119,6 @@ bool CrcRegistry::Load(const char* listPath, bool tracked) {
         }
         registry.entries.emplace(std::string(name), entry); // the first entry for a name wins
     }
-    return true;
 }
 
 void CrcRegistry::Set(const char* name, uint32_t checksum, bool tracked) {

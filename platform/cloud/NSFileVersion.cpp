@@ -3,6 +3,8 @@
 #include "platform/app/WriteFileAtomically.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -18,16 +20,29 @@ std::filesystem::path VersionFolder(const std::string& url) {
     return file.parent_path() / ".versions" / file.filename();
 }
 
-// The number of a version file ("<n>.conflict" or "<n>.resolved"); -1 for another file.
+// A number too large for a long, or the largest one (whose next number would not fit), is no version of ours.
 long VersionNumber(const std::filesystem::path& path) {
+    const std::string extension = path.extension().string();
+    if (extension != kUnresolved && extension != kResolved) {
+        return -1;
+    }
     const std::string stem = path.stem().string();
     if (stem.empty() || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return -1;
     }
-    return std::stol(stem);
+    long number = -1;
+    const auto [end, error] = std::from_chars(stem.data(), stem.data() + stem.size(), number);
+    if (error != std::errc() || end != stem.data() + stem.size() || number == LONG_MAX) {
+        return -1;
+    }
+    return number;
 }
 
 } // namespace
+
+long NSFileVersion::versionNumberOfName(const std::string& fileName) {
+    return VersionNumber(std::filesystem::path(fileName));
+}
 
 std::shared_ptr<NSFileVersion> NSFileVersion::currentVersionOfItemAtURL(const std::string& url) {
     std::error_code error;

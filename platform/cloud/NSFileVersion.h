@@ -24,6 +24,10 @@ public:
     // Another device's save of the file: a new unresolved conflict version with these bytes.
     static bool addConflictVersionOfItemAtURL(const std::string& url, const std::string& contents);
 
+    // The number of a version file's name ("<n>.conflict" or "<n>.resolved" with n decimal digits); -1 for
+    // another name and for a number that does not fit (the folder syncs from other devices).
+    static long versionNumberOfName(const std::string& fileName);
+
     // Where the version's bytes are.
     const std::string& URL() const { return m_url; }
     bool isConflict() const { return m_conflict; }

@@ -79,10 +79,7 @@ bool NSUbiquitousKeyValueStore::synchronize() {
     std::string data;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const auto& [key, value] : m_values) {
-            AppendField(data, key);
-            AppendField(data, value);
-        }
+        data = formatText(m_values);
     }
     return app::WriteFileAtomically(path, data, path + ".new");
 }
@@ -124,17 +121,31 @@ void NSUbiquitousKeyValueStore::reload() {
     const std::string path = StorePath();
     std::ifstream in(path, std::ios::binary);
     if (!path.empty() && in) {
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t position = 0;
-        std::string key;
-        std::string value;
-        while (ReadField(data, position, key) && ReadField(data, position, value)) {
-            values[key] = value;
-        }
+        values = parseText(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_values = std::move(values);
     m_observers.clear();
+}
+
+std::map<std::string, std::string> NSUbiquitousKeyValueStore::parseText(const std::string& data) {
+    std::map<std::string, std::string> values;
+    std::size_t position = 0;
+    std::string key;
+    std::string value;
+    while (ReadField(data, position, key) && ReadField(data, position, value)) {
+        values[key] = value;
+    }
+    return values;
+}
+
+std::string NSUbiquitousKeyValueStore::formatText(const std::map<std::string, std::string>& values) {
+    std::string data;
+    for (const auto& [key, value] : values) {
+        AppendField(data, key);
+        AppendField(data, value);
+    }
+    return data;
 }
 
 } // namespace platform::cloud

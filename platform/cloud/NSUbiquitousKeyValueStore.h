@@ -43,6 +43,11 @@ public:
     // Forgets every value and observer and reads the file again (a new run, for tests).
     void reload();
 
+    // The file's text: per value its key and its text, each as a decimal length, ":" and the bytes. Reading
+    // stops at the first malformed field; a key given twice keeps its last value.
+    static std::map<std::string, std::string> parseText(const std::string& data);
+    static std::string formatText(const std::map<std::string, std::string>& values);
+
 private:
     NSUbiquitousKeyValueStore() { reload(); }
 

@@ -17,6 +17,7 @@
 #include "vantor/collada/DatabaseRecords.h"
 #include "vantor/os/Printer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -165,10 +166,37 @@ void CAnimationComponent::BindSceneNode() {
 
 // --- Playing ----------------------------------------------------------------------------------------------------
 
+namespace {
+
+int32_t SaturatedInt32(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
 int32_t CAnimationComponent::SnapToFrame(int32_t startMs) {
     constexpr float kFrameMs = 33.333332f;
     const float frames = std::floor(static_cast<float>(startMs) / kFrameMs + 0.5f);
-    return static_cast<int32_t>(frames * kFrameMs);
+    // Near the ends of the range the snapped product leaves it (a start read from a database): it saturates.
+    const float snapped = frames * kFrameMs;
+    if (snapped >= 2147483648.0f) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(std::max(snapped, -2147483648.0f));
+}
+
+int32_t CAnimationComponent::ClipLength(int32_t start, int32_t end) {
+    // Bounds come from a database: a clip that ends before it starts has no length, and one longer than the
+    // range keeps the longest length the layer's time can count.
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(end) - start, 0, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t CAnimationComponent::PositionAt(const SLayer& layer, int32_t time) {
+    // A NaN speed plays forward.
+    return !(layer.speed < 0.0f) ? SaturatedInt32(static_cast<int64_t>(layer.start) + time)
+                                 : SaturatedInt32(static_cast<int64_t>(layer.end) - time);
 }
 
 void CAnimationComponent::PlayClip(int layerIndex, int clip, uint32_t flags) {
@@ -186,10 +214,10 @@ void CAnimationComponent::PlayClip(int layerIndex, int clip, uint32_t flags) {
             const auto record = clips[clip];
             const int32_t storedStart = record.get(SAnimationClip::start);
             layer.start = SnapToFrame(storedStart);
-            layer.startCorrection = layer.start - storedStart;
+            layer.startCorrection = SaturatedInt32(static_cast<int64_t>(layer.start) - storedStart);
             layer.end = record.get(SAnimationClip::end);
             layer.endCorrection = 0;
-            layer.length = layer.end - layer.start;
+            layer.length = ClipLength(layer.start, layer.end);
         }
         layer.clip = clip;
         layer.speed = 1.0f;
@@ -251,8 +279,7 @@ void CAnimationComponent::PlayDefault() {
 // --- Time, speed, loop and pause --------------------------------------------------------------------------------
 
 int32_t CAnimationComponent::ClipPosition(const SLayer& layer) {
-    // A NaN speed plays forward.
-    return !(layer.speed < 0.0f) ? layer.start + layer.time : layer.end - layer.time;
+    return PositionAt(layer, layer.time);
 }
 
 void CAnimationComponent::PlaceTimeline(const SLayer& layer) {
@@ -373,7 +400,7 @@ int32_t CAnimationComponent::GetClipDuration(int clip) const {
         return 0;
     }
     const auto record = clips[clip];
-    return record.get(SAnimationClip::end) - SnapToFrame(record.get(SAnimationClip::start));
+    return ClipLength(SnapToFrame(record.get(SAnimationClip::start)), record.get(SAnimationClip::end));
 }
 
 uint32_t CAnimationComponent::GetActiveLayerMask() const {

@@ -209,7 +209,8 @@ public:
     int FindClip(const char* name) const;
     // The first layer of that name; -1 when none.
     int FindLayer(const char* name) const;
-    // The clip's stored end minus its snapped start; 0 without an animation set or for a bad index.
+    // The clip's stored end minus its snapped start; 0 without an animation set or for a bad index, and for a
+    // clip that ends before it starts.
     int32_t GetClipDuration(int clip) const;
     const SLayer* GetLayer(int layer) const { return IsLayer(layer) ? &m_layers[static_cast<size_t>(layer)] : nullptr; }
     const vantor::Ptr<vantor::collada::CAnimationSet>& GetAnimationSet() const { return m_animationSet; }
@@ -217,7 +218,10 @@ public:
 
     // A stored clip start in milliseconds snapped to a frame of 30 per second, as single-precision frames do:
     // 1000 becomes 999 (30 frames of 33.333332 ms, truncated), so the first frame samples the first key.
+    // Starts whose snapped value leaves the 32-bit range saturate at its ends.
     static int32_t SnapToFrame(int32_t startMs);
+    // End minus start, within 0 to INT32_MAX.
+    static int32_t ClipLength(int32_t start, int32_t end);
 
     // While set (by the ragdoll that owns the pose) no layer advances or ends; the poses are still applied.
     void SetStopped(bool stopped) { m_stopped = stopped; }
@@ -311,6 +315,8 @@ private:
     bool UpdateLayer(int layer, int elapsedMs);
     // The layer's clip position: start + time forward, end - time backwards.
     static int32_t ClipPosition(const SLayer& layer);
+    // The same for another time of the layer, saturating at the 32-bit range.
+    static int32_t PositionAt(const SLayer& layer, int32_t time);
     static void PlaceTimeline(const SLayer& layer);
     void SynchronizeDirectionalNodes();
     void AddActiveLayers(int32_t treeIndex, uint32_t& mask, int depth) const;

@@ -216,7 +216,8 @@ void CAnimationComponent::SampleRootRotation(int layerIndex, vantor::core::quate
     if (layer.timeline != nullptr && layer.timeline->getClipCount() != 0 && layer.clip >= 0) {
         layer.timeline->setClip(layer.clip);
     }
-    Evaluate(layer.animator, m_rootRotationChannel, static_cast<float>(layer.start + layer.time), &out);
+    Evaluate(layer.animator, m_rootRotationChannel, static_cast<float>(static_cast<int64_t>(layer.start) + layer.time),
+             &out);
 }
 
 void CAnimationComponent::SetMixerFilter(int node, bool include, int filterIndex, bool additive) {

@@ -89,9 +89,8 @@ bool CAnimationComponent::ExtractLayerRootMotion(const SLayer& layer, vector3df&
     const bool forward = !(layer.speed < 0.0f);
     const auto start = static_cast<float>(layer.start);
     const auto end = static_cast<float>(layer.end);
-    const auto current = static_cast<float>(forward ? layer.start + layer.time : layer.end - layer.time);
-    const auto previous =
-        static_cast<float>(forward ? layer.start + layer.previousTime : layer.end - layer.previousTime);
+    const auto current = static_cast<float>(PositionAt(layer, layer.time));
+    const auto previous = static_cast<float>(PositionAt(layer, layer.previousTime));
     vector3df ps, pe, pp, pc;
     quaternion rs, rp, rc, re;
     Evaluate(layer.animator, m_rootPositionChannel, start, &ps);

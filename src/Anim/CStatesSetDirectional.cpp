@@ -244,8 +244,14 @@ void CStatesSetComponent::SetMasterSpeed(int m, float value) {
             SetDirectionalLayersTime(m_directionals[static_cast<size_t>(d)], phase);
         }
     };
+    // A child's speed is the value measured against its threshold; a threshold of 0 gives no measure, and
+    // the child plays at its own pace instead of at an infinite or NaN speed.
+    const auto speedFor = [&](size_t child) {
+        const float threshold = children[child].speedThreshold;
+        return threshold != 0.0f ? value / threshold : 1.0f;
+    };
     if (value <= children[0].speedThreshold) {
-        drive(0, value / children[0].speedThreshold, 1.0f);
+        drive(0, speedFor(0), 1.0f);
         return;
     }
     for (size_t i = 1; i < n; ++i) {
@@ -253,15 +259,19 @@ void CStatesSetComponent::SetMasterSpeed(int m, float value) {
         const float high = children[i].speedThreshold;
         if (low < value && value <= high) {
             const float t = (value - low) / (high - low);
-            const float r = static_cast<float>(children[i - 1].referenceDuration) /
-                            static_cast<float>(children[i].referenceDuration);
+            // Durations that are unknown (-1) or 0 cannot be matched: both cycles keep their own length.
+            const int32_t durationLow = children[i - 1].referenceDuration;
+            const int32_t durationHigh = children[i].referenceDuration;
+            const float r = durationLow > 0 && durationHigh > 0
+                                ? static_cast<float>(durationLow) / static_cast<float>(durationHigh)
+                                : 1.0f;
             // Both cycles last as long as the nearer child's reference duration.
             drive(i - 1, t * (r - 1.0f) + 1.0f, 1.0f - t);
             drive(i, t + (1.0f - t) / r, t);
             return;
         }
     }
-    drive(n - 1, value / children[n - 1].speedThreshold, 1.0f);
+    drive(n - 1, speedFor(n - 1), 1.0f);
 }
 
 void CStatesSetComponent::SetMasterDirection(int m, const vector3df* dir) {

@@ -144,7 +144,7 @@ void CDataStream::ReadString(stringc* out) {
         ReadInlineString(out);
         return;
     }
-    const int index = ReadInt();
+    const int index = ReadDictionaryIndex();
     if (m_wide) {
         const stringw& entry = GetWideDictString(index);
         out->resize(entry.size());
@@ -160,6 +160,15 @@ void CDataStream::ReadString(stringc* out) {
     *out = m_dictionary[static_cast<std::size_t>(index)];
 }
 
+// An index cut by the end of the data names no entry (a read past the end would give 0, the first entry).
+int CDataStream::ReadDictionaryIndex() {
+    if (m_position > m_size - 4) {
+        MarkOverrun();
+        return -1;
+    }
+    return ReadInt();
+}
+
 // With a narrow dictionary: the entry of the next index. Without a dictionary the inline string is
 // skipped, and with a wide one only its index is consumed: both answer the empty string.
 const stringc& CDataStream::GetDictString() {
@@ -170,7 +179,7 @@ const stringc& CDataStream::GetDictString() {
         }
         return EmptyString();
     }
-    const int index = ReadInt();
+    const int index = ReadDictionaryIndex();
     if (m_wide || index < 0 || index >= static_cast<int>(m_dictionary.size())) {
         return EmptyString();
     }

@@ -266,6 +266,8 @@ private:
     std::uint32_t ReadBigEndian32() { return __builtin_bswap32(ReadRaw<std::uint32_t>()); }
     // The inline form: a 32-bit byte count, then one 32-bit little-endian word per character.
     void ReadInlineString(vantor::core::stringc* out);
+    // The 32-bit dictionary index of a string; -1 (the empty string) when the data ends before it.
+    int ReadDictionaryIndex();
     void ReadNarrowEntries(int count);
     void ReadWideEntries(int count);
 

@@ -13,6 +13,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CTiltProcessor.h"
 #include "Screens/MatchInvite.h"
+#include "Script/CScriptSandbox.h"
 #include "Store/FreemiumXPMViewController.h"
 
 #include "bkf/DebugOutput.h"
@@ -230,6 +231,9 @@ void GameDelegate::applicationDidEnterBackground(platform::app::UIApplication& a
 }
 
 void GameDelegate::applicationWillTerminate(platform::app::UIApplication& application) {
+    // A script running on the game thread now is stopped at its next check, so that the thread gets to
+    // the end of its frame and its last saves.
+    CScriptSandbox::RequestEnding();
     bkf::AppDelegate::applicationWillTerminate(application);
     StopGameLoop();
     // The process ends after this handler: the game thread finishes its frame, destroys the

@@ -297,8 +297,13 @@ void GameDelegate::finishPriceList(const std::string& text) {
     }
     multiplayer->SetPriceListState(GameMpManager::PRICES_FAILED);
     bkf::Printf("Succeeded! Received %zu bytes of prices", text.size());
+    // An answer cut short reads as a partial tree whose last price would be 0: only whole XML is taken, and
+    // the lists keep what they held.
     slim::XmlNode document;
-    document.loadFromMemory(text.data(), text.size());
+    if (document.loadFromMemory(text.data(), text.size()) != 1) {
+        bkf::Printf("The price list is not whole XML; the prices stay as they were");
+        return;
+    }
     const slim::XmlNode* list = document.findChild("offline_item_prices");
     const slim::XmlNode* items = list != nullptr ? list->findChild("items") : nullptr;
     if (items == nullptr) {

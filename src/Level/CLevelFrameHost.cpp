@@ -6,6 +6,17 @@
 #include "Level/OccluderList.h"
 #include "Physics/CPhysicsWorld.h"
 
+bool CLevelFrameHost::IsPhysicsStepDue() {
+    const CPhysicsWorld* physics = CPhysicsWorld::Get();
+    return physics != nullptr && physics->IsThreaded() && physics->IsStepDue();
+}
+
+void CLevelFrameHost::StartPhysicsStep() {
+    if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+        physics->BeginStep();
+    }
+}
+
 void CLevelFrameHost::UpdateCameraZone(const vantor::scene::SViewFrustum& cameraFrustum) {
     m_zones.UpdateVisibility(cameraFrustum);
 }

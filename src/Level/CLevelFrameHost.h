@@ -13,6 +13,9 @@ class CLevelFrameHost : public ISceneFrameHost {
 public:
     CLevelFrameHost(CLevel& level, CZoneManager& zones) : m_level(level), m_zones(zones) {}
 
+    // The step the game-play update scheduled on the physics worker, begun as the frame starts drawing.
+    bool IsPhysicsStepDue() override;
+    void StartPhysicsStep() override;
     void UpdateCameraZone(const vantor::scene::SViewFrustum& cameraFrustum) override;
     // A closest ray through the physics world in the sight group (0x401, mask 0x04E7); without a world the line
     // counts as blocked.

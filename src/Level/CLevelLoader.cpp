@@ -140,6 +140,7 @@ int32_t CLevel::OpenLevelFile(const char* fileName) {
         files != nullptr && fileName != nullptr ? files->createAndOpenFile(fileName) : nullptr;
     if (file == nullptr) {
         bkf::Printf("[level] %s: cannot be opened", fileName != nullptr ? fileName : "(no name)");
+        m_loadFailed = true;
         return -1;
     }
     const int32_t size = std::max(file->getSize(), 0);
@@ -148,6 +149,7 @@ int32_t CLevel::OpenLevelFile(const char* fileName) {
     stream->SetSize(size);
     if (size > 0 && file->read(stream->GetData(), size) != size) {
         bkf::Printf("[level] %s: cannot be read", fileName);
+        m_loadFailed = true;
         return -1;
     }
     stream->SetPosition(0);
@@ -156,23 +158,28 @@ int32_t CLevel::OpenLevelFile(const char* fileName) {
     level.ReadHeader();
     if (level.HasOverrun()) {
         bkf::Printf("[level] %s: damaged string dictionary", fileName);
+        m_loadFailed = true;
         return -1;
     }
     const uint16_t magic = level.ReadUShort();
     if (magic != kLevelMagic || level.HasOverrun()) {
         bkf::Printf("[level] %s: not a level file (magic 0x%04X)", fileName, magic);
+        m_loadFailed = true;
         return -1;
     }
     const uint16_t version = level.ReadUShort();
     if (version != kLevelVersion || level.HasOverrun()) {
         bkf::Printf("[level] %s: version %u, expected %u", fileName, version, kLevelVersion);
+        m_loadFailed = true;
         return -1;
     }
     const int32_t progressTotal = level.ReadInt();
     if (level.HasOverrun()) {
         bkf::Printf("[level] %s: header cut short", fileName);
+        m_loadFailed = true;
         return -1;
     }
+    // The total only scales the loading screen's bar: any value, negative ones too, is a good header.
     return progressTotal;
 }
 
@@ -180,10 +187,8 @@ int32_t CLevel::BeginLoad(const char* fileName) {
     m_loadFailed = false;
     m_zoneContentEnd = -1;
     m_currentZone = nullptr;
+    // Failure is what OpenLevelFile marks, not the sign of its result: the progress total may be negative.
     const int32_t result = OpenLevelFile(fileName);
-    if (result < 0) {
-        m_loadFailed = true;
-    }
     // Collision zone 0 stands for everything outside the zones.
     m_collisionZoneSet.CreateZone();
     if (fileName != nullptr && *fileName != '\0') {

@@ -23,6 +23,7 @@ GameMpManager* GameMpManager::s_instance = nullptr;
 
 GameMpManager::GameMpManager() {
     s_instance = this;
+    m_players.reserve(kMaxPlayerSlots);
 }
 
 GameMpManager::~GameMpManager() {
@@ -168,7 +169,11 @@ void GameMpManager::AddDeadMessage(CGameObject* dead, CGameObject* killer, int32
 }
 
 MpPlayer& GameMpManager::GetPlayer(int32_t playerIndex) {
-    const auto slot = static_cast<size_t>(playerIndex < 0 ? 0 : playerIndex);
+    if (playerIndex < 0 || playerIndex >= kMaxPlayerSlots) {
+        m_noPlayer = MpPlayer();
+        return m_noPlayer;
+    }
+    const auto slot = static_cast<size_t>(playerIndex);
     while (m_players.size() <= slot) {
         m_players.emplace_back();
         m_players.back().playerIndex = static_cast<int32_t>(m_players.size() - 1);

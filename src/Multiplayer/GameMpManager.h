@@ -109,7 +109,12 @@ public:
 
     // --- The session's participants ------------------------------------------------------------------
 
-    // The participant of a player slot; slots are made as needed.
+    // The player slots a session can have (the transport's device table).
+    static constexpr int32_t kMaxPlayerSlots = 32;
+    // The participant of a player slot; slots are made as needed, up to kMaxPlayerSlots. The list never moves,
+    // so a reference kept across later calls stays good. An index outside the slots (-1 for none) names no
+    // participant: it answers a blank record outside the list, without a game object, made blank again at
+    // every such call, so what a caller writes there is lost and nobody is found.
     MpPlayer& GetPlayer(int32_t playerIndex);
     // The participant of a slot that exists, or null (for indices that come from messages).
     MpPlayer* FindPlayer(int32_t playerIndex);
@@ -634,7 +639,9 @@ private:
     std::vector<SNetObject> m_netObjects;
     int32_t m_pendingNpcParameters[4] = {};
     std::vector<SNpcCommand> m_npcCommands;
+    // Reserved for every slot at construction, so growing never moves the participants.
     std::vector<MpPlayer> m_players;
+    MpPlayer m_noPlayer;
     std::vector<ObjectHandle> m_vehicles;
     std::vector<SVehicleMessage> m_vehicleMessages;
     std::vector<ObjectHandle> m_mechs;

@@ -37,13 +37,14 @@ void CCharacterBody::SetCapsule(float radius, float height, float extra) {
     if (!m_object || (radius == m_radius && height == m_height && extra == m_extra)) {
         return;
     }
+    // In the world the body leaves it and joins it again with its filters, staying a member throughout.
     btCollisionWorld* world = m_world;
     int group = 0;
     int mask = 0;
     if (world != nullptr && m_object->getBroadphaseHandle() != nullptr) {
         group = m_object->getBroadphaseHandle()->m_collisionFilterGroup;
         mask = m_object->getBroadphaseHandle()->m_collisionFilterMask;
-        RemoveFromWorld();
+        world->removeCollisionObject(m_object.get());
     }
     m_radius = radius;
     m_height = height;
@@ -51,7 +52,6 @@ void CCharacterBody::SetCapsule(float radius, float height, float extra) {
     BuildShape();
     if (world != nullptr) {
         world->addCollisionObject(m_object.get(), group, mask);
-        m_world = world;
     }
 }
 
@@ -74,6 +74,7 @@ void CCharacterBody::AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t m
     }
     collisionWorld->addCollisionObject(m_object.get(), group, mask);
     m_world = collisionWorld;
+    JoinedWorld(world);
 }
 
 void CCharacterBody::RemoveFromWorld() {
@@ -81,4 +82,5 @@ void CCharacterBody::RemoveFromWorld() {
         m_world->removeCollisionObject(m_object.get());
     }
     m_world = nullptr;
+    LeftWorld();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/CPhysicsWorldMember.h"
 #include "Physics/SPhysicsUserData.h"
 
 #include "vantor/core/vector3d.h"
@@ -16,13 +17,13 @@ class CPhysicsWorld;
 // A capsule body of a character in the physics world, standing along z, whose user record names its
 // owner game object. A capsule of height 0 is a sphere. So far it is what the grenade's contact probe
 // needs; the character mover comes with the navigation.
-class CCharacterBody {
+class CCharacterBody : public CPhysicsWorldMember {
 public:
     CCharacterBody();
     CCharacterBody(const CCharacterBody&) = delete;
     CCharacterBody& operator=(const CCharacterBody&) = delete;
     // Leaves the world and frees the shape and body.
-    ~CCharacterBody();
+    virtual ~CCharacterBody();
 
     // Builds the capsule (radius, height and a third size that no shape here uses) for the owner; the
     // kind tells what the body is for and is kept.
@@ -31,7 +32,7 @@ public:
     void SetCapsule(float radius, float height, float extra);
     void SetPosition(const vantor::core::vector3df& position);
     void AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t mask);
-    void RemoveFromWorld();
+    void RemoveFromWorld() override;
 
     btCollisionObject* GetBulletObject() const { return m_object.get(); }
     bool IsInWorld() const { return m_world != nullptr; }

@@ -40,6 +40,7 @@ void CPhysicsCollisionBody::AddToWorld(CPhysicsWorld& world) {
     }
     collisionWorld->addCollisionObject(m_object.get(), m_group, m_mask);
     m_world = collisionWorld;
+    JoinedWorld(world);
 }
 
 void CPhysicsCollisionBody::RemoveFromWorld() {
@@ -47,6 +48,7 @@ void CPhysicsCollisionBody::RemoveFromWorld() {
         m_world->removeCollisionObject(m_object.get());
     }
     m_world = nullptr;
+    LeftWorld();
 }
 
 void CPhysicsCollisionBody::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/CPhysicsWorldMember.h"
 #include "Physics/SPhysicsUserData.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -20,7 +21,7 @@ class CPhysicsWorld;
 // local z axis, whose user record names the owner, so that the world's ray casts report the owner
 // itself. It follows a scene node (a bone) or its owner's position, carries the damage factor of hits
 // on it and a group and mask with saved copies. Game thread only.
-class CPhysicsCollisionBody {
+class CPhysicsCollisionBody : public CPhysicsWorldMember {
 public:
     enum EKind : int32_t { KIND_SPHERE = 0, KIND_CAPSULE = 1 };
 
@@ -29,11 +30,11 @@ public:
     CPhysicsCollisionBody(const CPhysicsCollisionBody&) = delete;
     CPhysicsCollisionBody& operator=(const CPhysicsCollisionBody&) = delete;
     // Leaves the world and frees the shape and collision object.
-    ~CPhysicsCollisionBody();
+    virtual ~CPhysicsCollisionBody();
 
     // Joins (or leaves) the physics world once; a second call either way does nothing.
     void AddToWorld(CPhysicsWorld& world);
-    void RemoveFromWorld();
+    void RemoveFromWorld() override;
     bool IsInWorld() const { return m_world != nullptr; }
 
     // Takes the group and mask; with save, the previous pair is kept first for RestoreCollisionFilters.

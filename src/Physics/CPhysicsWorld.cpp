@@ -9,6 +9,9 @@
 #include "Objects/SColTriGroup.h"
 #include "Physics/BulletVectors.h"
 #include "Physics/CGameCollisionDispatcher.h"
+#include "Physics/CPhysicsWorldMember.h"
+
+#include "bkf/DebugOutput.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
@@ -21,6 +24,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 CPhysicsWorld* CPhysicsWorld::s_instance = nullptr;
 
@@ -324,6 +330,82 @@ struct CPhysicsWorld::SMesh {
     std::unique_ptr<CLevelMeshShape> shape;
 };
 
+// The physics worker: a thread that runs one step of the world each time it is started, while the game thread
+// draws, and tells when it is done.
+class CPhysicsWorld::CStepWorker {
+public:
+    explicit CStepWorker(CPhysicsWorld& physics) : m_physics(physics), m_thread([this] { Run(); }) {}
+    CStepWorker(const CStepWorker&) = delete;
+    CStepWorker& operator=(const CStepWorker&) = delete;
+    // Ends the thread after the step it runs, if any.
+    ~CStepWorker() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_running = false;
+        }
+        m_start.notify_one();
+        m_thread.join();
+    }
+
+    void Start(int32_t elapsedMs) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_elapsedMs = elapsedMs;
+            m_started = true;
+            m_finished = false;
+        }
+        m_start.notify_one();
+    }
+    void WaitUntilFinished() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_finished; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_start.wait(lock, [this] { return m_started || !m_running; });
+            if (!m_running) {
+                return;
+            }
+            m_started = false;
+            const int32_t elapsedMs = m_elapsedMs;
+            lock.unlock();
+            m_physics.StepSimulation(elapsedMs);
+            lock.lock();
+            m_finished = true;
+            m_done.notify_one();
+        }
+    }
+
+    CPhysicsWorld& m_physics;
+    std::mutex m_mutex;
+    std::condition_variable m_start;
+    std::condition_variable m_done;
+    int32_t m_elapsedMs = 0;
+    bool m_running = true;
+    bool m_started = false;
+    bool m_finished = true;
+    // Last: the thread starts once everything above is built.
+    std::thread m_thread;
+};
+
+void CPhysicsWorldMember::JoinedWorld(CPhysicsWorld& physics) {
+    LeftWorld();
+    physics.m_members.push_back(this);
+    m_physics = &physics;
+}
+
+void CPhysicsWorldMember::LeftWorld() {
+    if (m_physics == nullptr) {
+        return;
+    }
+    std::vector<CPhysicsWorldMember*>& members = m_physics->m_members;
+    members.erase(std::remove(members.begin(), members.end(), this), members.end());
+    m_physics = nullptr;
+}
+
 CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCount * kMaterialEntryFloats)) {
     s_instance = this;
     DeviceOptions::SetPhysicsThreadSwitch(&SetWorldThreaded);
@@ -331,6 +413,7 @@ CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCo
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
+    SetThreaded(false);
     DestroyWorld();
     if (s_instance == this) {
         s_instance = nullptr;
@@ -347,6 +430,16 @@ void CPhysicsWorld::CreateWorld() {
 }
 
 void CPhysicsWorld::DestroyWorld() {
+    // The worker's step must end before the world goes; a step that was not begun has nothing left to step.
+    m_stepDue = false;
+    WaitStep();
+    // Bodies that outlive the world are taken out of it while it still exists, and so told it is gone.
+    const std::vector<CPhysicsWorldMember*> members = std::move(m_members);
+    m_members.clear();
+    for (CPhysicsWorldMember* member : members) {
+        member->m_physics = nullptr;
+        member->RemoveFromWorld();
+    }
     for (std::unique_ptr<CCollisionObject>& object : m_meshObjects) {
         if (CCollisionComponent* component = object->GetComponent()) {
             component->ForgetBody(object.get());
@@ -410,6 +503,41 @@ void CPhysicsWorld::StepSimulation(int32_t elapsedMs) {
     const float dt = m_timeScale * static_cast<float>(elapsedMs) * 0.001f;
     m_world->world.stepSimulation(dt, m_maxSubSteps, static_cast<float>(m_fixedStepCount) / 60.0f);
     m_world->dispatcher.DispatchContacts();
+}
+
+void CPhysicsWorld::ScheduleStep(int32_t elapsedMs) {
+    m_dueStepMs = elapsedMs;
+    m_stepDue = true;
+}
+
+void CPhysicsWorld::BeginStep() {
+    if (m_worker == nullptr || !m_stepDue || m_stepPending) {
+        return;
+    }
+    m_stepDue = false;
+    m_stepPending = true;
+    m_worker->Start(m_dueStepMs);
+}
+
+void CPhysicsWorld::WaitStep() {
+    if (m_stepPending) {
+        m_worker->WaitUntilFinished();
+        m_stepPending = false;
+    }
+    if (m_stepDue) {
+        m_stepDue = false;
+        StepSimulation(m_dueStepMs);
+    }
+}
+
+void CPhysicsWorld::SetThreaded(bool threaded) {
+    if (threaded && m_worker == nullptr) {
+        m_worker = std::make_unique<CStepWorker>(*this);
+        bkf::Printf("[physics] the world steps on its worker thread");
+    } else if (!threaded && m_worker != nullptr) {
+        WaitStep();
+        m_worker.reset();
+    }
 }
 
 void CPhysicsWorld::OptimizeBroadphase() {

@@ -17,6 +17,7 @@ class CCollisionComponent;
 class CCollisionObject;
 class CComponentCollisionTypesInfos;
 class CGameObject;
+class CPhysicsWorldMember;
 
 // Where a ray of RayTestAll met something.
 struct TRayHitPoint {
@@ -106,11 +107,23 @@ public:
     float GetTimeScale() const { return m_timeScale; }
     void SetTimeScale(float scale) { m_timeScale = scale; }
 
-    // Returns once no step is pending (at once without a worker).
-    virtual void WaitStep() {}
-    // Whether the step runs on the physics worker thread; the device profile's "Use physics thread".
-    virtual void SetThreaded(bool threaded) { m_threaded = threaded; }
-    bool IsThreaded() const { return m_threaded; }
+    // The frame's step when the physics worker runs it: the game-play update schedules it with the frame's
+    // elapsed time, and the level begins it on the worker when the frame starts drawing (BeginStep). A step
+    // that was never begun (a frame that did not draw) runs at the next WaitStep on the calling thread, so
+    // the worker loses no frame's step.
+    void ScheduleStep(int32_t elapsedMs);
+    bool IsStepDue() const { return m_stepDue; }
+    // With the worker and a step scheduled: starts it on the worker and returns at once; the game thread
+    // leaves the world alone until WaitStep. Nothing otherwise, and nothing while a step is pending.
+    void BeginStep();
+    // Returns once no step is pending or due (at once without a worker or a step).
+    virtual void WaitStep();
+    bool IsStepPending() const { return m_stepPending; }
+    // Starts or stops the physics worker thread that runs the steps (the device profile's "Use physics
+    // thread"). Stopping waits for a pending step first. With the worker the game-play update does not
+    // step the world itself: the level begins the step when the frame starts drawing.
+    virtual void SetThreaded(bool threaded);
+    bool IsThreaded() const { return m_worker != nullptr; }
 
     // --- Level meshes ------------------------------------------------------------------------------
 
@@ -176,8 +189,10 @@ public:
     int32_t GetLastHitMaterial() const { return m_lastHitMaterial; }
 
 private:
+    friend class CPhysicsWorldMember;
     struct SBulletWorld;
     struct SMesh;
+    class CStepWorker;
 
     void RecordLastHit(const btCollisionObject* object, int32_t material);
     // Builds the collision object of one kind of one group's triangles.
@@ -197,5 +212,10 @@ private:
     float m_timeScale = 2.0f;
     int32_t m_maxSubSteps = 4;
     int32_t m_fixedStepCount = 1;
-    bool m_threaded = false;
+    // Bodies that hold a place in the Bullet world (not the level meshes, which the world owns).
+    std::vector<CPhysicsWorldMember*> m_members;
+    std::unique_ptr<CStepWorker> m_worker;
+    int32_t m_dueStepMs = 0;
+    bool m_stepDue = false;
+    bool m_stepPending = false;
 };

@@ -34,13 +34,14 @@ CRigidBody::~CRigidBody() {
 }
 
 void CRigidBody::AddToWorld() {
-    const CPhysicsWorld* physics = CPhysicsWorld::Get();
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
     btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
     if (world == nullptr || m_world != nullptr) {
         return;
     }
     world->addRigidBody(m_body.get(), static_cast<int>(m_group), static_cast<int>(m_mask));
     m_world = world;
+    JoinedWorld(*physics);
 }
 
 void CRigidBody::RemoveFromWorld() {
@@ -48,6 +49,7 @@ void CRigidBody::RemoveFromWorld() {
         m_world->removeRigidBody(m_body.get());
     }
     m_world = nullptr;
+    LeftWorld();
 }
 
 void CRigidBody::MakeKinematic() {

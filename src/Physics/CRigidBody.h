@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/CPhysicsWorldMember.h"
 #include "Physics/SPhysicsUserData.h"
 
 #include "vantor/core/CMatrix4.h"
@@ -18,8 +19,8 @@ class CGameObject;
 // A simulated body of the physics world: a shape with a mass that falls, collides and takes impulses, or
 // follows its transform when kinematic. Its user record names the object it belongs to, so that the
 // world's queries report that object. It joins the level's world on request and leaves it when asked or
-// when it is destroyed. Game thread only.
-class CRigidBody {
+// when it is destroyed, or when the world is destroyed first. Game thread only.
+class CRigidBody : public CPhysicsWorldMember {
 public:
     // A capsule standing along the z axis: radius and the height of its straight part.
     enum EShape : int32_t { SHAPE_CAPSULE = 1 };
@@ -30,11 +31,11 @@ public:
                uint16_t group, uint16_t mask);
     CRigidBody(const CRigidBody&) = delete;
     CRigidBody& operator=(const CRigidBody&) = delete;
-    ~CRigidBody();
+    virtual ~CRigidBody();
 
     // Joins the running level's physics world once; nothing without a world or when already in it.
     void AddToWorld();
-    void RemoveFromWorld();
+    void RemoveFromWorld() override;
     bool IsInWorld() const { return m_world != nullptr; }
 
     // Kinematic: moved only by its transform; dynamic: simulated.

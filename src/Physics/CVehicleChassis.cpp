@@ -33,10 +33,10 @@ constexpr float kChassisAngularDamping = 0.85f;
 constexpr float kSuspensionTravelCm = 100.0f;
 constexpr float kVehicleTauAndDamping = 0.9f;
 
-// The wheels' rays: the closest hit among the level's meshes.
+// The wheels' rays: the closest hit among the level's meshes of the world the chassis is in now.
 class CChassisRaycaster : public btVehicleRaycaster {
 public:
-    explicit CChassisRaycaster(btDiscreteDynamicsWorld* world) : m_world(world) {}
+    explicit CChassisRaycaster(btDiscreteDynamicsWorld* const& world) : m_world(world) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         if (m_world == nullptr) {
@@ -56,13 +56,8 @@ public:
     }
 
 private:
-    btDiscreteDynamicsWorld* m_world;
+    btDiscreteDynamicsWorld* const& m_world;
 };
-
-btDiscreteDynamicsWorld* ChassisWorld() {
-    const CPhysicsWorld* physics = CPhysicsWorld::Get();
-    return physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
-}
 
 } // namespace
 
@@ -92,7 +87,7 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
     m_body->setWorldTransform(
         btTransform(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W), ToBullet(position)));
 
-    m_raycaster = std::make_unique<CChassisRaycaster>(ChassisWorld());
+    m_raycaster = std::make_unique<CChassisRaycaster>(m_world);
     btRaycastVehicle::btVehicleTuning tuning;
     tuning.m_maxSuspensionTravelCm = kSuspensionTravelCm;
     m_vehicle = std::make_unique<btRaycastVehicle>(tuning, m_body.get(), m_raycaster.get());
@@ -117,7 +112,8 @@ CVehicleChassis::~CVehicleChassis() {
 }
 
 void CVehicleChassis::AddToWorld(uint16_t group, uint16_t mask) {
-    btDiscreteDynamicsWorld* world = ChassisWorld();
+    CPhysicsWorld* physics = CPhysicsWorld::Get();
+    btDiscreteDynamicsWorld* world = physics != nullptr ? physics->GetDynamicsWorld() : nullptr;
     if (world == nullptr || m_world != nullptr) {
         return;
     }
@@ -126,6 +122,7 @@ void CVehicleChassis::AddToWorld(uint16_t group, uint16_t mask) {
     world->addRigidBody(m_body.get(), static_cast<int>(group), static_cast<int>(mask));
     world->addVehicle(m_vehicle.get());
     m_world = world;
+    JoinedWorld(*physics);
     m_vehicle->resetSuspension();
     for (int i = 0; i < m_vehicle->getNumWheels(); ++i) {
         m_vehicle->updateWheelTransform(i, true);
@@ -139,6 +136,7 @@ void CVehicleChassis::RemoveFromWorld() {
     m_world->removeVehicle(m_vehicle.get());
     m_world->removeRigidBody(m_body.get());
     m_world = nullptr;
+    LeftWorld();
 }
 
 void CVehicleChassis::SetCollisionFilter(uint16_t group, uint16_t mask, bool keep) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Physics/CPhysicsWorldMember.h"
 #include "Physics/SPhysicsUserData.h"
 
 #include "vantor/core/quaternion.h"
@@ -21,8 +22,8 @@ class CGameObject;
 // The physical body of a car: a box chassis on a raycast vehicle, one wheel per wheel record placed at its
 // connection point (in the car's frame: x right, y forward, z up). It joins the running level's physics world
 // and leaves it when destroyed; the car sets its engine force, brake and steering and reads back where the
-// chassis went and how fast. Game thread only, outside the physics step.
-class CVehicleChassis {
+// chassis went and how fast. A world destroyed first takes it out. Game thread only, outside the physics step.
+class CVehicleChassis : public CPhysicsWorldMember {
 public:
     // The chassis collides as the vehicle group with these by default.
     static constexpr uint16_t kDefaultGroup = 0x0100;
@@ -38,11 +39,11 @@ public:
                     const vantor::core::vector3df& position, const vantor::core::quaternion& rotation);
     CVehicleChassis(const CVehicleChassis&) = delete;
     CVehicleChassis& operator=(const CVehicleChassis&) = delete;
-    ~CVehicleChassis();
+    virtual ~CVehicleChassis();
 
     // Joins the physics world once, with the group and mask; nothing without a world.
     void AddToWorld(uint16_t group, uint16_t mask);
-    void RemoveFromWorld();
+    void RemoveFromWorld() override;
     bool IsInWorld() const { return m_world != nullptr; }
     // The chassis' filter pair, kept for RestoreCollisionFilter when asked.
     void SetCollisionFilter(uint16_t group, uint16_t mask, bool keep);

@@ -46,8 +46,9 @@ private:
     size_t m_position = 0;
 };
 
-bool RefuseEffectLibrary(const char* reason) {
-    vantor::os::Printer::logf(vantor::ELL_ERROR, "CEffectsManager: effect library refused (%s)\n", reason);
+bool RefuseEffectLibrary(std::string_view fileName, const char* reason) {
+    vantor::os::Printer::logf(vantor::ELL_ERROR, "CEffectsManager: effect library \"%.*s\" refused (%s)\n",
+                              static_cast<int>(fileName.size()), fileName.data(), reason);
     return false;
 }
 
@@ -86,31 +87,31 @@ int CEffectsManager::Load(const char* fileName) {
     const int32_t size = file->getSize();
     std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
     if (!bytes.empty() && file->read(bytes.data(), size) != size) {
-        RefuseEffectLibrary("cannot read it whole");
+        RefuseEffectLibrary(fileName, "cannot read it whole");
         return -1;
     }
-    if (!LoadLibrary(bytes.data(), bytes.size())) {
+    if (!LoadLibrary(bytes.data(), bytes.size(), fileName)) {
         return -1;
     }
     m_libraryFile = fileName;
     return 0;
 }
 
-bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
+bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size, std::string_view fileName) {
     EffectLibraryHeaderReader header(bytes, bytes != nullptr ? size : 0);
     uint32_t version = 0;
     uint32_t unused = 0;
     uint32_t count = 0;
     if (!header.ReadWord(version) || !header.ReadWord(unused) || !header.ReadWord(count)) {
-        return RefuseEffectLibrary("cut short");
+        return RefuseEffectLibrary(fileName, "cut short");
     }
     if (version < kOldestVersion || version > kNewestVersion) {
-        return RefuseEffectLibrary("unknown version");
+        return RefuseEffectLibrary(fileName, "unknown version");
     }
     // Each entry takes at least its two words: a count the file cannot hold is refused before anything is
     // allocated for it.
     if (count > header.GetRemaining() / 8) {
-        return RefuseEffectLibrary("effect count");
+        return RefuseEffectLibrary(fileName, "effect count");
     }
     std::vector<std::string> names;
     std::vector<uint32_t> offsets;
@@ -121,7 +122,7 @@ bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
         uint32_t offset = 0;
         const uint8_t* name = nullptr;
         if (!header.ReadWord(length) || (name = header.Take(length)) == nullptr || !header.ReadWord(offset)) {
-            return RefuseEffectLibrary("effect entry");
+            return RefuseEffectLibrary(fileName, "effect entry");
         }
         names.emplace_back(reinterpret_cast<const char*>(name), length);
         offsets.push_back(offset);
@@ -129,12 +130,7 @@ bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
     uint32_t blockSize = 0;
     const uint8_t* block = nullptr;
     if (!header.ReadWord(blockSize) || blockSize > INT32_MAX || (block = header.Take(blockSize)) == nullptr) {
-        return RefuseEffectLibrary("data block");
-    }
-    for (const uint32_t offset : offsets) {
-        if (offset > blockSize) {
-            return RefuseEffectLibrary("record offset");
-        }
+        return RefuseEffectLibrary(fileName, "data block");
     }
     auto* copy = new char[blockSize > 0 ? blockSize : 1];
     if (blockSize > 0) {
@@ -142,6 +138,19 @@ bool CEffectsManager::LoadLibrary(const uint8_t* bytes, size_t size) {
     }
     auto data = std::make_unique<CDataStream>(copy, static_cast<int>(blockSize), true);
     data->ReadHeader();
+    // A damaged dictionary would leave every string of every effect empty: the library is refused, as the
+    // level loader refuses the same damage.
+    if (data->HasOverrun()) {
+        return RefuseEffectLibrary(fileName, "damaged string dictionary");
+    }
+    // Each record starts inside the block's records: after the stream header and before the dictionary.
+    const auto recordsBegin = static_cast<uint32_t>(data->GetPosition());
+    const auto recordsEnd = static_cast<uint32_t>(data->GetDataEnd());
+    for (const uint32_t offset : offsets) {
+        if (offset < recordsBegin || offset >= recordsEnd) {
+            return RefuseEffectLibrary(fileName, "record offset");
+        }
+    }
     std::unordered_map<std::string, int32_t, SNameHash, std::equal_to<>> index;
     index.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {

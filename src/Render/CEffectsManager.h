@@ -59,8 +59,8 @@ public:
     // (a count, length or offset that does not fit the file). The file is parsed whole before anything
     // of the old library is replaced.
     virtual int Load(const char* fileName);
-    // The same from the file's bytes; true when loaded.
-    bool LoadLibrary(const uint8_t* bytes, size_t size);
+    // The same from the file's bytes; true when loaded. The name only labels the log line of a refusal.
+    bool LoadLibrary(const uint8_t* bytes, size_t size, std::string_view fileName = "effects.bin");
     // The library's effects, in file order.
     int32_t GetEffectCount() const { return static_cast<int32_t>(m_names.size()); }
     const std::string& GetEffectName(int32_t index) const { return m_names[static_cast<size_t>(index)]; }

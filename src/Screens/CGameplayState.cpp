@@ -84,8 +84,13 @@ void CGameplayState::Update() {
     if (CTrailManager* trails = CTrailManager::Get()) {
         trails->Update();
     }
-    if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr && !physics->IsThreaded()) {
-        physics->StepSimulation(elapsedMs);
+    // With the physics worker the level begins the step when the frame starts drawing.
+    if (CPhysicsWorld* physics = CPhysicsWorld::Get(); physics != nullptr) {
+        if (physics->IsThreaded()) {
+            physics->ScheduleStep(elapsedMs);
+        } else {
+            physics->StepSimulation(elapsedMs);
+        }
     }
 }
 

@@ -38,8 +38,10 @@ int CLoadingState::Enter() {
         m_level->SetLevelStartSpawnPoint(m_startSpawnPoint);
         CLevel::SetStartSpawnChosen(true);
     }
+    // The progress total only scales the bar (a valid file may hold a negative one); the level says whether
+    // its header was refused.
     m_progressTotal = m_level->BeginLoad(m_levelFile.c_str());
-    if (m_progressTotal < 0) {
+    if (m_level->HasLoadFailed()) {
         Fail();
         return 0;
     }

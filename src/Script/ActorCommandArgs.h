@@ -19,6 +19,5 @@ inline CActorComponent* ScriptActorArg(lua_State* state, int index) {
 
 // A waypoint given by its handle number; null for 0 and for a stale or forged number.
 inline CWayPointObject* ScriptWaypointArg(lua_State* state, int index) {
-    const uint64_t number = index <= lua_gettop(state) ? ScriptNumberToHandle(lua_tonumber(state, index)) : 0;
-    return WaypointHandle::FromNumber(number).Get();
+    return WaypointHandle::FromNumber(ScriptHandleArg(state, index)).Get();
 }

@@ -6,6 +6,8 @@
 
 #include <lua.hpp>
 
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -16,10 +18,20 @@ bool FieldIsNil(lua_State* state, int table, const char* key) {
     return lua_isnil(state, -1) != 0;
 }
 
+// The value on top of the stack as a number the game can keep (a float); 0 for anything that is not a number.
+// A non-finite number, or one past the floats, is a bad field of the table argument.
+double CheckedNumber(lua_State* state, int table, const char* key) {
+    const double value = lua_tonumber(state, -1);
+    if (!(value >= -FLT_MAX && value <= FLT_MAX)) {
+        ScriptBadNumberField(state, table, key, value);
+    }
+    return value;
+}
+
 // The field as a number; 0 for nil and anything that is not a number.
 double NumberField(lua_State* state, int table, const char* key) {
     lua_getfield(state, table, key);
-    const double value = lua_tonumber(state, -1);
+    const double value = CheckedNumber(state, table, key);
     lua_pop(state, 1);
     return value;
 }
@@ -32,7 +44,7 @@ std::vector<float> FloatListField(lua_State* state, int table, const char* key) 
         const int list = lua_gettop(state);
         lua_pushnil(state);
         while (lua_next(state, list) != 0) {
-            values.push_back(static_cast<float>(lua_tonumber(state, -1)));
+            values.push_back(static_cast<float>(CheckedNumber(state, table, key)));
             lua_pop(state, 1);
         }
     }
@@ -42,7 +54,13 @@ std::vector<float> FloatListField(lua_State* state, int table, const char* key) 
 
 // An object field given as a handle number; null for nil, 0, stale or forged numbers.
 CGameObject* ObjectField(lua_State* state, int table, const char* key) {
-    return ObjectHandle::FromNumber(ScriptNumberToHandle(NumberField(state, table, key))).Get();
+    lua_getfield(state, table, key);
+    const double value = lua_tonumber(state, -1);
+    lua_pop(state, 1);
+    if (!std::isfinite(value)) {
+        ScriptBadNumberField(state, table, key, value);
+    }
+    return ObjectHandle::FromNumber(ScriptNumberToHandle(value)).Get();
 }
 
 } // namespace

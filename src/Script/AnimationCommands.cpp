@@ -11,6 +11,7 @@
 #include "Scene/NodeSearch.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Script/ScriptWaitRequest.h"
 
 #include "vantor/scene/CSceneManager.h"
@@ -41,8 +42,7 @@ void AttachToPlayer(CGameObject& object, CGameObject& player) {
 
 // "PlayAnimation" (object id, clip name): plays the clip once and waits for its length.
 int scriptcommands::PlayAnimation(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     CAnimationComponent* animation = object != nullptr ? AnimationOf(*object) : nullptr;
     if (animation == nullptr) {
         return 0;
@@ -56,7 +56,7 @@ int scriptcommands::PlayAnimation(lua_State* state) {
 // view (under the player's node when attach is set) and follows the clip; the thread waits for the clip.
 int scriptcommands::PlayCameraAnim(lua_State* state) {
     const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     if (object == nullptr) {
         return 0;
     }

@@ -1,6 +1,8 @@
 #include "Script/CScriptManager.h"
 
+#include "Math/GameRandom.h"
 #include "Script/LevelScriptApi.h"
+#include "Script/ScriptCommandArgs.h"
 
 #include "vantor/ILogSink.h"
 #include "vantor/os/Printer.h"
@@ -34,15 +36,15 @@ std::string ScriptErrorText(lua_State* state, int index) {
 
 // The frames of a coroutine's stack, innermost first, read with the debug interface (which allocates
 // nothing in the state, so it also serves a state at its memory cap).
-std::string ScriptTraceback(lua_State* coroutine) {
-    int depth = 0;
+std::string ScriptTraceback(lua_State* coroutine, int firstLevel = 0) {
+    int depth = firstLevel;
     lua_Debug frame;
     while (lua_getstack(coroutine, depth, &frame) != 0) {
         ++depth;
     }
     std::string traceback = "stack traceback:";
-    for (int level = 0; level < depth; ++level) {
-        if (level == kTracebackHead && depth > kTracebackHead + kTracebackTail) {
+    for (int level = firstLevel; level < depth; ++level) {
+        if (level == firstLevel + kTracebackHead && depth - firstLevel > kTracebackHead + kTracebackTail) {
             traceback += "\n\t...";
             level = depth - kTracebackTail;
         }
@@ -66,6 +68,14 @@ std::string ScriptTraceback(lua_State* coroutine) {
         }
     }
     return traceback;
+}
+
+// The error handler of a chunk run: notes the traceback of the failing stack (from the function that
+// raised, past the handler itself) in the text the upvalue points at; the message goes on unchanged.
+int ScriptHostChunkErrorHandler(lua_State* state) {
+    auto* traceback = static_cast<std::string*>(lua_touserdata(state, lua_upvalueindex(1)));
+    *traceback = ScriptTraceback(state, 1);
+    return 1;
 }
 
 // The panic handler: an error outside every protected call. The host runs everything protected, so
@@ -121,6 +131,14 @@ int ScriptHostRegister(lua_State* state) {
     const auto* request = static_cast<const SScriptNamedValue*>(lua_touserdata(state, 1));
     lua_pushcfunction(state, request->function);
     lua_setglobal(state, request->name);
+    return 0;
+}
+
+int ScriptHostRegisterCommand(lua_State* state) {
+    const auto* command = static_cast<const SScriptCommandEntry*>(lua_touserdata(state, 1));
+    lua_pushlightuserdata(state, const_cast<SScriptCommandEntry*>(command));
+    lua_pushcclosure(state, ScriptCommandGuard, 1);
+    lua_setglobal(state, command->name);
     return 0;
 }
 
@@ -249,6 +267,8 @@ bool CScriptManager::Init() {
         return false;
     }
     lua_atpanic(m_state, LuaPanic);
+    // Scripts draw their random numbers from a stream of their own, seeded from the game's generator.
+    m_sandbox.GetRandom().Seed(GetRandomSeed());
     SScriptHostOpen open;
     if (!RunProtected(ScriptHostOpen, &open, "opening the libraries")) {
         lua_close(m_state);
@@ -292,7 +312,7 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
     }
     int status = 0;
     {
-        CScriptSandbox::Call call(m_sandbox);
+        CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::HOST_ENTRY);
         status = lua_cpcall(m_state, function, data);
     }
     if (status == 0) {
@@ -415,30 +435,30 @@ int CScriptManager::LoadChunk(const char* buffer, size_t length, const char* chu
 }
 
 int CScriptManager::RunChunk(const char* chunkName) {
-    lua_State* coroutine = nullptr;
-    int reference = -1;
-    if (!NewCoroutine(coroutine, reference)) {
-        return LUA_ERRMEM;
-    }
-    lua_xmove(m_state, coroutine, 1);
+    // The chunk runs on the host state itself, protected, with a handler that notes the traceback while the
+    // failing stack still stands.
+    lua_pushlightuserdata(m_state, &m_chunkTraceback);
+    lua_pushcclosure(m_state, ScriptHostChunkErrorHandler, 1);
+    lua_insert(m_state, -2);
+    m_chunkTraceback.clear();
     int status = 0;
     bool stopped = false;
     {
         CScriptSandbox::Call call(m_sandbox);
-        status = lua_resume(coroutine, 0);
+        status = lua_pcall(m_state, 0, 0, 1);
         stopped = call.WasStopped();
     }
-    const std::string what = std::string("chunk ") + chunkName;
-    if (status == LUA_YIELD && !stopped) {
-        // A wait needs a script thread; a chunk run directly has none.
-        const std::string message = "[script] " + what + " waited outside a script thread\n";
+    if (status != 0 || stopped) {
+        std::string message = "[script] chunk " + std::string(chunkName) + ": ";
+        message += status != 0 ? ScriptErrorText(m_state, -1) : std::string(m_sandbox.GetStopReason());
+        if (stopped && message.find(m_sandbox.GetStopReason()) == std::string::npos) {
+            message += std::string(" (") + m_sandbox.GetStopReason() + ")";
+        }
+        message += "\n" + (m_chunkTraceback.empty() ? std::string("stack traceback: (none)") : m_chunkTraceback) + "\n";
         vantor::os::Printer::log(message.c_str(), vantor::ELL_ERROR);
-        status = kStatusRunError;
-    } else if (status != 0 || stopped) {
-        LogFailure(coroutine, status, what.c_str());
-        status = status == 0 || status == LUA_YIELD ? kStatusRunError : status;
+        status = status == 0 ? kStatusRunError : status;
     }
-    ReleaseRef(reference);
+    lua_settop(m_state, 0);
     if (stopped) {
         m_sandbox.CollectGarbage();
     }
@@ -463,6 +483,10 @@ void CScriptManager::RegisterFunction(const char* name, lua_CFunction function) 
     request.name = name;
     request.function = function;
     RunProtected(ScriptHostRegister, &request, name);
+}
+
+void CScriptManager::RegisterCommand(const SScriptCommandEntry& command) {
+    RunProtected(ScriptHostRegisterCommand, const_cast<SScriptCommandEntry*>(&command), command.name);
 }
 
 void CScriptManager::SetGlobalNumber(const char* name, int32_t value) {

@@ -7,9 +7,12 @@
 
 #include <lua.hpp>
 
+struct SScriptCommandEntry;
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // The game's Lua host: the one Lua state of a level (or of the menus), the 100 script-thread slots and
@@ -20,14 +23,15 @@
 // The state is a sandbox (CScriptSandbox): scripts reach no files, processes or compiled code, and a
 // call past its instruction budget, time limit or memory cap is stopped and logged alone. Every entry
 // of the host runs protected: a failure (the memory cap) fails the entry and is logged, it never ends
-// the process. Chunks run as coroutines of their own, so a failing one is logged with its traceback.
+// the process. A chunk runs on the host state in a protected call (so coroutine.running() is nil in it
+// and a wait in it fails the chunk); a failing one is logged with its traceback.
 // Game thread only.
 class CScriptManager {
 public:
     static constexpr int kThreadCount = 100;
     // StartThread's answers.
     enum EStartResult : int32_t { START_STARTED = 1, START_BUSY = 2, START_FULL = 3 };
-    // LoadChunk's answer for a chunk that ran into a wait outside a script thread.
+    // LoadChunk's answer for a chunk that ran into a wait outside a script thread (Lua's run error).
     static constexpr int kStatusRunError = 2;
 
     // The limits the next host takes (the settings: 10 million instructions, 64 MiB, 1000 ms).
@@ -59,6 +63,9 @@ public:
     ScriptRef GetFunctionRef(const char* name);
     // The C function as the global of that name.
     void RegisterFunction(const char* name, lua_CFunction function);
+    // A script command as the global of its name, bound through ScriptCommandGuard (ScriptCommandArgs.h),
+    // which checks its arguments and names it in their errors. The entry must outlive the host.
+    void RegisterCommand(const SScriptCommandEntry& command);
     void SetGlobalNumber(const char* name, int32_t value);
     // Pops the value on top of the host stack into the global of that name.
     void SetGlobal(const char* name);
@@ -139,6 +146,8 @@ private:
     int m_transferRef = -1;
     // The registry key of the string "this".
     int m_thisKeyRef = -1;
+    // The traceback of the last chunk run that failed.
+    std::string m_chunkTraceback;
     // The busy slots (a start finds a free slot and a busy key without walking all 100) and the slots
     // with work in Update (an idle frame costs next to nothing).
     SlotMarks m_busySlots = {};

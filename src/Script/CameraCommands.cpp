@@ -9,6 +9,7 @@
 #include "Player/CGameCamera.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Script/ScriptWaitRequest.h"
 
 #include "vantor/scene/CSceneManager.h"
@@ -43,9 +44,7 @@ int scriptcommands::ResetPlayerCamera(lua_State* /*state*/) {
 // "CameraLookToWaypoint" (waypoint id, time in ms, no wait): turns the camera to the waypoint; unless the
 // flag is set the thread waits for the turn.
 int scriptcommands::CameraLookToWaypoint(lua_State* state) {
-    CLevel* level = GetLevel();
-    const CWayPointObject* waypoint =
-        level != nullptr ? level->GetZoneManager()->FindWaypoint(ScriptIntegerArg(state, 1)) : nullptr;
+    const CWayPointObject* waypoint = ScriptWaypointIdArg(state, 1);
     CGameCamera* camera = CameraOfPlayer();
     if (waypoint == nullptr || camera == nullptr) {
         return 0;

@@ -6,6 +6,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -44,9 +45,7 @@ int scriptcommands::StartCinematicObject(lua_State* state) {
 
 // "EndCinematicObject" (object id): stops and finishes the cinematic.
 int scriptcommands::EndCinematicObject(lua_State* state) {
-    const CLevel* level = GetLevel();
-    if (CCinematicComponent* cinematic =
-            level != nullptr ? CinematicOf(level->FindObjectInActiveZones(ScriptIntegerArg(state, 1))) : nullptr) {
+    if (CCinematicComponent* cinematic = CinematicOf(ScriptActiveObjectArg(state, 1))) {
         cinematic->SetPlaying(false, true);
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "Player/TDamageInfo.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -83,8 +84,7 @@ CGameObject* VehicleOf(const GameMpManager& session, const CGameObject* player, 
 // "GiveDamage" (object id, amount, per second): damages an object of the active zones.
 int scriptcommands::GiveDamage(lua_State* state) {
     const TDamageInfo damage = ScriptDamage(ScriptIntegerArg(state, 2), PerSecondArg(state, 3));
-    CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     if (object == nullptr) {
         return 0;
     }
@@ -160,7 +160,7 @@ int scriptcommands::GiveDamageMC(lua_State* state) {
 int scriptcommands::GiveDamageToScriptTarget(lua_State* state) {
     TDamageInfo damage = ScriptDamage(ScriptIntegerArg(state, 2), PerSecondArg(state, 3));
     CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     auto* trigger =
         object != nullptr ? static_cast<CTriggerComponent*>(object->GetComponent(CTriggerComponent::kTypeId)) : nullptr;
     CGameObject* target = trigger != nullptr ? trigger->GetTarget() : nullptr;

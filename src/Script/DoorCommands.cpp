@@ -7,6 +7,7 @@
 #include "Objects/CGameObject.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -37,8 +38,7 @@ void ForEveryDoor(const std::function<void(CDoorAIComponent&)>& visit) {
 }
 
 CElevatorAIComponent* ElevatorArg(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     return object != nullptr ? static_cast<CElevatorAIComponent*>(object->GetComponent(CElevatorAIComponent::kTypeId))
                              : nullptr;
 }

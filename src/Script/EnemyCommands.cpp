@@ -14,6 +14,7 @@
 #include "Player/TDamageInfo.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -55,7 +56,7 @@ int scriptcommands::GiveSplashDamage(lua_State* state) {
     if ((session != nullptr && !session->IsServer()) || level == nullptr || global == nullptr) {
         return 0;
     }
-    const CGameObject* object = level->FindObjectInActiveZones(ScriptIntegerArg(state, 1));
+    const CGameObject* object = ScriptActiveObjectArg(state, 1);
     if (object == nullptr) {
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "Objects/CGameObject.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include "vantor/video/SColor.h"
 
@@ -95,8 +96,7 @@ int scriptcommands::Fog_SetLock(lua_State* state) {
 // "SetFogZColor" (object id, time, red, green, blue): the height-fog colour of the object's materials moves to
 // the colour over the time (at once for a time of 0 or less); their fog height stays.
 int scriptcommands::SetFogZColor(lua_State* state) {
-    CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     if (object != nullptr) {
         // Packed with red in the lowest byte, alpha 255.
         const uint32_t color = FogChannel(ScriptIntegerArg(state, 3)) | FogChannel(ScriptIntegerArg(state, 4)) << 8 |

@@ -7,6 +7,7 @@
 #include "Player/CHealthComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Script/ScriptHealth.h"
 
 #include <lua.hpp>
@@ -15,8 +16,7 @@ namespace {
 
 // The health behaviour of the level object (any zone) whose id is the argument.
 CHealthComponent* HealthArg(lua_State* state, int index) {
-    const CLevel* level = GetLevel();
-    return level != nullptr ? HealthOf(level->FindObject(ScriptIntegerArg(state, index))) : nullptr;
+    return HealthOf(ScriptLevelObjectArg(state, index));
 }
 
 } // namespace
@@ -86,8 +86,7 @@ int scriptcommands::SetInvulnerableAllMultiplayers(lua_State* state) {
 // "SetInvulnerableTriggerTarget" (trigger id, flag): the trigger's current target; an object without a
 // trigger is ignored.
 int scriptcommands::SetInvulnerableTriggerTarget(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     const auto* trigger =
         object != nullptr ? static_cast<CTriggerComponent*>(object->GetComponent(CTriggerComponent::kTypeId)) : nullptr;
     if (CHealthComponent* health = trigger != nullptr ? HealthOf(trigger->GetTarget()) : nullptr) {

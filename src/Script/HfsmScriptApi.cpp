@@ -73,7 +73,7 @@ void RegisterHfsmScriptApi() {
     static_assert(std::size(kHfsmScriptCommands) == 34);
     static_assert(std::size(kMovementOrders) == 9);
     for (const SScriptCommandEntry& command : kHfsmScriptCommands) {
-        host->RegisterFunction(command.name, command.function);
+        host->RegisterCommand(command);
     }
     RegisterScriptConstants("MO", kMovementOrders, 7);
     RegisterScriptConstants("HFSM", kHfsmEvents, 2);

@@ -432,7 +432,7 @@ void RegisterLevelScriptApi() {
     static_assert(std::size(kNpcPostures) == 6);
     static_assert(std::size(kNpcBarks) == 41);
     for (size_t order = 0; order < std::size(kLevelScriptCommands); ++order) {
-        host->RegisterFunction(kLevelScriptCommands[order].name, kLevelScriptCommands[order].function);
+        host->RegisterCommand(kLevelScriptCommands[order]);
         if (order == kNpcTableAfter) {
             RegisterScriptConstants("NPC", kNpcPostures, 6);
         }

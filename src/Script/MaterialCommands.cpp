@@ -5,6 +5,7 @@
 #include "Objects/CMaterialComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include "vantor/core/vector3d.h"
 #include "vantor/video/SColor.h"
@@ -18,8 +19,7 @@ namespace {
 
 // The material behaviour of the level's object of the id given as argument 1, or null.
 CMaterialComponent* MaterialArg(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     return object != nullptr ? static_cast<CMaterialComponent*>(object->GetComponent(CMaterialComponent::kTypeId))
                              : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "Objects/CGameObject.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -13,8 +14,7 @@ namespace {
 constexpr int kBlendRecord = 0;
 
 CGameObject* PackObjectArg(lua_State* state) {
-    const CLevel* level = GetLevel();
-    return level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    return ScriptLevelObjectArg(state, 1);
 }
 
 } // namespace

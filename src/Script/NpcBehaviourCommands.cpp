@@ -6,6 +6,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -13,8 +14,7 @@ namespace {
 
 // The NPC behaviour of the active zones' object whose id is the argument; null without either.
 CNPCComponent* NpcBehaviourArg(lua_State* state, int index) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, index)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, index);
     return object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include "vantor/os/Printer.h"
 
@@ -55,7 +56,7 @@ int scriptcommands::WaitNpcCmdFinished(lua_State* state) {
 // "Npc_SetPrimaryTarget" (id, target id; negative clears): an id that finds no object does nothing.
 int scriptcommands::Npc_SetPrimaryTarget(lua_State* state) {
     const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
     auto* npc = object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
     if (npc == nullptr) {
         return 0;
@@ -77,8 +78,7 @@ namespace {
 
 // The NPC of the active zones whose id is the argument.
 CGameObject* NpcArg(lua_State* state, int index) {
-    const CLevel* level = GetLevel();
-    return level != nullptr ? level->FindObjectInActiveZones(ScriptIntegerArg(state, index)) : nullptr;
+    return ScriptActiveObjectArg(state, index);
 }
 
 CAIComponent* AiOf(CGameObject* object) {
@@ -92,8 +92,7 @@ int32_t StateRow(const CGameObject& npc, const char* name) {
 }
 
 CWayPointObject* WaypointArg(lua_State* state, int index) {
-    const CZoneManager* zones = CZoneManager::Get();
-    return zones != nullptr ? zones->FindWaypoint(ScriptIntegerArg(state, index)) : nullptr;
+    return ScriptWaypointIdArg(state, index);
 }
 
 // The named node of the object's scene; none without a name or a scene node.
@@ -288,8 +287,7 @@ int scriptcommands::NpcCmd_TakeCover(lua_State* state) {
 // "NPCSuperSpeedToWaypoint" (id, waypoint id): sends the NPC (any zone) to the waypoint at once; in a session
 // only the host does.
 int scriptcommands::NPCSuperSpeedToWaypoint(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     auto* npc = object != nullptr ? static_cast<CNPCComponent*>(object->GetComponent(COMPONENT_NPC)) : nullptr;
     const CWayPointObject* waypoint = WaypointArg(state, 2);
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();

@@ -18,6 +18,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Script/ScriptHealth.h"
 
 #include "vantor/scene/ISceneNode.h"
@@ -29,8 +30,7 @@
 namespace {
 
 CWayPointObject* FindWaypointArg(lua_State* state) {
-    CZoneManager* zones = CZoneManager::Get();
-    return zones != nullptr ? zones->FindWaypoint(ScriptIntegerArg(state, 1)) : nullptr;
+    return ScriptWaypointIdArg(state, 1);
 }
 
 } // namespace
@@ -56,7 +56,11 @@ CGameObject* FindZoneOrGlobalObject(int32_t id) {
 
 CZonePortal* FindPortalArg(lua_State* state) {
     CZoneManager* zones = CZoneManager::Get();
-    return zones != nullptr ? zones->FindPortal(ScriptIntegerArg(state, 1)) : nullptr;
+    CZonePortal* portal = zones != nullptr ? zones->FindPortal(ScriptIntegerArg(state, 1)) : nullptr;
+    if (portal == nullptr) {
+        ScriptReportUnknownId(state, 1, "portal");
+    }
+    return portal;
 }
 
 } // namespace
@@ -152,9 +156,7 @@ int scriptcommands::DisablePortal(lua_State* state) {
 
 // "IsDead" (object id): whether the object's health is spent; nil without the object or its health.
 int scriptcommands::IsDead(lua_State* state) {
-    const CLevel* level = GetLevel();
-    const CHealthComponent* health =
-        HealthOf(level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr);
+    const CHealthComponent* health = HealthOf(ScriptLevelObjectArg(state, 1));
     if (health == nullptr) {
         return 0;
     }
@@ -164,9 +166,7 @@ int scriptcommands::IsDead(lua_State* state) {
 
 // "IsParalyzed" (object id): whether the object's hurt effect shows; nil without the object or its health.
 int scriptcommands::IsParalyzed(lua_State* state) {
-    const CLevel* level = GetLevel();
-    const CHealthComponent* health =
-        HealthOf(level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr);
+    const CHealthComponent* health = HealthOf(ScriptLevelObjectArg(state, 1));
     if (health == nullptr) {
         return 0;
     }
@@ -236,8 +236,8 @@ int scriptcommands::ObjectLinkToObjectNode(lua_State* state) {
     if (level == nullptr) {
         return 0;
     }
-    CGameObject* object = level->FindObjectInActiveZones(ScriptIntegerArg(state, 1));
-    CGameObject* parent = level->FindObjectInActiveZones(ScriptIntegerArg(state, 2));
+    CGameObject* object = ScriptActiveObjectArg(state, 1);
+    CGameObject* parent = ScriptActiveObjectArg(state, 2);
     if (parent == nullptr || !parent->GetSceneNode()) {
         return 0;
     }

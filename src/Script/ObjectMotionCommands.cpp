@@ -8,6 +8,7 @@
 #include "Objects/CMotionOnPathComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -17,8 +18,7 @@ namespace {
 
 // The motion-on-path behaviour of the level's object of the id given as argument 1, or null.
 CMotionOnPathComponent* MotionOnPathArg(lua_State* state) {
-    CLevel* level = GetLevel();
-    CGameObject* object = level != nullptr ? level->GetZoneManager()->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     return object != nullptr
                ? static_cast<CMotionOnPathComponent*>(object->GetComponent(CMotionOnPathComponent::kTypeId))
                : nullptr;

@@ -23,6 +23,7 @@
 #include "Script/CScriptThread.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include "vantor/core/quaternion.h"
 
@@ -58,8 +59,7 @@ T* ComponentOf(CGameObject* object, int32_t typeId) {
 }
 
 CSpawnPointObject* FindSpawnPointArg(lua_State* state) {
-    const CLevel* level = GetLevel();
-    return level != nullptr ? level->FindSpawnPoint(ScriptIntegerArg(state, 1)) : nullptr;
+    return ScriptSpawnPointArg(state, 1);
 }
 
 } // namespace
@@ -357,10 +357,8 @@ int scriptcommands::LoadObjectType(lua_State* state) {
 // "TeleportToWaypoint" (object id, waypoint id): the object moves to the waypoint and joins its zone; its
 // scene node leaves an active zone and is loaded again in an active one.
 int scriptcommands::TeleportToWaypoint(lua_State* state) {
-    CLevel* level = GetLevel();
     CGameObject* object = FindAnyObject(ScriptIntegerArg(state, 1));
-    const CWayPointObject* waypoint =
-        level != nullptr ? level->GetZoneManager()->FindWaypoint(ScriptIntegerArg(state, 2)) : nullptr;
+    const CWayPointObject* waypoint = ScriptWaypointIdArg(state, 2);
     if (object == nullptr || waypoint == nullptr) {
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "Player/PlayerBaseComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -72,7 +73,7 @@ int scriptcommands::AddObjective(lua_State* state) {
         return 0;
     }
     const int count = lua_gettop(state);
-    CGameObject* object = level->FindObject(ScriptIntegerArg(state, 1));
+    CGameObject* object = ScriptLevelObjectArg(state, 1);
     const int32_t textId = count >= 2 ? LevelTextId(state, 2) : -1;
     const bool flag = count >= 2 && ScriptFlagArg(state, 3);
     const std::string label = count >= 4 ? std::string(ScriptTextArg(state, 4)) : std::string();

@@ -12,6 +12,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Script/ScriptWaitRequest.h"
 
 #include "vantor/core/vector3d.h"
@@ -36,7 +37,7 @@ constexpr int32_t kPlayerGetWeaponEvent = 12;
 // The level's spawn point of the id given as argument 1, with the player's object, or false.
 bool PlayerSpawnArg(lua_State* state, CLevel*& level, CSpawnPointObject*& spawn, CGameObject*& player) {
     level = GetLevel();
-    spawn = level != nullptr ? level->FindSpawnPoint(ScriptIntegerArg(state, 1)) : nullptr;
+    spawn = ScriptSpawnPointArg(state, 1);
     player = level != nullptr ? level->GetPlayer() : nullptr;
     return spawn != nullptr && player != nullptr;
 }
@@ -109,9 +110,7 @@ int scriptcommands::PlayerSetPosition(lua_State* state) {
 
 // "PlayerLookTo" (waypoint id, time in ms): turns the player to the waypoint and waits for the turn.
 int scriptcommands::PlayerLookTo(lua_State* state) {
-    CLevel* level = GetLevel();
-    const CWayPointObject* waypoint =
-        level != nullptr ? level->GetZoneManager()->FindWaypoint(ScriptIntegerArg(state, 1)) : nullptr;
+    const CWayPointObject* waypoint = ScriptWaypointIdArg(state, 1);
     const int32_t timeMs = ScriptIntegerArg(state, 2);
     if (waypoint == nullptr || !PlayerStartLookAt(waypoint->GetPosition(), timeMs)) {
         return 0;
@@ -123,7 +122,7 @@ int scriptcommands::PlayerLookTo(lua_State* state) {
 // of the player's forward direction. An object at the player's own position counts as 90 degrees away.
 int scriptcommands::IsPlayerLookingAt(lua_State* state) {
     CLevel* level = GetLevel();
-    const CGameObject* object = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    const CGameObject* object = ScriptLevelObjectArg(state, 1);
     const CGameObject* player = level != nullptr ? level->GetPlayer() : nullptr;
     if (object == nullptr || player == nullptr) {
         lua_pushboolean(state, 0);

@@ -5,6 +5,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -16,9 +17,13 @@ CSpecialPowersComponent* LocalPowers() {
     return player != nullptr ? player->GetSpecialPowers() : nullptr;
 }
 
-// The power slot the first argument names, -1 when none.
+// The power slot the first argument names, -1 (logged) when none.
 int PowerSlotArg(lua_State* state, const CSpecialPowersComponent& powers) {
-    return powers.FindPowerByName(ScriptNameArg(state, 1), true);
+    const int slot = powers.FindPowerByName(ScriptNameArg(state, 1), true);
+    if (slot < 0) {
+        ScriptReportUnknownName(state, 1, "power");
+    }
+    return slot;
 }
 
 } // namespace

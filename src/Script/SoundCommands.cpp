@@ -8,6 +8,7 @@
 #include "Objects/ComponentTypeId.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 #include "Sound/CSoundManager.h"
 
 #include <lua.hpp>
@@ -100,9 +101,7 @@ int scriptcommands::StartSoundAtWaypoint(lua_State* state) {
         return 0;
     }
     int32_t soundId = SoundIdArg(*sound, state, 1);
-    CLevel* level = GetLevel();
-    const CWayPointObject* waypoint =
-        level != nullptr ? level->GetZoneManager()->FindWaypoint(ScriptIntegerArg(state, 2)) : nullptr;
+    const CWayPointObject* waypoint = ScriptWaypointIdArg(state, 2);
     const int loop = ScriptFlagArg(state, 3) ? 1 : 0;
     const int32_t fadeMs = FadeArg(state, 4, 0);
     if (waypoint != nullptr) {

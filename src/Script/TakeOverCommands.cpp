@@ -7,6 +7,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -19,7 +20,7 @@ int scriptcommands::HackTurret(lua_State* state) {
     }
     CGameObject* turret = nullptr;
     if (lua_gettop(state) >= 1) {
-        turret = level->FindObjectInActiveZones(ScriptIntegerArg(state, 1));
+        turret = ScriptActiveObjectArg(state, 1);
     } else if (const PlayerComponent* player = level->GetPlayerComponent()) {
         turret = player->GetInteractObject();
     }
@@ -39,7 +40,7 @@ int scriptcommands::PlayerInteractWithSentinel(lua_State* state) {
     const CLevel* level = GetLevel();
     auto* sentinel =
         level != nullptr ? dynamic_cast<CPlayerSentinelComponent*>(level->GetPlayerSentinelComponent()) : nullptr;
-    CGameObject* creature = sentinel != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* creature = sentinel != nullptr ? ScriptLevelObjectArg(state, 1) : nullptr;
     if (creature == nullptr) {
         return 0;
     }

@@ -15,6 +15,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -29,8 +30,7 @@ constexpr float kKmhToUnitsPerSecond = 0.2777777910232544f;
 constexpr int32_t kDefaultGunWeapon = -1;
 
 CWayPointObject* FindWaypointArg(lua_State* state, int index) {
-    CLevel* level = GetLevel();
-    return level != nullptr ? level->GetZoneManager()->FindWaypoint(ScriptIntegerArg(state, index)) : nullptr;
+    return ScriptWaypointIdArg(state, index);
 }
 
 // Disables the on-foot behaviour and enables the ride; nothing without the ride.
@@ -68,8 +68,7 @@ T* LocalRide(IComponent* (CLevel::*getter)() const) {
 
 template <typename T>
 T* CarComponentArg(lua_State* state) {
-    const CLevel* level = GetLevel();
-    CGameObject* car = level != nullptr ? level->FindObject(ScriptIntegerArg(state, 1)) : nullptr;
+    CGameObject* car = ScriptLevelObjectArg(state, 1);
     return car != nullptr ? static_cast<T*>(car->GetComponent(T::kTypeId)) : nullptr;
 }
 
@@ -270,7 +269,7 @@ int scriptcommands::FireCannon(lua_State* state) {
     if (level == nullptr) {
         return 0;
     }
-    CGameObject* cannon = level->GetZoneManager()->FindObject(ScriptIntegerArg(state, 1));
+    CGameObject* cannon = ScriptLevelObjectArg(state, 1);
     auto* behaviour =
         cannon != nullptr ? static_cast<CCannonAIComponent*>(cannon->GetComponent(CCannonAIComponent::kTypeId)) : nullptr;
     const CWayPointObject* waypoint = FindWaypointArg(state, 2);

@@ -11,6 +11,7 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
@@ -24,8 +25,7 @@ constexpr float kVehicleScriptRadiansPerDegree = 0.017453292f;
 constexpr int32_t kVehicleStopParameter = -1;
 
 CGameObject* VehicleObjectArg(lua_State* state, int index) {
-    const CLevel* level = GetLevel();
-    return level != nullptr ? level->FindObject(ScriptIntegerArg(state, index)) : nullptr;
+    return ScriptLevelObjectArg(state, index);
 }
 
 CVehicleComponent* VehicleArg(lua_State* state) {

@@ -9,10 +9,13 @@
 #include "Player/PlayerComponent.h"
 #include "Script/LevelScriptCommands.h"
 #include "Script/ScriptCommandArgs.h"
+#include "Script/ScriptCommandLookups.h"
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <strings.h>
 
 namespace {
@@ -45,9 +48,13 @@ CWeaponManager* LocalWeapons() {
     return player != nullptr ? player->GetWeaponManager() : nullptr;
 }
 
-// The inventory index of the weapon named by argument 1, or -1.
+// The inventory index of the weapon named by argument 1, or -1 (logged).
 int WeaponArg(lua_State* state, const CWeaponManager& weapons) {
-    return weapons.FindWeaponByName(ScriptNameArg(state, 1));
+    const int index = weapons.FindWeaponByName(ScriptNameArg(state, 1));
+    if (index < 0) {
+        ScriptReportUnknownName(state, 1, "weapon");
+    }
+    return index;
 }
 
 // The item type of a throwable's name (case ignored); -1 for other names.
@@ -60,10 +67,13 @@ int32_t ThrowableType(const char* name) {
     return -1;
 }
 
-void GiveThrowables(const char* name, int32_t amount) {
+void GiveThrowables(lua_State* state, const char* name, int32_t amount) {
     const int32_t type = ThrowableType(name);
     const PlayerComponent* player = LocalPlayer();
     CSpecialPowersComponent* powers = player != nullptr ? player->GetSpecialPowers() : nullptr;
+    if (type < 0) {
+        ScriptReportUnknownName(state, 1, "weapon or throwable");
+    }
     if (type < 0 || powers == nullptr) {
         return;
     }
@@ -105,8 +115,10 @@ int scriptcommands::UseWeapon(lua_State* state) {
 }
 
 // "GiveAmmo" (weapon or throwable name, amount): adds to the reserve of the weapon's first fire mode (within
-// its capacity), shows the gain on the pick-up display and makes the weapon available; a weapon that could not be used before and comes after the current
-// one in the slot list is switched to. A name that is no weapon adds grenades or mines.
+// its capacity; a negative amount takes away, down to 0), shows a gain on the pick-up display and makes the
+// weapon available; a weapon that could not be used before and comes after the current one in the slot list
+// is switched to. A name that is no weapon adds grenades or mines (within their maximum; a negative amount
+// adds none).
 int scriptcommands::GiveAmmo(lua_State* state) {
     CWeaponManager* weapons = LocalWeapons();
     if (weapons == nullptr) {
@@ -116,7 +128,7 @@ int scriptcommands::GiveAmmo(lua_State* state) {
     const int32_t amount = ScriptIntegerArg(state, 2);
     const int index = weapons->FindWeaponByName(name);
     if (index < 0) {
-        GiveThrowables(name, amount);
+        GiveThrowables(state, name, amount);
         return 0;
     }
     CWeaponComponent* weapon = weapons->GetInventory()[static_cast<size_t>(index)].weapon;
@@ -124,11 +136,18 @@ int scriptcommands::GiveAmmo(lua_State* state) {
         return 0;
     }
     const bool wasUnusable = !weapons->IsWeaponAvailable(index) || !weapon->HasAmmo();
-    // A negative amount on an unlimited reserve (-1) must not make it limited.
+    // A negative amount on an unlimited reserve (-1) must not make it limited. The sum saturates, the
+    // weapon keeps it within its capacity, and a negative amount takes ammunition away down to 0; only a
+    // gain shows on the pick-up display.
     const int reserve = weapon->GetReserve(0);
     const int32_t weaponId = weapons->GetInventory()[static_cast<size_t>(index)].id;
     if (reserve >= 0) {
-        ShowAmmoGain(weaponId, weapon->SetReserve(reserve + amount, 0));
+        const auto wanted = static_cast<int32_t>(
+            std::clamp<int64_t>(int64_t{reserve} + amount, 0, std::numeric_limits<int32_t>::max()));
+        const int gained = weapon->SetReserve(wanted, 0);
+        if (gained >= 0) {
+            ShowAmmoGain(weaponId, gained);
+        }
     }
     weapons->SetWeaponAvailable(index, true);
     if (!wasUnusable) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cstring>
 #include <string>
 
@@ -55,6 +57,47 @@ TEST(XmlNode, MalformedTextsReportFailureAndKeepWhatWasRead) {
     }
     slim::XmlNode document;
     EXPECT_EQ(document.addChild("x", slim::XmlNode::kDocument), nullptr);
+}
+
+// A tree from the network may be nested deeper than any stack: it is read and freed without recursion, on
+// reading the next text and with the document. The tree here is far deeper than its thread's small stack could
+// hold frames for, one per level.
+TEST(XmlNode, DeeplyNestedTreesAreFreedWithoutRecursion) {
+    constexpr int kDepth = 20000;
+    struct SRun {
+        std::string open;
+        std::string whole;
+        int unclosedResult = -1;
+        int depth = 0;
+        int wholeResult = -1;
+    } run;
+    for (int i = 0; i < kDepth; ++i) {
+        run.open += "<a>";
+    }
+    run.whole = run.open;
+    for (int i = 0; i < kDepth; ++i) {
+        run.whole += "</a>";
+    }
+    const auto body = [](void* argument) -> void* {
+        SRun& r = *static_cast<SRun*>(argument);
+        slim::XmlNode document;
+        r.unclosedResult = document.loadFromMemory(r.open.data(), r.open.size());
+        for (const slim::XmlNode* node = &document; !node->children().empty(); node = node->children().front().get()) {
+            ++r.depth;
+        }
+        r.wholeResult = document.loadFromMemory(r.whole.data(), r.whole.size());
+        return nullptr;
+    };
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(run.unclosedResult, 0) << "never closed";
+    EXPECT_EQ(run.depth, kDepth) << "the partial tree stays";
+    EXPECT_EQ(run.wholeResult, 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -35,10 +36,34 @@ int WaitForExit(pid_t pid) {
     return WEXITSTATUS(status);
 }
 
-} // namespace
+std::string ReadOutput(const std::filesystem::path& outputFile) {
+    std::ifstream output(outputFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+}
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& outputFile, bool signalAtStart) {
+// Looks at the output every few milliseconds until it holds the text (true), the child has ended or the
+// time-out has passed (false).
+bool WaitForOutput(pid_t pid, const std::filesystem::path& outputFile, const std::string& text) {
+    constexpr int kLookEveryMs = 5;
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    bool found = false;
+    for (int waitedMs = 0; !found && waitedMs < kProgramRunTimeoutMs; waitedMs += kLookEveryMs) {
+        found = ReadOutput(outputFile).find(text) != std::string::npos;
+        // Without a descriptor of the child the wait is only the pause between looks.
+        pollfd ended{descriptor, POLLIN, 0};
+        if (!found && poll(descriptor >= 0 ? &ended : nullptr, descriptor >= 0 ? 1 : 0, kLookEveryMs) > 0) {
+            break;
+        }
+    }
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    return found;
+}
+
+// Starts the program with its output going to the file; 0 when it could not be started.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& outputFile, bool signalAtStart) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -61,17 +86,45 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }
     pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+        pid = 0;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& outputFile, bool signalAtStart) {
     ProgramRun run;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) == 0) {
+    if (const pid_t pid = StartProgram(program, arguments, outputFile, signalAtStart)) {
         if (signalAtStart) {
             kill(pid, SIGTERM);
         }
         run.status = WaitForExit(pid);
     }
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream output(outputFile, std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    run.output = ReadOutput(outputFile);
+    return run;
+}
+
+ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::filesystem::path& outputFile, const std::string& text) {
+    ProgramRun run;
+    if (const pid_t pid = StartProgram(program, arguments, outputFile, false)) {
+        if (WaitForOutput(pid, outputFile, text)) {
+            const auto signalled = std::chrono::steady_clock::now();
+            kill(pid, SIGTERM);
+            run.status = WaitForExit(pid);
+            run.signalToExitMs = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
+                    .count());
+        } else {
+            run.status = WaitForExit(pid);
+        }
+    }
+    run.output = ReadOutput(outputFile);
     return run;
 }
 

@@ -10,6 +10,9 @@ namespace tests {
 struct ProgramRun {
     int status = -1; // the exit status; -1 when the program did not end by itself (killed at the time-out)
     std::string output;
+    // For a run sent SIGTERM once its output held a text: the milliseconds from the signal to the end; -1
+    // when no signal was sent (the text never came).
+    int signalToExitMs = -1;
 };
 
 // How long a run may take before it is killed.
@@ -21,5 +24,10 @@ constexpr int kProgramRunTimeoutMs = 120000;
 // anything up.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& outputFile, bool signalAtStart = false);
+
+// Runs the program as RunProgram does and sends it SIGTERM as soon as its output holds the text (the output
+// is looked at every few milliseconds until the time-out).
+ProgramRun RunProgramUntilOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::filesystem::path& outputFile, const std::string& text);
 
 } // namespace tests

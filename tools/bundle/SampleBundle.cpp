@@ -151,11 +151,7 @@ bool WriteSampleLevelsPack(SampleBundle& bundle) {
 }
 
 bool WriteSampleLevelPacks(SampleBundle& bundle) {
-    // A location's packs are mounted with their texture-format variant and their variant 6.
-    constexpr int kLocationVariant = 6;
-    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", WriteSampleLevel()), true,
-                             {kTextureFormat, kLocationVariant}) &&
-           WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
+    return WriteSampleLocation(bundle, WriteSampleLevel());
 }
 
 bool WriteMenusPack(SampleBundle& bundle) {
@@ -444,6 +440,14 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));
     return files;
+}
+
+bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile) {
+    // A location's packs are mounted with their texture-format variant and their variant 6.
+    constexpr int kLocationVariant = 6;
+    return WriteWithVariants(bundle, "sample", CustomPakWriter().add("sample.lvc", levelFile), true,
+                             {kTextureFormat, kLocationVariant}) &&
+           WriteWithVariants(bundle, "sample_stream", CustomPakWriter(), true, {kTextureFormat, kLocationVariant});
 }
 
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

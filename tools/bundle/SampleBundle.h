@@ -29,6 +29,10 @@ private:
     bool m_failed = false;
 };
 
+// The packs of the location "sample" (with their variants), holding the level file "sample.lvc" given; the
+// bundle writes the sample level (WriteSampleLevel), tests may write it again with a script of their own.
+bool WriteSampleLocation(SampleBundle& bundle, const std::string& levelFile);
+
 // "levels.bka" holding "locations.bin": the location base names and the level-file names. The sample
 // bundle writes it with no locations and the file name of its one campaign level; tests write their own.
 bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locations,

@@ -67,9 +67,13 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
 }
 
 std::string WriteSampleLevel() {
+    return WriteSampleLevel(std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine + "\")\nend\n");
+}
+
+std::string WriteSampleLevel(const std::string& levelScript) {
     CComponentLevelProperties properties;
     properties.id = 1;
-    properties.levelScript = std::string("function Obj1_OnEnter()\n  print(\"") + kSampleLevelScriptLine + "\")\nend\n";
+    properties.levelScript = levelScript.c_str();
     properties.musicStream = "sample_music";
     properties.zFar = 500.0f;
 

@@ -12,6 +12,8 @@ namespace tools {
 // "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died), and a zone of the
 // second split that the loader skips.
 std::string WriteSampleLevel();
+// The same level with another level script.
+std::string WriteSampleLevel(const std::string& levelScript);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
 // (SamplePlayer.h), the level camera object (6) and the scenery (kSampleSceneryTemplate) and the trigger
 // (kSampleTriggerTemplate).

@@ -131,8 +131,15 @@ int32_t CAnimationSet::addChannel(const STrackRecord& track) {
 
 CAnimationSet::SBinding CAnimationSet::resolveChannel(const CColladaDatabase& library, uint32_t channel) const {
     const TResRef<SChannel>& record = m_channels[channel].record;
-    // Only a track that the loader serves, and whose values have the channel's layout, is evaluated.
-    const STrackRecord* track = library.getTrackRecord(library.findAnimationTrackByTarget(record));
+    // Only a track that the loader serves, and whose values have the channel's layout, is evaluated. Each texture's
+    // transform (types 115 to 119) is a channel of its own here, so its track is the one of the same parameter
+    // name; the database's lookup by target alone would give every texture the first texture's track.
+    const int32_t kind = record.get(SChannel::kind);
+    const TResRef<SAnimation> found = kind >= 115 && kind <= 119
+                                          ? library.findAnimationTrackByNames(record.get(SChannel::targetName), kind,
+                                                                              record.get(SChannel::secondName))
+                                          : library.findAnimationTrackByTarget(record);
+    const STrackRecord* track = library.getTrackRecord(found);
     if (track != nullptr && track->trackClass != nullptr &&
         track->trackClass->getValueSize() == m_tracks[channel]->getValueSize()) {
         return {EBK_TRACK, track};

@@ -211,8 +211,9 @@ TResRef<SAnimation> CColladaDatabase::findAnimationTrackByTarget(const char* tar
         } else if (kind == 114) {
             matches = trackKind == 114 && sameText(target.get(SChannel::secondName), secondName);
         } else if (within(kind, 115, 119)) {
-            // Each texture of a material has a transform of its own.
-            matches = within(trackKind, 115, 119) && sameText(target.get(SChannel::secondName), secondName);
+            // The target name alone: the parameter's name is not compared (the animation set binds each
+            // texture's own transform by both names).
+            matches = within(trackKind, 115, 119);
         } else {
             matches = trackKind == kind && target.get(SChannel::component) == component;
         }

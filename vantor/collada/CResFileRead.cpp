@@ -127,12 +127,13 @@ EResImageError loadParent(SResFileImage& image, const std::string& nameBytes) {
 // The string section runs from the header's string-section start to the root block: string records (a length
 // that counts the terminating zero, the characters, the zero, padding to a word) one after another. Answers the
 // position in the main block of each string's first character, in order; false when the records do not tile
-// the section. Offsets are the main block's; sectionStart receives the section's.
-bool findStrings(const SResFileImage& image, uint32_t rootOffset, uint32_t& sectionStart,
-                 std::vector<uint32_t>& starts) {
+// the section. Offsets are the main block's; sectionStart receives the section's. The start is read in the
+// file's offset space (the base added, as our writer stores it) or as a plain position (as the format's
+// description has it); the two agree for a base of 0, and the form whose records tile the section is taken.
+bool findStringsFrom(const SResFileImage& image, uint32_t position, uint32_t rootOffset, uint32_t& sectionStart,
+                     std::vector<uint32_t>& starts) {
     const SResSegment& main = image.segments[SResFileImage::kMainSegment];
-    const uint8_t* header = image.segmentData(SResFileImage::kHeaderSegment);
-    const uint32_t position = headerField(header, SResFileHeader::stringSectionStart) - image.base;
+    starts.clear();
     if (position < main.begin || position - main.begin > rootOffset) {
         return false;
     }
@@ -151,6 +152,14 @@ bool findStrings(const SResFileImage& image, uint32_t rootOffset, uint32_t& sect
         at += static_cast<uint32_t>(recordSize);
     }
     return true;
+}
+
+bool findStrings(const SResFileImage& image, uint32_t rootOffset, uint32_t& sectionStart,
+                 std::vector<uint32_t>& starts) {
+    const uint8_t* header = image.segmentData(SResFileImage::kHeaderSegment);
+    const uint32_t stored = headerField(header, SResFileHeader::stringSectionStart);
+    return findStringsFrom(image, stored - image.base, rootOffset, sectionStart, starts) ||
+           (image.base != 0 && findStringsFrom(image, stored, rootOffset, sectionStart, starts));
 }
 
 // A table field's records lie in their block (a negative count or one that runs past the block is a fault, where

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace vantor::collada {
 
@@ -129,7 +130,16 @@ const SKeyBufferTable* CSceneNodeAnimatorSet::fetchKeyBuffers(float timeMs) {
     const TResRef<SAnimationClip> range = clips.size() > 0 && clipIndex >= 0 && clipIndex < clips.size()
                                               ? clips[clipIndex]
                                               : library.getAnimationData().get(SAnimationData::builtInClip);
-    int32_t time = static_cast<int32_t>(timeMs);
+    // The time comes from a timeline over a clip's stored bounds, which may lie anywhere: saturated into the
+    // 32-bit range (not a number gives 0) before it is made whole.
+    int32_t time = 0;
+    if (timeMs >= 2147483648.0f) {
+        time = std::numeric_limits<int32_t>::max();
+    } else if (timeMs <= -2147483648.0f) {
+        time = std::numeric_limits<int32_t>::min();
+    } else if (timeMs == timeMs) {
+        time = static_cast<int32_t>(timeMs);
+    }
     if (range) {
         time = std::clamp(time, range.get(SAnimationClip::start),
                           std::max(range.get(SAnimationClip::start), range.get(SAnimationClip::end)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vantor::collada {
 
@@ -78,10 +79,55 @@ void IParametricController1d::addSegment(uint16_t first, uint16_t second) {
     m_segmentKeys.insert(key);
 }
 
+namespace {
+
+// Whether every parameter that lands in bucket k of n (by truncating parameter x n, with parameters below 0
+// in bucket 0 and above 1 in bucket n) lies on the segment from f to e, so that no later segment of the
+// bucket is ever reached. The bucket's bounds are widened by a margin larger than the rounding of the
+// product, so a segment only counts when it holds the bucket with room to spare.
+bool coversBucket(float f, float e, int32_t k, int32_t n) {
+    constexpr double kMargin = 1e-6;
+    const double low = k == 0 ? -HUGE_VAL : static_cast<double>(k) / n - kMargin;
+    const double high = k == n ? HUGE_VAL : static_cast<double>(k + 1) / n + kMargin;
+    if (e >= f) {
+        return f <= low && e >= high;
+    }
+    // A wrapping segment holds everything from f up and everything up to e.
+    return f <= low || e >= high;
+}
+
+} // namespace
+
 void IParametricController1d::buildTable() const {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(4 * m_segments.size(), kMaxBuckets));
     m_bucketCount = n;
     m_table.assign(static_cast<size_t>(n) + 1, {});
+    // A bucket stops taking segments once one of them holds all of it: a lookup takes the first segment of
+    // the bucket that holds the parameter, so later ones are never reached. This keeps the table near
+    // linear in the segments where overlapping ones (damaged data: each can span every bucket) would
+    // otherwise make it segments x buckets large. nextOpen jumps over runs of full buckets.
+    std::vector<int32_t> nextOpen(static_cast<size_t>(n) + 2);
+    for (int32_t k = 0; k <= n + 1; ++k) {
+        nextOpen[static_cast<size_t>(k)] = k;
+    }
+    const auto firstOpenFrom = [&](int32_t k) {
+        int32_t root = k;
+        while (nextOpen[static_cast<size_t>(root)] != root) {
+            root = nextOpen[static_cast<size_t>(root)];
+        }
+        while (nextOpen[static_cast<size_t>(k)] != root) {
+            k = std::exchange(nextOpen[static_cast<size_t>(k)], root);
+        }
+        return root;
+    };
+    const auto addTo = [&](uint32_t segment, int32_t from, int32_t to, float f, float e) {
+        for (int32_t k = firstOpenFrom(from); k <= to; k = firstOpenFrom(k + 1)) {
+            m_table[static_cast<size_t>(k)].push_back(segment);
+            if (coversBucket(f, e, k, n)) {
+                nextOpen[static_cast<size_t>(k)] = k + 1;
+            }
+        }
+    };
     for (uint32_t i = 0; i < m_segments.size(); ++i) {
         const float b = m_vertices[m_segments[i].first].parameter;
         const float d = m_vertices[m_segments[i].second].parameter;
@@ -89,19 +135,22 @@ void IParametricController1d::buildTable() const {
         const int32_t t = clampBucket(static_cast<float>(n) * (d + kEpsilon), n);
         if (b > d) {
             // The segment wraps past 1.
-            for (int32_t k = s; k < n; ++k) {
-                m_table[k].push_back(i);
-            }
-            for (int32_t k = 0; k <= t; ++k) {
-                m_table[k].push_back(i);
-            }
+            addTo(i, s, n - 1, b, d);
+            addTo(i, 0, t, b, d);
         } else {
-            for (int32_t k = s; k <= t; ++k) {
-                m_table[k].push_back(i);
-            }
+            addTo(i, s, t, b, d);
         }
     }
     m_tableBuilt = true;
+}
+
+size_t IParametricController1d::getTableEntryCount() const {
+    getBucketCount();
+    size_t entries = 0;
+    for (const std::vector<uint32_t>& bucket : m_table) {
+        entries += bucket.size();
+    }
+    return entries;
 }
 
 int32_t IParametricController1d::getBucketCount() const {

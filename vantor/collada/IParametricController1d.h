@@ -38,6 +38,8 @@ public:
     uint32_t getSegmentCount() const { return static_cast<uint32_t>(m_segments.size()); }
     // The number of buckets (the table holds one more), building the table when needed.
     int32_t getBucketCount() const;
+    // The segment entries of all buckets together, building the table when needed.
+    size_t getTableEntryCount() const;
 
 protected:
     IParametricController1d(const TResRef<anim_pack::SController>& record,

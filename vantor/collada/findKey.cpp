@@ -12,23 +12,17 @@ namespace vantor::collada {
 
 namespace {
 
-// Float to whole milliseconds by truncation, saturating at the ends of the range (NaN gives 0), as the
-// device's conversions do: times before 0 are 0 unsigned milliseconds.
-uint32_t toUnsignedMilliseconds(float ms) {
-    if (!(ms > 0.0f)) {
-        return 0;
-    }
-    return ms >= 4294967296.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(ms);
-}
-
-int32_t toSignedMilliseconds(float ms) {
+// Float to whole milliseconds, rounding down and saturating at the ends of the range (NaN gives 0). Key times
+// are whole milliseconds or frames at or after 0, for which this is the truncation. Millisecond keys are
+// signed: a time counts as on a key when it lies within that key's millisecond, below 0 as above it.
+int32_t toFlooredMilliseconds(float ms) {
     if (std::isnan(ms)) {
         return 0;
     }
     if (ms <= -2147483648.0f) {
         return INT32_MIN;
     }
-    return ms >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(ms);
+    return ms >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(std::floor(ms));
 }
 
 // Key times in one encoding. The search compares in the stored unit: frames against the time divided
@@ -45,7 +39,7 @@ template <class Stored, bool Frames> struct TKeyTimes {
     }
     static int32_t wholeMilliseconds(const uint8_t* times, uint32_t key) {
         if constexpr (Frames) {
-            return toSignedMilliseconds(milliseconds(times, key));
+            return toFlooredMilliseconds(milliseconds(times, key));
         } else {
             return decodeLittleEndian<int32_t>(times + kWidth * key);
         }
@@ -94,7 +88,7 @@ bool decideInterpolation(const STrackSampler& sampler, const uint8_t* times, uin
                          float& fraction) {
     const auto found = static_cast<uint32_t>(key);
     if (sampler.interpolate == 0 || found + 1 >= count ||
-        toUnsignedMilliseconds(timeMs) == toUnsignedMilliseconds(Times::milliseconds(times, found))) {
+        toFlooredMilliseconds(timeMs) == toFlooredMilliseconds(Times::milliseconds(times, found))) {
         return false;
     }
     const int32_t start = Times::wholeMilliseconds(times, found);

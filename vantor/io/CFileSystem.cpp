@@ -156,13 +156,22 @@ bool CFileSystem::loadChecksumList(const char* listName, int32_t key) {
         return false;
     }
     const int32_t size = file->getSize();
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0) + 1, 0);
-    if (size <= 0 || file->read(bytes.data(), size) != size) {
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0), 0);
+    std::vector<SChecksumRecord> records;
+    if (size <= 0 || file->read(bytes.data(), size) != size || !readChecksumList(bytes, key, records)) {
         return false;
     }
-    scrambleChecksumList(bytes.data(), static_cast<std::size_t>(size), key);
+    for (const SChecksumRecord& record : records) {
+        const core::stringc fileName(record.fileName);
+        checksumListTexts()[fileName] = core::stringc(record.text);
+        bkf::CrcRegistry::Set(fileName.c_str(), record.checksum, false);
+    }
+    return true;
+}
 
-    const auto length = static_cast<std::size_t>(size);
+bool CFileSystem::readChecksumList(std::vector<uint8_t>& bytes, int32_t key, std::vector<SChecksumRecord>& records) {
+    scrambleChecksumList(bytes.data(), bytes.size(), key);
+    const std::size_t length = bytes.size();
     if (length < kChecksumListMarkerSize ||
         std::memcmp(&bytes[length - kChecksumListMarkerSize], kChecksumListMarker, kChecksumListMarkerSize) != 0) {
         return false;
@@ -173,19 +182,16 @@ bool CFileSystem::loadChecksumList(const char* listName, int32_t key) {
 
     // Records of three tokens: a text, the file name and its checksum.
     for (;;) {
-        const std::string_view recordText = nextToken(text);
-        const std::string_view fileName = nextToken(text);
+        SChecksumRecord record;
+        record.text = nextToken(text);
+        record.fileName = nextToken(text);
         const std::string_view checksumText = nextToken(text);
         if (checksumText.empty()) {
             break;
         }
-        uint32_t checksum = 0;
-        if (!bkf::CrcRegistry::ParseChecksum(checksumText, checksum)) {
-            continue;
+        if (bkf::CrcRegistry::ParseChecksum(checksumText, record.checksum)) {
+            records.push_back(record);
         }
-        const core::stringc file(fileName);
-        checksumListTexts()[file] = core::stringc(recordText);
-        bkf::CrcRegistry::Set(file.c_str(), checksum, false);
     }
     return true;
 }

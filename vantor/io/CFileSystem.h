@@ -5,6 +5,8 @@
 #include "vantor/io/CZipReader.h"
 #include "vantor/io/IFileSystem.h"
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bkf {
@@ -34,6 +36,15 @@ public:
     bool addUnzippedArchive(const char* directory, bool ignoreCase, bool ignorePaths) override;
     bool addPakArchive(const char* fileName, bool ignoreCase, bool ignorePaths) override;
     bool loadChecksumList(const char* listName, int32_t key) override;
+    // One record of a checksum list: a text, the file's name and its checksum.
+    struct SChecksumRecord {
+        std::string_view text;
+        std::string_view fileName;
+        uint32_t checksum = 0;
+    };
+    // The records of a checksum list's bytes, unscrambled in place with the key; false when the list does not
+    // end with its marker. Records whose checksum is no number are skipped; the texts point into the bytes.
+    static bool readChecksumList(std::vector<uint8_t>& bytes, int32_t key, std::vector<SChecksumRecord>& records);
     bool removeArchive(const char* name) override;
     const char* getWorkingDirectory() override;
     // False, and the old directory kept, for a text longer than 1,023 characters.

@@ -94,6 +94,19 @@ void ICodeShaderManager::loadShaderPak(const char* directory) {
     parseShaderPak(size);
 }
 
+void ICodeShaderManager::loadShaderPakText(std::string_view text) {
+    // One byte more than the text: a last line without its line break is ended in place.
+    std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+    if (!text.empty()) {
+        std::memcpy(copy.get(), text.data(), text.size());
+    }
+    copy[text.size()] = '\0';
+    m_entries.clear();
+    m_map = std::move(copy);
+    m_mapLoaded = true;
+    parseShaderPak(text.size());
+}
+
 void ICodeShaderManager::parseShaderPak(std::size_t size) {
     char* const end = m_map.get() + size;
     for (char* line = m_map.get(); line < end;) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
 
 namespace vantor::video {
 
@@ -46,6 +47,8 @@ public:
     // Reads "<directory>/file.map" once; a missing map logs a hint once per process and is tried again on
     // the next call.
     void loadShaderPak(const char* directory);
+    // The same from the map's text, which replaces any map read before.
+    void loadShaderPakText(std::string_view text);
     bool isShaderPakLoaded() const { return m_mapLoaded; }
     // The map line of a program's stage (below 7 the vertex stage, else the fragment stage) with the options
     // and extra texts and the configuration; null when there is none.

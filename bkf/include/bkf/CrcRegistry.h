@@ -18,6 +18,8 @@ public:
     // tracked). An existing entry is never replaced. A pair whose checksum is no 32-bit number is
     // skipped. False when the file cannot be opened or read.
     static bool Load(const char* listPath, bool tracked);
+    // The same from the list's text.
+    static void LoadText(std::string_view text, bool tracked);
     // Replaces the checksum and tracked flag of a registered name; others are ignored.
     static void Set(const char* name, uint32_t checksum, bool tracked);
     static bool IsRegistered(const char* name);

@@ -119,6 +119,23 @@ TEST_F(CloudTest, ConflictVersionsAreListedResolvedAndRemoved) {
     EXPECT_EQ(sandbox.Read("iCloud/TEST.CONTAINER/data.dat"), "mine");
 }
 
+// Version names sync from other devices: numbers that do not fit are no versions, and the next version is
+// numbered after the largest one that does.
+TEST_F(CloudTest, VersionNamesWhoseNumbersDoNotFitAreNotVersions) {
+    const std::string url = Container() + "/data.dat";
+    sandbox.Write("iCloud/TEST.CONTAINER/data.dat", "mine");
+    for (const char* name : {"99999999999999999999.conflict", "9223372036854775807.conflict", "12a.conflict",
+                             "-3.conflict", "41.resolved"}) {
+        sandbox.Write(std::string("iCloud/TEST.CONTAINER/.versions/data.dat/") + name, "theirs");
+    }
+    EXPECT_TRUE(cloud::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url).empty());
+    ASSERT_EQ(cloud::NSFileVersion::otherVersionsOfItemAtURL(url).size(), 1u);
+    ASSERT_TRUE(cloud::NSFileVersion::addConflictVersionOfItemAtURL(url, "theirs 2"));
+    const auto unresolved = cloud::NSFileVersion::unresolvedConflictVersionsOfItemAtURL(url);
+    ASSERT_EQ(unresolved.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(unresolved[0]->URL()).filename(), "42.conflict");
+}
+
 TEST_F(CloudTest, AQueryGathersTheMatchingDocumentsAndPostsItsSteps) {
     sandbox.Write("iCloud/TEST.CONTAINER/B/b.dat", "12345");
     sandbox.Write("iCloud/TEST.CONTAINER/a.dat", "1");

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,20 +100,38 @@ protected:
     ClipListener* listener = nullptr;
 };
 
+// Stored clip bounds, the start they snap to and the length they give.
+struct SClipCase {
+    int32_t start, end;
+    int32_t snappedStart, length;
+};
+
+std::vector<tests::SClipBounds> ClipsOf(const std::vector<SClipCase>& cases) {
+    std::vector<tests::SClipBounds> clips;
+    for (const SClipCase& c : cases) {
+        clips.push_back({"c" + std::to_string(clips.size()), c.start, c.end});
+    }
+    return clips;
+}
+
+constexpr int32_t kMinMs = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMaxMs = std::numeric_limits<int32_t>::max();
+
+// Bounds are outside data: those at the ends of the 32-bit range snap and measure without overflowing, and a
+// clip that ends before it starts has no length.
+const std::vector<SClipCase> kExtremeClips = {
+    {kMinMs, kMaxMs, kMinMs, kMaxMs},      {kMaxMs, kMaxMs, kMaxMs, 0},   {kMaxMs, kMinMs, kMaxMs, 0},
+    {kMinMs, kMinMs, kMinMs, 0},           {-1000, kMaxMs, -999, kMaxMs}, {0, kMinMs, 0, 0},
+    {2147483520, kMaxMs, 2147483520, 127},
+};
+
 TEST_F(AnimationComponentTest, ClipBoundsSnapTheStoredStartToAFrame) {
-    struct SCase {
-        int32_t start, end;
-        int32_t snappedStart, length;
-    };
-    const std::vector<SCase> cases = {
+    std::vector<SClipCase> cases = {
         {1000, 2000, 999, 1001}, {0, 1000, 0, 1000},   {33, 100, 33, 67},
         {50, 100, 66, 34},       {100, 200, 100, 100}, {170, 300, 166, 134},
     };
-    std::vector<tests::SClipBounds> clips;
-    for (const SCase& c : cases) {
-        clips.push_back({"c" + std::to_string(clips.size()), c.start, c.end});
-    }
-    CAnimationComponent& animation = Animated(clips);
+    cases.insert(cases.end(), kExtremeClips.begin(), kExtremeClips.end());
+    CAnimationComponent& animation = Animated(ClipsOf(cases));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         animation.PlayClip(0, static_cast<int>(i), 0);
@@ -121,6 +141,31 @@ TEST_F(AnimationComponentTest, ClipBoundsSnapTheStoredStartToAFrame) {
         EXPECT_EQ(animation.GetLayer(0)->end, cases[i].end);
         EXPECT_EQ(animation.GetLength(0), cases[i].length);
         EXPECT_EQ(animation.GetClipDuration(static_cast<int>(i)), cases[i].length);
+    }
+}
+
+// The extreme bounds also play, forwards and backwards, looping or not, and seek anywhere (the suite runs under
+// the undefined-behaviour sanitizer).
+TEST_F(AnimationComponentTest, ClipBoundsAtTheEndsOfTheRangePlayWithoutOverflow) {
+    CAnimationComponent& animation = Animated(ClipsOf(kExtremeClips));
+    const int count = static_cast<int>(kExtremeClips.size());
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        for (const float speed : {1.0f, -1.0f}) {
+            for (const bool loop : {false, true}) {
+                animation.Play(count - 1 - i, 0); // another clip first, so the bounds are read again
+                animation.Play(i, 0);
+                animation.SetSpeed(speed);
+                animation.SetLoop(loop);
+                animation.Update(100);
+                animation.Update(1000000);
+                animation.SeekLayer(0, kMaxMs, false);
+                animation.Update(1);
+                animation.SeekLayer(0, kMinMs, false);
+                animation.Update(1);
+                EXPECT_LE(animation.GetTime(0), kExtremeClips[static_cast<size_t>(i)].length);
+            }
+        }
     }
 }
 

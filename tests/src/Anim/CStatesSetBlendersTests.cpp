@@ -204,6 +204,26 @@ TEST_F(StatesSetBlendersTest, MasterSpeedKeepsTheCyclesInStep) {
     EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer1), 1.0f);
     states->SetMasterSpeed(m, 0.5f);
     EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer0), 0.5f);
+
+    // Thresholds of 0 and reference durations of 0 or unknown give no measure: the children play at their own
+    // pace instead of at infinite or NaN speeds.
+    auto& children = states->GetDirectionalMasters()[0].children;
+    children[0].speedThreshold = 0.0f;
+    for (const float value : {0.0f, -1.0f}) {
+        states->SetMasterSpeed(m, value);
+        EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer0), 1.0f) << value;
+    }
+    children[1].speedThreshold = 0.0f;
+    states->SetMasterSpeed(m, 4.0f);
+    EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer1), 1.0f);
+    children[1].speedThreshold = 3.0f;
+    for (const int32_t duration : {0, -1}) {
+        children[1].referenceDuration = duration;
+        states->SetMasterSpeed(m, 1.5f);
+        EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer0), 1.0f) << duration;
+        EXPECT_FLOAT_EQ(animation->GetLayerSpeed(layer1), 1.0f) << duration;
+        EXPECT_FLOAT_EQ(Weight(1), 0.5f) << duration;
+    }
 }
 
 TEST_F(StatesSetBlendersTest, NetworkedNpcsQueueTheirBlendChanges) {

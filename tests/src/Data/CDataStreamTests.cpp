@@ -347,6 +347,26 @@ TEST(CDataStream, IndicesOutsideTheDictionaryReadAsEmpty) {
     EXPECT_FALSE(view.stream.HasOverrun());
 }
 
+// An index cut by the end of the data is no index: reading it as 0 would hand out the first entry.
+TEST(CDataStream, ADictionaryIndexCutByTheEndReadsAsEmpty) {
+    const Bytes table = {0, 0, 0, 1, 0, 0, 0, 1, 'q'};
+    for (const bool narrowCall : {true, false}) {
+        SCOPED_TRACE(narrowCall ? "GetDictString" : "ReadString");
+        View view(Concat({{'D', 'I', 'C', 'T', 0, 0, 0, 9, 0}, table}));
+        view.stream.ReadHeader();
+        view.stream.SetPosition(view.stream.GetSize() - 2);
+        stringc text = "stale";
+        if (narrowCall) {
+            text = view.stream.GetDictString();
+        } else {
+            view.stream.ReadString(&text);
+        }
+        EXPECT_EQ(text, "");
+        EXPECT_TRUE(view.stream.HasOverrun());
+        EXPECT_EQ(view.stream.GetPosition(), view.stream.GetSize());
+    }
+}
+
 TEST(CDataStream, WithoutDictionaryGetDictStringSkipsTheInlineString) {
     CDataStream writer(16);
     writer.WriteString("skipped");

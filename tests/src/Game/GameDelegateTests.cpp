@@ -515,14 +515,23 @@ TEST_F(GameDelegateLinkTest, ThePriceListIsReadAsDataNeverOpened) {
 }
 
 TEST_F(GameDelegateLinkTest, AnUnreadablePriceListFailsAndKeepsThePreviousPrices) {
-    GameMpManager multiplayer;
-    multiplayer.GetPriceList() = {7};
-    Serve("unused", "<html><body>maintenance</body></html>");
-    RequestPriceData();
-    WaitForAnswer();
-    EXPECT_EQ(multiplayer.GetPriceListState(), GameMpManager::PRICES_FAILED);
-    EXPECT_EQ(multiplayer.GetPriceList(), std::vector<int32_t>{7});
-    EXPECT_EQ(multiplayer.GetOfflinePricesApplied(), 0);
+    const char* const answers[] = {
+        "<html><body>maintenance</body></html>",
+        // Cut inside the second price: the partial tree would give the prices 500 and 0.
+        "<?xml version=\"1.0\"?><offline_item_prices><items><item><price_value>500</price_value></item>"
+        "<item><price_value>60",
+    };
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        GameMpManager multiplayer;
+        multiplayer.GetPriceList() = {7};
+        Serve("unused", answer);
+        RequestPriceData();
+        WaitForAnswer();
+        EXPECT_EQ(multiplayer.GetPriceListState(), GameMpManager::PRICES_FAILED);
+        EXPECT_EQ(multiplayer.GetPriceList(), std::vector<int32_t>{7});
+        EXPECT_EQ(multiplayer.GetOfflinePricesApplied(), 0);
+    }
 }
 
 // --- Cross-promotion and social views --------------------------------------------------------------------

@@ -416,6 +416,29 @@ TEST_F(ProgramRunTest, BadOptionsAndSandboxesEndTheRunWithAClearMessage) {
     }
 }
 
+// A level script that loops in a pattern (stopped only by a limit of the sandbox) holds the game thread no
+// longer than its next check once SIGTERM has come: the run ends at once, with its saves and its last line.
+TEST_F(ProgramRunTest, ASignalWhileALevelScriptLoopsInAPatternEndsTheRunWithItsSaves) {
+    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    tools::SampleBundle bundle(sandbox.Root());
+    constexpr const char* kLooping = "level script: looping in a pattern";
+    ASSERT_TRUE(tools::WriteSampleLocation(
+        bundle, tools::WriteSampleLevel(std::string("print('") + kLooping +
+                                        "')\nwhile true do string.find(('a'):rep(40), ('a*'):rep(40) .. 'b') end\n")));
+    const ProgramRun run = tests::RunProgramUntilOutput(
+        VESK3_PROGRAM, {"--sandbox", sandbox.Root().string(), "--level", "sample", "--virtual-time"},
+        sandbox.Temp() / "run.log", kLooping);
+    ASSERT_GE(run.signalToExitMs, 0) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("[app] SIGTERM received: terminating"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GAME END"), std::string::npos) << run.output;
+    // Two seconds of the program's own; the rest is room for a loaded machine running the sanitizers.
+    EXPECT_LT(run.signalToExitMs, 2000 + 3000) << run.output;
+    RecordProperty("signal_to_exit_ms", run.signalToExitMs);
+    EXPECT_FALSE(ReadDocument("a5.dat").empty()) << "the statistics were saved";
+    EXPECT_FALSE(ReadDocument("a4.dat").empty()) << "the settings were saved";
+}
+
 TEST_F(ProgramRunTest, ASignalBeforeTheStartUpEndsTheRunCleanly) {
     ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
     const ProgramRun run = RunProgram({"--sandbox", sandbox.Root().string(), "--virtual-time", "--frames", "600"},

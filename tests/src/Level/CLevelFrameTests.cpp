@@ -1,4 +1,5 @@
-// The level's frame: the skip button's time-out, the drops awaiting removal and the camera zoom.
+// The level's frame: the physics step it begins, the skip button's time-out, the drops awaiting removal and the
+// camera zoom.
 #include "Level/CLevel.h"
 
 #include "Device/ScreenSize.h"
@@ -11,7 +12,9 @@
 #include "Objects/IComponent.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/RegisterComponentRecords.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Render/CVeskSceneManager.h"
+#include "Render/ISceneFrameHost.h"
 
 #include "platform/app/RunLoopClock.h"
 #include "tests/support/MemoryFileDevice.h"
@@ -65,6 +68,26 @@ protected:
     vantor::Ptr<tests::NullDriverDevice> device{new tests::NullDriverDevice};
     CLevel* level = nullptr;
 };
+
+// The frame starts the step that the game-play update scheduled on the physics worker, once, when it draws.
+TEST_F(CLevelFrameTest, TheFrameBeginsTheScheduledPhysicsStepOnTheWorker) {
+    CPhysicsWorld physics;
+    physics.CreateWorld();
+    ISceneFrameHost* host = GetSceneFrameHost();
+    ASSERT_NE(host, nullptr);
+    physics.ScheduleStep(16);
+    EXPECT_FALSE(host->IsPhysicsStepDue()) << "without the worker the update steps the world itself";
+    physics.WaitStep();
+    physics.SetThreaded(true);
+    EXPECT_FALSE(host->IsPhysicsStepDue()) << "nothing scheduled";
+    physics.ScheduleStep(16);
+    ASSERT_TRUE(host->IsPhysicsStepDue());
+    host->StartPhysicsStep();
+    EXPECT_TRUE(physics.IsStepPending());
+    EXPECT_FALSE(host->IsPhysicsStepDue());
+    physics.WaitStep();
+    EXPECT_FALSE(physics.IsStepPending());
+}
 
 TEST_F(CLevelFrameTest, TheSkipButtonHidesAfterMoreThanFiveSecondsShown) {
     CLevel::SSkipButton& skip = level->GetSkipButton();

@@ -138,33 +138,54 @@ TEST_F(CLevelLoaderTest, FixedHeaderBytesLoadAnEmptyLevelOrAreRefused) {
         const char* what;
         std::vector<uint8_t> bytes;
         int32_t total;
+        bool refused;
     } cases[] = {
-        {"plain, only the end record", {0x56, 0x51, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, 0},
+        {"plain, only the end record",
+         {0x56, 0x51, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF},
+         0,
+         false},
         {"a narrow dictionary stream",
          {'D',  'I',  'C',  'T',  0x00, 0x00, 0x00, 0x15, 0x00, 0x56, 0x51, 0x00, 0x03,
           0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00},
-         7},
-        {"version 4", {0x56, 0x51, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
-        {"another magic", {0x56, 0x52, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1},
-        {"cut in the header", {0x56, 0x51, 0x00}, -1},
+         7,
+         false},
+        // The total only scales the loading bar: -1 and other negative totals are good headers.
+        {"a progress total of -1", {0x56, 0x51, 0x00, 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -1, false},
+        {"version 4", {0x56, 0x51, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1, true},
+        {"another magic", {0x56, 0x52, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, -1, true},
+        {"cut in the header", {0x56, 0x51, 0x00}, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         device->files->files["maps/test.lvc"] = std::string(c.bytes.begin(), c.bytes.end());
         level = new CLevel;
         EXPECT_EQ(level->BeginLoad("maps/test.lvc"), c.total);
+        EXPECT_EQ(level->HasLoadFailed(), c.refused);
         // The name is the file's stem, whatever the header holds.
         EXPECT_EQ(level->GetLevelName(), "test");
         EXPECT_FALSE(level->LoadStep(false));
-        EXPECT_EQ(level->HasLoadFailed(), c.total < 0);
+        EXPECT_EQ(level->HasLoadFailed(), c.refused);
         EXPECT_FALSE(level->IsLoading());
         EXPECT_TRUE(level->GetZoneManager()->GetZones().empty());
         delete level;
     }
     level = new CLevel;
     EXPECT_EQ(level->BeginLoad("maps/missing.lvc"), -1);
+    EXPECT_TRUE(level->HasLoadFailed());
     EXPECT_EQ(level->GetLevelName(), "missing");
     EXPECT_FALSE(level->LoadStep(false));
+}
+
+TEST_F(CLevelLoaderTest, ANegativeProgressTotalLoadsEveryZone) {
+    CLevelContainerWriter writer;
+    const CObjectLibraryWriter::STemplate object = ObjectTemplate();
+    const CComponentBase placed = Placement(302);
+    writer.SetProgressTotal(-40);
+    writer.BeginZone(kZone, Zone(12, 1)).AddObject(object, {&placed}).EndZone();
+    writer.BeginZone(kZone, Zone(13, 1)).EndZone();
+    EXPECT_EQ(Load(writer.Build()), -40);
+    EXPECT_FALSE(level->HasLoadFailed());
+    EXPECT_EQ(level->GetZoneManager()->GetZones().size(), 2u);
 }
 
 TEST_F(CLevelLoaderTest, ZonesOutsideTheSplitAreSkippedByTheirLengthAndLeaveNoTrace) {
@@ -180,7 +201,8 @@ TEST_F(CLevelLoaderTest, ZonesOutsideTheSplitAreSkippedByTheirLengthAndLeaveNoTr
     // After the skipped content no zone is current: the waypoint joins the manager's own list.
     writer.Add(kWaypoint, Waypoint(41));
     writer.BeginZone(kZone, Zone(11, 3)).AddObject(object, {&kept}).EndZone();
-    EXPECT_EQ(Load(writer.Build(), 1), writer.GetRecordCount());
+    const std::string bytes = writer.Build();
+    EXPECT_EQ(Load(bytes, 1), writer.GetRecordCount());
     EXPECT_FALSE(level->HasLoadFailed());
 
     CZoneManager& zones = *level->GetZoneManager();

@@ -71,7 +71,8 @@ protected:
     }
     std::vector<std::string> Find(const char* name) const {
         std::vector<Ptr<CMaterial>> found;
-        EXPECT_EQ(component->FindMaterials(name, found), found.size());
+        const size_t count = component->FindMaterials(name, found);
+        EXPECT_EQ(count, found.size());
         return Names(found);
     }
 

@@ -107,6 +107,24 @@ TEST_F(WeaponCommandTest, GiveAmmoSwitchesOnlyToAWeaponThatWasUnusableAndComesLa
     EXPECT_EQ(weapons.GetPendingIndex(), shotgunIndex);
 }
 
+// The reserve never overflows and never goes below 0; an amount that is no 32-bit integer is refused.
+TEST_F(WeaponCommandTest, GiveAmmoSaturatesWithinTheCapacityAndTakesAwayDownToZero) {
+    CWeaponManager& weapons = MakePlayerWithWeapons();
+    CWeaponComponent& shotgun = Named(weapons, "shotgun");
+    shotgun.SetReserve(5, 0);
+    Run("GiveAmmo('shotgun', 2^31 - 1)");
+    EXPECT_EQ(shotgun.GetReserve(0), 30) << "the capacity";
+    Run("GiveAmmo('shotgun', -100)");
+    EXPECT_EQ(shotgun.GetReserve(0), 0);
+    Run("GiveAmmo('shotgun', 7) GiveAmmo('shotgun', -1)");
+    EXPECT_EQ(shotgun.GetReserve(0), 6);
+    for (const char* amount : {"2^31", "-2^31 - 1", "0/0", "1/0", "-1/0", "'nan'"}) {
+        const std::string call = std::string("GiveAmmo('shotgun', ") + amount + ")";
+        EXPECT_NE(scripts->LoadChunk(call.data(), call.size(), "test", true), 0) << call;
+        EXPECT_EQ(shotgun.GetReserve(0), 6) << call;
+    }
+}
+
 TEST_F(WeaponCommandTest, GiveAmmoToAnEarlierSlotMakesItAvailableWithoutASwitch) {
     CWeaponManager& weapons = MakePlayerWithWeapons();
     CWeaponComponent& rifle = Named(weapons, "rifle");

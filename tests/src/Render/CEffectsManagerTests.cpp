@@ -6,6 +6,7 @@
 #include "Data/CDataStream.h"
 #include "Device/DeviceOptions.h"
 
+#include "tests/vantor/CapturingLogSink.h"
 #include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,34 @@ const std::string kOneEffect("\x14\x00\x02\x00"
                              "\x03\x00\x00\x00"
                              "xyz",
                              29);
+
+// A library of one effect "ab" whose record lies at the offset of the block given.
+std::string OneEffectLibrary(uint32_t offset, const std::string& block) {
+    std::string bytes("\x14\x00\x02\x00"
+                      "\x00\x00\x00\x00"
+                      "\x01\x00\x00\x00"
+                      "\x02\x00\x00\x00"
+                      "ab",
+                      18);
+    for (const uint32_t word : {offset, static_cast<uint32_t>(block.size())}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes += static_cast<char>(word >> shift & 0xFF);
+        }
+    }
+    return bytes + block;
+}
+
+// A data block with a string dictionary: the 9-byte header, a 4-byte record, and a dictionary of one
+// entry "s" at byte 13 (or at the table offset given).
+std::string DictionaryBlock(char tableOffset = 13) {
+    return std::string("DICT\x00\x00\x00", 7) + tableOffset +
+           std::string("\x00"
+                       "rec!"
+                       "\x00\x00\x00\x01"
+                       "\x00\x00\x00\x01"
+                       "s",
+                       14);
+}
 
 TEST(CEffectsManagerTest, TheHeaderIsLittleEndianAndTheRecordsLieInTheDataBlock) {
     CEffectsManager manager;
@@ -107,8 +136,6 @@ TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
     longName[12] = '\x40';
     std::string maximalName = kOneEffect;
     maximalName.replace(12, 4, "\xFF\xFF\xFF\xFF");
-    std::string offsetPastBlock = kOneEffect;
-    offsetPastBlock[18] = '\x04';
     std::string blockPastEnd = kOneEffect;
     blockPastEnd[22] = '\x04';
     std::string negativeBlock = kOneEffect;
@@ -116,26 +143,41 @@ TEST(CEffectsManagerTest, DamagedLibrariesAreRefusedAndTheLibraryStaysAsItWas) {
     const struct {
         const char* what;
         std::string bytes;
+        const char* reason;
     } cases[] = {
-        {"an older version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kOldestVersion - 1)},
-        {"a newer version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kNewestVersion + 1)},
-        {"a count the file cannot hold", hugeCount},
-        {"a name longer than the file", longName},
-        {"name length 0xFFFFFFFF", maximalName},
-        {"an offset past the block", offsetPastBlock},
-        {"a block longer than the file", blockPastEnd},
-        {"a block of 2 GiB or more", negativeBlock},
+        {"an older version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kOldestVersion - 1), "unknown version"},
+        {"a newer version", tools::WriteEffectLibrary({"x"}, CEffectsManager::kNewestVersion + 1), "unknown version"},
+        {"a count the file cannot hold", hugeCount, "effect count"},
+        {"a name longer than the file", longName, "effect entry"},
+        {"name length 0xFFFFFFFF", maximalName, "effect entry"},
+        {"an offset past the block", OneEffectLibrary(4, "xyz"), "record offset"},
+        {"an offset at the block's end", OneEffectLibrary(3, "xyz"), "record offset"},
+        {"an offset inside the stream header", OneEffectLibrary(4, DictionaryBlock()), "record offset"},
+        {"an offset at the dictionary", OneEffectLibrary(13, DictionaryBlock()), "record offset"},
+        {"a dictionary past the block", OneEffectLibrary(9, DictionaryBlock(40)), "damaged string dictionary"},
+        {"a dictionary cut short", OneEffectLibrary(9, DictionaryBlock().substr(0, 21)), "damaged string dictionary"},
+        {"a block longer than the file", blockPastEnd, "data block"},
+        {"a block of 2 GiB or more", negativeBlock, "data block"},
     };
     CEffectsManager manager;
     ASSERT_TRUE(LoadBytes(manager, tools::WriteEffectLibrary({"kept"})));
     for (const auto& c : cases) {
-        EXPECT_FALSE(LoadBytes(manager, c.bytes)) << c.what;
+        SCOPED_TRACE(c.what);
+        vantor::testing::ScopedCapturingLogSink log;
+        EXPECT_FALSE(manager.LoadLibrary(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), "fx.bin"));
+        EXPECT_TRUE(
+            log->contains(std::string("CEffectsManager: effect library \"fx.bin\" refused (") + c.reason + ")\n"));
     }
     for (size_t size = 0; size < kOneEffect.size(); ++size) {
         EXPECT_FALSE(LoadBytes(manager, kOneEffect.substr(0, size))) << "cut after " << size << " bytes";
     }
     ASSERT_EQ(manager.GetEffectCount(), 1);
     EXPECT_EQ(manager.GetEffectName(0), "kept");
+    CEffectsManager withDictionary;
+    ASSERT_TRUE(LoadBytes(withDictionary, OneEffectLibrary(9, DictionaryBlock())));
+    const std::unique_ptr<CDataStream> record = withDictionary.FindEffect("ab");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->ReadInt(), 0x72656321) << "the record right after the stream header";
     EXPECT_NE(manager.FindEffect("kept"), nullptr);
     EXPECT_TRUE(LoadBytes(manager, tools::WriteEffectLibrary({})));
     EXPECT_EQ(manager.GetEffectCount(), 0);

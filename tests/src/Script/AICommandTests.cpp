@@ -96,12 +96,25 @@ TEST_F(AICommandTest, TurretsAreCountedAndEveryCommandTakesHostileArguments) {
     ai->RegisterTurret(&turret);
     ASSERT_EQ(Run("turrets = GetNoTurrets()"), 0) << Log();
     EXPECT_EQ(Number("turrets"), 1);
-    ASSERT_EQ(Run("for _, v in ipairs({0/0, 1e300, -1/0, 'text', {}, true}) do\n"
+    ASSERT_EQ(Run("for _, v in ipairs({-1, 2^31 - 1, -2^31, 'text', {}, true}) do\n"
                   "  SetMaxActiveEnemies(v, v) SetMinEnemiesOnPlayer(v) SetGlobalAwarenessFactor(v)\n"
                   "  SetGroupObjective(v, v, v, v) AddGroupObjective(v, 'killtarget', v)\n"
                   "end"),
               0)
         << Log();
+    // Numbers no command can take are script errors that name the command.
+    ASSERT_EQ(
+        Run("refused = ''\n"
+            "for _, v in ipairs({0/0, 1e300, -1/0}) do\n"
+            "  for _, name in ipairs({'SetMaxActiveEnemies', 'SetMinEnemiesOnPlayer', 'SetGlobalAwarenessFactor',\n"
+            "                         'SetGroupObjective'}) do\n"
+            "    local ok, message = pcall(_G[name], v, v, v, v)\n"
+            "    if not ok and message:find(name, 1, true) then refused = refused .. '+' end\n"
+            "  end\n"
+            "end"),
+        0)
+        << Log();
+    EXPECT_EQ(Text("refused"), "++++++++++++");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Script/LevelScriptApi.h"
 
 #include "Script/CScriptManager.h"
+#include "Script/ScriptCommandArgs.h"
 
 #include "ScriptHostFixture.h"
 
@@ -62,9 +63,12 @@ TEST_F(ScriptHostTest, EveryCommandIsAGlobalBeforeTheFirstChunk) {
     lua_State* state = host->GetState();
     for (const auto& table : {GetLevelScriptCommands(), GetHfsmScriptCommands()}) {
         for (const SScriptCommandEntry& entry : table) {
+            // Bound through the guard that checks its arguments, with its entry.
             lua_getglobal(state, entry.name);
-            EXPECT_EQ(lua_tocfunction(state, -1), entry.function) << entry.name;
-            lua_pop(state, 1);
+            EXPECT_EQ(lua_tocfunction(state, -1), ScriptCommandGuard) << entry.name;
+            ASSERT_NE(lua_getupvalue(state, -1, 1), nullptr) << entry.name;
+            EXPECT_EQ(lua_touserdata(state, -1), &entry) << entry.name;
+            lua_pop(state, 2);
         }
     }
     EXPECT_EQ(lua_gettop(state), 0);

@@ -1,5 +1,5 @@
 // The wait, timer, save and level-end commands and the actor handle commands, run by script threads of a
-// running level; and hostile arguments, which every command takes without harm.
+// running level; and hostile arguments, which every command takes without harm or refuses as a script error.
 #include "AI/CAIController.h"
 #include "Device/DeviceOptions.h"
 #include "Render/CPostEffectManager.h"
@@ -171,7 +171,7 @@ TEST_F(LevelScriptCommandTest, WaitForEnemiesDeadWaitsForTheLivingObjectsOfActiv
     Place(8, sleepingZone);
     ASSERT_EQ(Run("function Dead() WaitForEnemiesDead(6, 7, 8) dead_done = true end\n"
                   "function None() WaitForEnemiesDead() none_done = true end\n"
-                  "function Mixed() local name = WaitForEnemiesDead(6, 5, 7, 0/0, 1e300) woke = name end"),
+                  "function Mixed() local name = WaitForEnemiesDead(6, 5, 7, -1, 2^31 - 1, 'text') woke = name end"),
               0);
     Start("Dead");
     Start("None");
@@ -330,7 +330,10 @@ TEST_F(LevelScriptCommandTest, TheCountdownRunsOnlyWithTheLevelInterface) {
     ASSERT_EQ(Run("StartTimer(30.9) PauseTimer(true)"), 0);
     EXPECT_EQ(CLevel::GetLevelTimer(), 30.0f);
     EXPECT_TRUE(CLevel::IsLevelTimerPaused());
-    ASSERT_EQ(Run("StartTimer(1e300) PauseTimer()"), 0);
+    EXPECT_NE(Run("StartTimer(1e300) PauseTimer()"), 0) << "a number past the integers is refused";
+    EXPECT_EQ(CLevel::GetLevelTimer(), 30.0f);
+    EXPECT_TRUE(CLevel::IsLevelTimerPaused());
+    ASSERT_EQ(Run("StartTimer(2^31 - 1) PauseTimer()"), 0);
     EXPECT_EQ(CLevel::GetLevelTimer(), 2147483647.0f);
     EXPECT_FALSE(CLevel::IsLevelTimerPaused());
 
@@ -373,15 +376,24 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
     pooled.MarkPoolFree();
     ASSERT_EQ(
         Run("function Hostile(stale)\n"
-            "  local values = {stale, 12345, 0/0, 1e300, -1/0, -1e300, 2^53, -0.5, 'text', '', {}, true}\n"
+            "  local values = {12345, -1, -2^31, 2^31 - 1, -0.5, 'text', '', {}, true, '0x10', ' 7 ', stale}\n"
             "  for i = 1, 12 do\n"
             "    local v = values[i]\n"
-            "    results = (results or '') .. tostring((Actor_GetIDFromPtr(v))) .. tostring(Actor_GetPtrFromID(v))\n"
-            "    StartTimer(v) PauseTimer(v) SaveGame(v) EndLevel(v) StartEndLevelEffect(v, v, v, v, v)\n"
-            "    WaitForEnemiesDead(v, v) WaitForEvent(v)\n"
-            "    Wait(v)\n"
+            "    local id = i < 12 and v or 0\n"
+            "    results = (results or '') .. tostring((Actor_GetIDFromPtr(v))) .. tostring(Actor_GetPtrFromID(id))\n"
+            "    StartTimer(id) PauseTimer(v) SaveGame(id) EndLevel(v) StartEndLevelEffect(id, id, id, id, id)\n"
+            "    WaitForEnemiesDead(id, id) WaitForEvent(v)\n"
+            "    Wait(id)\n"
             "    coroutine.yield(3, 5, v)\n"
             "    rounds = i\n"
+            "  end\n"
+            "  refused = ''\n"
+            "  for _, v in ipairs({0/0, 1e300, -1/0, -1e300}) do\n"
+            "    for _, name in ipairs({'Actor_GetIDFromPtr', 'Actor_GetPtrFromID', 'StartTimer', 'SaveGame',\n"
+            "                           'StartEndLevelEffect', 'WaitForEnemiesDead', 'Wait'}) do\n"
+            "      local ok, message = pcall(_G[name], v, v, v, v, v)\n"
+            "      if not ok and message:find(\"to '\" .. name .. \"'\", 1, true) then refused = refused .. '+' end\n"
+            "    end\n"
             "  end\n"
             "end"),
         0);
@@ -404,8 +416,62 @@ TEST_F(LevelScriptCommandTest, HostileArgumentsAreHarmlessToEveryCommand) {
         results += "nil0";
     }
     EXPECT_EQ(Text("results"), results) << "no handle and no id names an object";
+    EXPECT_EQ(Text("refused"), std::string(28, '+')) << "numbers no command can take are errors naming it";
     EXPECT_FALSE(pooled.IsActive()) << "a stale wait object activates nothing";
     EXPECT_TRUE(levelHost.pushed.empty());
+}
+
+// A number the game cannot take fails the call with an error that names the command, before the command
+// changes anything; an id that names nothing changes nothing either, and the log names the command.
+TEST_F(LevelScriptCommandTest, BadNumbersAreErrorsNamingTheCommandAndChangeNothing) {
+    auto player = std::make_unique<CGameObject>(15);
+    player->SetPosition({1.0f, 2.0f, 3.0f});
+    CGameObject& playerObject = *player;
+    level->SetPlayer(std::move(player));
+    CGameObject& object = Place(5, activeZone);
+    object.SetPosition({4.0f, 5.0f, 6.0f});
+    const auto* health = static_cast<const CHealthComponent*>(object.GetComponent(COMPONENT_HEALTH));
+    const struct {
+        const char* call;
+        // Whether the call fails (a bad number) or only finds nothing.
+        bool fails;
+        // What the log says, naming the command.
+        const char* logged;
+    } cases[] = {
+        {"PlayerSetPosition(0/0, 0, 0)", true, "to 'PlayerSetPosition' (finite number expected, got nan)"},
+        {"PlayerSetPosition(1, 1/0, 1)", true, "to 'PlayerSetPosition' (finite number expected, got inf)"},
+        {"PlayerSetPosition(1, 1, -1/0)", true, "to 'PlayerSetPosition' (finite number expected, got -inf)"},
+        {"PlayerSetPosition(1e39, 1, 1)", true, "to 'PlayerSetPosition' (number out of range, got 1e+39)"},
+        {"PlayerSetPosition('nan', 1, 1)", true, "#1 to 'PlayerSetPosition'"},
+        {"Object_SetPosition(5, 0/0, 0, 0)", true, "#2 to 'Object_SetPosition'"},
+        {"Object_SetPosition(5, 1, 1, 1/0)", true, "#4 to 'Object_SetPosition'"},
+        {"Object_SetPosition(5, 1, '-inf', 1)", true, "#3 to 'Object_SetPosition'"},
+        {"Object_SetPosition(2^31, 1, 1, 1)", true, "to 'Object_SetPosition' (integer out of range, got 2147483648)"},
+        {"SetHealth(5, 0/0)", true, "to 'SetHealth'"},
+        {"SetHealth(5, 1/0)", true, "to 'SetHealth'"},
+        {"SetHealth(5, -1/0)", true, "to 'SetHealth'"},
+        {"SetHealth(2^31, 50)", true, "to 'SetHealth' (integer out of range"},
+        {"SetHealth(-2^31 - 1, 50)", true, "to 'SetHealth' (integer out of range"},
+        {"local f = SetHealth f(5, 0/0)", true, "to 'SetHealth'"},
+        {"pcall(SetHealth, 5, 0/0) error(select(2, pcall(SetHealth, 5, 0/0)))", true, "to 'SetHealth'"},
+        {"SetHealth(-1, 50)", false, "[script] SetHealth: argument 1 names no object (-1)"},
+        {"SetHealth(77, 50)", false, "[script] SetHealth: argument 1 names no object (77)"},
+        {"Object_SetPosition(-1, 1, 1, 1)", false, "[script] Object_SetPosition: argument 1 names no spawn point (-1)"},
+        {"PlayerMoveToSpawnpoint(-1)", false, "[script] PlayerMoveToSpawnpoint: argument 1 names no spawn point (-1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        log->messages.clear();
+        const int status = Run(c.call, "bad");
+        EXPECT_EQ(status != 0, c.fails) << Log();
+        EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+        if (c.fails) {
+            EXPECT_NE(Log().find("[string \"bad\"]"), std::string::npos) << Log();
+        }
+        EXPECT_EQ(playerObject.GetPosition(), vantor::core::vector3df(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(object.GetPosition(), vantor::core::vector3df(4.0f, 5.0f, 6.0f));
+        EXPECT_EQ(health->GetHealth(), 100.0f);
+    }
 }
 
 TEST_F(LevelScriptCommandTest, ThePlayerSwitchesBetweenWalkingAndTheControlledDescent) {

@@ -2,6 +2,7 @@
 // away (instructions, time, memory) stopped and logged alone, whatever the script does to catch it.
 #include "Script/CScriptSandbox.h"
 
+#include "Math/GameRandom.h"
 #include "Script/CScriptManager.h"
 
 #include "ScriptHostFixture.h"
@@ -10,6 +11,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace scripttest {
@@ -102,6 +106,15 @@ TEST_F(ScriptHostTest, RunawayCallsAreStoppedAndNothingInTheScriptSwallowsTheSto
         {"load's reader", "load(function() while true do end end) swallowed = true", "instruction budget"},
         {"string.rep past the memory cap", "local s = string.rep('x', 2^28) swallowed = true", "memory cap"},
         {"string.rep past the cap in pcall", "pcall(string.rep, 'x', 2^28) swallowed = true", "memory cap"},
+        {"string.rep past every size in pcall", "pcall(string.rep, 'x', 2^70) swallowed = true", "memory cap"},
+        {"string.rep past every size, caught by xpcall",
+         "xpcall(function() return ('xy'):rep(2^40) end, print) "
+         "swallowed = true",
+         "memory cap"},
+        {"a table joined past the cap in pcall",
+         "local t = {} for i = 1, 20 do t[i] = ('z'):rep(2^19) end pcall(table.concat, t, ('-'):rep(2^19)) "
+         "swallowed = true",
+         "memory cap"},
         {"a table growing past the cap", "local t = {} for i = 1, 1e9 do t[i] = string.rep('z', 10000) .. i end",
          "memory cap"},
     };
@@ -171,6 +184,152 @@ TEST_F(ScriptHostTest, ACallPastItsTimeLimitIsStopped) {
     EXPECT_NE(Run("while true do end", "slow"), 0);
     EXPECT_NE(Log().find("script stopped: time limit reached"), std::string::npos) << Log();
     EXPECT_EQ(Run("fine = 1"), 0);
+}
+
+// Work inside C functions (matching, building, sorting, loading, collecting) is checked as it goes: each
+// runaway form below loops until a limit stops it, and the time limit stops it soon after it has passed,
+// in a thread of its own, while the other threads and the next frame run.
+TEST_F(ScriptHostTest, RunawayWorkInsideCFunctionsStopsSoonAfterTheTimeLimit) {
+    constexpr int kLimitMs = 200;
+    // Generous for a loaded machine running the sanitizers: without the checks these forms run for
+    // seconds to hours.
+    constexpr int kMarginMs = 1000;
+    SScriptLimits limits = SmallLimits();
+    limits.instructionBudget = uint64_t{1} << 50;
+    limits.memoryCap = size_t{64} << 20;
+    limits.timeLimitMs = kLimitMs;
+    const struct {
+        const char* what;
+        const char* body;
+    } cases[] = {
+        {"a backtracking find", "string.find(('a'):rep(20), ('a*'):rep(20) .. 'b')"},
+        {"a backtracking find in pcall", "pcall(string.find, ('a'):rep(20), ('a*'):rep(20) .. 'b') swallowed = true"},
+        {"a backtracking gsub", "string.gsub(('a'):rep(20), ('a*'):rep(20) .. 'b', 'x')"},
+        {"a backtracking gmatch", "for x in string.gmatch(('a'):rep(20), ('a*'):rep(20) .. 'b') do end"},
+        {"plain finds over 16 MB", "local s = ('a'):rep(16 * 2^20) while true do string.find(s, 'b', 1, true) end"},
+        {"pattern finds over 16 MB", "local s = ('a'):rep(16 * 2^20) while true do string.find(s, 'ab') end"},
+        {"upper over 8 MB", "local s = ('a'):rep(8 * 2^20) while true do local u = s:upper() end"},
+        {"format %q over 4 MB", "local s = ('\"'):rep(4 * 2^20) while true do local q = string.format('%q', s) end"},
+        {"rep of 8 MB", "while true do local s = ('ab'):rep(4 * 2^20) end"},
+        {"concat", "local t = {} for i = 1, 2e5 do t[i] = i end while true do local s = table.concat(t, ',') end"},
+        {"sort", "local t = {} for i = 1, 2e5 do t[i] = (i * 7919) % 200003 end while true do table.sort(t) end"},
+        {"insert and remove at the front",
+         "local t = {} for i = 1, 2e5 do t[i] = i end while true do table.insert(t, 1, 0) table.remove(t, 1) end"},
+        {"loadstring of 4 MB", "local s = ('a=1 '):rep(2^20) while true do loadstring(s) end"},
+        {"full collections", "local t = {} for i = 1, 2e5 do t[i] = {} end while true do collectgarbage() end"},
+    };
+    int worstMs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartHost(limits);
+        ASSERT_EQ(Run(std::string("function Waiter() while true do coroutine.yield(2, 10) ticks = (ticks or 0) + 1 end "
+                                  "end\n") +
+                          "function Runaway() coroutine.yield(2, 10) " + c.body + " end",
+                      "runaway"),
+                  0)
+            << Log();
+        ASSERT_EQ(Start("Waiter"), CScriptManager::START_STARTED);
+        ASSERT_EQ(Start("Runaway"), CScriptManager::START_STARTED);
+        log->messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        host->Update(10);
+        const auto elapsedMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        worstMs = std::max(worstMs, elapsedMs);
+        EXPECT_LT(elapsedMs, kLimitMs + kMarginMs);
+        EXPECT_FALSE(host->GetThread(1).IsBusy());
+        EXPECT_EQ(Type("swallowed"), LUA_TNIL);
+        const std::string text = Log();
+        EXPECT_NE(text.find("script stopped: time limit reached"), std::string::npos) << text;
+        EXPECT_NE(text.find("[string \"runaway\"]"), std::string::npos) << text;
+        host->Update(10);
+        EXPECT_EQ(Number("ticks"), 2) << "the other thread ran in both frames";
+        keys.clear();
+    }
+    RecordProperty("worst_ms", worstMs);
+}
+
+// A pattern deeper than the matcher goes is an ordinary script error, long before the C stack would end.
+TEST_F(ScriptHostTest, APatternTooDeepIsAnErrorNotACrash) {
+    ASSERT_EQ(Run("ok, message = pcall(string.find, string.rep('a', 300000), string.rep('a?', 300000))\n"
+                  "ok2, message2 = pcall(string.gsub, string.rep('a', 1000), string.rep('a?', 300), '')\n"
+                  "fine = string.find(string.rep('a', 300000), string.rep('a', 300000))"),
+              0)
+        << Log();
+    EXPECT_EQ(Text("message"), "pattern too complex");
+    EXPECT_EQ(Text("message2"), "pattern too complex");
+    EXPECT_EQ(Number("fine"), 1) << "a long pattern without backtracking is no deeper";
+}
+
+// The end of the program stops every call at its next check, also one far from its time limit, and every
+// call after it.
+TEST_F(ScriptHostTest, TheEndOfTheProgramStopsARunningScriptAndEveryLaterOne) {
+    SScriptLimits limits = SmallLimits();
+    limits.instructionBudget = uint64_t{1} << 50;
+    limits.timeLimitMs = 600000;
+    StartHost(limits);
+    struct SEndingCleared {
+        ~SEndingCleared() { CScriptSandbox::ClearEndingRequest(); }
+    } cleared;
+    host->RegisterFunction("EndTheProgram", [](lua_State*) {
+        CScriptSandbox::RequestEnding();
+        return 0;
+    });
+    ASSERT_EQ(Run("function Looping() while true do coroutine.yield(2, 10) end end\n"
+                  "function Runaway() EndTheProgram() string.find(('a'):rep(30), ('a*'):rep(30) .. 'b') end"),
+              0);
+    ASSERT_EQ(Start("Looping"), CScriptManager::START_STARTED);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Start("Runaway"), CScriptManager::START_STARTED);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "long before the time limit";
+    EXPECT_FALSE(host->GetThread(1).IsBusy());
+    EXPECT_NE(Log().find("script stopped: the program is ending"), std::string::npos) << Log();
+    host->Update(10);
+    EXPECT_FALSE(host->GetThread(0).IsBusy()) << "the next call is stopped as well";
+    EXPECT_NE(Run("never = true"), 0);
+    CScriptSandbox::ClearEndingRequest();
+    EXPECT_EQ(Run("again = true"), 0);
+}
+
+// Scripts draw from a generator of their own, seeded from the game's, and reseeding it changes nothing
+// the game draws.
+TEST_F(ScriptHostTest, ScriptRandomNumbersComeFromTheHostsOwnGenerator) {
+    const char* const draws = "numbers = '' for i = 1, 5 do numbers = numbers .. math.random(1000) .. ' ' end";
+    SetRandomSeed(1234);
+    StartHost(SmallLimits());
+    ASSERT_EQ(Run(draws), 0);
+    const std::string first = Text("numbers");
+    SetRandomSeed(1234);
+    StartHost(SmallLimits());
+    ASSERT_EQ(Run(draws), 0);
+    EXPECT_EQ(Text("numbers"), first) << "the same game seed, the same numbers";
+    SetRandomSeed(4321);
+    StartHost(SmallLimits());
+    ASSERT_EQ(Run(draws), 0);
+    EXPECT_NE(Text("numbers"), first);
+
+    // Reseeding in a script changes neither the game's generator nor the C library's.
+    SetRandomSeed(77);
+    std::srand(5);
+    const int gameDraws[] = {NextRandom(), NextRandom(), NextRandom()};
+    const int libraryDraw = std::rand();
+    SetRandomSeed(77);
+    std::srand(5);
+    ASSERT_EQ(Run("math.randomseed(1) for i = 1, 10 do math.random() end\n"
+                  "a = math.random(5, 6) math.randomseed(1) b = math.random() math.randomseed(1) c = math.random()\n"
+                  "ok, empty = pcall(math.random, 0) ok2, many = pcall(math.random, 1, 2, 3)"),
+              0)
+        << Log();
+    EXPECT_EQ(NextRandom(), gameDraws[0]);
+    EXPECT_EQ(NextRandom(), gameDraws[1]);
+    EXPECT_EQ(NextRandom(), gameDraws[2]);
+    EXPECT_EQ(std::rand(), libraryDraw);
+    EXPECT_TRUE(Number("a") == 5 || Number("a") == 6);
+    EXPECT_EQ(Number("b"), Number("c")) << "a seed gives the same numbers again";
+    EXPECT_GE(Number("b"), 0.0);
+    EXPECT_LT(Number("b"), 1.0);
+    EXPECT_NE(Text("empty").find("interval is empty"), std::string::npos);
+    EXPECT_NE(Text("many").find("wrong number of arguments"), std::string::npos);
 }
 
 TEST(ScriptSandboxAllocatorTest, OnlyGrowthPastTheCapIsRefusedAndTheAccountFollowsEveryBlock) {

@@ -285,10 +285,8 @@ TEST_F(ScriptWaitTest, TimeWaitsCountDownWithoutOverflow) {
     const STimeCase cases[] = {
         {"0", {16}, 0, 0},
         {"100", {60, 39, 1}, 2, 0},
-        {"0/0", {16}, 0, 0},
-        {"-1/0", {16, INT_MAX}, 0, 0},
         {"-2^31", {INT_MAX}, 0, 0},
-        {"1e300", {16, INT_MAX}, 1, 0},
+        {"-0.5", {16}, 0, 0},
         {"2^31 - 2", {INT_MIN, 1}, -1, INT_MAX - 1},
     };
     for (const STimeCase& c : cases) {
@@ -305,6 +303,17 @@ TEST_F(ScriptWaitTest, TimeWaitsCountDownWithoutOverflow) {
         if (c.resumedAfter < 0) {
             EXPECT_EQ(thread.GetWaitTime(), c.waitLeft);
         }
+        keys.clear();
+    }
+    // A time that is no 32-bit integer is a script error of "Wait": the thread ends there.
+    for (const char* time : {"0/0", "-1/0", "1e300", "2^31", "-2^31 - 1", "'nan'"}) {
+        SCOPED_TRACE(time);
+        StartHost(SmallLimits());
+        ASSERT_EQ(Run(std::string("function Waiter() Wait(") + time + ") resumed = true end"), 0);
+        Start("Waiter");
+        EXPECT_FALSE(host->GetThread(0).IsBusy());
+        EXPECT_EQ(Type("resumed"), LUA_TNIL);
+        EXPECT_NE(Log().find("to 'Wait'"), std::string::npos) << Log();
         keys.clear();
     }
 }
@@ -459,12 +468,13 @@ TEST_F(ScriptWaitTest, AnEventWaitLeftWithoutItsWakeNeverWakesTheSlotsNextThread
 int StartAndStopKeepingTheHostStack(lua_State* state) {
     CScriptManager* host = CScriptManager::GetInstance();
     lua_State* hostState = host->GetState();
+    const int found = lua_gettop(hostState);
     lua_pushliteral(hostState, "held by the caller");
     host->StartThread(ScriptIntegerArg(state, 1), 0, nullptr, -1);
     host->Update(0);
     host->StopAllThreads();
-    const bool kept = lua_gettop(hostState) == 1;
-    lua_settop(hostState, 0);
+    const bool kept = lua_gettop(hostState) == found + 1;
+    lua_settop(hostState, found);
     lua_pushboolean(state, kept);
     return 1;
 }

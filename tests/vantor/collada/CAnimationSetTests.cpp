@@ -126,6 +126,10 @@ TEST_F(CAnimationSetTest, EachMaterialParameterAndMorphTargetIsAChannelOfItsOwn)
     EXPECT_EQ(set->getBinding(1, 9 - texture1).kind, CAnimationSet::EBK_NONE);
     EXPECT_EQ(set->getBinding(1, texture1).getTrack(), secondTexture.getTrackRecord(0));
     EXPECT_EQ(set->getBinding(0, texture1).getTrack(), library.getTrackRecord(5));
+    // The database's own lookup by target matches texture transforms by the target name alone.
+    EXPECT_EQ(library.findAnimationTrackByTarget("hull", 117, 0, "texture1"), library.getAnimationTrack(4));
+    EXPECT_EQ(library.findAnimationTrackByTarget("hull", 115, 0, nullptr), library.getAnimationTrack(4));
+    EXPECT_FALSE(library.findAnimationTrackByTarget("face", 115, 0, "texture0"));
 }
 
 TEST_F(CAnimationSetTest, ATrackWithoutAClassAddsNoChannel) {

@@ -150,6 +150,65 @@ TEST_F(ParametricControllerTest, TheBucketTableHasFourBucketsPerSegmentUpTo1024A
     EXPECT_EQ(circular->getClipWeights({1, -1e-7f, 0}, out), 2u);
 }
 
+// Segments that overlap (damaged data) could each span every bucket: a bucket stops listing segments once one
+// holds all of it, which keeps the table small and every answer the first segment in order that holds the
+// parameter.
+TEST_F(ParametricControllerTest, OverlappingSegmentsKeepTheTableSmallAndTheFirstHolderAnswers) {
+    SControllerDescription controller = Circular();
+    controller.vertices.clear();
+    controller.segments.clear();
+    constexpr uint16_t kVertices = 120;
+    for (uint16_t i = 0; i < kVertices; ++i) {
+        // Clustered around one half, with a few spread over the range.
+        const float parameter = i % 10 == 0 ? static_cast<float>(i) / kVertices : 0.5f + static_cast<float>(i) * 1e-4f;
+        controller.vertices.push_back({i % 3, {}, parameter});
+    }
+    for (uint16_t i = 0; i < kVertices; ++i) {
+        for (uint16_t j = 0; j < kVertices; ++j) {
+            if (i != j) {
+                controller.segments.emplace_back(i, j); // half of them wrap past 1 nearly all the way round
+            }
+        }
+    }
+    const Ptr<IParametricController> made = Make(controller);
+    ASSERT_NE(made, nullptr);
+    auto* segments = static_cast<CCircularParametricController*>(made.get());
+    const size_t segmentCount = segments->getSegmentCount();
+    ASSERT_GT(segmentCount, 10000u);
+    EXPECT_EQ(segments->getBucketCount(), 1024);
+    EXPECT_LE(segments->getTableEntryCount(), 4 * segmentCount + 1025) << "not segments x buckets";
+
+    // The first segment in order that holds the parameter, with its first vertex's weight.
+    const auto firstHolder = [&](float x, int32_t& clip, float& weight) {
+        for (const auto& [first, second] : controller.segments) {
+            const float f = controller.vertices[first].parameter;
+            const float e = controller.vertices[second].parameter;
+            if (f == e || (e >= f && (x < f || x > e)) || (e < f && x < f && x > e)) {
+                continue;
+            }
+            const float inverseLength = e >= f ? 1 / (e - f) : 1 / (e + 1 - f);
+            weight = x >= f ? 1 - (x - f) * inverseLength : (e - x) * inverseLength;
+            clip = clips[static_cast<size_t>(controller.vertices[first].clipReference)].clipIndex;
+            return true;
+        }
+        return false;
+    };
+    for (float x = 0.0f; x <= 1.0f; x += 0.0037f) {
+        SCOPED_TRACE(x);
+        core::vector3df input;
+        segments->fromParameter(input, x);
+        const float parameter = segments->toParameter(input);
+        int32_t clip = -1;
+        float weight = 0.0f;
+        const bool held = firstHolder(parameter, clip, weight);
+        ASSERT_EQ(segments->getClipWeights(input, out), held ? 2u : 0u);
+        if (held) {
+            EXPECT_EQ(out[0].clipIndex, clip);
+            EXPECT_FLOAT_EQ(out[0].weight, weight);
+        }
+    }
+}
+
 TEST_F(ParametricControllerTest, APlanarControllerBlendsItsWeightVerticesWithTheGridWeights) {
     const Ptr<IParametricController> made = Make(Controller2D(1, {0, 0, 0}, {4, 4, 0}));
     ASSERT_NE(made, nullptr);

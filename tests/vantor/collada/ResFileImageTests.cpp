@@ -211,6 +211,40 @@ TEST_F(ResFileParentTest, AChildWorkedOutByHandPointsIntoItsParentWorkedOutByHan
     EXPECT_EQ(run.offset(), 312u - 80u);
 }
 
+// The header's string-section start of a parent (byte 28) may hold the position with the base, as our
+// writer stores it, or the plain position; a start that gives no whole records in either form is refused.
+TEST_F(ResFileParentTest, AParentsStringSectionStartIsReadInEitherForm) {
+    std::string plain = ParentFile();
+    PatchWord(plain, 28, 80);
+    WriteData("parent.bdae", plain);
+    WriteData("child.bdae", ChildFile());
+    const Ptr<CResFile> child = Load("child.bdae");
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->getRoot().get(SResRoot::clips)[0].get(SAnimationClip::name), "run");
+
+    const struct {
+        const char* what;
+        uint32_t stored;
+        bool loads;
+    } forms[] = {
+        {"with the base", 80 + kParentBase, true},       {"plain", 80, true},
+        {"neither: a record's second word", 84, false},  {"neither: past the root", 120, false},
+        {"neither: the base alone", kParentBase, false},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        std::string file = ParentFile();
+        PatchWord(file, 28, form.stored);
+        const Ptr<CResFile> parent = FromMemory(file);
+        EXPECT_EQ(parent->isLoaded(), form.loads) << describeResImageError(parent->getLoadError());
+        if (form.loads) {
+            EXPECT_STREQ(parent->getRoot().get(SResRoot::clips)[0].get(SAnimationClip::name), "run");
+        } else {
+            EXPECT_EQ(parent->getLoadError(), EResImageError::BadStringSection);
+        }
+    }
+}
+
 struct SMalformed {
     const char* name;
     void (*damage)(std::string& file);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -74,6 +75,16 @@ TEST_F(TrackKeySearchTest, FindsTheKeyAtOrBeforeTheTimeAndWhetherToInterpolate) 
         // Before the first key: key 0.
         {kMs, {100, 200}, 50.0f, 0, false},
         {kFrames16, {3, 6}, 10.0f, 0, false},
+        // Millisecond keys are signed: below 0 a time is on a key only within that key's millisecond, and
+        // interpolation runs on through 0 without a jump between 0 and 1 ms.
+        {kMs, {-200, -100}, -150.0f, 0, true, 0.5f},
+        {kMs, {-200, -100}, -100.5f, 0, true, 0.995f},
+        {kMs, {-200, -100}, -100.0f, 1, false},
+        {kMs, {-200, -100}, -199.5f, 0, false},
+        {kMs, {-200, -100}, -198.0f, 0, true, 0.02f},
+        {kMs, {-100, 100}, 0.5f, 0, true, 100.5f / 200.0f},
+        {kMs, {-100, 100}, 1.0f, 0, true, 101.0f / 200.0f},
+        {kMs, {-100, 100}, -0.5f, 0, true, 99.5f / 200.0f},
         // An unknown encoding finds nothing: key 0.
         {kUnknownEncoding, {0, 100}, 50.0f, 0, false},
         {kUnknownEncoding, {0, 100}, 150.0f, 0, false},
@@ -152,6 +163,7 @@ TEST_F(TrackKeySearchTest, ACachedKeyOfALongerTrackIsNotUsedOnAShorterOne) {
 TEST_F(TrackKeySearchTest, TheHintedSearchFindsWhatTheSearchFindsFromAnyHint) {
     const std::vector<SSearchCase> tracks = {
         {kMillisecondTimes, {0, 40, 40, 90, 300, 301, 302, 900, 1000, 1000, 1500}, 0, 0, false},
+        {kMillisecondTimes, {-900, -301, -300, -40, -40, 0, 40}, 0, 0, false},
         {kFrameTimes8, {0, 1, 2, 5, 9, 10, 30, 31, 200, 255}, 0, 0, false},
         {kFrameTimes16, {2, 3, 100, 101, 1000, 2000}, 0, 0, false},
         {kFrameTimes16, {7}, 0, 0, false},
@@ -168,7 +180,8 @@ TEST_F(TrackKeySearchTest, TheHintedSearchFindsWhatTheSearchFindsFromAnyHint) {
         const auto keyCount = static_cast<int32_t>(tracks[i].times.size());
         const float scale = tracks[i].encoding == kMillisecondTimes ? 1.0f : kMillisecondsPerFrame;
         std::vector<float> samples;
-        for (float t = -50.0f; t < static_cast<float>(tracks[i].times.back()) * scale + 100.0f; t += 7.3f) {
+        const float first = std::min(-50.0f, static_cast<float>(tracks[i].times.front()) * scale - 50.0f);
+        for (float t = first; t < static_cast<float>(tracks[i].times.back()) * scale + 100.0f; t += 7.3f) {
             samples.push_back(t);
         }
         for (const int32_t time : tracks[i].times) {

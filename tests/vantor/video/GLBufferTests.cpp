@@ -153,7 +153,8 @@ TEST_P(GLBufferTest, WithoutBufferMappingAMapAnswersTheClientCopy) {
         const Ptr<IBuffer> indices = driver.createBuffer(EBT_INDEX, EBU_STATIC, 12, new uint8_t[12](), true);
         indices->bindImpl(0, 0);
         ASSERT_TRUE(indices->hasStateFlag(IBuffer::EBSF_HAS_STORAGE));
-        EXPECT_EQ(indices->mapRange(2, 0, 12), indices->getClientData());
+        void* const mapped = indices->mapRange(2, 0, 12);
+        EXPECT_EQ(mapped, indices->getClientData());
         EXPECT_FALSE(indices->hasStateFlag(IBuffer::EBSF_DEVICE_MAPPED));
         indices->unmap();
         EXPECT_EQ(calls->count("glMapBufferOES"), 0);

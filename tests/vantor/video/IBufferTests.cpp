@@ -172,9 +172,11 @@ TEST(IBuffer, MapsPreferDeviceOrClientByAccess) {
 
     // Below 4, mapRange maps the device storage (read bit kept, write bit added); the unmap ends that mapping
     // and schedules no upload.
-    EXPECT_EQ(buffer->mapRange(1, 0, 16), buffer->storage.data());
+    void* mapped = buffer->mapRange(1, 0, 16);
+    EXPECT_EQ(mapped, buffer->storage.data());
     EXPECT_EQ(buffer->lastDeviceAccess, 3u);
-    EXPECT_EQ(buffer->mapRange(4, 0, 16), buffer->storage.data()) << "nested maps keep the outer mapping";
+    mapped = buffer->mapRange(4, 0, 16);
+    EXPECT_EQ(mapped, buffer->storage.data()) << "nested maps keep the outer mapping";
     buffer->unmap();
     buffer->unmap();
     EXPECT_EQ(buffer->deviceUnmaps, 1);
@@ -182,11 +184,13 @@ TEST(IBuffer, MapsPreferDeviceOrClientByAccess) {
     EXPECT_FALSE(buffer->hasStateFlag(IBuffer::EBSF_DEVICE_MAPPED));
 
     // map with nothing pending maps the device storage; with a pending upload it gives the client copy.
-    EXPECT_EQ(buffer->map(IBuffer::kAccessWrite), buffer->storage.data());
+    mapped = buffer->map(IBuffer::kAccessWrite);
+    EXPECT_EQ(mapped, buffer->storage.data());
     EXPECT_EQ(buffer->lastDeviceAccess, 0u);
     buffer->unmap();
     buffer->subData(0, 4, "abcd", IBuffer::kTargetClient, 0, 0);
-    EXPECT_EQ(buffer->map(IBuffer::kAccessWrite), buffer->getClientData());
+    mapped = buffer->map(IBuffer::kAccessWrite);
+    EXPECT_EQ(mapped, buffer->getClientData());
     buffer->unmap();
 
     // Neither client data nor storage: nothing to map.

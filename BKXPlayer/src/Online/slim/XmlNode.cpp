@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace slim {
 
@@ -42,6 +43,28 @@ void ReadAttributes(XmlNode& element, std::string_view tag) {
 }
 
 } // namespace
+
+XmlNode::~XmlNode() {
+    clearChild();
+}
+
+void XmlNode::clearChild() {
+    // Descendants are moved onto one list and freed from there, each with no children left, so freeing
+    // never recurses however deep the tree.
+    std::vector<std::unique_ptr<XmlNode>> pending;
+    for (std::unique_ptr<XmlNode>& child : m_children) {
+        pending.push_back(std::move(child));
+    }
+    m_children.clear();
+    while (!pending.empty()) {
+        const std::unique_ptr<XmlNode> node = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<XmlNode>& child : node->m_children) {
+            pending.push_back(std::move(child));
+        }
+        node->m_children.clear();
+    }
+}
 
 int XmlNode::loadFromMemory(const char* text, std::size_t length) {
     clearChild();

@@ -19,7 +19,8 @@ class XmlAttribute : public XmlBase {};
 // A small, non-validating XML reader: one pass turns a text into a tree of elements and comments with
 // their attributes and leaf text, without entity decoding. An element's value is the raw text between
 // its tags when it has no children. The root (type kDocument) is the caller's; a node owns its
-// attributes and children.
+// attributes and children, and frees its subtree without recursion (a tree from the network may be nested
+// deeper than the stack would allow).
 class XmlNode : public XmlBase {
 public:
     enum Type : int32_t { kDocument = 0, kElement = 1, kComment = 2 };
@@ -29,6 +30,7 @@ public:
     XmlNode() = default;
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
+    ~XmlNode();
 
     // 1 when the text parsed with every element closed, else 0. Clears the children first; refuses a
     // text shorter than 3 bytes or one that starts with a byte-order mark. Children read before a
@@ -48,7 +50,7 @@ public:
     XmlNode* findNextChild(const char* name, ChildIterator& iterator) const;
     XmlAttribute* findAttribute(const char* name) const;
 
-    void clearChild() { m_children.clear(); }
+    void clearChild();
     // A new last child of type kElement or kComment; null for another type.
     XmlNode* addChild(const char* name, Type type);
     XmlAttribute* addAttribute(const char* name, const char* value);

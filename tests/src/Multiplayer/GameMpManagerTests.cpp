@@ -1,0 +1,46 @@
+// The session's participant slots: references to them stay good while more are made, and an index outside
+// the slots names nobody (the suite runs under AddressSanitizer in CI).
+#include "Multiplayer/GameMpManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GameMpManagerTest, KeptParticipantsStayWhileMoreSlotsAreMade) {
+    for (const int32_t players : {1, 2, 16, GameMpManager::kMaxPlayerSlots}) {
+        SCOPED_TRACE(players);
+        GameMpManager session;
+        MpPlayer& first = session.GetPlayer(0);
+        first.team = 7;
+        for (int32_t i = 1; i < players; ++i) {
+            MpPlayer& made = session.GetPlayer(i);
+            made.team = i;
+            EXPECT_EQ(made.playerIndex, i);
+        }
+        EXPECT_EQ(session.GetPlayers().size(), static_cast<size_t>(players));
+        EXPECT_EQ(first.team, 7) << "the kept reference still names slot 0";
+        EXPECT_EQ(&first, &session.GetPlayers()[0]);
+        EXPECT_EQ(session.FindPlayer(players - 1), &session.GetPlayers().back());
+    }
+}
+
+TEST(GameMpManagerTest, AnIndexOutsideTheSlotsNamesNobody) {
+    GameMpManager session;
+    MpPlayer& first = session.GetPlayer(0);
+    first.team = 3;
+    for (const int32_t index : {-1, -2147483647 - 1, GameMpManager::kMaxPlayerSlots, 2147483647}) {
+        SCOPED_TRACE(index);
+        MpPlayer& nobody = session.GetPlayer(index);
+        EXPECT_NE(&nobody, &first);
+        EXPECT_EQ(nobody.playerIndex, -1);
+        EXPECT_EQ(nobody.gameObject, nullptr);
+        EXPECT_FALSE(nobody.active);
+        nobody.team = 9; // written nowhere
+        EXPECT_EQ(session.GetPlayer(index).team, 0);
+        EXPECT_EQ(session.FindPlayer(index), nullptr);
+    }
+    EXPECT_EQ(session.GetPlayers().size(), 1u);
+    EXPECT_EQ(first.team, 3) << "-1 no longer names player 0";
+}
+
+} // namespace
