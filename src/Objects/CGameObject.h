@@ -337,7 +337,8 @@ public:
     // The collision material of the ground under the object, -1 for none; the movement code writes it.
     int32_t GetGroundSurface() const { return m_groundSurface; }
     void SetGroundSurface(int32_t surface) { m_groundSurface = surface; }
-    // The player's, an enabled ground or air navigation's, else the object's own velocity.
+    // The player's velocity, an enabled ground navigation's root-motion direction or an enabled air
+    // navigation's velocity, else the object's own velocity.
     void GetVelocity(vantor::core::vector3df& out) const;
 
     void SetRotation(float x, float y, float z);

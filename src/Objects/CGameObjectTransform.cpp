@@ -27,20 +27,6 @@ bool IsSpecialTemplate(int32_t templateId) {
     return templateId == 4561 || templateId == 4562 || templateId == 7011 || templateId == 7012 || templateId == 23060;
 }
 
-matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const vector3df& up) {
-    matrix4 m;
-    m.M[0] = right.X;
-    m.M[1] = right.Y;
-    m.M[2] = right.Z;
-    m.M[4] = forward.X;
-    m.M[5] = forward.Y;
-    m.M[6] = forward.Z;
-    m.M[8] = up.X;
-    m.M[9] = up.Y;
-    m.M[10] = up.Z;
-    return m;
-}
-
 } // namespace
 
 // --- Rotation conventions --------------------------------------------------------------------------
@@ -111,7 +97,7 @@ void CGameObject::GetVelocity(vector3df& out) const {
     }
     const auto* ground = static_cast<const GroundNavigationComponent*>(GetComponent(COMPONENT_GROUND_NAVIGATION));
     if (ground != nullptr && ground->IsEnabled()) {
-        out = ground->GetVelocity();
+        out = ground->GetRootMotionDir();
         return;
     }
     const auto* air = static_cast<const AirNavigationComponent*>(GetComponent(COMPONENT_AIR_NAVIGATION));

@@ -562,9 +562,9 @@ void CTargetableComponent::UpdateMeleeSectors() {
         std::fabs(moved.Y) < kMeleeRingMoveThreshold && std::fabs(moved.Z) < kMeleeRingMoveThreshold) {
         return;
     }
-    const auto* ground =
+    const auto* navigation =
         static_cast<const GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
-    if (ground == nullptr || m_meleeSectors.empty()) {
+    if (navigation == nullptr || m_meleeSectors.empty()) {
         return;
     }
     // A ring that found nothing reachable is not computed again until the next frame.
@@ -579,10 +579,13 @@ void CTargetableComponent::UpdateMeleeSectors() {
         const float angle = DegreesToRadians(static_cast<float>(i) * 360.0f / count);
         const vector3df candidate = position + vector3df(-std::sin(angle), std::cos(angle), 0.0f) * distance;
         vector3df projected = candidate;
-        if (ground->ProjectOnNavMesh(candidate, projected) && ground->IsReachable(position, projected) &&
-            ground->RaycastGround(projected, kMeleeGroundRayHeight)) {
+        vector3df ground;
+        vector3df groundNormal;
+        if (navigation->ProjectOnNavMesh(candidate, projected) &&
+            navigation->IsReachable(position, m_owner->GetZone(), projected) &&
+            navigation->RaycastGround(projected, ground, groundNormal, kMeleeGroundRayHeight)) {
             sector.flags |= TMeleeSector::kReachable;
-            sector.position = projected;
+            sector.position = ground;
             anyReachable = true;
         } else {
             sector.flags &= ~TMeleeSector::kReachable;
