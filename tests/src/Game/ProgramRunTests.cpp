@@ -131,15 +131,24 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
 // (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the hook sees it die
 // before the run ends, without an engine error on the way (the decals' and trails' textures among them), and
-// every run logs the same script lines.
+// every run logs the same script lines, whether the physics world steps on its worker or on the game thread.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
-    ASSERT_TRUE(tools::SampleBundle(sandbox.Root()).WriteAll());
+    tools::SampleBundle bundle(sandbox.Root());
+    ASSERT_TRUE(bundle.WriteAll());
     const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
                                                 "--frames", "400",    "--virtual-time"};
     std::vector<std::string> outcomes;
+    // The first run's processor profile steps the physics world on its worker thread, the second's on the game
+    // thread (whichever of the profiles this machine's class reads).
+    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
     for (int run = 0; run < 2; ++run) {
+        for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
+            ASSERT_TRUE(bundle.Write(profile, std::string("<attributes><setting name=\"Use physics thread\" value=\"") +
+                                                  (run == 0 ? "true" : "false") + "\"/></attributes>"));
+        }
         const ProgramRun played = Run(arguments);
         ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find(kWorkerLine) != std::string::npos, run == 0) << played.output;
         size_t from = 0;
         for (const char* line :
              {tools::kSampleLevelScriptLine, tools::kSampleTriggerLine, tools::kSampleTargetDownLine, "GAME END"}) {
