@@ -127,7 +127,10 @@ void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializ
 }
 
 void TrackingManager::ProcessCollectedEvents() {
-    std::deque<Event> collected;
+    // The collected events trade places with the emptied list of the last call, whose storage is kept: a
+    // frame with nothing to send takes nothing from the heap.
+    std::deque<Event>& collected = m_processing;
+    collected.clear();
     {
         std::lock_guard<std::mutex> hold(m_queueLock);
         collected.swap(m_collected);

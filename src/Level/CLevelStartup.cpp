@@ -1,11 +1,10 @@
-// The level's start-up after loading (PostLoad, one step a frame), its start when play begins (Init), and
-// its restart, checkpoint skip and respawn reset.
+// The level's start-up after loading (PostLoad, one step a frame) and its start when play begins (Init); its
+// restart and reset to a checkpoint are CLevelRestart's.
 
 #include "AI/CAIController.h"
 #include "AI/NPCBarksManager.h"
 #include "Data/CDataStream.h"
 #include "Device/ScreenSize.h"
-#include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Level/CSpawnPointObject.h"
@@ -25,10 +24,7 @@
 #include "Player/CPlayerLimitedControlComponent.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
-#include "Render/CEffectsManager.h"
-#include "Render/CTrailManager.h"
 #include "Script/CScriptManager.h"
-#include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
@@ -272,9 +268,7 @@ void CLevel::Init() {
     // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
     SetLevelShaderParameters();
     // 21. Colour grading from the level properties: on with their post-effect texture, off without one.
-    m_colorGradingTable =
-        m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
-    m_colorGrading = !m_colorGradingTable.empty();
+    ApplyColorGradingFromProperties();
     // 22.
     m_hurtFlashCooldownMs = 0;
     m_slowMotionKinds = 0;
@@ -302,95 +296,5 @@ void CLevel::SetLevelShaderParameters() const {
         globals->setParameterVector2(viewport, 0,
                                      vantor::core::vector2d<float>(1.0f / static_cast<float>(ScreenWidth),
                                                                    1.0f / static_cast<float>(ScreenHeight)));
-    }
-}
-
-void CLevel::RestartLevel(bool continueFromCheckpoint) {
-    // 1.
-    m_musicTimerMs = 0;
-    m_musicEnabled = true;
-    // 3.
-    m_levelObjectiveText = -1;
-    m_objectives.Reset();
-    ResetTutorialSteps();
-    m_lookSensitivity = 1.0f;
-    m_moveSensitivity = 1.0f;
-    m_progressSavedTimeMs = 0;
-    // 4.
-    if (GlobalEventManager* events = GlobalEventManager::Get()) {
-        events->ClearPostedEvents();
-    }
-    if (CTrailManager* trails = CTrailManager::Get()) {
-        trails->ResetAll();
-    }
-    CScriptManager* scripts = CScriptManager::GetInstance();
-    if (scripts != nullptr) {
-        scripts->ResetGlobals();
-    }
-    // 5. The level script runs again from the top.
-    StartLevelScript();
-    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
-        upgrades->OnLevelRestart();
-    }
-    ILevelHost* host = GetLevelHost();
-    // 7.
-    if (continueFromCheckpoint) {
-        if (host != nullptr) {
-            host->RespawnAt(m_respawnSpawnPoint);
-        }
-    } else {
-        // 8. Without the first split the level is read again (from the start); with it the player respawns at
-        // the level's start.
-        if (host != nullptr) {
-            host->DeleteCheckpoint();
-        }
-        if ((m_levelSplitMask & 1U) == 0) {
-            if (host != nullptr) {
-                host->ReloadLevel(m_levelName + ".lvc");
-            }
-            return;
-        }
-        if (host != nullptr) {
-            host->RespawnAt(m_levelStartSpawnPoint);
-        }
-    }
-    // 9.
-    if (m_fogController != nullptr) {
-        m_fogController->Reset();
-    }
-}
-
-void CLevel::SkipToNextCheckpoint() {
-    const CSpawnPointObject* current = FindSpawnPoint(m_respawnSpawnPoint);
-    const CSpawnPointObject* next = current != nullptr ? current->GetNextSpawnPoint() : nullptr;
-    if (next == nullptr) {
-        return;
-    }
-    m_respawnSpawnPoint = next->GetId();
-    if (ILevelHost* host = GetLevelHost()) {
-        host->SaveLevelCheckpoint();
-    }
-    RestartLevel(true);
-    if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->PlaySoundByName("sfx_menu_confirm.wav", -1, 0);
-    }
-}
-
-void CLevel::ResetForRespawn() {
-    m_attractionDirection = {};
-    ReleaseAll();
-    if (CEffectsManager* effects = CEffectsManager::Get()) {
-        effects->ForgetReleased();
-    }
-    for (CZone* zone : m_zoneManager.GetZones()) {
-        zone->Reset();
-    }
-    m_zoomTimeLeft = -1;
-    m_lodScaleFlag = true;
-    m_requestedFov = kDefaultFov;
-    s_currentFov = kDefaultFov;
-    m_weaponZoomOffset = 0.0f;
-    if (m_fogController != nullptr) {
-        m_fogController->Reset();
     }
 }
