@@ -11,6 +11,7 @@
 #include "Objects/CCollisionComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
@@ -309,6 +310,7 @@ void CGameObject::OnNodesChanged() {
 // --- Touching objects ------------------------------------------------------------------------------
 
 void CGameObject::SetCollisionTracking(bool on) {
+    CPhysicsWorld::AssertIdle();
     if (on == m_collisionTracking) {
         return;
     }
@@ -339,6 +341,7 @@ void CGameObject::AddTouchingObject(CGameObject* other) {
 }
 
 void CGameObject::UpdateTouchingObjects() {
+    CPhysicsWorld::AssertIdle();
     if (!m_collisionTracking) {
         return;
     }

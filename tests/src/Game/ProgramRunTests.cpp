@@ -342,9 +342,10 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // of addresses (VESK_POOL_SHUFFLE), draws the same frames, logs the same lines and writes the same saves, so
 // neither timing nor an order of addresses decides anything.
 //
-// A third run is the program with the tests' allocation counter (vesk3_allocation_probe): once every step of
-// the script has been taken (the walk, the sight, the three shots and the fall), the game thread's frames take
-// nothing from the heap: frames 300 to 400 allocate nothing.
+// A third run is the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
+// stepping on the worker thread where the first two step it on the game thread: the level's scripts print the
+// same lines, and once every step of the script has been taken (the walk, the sight, the three shots and the
+// fall), the game thread's frames take nothing from the heap: frames 300 to 400 allocate nothing.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
     const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
                                                 "--frames", "400",    "--virtual-time"};
@@ -360,11 +361,28 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 
     StartFromAFreshSandbox();
+    // Whichever processor profile this machine's class reads steps the world on its worker.
+    for (const char* profile : {"CPU_S_u800.xml", "CPU_S.xml", "CPU_M.xml"}) {
+        ASSERT_TRUE(tools::SampleBundle(sandbox.Root())
+                        .Write(profile, "<attributes><setting name=\"Use physics thread\" value=\"true\"/></attributes>"));
+    }
     std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
     counted.insert(counted.end(), arguments.begin(), arguments.end());
     const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
                                                {"VESK_ALLOCATION_FRAMES=300:400"});
     ASSERT_EQ(probe.status, 0) << probe.output;
+    constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
+    EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
+    EXPECT_NE(probe.output.find(kWorkerLine), std::string::npos) << probe.output;
+    // The lines the level's scripts printed, in order.
+    const auto scriptLines = [](const std::string& log) {
+        std::string lines;
+        for (size_t at = log.find("[script]"); at != std::string::npos; at = log.find("[script]", at + 1)) {
+            lines += log.substr(at, log.find('\n', at) - at) + "\n";
+        }
+        return lines;
+    };
+    EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
     EXPECT_NE(probe.output.find("[allocations] game thread, frames 300 to 400: 0\n"), std::string::npos)
         << probe.output;
 }
