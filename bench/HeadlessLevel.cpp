@@ -18,8 +18,7 @@ namespace {
 
 // What the game's level frame takes: the game camera's view (70 degrees across the landscape screen's height
 // over its width, near 0.1, far 2000), the eye 1.5 above the player's feet, the textures' sampling (linear,
-// nearest mip level, anisotropy 2: the device profile's "Texture MIN filter" 1 and "Anisotropy" 2) and the sky's
-// depth.
+// nearest mip level: the device profile's "Texture MIN filter" 1) and the sky's depth.
 constexpr float kViewFieldDegrees = 70.0f;
 constexpr float kNear = 0.1f;
 constexpr float kFar = 2000.0f;
