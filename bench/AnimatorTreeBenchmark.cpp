@@ -190,5 +190,3 @@ BENCHMARK(BM_AnimatorTree_TreePerCharacter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnimatorTree_FiveSingleLayersPerCharacter)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

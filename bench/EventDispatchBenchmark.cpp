@@ -216,5 +216,3 @@ BENCHMARK(BM_EventManagerSendWithQueuedRemovals)->Arg(16)->Arg(256);
 BENCHMARK(BM_FunctionVectorSendWithRemovedHandlers)->Arg(16)->Arg(256);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <string>
 
 namespace vesk::bench {
@@ -26,5 +27,15 @@ bool MakeAnchorContext();
 // The surface: a framebuffer object with a colour and a depth renderbuffer of the size, as the program's
 // view has, bound; 0 when it cannot be made.
 GLuint MakeAnchorSurface(int width, int height);
+
+// The main of an anchor that draws a scene: reads its options, makes the context and the surface, makes the scene
+// for the surface's size (create; false: it cannot), then times the frames (draw, given the frame's number), each
+// into the bound surface and flushed, as the program's present does (nothing is read back), and the last one is
+// written where --picture says. Prints "frames N seconds S rate R"; answers the program's exit status.
+int RunDrawingAnchor(int argc, char** argv, const std::function<bool(int width, int height)>& create,
+                     const std::function<void(long frame)>& draw);
+
+// The bound surface's pixels, read back, as a PNG (RGBA, top row first); false when it cannot be written.
+bool WriteAnchorPicture(const std::string& path, int width, int height);
 
 } // namespace vesk::bench

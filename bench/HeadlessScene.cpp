@@ -1,5 +1,7 @@
 #include "HeadlessScene.h"
 
+#include "AnchorMath.h"
+
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/vantor/PngFileWriter.h"
@@ -17,10 +19,6 @@ namespace vesk::bench {
 
 namespace {
 
-using Vector = std::array<float, 3>;
-// Column-major, as GL takes it: element (row, column) at column * 4 + row.
-using Matrix = std::array<float, 16>;
-
 // The animation's channel types the scene uses: a turn about the node's axis in radians, a node's position
 // and a light's intensity.
 constexpr int32_t kTurnChannel = 8;
@@ -31,86 +29,11 @@ constexpr int32_t kMillisecondTimes = 4;
 constexpr int32_t kFrameTimes = 1;
 constexpr double kKeyFrameMs = 1000.0 / 30.0;
 
-// The "Anisotropy" setting the game's textures take when the start-up scene loads: its default, 2 (the device
-// profile is not applied by then). The game gives it to the panels' one-level texture too.
-constexpr float kAnisotropy = 2.0f;
-// The game's rim factor: the camera distance of the node's box centre, from the near to the far bound, onto
-// 0 to 1 (the scene has no irradiance, so the bounds stay as they are).
-constexpr float kRimNear = 3.6835f;
-constexpr float kRimFar = 30.5273f;
+// The game's textures take the "Anisotropy" setting when the start-up scene loads: its default (the device profile
+// is not applied by then), the panels' one-level texture too.
+constexpr float kAnisotropy = kGameAnisotropy;
 // A grid vertex: position, normal and texture coordinates, as the game's mesh buffers interleave them.
 constexpr GLsizei kVertexStride = 8 * sizeof(float);
-
-Matrix Multiply(const Matrix& a, const Matrix& b) {
-    Matrix product{};
-    for (int column = 0; column < 4; ++column) {
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a[k * 4 + row] * b[column * 4 + k];
-            }
-            product[column * 4 + row] = sum;
-        }
-    }
-    return product;
-}
-
-Vector Subtract(const Vector& a, const Vector& b) {
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
-
-Vector Cross(const Vector& a, const Vector& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-
-float Dot(const Vector& a, const Vector& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Vector Normalize(const Vector& v) {
-    const float length = std::sqrt(Dot(v, v));
-    return {v[0] / length, v[1] / length, v[2] / length};
-}
-
-// A right-handed perspective projection onto -1 to 1 in depth.
-Matrix Perspective(float fieldOfView, float aspect, float zNear, float zFar) {
-    const float f = 1.0f / std::tan(fieldOfView / 2.0f);
-    Matrix m{};
-    m[0] = f / aspect;
-    m[5] = f;
-    m[10] = -(zFar + zNear) / (zFar - zNear);
-    m[11] = -1.0f;
-    m[14] = -2.0f * zFar * zNear / (zFar - zNear);
-    return m;
-}
-
-Matrix LookAt(const Vector& eye, const Vector& direction, const Vector& up) {
-    const Vector f = Normalize(direction);
-    const Vector s = Normalize(Cross(f, up));
-    const Vector u = Cross(s, f);
-    Matrix m{};
-    for (int i = 0; i < 3; ++i) {
-        m[i * 4 + 0] = s[i];
-        m[i * 4 + 1] = u[i];
-        m[i * 4 + 2] = -f[i];
-    }
-    m[12] = -Dot(s, eye);
-    m[13] = -Dot(u, eye);
-    m[14] = Dot(f, eye);
-    m[15] = 1.0f;
-    return m;
-}
-
-// The game draws its view in landscape and turns it a quarter onto the portrait surface: the landscape
-// picture's x becomes the surface's -y, its y the surface's x.
-Matrix QuarterTurn() {
-    Matrix m{};
-    m[1] = -1.0f;
-    m[4] = 1.0f;
-    m[10] = 1.0f;
-    m[15] = 1.0f;
-    return m;
-}
 
 // The node's transformation: a turn about its z axis, then its position.
 Matrix Placement(const Vector& position, float turn) {
@@ -141,50 +64,16 @@ bool IsUnturned(const std::array<float, 4>& rotation) {
     return rotation[0] == 0.0f && rotation[1] == 0.0f && rotation[2] == 0.0f && rotation[3] == 1.0f;
 }
 
-GLuint CompileShader(GLenum kind, const std::string& text) {
-    const GLuint shader = glCreateShader(kind);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "the scene's shader does not compile: %s\n", log);
-        return 0;
-    }
-    return shader;
-}
-
 // The lit effect's program with the game's defines before both sources; its attributes where the game's
 // driver finds them (Vertex 0, Normal 1, TexCoord0 2).
-GLuint BuildProgram() {
+GLuint BuildLitProgram() {
     std::string vertexText;
     std::string fragmentText;
     for (const auto& [name, text] : tools::LitEffectSources()) {
-        (name.ends_with(".vert") ? vertexText : fragmentText) = tools::LitEffectDefines() + text;
+        (name.ends_with(".vert") ? vertexText : fragmentText) = text;
     }
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexText);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, fragmentText);
-    if (vertex == 0 || fragment == 0) {
-        return 0;
-    }
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glBindAttribLocation(program, 0, "Vertex");
-    glBindAttribLocation(program, 1, "Normal");
-    glBindAttribLocation(program, 2, "TexCoord0");
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked == GL_TRUE ? program : 0;
-}
-
-bool HasExtension(const char* name) {
-    const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
+    return BuildProgram(tools::LitEffectDefines(), vertexText, fragmentText, {"Vertex", "Normal", "TexCoord0"},
+                        "scene's");
 }
 
 // The panels' texture as the game loads it: RGB bytes, one level, linear filters, repeating, anisotropy 2.
@@ -244,7 +133,7 @@ bool HeadlessScene::Create(int width, int height) {
     m_height = height;
     const tools::SMeshDatabaseSource source = tools::SampleSceneSource();
     m_animation = source.animation;
-    m_program = BuildProgram();
+    m_program = BuildLitProgram();
     m_texture = MakeTexture();
     if (m_program == 0 || m_texture == 0 || source.lights.size() != 1 || source.cameras.size() != 1) {
         return false;
@@ -390,9 +279,7 @@ void HeadlessScene::DrawPanel(const Panel& panel, const Pose& pose, const Matrix
     glUniform3fv(m_locations.lightPosition, 1, InNodeSpace(m_lightPosition, pose.position, pose.turn).data());
     glUniform4fv(m_locations.lightColor, 1, lightColor.data());
     glUniform3fv(m_locations.lightAttenuation, 1, m_lightAttenuation.data());
-    const Vector toPanel = Subtract(pose.position, m_eye);
-    const float distance = std::clamp(std::sqrt(Dot(toPanel, toPanel)), kRimNear, kRimFar);
-    const float rim = (distance - kRimNear) / (kRimFar - kRimNear);
+    const float rim = RimFactor(m_eye, pose.position);
     glUniform3f(m_locations.rimFactor, rim, rim, rim);
     glUniform4fv(m_locations.diffuseColor, 1, panel.color.data());
     glActiveTexture(GL_TEXTURE0);

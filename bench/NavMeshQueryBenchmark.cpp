@@ -6,6 +6,8 @@
 
 #include "tools/navigation/NavMeshBuilder.h"
 
+#include "RollingGround.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,13 +20,10 @@
 namespace vesk::bench::navmesh {
 namespace {
 
+using ground::GroundHeight;
 using vantor::core::vector3df;
 
 constexpr float kSquare = 2.0f;
-
-float GroundHeight(float x, float y) {
-    return 1.5f * std::sin(x * 0.05f) + std::cos(y * 0.07f);
-}
 
 // A grid of squares (two cells each) over rolling ground, and points above it where agents stand.
 struct Ground {
@@ -32,12 +31,9 @@ struct Ground {
     std::vector<vector3df> probes;
 
     explicit Ground(int cells) {
-        const int squares = cells / 2;
-        int columns = static_cast<int>(std::sqrt(static_cast<float>(squares)));
-        while (squares % columns != 0) {
-            --columns;
-        }
-        const int rows = squares / columns;
+        const ground::SGridSize grid = ground::GridOfCells(cells);
+        const int columns = grid.columns;
+        const int rows = grid.rows;
         NavMeshBuilder builder;
         const auto corner = [](int column, int row) {
             const float x = static_cast<float>(column) * kSquare;

@@ -1,8 +1,9 @@
 // A level frame over its zones: 30 zones holding 2,000 objects, one zone in ten active, through the zone
 // manager's pre-update and four update passes, against a flat vector of the active objects given the same
 // pre-update and virtual Update calls (the target: at most 1.2 times as long). A frame of inactive zones
-// shows what a sleeping zone costs (its pending check). Finding an object by id through the zones, which
-// search their lists in order, is reported against a std::unordered_map of the same objects.
+// shows what a sleeping zone costs (its pending check). Finding an object by id through the zone manager,
+// which asks the handle table's index of objects by id, is reported against a std::unordered_map of the same
+// objects (the target: at least as fast).
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Objects/CGameObject.h"

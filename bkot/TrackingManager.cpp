@@ -2,9 +2,8 @@
 
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 #include "bkot/TrackingEventText.h"
+#include "platform/app/RunLoopClock.h"
 #include "platform/net/NetworkReachability.h"
-
-#include <sys/time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +126,10 @@ void TrackingManager::AddEvent(int32_t eventType, int32_t urgent, std::initializ
 }
 
 void TrackingManager::ProcessCollectedEvents() {
-    std::deque<Event> collected;
+    // The collected events trade places with the emptied list of the last call, whose storage is kept: a
+    // frame with nothing to send takes nothing from the heap.
+    std::deque<Event>& collected = m_processing;
+    collected.clear();
     {
         std::lock_guard<std::mutex> hold(m_queueLock);
         collected.swap(m_collected);
@@ -155,13 +157,15 @@ void TrackingManager::ProcessCollectedEvents() {
 }
 
 void TrackingManager::AddToMessage(std::string text, bool priority) {
-    timeval now{};
-    gettimeofday(&now, nullptr);
+    // The calendar clock: under virtual time a fixed date plus the run's time, so the queue's bytes repeat.
+    const double now = platform::app::RunLoopClock::calendarNow();
+    const auto seconds = static_cast<unsigned long>(now);
+    const auto microseconds =
+        std::min(999999ul, static_cast<unsigned long>((now - static_cast<double>(seconds)) * 1e6));
     char token[48];
-    std::snprintf(token, sizeof token, "%lu.%06lu", static_cast<unsigned long>(now.tv_sec),
-                  static_cast<unsigned long>(now.tv_usec));
+    std::snprintf(token, sizeof token, "%lu.%06lu", seconds, microseconds);
     ReplaceFirst(text, "INSERT_TOKEN_HERE", token);
-    ReplaceFirst(text, "INSERT_TS_HERE", std::to_string(static_cast<unsigned long>(now.tv_sec)));
+    ReplaceFirst(text, "INSERT_TS_HERE", std::to_string(seconds));
 
     std::vector<Message>& messages = priority ? m_priorityMessages : m_normalMessages;
     for (Message& message : messages) {

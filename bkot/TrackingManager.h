@@ -127,6 +127,8 @@ private:
 
     std::mutex m_queueLock; // guards m_collected
     std::deque<Event> m_collected;
+    // The events being processed, taken from m_collected (game thread only).
+    std::deque<Event> m_processing;
     std::vector<Message> m_normalMessages;   // oldest first
     std::vector<Message> m_priorityMessages; // oldest first
     std::map<std::string, int32_t> m_batches;

@@ -108,12 +108,13 @@ endfunction()
 # string code once <string> comes from a precompiled header (it keeps them quiet as system-header code
 # otherwise), so test code is built without those two. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds
 # without the header.
+include(${CMAKE_CURRENT_LIST_DIR}/VeskGeneratedSource.cmake)
 set(VESK_PCH_WARNING_OPTIONS)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     set(VESK_PCH_WARNING_OPTIONS -Wno-array-bounds -Wno-stringop-overflow)
 endif()
 set(VESK_TEST_OPTIONS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og> ${VESK_PCH_WARNING_OPTIONS})
-file(WRITE ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
+vesk_write_generated_source(${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp "// Owns the test suites' precompiled header.\n")
 add_executable(vesk_test_pch ${PROJECT_BINARY_DIR}/pch/TestHeaders.cpp)
 target_link_libraries(vesk_test_pch PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
 target_compile_options(vesk_test_pch PRIVATE ${VESK_TEST_OPTIONS})
@@ -131,7 +132,8 @@ target_precompile_headers(vesk_test_pch PRIVATE
 set(VESK_PRODUCT_HEADERS
     <algorithm> <array> <atomic> <cmath> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
     <string_view> <tuple> <unordered_map> <utility> <vector> <boost/intrusive_ptr.hpp>)
-file(WRITE ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp "// Owns the product libraries' precompiled header.\n")
+vesk_write_generated_source(${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp
+    "// Owns the product libraries' precompiled header.\n")
 add_library(vesk_product_pch OBJECT ${PROJECT_BINARY_DIR}/pch/ProductHeaders.cpp)
 target_link_libraries(vesk_product_pch PRIVATE Threads::Threads)
 target_precompile_headers(vesk_product_pch PRIVATE ${VESK_PRODUCT_HEADERS})
@@ -146,7 +148,8 @@ endfunction()
 
 # The same headers for the programs (the game, tools, benchmarks, fuzz seed replayers and writers), whose
 # sources compile as position-independent executables (-fPIE), which GCC's header must be made with.
-file(WRITE ${PROJECT_BINARY_DIR}/pch/ProgramHeaders.cpp "// Owns the programs' precompiled header.\nint main() { return 0; }\n")
+vesk_write_generated_source(${PROJECT_BINARY_DIR}/pch/ProgramHeaders.cpp
+    "// Owns the programs' precompiled header.\nint main() { return 0; }\n")
 add_executable(vesk_program_pch ${PROJECT_BINARY_DIR}/pch/ProgramHeaders.cpp)
 target_link_libraries(vesk_program_pch PRIVATE Threads::Threads)
 target_precompile_headers(vesk_program_pch PRIVATE ${VESK_PRODUCT_HEADERS})

@@ -1,6 +1,5 @@
 #include "platform/app/InputScript.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,29 +12,30 @@ namespace {
 struct ActionName {
     const char* name;
     InputAction action;
-    int numbers; // numbers that follow the name
+    int numbers;           // numbers that follow the name
+    const char* arguments; // what follows the name, for the message about a line that lacks it
 };
 
 constexpr ActionName kActions[] = {
-    {"active", InputAction::BecomeActive, 0},
-    {"resign", InputAction::ResignActive, 0},
-    {"background", InputAction::EnterBackground, 0},
-    {"foreground", InputAction::EnterForeground, 0},
-    {"memory", InputAction::MemoryWarning, 0},
-    {"terminate", InputAction::Terminate, 0},
-    {"touch-began", InputAction::TouchBegan, 3},
-    {"touch-moved", InputAction::TouchMoved, 3},
-    {"touch-ended", InputAction::TouchEnded, 3},
-    {"touch-cancelled", InputAction::TouchCancelled, 3},
-    {"motion", InputAction::Motion, 3},
-    {"acceleration", InputAction::Acceleration, 3},
-    {"orientation", InputAction::Orientation, 1},
-    {"screen-connect", InputAction::ScreenConnect, 0},
-    {"screen-disconnect", InputAction::ScreenDisconnect, 0},
-    {"notification", InputAction::Notification, 0},
-    {"alert", InputAction::AlertAnswer, 0},
-    {"type", InputAction::Type, 0},
-    {"control", InputAction::Control, 0},
+    {"active", InputAction::BecomeActive, 0, nullptr},
+    {"resign", InputAction::ResignActive, 0, nullptr},
+    {"background", InputAction::EnterBackground, 0, nullptr},
+    {"foreground", InputAction::EnterForeground, 0, nullptr},
+    {"memory", InputAction::MemoryWarning, 0, nullptr},
+    {"terminate", InputAction::Terminate, 0, nullptr},
+    {"touch-began", InputAction::TouchBegan, 3, "FINGER X Y"},
+    {"touch-moved", InputAction::TouchMoved, 3, "FINGER X Y"},
+    {"touch-ended", InputAction::TouchEnded, 3, "FINGER X Y"},
+    {"touch-cancelled", InputAction::TouchCancelled, 3, "FINGER X Y"},
+    {"motion", InputAction::Motion, 3, "ROLL PITCH YAW"},
+    {"acceleration", InputAction::Acceleration, 3, "X Y Z"},
+    {"orientation", InputAction::Orientation, 1, "N (0 to 6)"},
+    {"screen-connect", InputAction::ScreenConnect, 0, "WxH[,WxH...] (1 to 65535 pixels)"},
+    {"screen-disconnect", InputAction::ScreenDisconnect, 0, nullptr},
+    {"notification", InputAction::Notification, 0, "KEY=VALUE ..."},
+    {"alert", InputAction::AlertAnswer, 0, "BUTTON"},
+    {"type", InputAction::Type, 0, "TEXT"},
+    {"control", InputAction::Control, 0, "NAME [X Y]"},
 };
 
 struct ControlName {
@@ -69,56 +69,78 @@ const ActionName* FindAction(const std::string& name) {
     return nullptr;
 }
 
-bool ParseStep(std::istringstream& words, InputStep& step) {
+// The names of the script's controls, for the message about a name that is none of them.
+std::string ControlNames() {
+    std::string names;
+    for (const ControlName& control : kControls) {
+        names += (names.empty() ? "" : ", ") + std::string(control.name);
+    }
+    return names;
+}
+
+// Reads one step; empty when the line is a step, else what is wrong with it.
+std::string ParseStep(std::istringstream& words, InputStep& step) {
     long long frame = -1;
     std::string name;
-    if (!(words >> frame) || frame < 0 || !(words >> name)) {
-        return false;
+    if (!(words >> frame) || frame < 0) {
+        return "a step starts with its frame, a number from 0";
+    }
+    if (!(words >> name)) {
+        return "the frame has no action";
     }
     const ActionName* action = FindAction(name);
     if (action == nullptr) {
-        return false;
+        return "\"" + name + "\" is no action";
     }
+    const std::string usage = name + " takes " + (action->arguments != nullptr ? action->arguments : "nothing");
     step.frame = static_cast<uint64_t>(frame);
     step.action = action->action;
     if (step.action == InputAction::Notification) {
         std::string error;
-        return ParseNotificationPayload(RestOfLine(words), step.payload, error) && !step.payload.empty();
+        if (!ParseNotificationPayload(RestOfLine(words), step.payload, error)) {
+            return error;
+        }
+        return step.payload.empty() ? usage : std::string();
     }
     if (step.action == InputAction::AlertAnswer || step.action == InputAction::Type) {
         step.answer = RestOfLine(words);
-        return !step.answer.empty();
+        return step.answer.empty() ? usage : std::string();
     }
     if (step.action == InputAction::Control) {
         bool takesPoint = false;
-        if (!(words >> step.answer) || !IsScriptControl(step.answer, takesPoint)) {
-            return false;
+        if (!(words >> step.answer)) {
+            return usage;
+        }
+        if (!IsScriptControl(step.answer, takesPoint)) {
+            return "\"" + step.answer + "\" is no control (" + ControlNames() + ")";
         }
         if (takesPoint && !(words >> step.values[0] >> step.values[1])) {
-            return false;
+            return step.answer + " takes X Y";
         }
     } else if (step.action == InputAction::ScreenConnect) {
         std::string modes;
         if (!(words >> modes) || !ParseScreenModes(modes, step.modes)) {
-            return false;
+            return usage;
         }
-    } else if (action->numbers == 3 && step.action >= InputAction::TouchBegan &&
-               step.action <= InputAction::TouchCancelled) {
+    } else if (step.action >= InputAction::TouchBegan && step.action <= InputAction::TouchCancelled) {
         if (!(words >> step.finger >> step.values[0] >> step.values[1])) {
-            return false;
+            return usage;
         }
     } else {
         for (int i = 0; i < action->numbers; ++i) {
             if (!(words >> step.values[i])) {
-                return false;
+                return usage;
             }
         }
         if (step.action == InputAction::Orientation && (step.values[0] < 0.0 || step.values[0] > 6.0)) {
-            return false;
+            return usage;
         }
     }
     std::string rest;
-    return !(words >> rest);
+    if (words >> rest) {
+        return "\"" + rest + "\" follows the step (" + usage + ")";
+    }
+    return std::string();
 }
 
 } // namespace
@@ -166,6 +188,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, st
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    int previousNumber = 0;
     std::vector<InputStep> parsed;
     while (std::getline(lines, line)) {
         ++number;
@@ -175,13 +198,21 @@ bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, st
         }
         std::istringstream words(line);
         InputStep step;
-        if (!ParseStep(words, step)) {
-            error = "input script line " + std::to_string(number) + " is not understood: " + line;
+        const std::string reason = ParseStep(words, step);
+        if (!reason.empty()) {
+            error = "input script line " + std::to_string(number) + " is not understood (" + reason + "): " + line;
             return false;
         }
+        // As for --lifecycle: a step before the one ahead of it is most likely a mistake.
+        if (!parsed.empty() && step.frame < parsed.back().frame) {
+            error = "input script line " + std::to_string(number) + " is out of frame order: its frame " +
+                    std::to_string(step.frame) + " comes before frame " + std::to_string(parsed.back().frame) +
+                    " of line " + std::to_string(previousNumber);
+            return false;
+        }
+        previousNumber = number;
         parsed.push_back(std::move(step));
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     steps = std::move(parsed);
     return true;
 }

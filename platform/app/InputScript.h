@@ -58,7 +58,8 @@ struct InputStep {
 //                                 look-release, fire, fire-release, fire2, fire2-release, double-tap, iron-sight,
 //                                 jump, restart (the mission-failed screen's restart button); handed to the
 //                                 control hook the game installs)
-// Steps are sorted by frame; steps of one frame keep their order.
+// Steps come in frame order (steps of one frame in the order they are carried out). False with a message that
+// names the line and what is wrong with it for a line that is no step and for a step out of frame order.
 bool ParseInputScript(const std::string& text, std::vector<InputStep>& steps, std::string& error);
 bool LoadInputScript(const std::string& path, std::vector<InputStep>& steps, std::string& error);
 // "640x480,1280x720"; false for an empty or malformed list.

@@ -54,6 +54,15 @@ double RunLoopClock::now() {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
+double RunLoopClock::calendarNow() {
+    if (isVirtual()) {
+        return kVirtualCalendarStart + s_virtualNow.load(std::memory_order_acquire);
+    }
+    timespec time{};
+    clock_gettime(CLOCK_REALTIME, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
 void RunLoopClock::useSystemTime() {
     s_virtual.store(false, std::memory_order_release);
     wakeFollowers(true);
@@ -83,6 +92,11 @@ RunLoopClock::Driver::Driver() {
     s_drivers.fetch_add(1, std::memory_order_acq_rel);
 }
 
+RunLoopClock::Driver::Driver(HandedOver) {
+    // The reservation already counts among the drivers.
+    ++t_driving;
+}
+
 RunLoopClock::Driver::~Driver() {
     --t_driving;
     s_drivers.fetch_sub(1, std::memory_order_acq_rel);
@@ -92,6 +106,15 @@ RunLoopClock::Driver::~Driver() {
 
 bool RunLoopClock::isDrivenElsewhere() {
     return s_drivers.load(std::memory_order_acquire) > t_driving;
+}
+
+void RunLoopClock::handOverDriving() {
+    s_drivers.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void RunLoopClock::withdrawHandover() {
+    s_drivers.fetch_sub(1, std::memory_order_acq_rel);
+    wakeFollowers(true);
 }
 
 bool RunLoopClock::followUntil(NSRunLoop& loop, double date) {

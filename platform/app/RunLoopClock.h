@@ -14,10 +14,17 @@ class NSRunLoop;
 // does, the run loops of other threads no longer jump the clock when they wait. They sleep until the
 // driving thread's own waits move the clock to their date, or until they are woken. So the main
 // thread sleeps, instead of spinning through its timers, while the frames run, and its timers fire
-// at the frames' pace.
+// at the frames' pace. A thread that starts the frame thread hands driving over before it starts it
+// (handOverDriving): the clock then stands still from that moment, not from whenever the new thread
+// gets to run, so the time the frames start at is the same in every run.
 class RunLoopClock {
 public:
     static double now();
+    // The calendar time in seconds since 1970 (UTC): the wall clock, or under virtual time a fixed date
+    // (kVirtualCalendarStart, 2013-01-01 12:00:00 UTC: the same day in every time zone) plus the virtual
+    // time, so that dates a run writes are the same in every run.
+    static double calendarNow();
+    static constexpr double kVirtualCalendarStart = 1357041600.0;
 
     static void useSystemTime();
     static void useVirtualTime(double start = 0.0);
@@ -31,13 +38,22 @@ public:
     // The calling thread drives virtual time while this lives (it has no effect under system time).
     class Driver {
     public:
+        struct HandedOver {};
+
         Driver();
+        // Takes over the driving that handOverDriving reserved for this thread.
+        explicit Driver(HandedOver);
         ~Driver();
         Driver(const Driver&) = delete;
         Driver& operator=(const Driver&) = delete;
     };
     // True when a thread other than the calling one drives virtual time.
     static bool isDrivenElsewhere();
+    // Reserves driving for a thread about to start, which takes it over with Driver(HandedOver{}) as the
+    // first thing it does; until then the clock counts as driven by it. withdrawHandover gives back a
+    // reservation whose thread could not be started.
+    static void handOverDriving();
+    static void withdrawHandover();
 
 private:
     friend class NSRunLoop;

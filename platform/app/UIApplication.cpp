@@ -35,6 +35,7 @@ std::atomic<UIApplication*> UIApplication::s_shared{nullptr};
 std::atomic<int> UIApplication::s_terminationRequest{0};
 std::atomic<int> UIApplication::s_exitStatus{0};
 std::atomic<uint64_t> UIApplication::s_programFrames{0};
+FrameTimes UIApplication::s_frameTimes;
 std::atomic<uint64_t> UIApplication::s_frameWakeThreshold{UINT64_MAX};
 std::atomic<double> UIApplication::s_lastRefresh{-1.0};
 
@@ -60,6 +61,7 @@ constexpr OptionInfo kOptions[] = {
     {"--second-screen", "MODES", "an external display attached before launch, e.g. 640x480,1280x720"},
     {"--picture", "PATH[@N]", "the main screen's frame once N frames have run (default 1) as a PNG"},
     {"--frame-output", "DIR", "every frame the main screen presents as DIR/frame-NNNNN.png"},
+    {"--raw-frames", nullptr, "--picture and --frame-output keep the screen buffer's portrait order, unturned"},
     {"--push-token", "HEX", "the device token that registration for push notifications receives"},
     {"--launch-notification", "PAYLOAD", "launched by opening this push notification, e.g. \"type=play username=Ann\""},
     {"--window", nullptr, "show the screens in desktop windows that take the mouse and keys"},
@@ -211,24 +213,28 @@ void OnTerminationSignal(int signalNumber) {
     UIApplication::requestTermination(signalNumber);
 }
 
+// Puts the handler in place for SIGINT and SIGTERM and lets both through, answering what was there before. A
+// parent may have left them blocked; one sent early (or already pending) then reaches the handler at once.
+void InstallTerminationHandler(struct sigaction* previousInterrupt, struct sigaction* previousTerminate,
+                               sigset_t* previousMask) {
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, previousInterrupt);
+    sigaction(SIGTERM, &action, previousTerminate);
+    sigset_t termination;
+    sigemptyset(&termination);
+    sigaddset(&termination, SIGINT);
+    sigaddset(&termination, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &termination, previousMask);
+}
+
 // SIGINT and SIGTERM end the loop the way the platform's terminate does, for the life of a run. They
-// are taken from the start of the program's start-up: a signal that comes before the application runs
-// is kept for it. A parent may have left them blocked; they are let through, so that one sent early
-// (or already pending) reaches the handler at once.
+// are taken from the start of the program's start-up (the program takes them even earlier, with
+// TakeTerminationSignals): a signal that comes before the application runs is kept for it.
 class TerminationSignals {
 public:
-    TerminationSignals() {
-        struct sigaction action {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &m_previousInterrupt);
-        sigaction(SIGTERM, &action, &m_previousTerminate);
-        sigset_t termination;
-        sigemptyset(&termination);
-        sigaddset(&termination, SIGINT);
-        sigaddset(&termination, SIGTERM);
-        pthread_sigmask(SIG_UNBLOCK, &termination, &m_previousMask);
-    }
+    TerminationSignals() { InstallTerminationHandler(&m_previousInterrupt, &m_previousTerminate, &m_previousMask); }
     ~TerminationSignals() {
         pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
         sigaction(SIGINT, &m_previousInterrupt, nullptr);
@@ -261,6 +267,10 @@ void ApplyEnvironment(const RunSettings& settings) {
 
 } // namespace
 
+void TakeTerminationSignals() {
+    InstallTerminationHandler(nullptr, nullptr, nullptr);
+}
+
 bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, std::string& error) {
     std::vector<const OptionInfo*> given;
     for (int i = 1; i < argc; ++i) {
@@ -281,6 +291,8 @@ bool ParseRunSettings(int argc, const char* const* argv, RunSettings& settings, 
                 settings.virtualTime = true;
             } else if (option == "--window") {
                 settings.window = true;
+            } else if (option == "--raw-frames") {
+                settings.rawFrames = true;
             } else {
                 settings.help = true;
             }
@@ -357,6 +369,52 @@ std::string RunUsage(const std::string& program) {
     return usage;
 }
 
+namespace {
+
+// Makes the folder where it is missing and checks that the program may use it as access says. False with a
+// message that names it ("the sandbox folder ...") when it cannot be made, is no folder or cannot be used.
+bool MakeUsableFolder(const std::filesystem::path& path, int access, const char* name, const char* use,
+                      std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::create_directories(path, code);
+    if (!fs::is_directory(path)) {
+        const bool blocked = fs::exists(path) || code == std::errc::file_exists || code == std::errc::not_a_directory;
+        error = std::string(name) + " " + path.string() +
+                " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
+        return false;
+    }
+    if (::access(path.c_str(), access) != 0) {
+        error = std::string(name) + " " + path.string() + " cannot be " + use + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PrepareFrameOutputs(RunSettings& settings, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    if (!settings.frameOutputDirectory.empty()) {
+        const fs::path folder = fs::absolute(settings.frameOutputDirectory, code).lexically_normal();
+        if (!MakeUsableFolder(folder, W_OK | X_OK, "the frame folder", "written", error)) {
+            return false;
+        }
+        settings.frameOutputDirectory = folder.string();
+    }
+    if (!settings.picturePath.empty()) {
+        const fs::path picture = fs::absolute(settings.picturePath, code).lexically_normal();
+        if (!fs::is_directory(picture.parent_path())) {
+            error = "the picture " + picture.string() + " cannot be written: its folder " +
+                    picture.parent_path().string() + " does not exist";
+            return false;
+        }
+        settings.picturePath = picture.string();
+    }
+    return true;
+}
+
 bool PrepareSandbox(const std::string& sandbox, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code code;
@@ -376,17 +434,7 @@ bool PrepareSandbox(const std::string& sandbox, std::string& error) {
                     {"Library/Preferences", R_OK | W_OK | X_OK}};
     for (const auto& entry : kFolders) {
         const fs::path path = (*entry.folder != '\0' ? root / entry.folder : root).lexically_normal();
-        code.clear();
-        fs::create_directories(path, code);
-        if (!fs::is_directory(path)) {
-            const bool blocked =
-                fs::exists(path) || code == std::errc::file_exists || code == std::errc::not_a_directory;
-            error = "the sandbox folder " + path.string() +
-                    " cannot be made: " + (blocked ? std::string("a file is in the way") : code.message());
-            return false;
-        }
-        if (::access(path.c_str(), entry.access) != 0) {
-            error = "the sandbox folder " + path.string() + " cannot be entered: " + std::strerror(errno);
+        if (!MakeUsableFolder(path, entry.access, "the sandbox folder", "entered", error)) {
             return false;
         }
     }
@@ -400,6 +448,7 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
     s_exitStatus.store(0, std::memory_order_release);
     // A termination asked for before the application existed (an early signal) stays for it.
     s_programFrames.store(0, std::memory_order_release);
+    s_frameTimes.reset();
     s_frameWakeThreshold.store(UINT64_MAX, std::memory_order_release);
     s_lastRefresh.store(-1.0, std::memory_order_release);
     s_shared.store(this, std::memory_order_release);
@@ -407,6 +456,10 @@ UIApplication::UIApplication(std::unique_ptr<UIApplicationDelegate> delegate, Ru
 
 UIApplication::~UIApplication() {
     setFrameWakeThreshold(UINT64_MAX);
+    if (m_outputLayer) {
+        m_outputLayer->setFrameCounter(nullptr);
+        m_outputLayer->setOutputFailureHandler(nullptr);
+    }
     // Alerts still up go with the application; the delegate goes first so that its timers and queued
     // work end with it.
     UIAlertView::dismissAll();
@@ -468,7 +521,9 @@ void UIApplication::waitForScreenRefresh() {
 }
 
 void UIApplication::countFrame() {
+    s_frameTimes.frameEnded();
     waitForScreenRefresh();
+    s_frameTimes.waitEnded();
     const uint64_t frames = s_programFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
     uint64_t threshold = s_frameWakeThreshold.load(std::memory_order_acquire);
     if (frames < threshold) {
@@ -514,14 +569,14 @@ void UIApplication::updateFrameWakeThreshold() {
     if (m_settings.frames >= 0) {
         next = std::min(next, static_cast<uint64_t>(m_settings.frames));
     }
-    if (!m_settings.picturePath.empty() && !m_pictureArmed) {
-        next = std::min(next, m_settings.pictureFrame);
-    }
     setFrameWakeThreshold(next);
 }
 
 void UIApplication::setStatusBarOrientation(int orientation, bool) {
     m_statusBarOrientation = orientation;
+    if (m_outputLayer && !m_settings.rawFrames) {
+        m_outputLayer->setShownOrientation(orientation);
+    }
 }
 
 void UIApplication::setStatusBarHidden(bool hidden, bool) {
@@ -752,29 +807,30 @@ void UIApplication::answerAlerts() {
     }
 }
 
-void UIApplication::applyFrameOutput(uint64_t frames) {
-    if ((m_settings.picturePath.empty() || m_pictureArmed) &&
-        (m_settings.frameOutputDirectory.empty() || m_frameOutputSet)) {
+void UIApplication::applyFrameOutputs() {
+    if (m_outputLayer || (m_settings.picturePath.empty() && m_settings.frameOutputDirectory.empty())) {
         return;
     }
-    const std::shared_ptr<gl::CAEAGLLayer> layer = KeyWindowLayer();
-    if (!layer) {
+    m_outputLayer = KeyWindowLayer();
+    if (!m_outputLayer) {
         return;
     }
-    if (!m_settings.frameOutputDirectory.empty() && !m_frameOutputSet) {
-        std::error_code error;
-        std::filesystem::create_directories(m_settings.frameOutputDirectory, error);
-        if (!std::filesystem::is_directory(m_settings.frameOutputDirectory)) {
-            std::fprintf(stderr, "[app] the frame folder %s cannot be made: frames are not written\n",
-                         m_settings.frameOutputDirectory.c_str());
-        }
-        layer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
-        m_frameOutputSet = true;
+    // Files are numbered by the program's frames, and an output that cannot be written ends the run.
+    m_outputLayer->setFrameCounter([this] { return frameCount(); });
+    m_outputLayer->setOutputFailureHandler([](const std::string& message) {
+        std::fprintf(stderr, "[app] %s\n", message.c_str());
+        requestExit(1);
+    });
+    // The files show the frame as the player holding the device sees it, unless the buffer's own order is asked for.
+    m_outputLayer->setShownOrientation(m_settings.rawFrames ? 1 : m_statusBarOrientation);
+    m_outputLayer->setFrameOutputDirectory(m_settings.frameOutputDirectory);
+    if (!m_settings.picturePath.empty()) {
+        m_outputLayer->requestPicture(m_settings.picturePath, m_settings.pictureFrame);
     }
-    if (!m_settings.picturePath.empty() && !m_pictureArmed && frames >= m_settings.pictureFrame) {
-        layer->captureNextPresent(m_settings.picturePath);
-        m_pictureArmed = true;
-    }
+}
+
+bool UIApplication::isPictureOutstanding() const {
+    return !m_settings.picturePath.empty() && (!m_outputLayer || m_outputLayer->picturePending());
 }
 
 bool UIApplication::launch(const LaunchOptions& options) {
@@ -872,7 +928,7 @@ void UIApplication::applyScriptAndLimits() {
     }
     if (!m_terminated) {
         answerAlerts();
-        applyFrameOutput(frames);
+        applyFrameOutputs();
     }
     if (!m_terminated && m_settings.frames >= 0 && frames >= static_cast<uint64_t>(m_settings.frames)) {
         std::fprintf(stderr, "[app] %llu frames run: terminating\n", static_cast<unsigned long long>(frames));
@@ -921,7 +977,7 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         std::fprintf(stderr, "[app] no delegate class named \"%s\"\n", delegateName.c_str());
         return 1;
     }
-    if (!PrepareSandbox(settings.sandbox, error)) {
+    if (!PrepareSandbox(settings.sandbox, error) || !PrepareFrameOutputs(settings, error)) {
         std::fprintf(stderr, "[app] %s\n", error.c_str());
         return 1;
     }
@@ -952,7 +1008,13 @@ int UIApplicationMain(int argc, char** argv, const char* principalClassName, con
         }
     }
     const int result = application.run();
-    std::fprintf(stderr, "[app] ended after %llu frames\n", static_cast<unsigned long long>(application.frameCount()));
+    std::fprintf(stderr, "[app] ended after %llu frames%s\n", static_cast<unsigned long long>(application.frameCount()),
+                 UIApplication::frameTimes().summary().c_str());
+    if (application.isPictureOutstanding()) {
+        std::fprintf(stderr, "[app] the picture %s was not written: the run ended before frame %llu\n",
+                     settings.picturePath.c_str(), static_cast<unsigned long long>(settings.pictureFrame));
+        return 1;
+    }
     return result != 0 ? result : UIApplication::exitStatus();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/FrameTimes.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/UIApplicationDelegate.h"
 #include "platform/app/UITouch.h"
@@ -12,6 +13,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::gl {
+class CAEAGLLayer;
+}
 
 namespace platform::app {
 
@@ -40,6 +45,8 @@ struct LifecycleStep {
 //   --second-screen MODES  an external display attached before launch, e.g. "640x480,1280x720"
 //   --picture PATH[@N]     the main screen's frame presented once N frames have run (default 1) as a PNG
 //   --frame-output DIR     every frame the main screen presents as DIR/frame-NNNNN.png
+//   --raw-frames           the picture and the frames in the screen buffer's order (portrait), not turned as
+//                          the interface stands
 //   --push-token HEX       registration for push notifications receives this device token
 //                          (without it registration fails: there is no push service)
 //   --launch-notification PAYLOAD  launched by the user opening this push notification (KEY=VALUE ...)
@@ -62,6 +69,7 @@ struct RunSettings {
     std::string picturePath;
     uint64_t pictureFrame = 1;
     std::string frameOutputDirectory;
+    bool rawFrames = false;
     std::vector<uint8_t> pushToken;
     bool hasPushToken = false;
     std::optional<NotificationPayload> launchNotification;
@@ -81,6 +89,10 @@ std::string RunUsage(const std::string& program);
 // missing and checks that the program can enter and use them. False with a message when one cannot be
 // made, is not a folder or cannot be entered.
 bool PrepareSandbox(const std::string& sandbox, std::string& error);
+// Turns the picture's path and the frame folder into absolute paths from the current folder (the caller's:
+// the program later works in the sandbox's bundle), makes the frame folder where it is missing and checks
+// that the picture's folder exists. False with a message when an output cannot be written.
+bool PrepareFrameOutputs(RunSettings& settings, std::string& error);
 
 // The application: its delegate, its state and the main loop. Frames are the firings of the main
 // run loop's frame-driving timers (the delegate's display timer) since launch, unless the program
@@ -122,12 +134,14 @@ public:
     bool isTerminated() const { return m_terminated; }
 
     uint64_t frameCount() const;
+    // The program's frames' costs so far (since the application was made).
+    static const FrameTimes& frameTimes() { return s_frameTimes; }
     // From now on frames are those the program reports through countFrame.
     void useProgramFrames();
     // One frame of the program done; safe from any thread. The frame reaches the screen at its next
     // refresh (kScreenRefreshRate a second, as on the device): it waits for the refresh after the one
     // that showed the frame before it, in real time; under virtual time the clock moves to that refresh
-    // at once. Wakes the main loop when a scripted step, the picture or the frame limit is due; under
+    // at once. Wakes the main loop when a scripted step or the frame limit is due; under
     // virtual time the calling thread then waits until the main thread has carried it out. At
     // termination the frames stay held until the delegate's applicationWillTerminate has returned, so
     // that a frame thread stopped there runs no frame past the limit.
@@ -184,11 +198,14 @@ public:
     // program found after launch, such as a level it was asked to play that the bundle lacks).
     static void requestExit(int status);
     static int exitStatus() { return s_exitStatus.load(std::memory_order_acquire); }
+    // Whether the picture of the settings is still to be written (the run ended before its frame).
+    bool isPictureOutstanding() const;
 
 private:
     void deliver(LifecycleEvent event);
     void applyScriptAndLimits();
-    void applyFrameOutput(uint64_t frames);
+    // Gives the main screen's layer the picture and the frame folder of the settings, once it exists.
+    void applyFrameOutputs();
     // Scripted answers to the alerts up, then the default button of each alert that no answer of the
     // script waits for.
     void answerAlerts();
@@ -210,8 +227,7 @@ private:
     std::size_t m_nextInput = 0;
     uint64_t m_firingsAtLaunch = 0;
     bool m_programFrames = false;
-    bool m_pictureArmed = false;
-    bool m_frameOutputSet = false;
+    std::shared_ptr<gl::CAEAGLLayer> m_outputLayer; // the layer that writes the picture and the frames
     int m_statusBarOrientation = 1;
     bool m_statusBarHidden = false;
     std::atomic<bool> m_idleTimerDisabled{false};
@@ -228,16 +244,24 @@ private:
 
     // The program's frames; the main loop is woken when they reach the threshold.
     static std::atomic<uint64_t> s_programFrames;
+    // What the program's frames cost, for the summary line.
+    static FrameTimes s_frameTimes;
     static std::atomic<uint64_t> s_frameWakeThreshold;
     // The refresh that showed the program's last frame, on the run-loop clock (negative before the
     // first frame).
     static std::atomic<double> s_lastRefresh;
 };
 
+// SIGINT and SIGTERM ask for the application's termination (requestTermination) from now on, also when
+// they were blocked. A program calls this before anything else of it runs, so that a signal during its
+// start-up ends the run cleanly; UIApplicationMain takes them in any case.
+void TakeTerminationSignals();
+
 // The application loop: reads the run settings, sets up the sandbox, screen and device, creates the
 // delegate of the named class, launches and runs until termination. principalClassName must be null
 // or "UIApplication". Answers 0 after a clean end (and after --help), 1 when the sandbox cannot be
-// used or the delegate class is unknown or refused to launch, 2 for a bad option (with a short usage).
+// used, an output asked for cannot be written (or its frame never came), or the delegate class is unknown
+// or refused to launch, 2 for a bad option (with a short usage).
 int UIApplicationMain(int argc, char** argv, const char* principalClassName, const char* delegateClassName);
 
 } // namespace platform::app

@@ -1,5 +1,9 @@
 #include "platform/gl/CAEAGLLayer.h"
 
+#include "platform/gl/FrameTurn.h"
+#include "platform/gl/PngFrameWriter.h"
+
+#include <cinttypes>
 #include <cstdio>
 
 namespace platform::gl {
@@ -24,9 +28,20 @@ int CAEAGLLayer::pixelHeight() const {
     return static_cast<int>(m_boundsHeight * m_contentsScale);
 }
 
-void CAEAGLLayer::captureNextPresent(const std::string& pngPath) {
+void CAEAGLLayer::setFrameCounter(FrameCounter counter) {
     std::lock_guard<std::mutex> hold(m_outputLock);
-    m_captureNext = pngPath;
+    m_frameCounter = std::move(counter);
+}
+
+void CAEAGLLayer::requestPicture(const std::string& pngPath, uint64_t frame) {
+    std::lock_guard<std::mutex> hold(m_outputLock);
+    m_picturePath = pngPath;
+    m_pictureFrame = frame;
+}
+
+bool CAEAGLLayer::picturePending() const {
+    std::lock_guard<std::mutex> hold(m_outputLock);
+    return !m_picturePath.empty();
 }
 
 void CAEAGLLayer::setFrameOutputDirectory(const std::string& directory) {
@@ -34,20 +49,81 @@ void CAEAGLLayer::setFrameOutputDirectory(const std::string& directory) {
     m_outputDirectory = directory;
 }
 
-std::string CAEAGLLayer::onPresent() {
-    const int frame = m_presentedFrames.fetch_add(1, std::memory_order_acq_rel) + 1;
+void CAEAGLLayer::setOutputFailureHandler(OutputFailureHandler handler) {
     std::lock_guard<std::mutex> hold(m_outputLock);
-    if (!m_captureNext.empty()) {
-        std::string path;
-        path.swap(m_captureNext);
-        return path;
+    m_failureHandler = std::move(handler);
+}
+
+CAEAGLLayer::PresentOutputs CAEAGLLayer::onPresent() {
+    const int presentsBefore = m_presentedFrames.fetch_add(1, std::memory_order_acq_rel);
+    PresentOutputs outputs;
+    outputs.observed = hasFrameObserver();
+    std::lock_guard<std::mutex> hold(m_outputLock);
+    outputs.frame = m_frameCounter ? m_frameCounter() : static_cast<uint64_t>(presentsBefore);
+    if (!m_picturePath.empty() && outputs.frame >= m_pictureFrame) {
+        outputs.files.push_back(m_picturePath);
+        m_picturePath.clear();
     }
     if (!m_outputDirectory.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "/frame-%05d.png", frame);
-        return m_outputDirectory + name;
+        char name[40];
+        std::snprintf(name, sizeof(name), "/frame-%05" PRIu64 ".png", outputs.frame);
+        outputs.files.push_back(m_outputDirectory + name);
     }
-    return {};
+    return outputs;
+}
+
+CAEAGLLayer::FrameImage CAEAGLLayer::imageToWrite(FrameImage frame) const {
+    // An opaque layer shows its colours whatever alpha the drawing left in the renderbuffer.
+    if (m_opaque) {
+        for (size_t alpha = 3; alpha < frame.bottomUpRgba.size(); alpha += 4) {
+            frame.bottomUpRgba[alpha] = 255;
+        }
+    }
+    const int orientation = shownOrientation();
+    if (orientation == 2 || orientation == 3 || orientation == 4) {
+        FrameImage turned;
+        turned.bottomUpRgba =
+            TurnFrame(frame.bottomUpRgba, frame.width, frame.height, orientation, false, turned.width, turned.height);
+        return turned;
+    }
+    return frame;
+}
+
+void CAEAGLLayer::writeFrame(const PresentOutputs& outputs, FrameImage frame) {
+    if (outputs.observed) {
+        deliverFrame(frame.width, frame.height, frame.bottomUpRgba);
+    }
+    if (outputs.files.empty()) {
+        return;
+    }
+    const FrameImage image = imageToWrite(std::move(frame));
+    for (const std::string& file : outputs.files) {
+        std::string reason;
+        if (!WriteFramePng(file.c_str(), image.width, image.height, image.bottomUpRgba.data(), reason)) {
+            reportFailure("the frame " + std::to_string(outputs.frame) + " cannot be written to " + file + ": " +
+                          reason);
+        }
+    }
+}
+
+void CAEAGLLayer::frameUnreadable(const PresentOutputs& outputs) {
+    for (const std::string& file : outputs.files) {
+        reportFailure("the frame " + std::to_string(outputs.frame) + " cannot be written to " + file +
+                      ": it cannot be read back");
+    }
+}
+
+void CAEAGLLayer::reportFailure(const std::string& message) {
+    OutputFailureHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(m_outputLock);
+        handler = m_failureHandler;
+    }
+    if (handler) {
+        handler(message);
+    } else {
+        std::fprintf(stderr, "platform/gl: %s\n", message.c_str());
+    }
 }
 
 void CAEAGLLayer::setFrameObserver(FrameObserver observer) {

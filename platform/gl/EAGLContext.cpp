@@ -4,7 +4,6 @@
 #include "platform/gl/EAGLSharegroup.h"
 #include "platform/gl/EglDisplay.h"
 #include "platform/gl/FramebufferEntryPoints.h"
-#include "platform/gl/PngFrameWriter.h"
 
 #include <EGL/eglext.h>
 
@@ -13,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace platform::gl {
@@ -195,26 +195,19 @@ bool EAGLContext::presentRenderbuffer(unsigned int) {
         m_layerByRenderbuffer.erase(found);
         return false;
     }
-    const std::string path = layer->onPresent();
-    const bool observed = layer->hasFrameObserver();
-    if (path.empty() && !observed) {
+    const CAEAGLLayer::PresentOutputs outputs = layer->onPresent();
+    if (!outputs.wanted()) {
         return true;
     }
-    std::vector<uint8_t> pixels;
-    const int width = layer->pixelWidth();
-    const int height = layer->pixelHeight();
-    if (!readBoundRenderbuffer(static_cast<unsigned int>(renderbuffer), width, height, pixels)) {
-        if (!path.empty()) {
-            std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path.c_str());
-        }
+    CAEAGLLayer::FrameImage frame;
+    frame.width = layer->pixelWidth();
+    frame.height = layer->pixelHeight();
+    if (!readBoundRenderbuffer(static_cast<unsigned int>(renderbuffer), frame.width, frame.height,
+                               frame.bottomUpRgba)) {
+        layer->frameUnreadable(outputs);
         return true;
     }
-    if (!path.empty() && !WriteFramePng(path.c_str(), width, height, pixels.data())) {
-        std::fprintf(stderr, "platform/gl: could not write the frame to %s\n", path.c_str());
-    }
-    if (observed) {
-        layer->deliverFrame(width, height, pixels);
-    }
+    layer->writeFrame(outputs, std::move(frame));
     return true;
 }
 

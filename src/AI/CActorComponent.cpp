@@ -525,11 +525,9 @@ void CActorComponent::MountMachineGun() {
     }
     m_mode = MODE_MOUNTED;
     machineGun->Occupy(m_owner);
-    m_owner->SetParentObject(gun);
     const vantor::Ptr<ISceneNode> node = m_owner->GetSceneNode();
     const vantor::Ptr<ISceneNode>& seat = machineGun->GetSeatNode();
-    if (node && seat) {
-        seat->addChild(node);
+    if (m_owner->LinkToParent(*gun, seat) && node && seat) {
         node->setPosition(vector3df());
         node->setRotation(vantor::core::quaternion());
     }

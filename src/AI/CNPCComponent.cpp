@@ -4,6 +4,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Objects/CGameObject.h"
+#include "Player/CHealthComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +34,26 @@ int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> n
 
 } // namespace
 
+CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
+    ListenForDeath();
+}
+
 CNPCComponent::~CNPCComponent() {
+    // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
+    StopBehaviorScript();
     FreeMeleeSector();
-    // Asked again: the state set may have gone before this component.
+    // Asked again: the state set and the health may have gone before this component.
     if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
         states->GetTrackEventListeners().Remove(this);
+    }
+    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->RemoveDeathListener(this);
+    }
+}
+
+void CNPCComponent::ListenForDeath() {
+    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
+        health->AddDeathListener(this);
     }
 }
 
@@ -48,14 +64,22 @@ void CNPCComponent::Init() {
         states->GetTrackEventListeners().Add(this);
         m_listensToStates = true;
     }
+    // A health behaviour made after this one is heard from here on.
+    ListenForDeath();
 }
 
 void CNPCComponent::Reset() {
+    // Back in its pool (or about to live again): nothing of the last life's scripts goes on.
+    StopBehaviorScript();
     FreeMeleeSector();
     Init();
 }
 
 void CNPCComponent::OnMessage(int message, void* parameter) {
+    if (message == CHealthComponent::kMessageDied) {
+        StopBehaviorScript();
+        return;
+    }
     if (message != CStatesSetComponent::kMessageTrackEvent || parameter == nullptr) {
         return;
     }
@@ -357,6 +381,8 @@ void CNPCComponent::RemoveFront() {
 void CNPCComponent::Update(int elapsedMs) {
     UpdateCloak(elapsedMs);
     if (m_owner->IsDead()) {
+        // Also for a death this NPC did not hear (an object read back dead from a checkpoint).
+        StopBehaviorScript();
         return;
     }
     if (!IsLinked()) {

@@ -76,16 +76,20 @@ public:
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
 
-    explicit CNPCComponent(CGameObject* owner) : IComponent(owner) {}
-
+    // Listens for its health's death.
+    explicit CNPCComponent(CGameObject* owner);
+    // A behaviour script still running for this NPC stops.
     ~CNPCComponent() override;
 
-    // Both find the animation layers of the state set's tree and listen to its game events; a reset also
-    // gives back the melee place it held.
+    // Both find the animation layers of the state set's tree and listen to its game events and its health's
+    // death; a reset (the object goes back to its pool or lives again) also stops a behaviour script and gives
+    // back the melee place it held.
     void Init() override;
     void Reset() override;
+    // A dead NPC does nothing but its cloak, and a behaviour script still running stops.
     void Update(int elapsedMs) override;
-    // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun.
+    // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun. The
+    // health's death (message 14) stops a running behaviour script.
     void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_NPC; }
 
@@ -194,6 +198,9 @@ public:
     void UpdateBehaviorScript();
     // The running behaviour's thread; null when none runs or its script host is gone.
     CScriptThread* GetBehaviorScript() const;
+    // The behaviour script stops (its slot is free again) and none stays pending; on death, back in the pool
+    // and when the NPC goes, so that no life of the NPC leaves a thread behind.
+    void StopBehaviorScript();
     int GetPendingBehaviorKey() const { return m_pendingBehaviorScript; }
 
     float GetRunSpeed() const { return m_runSpeed; }
@@ -235,6 +242,7 @@ public:
     int32_t GetCurrentActionType() const;
 
 private:
+    void ListenForDeath();
     void ForgetBehaviorScript();
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);

@@ -64,12 +64,10 @@ void CNPCComponent::TakeMachineGun() {
     }
     ShowWeapons(false);
     gunAI->Occupy(m_owner);
-    m_owner->SetParentObject(gun);
     Face(gun->GetPosition());
     const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
     const vantor::Ptr<vantor::scene::ISceneNode>& seat = gunAI->GetSeatNode();
-    if (node && seat) {
-        seat->addChild(node);
+    if (m_owner->LinkToParent(*gun, seat) && node && seat) {
         node->setPosition(vantor::core::vector3df());
         node->setRotation(vantor::core::quaternion());
     }
@@ -82,7 +80,7 @@ void CNPCComponent::DismountMachineGun() {
         gunAI->Release();
     }
     if (m_onMachineGun) {
-        m_owner->SetParentObject(nullptr);
+        m_owner->ClearParentLink();
         // The NPC stands where the seat held it, and its node goes back under the scene's root.
         if (const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode()) {
             node->updateAbsolutePositionTree(false);

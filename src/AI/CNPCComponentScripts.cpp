@@ -36,6 +36,15 @@ CScriptThread* CNPCComponent::GetBehaviorScript() const {
     return &host->GetThread(m_behaviorSlot);
 }
 
+void CNPCComponent::StopBehaviorScript() {
+    CScriptThread* thread = GetBehaviorScript();
+    if (thread != nullptr && thread->IsBusy() && thread->GetOwner() == reinterpret_cast<intptr_t>(this)) {
+        thread->Stop();
+    }
+    ForgetBehaviorScript();
+    m_pendingBehaviorScript = -1;
+}
+
 void CNPCComponent::ForgetBehaviorScript() {
     m_behaviorSlot = -1;
     m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
@@ -57,8 +66,7 @@ void CNPCComponent::UpdateBehaviorScript() {
         const bool noSlot = target != nullptr && target->GetTargetClass() == kBehaviourPlayerKind &&
                             (ai == nullptr || !ai->HasAttackSlot(m_owner));
         if (target == nullptr || noSlot) {
-            thread->Stop();
-            ForgetBehaviorScript();
+            StopBehaviorScript();
             return;
         }
         const auto* states = static_cast<const CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));

@@ -111,6 +111,11 @@ private:
         bool removed;
     };
     // The receivers of one id, ascending by address: the order of delivery, and one slot per receiver.
+    // Addresses differ from run to run (and under the pools' test shuffle, VESK_POOL_SHUFFLE), so no
+    // result may depend on which receiver hears an event first: a receiver answers from the event and its
+    // own state, and what it changes for others (posted events, deferred deletions, draws from a shared
+    // generator) must come out the same in either order. A run under virtual time repeats exactly only
+    // while that holds.
     struct ReceiverList {
         std::vector<ReceiverSlot> slots;
         // Slots marked removed by the pass under way.

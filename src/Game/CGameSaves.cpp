@@ -8,6 +8,7 @@
 #include "Game/CGame.h"
 #include "Game/GameDelegateServices.h"
 #include "Game/GameSaves.h"
+#include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
 #include "Player/CWeaponManager.h"
@@ -20,7 +21,6 @@
 #include "vantor/io/IFileSystem.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -59,12 +59,9 @@ bool KeepsPlayerState() {
     return level != nullptr && level->GetKeepPlayerState();
 }
 
-// The wall-clock time in minutes, rounded up.
+// The calendar time in minutes, rounded up.
 float NowInMinutes() {
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    return static_cast<float>(std::ceil(static_cast<double>(milliseconds) / 60000.0));
+    return static_cast<float>(std::ceil(static_cast<double>(GetCalendarTimeMs()) / 60000.0));
 }
 
 void Empty(CDataStream& stream) {

@@ -74,7 +74,6 @@
 namespace {
 
 constexpr const char* kBundleFolder = "vesk3.app";
-constexpr uint32_t kGameThreadProcessBuffer = 266240;
 constexpr int32_t kFrameRate = 30;
 constexpr const char* kEventParametersFile = "eventParameters.xml";
 constexpr const char* kLocationsFile = "locations.bin";
@@ -193,7 +192,7 @@ void CGame::Startup(vantor::CDevice& device) {
 void CGame::LoadCorePacks(vantor::CDevice& device) {
     m_saveCipher = std::make_unique<CSaveCipher>();
     m_saveCipher->Init();
-    vantor::core::setProcessBufferSize(kGameThreadProcessBuffer);
+    vantor::core::setProcessBufferSize(kGameThreadProcessBufferSize);
 
     vantor::video::IVideoDriver* driver = device.getVideoDriver();
     if (const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr) {
@@ -459,7 +458,9 @@ bool CGame::StartRequestedLevel() {
         platform::app::UIApplication::requestExit(1);
         return true;
     }
-    m_stateStack.PushState(new CLoadingState(file));
+    auto* loading = new CLoadingState(file);
+    loading->EndRunOnFailure();
+    m_stateStack.PushState(loading);
     return true;
 }
 

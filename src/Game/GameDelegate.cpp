@@ -11,7 +11,9 @@
 #include "Game/GameView.h"
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CGameTiltProcessor.h"
+#include "Math/GameRandom.h"
 #include "Screens/MatchInvite.h"
 #include "Script/CScriptSandbox.h"
 #include "Store/FreemiumXPMViewController.h"
@@ -19,6 +21,7 @@
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSTimer.h"
 #include "platform/app/NSUserDefaults.h"
+#include "platform/app/RunLoopClock.h"
 #include "platform/app/UIActivityIndicatorView.h"
 #include "platform/app/UIApplication.h"
 #include "platform/app/UIApplicationDelegate.h"
@@ -26,6 +29,7 @@
 #include "platform/motion/UIAccelerometer.h"
 #include "platform/net/NotificationCenter.h"
 #include "social/kelvoViewController.h"
+#include "vantor/os/Timer.h"
 
 #include <atomic>
 #include <cstdio>
@@ -46,6 +50,16 @@ int32_t PayloadInteger(const platform::app::NotificationPayload& payload, const 
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     return end == text.c_str() ? 0 : static_cast<int32_t>(value);
+}
+
+// The run's clock and chance, before any game code reads them: the engine's timer reads the run loop's
+// clock (the virtual one under --virtual-time), and the shared generator starts from the run's seed.
+// The seed is logged so that the run can be replayed.
+void StartRunClockAndSeed() {
+    vantor::os::Timer::setClock(&GetClockMicroseconds);
+    const uint32_t seed = RunRandomSeed(platform::app::RunLoopClock::isVirtual());
+    SetRandomSeed(seed);
+    std::printf("[game] random seed %u\n", seed);
 }
 
 // A payload text cut to what the game keeps of it.
@@ -105,6 +119,7 @@ GameDelegate::~GameDelegate() {
 
 bool GameDelegate::applicationDidFinishLaunchingWithOptions(platform::app::UIApplication& application,
                                                             const platform::app::LaunchOptions& options) {
+    StartRunClockAndSeed();
     bkf::AppDelegate::applicationDidFinishLaunchingWithOptions(application, options);
     applicationDidFinishLaunching(application);
     // The game's frames are the game thread's, not the frame driver's ticks.
@@ -167,7 +182,7 @@ void GameDelegate::updateLaunchMarkers() {
     if (defaults.boolForKey("PlayedInCampaign")) {
         SetPlayedInCampaign();
     }
-    const int32_t today = FormatLaunchDate(std::time(nullptr));
+    const int32_t today = FormatLaunchDate(static_cast<std::time_t>(GetCalendarTimeMs() / 1000));
     const long long last = defaults.integerForKey("LastLaunchDate");
     if (last == 0 || last != today) {
         defaults.setInteger("LastLaunchDate", today);

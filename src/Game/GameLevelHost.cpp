@@ -134,6 +134,11 @@ void GameLevelHost::RespawnAt(int32_t spawnPointId) {
     }
 }
 
+bool GameLevelHost::ReadCheckpointInMemory() {
+    CGame* game = GetGameIfCreated();
+    return game != nullptr && game->LoadCheckpoint(true);
+}
+
 void GameLevelHost::PushHackingMinigame(int32_t objectId, const std::string& boardFile) {
     if (CGame* game = GetGameIfCreated()) {
         auto* minigame = new CHackingMinigameState(objectId);

@@ -21,6 +21,7 @@ public:
     void DeleteCheckpoint() override;
     void ReloadLevel(const std::string& levelFile) override;
     void RespawnAt(int32_t spawnPointId) override;
+    bool ReadCheckpointInMemory() override;
     void PushHackingMinigame(int32_t objectId, const std::string& boardFile) override;
     void ApplyControlsLayout() override;
     void SelectTextTable(int index) override;

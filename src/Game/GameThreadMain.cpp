@@ -22,8 +22,6 @@ namespace {
 // The frames under the frame mutex, each followed by a slice of the thread's run loop, while the game runs.
 void RunGameThreadFrames() {
     platform::app::NSRunLoop& loop = platform::app::NSRunLoop::currentRunLoop();
-    // Under virtual time the frames move the clock; the main thread sleeps until they reach its timers.
-    const platform::app::RunLoopClock::Driver drivesTheClock;
     while (IsGameRunning()) {
         LockFrameMutex();
         GameThreadFrame();
@@ -33,12 +31,12 @@ void RunGameThreadFrames() {
     }
 }
 
-} // namespace
-
-void* GameThreadMain(void* view) {
-    // The first call adopts this thread into the framework's registry; key 0 then holds no application.
-    bkf::Thread::GetLocal(0);
-    bkf::Thread::SetLocal(0, nullptr);
+// Start-up, then the frames until the game stops.
+void RunGameThread() {
+    // Under virtual time only the frames move the clock, from this thread's first step on (the main
+    // thread handed driving over when it started it): the main thread sleeps until the frames reach
+    // its timers, so the start-up takes no time and the first frame comes at the same time in every run.
+    const platform::app::RunLoopClock::Driver drivesTheClock{platform::app::RunLoopClock::Driver::HandedOver{}};
 
     GetGame()->MakeContextCurrent();
     SetGameRunning(true);
@@ -57,6 +55,16 @@ void* GameThreadMain(void* view) {
     sched_yield();
 
     RunGameThreadFrames();
+}
+
+} // namespace
+
+void* GameThreadMain(void* view) {
+    // The first call adopts this thread into the framework's registry; key 0 then holds no application.
+    bkf::Thread::GetLocal(0);
+    bkf::Thread::SetLocal(0, nullptr);
+
+    RunGameThread();
 
     // The application object writes its last saves and then releases the engine device itself.
     DestroyGame();

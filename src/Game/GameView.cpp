@@ -11,6 +11,7 @@
 #include "bkf/DebugOutput.h"
 #include "platform/app/NSBundle.h"
 #include "platform/app/NSRunLoop.h"
+#include "platform/app/RunLoopClock.h"
 #include "platform/app/UIApplication.h"
 #include "platform/gl/CAEAGLLayer.h"
 #include "platform/gl/EAGLContext.h"
@@ -109,9 +110,13 @@ void GameView::startGameThread() {
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_JOINABLE);
     m_threadFinished.store(false, std::memory_order_release);
+    // The game thread drives the virtual clock from its first step: no timer of this thread moves it
+    // while the new thread starts.
+    platform::app::RunLoopClock::handOverDriving();
     const int result = pthread_create(&m_thread, &attributes, &GameThreadMain, this);
     pthread_attr_destroy(&attributes);
     if (result != 0) {
+        platform::app::RunLoopClock::withdrawHandover();
         bkf::Printf("Failed to create the Game Thread");
         std::exit(1);
     }

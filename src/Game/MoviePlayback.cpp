@@ -63,6 +63,12 @@ void ScheduleResume(double delay) {
 
 void PlayMovie(const std::string& fileName) {
     SetMovieActive(false);
+    // Reported here, in the asking thread's order of lines: from the main thread the line would come
+    // before or after the game thread's next lines by chance, and a run under virtual time logs the same
+    // lines in the same order every time.
+    if (!MoviePlayer::isInBundle(fileName)) {
+        bkf::Printf("The movie %s is not in the bundle", fileName.c_str());
+    }
     GameDelegate::RunOnDelegate([fileName](GameDelegate& delegate) { delegate.startMovie(fileName); });
 }
 
@@ -110,10 +116,8 @@ std::string GetMovieSkipText() {
 
 void CreateMovie(const std::string& fileName, bool flipped) {
     ReleaseCurrentMovie();
+    // A movie that is not in the bundle was reported when it was asked for.
     std::unique_ptr<MoviePlayer> movie = MoviePlayer::initWithFile(fileName, flipped);
-    if (!movie) {
-        bkf::Printf("The movie %s is not in the bundle", fileName.c_str());
-    }
     std::lock_guard<std::mutex> hold(s_movieLock);
     s_currentMovie = std::move(movie);
     s_movieGeneration.fetch_add(1, std::memory_order_acq_rel);

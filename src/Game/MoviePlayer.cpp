@@ -20,12 +20,17 @@ using platform::media::MPMoviePlayerController;
 
 } // namespace
 
-std::unique_ptr<MoviePlayer> MoviePlayer::initWithFile(const std::string& fileName, bool flipped) {
+bool MoviePlayer::isInBundle(const std::string& fileName) {
     const std::string path = platform::app::NSBundle::mainBundle().bundlePath() + "/" + fileName;
     std::error_code error;
-    if (fileName.empty() || !std::filesystem::is_regular_file(path, error)) {
+    return !fileName.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+std::unique_ptr<MoviePlayer> MoviePlayer::initWithFile(const std::string& fileName, bool flipped) {
+    if (!isInBundle(fileName)) {
         return nullptr;
     }
+    const std::string path = platform::app::NSBundle::mainBundle().bundlePath() + "/" + fileName;
     std::unique_ptr<MoviePlayer> movie(new MoviePlayer());
     movie->m_moviePlayer = std::make_unique<MoviePlayerViewController>(path);
     MPMoviePlayerController* player = &movie->m_moviePlayer->moviePlayer();

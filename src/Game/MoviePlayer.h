@@ -20,6 +20,8 @@ public:
 
     // The movie of the bundle's resource of that name; null when there is no such file.
     static std::unique_ptr<MoviePlayer> initWithFile(const std::string& fileName, bool flipped);
+    // Whether the bundle holds a file of that name.
+    static bool isInBundle(const std::string& fileName);
 
     ~MoviePlayer();
     MoviePlayer(const MoviePlayer&) = delete;

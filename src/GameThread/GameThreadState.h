@@ -13,6 +13,9 @@ namespace vantor::scene {
 class CSceneManager;
 }
 
+// The size of the game thread's process-buffer arena (its scratch heap), set by the start-up.
+inline constexpr uint32_t kGameThreadProcessBufferSize = 266240;
+
 // Process-wide state of the game thread: the engine device every frame steps, the flags through which
 // the platform's main thread and the game thread talk, and the two recursive mutexes. Flags are atomic
 // (acquire/release): the main thread writes the requests, the game thread reads and clears them.

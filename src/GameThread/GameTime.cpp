@@ -27,3 +27,12 @@ int32_t GetTimeMs() {
 void ResetTimeMs() {
     s_firstSecond.store(kNoSecond, std::memory_order_release);
 }
+
+uint64_t GetClockMicroseconds() {
+    const double microseconds = platform::app::RunLoopClock::now() * 1e6;
+    return microseconds > 0.0 ? static_cast<uint64_t>(std::llround(microseconds)) : 0;
+}
+
+int64_t GetCalendarTimeMs() {
+    return static_cast<int64_t>(std::llround(platform::app::RunLoopClock::calendarNow() * 1e3));
+}

@@ -134,7 +134,7 @@ void CLevel::SObjectives::Reset() {
 // The fields took their first values with the pool base (steps 1 and 2). Steps the level has no part
 // for yet (the particle system's occlusion test, the control schemes, the state-machine manager, the sky
 // boxes) come with their subsystems.
-CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager) {
+CLevel::CLevel() : m_serial(++s_levelsMade), m_frameHost(*this, m_zoneManager), m_restart(*this) {
     // 4. The interface's level timer.
     s_levelTimer = -1.0f;
     s_levelTimerPaused = false;
@@ -274,6 +274,10 @@ CLevel::~CLevel() {
         m_levelCamera->remove();
         m_levelCamera = nullptr;
     }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_hiddenBeforeLevel) {
+        node->setVisible(true);
+    }
+    m_hiddenBeforeLevel.clear();
     // 14. Every pooled object and effect, then the library they were built from.
     DestroyPools();
     m_objectLibrary.reset();

@@ -4,16 +4,17 @@
 #include "Level/CDynamicSetP.h"
 #include "Level/CFogController.h"
 #include "Level/CLevelFrameHost.h"
+#include "Level/CLevelRestart.h"
 #include "Level/CLevelUpgradeHud.h"
 #include "Level/CLevelWeaponHud.h"
 #include "Level/CMissionStatistics.h"
 #include "Level/CObjectPoolManager.h"
 #include "Level/CZoneManager.h"
 #include "Level/GameDataList.h"
+#include "Objects/CHandleTable.h"
 #include "Render/CCustomSkyBoxSceneNode.h"
 #include "Render/CScNodesPool.h"
 #include "Scene/TGameData.h"
-#include "Objects/CHandleTable.h"
 #include "Script/ScriptRef.h"
 
 #include "vantor/IReferenceCounted.h"
@@ -50,6 +51,7 @@ class PlayerComponent;
 
 namespace vantor::scene {
 class CCameraSceneNode;
+class CSceneManager;
 class ICameraSceneNode;
 } // namespace vantor::scene
 
@@ -212,13 +214,19 @@ public:
     // A game-action pop-up, shown only when the player is the local one and the match runs.
     void AddLocalGameAction(int32_t a, int32_t b, int32_t c, int32_t d, int32_t playerIndex);
 
+    // The restart, continue and reset to a checkpoint, all carried out by the level's CLevelRestart.
     // Continues at the respawn spawn point, or restarts: a level without its first split is read again
     // (through the application, at the state stack's safe point); with it the player respawns at the start.
+    // Either way the respawn state then resets the level to its checkpoint (ResetToCheckpoint).
     void RestartLevel(bool continueFromCheckpoint);
     // Moves the respawn spawn point to its next one, saves the checkpoint and continues there.
     void SkipToNextCheckpoint();
-    // The per-life state goes back before the player re-enters.
+    // The per-life state goes back before the player re-enters (a step of ResetToCheckpoint).
     void ResetForRespawn();
+    // The one reset to a checkpoint that the respawn state runs: nothing of the previous life keeps running,
+    // every list the checkpoint fills is emptied, the zones, objects and player go back and the player comes
+    // back at the spawn point, and the checkpoint kept in memory is read back (see CLevelRestart).
+    void ResetToCheckpoint(int32_t spawnPointId);
 
     // --- Frame state -------------------------------------------------------------------------------------
 
@@ -419,7 +427,8 @@ public:
     void SetCurrentZone(CZone* zone) { m_currentZone = zone; }
     // The level's body of a checkpoint save (ambience, motion blur, time, fog, sky box, objectives, music,
     // dialogue history, LOD table, zones, player, HUD, reverb, colour grading, post effects), strings as
-    // dictionary indices. Loading applies each value to the freshly built level; a body cut short or with
+    // dictionary indices. Loading applies each value, replacing what the level holds (the lists are read
+    // into emptied lists), so a body read twice leaves the level as one read does; a body cut short or with
     // counts the bytes left cannot hold fails with a log line.
     virtual bool SaveCheckpoint(CDataStream& stream);
     virtual bool LoadCheckpoint(CDataStream& stream);
@@ -986,6 +995,11 @@ protected:
     virtual int32_t GetHudEffectState(int32_t effectId, float& progress) const;
 
 private:
+    // The level's restart steps work on its fields.
+    friend class CLevelRestart;
+
+    // Colour grading as the level properties set it: on with their post-effect texture, off without one.
+    void ApplyColorGradingFromProperties();
     // The post-effect manager is made with the level when post-processing is available (and the profile allows
     // it in a session), and released at the teardown; a manager that was there before is left to its maker.
     void CreatePostEffects();
@@ -1004,9 +1018,13 @@ private:
     void SkipZoneContent();
     void DropZoneRecord(int32_t type);
     void CreateLevelCamera();
+    // Hides the root's children that show (but the game's global root), until the level is destroyed.
+    void HideSceneBeforeLevel(vantor::scene::CSceneManager& scene);
     void StartLevelScript();
     // The level camera object from template 6, following the player and given to its behaviours.
     void CreateCameraForPlayer();
+    // The player's camera becomes the view, at the player's eye, as play begins.
+    void StartPlayerView();
     void SetLevelShaderParameters() const;
     void UpdateCameraZoom(int elapsedMs);
     void UpdateLetterbox(int elapsedMs);
@@ -1031,6 +1049,9 @@ private:
     int m_zoneContentEnd = -1;
     vantor::Ptr<vantor::scene::CCameraSceneNode> m_levelCamera;
     vantor::Ptr<vantor::scene::ICameraSceneNode> m_cameraBeforeLevel;
+    // What the scene showed before the level (the front end's scene, its lights among it), hidden while the level
+    // runs: its lights would light the level's objects.
+    std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_hiddenBeforeLevel;
     std::vector<SSkyBox> m_skyBoxes;
     int32_t m_defaultSkyBox = -1;
     int32_t m_currentSkyBox = -1;
@@ -1094,6 +1115,7 @@ private:
     CZoneManager m_zoneManager;
     CCollisionZoneSet m_collisionZoneSet;
     CLevelFrameHost m_frameHost;
+    CLevelRestart m_restart;
     GameDataList m_gameDataList{1024};
     std::vector<vantor::Ptr<vantor::scene::ISceneNode>> m_lightNodes;
     // Light-link records shared by every mesh naming the same lights with the same flag.

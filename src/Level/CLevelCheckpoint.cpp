@@ -151,6 +151,10 @@ bool CLevel::LoadCheckpoint(CDataStream& stream) {
     m_levelObjectiveText = stream.ReadInt();
     m_objectives.primaryTextId = stream.ReadInt();
     stream.ReadBool(&m_objectives.popupPending);
+    // The saved secondary objectives replace those held: a body read twice gives the same lists.
+    m_objectives.secondary.clear();
+    m_objectives.done.clear();
+    m_objectives.succeeded.clear();
     const int secondaryCount = stream.ReadCount(kSecondaryObjectiveBytes);
     for (int i = 0; i < secondaryCount; ++i) {
         m_objectives.secondary.push_back(stream.ReadInt());

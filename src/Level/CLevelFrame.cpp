@@ -29,15 +29,6 @@ constexpr int32_t kSkipButtonShowMs = 5000;
 constexpr int32_t kDropLifetimeMs = 30001;
 constexpr int32_t kMusicFadeInMs = 4000;
 
-CGameObject* FindObjectInZones(const CZoneManager& zones, int32_t id) {
-    for (const CZone* zone : zones.GetZones()) {
-        if (CGameObject* object = zone->FindObject(id)) {
-            return object;
-        }
-    }
-    return nullptr;
-}
-
 // A count-down of a timer that runs while it is 1 or more.
 void CountDownLevelTimer(int32_t& timeLeft, int32_t elapsedMs) {
     if (timeLeft >= 1) {
@@ -171,7 +162,7 @@ void CLevel::UpdatePowerUpRespawns() {
     const int32_t now = GetTimeMs();
     for (size_t i = m_powerUpRespawns.size(); i-- > 0;) {
         const STimedObject entry = m_powerUpRespawns[i];
-        CGameObject* object = FindObjectInZones(m_zoneManager, entry.objectId);
+        CGameObject* object = m_zoneManager.FindObject(entry.objectId);
         const auto* powerUp =
             object != nullptr ? static_cast<const CPowerUpComponent*>(object->GetComponent(CPowerUpComponent::kTypeId))
                               : nullptr;
@@ -186,7 +177,7 @@ void CLevel::UpdateDroppedObjects() {
     const int32_t now = GetTimeMs();
     for (size_t i = m_droppedObjects.size(); i-- > 0;) {
         const STimedObject entry = m_droppedObjects[i];
-        CGameObject* object = FindObjectInZones(m_zoneManager, entry.objectId);
+        CGameObject* object = m_zoneManager.FindObject(entry.objectId);
         if (object != nullptr && now - entry.timeMs >= kDropLifetimeMs) {
             object->SetActive(false);
             m_droppedObjects.erase(m_droppedObjects.begin() + static_cast<std::ptrdiff_t>(i));

@@ -211,8 +211,24 @@ void CLevel::CreateLevelCamera() {
     if (scene != nullptr) {
         if (!m_cameraBeforeLevel) {
             m_cameraBeforeLevel = scene->getActiveCamera();
+            HideSceneBeforeLevel(*scene);
         }
         scene->setActiveCamera(m_levelCamera);
+    }
+}
+
+void CLevel::HideSceneBeforeLevel(vantor::scene::CSceneManager& scene) {
+    vantor::scene::ISceneNode* root = scene.getRootSceneNode();
+    if (root == nullptr) {
+        return;
+    }
+    for (vantor::scene::ISceneNode* child = root->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (child != GetGlobalRootNode() && child->isVisible()) {
+            m_hiddenBeforeLevel.emplace_back(child);
+        }
+    }
+    for (const vantor::Ptr<vantor::scene::ISceneNode>& node : m_hiddenBeforeLevel) {
+        node->setVisible(false);
     }
 }
 

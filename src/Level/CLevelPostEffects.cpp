@@ -2,12 +2,13 @@
 // loading effect's parameter and the heat haze.
 
 #include "Device/DeviceOptions.h"
-#include "Level/CLevel.h"
-#include "Objects/CGameObject.h"
-#include "Render/CPostEffectManager.h"
 #include "Device/ScreenSize.h"
 #include "GameThread/GameThreadState.h"
+#include "Level/CLevel.h"
 #include "Level/ILevelHost.h"
+#include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentLevelProperties.h"
+#include "Render/CPostEffectManager.h"
 #include "Render/PostEffects/CPostEffectBlend2.h"
 #include "Render/PostEffects/CPostEffectColorCorrection.h"
 #include "Render/PostEffects/CPostEffectGray.h"
@@ -44,6 +45,12 @@ bool PostProcessingAvailable() {
 } // namespace
 
 float CLevel::s_postEffectParameter = 0.0f;
+
+void CLevel::ApplyColorGradingFromProperties() {
+    m_colorGradingTable =
+        m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
+    m_colorGrading = !m_colorGradingTable.empty();
+}
 
 void CLevel::SetColorGrading(const std::string& table, int32_t blendMs) {
     CPostEffectManager* manager = CPostEffectManager::FindInstance();

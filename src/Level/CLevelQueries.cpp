@@ -167,23 +167,11 @@ void CLevel::DeactivatePlayerRideComponents() {
 // --- Objects ----------------------------------------------------------------------------------------
 
 CGameObject* CLevel::FindObject(int32_t id) const {
-    for (const CZone* zone : m_zoneManager.GetZones()) {
-        if (CGameObject* object = zone->FindObject(id)) {
-            return object;
-        }
-    }
-    return nullptr;
+    return m_zoneManager.FindObject(id);
 }
 
 CGameObject* CLevel::FindObjectInActiveZones(int32_t id) const {
-    for (const CZone* zone : m_zoneManager.GetZones()) {
-        if (zone->GetActiveCount() > 0) {
-            if (CGameObject* object = zone->FindObject(id)) {
-                return object;
-            }
-        }
-    }
-    return nullptr;
+    return m_zoneManager.FindObjectInActiveZones(id);
 }
 
 // --- Physics queries --------------------------------------------------------------------------------

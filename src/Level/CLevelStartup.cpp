@@ -1,16 +1,16 @@
-// The level's start-up after loading (PostLoad, one step a frame), its start when play begins (Init), and
-// its restart, checkpoint skip and respawn reset.
+// The level's start-up after loading (PostLoad, one step a frame) and its start when play begins (Init); its
+// restart and reset to a checkpoint are CLevelRestart's.
 
 #include "AI/CAIController.h"
 #include "AI/NPCBarksManager.h"
 #include "Data/CDataStream.h"
 #include "Device/ScreenSize.h"
-#include "Events/GlobalEventManager.h"
 #include "GameThread/GameThreadState.h"
 #include "Level/CLevel.h"
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/ILevelHost.h"
+#include "Math/GameMath.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
 #include "Objects/CGameObjectManager.h"
@@ -23,12 +23,10 @@
 #include "Player/CPlayerCaughtComponent.h"
 #include "Player/CPlayerCinematicComponent.h"
 #include "Player/CPlayerLimitedControlComponent.h"
+#include "Player/CWeaponManager.h"
 #include "Player/CWeaponUpgrades.h"
 #include "Player/PlayerComponent.h"
-#include "Render/CEffectsManager.h"
-#include "Render/CTrailManager.h"
 #include "Script/CScriptManager.h"
-#include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
 #include "vantor/CDevice.h"
@@ -38,8 +36,6 @@
 #include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 #include <string>
 
 namespace {
@@ -201,6 +197,21 @@ void CLevel::CreateCameraForPlayer() {
     }
 }
 
+void CLevel::StartPlayerView() {
+    if (m_camera == nullptr) {
+        return;
+    }
+    // The player took its weapon as it was made, before its camera existed: the camera looks through the weapon
+    // in hand now (through a camera of its own scene without one), and stands at the player's eye for the
+    // level's first frame.
+    const PlayerComponent* player = GetPlayerComponent();
+    const CWeaponManager* weapons = player != nullptr ? player->GetWeaponManager() : nullptr;
+    const vantor::Ptr<vantor::scene::ISceneNode> weaponCamera =
+        weapons != nullptr ? weapons->GetCurrentWeaponCamera() : vantor::Ptr<vantor::scene::ISceneNode>();
+    m_camera->FollowNode(weaponCamera, weaponCamera != nullptr, false);
+    m_camera->MakeActive();
+}
+
 void CLevel::Init() {
     // 5. The timed lists start empty; objects made during play take ids from 900000.
     m_powerUpRespawns.clear();
@@ -227,8 +238,9 @@ void CLevel::Init() {
             participant->SetActive(false);
         }
     }
-    // The player stands at the level's start, in its zone, and the level camera looks out from there along
-    // the spawn point's heading until a player behaviour takes it over.
+    // The player stands at the level's start, in its zone. The level camera, the view of a level without a
+    // player camera, looks out from there along the spawn point's heading as a game camera would: along its
+    // local +Y axis, +Z up.
     if (CSpawnPointObject* start = FindSpawnPoint(m_respawnSpawnPoint)) {
         if (m_player != nullptr) {
             m_player->SetPosition(start->GetPosition());
@@ -239,12 +251,14 @@ void CLevel::Init() {
         m_zoneManager.SetCurrentZone(start->GetZone());
         if (m_levelCamera) {
             const vantor::core::vector3df& position = start->GetPosition();
-            const float yaw = start->GetRotation().Y * std::numbers::pi_v<float> / 180.0f;
+            const vantor::core::matrix4 heading = RotationMatrixFromDegrees(start->GetRotation());
             m_levelCamera->setPosition(position);
-            m_levelCamera->setTarget(position + vantor::core::vector3df(std::sin(yaw), 0.0f, std::cos(yaw)) * 100.0f);
+            m_levelCamera->setTarget(position + heading.rotateVect(vantor::core::vector3df(0.0f, 100.0f, 0.0f)));
+            m_levelCamera->setUpVector(heading.rotateVect(vantor::core::vector3df(0.0f, 0.0f, 1.0f)));
             m_levelCamera->updateAbsolutePosition();
         }
     }
+    StartPlayerView();
     // The lock-on marker of the player's weapons, hidden until a lock starts.
     CreateLockOnMarker();
     // 11. The interface views, with the player's controls layout and side; the normal one shows.
@@ -272,9 +286,7 @@ void CLevel::Init() {
     // 20. The shaders' level parameters; a parameter the shader set lacks is skipped.
     SetLevelShaderParameters();
     // 21. Colour grading from the level properties: on with their post-effect texture, off without one.
-    m_colorGradingTable =
-        m_levelProperties != nullptr ? std::string(m_levelProperties->postEffectTexture.c_str()) : std::string();
-    m_colorGrading = !m_colorGradingTable.empty();
+    ApplyColorGradingFromProperties();
     // 22.
     m_hurtFlashCooldownMs = 0;
     m_slowMotionKinds = 0;
@@ -302,95 +314,5 @@ void CLevel::SetLevelShaderParameters() const {
         globals->setParameterVector2(viewport, 0,
                                      vantor::core::vector2d<float>(1.0f / static_cast<float>(ScreenWidth),
                                                                    1.0f / static_cast<float>(ScreenHeight)));
-    }
-}
-
-void CLevel::RestartLevel(bool continueFromCheckpoint) {
-    // 1.
-    m_musicTimerMs = 0;
-    m_musicEnabled = true;
-    // 3.
-    m_levelObjectiveText = -1;
-    m_objectives.Reset();
-    ResetTutorialSteps();
-    m_lookSensitivity = 1.0f;
-    m_moveSensitivity = 1.0f;
-    m_progressSavedTimeMs = 0;
-    // 4.
-    if (GlobalEventManager* events = GlobalEventManager::Get()) {
-        events->ClearPostedEvents();
-    }
-    if (CTrailManager* trails = CTrailManager::Get()) {
-        trails->ResetAll();
-    }
-    CScriptManager* scripts = CScriptManager::GetInstance();
-    if (scripts != nullptr) {
-        scripts->ResetGlobals();
-    }
-    // 5. The level script runs again from the top.
-    StartLevelScript();
-    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
-        upgrades->OnLevelRestart();
-    }
-    ILevelHost* host = GetLevelHost();
-    // 7.
-    if (continueFromCheckpoint) {
-        if (host != nullptr) {
-            host->RespawnAt(m_respawnSpawnPoint);
-        }
-    } else {
-        // 8. Without the first split the level is read again (from the start); with it the player respawns at
-        // the level's start.
-        if (host != nullptr) {
-            host->DeleteCheckpoint();
-        }
-        if ((m_levelSplitMask & 1U) == 0) {
-            if (host != nullptr) {
-                host->ReloadLevel(m_levelName + ".lvc");
-            }
-            return;
-        }
-        if (host != nullptr) {
-            host->RespawnAt(m_levelStartSpawnPoint);
-        }
-    }
-    // 9.
-    if (m_fogController != nullptr) {
-        m_fogController->Reset();
-    }
-}
-
-void CLevel::SkipToNextCheckpoint() {
-    const CSpawnPointObject* current = FindSpawnPoint(m_respawnSpawnPoint);
-    const CSpawnPointObject* next = current != nullptr ? current->GetNextSpawnPoint() : nullptr;
-    if (next == nullptr) {
-        return;
-    }
-    m_respawnSpawnPoint = next->GetId();
-    if (ILevelHost* host = GetLevelHost()) {
-        host->SaveLevelCheckpoint();
-    }
-    RestartLevel(true);
-    if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->PlaySoundByName("sfx_menu_confirm.wav", -1, 0);
-    }
-}
-
-void CLevel::ResetForRespawn() {
-    m_attractionDirection = {};
-    ReleaseAll();
-    if (CEffectsManager* effects = CEffectsManager::Get()) {
-        effects->ForgetReleased();
-    }
-    for (CZone* zone : m_zoneManager.GetZones()) {
-        zone->Reset();
-    }
-    m_zoomTimeLeft = -1;
-    m_lodScaleFlag = true;
-    m_requestedFov = kDefaultFov;
-    s_currentFov = kDefaultFov;
-    m_weaponZoomOffset = 0.0f;
-    if (m_fogController != nullptr) {
-        m_fogController->Reset();
     }
 }

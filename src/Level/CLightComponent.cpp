@@ -4,6 +4,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
 #include "Objects/Records/CComponentLight.h"
+#include "Render/CCustomLightSceneNode.h"
 
 #include "vantor/scene/CLightSceneNode.h"
 #include "vantor/video/SColorf.h"
@@ -51,10 +52,17 @@ void CLightComponent::CreateData(CDataStream* stream) {
     }
     const vantor::video::SColorf color(data->color[0] * kLightByteToUnit, data->color[1] * kLightByteToUnit,
                                        data->color[2] * kLightByteToUnit, data->color[3] * kLightByteToUnit);
-    m_lightNode = vantor::Ptr<vantor::scene::CLightSceneNode>(
-        new vantor::scene::CLightSceneNode(m_owner->GetId(), {}, color, data->radius));
+    const vantor::Ptr<CCustomLightSceneNode> node(new CCustomLightSceneNode(nullptr, {}, data->radius));
+    node->setID(m_owner->GetId());
+    node->SetLightData(color);
+    // The multiplier scales the colour the shaders are given: without it the light gives none.
+    node->SetColorMultiplier(data->colorMultiplier);
     // Constant 1, linear 1 / range: the light fades out over its radius.
-    m_lightNode->getLight()->setAttenuation({1.0f, 1.0f / data->radius, 0.0f});
+    node->getLight()->setAttenuation({1.0f, 1.0f / data->radius, 0.0f});
+    node->SetExtraValue(data->extraValue);
+    node->SetExtraInt1(data->extraInt1);
+    node->SetExtraInt2(data->extraInt2);
+    m_lightNode = node;
     if (!data->detached) {
         if (m_owner->GetSceneNode()) {
             m_owner->GetSceneNode()->addChild(m_lightNode);

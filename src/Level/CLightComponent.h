@@ -8,7 +8,7 @@
 class CComponentLight;
 
 // The behaviour of component type id 136: the dynamic point light of a light object. Its data makes one light
-// node with the record's colour and range. An object light hangs the node below its object's node (or makes it
+// node (a CCustomLightSceneNode, never culled) with the record's colour, colour multiplier, range and extra values. An object light hangs the node below its object's node (or makes it
 // the object's node when there is none); a zone light's node becomes its object's node, and Init lists the
 // object among its zone's lights, where the shadow volumes of nearby objects find it.
 class CLightComponent : public IComponent {

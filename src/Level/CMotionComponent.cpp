@@ -1,6 +1,7 @@
 #include "Level/CMotionComponent.h"
 
 #include "Anim/CAnimationComponent.h"
+#include "Level/CZone.h"
 #include "Math/GameMath.h"
 #include "Navigation/CNavMeshQuery.h"
 #include "Navigation/GroundNavigationComponent.h"
@@ -61,14 +62,26 @@ bool CMotionComponent::IsPathMode(int32_t mode) {
     return mode == 1 || mode == 2 || mode == 5 || mode == 7;
 }
 
+CNavMesh* CMotionComponent::GetZoneNavMesh() const {
+    const CZone* zone = m_owner->GetZone();
+    return zone != nullptr ? zone->GetNavMesh() : nullptr;
+}
+
 bool CMotionComponent::StartPath(const vector3df& destination, float speed, int32_t mode, int32_t turnFlags) {
     if (!IsPathMode(mode) || m_query == nullptr || !(speed >= 0.0f) || std::isinf(speed)) {
+        return false;
+    }
+    CNavMesh* mesh = GetZoneNavMesh();
+    m_query->Reset();
+    if (mesh == nullptr || !m_query->PlanPath(mesh, m_owner->GetPosition(), mesh, destination, false)) {
+        // Nothing to walk on, or no way there: a movement under way ends where the owner stands.
+        Stop();
         return false;
     }
     m_mode = mode;
     m_speed = speed;
     m_turnFlags = turnFlags;
-    m_query->SetStraightPath(destination);
+    m_cornerStep = m_query->GetPath().GetHead();
     m_segmentStart = m_owner->GetPosition();
     m_distance = 0.0f;
     m_segmentLength = 0.0f;
@@ -100,7 +113,9 @@ bool CMotionComponent::StartClipSteps(int32_t mode, int32_t stepCount, const vec
     // Where the clip's whole root motion leads is the movement's destination for those who ask.
     vector3df wholeClip;
     animation->GetClipRootMotion(wholeClip, clip);
-    m_query->SetStraightPath(m_stepOrigin + TurnedClipStep(wholeClip));
+    m_query->Reset();
+    CNavMesh* mesh = GetZoneNavMesh();
+    m_query->AppendPoint(mesh, m_stepOrigin, mesh, m_stepOrigin + TurnedClipStep(wholeClip), false);
     animation->PlayClip(0, clip, CAnimationComponent::kRootMotionMask);
     return true;
 }
@@ -176,8 +191,19 @@ void CMotionComponent::AdvanceOnPath(float step) {
 }
 
 bool CMotionComponent::NextSegment() {
-    vector3df corner;
-    while (m_query->GetNextCorner(corner)) {
+    const CList<CNavMeshQuery::SPathStep>& path = m_query->GetPath();
+    while (m_cornerStep >= 0) {
+        const int32_t from = m_cornerStep;
+        int32_t at = from;
+        vector3df corner;
+        CNavMesh* mesh = nullptr;
+        if (!m_query->GetNextCorner(m_segmentStart, at, corner, mesh)) {
+            m_cornerStep = -1;
+            return false;
+        }
+        // The corners are taken in order: past an end point, past a step whose corner search stays where it
+        // started, else from the corner's step.
+        m_cornerStep = path.Get(at).kind == CNavMeshQuery::kStepEnd || at == from ? path.GetNext(at) : at;
         if (corner.getDistanceFrom(m_segmentStart) < kCornerSkipDistance) {
             continue;
         }

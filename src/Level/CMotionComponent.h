@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CComponentMotion;
+class CNavMesh;
 class CNavMeshQuery;
 
 // The behaviour of component type id 20: an animated object's motion on the navigation mesh. It binds the
@@ -63,8 +64,10 @@ public:
     void OnSceneNodeLoaded() override;
     int32_t GetTypeId() const override { return COMPONENT_MOTION; }
 
-    // Starts a path movement (mode 1, 2, 5 or 7) from the owner's position to the destination at the speed
-    // (units per second); false, and nothing starts, for another mode or a speed below 0.
+    // Starts a path movement (mode 1, 2, 5 or 7) at the speed (units per second) along the path planned on
+    // the navigation mesh of the owner's zone from the owner's position to the destination, corner by
+    // corner; false, and nothing starts, for another mode, a speed below 0, or without a mesh or a way
+    // there (a movement under way then stops).
     bool StartPath(const vantor::core::vector3df& destination, float speed, int32_t mode, int32_t turnFlags = 0);
     // Starts mode 6: root-motion steps move the owner along the fixed direction (with kTurnFixed) or along its
     // own axes (left, right, forward, back by the turn flags).
@@ -72,8 +75,8 @@ public:
     // Starts mode 3 (clip 3) or mode 4 (clip 4): the clip plays on layer 0 and each root-motion step (message 2)
     // moves the owner by the step vector scaled by stepScale and turned by the owner's rotation, onto the
     // navigation mesh of its zone. The movement ends after stepCount steps, or, where it stands, when the mesh
-    // would put the owner more than twice the step away from where the step leads. The path's end is where the
-    // clip's whole root motion leads. False, and nothing starts, for another mode, a missing clip or a count
+    // would put the owner more than twice the step away from where the step leads. On a mesh the path's end is
+    // where the clip's whole root motion leads. False, and nothing starts, for another mode, a missing clip or a count
     // below 1.
     bool StartClipSteps(int32_t mode, int32_t stepCount, const vantor::core::vector3df& stepScale,
                         int32_t turnFlags = 0);
@@ -96,6 +99,8 @@ public:
 
 private:
     const CComponentMotion* GetMotionData() const;
+    // The navigation mesh of the owner's zone; null without a zone or mesh.
+    CNavMesh* GetZoneNavMesh() const;
     static bool IsPathMode(int32_t mode);
     // The step a root-motion step vector gives in the current mode; false when the mode takes none.
     bool StepFromRootMotion(const vantor::core::vector3df& rootStep, float& step) const;
@@ -128,6 +133,8 @@ private:
     vantor::core::vector3df m_stepOrigin;
     int32_t m_turnFlags = 0;
     vantor::core::vector3df m_segmentStart;
+    // The path step from which the next corner is looked for; -1 past the last
+    int32_t m_cornerStep = -1;
     CListenerSet m_movementListeners;
     CNavMeshQuery* m_query = nullptr;
 };

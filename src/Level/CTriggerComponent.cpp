@@ -12,6 +12,8 @@
 #include "Script/CScriptManager.h"
 #include "Script/ScriptArg.h"
 
+#include "vantor/memory/SProcessBufferAllocator.h"
+
 #include <string>
 #include <vector>
 
@@ -286,8 +288,9 @@ void CTriggerComponent::ScanActivators() {
     CLevel* level = GetLevel();
     GameMpManager* session = Session();
     if (data->activatorKind == 1) {
-        // Handles first: a hook may delete or pool any of them while the scan goes on.
-        std::vector<ObjectHandle> activators;
+        // Handles first: a hook may delete or pool any of them while the scan goes on. The list lives in the
+        // thread's scratch heap for the scan: a trigger scans every frame.
+        std::vector<ObjectHandle, vantor::core::SProcessBufferAllocator<ObjectHandle>> activators;
         const auto mask = static_cast<uint32_t>(data->mask);
         if ((mask & kPlayersMaskBit) != 0) {
             if (session == nullptr) {
@@ -341,7 +344,7 @@ void CTriggerComponent::ScanParticipants(bool runHooks) {
         }
         return;
     }
-    std::vector<ObjectHandle> candidates;
+    std::vector<ObjectHandle, vantor::core::SProcessBufferAllocator<ObjectHandle>> candidates;
     for (const MpPlayer& participant : session->GetPlayers()) {
         CGameObject* object = participant.gameObject;
         if (object != nullptr && object->IsActive() && !object->IsDead() && participant.triggerCountdownMs <= 0) {

@@ -1,4 +1,5 @@
 #include "Level/CZone.h"
+#include "Level/ObjectIdLookup.h"
 
 #include "AI/CAIController.h"
 #include "Data/CDataStream.h"
@@ -96,6 +97,9 @@ void CZone::ReleaseContents() {
     // The lists are emptied first, so that the objects' destructors find nothing of theirs here.
     std::vector<CGameObject*> objects;
     objects.swap(m_objects);
+    for (CGameObject* object : objects) {
+        object->NoteUnlistedFrom(this);
+    }
     m_pendingAdditions.clear();
     m_pendingRemovals.clear();
     m_lights.clear();
@@ -455,6 +459,7 @@ void CZone::ApplyPendingObjects() {
             continue;
         }
         m_objects.push_back(object);
+        object->NoteListedIn(this);
         NoteUpdatePass(object->GetUpdatePass());
         if (CCollisionComponent* collision = object->GetCollisionComponent();
             collision != nullptr && m_collisionZoneIndex >= 0 && level != nullptr) {
@@ -472,11 +477,16 @@ void CZone::ApplyPendingObjects() {
             level->GetCollisionZoneSet().RemoveComponent(m_collisionZoneIndex, collision);
         }
         m_objects.erase(it);
+        object->NoteUnlistedFrom(this);
     }
     m_pendingRemovals.clear();
 }
 
 CGameObject* CZone::FindObject(int32_t id) const {
+    const SObjectIdLookup found = LookUpObjectById(id, [this](const CZone& zone) { return &zone == this; });
+    if (!found.ambiguous) {
+        return found.object;
+    }
     for (CGameObject* object : m_objects) {
         if (object->GetId() == id) {
             return object;
@@ -510,6 +520,9 @@ CGameObject* CZone::FindNearestObjectOfTemplate(const CGameObject& object, int32
 
 void CZone::ForgetObject(const CGameObject* object) {
     auto* key = const_cast<CGameObject*>(object);
+    for (auto listed = std::count(m_objects.begin(), m_objects.end(), key); listed > 0; --listed) {
+        key->NoteUnlistedFrom(this);
+    }
     EraseValue(m_objects, key);
     EraseValue(m_pendingAdditions, key);
     EraseValue(m_pendingRemovals, key);

@@ -27,6 +27,7 @@ class CNavSpace;
 class CSpawnPointObject;
 struct CTemplateMetaZone;
 class CWayPointObject;
+class CZoneManager;
 class CZonePortal;
 class CZoneSceneNode;
 class IComponent;
@@ -186,6 +187,9 @@ public:
     const std::vector<CGameObject*>& GetPendingRemovals() const { return m_pendingRemovals; }
     // The first of the zone's objects with that id, or null.
     CGameObject* FindObject(int32_t id) const;
+    // The zone manager whose list holds the zone (set and cleared by the manager), or null.
+    CZoneManager* GetZoneManager() const { return m_zoneManager; }
+    void SetZoneManager(CZoneManager* manager) { m_zoneManager = manager; }
     // The nearest other active, living object of the template (squared distance; ties keep the earlier
     // one); with needsFreePosition only one whose position the AI controller reports free. Null when none.
     CGameObject* FindNearestObjectOfTemplate(const CGameObject& object, int32_t templateId,
@@ -328,6 +332,7 @@ private:
     float m_fogDensity = 0.0f;
     CTemplateZone m_template;
     int32_t m_id = -1;
+    CZoneManager* m_zoneManager = nullptr;
     vantor::Ptr<vantor::scene::ISceneNode> m_sceneNode;
     std::vector<CGameObject*> m_objects;
     std::vector<CGameObject*> m_lights;

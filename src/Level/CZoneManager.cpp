@@ -129,6 +129,7 @@ void CZoneManager::Clear() {
     zones.swap(m_zones);
     m_currentZone = nullptr;
     for (CZone* zone : zones) {
+        zone->SetZoneManager(nullptr);
         delete zone;
     }
     std::vector<std::unique_ptr<CZonePortal>> portals;
@@ -161,6 +162,7 @@ void CZoneManager::ResetCurrentZone() {
 
 void CZoneManager::AddZone(CZone* zone) {
     m_zones.push_back(zone);
+    zone->SetZoneManager(this);
     if (vantor::scene::CSceneManager* scene = GetSceneManager()) {
         scene->getRootSceneNode()->addChild(zone->GetSceneNode());
     }
@@ -212,6 +214,9 @@ void CZoneManager::ForgetZone(const CZone* zone) {
     if (m_clearing) {
         return;
     }
+    if (zone != nullptr && zone->GetZoneManager() == this) {
+        const_cast<CZone*>(zone)->SetZoneManager(nullptr);
+    }
     m_zones.erase(std::remove(m_zones.begin(), m_zones.end(), zone), m_zones.end());
     if (m_currentZone == zone) {
         m_currentZone = nullptr;
@@ -257,10 +262,15 @@ CGameObject* CZoneManager::FindGlobalObject(int32_t id) const {
     return nullptr;
 }
 
-CGameObject* CZoneManager::FindObject(int32_t id) const {
+CGameObject* CZoneManager::WalkZonesForObject(int32_t id, bool activeOnly) const {
     for (const CZone* zone : m_zones) {
-        if (CGameObject* object = zone->FindObject(id)) {
-            return object;
+        if (activeOnly && zone->GetActiveCount() <= 0) {
+            continue;
+        }
+        for (CGameObject* object : zone->GetObjects()) {
+            if (object->GetId() == id) {
+                return object;
+            }
         }
     }
     return nullptr;

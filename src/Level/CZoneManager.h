@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Level/CZone.h"
+#include "Level/ObjectIdLookup.h"
 #include "Level/TWayPoint.h"
 
 #include "vantor/core/vector3d.h"
@@ -28,8 +30,8 @@ struct SViewFrustum;
 //
 // There is one at a time, reached from everywhere through Get: the running level holds it and empties it in
 // its teardown. It owns its zones, portals, waypoints and the objects outside zones (those that came from no
-// pool and are no player). Lookups are linear scans of small lists, first match in list order. Game thread
-// only.
+// pool and are no player). Lookups answer the first match in list order: objects by id through the handle
+// table's index, the rest by linear scans of small lists. Game thread only.
 class CZoneManager {
 public:
     // The zone manager of the running level (the one made last, while it exists); null without one.
@@ -75,8 +77,20 @@ public:
     CZonePortal* FindPortal(int32_t id) const;
     // Objects outside zones only.
     CGameObject* FindGlobalObject(int32_t id) const;
-    // The objects of every zone, zone by zone.
-    CGameObject* FindObject(int32_t id) const;
+    // The objects of every zone, zone by zone: the first zone whose list holds an object of the id answers
+    // with its first such object. Found through the handle table's index of objects by id; the lists are
+    // walked only when more than one object of the id is listed.
+    CGameObject* FindObject(int32_t id) const {
+        const SObjectIdLookup found =
+            LookUpObjectById(id, [this](const CZone& zone) { return zone.GetZoneManager() == this; });
+        return found.ambiguous ? WalkZonesForObject(id, false) : found.object;
+    }
+    // The same over the zones whose active count is above 0.
+    CGameObject* FindObjectInActiveZones(int32_t id) const {
+        const SObjectIdLookup found = LookUpObjectById(
+            id, [this](const CZone& zone) { return zone.GetZoneManager() == this && zone.GetActiveCount() > 0; });
+        return found.ambiguous ? WalkZonesForObject(id, true) : found.object;
+    }
     // Every zone's waypoints, zone by zone, then the waypoints outside zones.
     CWayPointObject* FindWaypoint(int32_t id) const;
     // The preferred zone's regions first (when one is given), then every other zone's in order.
@@ -143,6 +157,10 @@ public:
     bool LoadState(CDataStream& stream);
 
 private:
+    // The first object of the id in the zones' lists, zone by zone (only zones whose active count is above 0
+    // with activeOnly).
+    CGameObject* WalkZonesForObject(int32_t id, bool activeOnly) const;
+
     // The running level's player side of update pass 4.
     void UpdatePlayerSide(int elapsedMs);
     void UpdateGlobalObjects(int elapsedMs);

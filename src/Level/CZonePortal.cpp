@@ -124,7 +124,6 @@ bool CZonePortal::ClipFrustum(SViewFrustum& frustum) const {
         return false;
     }
     const vector3df& camera = frustum.cameraPosition;
-    const vector3df toCentre = m_centre - camera;
     const vector3df farNormal = frustum.planes[SViewFrustum::VF_FAR].Normal;
     for (int k = SViewFrustum::VF_PLANE_COUNT - 1; k >= 0; --k) {
         plane3df& plane = frustum.planes[k];
@@ -134,17 +133,17 @@ bool CZonePortal::ClipFrustum(SViewFrustum& frustum) const {
         if (k < SViewFrustum::VF_LEFT || !AllInside(plane, m_corners)) {
             continue;
         }
-        // W runs along the side plane across the view and Q points out of the view through this side; the
-        // corner farthest along Q is the one the turned plane touches.
+        // W runs along the side plane across the view. The plane is turned about the line through the camera
+        // along W until it touches the opening: it passes through the corner seen at the widest angle about
+        // that line, which leaves every other corner inside. The corner farthest out along a fixed direction
+        // is not always that one (a slanted opening reaches further at a nearer corner), and a plane through
+        // it would cut off part of the opening and what is seen through it.
         const vector3df w = farNormal.crossProduct(plane.Normal);
-        const vector3df q = NormalisedIfPossible(w.crossProduct(toCentre));
         int best = 0;
-        float bestValue = q.dotProduct(m_corners[0]);
         for (int i = 1; i < 4; ++i) {
-            const float value = q.dotProduct(m_corners[i]);
-            if (value > bestValue) {
+            const vector3df normal = w.crossProduct(m_corners[best] - camera);
+            if (normal.dotProduct(m_corners[i] - camera) > 0.0f) {
                 best = i;
-                bestValue = value;
             }
         }
         plane.Normal = NormalisedIfPossible(w.crossProduct(m_corners[best] - camera));

@@ -56,6 +56,9 @@ public:
     virtual void ReloadLevel(const std::string& /*levelFile*/) {}
     // A respawn state over the game-play state puts the player back at the spawn point.
     virtual void RespawnAt(int32_t /*spawnPointId*/) {}
+    // Reads the checkpoint the game keeps in memory back into the running level (its body, the player's state
+    // and the front end's part); false when there is none or the level refused it.
+    virtual bool ReadCheckpointInMemory() { return false; }
     // The hacking minigame of an interactive object over the game-play state, reading its board file; when it
     // ends it posts EvMinigame with the result and the object's id.
     virtual void PushHackingMinigame(int32_t /*objectId*/, const std::string& /*boardFile*/) {}

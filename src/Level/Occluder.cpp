@@ -6,6 +6,7 @@
 #include "Scene/NodeSearch.h"
 
 #include "bkf/DebugOutput.h"
+#include "vantor/memory/SProcessBufferAllocator.h"
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/IMesh.h"
 #include "vantor/scene/IMeshSceneNode.h"
@@ -37,31 +38,35 @@ bool Outside(const plane3df& plane, const vector3df& point) {
     return plane.Normal.dotProduct(point) + plane.D > kOccluderOutsideEpsilon;
 }
 
-// True when, for one frustum plane after the far plane, every point lies outside it.
-bool AllOutsideOneSidePlane(const SViewFrustum& frustum, std::span<const vector3df> points) {
+// True when, for one frustum plane after the far plane, every point lies outside it. The points are
+// point(0) to point(count - 1).
+template <class PointAt> bool AllOutsideOneSidePlane(const SViewFrustum& frustum, size_t count, const PointAt& point) {
     for (int k = 1; k < SViewFrustum::VF_PLANE_COUNT; ++k) {
         const plane3df& plane = frustum.planes[k];
-        if (std::all_of(points.begin(), points.end(), [&](const vector3df& p) { return Outside(plane, p); })) {
+        size_t outside = 0;
+        while (outside < count && Outside(plane, point(outside))) {
+            ++outside;
+        }
+        if (outside == count) {
             return true;
         }
     }
     return false;
 }
 
-// Keeps the edges whose key occurs exactly once in the sorted list (an edge two faces share is inside).
-std::vector<Edge> UnsharedEdges(std::span<const Edge> sorted) {
-    std::vector<Edge> result;
+// Visits, in order, the edges whose key occurs exactly once in the sorted list (an edge two faces share is
+// inside).
+template <class Visit> void ForEachUnsharedEdge(std::span<const Edge> sorted, const Visit& visit) {
     for (size_t i = 0; i < sorted.size();) {
         size_t end = i + 1;
         while (end < sorted.size() && sorted[end].key == sorted[i].key) {
             ++end;
         }
         if (end - i == 1) {
-            result.push_back(sorted[i]);
+            visit(sorted[i]);
         }
         i = end;
     }
-    return result;
 }
 
 // The positions and 16-bit triangle indices of a mesh buffer, read while both buffers are mapped. False (and
@@ -162,8 +167,7 @@ void Occluder::Build(const vantor::core::matrix4& world, std::span<const vector3
         edgeCount += polygon->edges.size();
     }
     m_planes.assign(m_polygons.size() + edgeCount, plane3df());
-    m_candidates.clear();
-    m_candidates.reserve(edgeCount);
+    m_edgeCount = edgeCount;
 }
 
 void Occluder::Build(const vantor::core::matrix4& world, const char* fileName, float mergeTolerance) {
@@ -217,7 +221,8 @@ void Occluder::MergeCoplanarPolygons(float mergeTolerance) {
             m_polygons.erase(m_polygons.begin() + static_cast<std::ptrdiff_t>(*it));
         }
         std::sort(gathered.begin(), gathered.end(), edgePred);
-        base.edges = UnsharedEdges(gathered);
+        base.edges.clear();
+        ForEachUnsharedEdge(gathered, [&base](const Edge& edge) { base.edges.push_back(edge); });
     }
 }
 
@@ -232,48 +237,45 @@ void Occluder::Update(const SViewFrustum& frustum, const vector3df& eye) {
         return;
     }
     m_planeCount = 0;
-    m_candidates.clear();
-    std::vector<vector3df> outline;
+    // The frame's candidate edges live in the thread's scratch heap, with room for every edge of the
+    // occluder, and go back at the end of the update: a steady frame takes nothing from the general heap.
+    std::vector<Edge, vantor::core::SProcessBufferAllocator<Edge>> candidates;
+    candidates.reserve(m_edgeCount);
     for (const auto& polygon : m_polygons) {
-        if (polygon->edges.empty()) {
+        const std::vector<Edge>& edges = polygon->edges;
+        if (edges.empty()) {
             continue;
         }
-        const vector3df& reference = m_vertices[polygon->edges[0].first];
+        const vector3df& reference = m_vertices[edges[0].first];
         if ((eye - reference).dotProduct(polygon->normal) <= 0.0f) {
             continue;
         }
-        if (r == SViewFrustum::CROSSING) {
-            outline.clear();
-            for (const Edge& edge : polygon->edges) {
-                outline.push_back(m_vertices[edge.first]);
-            }
-            if (AllOutsideOneSidePlane(frustum, outline)) {
-                continue;
-            }
+        if (r == SViewFrustum::CROSSING &&
+            AllOutsideOneSidePlane(frustum, edges.size(),
+                                   [&](size_t i) -> const vector3df& { return m_vertices[edges[i].first]; })) {
+            continue;
         }
-        m_candidates.insert(m_candidates.end(), polygon->edges.begin(), polygon->edges.end());
+        candidates.insert(candidates.end(), edges.begin(), edges.end());
         m_planes[m_planeCount++] = plane3df(polygon->normal, -polygon->normal.dotProduct(reference));
     }
-    if (m_candidates.empty()) {
+    if (candidates.empty()) {
         m_active = false;
         return;
     }
-    std::sort(m_candidates.begin(), m_candidates.end(), edgePred);
-    for (const Edge& edge : UnsharedEdges(m_candidates)) {
+    std::sort(candidates.begin(), candidates.end(), edgePred);
+    ForEachUnsharedEdge(candidates, [&](const Edge& edge) {
         const vector3df& a = m_vertices[edge.first];
         const vector3df& b = m_vertices[edge.second];
-        if (r == SViewFrustum::CROSSING) {
-            const vector3df ends[2] = {a, b};
-            if (AllOutsideOneSidePlane(frustum, ends)) {
-                continue;
-            }
+        if (r == SViewFrustum::CROSSING &&
+            AllOutsideOneSidePlane(frustum, 2, [&](size_t i) -> const vector3df& { return i == 0 ? a : b; })) {
+            return;
         }
         vector3df normal = (a - eye).crossProduct(b - eye);
         if (normal.getLengthSQ() != 0.0f) {
             normal.normalize();
         }
         m_planes[m_planeCount++] = plane3df(normal, -normal.dotProduct(eye));
-    }
+    });
     m_distance = ((m_box.MinEdge + m_box.MaxEdge) * 0.5f - eye).getLengthSQ();
 }
 

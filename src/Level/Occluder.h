@@ -79,8 +79,8 @@ private:
     int32_t m_planeCount = 0;
     bool m_active = false;
     CZone* m_zone = nullptr;
-    // Scratch list of the frame's candidate silhouette edges, sized at build time.
-    std::vector<Edge> m_candidates;
+    // Edges of all faces: the room each frame's list of candidate silhouette edges needs.
+    size_t m_edgeCount = 0;
 };
 
 // Active before inactive, then nearest first.

@@ -46,6 +46,20 @@ void RotateVectorByQuaternion(vector3df& v, const quaternion& q) {
     v = v + c * (2.0f * q.W) + u.crossProduct(c) * 2.0f;
 }
 
+matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const vector3df& up) {
+    matrix4 m;
+    m.M[0] = right.X;
+    m.M[1] = right.Y;
+    m.M[2] = right.Z;
+    m.M[4] = forward.X;
+    m.M[5] = forward.Y;
+    m.M[6] = forward.Z;
+    m.M[8] = up.X;
+    m.M[9] = up.Y;
+    m.M[10] = up.Z;
+    return m;
+}
+
 matrix4 RotationMatrixFromDegrees(const vector3df& degrees) {
     constexpr float kDegreesToRadians = 0.017453292f;
     const float x = degrees.X * kDegreesToRadians;
@@ -179,18 +193,8 @@ quaternion LookRotationFromDirection(const vector3df& direction, const quaternio
     }
     right.normalize();
     const vector3df up = right.crossProduct(d);
-    matrix4 m;
-    m.M[0] = right.X;
-    m.M[1] = right.Y;
-    m.M[2] = right.Z;
-    m.M[4] = d.X;
-    m.M[5] = d.Y;
-    m.M[6] = d.Z;
-    m.M[8] = up.X;
-    m.M[9] = up.Y;
-    m.M[10] = up.Z;
     quaternion out;
-    return QuaternionFromMatrix(out, m);
+    return QuaternionFromMatrix(out, MatrixFromAxes(right, d, up));
 }
 
 vector3df ForwardOfRotation(const quaternion& rotation) {

@@ -27,6 +27,10 @@ void RotateVectorByQuaternion(vantor::core::vector3df& v, const vantor::core::qu
 // the turned x, y and z axes.
 vantor::core::matrix4 RotationMatrixFromDegrees(const vantor::core::vector3df& degrees);
 
+// The rotation matrix whose elements 0-2, 4-6 and 8-10 are the right (x), forward (y) and up (z) axes.
+vantor::core::matrix4 MatrixFromAxes(const vantor::core::vector3df& right, const vantor::core::vector3df& forward,
+                                     const vantor::core::vector3df& up);
+
 // The rotation of Euler angles in degrees about x, y and z, built from the half angles and normalised.
 vantor::core::quaternion QuaternionFromEulerDegrees(const vantor::core::vector3df& degrees);
 

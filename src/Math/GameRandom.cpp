@@ -16,7 +16,7 @@ uint32_t realTimeMs() {
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-uint32_t g_randomSeed = realTimeMs();
+uint32_t g_randomSeed = kFixedRandomSeed;
 
 int step() {
     g_randomSeed = g_randomSeed * kMultiplier + kIncrement;
@@ -31,6 +31,10 @@ uint32_t GetRandomSeed() {
 
 void SetRandomSeed(uint32_t seed) {
     g_randomSeed = seed;
+}
+
+uint32_t RunRandomSeed(bool virtualTime) {
+    return virtualTime ? kFixedRandomSeed : realTimeMs();
 }
 
 int NextRandom() {

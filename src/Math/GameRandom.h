@@ -6,9 +6,16 @@
 // each draw being the upper 16 bits of the new seed (0 to 65535). Every device of a multiplayer
 // match runs it from the same seed, so game code draws from nothing else.
 
-// The shared seed; seeded once at program start from the real time in milliseconds.
+// The seed a run under virtual time starts from, so that it repeats exactly; the shared seed holds it
+// until the program seeds the run (and in tests that set none).
+inline constexpr uint32_t kFixedRandomSeed = 1;
+
+// The shared seed. The program seeds it once at launch with RunRandomSeed and logs it, so that any run
+// can be replayed from its log; the script host seeds its own generator from it at each level's start.
 uint32_t GetRandomSeed();
 void SetRandomSeed(uint32_t seed);
+// The seed a run starts from: the fixed seed under virtual time, else the wall clock in milliseconds.
+uint32_t RunRandomSeed(bool virtualTime);
 
 // One step; the drawn value.
 int NextRandom();

@@ -4,6 +4,7 @@
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
 #include "Level/CZonePortal.h"
+#include "Navigation/CNavMeshQuery.h"
 #include "Navigation/CTemplateNavMesh.h"
 
 #include "bkf/DebugOutput.h"
@@ -70,7 +71,12 @@ vector3df NearestOnSegment(const vector3df& a, const vector3df& b, const vector3
 
 // --- Loading ---------------------------------------------------------------------------------------------
 
+CNavMesh::~CNavMesh() {
+    CNavMeshQuery::ForgetMesh(this);
+}
+
 void CNavMesh::Clear() {
+    CNavMeshQuery::ForgetMesh(this);
     m_id = -1;
     m_keptByte = 0;
     m_vertices.clear();

@@ -95,6 +95,8 @@ public:
     };
 
     CNavMesh() = default;
+    // Resets the path queries whose paths still reach the mesh.
+    ~CNavMesh();
     CNavMesh(const CNavMesh&) = delete;
     CNavMesh& operator=(const CNavMesh&) = delete;
 
@@ -106,7 +108,7 @@ public:
     // refused with a log line, the mesh is left empty and false comes back (the stream's position is then
     // no guide to where the record ends).
     bool Load(CDataStream& stream);
-    // Empties the mesh as after construction (its zone stays).
+    // Empties the mesh as after construction (its zone stays); path queries whose paths reach it are reset.
     void Clear();
 
     // A one-way link from the cell nearest to `from` to the one nearest to `to`, starting and ending at

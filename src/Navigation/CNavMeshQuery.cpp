@@ -10,6 +10,8 @@ namespace {
 
 int32_t s_expansionLimit = CNavMeshQuery::kMaxExpansions;
 bool s_expansionLogged = false;
+// The first of all queries that exist (game thread only).
+CNavMeshQuery* s_firstQuery = nullptr;
 
 bool IsPassable(const CZonePortal* portal) {
     return portal != nullptr && (portal->IsOpen() || portal->GetSecondFlag()) && portal->GetLinkFlag();
@@ -17,7 +19,36 @@ bool IsPassable(const CZonePortal* portal) {
 
 } // namespace
 
-CNavMeshQuery::CNavMeshQuery() = default;
+CNavMeshQuery::CNavMeshQuery() {
+    m_nextQuery = s_firstQuery;
+    if (s_firstQuery != nullptr) {
+        s_firstQuery->m_prevQuery = this;
+    }
+    s_firstQuery = this;
+}
+
+CNavMeshQuery::~CNavMeshQuery() {
+    if (m_prevQuery != nullptr) {
+        m_prevQuery->m_nextQuery = m_nextQuery;
+    } else {
+        s_firstQuery = m_nextQuery;
+    }
+    if (m_nextQuery != nullptr) {
+        m_nextQuery->m_prevQuery = m_prevQuery;
+    }
+}
+
+void CNavMeshQuery::ForgetMesh(const CNavMesh* mesh) {
+    for (CNavMeshQuery* query = s_firstQuery; query != nullptr; query = query->m_nextQuery) {
+        const CList<SPathStep>& path = query->m_path;
+        for (int32_t at = path.GetHead(); at >= 0; at = path.GetNext(at)) {
+            if (path.Get(at).mesh == mesh) {
+                query->Reset();
+                break;
+            }
+        }
+    }
+}
 
 void CNavMeshQuery::SetExpansionLimit(int32_t limit) {
     s_expansionLimit = limit;
@@ -275,7 +306,11 @@ bool CNavMeshQuery::PlanPath(CNavMesh* startMesh, const vantor::core::vector3df&
     }
     JoinAt(junction);
     if (m_currentStep < 0) {
+        // The joined path's first corner seen from the anchor becomes the current step.
         m_currentStep = m_path.GetHead();
+        vantor::core::vector3df corner;
+        CNavMesh* cornerMesh = nullptr;
+        GetNextCorner(m_anchor, m_currentStep, corner, cornerMesh);
     }
     return true;
 }
@@ -367,26 +402,6 @@ void CNavMeshQuery::ClearStopAtCurrent() {
     if (m_currentStep >= 0) {
         m_path.Get(m_currentStep).flags &= static_cast<uint8_t>(~kStepStop);
     }
-}
-
-void CNavMeshQuery::SetStraightPath(const vantor::core::vector3df& destination) {
-    Reset();
-    SPathStep end;
-    end.flags = kStepDirect;
-    end.point = destination;
-    m_currentStep = m_path.PushBack(end);
-}
-
-bool CNavMeshQuery::GetNextCorner(vantor::core::vector3df& corner) {
-    while (m_currentStep >= 0) {
-        const SPathStep& step = m_path.Get(m_currentStep);
-        m_currentStep = m_path.GetNext(m_currentStep);
-        if (step.kind == kStepEnd) {
-            corner = step.point;
-            return true;
-        }
-    }
-    return false;
 }
 
 // --- The pool --------------------------------------------------------------------------------------------

@@ -121,7 +121,7 @@ int32_t CDecalManager::AddDecal(const vantor::core::vector3df& position, const v
     const float h = 0.4f * size;
     const float r = 0.5f * h * std::tan(3.14159265f / 6.0f);
     const vector3df extent(r, r, r);
-    physics->GetTrianglesInBox(m_found, {position - extent, position + extent}, kQueryGroup, kQueryMask);
+    physics->CollectMeshTriangles(m_found, {position - extent, position + extent}, kQueryGroup, kQueryMask);
     if (m_found.triangles.empty()) {
         return -1;
     }

@@ -368,8 +368,11 @@ void CEffectsComponent::LoadState(CDataStream& stream) {
         unsigned char playing = 0;
         stream.ReadByte(&index);
         stream.ReadByte(&playing);
+        // The saved state replaces the running one: an entry saved stopped stops.
         if (playing != 0) {
             StartEffect(index, true);
+        } else {
+            StopEffect(index);
         }
     }
 }

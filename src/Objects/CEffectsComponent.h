@@ -51,6 +51,7 @@ public:
     void OnSceneNodeUnloaded() override;
     // A byte count and, per saved entry, its index and whether it plays.
     void SaveState(CDataStream& stream) override;
+    // Each saved entry plays (started at once) or stops as it was saved.
     void LoadState(CDataStream& stream) override;
     // A built-in effect (type 174) becomes the one entry of an own record.
     void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;

@@ -11,6 +11,7 @@
 #include "Objects/CCollisionComponent.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CTargetableComponent.h"
 #include "Player/PlayerComponent.h"
@@ -24,7 +25,13 @@ int32_t s_nextUniqueId = CGameObject::kFirstUniqueId;
 
 CGameObject::CGameObject(int32_t templateId)
     : m_handleSlot(CHandleTable::Get().Add(this, EHandleKind::GameObject)), m_templateId(templateId) {
+    CHandleTable::Get().SetObjectId(m_handleSlot, m_id);
     Reset();
+}
+
+void CGameObject::SetId(int32_t id) {
+    m_id = id;
+    CHandleTable::Get().SetObjectId(m_handleSlot, id);
 }
 
 int32_t CGameObject::NewUniqueId() {
@@ -258,7 +265,7 @@ void CGameObject::Update(int elapsedMs) {
     if (!m_active) {
         return;
     }
-    if (m_parent != nullptr && m_sceneNode) {
+    if (HasParentLink() && m_sceneNode) {
         UpdatePositionZone(m_sceneNode->getAbsolutePosition());
         // The object takes the node's world rotation; the node itself is left as it is.
         m_rotation = m_sceneNode->getAbsoluteTransformation().getRotationDegrees();
@@ -303,6 +310,7 @@ void CGameObject::OnNodesChanged() {
 // --- Touching objects ------------------------------------------------------------------------------
 
 void CGameObject::SetCollisionTracking(bool on) {
+    CPhysicsWorld::AssertIdle();
     if (on == m_collisionTracking) {
         return;
     }
@@ -319,19 +327,21 @@ void CGameObject::AddTouchingObject(CGameObject* other) {
     if (!m_collisionTracking) {
         return;
     }
+    const ObjectHandle handle = other != nullptr ? other->GetHandle() : ObjectHandle();
     bool found = false;
     for (const auto& entry : m_touchingObjects) {
-        if (entry->other == other) {
+        if (entry->other == handle) {
             entry->touched = true;
             found = true;
         }
     }
     if (!found) {
-        m_touchingObjects.push_back(std::make_unique<CollidingObject>(CollidingObject{true, true, other}));
+        m_touchingObjects.push_back(std::make_unique<CollidingObject>(CollidingObject{true, true, handle}));
     }
 }
 
 void CGameObject::UpdateTouchingObjects() {
+    CPhysicsWorld::AssertIdle();
     if (!m_collisionTracking) {
         return;
     }
@@ -341,7 +351,7 @@ void CGameObject::UpdateTouchingObjects() {
     while (remaining > 0) {
         CollidingObject* entry = m_touchingObjects[index].get();
         if (entry->isNew) {
-            OnCollisionBegin(entry->other);
+            OnCollisionBegin(entry->other.Get());
             if (generation != m_trackingGeneration) {
                 return; // tracking was switched off: the entries are gone
             }
@@ -353,7 +363,7 @@ void CGameObject::UpdateTouchingObjects() {
             --remaining;
             continue;
         }
-        OnCollisionEnd(entry->other);
+        OnCollisionEnd(entry->other.Get());
         if (generation != m_trackingGeneration) {
             return;
         }

@@ -65,11 +65,12 @@ public:
         CZone* newZone;
     };
 
-    // One object that touched this one, allocated on its own.
+    // One object that touched this one, allocated on its own. Kept by handle until the contact ends: the
+    // other object may go meanwhile, and its begin and end are then told with null.
     struct CollidingObject {
         bool isNew;
         bool touched;
-        CGameObject* other;
+        ObjectHandle other;
     };
 
     // Object ids of the objects that a zone re-creates from the pool of template 2013 when a save
@@ -87,7 +88,8 @@ public:
     // Starts the counter again at 1,000,000: for tests, which share one process.
     static void ResetUniqueIds();
     int32_t GetId() const { return m_id; }
-    void SetId(int32_t id) { m_id = id; }
+    // The id, and with it the object's place in the handle table's index of objects by id.
+    void SetId(int32_t id);
     int32_t GetTemplateId() const { return m_templateId; }
     // What anyone keeping the object past the call that found it holds: it finds the object until the
     // object goes back to its pool or is destroyed (none when the handle table was full).
@@ -149,9 +151,10 @@ public:
     // The per-frame material step (fade, texture scrolling, height fog) of an active object; nothing while
     // inactive. Update runs it; objects that the HUD scene shows outside the level's update call it themselves.
     void UpdateMaterials(int elapsedMs);
-    // The object whose scene shows this one (the HUD object for the objects attached to the HUD); not owned.
-    CGameObject* GetHostObject() const { return m_hostObject; }
-    void SetHostObject(CGameObject* host) { m_hostObject = host; }
+    // The object whose scene shows this one (the HUD object for the objects attached to the HUD). Kept by
+    // handle: null once the host went back to its pool or was destroyed.
+    CGameObject* GetHostObject() const { return m_hostObject.Get(); }
+    void SetHostObject(const CGameObject* host) { m_hostObject = host != nullptr ? host->GetHandle() : ObjectHandle(); }
     void SetActivationLocked(bool locked) { m_activationLocked = locked; }
     bool IsActivationLocked() const { return m_activationLocked; }
     void SetNodeVisible(bool on);
@@ -173,8 +176,17 @@ public:
     // Index of the level's shared scene-node pool entry holding the node; -1: the object owns it.
     void SetNodePoolIndex(int32_t index) { m_nodePoolIndex = index; }
     int32_t GetNodePoolIndex() const { return m_nodePoolIndex; }
-    void SetParentObject(CGameObject* parent) { m_parent = parent; }
-    CGameObject* GetParentObject() const { return m_parent; }
+    // The link parent: the object whose node carries this one's (a seat, a mount, a grenade stuck to a
+    // target). Kept by handle: null once the parent went back to its pool or was destroyed.
+    CGameObject* GetParentObject() const { return m_parent.Get(); }
+    // Whether a link was made and not cleared (its parent may be gone since; the node still hangs there).
+    bool HasParentLink() const { return !m_parent.IsNone(); }
+    // Hangs this object's node under the node (one of the parent's tree) and makes the parent its link
+    // parent. Refused (false, nothing changes) for the object itself and when the scene graph refuses the
+    // link (the node would hang under itself). With either node missing only the link is made.
+    bool LinkToParent(CGameObject& parent, const vantor::Ptr<vantor::scene::ISceneNode>& node);
+    // Ends the link; the node stays where it hangs, for the caller to move.
+    void ClearParentLink() { m_parent.Reset(); }
 
     // The shadow volumes of the node taken from the level's node pool ("shdw" nodes of its tree). Every frame
     // each visible one is cast by the active light of the object's zone nearest to the object.
@@ -332,7 +344,8 @@ public:
     // The collision material of the ground under the object, -1 for none; the movement code writes it.
     int32_t GetGroundSurface() const { return m_groundSurface; }
     void SetGroundSurface(int32_t surface) { m_groundSurface = surface; }
-    // The player's, an enabled ground or air navigation's, else the object's own velocity.
+    // The player's velocity, an enabled ground navigation's root-motion direction or an enabled air
+    // navigation's velocity, else the object's own velocity.
     void GetVelocity(vantor::core::vector3df& out) const;
 
     void SetRotation(float x, float y, float z);
@@ -365,6 +378,13 @@ public:
     void UpdatePositionZone(const vantor::core::vector3df& position);
     void SetKeepsZoneActive(bool on);
     bool KeepsZoneActive() const { return m_keepsZoneActive; }
+    // The zone object lists that hold the object, kept by the zones as they take it in and let it go (an
+    // object is in a list from its zone's pending arrival being applied until its departure is): how many,
+    // and the one zone when exactly one does (null when that is not known). Lookups by id rely on them.
+    void NoteListedIn(CZone* zone);
+    void NoteUnlistedFrom(const CZone* zone);
+    int32_t GetListingCount() const { return m_listingCount; }
+    CZone* GetListingZone() const { return m_listingCount == 1 ? m_listingZone : nullptr; }
     int32_t GetUpdatePass() const { return m_updatePass; }
     // Tells the object's zone, which walks only the passes its objects have.
     void SetUpdatePass(int32_t pass);
@@ -465,6 +485,8 @@ protected:
     void AssignZoneUnlisted(CZone* zone) { m_zone = zone; }
 
 private:
+    // The handle table's index of objects by id looks for the object where its zone listing says.
+    void ShowListingToIndex() const;
     void ClearComponentCache(int32_t typeId);
     // Euler angles in degrees -> rotation matrix whose elements 0-2, 4-6, 8-10 are the right,
     // forward and up axes.
@@ -487,8 +509,8 @@ private:
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
     uint32_t m_handleSlot = 0;
-    CGameObject* m_parent = nullptr;
-    CGameObject* m_hostObject = nullptr;
+    ObjectHandle m_parent;
+    ObjectHandle m_hostObject;
     float m_contactDamage = 0.0f;
     CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;
@@ -519,6 +541,8 @@ private:
     vantor::core::vector3df m_frameStartPosition;
     CZone* m_zone = nullptr;
     CZone* m_homeZone = nullptr;
+    CZone* m_listingZone = nullptr;
+    int32_t m_listingCount = 0;
     int32_t m_updatePass = 4;
     std::vector<IComponent*> m_components;
 

@@ -157,11 +157,11 @@ void CGameObject::Reset() {
     m_totalTime = 0;
     m_occupiedSides = 0;
     m_previousPosition = m_position;
-    if (m_parent != nullptr && m_sceneNode) {
+    if (HasParentLink() && m_sceneNode) {
         m_sceneNode->remove();
         AddToSceneRoot(m_sceneNode);
     }
-    m_parent = nullptr;
+    m_parent.Reset();
     DropZoneActiveRef();
     SetZone(m_homeZone);
     if (CAIController* ai = GetAIController()) {

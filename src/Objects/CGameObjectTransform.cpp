@@ -27,20 +27,6 @@ bool IsSpecialTemplate(int32_t templateId) {
     return templateId == 4561 || templateId == 4562 || templateId == 7011 || templateId == 7012 || templateId == 23060;
 }
 
-matrix4 MatrixFromAxes(const vector3df& right, const vector3df& forward, const vector3df& up) {
-    matrix4 m;
-    m.M[0] = right.X;
-    m.M[1] = right.Y;
-    m.M[2] = right.Z;
-    m.M[4] = forward.X;
-    m.M[5] = forward.Y;
-    m.M[6] = forward.Z;
-    m.M[8] = up.X;
-    m.M[9] = up.Y;
-    m.M[10] = up.Z;
-    return m;
-}
-
 } // namespace
 
 // --- Rotation conventions --------------------------------------------------------------------------
@@ -83,10 +69,25 @@ vector3df CGameObject::GetAbsolutePosition() const {
     if (m_sceneNode) {
         return m_sceneNode->getAbsolutePosition();
     }
-    if (m_parent != nullptr && m_parent->m_sceneNode) {
-        return m_parent->m_sceneNode->getAbsolutePosition();
+    if (const CGameObject* parent = GetParentObject(); parent != nullptr && parent->m_sceneNode) {
+        return parent->m_sceneNode->getAbsolutePosition();
     }
     return m_position;
+}
+
+bool CGameObject::LinkToParent(CGameObject& parent, const vantor::Ptr<vantor::scene::ISceneNode>& node) {
+    if (&parent == this) {
+        return false;
+    }
+    if (m_sceneNode && node) {
+        node->addChild(m_sceneNode);
+        // The graph refuses a node under itself or under one of its own children.
+        if (m_sceneNode->getParent() != node.get()) {
+            return false;
+        }
+    }
+    m_parent = parent.GetHandle();
+    return true;
 }
 
 void CGameObject::GetVelocity(vector3df& out) const {
@@ -96,7 +97,7 @@ void CGameObject::GetVelocity(vector3df& out) const {
     }
     const auto* ground = static_cast<const GroundNavigationComponent*>(GetComponent(COMPONENT_GROUND_NAVIGATION));
     if (ground != nullptr && ground->IsEnabled()) {
-        out = ground->GetVelocity();
+        out = ground->GetRootMotionDir();
         return;
     }
     const auto* air = static_cast<const AirNavigationComponent*>(GetComponent(COMPONENT_AIR_NAVIGATION));
@@ -218,7 +219,7 @@ void CGameObject::ApplyBaseRecord(CComponentBase* record, bool owned) {
     }
     m_baseRecord = record;
     m_ownsBaseRecord = owned;
-    m_id = record->id;
+    SetId(record->id);
     m_scale = record->scale;
     m_visible = record->visible;
     m_savesTransform = record->savesTransform;
@@ -265,7 +266,7 @@ void CGameObject::SetZone(CZone* zone) {
         return;
     }
     zone->AddObject(this);
-    if (m_sceneNode && m_parent == nullptr && (m_placementFlags & 1u) == 0 && zone->GetSceneNode()) {
+    if (m_sceneNode && !HasParentLink() && (m_placementFlags & 1u) == 0 && zone->GetSceneNode()) {
         zone->GetSceneNode()->addChild(m_sceneNode);
     }
     // Ids whose receivers have all gone stay in the table and are subscribed again too.
@@ -277,6 +278,33 @@ void CGameObject::SetUpdatePass(int32_t pass) {
     if (m_zone != nullptr) {
         m_zone->NoteUpdatePass(pass);
     }
+}
+
+void CGameObject::NoteListedIn(CZone* zone) {
+    // With two lists at once the single zone is not known, and stays unknown until none holds the object.
+    m_listingZone = m_listingCount == 0 ? zone : nullptr;
+    ++m_listingCount;
+    ShowListingToIndex();
+}
+
+void CGameObject::NoteUnlistedFrom(const CZone* zone) {
+    if (m_listingCount == 0) {
+        return;
+    }
+    if (--m_listingCount == 0 || m_listingZone == zone) {
+        m_listingZone = nullptr;
+    }
+    ShowListingToIndex();
+}
+
+void CGameObject::ShowListingToIndex() const {
+    const void* place = nullptr;
+    if (GetListingZone() != nullptr) {
+        place = GetListingZone();
+    } else if (m_listingCount > 0) {
+        place = CObjectIdIndex::kSeveralPlaces;
+    }
+    CHandleTable::Get().SetObjectPlace(m_handleSlot, place);
 }
 
 void CGameObject::ForgetZones() {

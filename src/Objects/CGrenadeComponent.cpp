@@ -198,7 +198,7 @@ void CGrenadeComponent::PlaySoundAt(int32_t soundId, const vector3df& position, 
 
 int32_t CGrenadeComponent::ParticipantIndexOfThrower() const {
     GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
-    const MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_thrower) : nullptr;
+    const MpPlayer* player = multiplayer != nullptr ? multiplayer->GetMpPlayerForObject(m_thrower.Get()) : nullptr;
     return player != nullptr ? player->playerIndex : -1;
 }
 
@@ -209,7 +209,7 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
         return;
     }
     const vector3df start = m_owner->GetSceneNode()->getAbsolutePosition();
-    m_thrower = thrower;
+    m_thrower = thrower != nullptr ? thrower->GetHandle() : ObjectHandle();
     if (GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame()) {
         const bool local = multiplayer->IsLocalConnection();
         if (local) {
@@ -232,13 +232,14 @@ void CGrenadeComponent::Throw(const vector3df& direction, const vector3df& secon
     m_drag = data->Drag;
     m_state = STATE_FLYING;
     m_timerMs = 0;
-    m_carrier = nullptr;
+    m_carrier.Reset();
     m_carrierVelocity = vector3df();
     if (GameMpManager::GetMultiplayerGame() == nullptr && thrower != nullptr) {
         if (thrower->IsPlayer()) {
             const CLevel* level = GetLevel();
             const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
-            m_carrier = player != nullptr ? player->GetPlatformObject() : nullptr;
+            const CGameObject* platform = player != nullptr ? player->GetPlatformObject() : nullptr;
+            m_carrier = platform != nullptr ? platform->GetHandle() : ObjectHandle();
         }
         thrower->GetVelocity(m_carrierVelocity);
     }
@@ -324,9 +325,10 @@ void CGrenadeComponent::ArriveFromNetwork(const vector3df& position, int32_t pla
     }
     GameMpManager* multiplayer = GameMpManager::GetMultiplayerGame();
     // A player index the session does not know leaves the grenade without a thrower.
-    m_thrower = multiplayer != nullptr && multiplayer->IsPlayerActive(playerIndex)
-                    ? multiplayer->GetPlayer(playerIndex).gameObject
-                    : nullptr;
+    const CGameObject* thrower = multiplayer != nullptr && multiplayer->IsPlayerActive(playerIndex)
+                                     ? multiplayer->GetPlayer(playerIndex).gameObject
+                                     : nullptr;
+    m_thrower = thrower != nullptr ? thrower->GetHandle() : ObjectHandle();
     m_throwerPlayerIndex = playerIndex;
     m_owner->SetPosition(position);
     m_owner->StorePreviousPosition();
@@ -354,7 +356,7 @@ void CGrenadeComponent::Update(int elapsedMs) {
             SetVector(travel.previous, m_owner->GetPreviousPosition());
             SetVector(travel.current, m_owner->GetPosition());
             travel.grenade = m_owner;
-            travel.thrower = m_thrower;
+            travel.thrower = m_thrower.Get();
             global->SendEvent(travel);
         }
         return;
@@ -394,14 +396,15 @@ void CGrenadeComponent::Fly(int elapsedMs) {
     }
     m_timerMs += elapsedMs;
     CGameObject* const ignoreOwner[] = {m_owner, nullptr};
-    if (GameMpManager::GetMultiplayerGame() == nullptr && m_carrier != nullptr && level != nullptr) {
+    CGameObject* carrier = m_carrier.Get();
+    if (GameMpManager::GetMultiplayerGame() == nullptr && carrier != nullptr && level != nullptr) {
         vector3df point;
         vector3df normal;
         if (level->RayCast(m_owner->GetPosition() + vector3df(0.0f, 0.0f, 0.2f), {0.0f, 0.0f, -4.8f}, point, normal, 1,
                            kCarrierMask, ignoreOwner)) {
             CGameObject* below = level->GetPhysicsBodyHandle();
-            if (below != nullptr && below == m_carrier) {
-                m_carrier->GetVelocity(m_carrierVelocity);
+            if (below != nullptr && below == carrier) {
+                carrier->GetVelocity(m_carrierVelocity);
             } else if (below != nullptr && below->GetComponent(kMotionOnPathTypeId) != nullptr) {
                 vector3df velocity;
                 below->GetVelocity(velocity);
@@ -516,7 +519,7 @@ void CGrenadeComponent::Fly(int elapsedMs) {
             EvBulletHitObject impact;
             SetVector(impact.pointA, passedHit.point);
             SetVector(impact.pointB, passedHit.normal);
-            impact.shooter = m_thrower != nullptr ? m_thrower->GetHandle().ToNumber() : 0;
+            impact.shooter = m_thrower.ToNumber();
             impact.projectile = m_owner->GetHandle().ToNumber();
             impact.damage = data->ImpactDamage;
             impact.radius = 0.001f;
@@ -584,9 +587,11 @@ void CGrenadeComponent::ReturnToPool() {
 
 void CGrenadeComponent::Explode() {
     const CComponentGrenade* data = GetGrenadeData();
-    if (data == nullptr) {
+    // A detonation heard while the explosion is being announced does not explode it twice.
+    if (data == nullptr || m_exploding) {
         return;
     }
+    m_exploding = true;
     if (!m_flightEmitter.IsNone()) {
         if (CSoundManager* sound = CSoundManager::Get()) {
             sound->StopSound(m_flightSound, m_flightEmitter, 0);
@@ -596,8 +601,7 @@ void CGrenadeComponent::Explode() {
     if (CAIController* ai = GetAIController(); ai != nullptr && ai->IsActiveGrenade(m_owner)) {
         ai->ClearActiveGrenade();
     }
-    ReturnToPool();
-    const vector3df& position = m_owner->GetPosition();
+    const vector3df position = m_owner->GetPosition();
     if (CLevel* level = GetLevel()) {
         if (data->ExplosionTemplateId < 0) {
             if (CPSEffect* effect = level->AcquireEffect(data->ExplosionEffect.c_str())) {
@@ -620,6 +624,7 @@ void CGrenadeComponent::Explode() {
     }
     const vector3df point = node ? node->getAbsolutePosition() : position;
     PlaceExplosionDecal(point);
+    const ObjectHandle life = m_owner->GetHandle();
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         EvGrenadeExplode explosion;
         SetVector(explosion.centre, point);
@@ -628,13 +633,19 @@ void CGrenadeComponent::Explode() {
         explosion.flag = static_cast<uint8_t>(data->ExplosionFlag);
         explosion.playerIndex = static_cast<uint8_t>(m_throwerPlayerIndex);
         explosion.shortValue = static_cast<int16_t>(data->ExplosionShortValue);
-        explosion.exploding = m_owner->GetHandle().ToNumber();
-        explosion.source = m_thrower != nullptr ? m_thrower->GetHandle().ToNumber() : 0;
+        explosion.exploding = life.ToNumber();
+        explosion.source = m_thrower.ToNumber();
         explosion.reportId = m_reportId == -1 ? m_owner->GetTemplateId() : m_reportId;
         explosion.value = 10;
         explosion.floatValue = static_cast<float>(data->ExplosionFloatValue);
         global->SendEvent(explosion);
     }
+    // Only now: going back to the pool renews the grenade's handle, and the announcement must carry the one
+    // its listeners hold. A listener that already sent it back (and maybe out again) is left alone.
+    if (m_owner->GetHandle() == life) {
+        ReturnToPool();
+    }
+    m_exploding = false;
 }
 
 void CGrenadeComponent::PlaceExplosionDecal(const vector3df& point) {

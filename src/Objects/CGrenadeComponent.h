@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/IEventRecv.h"
+#include "Objects/CHandleTable.h"
 #include "Objects/IComponent.h"
 #include "Sound/CSoundManager.h"
 
@@ -16,8 +17,9 @@ class CComponentGrenade;
 // takes the throw (from the player or a script, from an NPC aiming at a point, or replayed from the
 // network), flies the object under gravity with drag and spin, bounces off or sticks to what it hits, and
 // explodes when its fuse runs out, on a listed surface or an enemy, when a stuck mine's trigger ray is
-// crossed, or when detonated. The explosion hands the object back to its pool, places the explosion
-// effect, plays a sound, shakes the camera, leaves a decal and sends EvGrenadeExplode.
+// crossed, or when detonated. The explosion places the explosion effect, plays a sound, shakes the camera,
+// leaves a decal and sends EvGrenadeExplode (naming the grenade by the handle its listeners know), and then
+// hands the object back to its pool.
 class CGrenadeComponent : public IComponent, public IEventRecv {
 public:
     static constexpr int32_t kTypeId = 38;
@@ -65,7 +67,8 @@ public:
     int32_t GetTimer() const { return m_timerMs; }
     const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
     const vantor::core::vector3df& GetCarrierVelocity() const { return m_carrierVelocity; }
-    CGameObject* GetThrower() const { return m_thrower; }
+    // The thrower while it lives; null once it went back to its pool or was destroyed.
+    CGameObject* GetThrower() const { return m_thrower.Get(); }
     int32_t GetThrowerPlayerIndex() const { return m_throwerPlayerIndex; }
     float GetSpeed() const { return m_speed; }
     float GetTripwireLength() const { return m_tripwireLength; }
@@ -93,7 +96,8 @@ private:
     // A thrower's participant index in a session; -1 outside or when none.
     int32_t ParticipantIndexOfThrower() const;
 
-    CGameObject* m_thrower = nullptr;
+    // Kept across frames by handle: the thrower or carrier may go back to its pool before the grenade lands.
+    ObjectHandle m_thrower;
     int32_t m_throwerPlayerIndex = -1;
     int32_t m_killCount = 0;
     std::vector<int32_t> m_explosionSounds;
@@ -107,11 +111,12 @@ private:
     vantor::core::vector3df m_carrierVelocity;
     vantor::core::vector3df m_gravity;
     vantor::core::quaternion m_spin;
-    CGameObject* m_carrier = nullptr;
+    ObjectHandle m_carrier;
     int32_t m_timerMs = -1;
     int32_t m_state = STATE_INACTIVE;
     float m_speed = 0.0f;
     float m_drag = 0.0f;
     float m_tripwireLength = 0.0f;
     int32_t m_reportId = -1;
+    bool m_exploding = false;
 };

@@ -1,10 +1,5 @@
 #include "Objects/CHandleTable.h"
 
-CHandleTable& CHandleTable::Get() {
-    static CHandleTable table;
-    return table;
-}
-
 CHandleTable::CHandleTable() {
     // Slot 0 stands for "no handle" and is never handed out.
     m_entries.emplace_back();
@@ -16,6 +11,7 @@ uint32_t CHandleTable::Add(void* target, EHandleKind kind) {
         m_firstFree = m_entries[slot].nextFree;
     } else {
         if (m_entries.size() > kIndexMask) {
+            m_refusedObject = m_refusedObject || kind == EHandleKind::GameObject;
             return 0;
         }
         slot = static_cast<uint32_t>(m_entries.size());
@@ -40,6 +36,9 @@ void CHandleTable::Remove(uint32_t slot) {
         return;
     }
     SEntry& entry = m_entries[slot];
+    if (entry.kind == EHandleKind::GameObject) {
+        m_objectIds.Unlist(slot);
+    }
     entry.target = nullptr;
     entry.kind = EHandleKind::None;
     ++entry.generation;
@@ -66,4 +65,10 @@ void* CHandleTable::Find(uint64_t handle, EHandleKind kind) const {
         return nullptr;
     }
     return entry.target;
+}
+
+void CHandleTable::SetObjectId(uint32_t slot, int32_t id) {
+    if (slot != 0 && slot < m_entries.size() && m_entries[slot].kind == EHandleKind::GameObject) {
+        m_objectIds.List(slot, id, m_entries[slot].target);
+    }
 }

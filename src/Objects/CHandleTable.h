@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Objects/CObjectIdIndex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,7 +27,10 @@ public:
     static constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 
     // The program-wide table.
-    static CHandleTable& Get();
+    static CHandleTable& Get() {
+        static CHandleTable table;
+        return table;
+    }
 
     CHandleTable();
     CHandleTable(const CHandleTable&) = delete;
@@ -43,6 +48,19 @@ public:
     void* Find(uint64_t handle, EHandleKind kind) const;
     // Slots in use.
     size_t GetLiveCount() const { return m_liveCount; }
+    // The target of a slot in use, whatever its generation; null otherwise.
+    void* GetTarget(uint32_t slot) const { return slot < m_entries.size() ? m_entries[slot].target : nullptr; }
+
+    // --- Game objects by id ------------------------------------------------------------------------------
+    // A game object's slot is listed under the object's id from its construction (with the id it has then)
+    // and follows every change of it; freeing the slot unlists it.
+
+    void SetObjectId(uint32_t slot, int32_t id);
+    // Where lookups by id look for the slot's object (see CObjectIdIndex::SetPlace).
+    void SetObjectPlace(uint32_t slot, const void* place) { m_objectIds.SetPlace(slot, place); }
+    const CObjectIdIndex& GetObjectIds() const { return m_objectIds; }
+    // False once a game object went without a slot (the table was full): such an object is in no list.
+    bool ListsEveryObject() const { return !m_refusedObject; }
 
 private:
     struct SEntry {
@@ -56,6 +74,8 @@ private:
     std::vector<SEntry> m_entries;
     uint32_t m_firstFree = 0;
     size_t m_liveCount = 0;
+    CObjectIdIndex m_objectIds;
+    bool m_refusedObject = false;
 };
 
 // A handle of one kind of item: what holders keep instead of a pointer. Get() answers the item while

@@ -42,7 +42,7 @@ CLinkedObjectsComponent::~CLinkedObjectsComponent() {
             continue;
         }
         if (linked->GetParentObject() == m_owner) {
-            linked->SetParentObject(nullptr);
+            linked->ClearParentLink();
         }
         // With a level, pooled objects stay with the level's pools, which are torn down after the zones.
         if (linked->GetOwningPool() == nullptr || !withLevel) {
@@ -249,12 +249,11 @@ void CLinkedObjectsComponent::Attach(CGameObject& linked, const CContainerObject
     if (!attachment) {
         attachment = ownNode;
     }
-    linked.SetParentObject(m_owner);
     const vantor::Ptr<ISceneNode> node = linked.GetSceneNode();
-    if (!attachment || !node) {
+    // A link the scene graph refuses (the owner hangs under the linked object) is not made.
+    if (!linked.LinkToParent(*m_owner, attachment) || !attachment || !node) {
         return;
     }
-    attachment->addChild(node);
     node->setRotation(vantor::core::quaternion());
     node->setPosition(vantor::core::vector3df());
     if (attachment == ownNode) {
@@ -297,7 +296,7 @@ void CLinkedObjectsComponent::Release(int index) {
         return;
     }
     if (linked->GetParentObject() == m_owner) {
-        linked->SetParentObject(nullptr);
+        linked->ClearParentLink();
     }
     // A pooled object belongs to its pool, with or without a level: it goes back, never deleted.
     if (linked->GetOwningPool() != nullptr) {

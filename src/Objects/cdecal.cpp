@@ -295,7 +295,7 @@ void cdecal::BuildGeometry(const STrianglesInBox& kept) {
         const vantor::core::triangle3df footprint(centre + axisX * s - axisY * r, centre - axisX * s - axisY * r,
                                                   centre + axisY * (2.0f * r));
         polygon.clear();
-        CPhysicsWorld::ClipTriangle(footprint, surface, polygon);
+        CPhysicsWorld::IntersectTriangles(footprint, surface, polygon);
         const size_t m = polygon.size();
         if (m < 3 || vertexCount > kMaxVertices - 1) {
             continue;

@@ -3,6 +3,7 @@
 #include "Math/CapsuleTests.h"
 #include "Math/GameMath.h"
 #include "Objects/CGameObject.h"
+#include "Physics/BulletVectors.h"
 #include "Physics/CPhysicsWorld.h"
 
 #include <btBulletCollisionCommon.h>
@@ -111,9 +112,7 @@ void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& trans
         m_axisStart = m_centre;
         m_axisEnd = m_centre;
     }
-    btTransform bulletTransform;
-    bulletTransform.setFromOpenGLMatrix(transform.M);
-    m_object->setWorldTransform(bulletTransform);
+    m_object->setWorldTransform(ToBullet(transform));
     // The broad phase keeps the old box until told: without this, rays would miss the body at its new
     // place (and still find it at the old one) until the world's next step.
     if (m_world != nullptr) {

@@ -10,8 +10,11 @@
 #include "Physics/BulletVectors.h"
 #include "Physics/CGameCollisionDispatcher.h"
 #include "Physics/CPhysicsWorldMember.h"
+#include "Physics/CRigidBody.h"
 
 #include "bkf/DebugOutput.h"
+#include "bkf/Semaphore.h"
+#include "vantor/memory/VantorAlloc.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionShapes/btMultimaterialTriangleMeshShape.h>
@@ -21,12 +24,13 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 CPhysicsWorld* CPhysicsWorld::s_instance = nullptr;
 
@@ -44,6 +48,22 @@ constexpr float kDefaultRestitution = 0.9f;
 // A long ray is cut into segments of at least this length, at most eight of them.
 constexpr float kRaySegmentLength = 64.0f;
 constexpr int kMaxRaySegments = 8;
+
+// Bullet's own allocations (worlds, pairs, manifolds, arrays) come from the engine's allocator like every other.
+void* BulletAlloc(size_t size) {
+    return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
+}
+
+void BulletFree(void* pointer) {
+    VantorFree(pointer);
+}
+
+// Bullet keeps one pair of hooks for the process; they are set before the first world allocates anything, and
+// never changed again, so no block is freed by another allocator than the one that gave it.
+void InstallBulletAllocator() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { btAlignedAllocSetCustom(&BulletAlloc, &BulletFree); });
+}
 
 // The device profile's "Use physics thread", applied to the world that exists when it is set.
 void SetWorldThreaded(bool threaded) {
@@ -321,74 +341,52 @@ struct CPhysicsWorld::SBulletWorld {
 };
 
 // The buffers of one mesh collision object: vertices (every triangle its own three, scaled), indices
-// with the file's winding reversed, the material table index of each triangle, the interface and shape.
+// with the file's winding reversed, the material table index of each triangle, the interface and the shape:
+// a CLevelMeshShape, held by its Bullet base, as a member of the world's type may not have a type that only
+// this file knows.
 struct CPhysicsWorld::SMesh {
     std::vector<btScalar> vertices;
     std::vector<int> indices;
     std::vector<int> materialIndices;
     std::unique_ptr<btTriangleIndexVertexMaterialArray> interface;
-    std::unique_ptr<CLevelMeshShape> shape;
+    std::unique_ptr<btMultimaterialTriangleMeshShape> shape;
 };
 
-// The physics worker: a thread that runs one step of the world each time it is started, while the game thread
-// draws, and tells when it is done.
-class CPhysicsWorld::CStepWorker {
+// The physics worker's body: one step of the world each time the game thread raises the start signal, then the
+// done signal. Signals hold at most one count, so a second start before the step begins starts no second step.
+class CPhysicsWorld::CStepJob : public bkf::Runnable {
 public:
-    explicit CStepWorker(CPhysicsWorld& physics) : m_physics(physics), m_thread([this] { Run(); }) {}
-    CStepWorker(const CStepWorker&) = delete;
-    CStepWorker& operator=(const CStepWorker&) = delete;
-    // Ends the thread after the step it runs, if any.
-    ~CStepWorker() {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_running = false;
+    explicit CStepJob(CPhysicsWorld& physics) : m_physics(physics) {}
+
+    void Run() override {
+        while (m_running.load(std::memory_order_acquire)) {
+            m_start.Wait();
+            if (!m_running.load(std::memory_order_acquire)) {
+                break;
+            }
+            // Written by the game thread before it raised the start signal, whose lock orders the two.
+            m_physics.RunStep(m_elapsedMs);
+            m_done.Signal();
         }
-        m_start.notify_one();
-        m_thread.join();
     }
 
-    void Start(int32_t elapsedMs) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_elapsedMs = elapsedMs;
-            m_started = true;
-            m_finished = false;
-        }
-        m_start.notify_one();
+    void Begin(int32_t elapsedMs) {
+        m_elapsedMs = elapsedMs;
+        m_start.Signal();
     }
-    void WaitUntilFinished() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_finished; });
+    void WaitDone() { m_done.Wait(); }
+    // Ends the loop: the worker wakes, sees the flag and returns.
+    void Stop() {
+        m_running.store(false, std::memory_order_release);
+        m_start.Signal();
     }
 
 private:
-    void Run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (true) {
-            m_start.wait(lock, [this] { return m_started || !m_running; });
-            if (!m_running) {
-                return;
-            }
-            m_started = false;
-            const int32_t elapsedMs = m_elapsedMs;
-            lock.unlock();
-            m_physics.StepSimulation(elapsedMs);
-            lock.lock();
-            m_finished = true;
-            m_done.notify_one();
-        }
-    }
-
     CPhysicsWorld& m_physics;
-    std::mutex m_mutex;
-    std::condition_variable m_start;
-    std::condition_variable m_done;
+    std::atomic<bool> m_running{true};
+    bkf::Semaphore m_start{0, 1};
+    bkf::Semaphore m_done{0, 1};
     int32_t m_elapsedMs = 0;
-    bool m_running = true;
-    bool m_started = false;
-    bool m_finished = true;
-    // Last: the thread starts once everything above is built.
-    std::thread m_thread;
 };
 
 void CPhysicsWorldMember::JoinedWorld(CPhysicsWorld& physics) {
@@ -407,6 +405,7 @@ void CPhysicsWorldMember::LeftWorld() {
 }
 
 CPhysicsWorld::CPhysicsWorld() : m_materialTable(static_cast<size_t>(kMaterialCount * kMaterialEntryFloats)) {
+    InstallBulletAllocator();
     s_instance = this;
     DeviceOptions::SetPhysicsThreadSwitch(&SetWorldThreaded);
     LoadMaterialTable(nullptr);
@@ -419,6 +418,10 @@ CPhysicsWorld::~CPhysicsWorld() {
         s_instance = nullptr;
         DeviceOptions::SetPhysicsThreadSwitch(nullptr);
     }
+}
+
+void CPhysicsWorld::AssertNoStepInFlight() const {
+    assert(!m_stepPending.load(std::memory_order_acquire) && "the game thread reached into the world while it steps");
 }
 
 void CPhysicsWorld::CreateWorld() {
@@ -452,6 +455,9 @@ void CPhysicsWorld::DestroyWorld() {
     m_lastHitUserData = nullptr;
     m_lastHitObject = nullptr;
     m_lastHitMaterial = -1;
+    // The surface type list belongs to the level's object library, which goes with the level; the table keeps
+    // its copy of the values.
+    m_surfaceTypes = nullptr;
 }
 
 bool CPhysicsWorld::HasWorld() const {
@@ -459,11 +465,19 @@ bool CPhysicsWorld::HasWorld() const {
 }
 
 btCollisionWorld* CPhysicsWorld::GetCollisionWorld() const {
+    AssertNoStepInFlight();
     return m_world != nullptr ? &m_world->world : nullptr;
 }
 
 btDiscreteDynamicsWorld* CPhysicsWorld::GetDynamicsWorld() const {
+    AssertNoStepInFlight();
     return m_world != nullptr ? &m_world->world : nullptr;
+}
+
+void CPhysicsWorld::RegisterRigidBody(CRigidBody* body) {
+    if (body != nullptr) {
+        static_cast<CPhysicsWorldMember*>(body)->JoinedWorld(*this);
+    }
 }
 
 void CPhysicsWorld::LoadMaterialTable(const CComponentCollisionTypesInfos* types) {
@@ -472,6 +486,7 @@ void CPhysicsWorld::LoadMaterialTable(const CComponentCollisionTypesInfos* types
         material[0] = kDefaultFriction;
         material[1] = kDefaultRestitution;
     }
+    m_surfaceTypes = types;
     if (types == nullptr) {
         return;
     }
@@ -486,17 +501,38 @@ void CPhysicsWorld::LoadMaterialTable(const CComponentCollisionTypesInfos* types
     }
 }
 
+void CPhysicsWorld::GetMaterialFlag(int32_t position, bool skip, bool* out) const {
+    if (skip || out == nullptr || m_surfaceTypes == nullptr || position < 0 ||
+        static_cast<size_t>(position) >= m_surfaceTypes->types.size()) {
+        return;
+    }
+    *out = m_surfaceTypes->types[static_cast<size_t>(position)].flag;
+}
+
 void CPhysicsWorld::SetGravity(const vantor::core::vector3df& gravity) {
+    AssertNoStepInFlight();
     if (m_world != nullptr) {
         m_world->world.setGravity(ToBullet(gravity));
     }
 }
 
 vantor::core::vector3df CPhysicsWorld::GetGravity() const {
+    AssertNoStepInFlight();
     return m_world != nullptr ? FromBullet(m_world->world.getGravity()) : vantor::core::vector3df();
 }
 
+void CPhysicsWorld::SetTimeScale(float scale) {
+    if (std::isfinite(scale)) {
+        m_timeScale = std::max(scale, 0.0f);
+    }
+}
+
 void CPhysicsWorld::StepSimulation(int32_t elapsedMs) {
+    AssertNoStepInFlight();
+    RunStep(elapsedMs);
+}
+
+void CPhysicsWorld::RunStep(int32_t elapsedMs) {
     if (m_world == nullptr) {
         return;
     }
@@ -511,36 +547,45 @@ void CPhysicsWorld::ScheduleStep(int32_t elapsedMs) {
 }
 
 void CPhysicsWorld::BeginStep() {
-    if (m_worker == nullptr || !m_stepDue || m_stepPending) {
+    if (m_stepJob == nullptr || !m_stepDue || IsStepPending()) {
         return;
     }
     m_stepDue = false;
-    m_stepPending = true;
-    m_worker->Start(m_dueStepMs);
+    m_stepPending.store(true, std::memory_order_release);
+    m_stepJob->Begin(m_dueStepMs);
 }
 
 void CPhysicsWorld::WaitStep() {
-    if (m_stepPending) {
-        m_worker->WaitUntilFinished();
-        m_stepPending = false;
+    if (IsStepPending()) {
+        m_stepJob->WaitDone();
+        m_stepPending.store(false, std::memory_order_release);
     }
     if (m_stepDue) {
         m_stepDue = false;
-        StepSimulation(m_dueStepMs);
+        RunStep(m_dueStepMs);
     }
 }
 
 void CPhysicsWorld::SetThreaded(bool threaded) {
-    if (threaded && m_worker == nullptr) {
-        m_worker = std::make_unique<CStepWorker>(*this);
+    if (threaded && m_stepJob == nullptr) {
+        m_stepJob = std::make_unique<CStepJob>(*this);
+        if (!m_workerThread.Start(m_stepJob.get(), bkf::Thread::kDefaultPriority)) {
+            // No thread to be had: the world goes on stepping on the game thread.
+            bkf::Printf("[physics] the worker thread could not start; the world steps on the game thread");
+            m_stepJob.reset();
+            return;
+        }
         bkf::Printf("[physics] the world steps on its worker thread");
-    } else if (!threaded && m_worker != nullptr) {
+    } else if (!threaded && m_stepJob != nullptr) {
         WaitStep();
-        m_worker.reset();
+        m_stepJob->Stop();
+        m_workerThread.Join();
+        m_stepJob.reset();
     }
 }
 
 void CPhysicsWorld::OptimizeBroadphase() {
+    AssertNoStepInFlight();
     if (m_world != nullptr) {
         m_world->broadphase.optimize();
     }
@@ -549,6 +594,7 @@ void CPhysicsWorld::OptimizeBroadphase() {
 // --- Level meshes ----------------------------------------------------------------------------------
 
 void CPhysicsWorld::CreateMeshCollisionObject(CCollisionComponent* component) {
+    AssertNoStepInFlight();
     if (component == nullptr || m_world == nullptr) {
         return;
     }
@@ -599,7 +645,7 @@ void CPhysicsWorld::AddMesh(CCollisionComponent* component, const SColTriGroup& 
 
     vantor::core::quaternion rotation;
     owner->GetRotationQuat(rotation);
-    btTransform transform(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W), ToBullet(owner->GetPosition()));
+    btTransform transform(ToBullet(rotation), ToBullet(owner->GetPosition()));
     auto bulletObject = std::make_unique<btCollisionObject>();
     bulletObject->setCollisionShape(mesh->shape.get());
     bulletObject->setWorldTransform(transform);
@@ -638,6 +684,7 @@ void CPhysicsWorld::RecordLastHit(const btCollisionObject* object, int32_t mater
 bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
                             vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
                             uint16_t mask, CGameObject* const* ignore) {
+    AssertNoStepInFlight();
     m_lastHitUserData = nullptr;
     m_lastHitObject = nullptr;
     m_lastHitMaterial = -1;
@@ -671,6 +718,7 @@ bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::c
 
 bool CPhysicsWorld::RayTestAll(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
                                std::vector<TRayHitPoint>& hits, uint16_t group, uint16_t mask) {
+    AssertNoStepInFlight();
     if (m_world == nullptr) {
         return false;
     }
@@ -697,6 +745,7 @@ bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df&
                                     const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                     vantor::core::vector3df& normal, float& fraction, CGameObject*& object,
                                     uint16_t group, uint16_t mask, CGameObject* const* ignore) {
+    AssertNoStepInFlight();
     if (m_world == nullptr) {
         return false;
     }
@@ -723,6 +772,7 @@ bool CPhysicsWorld::ConvexSweepWithMaterial(float radius, float cylinderHeight, 
                                             const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                             vantor::core::vector3df& normal, int32_t& material, float& fraction,
                                             uint16_t group, uint16_t mask) {
+    AssertNoStepInFlight();
     if (m_world == nullptr) {
         return false;
     }
@@ -749,6 +799,7 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
                                        float& distance, vantor::core::vector3df& lastPoint,
                                        vantor::core::vector3df& lastNormal, std::vector<CGameObject*>& touched,
                                        uint16_t group, uint16_t mask, int iterations, float skin) {
+    AssertNoStepInFlight();
     using vantor::core::vector3df;
     vector3df s = from;
     vector3df e = from + motion;
@@ -792,6 +843,7 @@ bool CPhysicsWorld::ConvexSweepFacing(float radius, float cylinderHeight, const 
                                       const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                       vantor::core::vector3df& normal, float& fraction, uint16_t group,
                                       uint16_t mask) const {
+    AssertNoStepInFlight();
     if (m_world == nullptr || from == to) {
         return false;
     }
@@ -812,6 +864,7 @@ bool CPhysicsWorld::ConvexSweepFacing(float radius, float cylinderHeight, const 
 }
 
 bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vector<SContactPoint>& contacts) {
+    AssertNoStepInFlight();
     if (m_world == nullptr || object == nullptr) {
         return false;
     }
@@ -820,8 +873,9 @@ bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vect
     return false;
 }
 
-void CPhysicsWorld::GetTrianglesInBox(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
-                                      uint16_t mask) const {
+void CPhysicsWorld::CollectMeshTriangles(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
+                                         uint16_t mask) const {
+    AssertNoStepInFlight();
     out.clear();
     if (m_world == nullptr || box.isEmpty()) {
         return;
@@ -888,8 +942,8 @@ bool WhollyOnOneSide(const vantor::core::triangle3df& triangle, const vantor::co
 
 } // namespace
 
-bool CPhysicsWorld::ClipTriangle(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
-                                 std::vector<vantor::core::vector3df>& out) {
+bool CPhysicsWorld::IntersectTriangles(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
+                                       std::vector<vantor::core::vector3df>& out) {
     vantor::core::vector3df firstNormal = first.getNormal();
     vantor::core::vector3df secondNormal = second.getNormal();
     if (firstNormal.getLengthSQ() <= 0.0f || secondNormal.getLengthSQ() <= 0.0f) {
@@ -913,4 +967,16 @@ bool CPhysicsWorld::ClipTriangle(const vantor::core::triangle3df& first, const v
     }
     out.insert(out.end(), polygon.begin(), polygon.begin() + count);
     return count > 0;
+}
+
+void CPhysicsWorld::ExpandBoundsByMeshes(vantor::core::aabbox3df& box) const {
+    AssertNoStepInFlight();
+    for (const std::unique_ptr<CCollisionObject>& mesh : m_meshObjects) {
+        const btCollisionObject* object = mesh->GetBulletObject();
+        btVector3 min;
+        btVector3 max;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
+        box.addInternalPoint(FromBullet(min));
+        box.addInternalPoint(FromBullet(max));
+    }
 }

@@ -6,6 +6,9 @@
 #include "vantor/core/triangle3d.h"
 #include "vantor/core/vector3d.h"
 
+#include "bkf/Thread.h"
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +21,7 @@ class CCollisionObject;
 class CComponentCollisionTypesInfos;
 class CGameObject;
 class CPhysicsWorldMember;
+class CRigidBody;
 
 // Where a ray of RayTestAll met something.
 struct TRayHitPoint {
@@ -27,7 +31,7 @@ struct TRayHitPoint {
     float fraction = 0.0f;
 };
 
-// The triangles of GetTrianglesInBox, in world space, in three parallel lists: the corners (in the winding
+// The triangles of CollectMeshTriangles, in world space, in three parallel lists: the corners (in the winding
 // of the collision file), the unit normal of that winding and the user record of the collision object.
 struct STrianglesInBox {
     std::vector<vantor::core::triangle3df> triangles;
@@ -58,7 +62,9 @@ struct SContactPoint {
 // query's mask and the query's group with its mask) and remembers what the last closest query hit.
 // Its constructor publishes it through Get(); destroying it clears that pointer.
 //
-// Game thread only; the step may run on the physics worker while no object updates.
+// Game thread only; the step may run on the physics worker while no object updates. Between BeginStep and
+// WaitStep the game thread leaves the Bullet world, its bodies and the objects' touching lists alone: every
+// entry that touches them asserts so.
 class CPhysicsWorld {
 public:
     // Surface types 18 and 19 are triangles that shots pass through.
@@ -69,6 +75,8 @@ public:
     static constexpr uint16_t kMovableMeshGroup = 0x0020;
     static constexpr uint16_t kShootThroughGroup = 0x0800;
     static constexpr uint16_t kMeshMask = 0xF7D9;
+    // The worker's stack: Bullet's convex penetration solver alone keeps about 14 KB on it.
+    static constexpr uint32_t kWorkerStackBytes = 256 * 1024;
 
     CPhysicsWorld();
     CPhysicsWorld(const CPhysicsWorld&) = delete;
@@ -77,6 +85,15 @@ public:
     virtual ~CPhysicsWorld();
 
     static CPhysicsWorld* Get() { return s_instance; }
+    // Stops the program (in builds with assertions) when the game thread reaches into the world while the worker
+    // steps it.
+    void AssertNoStepInFlight() const;
+    // The same for the running world, from bodies and objects that reach it without holding it.
+    static void AssertIdle() {
+        if (const CPhysicsWorld* physics = Get()) {
+            physics->AssertNoStepInFlight();
+        }
+    }
 
     // --- The level's world -------------------------------------------------------------------------
 
@@ -91,7 +108,11 @@ public:
     btDiscreteDynamicsWorld* GetDynamicsWorld() const;
     // Fills the friction and restitution of each surface type from the object library's list (template
     // 4527, type id 26); types the list does not name keep friction 0.94 and restitution 0.9.
+    // The list is kept (it is the object library's) for GetMaterialFlag.
     void LoadMaterialTable(const CComponentCollisionTypesInfos* types);
+    // Writes the flag of the surface type list's entry at the position into out when the position names an
+    // entry and skip is false; leaves out as it was otherwise.
+    void GetMaterialFlag(int32_t position, bool skip, bool* out) const;
     void SetGravity(const vantor::core::vector3df& gravity);
     vantor::core::vector3df GetGravity() const;
     static bool IsShootThroughMaterial(int32_t material) {
@@ -105,7 +126,10 @@ public:
     // screen calls this once everything is in. Queries answer the same, only sooner.
     void OptimizeBroadphase();
     float GetTimeScale() const { return m_timeScale; }
-    void SetTimeScale(float scale) { m_timeScale = scale; }
+    // A level script's factor: a value that is no number or infinite changes nothing, one below 0 stops time.
+    void SetTimeScale(float scale);
+    // Lists a rigid body among the world's bodies: DestroyWorld takes it out of the Bullet world first.
+    void RegisterRigidBody(CRigidBody* body);
 
     // The frame's step when the physics worker runs it: the game-play update schedules it with the frame's
     // elapsed time, and the level begins it on the worker when the frame starts drawing (BeginStep). A step
@@ -118,12 +142,12 @@ public:
     void BeginStep();
     // Returns once no step is pending or due (at once without a worker or a step).
     virtual void WaitStep();
-    bool IsStepPending() const { return m_stepPending; }
+    bool IsStepPending() const { return m_stepPending.load(std::memory_order_acquire); }
     // Starts or stops the physics worker thread that runs the steps (the device profile's "Use physics
     // thread"). Stopping waits for a pending step first. With the worker the game-play update does not
     // step the world itself: the level begins the step when the frame starts drawing.
     virtual void SetThreaded(bool threaded);
-    bool IsThreaded() const { return m_worker != nullptr; }
+    bool IsThreaded() const { return m_stepJob != nullptr; }
 
     // --- Level meshes ------------------------------------------------------------------------------
 
@@ -133,6 +157,8 @@ public:
     // them. Each joins the world, is listed here and is handed to the component (AddBody).
     void CreateMeshCollisionObject(CCollisionComponent* component);
     const std::vector<std::unique_ptr<CCollisionObject>>& GetMeshCollisionObjects() const { return m_meshObjects; }
+    // Widens the box to hold the world bounds of every mesh collision object.
+    void ExpandBoundsByMeshes(vantor::core::aabbox3df& box) const;
 
     // --- Queries -----------------------------------------------------------------------------------
 
@@ -174,14 +200,14 @@ public:
     // Clears out, then collects every triangle of the triangle-mesh collision objects whose group shares a
     // bit with the mask and whose mask shares a bit with the group that overlaps the box (as the mesh's
     // tree reports them for it).
-    void GetTrianglesInBox(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
-                           uint16_t mask) const;
+    void CollectMeshTriangles(STrianglesInBox& out, const vantor::core::aabbox3df& box, uint16_t group,
+                              uint16_t mask) const;
     // The part of the second triangle inside the prism erected on the first (cut by the three planes
     // through its edges perpendicular to it), appended to out as an ordered polygon. False, with nothing
     // appended, when either triangle lies wholly on one side of the other's plane by more than 0.01, when
     // either is degenerate or when nothing remains.
-    static bool ClipTriangle(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
-                             std::vector<vantor::core::vector3df>& out);
+    static bool IntersectTriangles(const vantor::core::triangle3df& first, const vantor::core::triangle3df& second,
+                                   std::vector<vantor::core::vector3df>& out);
 
     // What the last closest query hit: its user record, game object and surface type (-1 when none).
     const SPhysicsUserData* GetLastHitUserData() const { return m_lastHitUserData; }
@@ -192,8 +218,10 @@ private:
     friend class CPhysicsWorldMember;
     struct SBulletWorld;
     struct SMesh;
-    class CStepWorker;
+    class CStepJob;
 
+    // The step itself, on whichever thread runs it.
+    void RunStep(int32_t elapsedMs);
     void RecordLastHit(const btCollisionObject* object, int32_t material);
     // Builds the collision object of one kind of one group's triangles.
     void AddMesh(CCollisionComponent* component, const struct SColTriGroup& group, bool shootThrough, int32_t count);
@@ -214,8 +242,13 @@ private:
     int32_t m_fixedStepCount = 1;
     // Bodies that hold a place in the Bullet world (not the level meshes, which the world owns).
     std::vector<CPhysicsWorldMember*> m_members;
-    std::unique_ptr<CStepWorker> m_worker;
+    // The surface type list of the object library, not owned.
+    const CComponentCollisionTypesInfos* m_surfaceTypes = nullptr;
+    // The worker: its thread object lives as long as the world, its job while the worker runs.
+    bkf::ThreadT<kWorkerStackBytes> m_workerThread;
+    std::unique_ptr<CStepJob> m_stepJob;
     int32_t m_dueStepMs = 0;
     bool m_stepDue = false;
-    bool m_stepPending = false;
+    // Set by BeginStep, cleared by WaitStep once the worker's step has ended.
+    std::atomic<bool> m_stepPending{false};
 };

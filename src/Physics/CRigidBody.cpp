@@ -21,7 +21,7 @@ CRigidBody::CRigidBody(EShape /*shape*/, float radius, float height, float mass,
     if (mass > 0.0f) {
         m_shape->calculateLocalInertia(mass, inertia);
     }
-    const btTransform start(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W), ToBullet(position));
+    const btTransform start(ToBullet(rotation), ToBullet(position));
     m_motionState = std::make_unique<btDefaultMotionState>(start);
     btRigidBody::btRigidBodyConstructionInfo info(mass, m_motionState.get(), m_shape.get(), inertia);
     info.m_friction = friction;
@@ -41,10 +41,11 @@ void CRigidBody::AddToWorld() {
     }
     world->addRigidBody(m_body.get(), static_cast<int>(m_group), static_cast<int>(m_mask));
     m_world = world;
-    JoinedWorld(*physics);
+    physics->RegisterRigidBody(this);
 }
 
 void CRigidBody::RemoveFromWorld() {
+    CPhysicsWorld::AssertIdle();
     if (m_world != nullptr) {
         m_world->removeRigidBody(m_body.get());
     }
@@ -53,51 +54,59 @@ void CRigidBody::RemoveFromWorld() {
 }
 
 void CRigidBody::MakeKinematic() {
+    CPhysicsWorld::AssertIdle();
     m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     m_body->setActivationState(DISABLE_DEACTIVATION);
 }
 
 void CRigidBody::MakeDynamic() {
+    CPhysicsWorld::AssertIdle();
     m_body->setCollisionFlags(m_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     m_body->forceActivationState(ACTIVE_TAG);
     m_body->activate(true);
 }
 
 bool CRigidBody::IsKinematic() const {
+    CPhysicsWorld::AssertIdle();
     return m_body->isKinematicObject();
 }
 
 void CRigidBody::SetDamping(float linear, float angular) {
+    CPhysicsWorld::AssertIdle();
     m_body->setDamping(linear, angular);
 }
 
 float CRigidBody::GetLinearDamping() const {
+    CPhysicsWorld::AssertIdle();
     return m_body->getLinearDamping();
 }
 
 float CRigidBody::GetAngularDamping() const {
+    CPhysicsWorld::AssertIdle();
     return m_body->getAngularDamping();
 }
 
 vector3df CRigidBody::GetPosition() const {
+    CPhysicsWorld::AssertIdle();
     return FromBullet(m_body->getWorldTransform().getOrigin());
 }
 
 quaternion CRigidBody::GetRotation() const {
-    const btQuaternion q = m_body->getWorldTransform().getRotation();
-    return {q.x(), q.y(), q.z(), q.w()};
+    CPhysicsWorld::AssertIdle();
+    return FromBullet(m_body->getWorldTransform().getRotation());
 }
 
 void CRigidBody::SetTransform(const vantor::core::matrix4& transform) {
+    CPhysicsWorld::AssertIdle();
     quaternion rotation;
     QuaternionFromMatrix(rotation, transform);
-    const btTransform placed(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W),
-                             ToBullet(transform.getTranslation()));
+    const btTransform placed(ToBullet(rotation), ToBullet(transform.getTranslation()));
     m_body->setWorldTransform(placed);
     m_motionState->setWorldTransform(placed);
 }
 
 void CRigidBody::SetPosition(const vector3df& position) {
+    CPhysicsWorld::AssertIdle();
     btTransform placed = m_body->getWorldTransform();
     placed.setOrigin(ToBullet(position));
     m_body->setWorldTransform(placed);
@@ -105,23 +114,28 @@ void CRigidBody::SetPosition(const vector3df& position) {
 }
 
 vector3df CRigidBody::GetLinearVelocity() const {
+    CPhysicsWorld::AssertIdle();
     return FromBullet(m_body->getLinearVelocity());
 }
 
 vector3df CRigidBody::GetAngularVelocity() const {
+    CPhysicsWorld::AssertIdle();
     return FromBullet(m_body->getAngularVelocity());
 }
 
 void CRigidBody::ClearVelocities() {
+    CPhysicsWorld::AssertIdle();
     m_body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
     m_body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
 }
 
 int32_t CRigidBody::GetActivationState() const {
+    CPhysicsWorld::AssertIdle();
     return m_body->getActivationState();
 }
 
 void CRigidBody::ApplyImpulse(const vector3df& impulse, const vector3df& relativePoint) {
+    CPhysicsWorld::AssertIdle();
     m_body->activate(true);
     m_body->applyImpulse(ToBullet(impulse), ToBullet(relativePoint));
 }

@@ -24,6 +24,10 @@ void CVehicleCarComponent::SetGunner(CGameObject* gunner) {
     m_gunner = CarHandleOf(gunner);
 }
 
+void CVehicleCarComponent::SetAttachedObject(int index, const CGameObject* object) {
+    m_attached[index] = CarHandleOf(object);
+}
+
 CPlayerJeepComponent* CVehicleCarComponent::GetOccupant() const {
     const CGameObject* player = m_occupant.Get();
     return player != nullptr ? dynamic_cast<CPlayerJeepComponent*>(player->GetComponent(CPlayerJeepComponent::kTypeId))

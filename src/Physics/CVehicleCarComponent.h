@@ -67,8 +67,9 @@ public:
     void SetDriver(CGameObject* driver);
     CGameObject* GetGunner() const { return m_gunner.Get(); }
     void SetGunner(CGameObject* gunner);
-    CGameObject* GetAttachedObject(int index) const { return m_attached[index]; }
-    void SetAttachedObject(int index, CGameObject* object) { m_attached[index] = object; }
+    // The objects that travel with the car between zones, kept by handle; null once one went.
+    CGameObject* GetAttachedObject(int index) const { return m_attached[index].Get(); }
+    void SetAttachedObject(int index, const CGameObject* object);
 
     // The player's jeep behaviour that drives this car, found through its owner; null when none.
     CPlayerJeepComponent* GetOccupant() const;
@@ -148,7 +149,7 @@ private:
     ObjectHandle m_gunnerModel;
     ObjectHandle m_followTarget;
     ObjectHandle m_pathObject;
-    CGameObject* m_attached[kAttachedObjectCount] = {};
+    ObjectHandle m_attached[kAttachedObjectCount] = {};
     vantor::Ptr<vantor::scene::ISceneNode> m_steeringWheel;
     SDriveValues m_drive;
     std::unique_ptr<CVehicleChassis> m_chassis;

@@ -84,8 +84,7 @@ CVehicleChassis::CVehicleChassis(const CComponentVehicleCar& data, CGameObject* 
     m_body = std::make_unique<btRigidBody>(info);
     m_body->setUserPointer(&m_userData);
     m_body->setDamping(kChassisLinearDamping, kChassisAngularDamping);
-    m_body->setWorldTransform(
-        btTransform(btQuaternion(rotation.X, rotation.Y, rotation.Z, rotation.W), ToBullet(position)));
+    m_body->setWorldTransform(btTransform(ToBullet(rotation), ToBullet(position)));
 
     m_raycaster = std::make_unique<CChassisRaycaster>(m_world);
     btRaycastVehicle::btVehicleTuning tuning;

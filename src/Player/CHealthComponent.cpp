@@ -545,6 +545,24 @@ void CHealthComponent::Kill() {
     if (m_state == STATE_DEAD) {
         return;
     }
+    // A death no hit has announced (the health is still above 0) is told as a lethal hit tells it, so that
+    // scripts waiting for it, the NPC's behaviour and the player's death screen hear of it: "died" with a
+    // record of the health taken, then "dead". A listener may end the death itself meanwhile.
+    if (m_health > 0.0f) {
+        TDamageInfo record;
+        record.amount = m_health;
+        record.reactionIndex = TDamageInfo::kNoReaction;
+        record.hitPoint = m_owner->GetPosition();
+        m_health = 0.0f;
+        SendToListeners(m_deathListeners, kMessageDied, &record);
+        if (m_state == STATE_DEAD) {
+            return;
+        }
+        SendToListeners(m_deathListeners, kMessageDead, nullptr);
+        if (m_state == STATE_DEAD) {
+            return;
+        }
+    }
     m_state = STATE_DEAD;
     m_health = std::min(m_health, 0.0f);
     DropOnServer(nullptr);

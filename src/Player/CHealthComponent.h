@@ -98,8 +98,10 @@ public:
     // The hurt reaction and the death of a record (the session replays deaths its server decided).
     void OnHurt(const TDamageInfo& damage);
     void OnDeath(const TDamageInfo& damage);
-    // Dead at once, without listeners or clip: health at most 0, state 3, the session server's drops,
-    // the death fade. Nothing when already dead (state 3).
+    // Dead at once, without a clip: health at most 0, state 3, the session server's drops, the death fade.
+    // A death not announced yet (health above 0) is first told to the death listeners as a lethal hit tells
+    // it (died with a record, then dead); one announced already (a death clip or ragdoll running) is not told
+    // again. Nothing when already dead (state 3).
     void Kill();
     // Health 0 or below; in the last-standing mode, for a session player, whether its death was announced.
     bool IsDead() const;

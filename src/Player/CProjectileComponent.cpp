@@ -299,10 +299,10 @@ void CProjectileComponent::Fire(const vector3df& start, const vector3df& aim, in
     }
     if (data->TrailEffectOn && m_trailNode && level != nullptr) {
         // Peeked, not taken onto the level's live list: the flight's end hands it back.
-        m_trailEffect = level->PeekEffect(data->TrailEffect.c_str());
-        if (m_trailEffect != nullptr) {
-            m_trailEffect->AttachTo(m_trailNode.get());
-            m_trailEffect->SetPosition(vector3df());
+        if (CPSEffect* trail = level->PeekEffect(data->TrailEffect.c_str())) {
+            m_trailEffect = EffectHandle::OfSlot(trail->GetHandleSlot());
+            trail->AttachTo(m_trailNode.get());
+            trail->SetPosition(vector3df());
         }
     }
     m_active = true;
@@ -347,12 +347,10 @@ void CProjectileComponent::TakeVisualObject() {
     }
     const vantor::Ptr<vantor::scene::ISceneNode> node = visual->GetSceneNode();
     const vantor::Ptr<vantor::scene::ISceneNode> ownerNode = m_owner->GetSceneNode();
-    if (node && ownerNode) {
-        ownerNode->addChild(node);
+    if (visual->LinkToParent(*m_owner, ownerNode) && node && ownerNode) {
         node->setPosition(vector3df());
         node->setRotation(vantor::core::quaternion());
     }
-    visual->SetParentObject(m_owner);
     m_visualObject = visual->GetHandle();
 }
 

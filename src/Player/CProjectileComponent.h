@@ -151,7 +151,7 @@ public:
     const vantor::core::vector3df& GetVelocity() const { return m_velocity; }
     const vantor::core::vector3df& GetScale() const { return m_scale; }
     size_t GetIgnoredCount() const { return m_ignoreList.size(); }
-    const CPSEffect* GetTrailEffect() const { return m_trailEffect; }
+    const CPSEffect* GetTrailEffect() const { return m_trailEffect.Get(); }
     CGameObject* GetVisualObject() const { return m_visualObject.Get(); }
     const std::vector<THitSound>& GetHitSoundTable() const { return m_hitSounds; }
     int32_t GetDefaultHitSoundRow() const { return m_defaultHitSoundRow; }
@@ -215,7 +215,8 @@ private:
     const void* m_steerReference = nullptr;
     ObjectHandle m_homingTarget;
     vantor::Ptr<vantor::scene::ISceneNode> m_trailNode;
-    CPSEffect* m_trailEffect = nullptr;
+    // Kept by handle: the level's pools may take the effect back (a restart) before the flight ends.
+    EffectHandle m_trailEffect;
     ObjectHandle m_visualObject;
     std::vector<THitSound> m_hitSounds;
     bool m_active = false;

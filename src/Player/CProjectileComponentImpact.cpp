@@ -105,16 +105,18 @@ void CProjectileComponent::SendExplosion(const CComponentProjectile& data, const
 }
 
 void CProjectileComponent::ReleaseTrail() {
-    if (m_trailEffect == nullptr) {
+    CPSEffect* trail = m_trailEffect.Get();
+    m_trailEffect.Reset();
+    // A trail its pool took back meanwhile is no longer this flight's.
+    if (trail == nullptr) {
         return;
     }
     if (CEffectsManager* effects = CEffectsManager::Get()) {
         // It stays where it is, stops emitting and goes back to its pool once its particles died out.
-        effects->ReleaseEffect(m_trailEffect);
+        effects->ReleaseEffect(trail);
     } else {
-        m_trailEffect->Remove();
+        trail->Remove();
     }
-    m_trailEffect = nullptr;
 }
 
 void CProjectileComponent::ReleaseVisualObject(float flightLength) {
@@ -129,7 +131,7 @@ void CProjectileComponent::ReleaseVisualObject(float flightLength) {
         AddToSceneRoot(node);
         node->setTransformFromMatrix(world);
     }
-    visual->SetParentObject(nullptr);
+    visual->ClearParentLink();
     if (auto* states = static_cast<CStatesSetComponent*>(visual->GetComponent(COMPONENT_STATE_SET))) {
         const int row = states->FindState(kVisualEndState);
         if (row >= 0) {

@@ -191,14 +191,16 @@ void CTargetableComponent::ResolveResources() {
     m_damageSoundHandle = CustomEmitterHandle();
 }
 
-void CTargetableComponent::ReleaseEffect(CPSEffect*& effect) {
-    if (effect == nullptr) {
-        return;
+EffectHandle CTargetableComponent::HandleOf(const CPSEffect* effect) {
+    return effect != nullptr ? EffectHandle::OfSlot(effect->GetHandleSlot()) : EffectHandle();
+}
+
+void CTargetableComponent::ReleaseEffect(EffectHandle& effect) {
+    CPSEffect* playing = effect.Get();
+    effect.Reset();
+    if (CLevel* level = GetLevel(); level != nullptr && playing != nullptr) {
+        level->ReleaseEffect(playing);
     }
-    if (CLevel* level = GetLevel()) {
-        level->ReleaseEffect(effect);
-    }
-    effect = nullptr;
 }
 
 void CTargetableComponent::Reset() {
@@ -217,8 +219,9 @@ void CTargetableComponent::Update(int elapsedMs) {
             sound->SetSoundPosition(m_damageSoundId, m_damageSoundHandle, m_owner->GetPosition());
         }
     }
-    for (CPSEffect** effect : {&m_deathEffect, &m_hitEffect, &m_damageEffect}) {
-        if (*effect != nullptr && (*effect)->IsFinished()) {
+    for (EffectHandle* effect : {&m_deathEffect, &m_hitEffect, &m_damageEffect}) {
+        const CPSEffect* playing = effect->Get();
+        if (playing == nullptr || playing->IsFinished()) {
             ReleaseEffect(*effect);
         }
     }
@@ -233,7 +236,7 @@ void CTargetableComponent::OnMessage(int message, void* parameter) {
         if (m_owner->GetComponent(kRagdollTypeId) != nullptr) {
             return;
         }
-        if (m_damageEffect != nullptr) {
+        if (!m_damageEffect.IsNone()) {
             ReleaseEffect(m_damageEffect);
             if (m_damageSoundId >= 0 && m_damageSoundHandle.second >= 0) {
                 if (CSoundManager* sound = CSoundManager::Get()) {
@@ -312,17 +315,18 @@ void CTargetableComponent::OnSceneNodeUnloaded() {
         body->RemoveFromWorld();
     }
     CEffectsManager* effects = CEffectsManager::Get();
-    const auto handOver = [effects](CPSEffect*& effect, bool when) {
-        if (effect != nullptr && when) {
+    const auto handOver = [effects](EffectHandle& handle, bool (CPSEffect::*when)() const) {
+        CPSEffect* effect = handle.Get();
+        if (effect != nullptr && (effect->*when)()) {
             if (effects != nullptr) {
                 effects->ReleaseEffect(effect);
             }
-            effect = nullptr;
+            handle.Reset();
         }
     };
-    handOver(m_deathEffect, m_deathEffect != nullptr && m_deathEffect->HasParticles());
-    handOver(m_hitEffect, m_hitEffect != nullptr && m_hitEffect->IsFinished());
-    handOver(m_damageEffect, m_damageEffect != nullptr && m_damageEffect->IsFinished());
+    handOver(m_deathEffect, &CPSEffect::HasParticles);
+    handOver(m_hitEffect, &CPSEffect::IsFinished);
+    handOver(m_damageEffect, &CPSEffect::IsFinished);
 }
 
 // --- Hit bodies ----------------------------------------------------------------------------------------
@@ -499,15 +503,16 @@ void CTargetableComponent::StartHitEffect(const vector3df& point) {
         return;
     }
     CLevel* level = GetLevel();
-    m_hitEffect = level != nullptr ? level->AcquireEffectByIndex(m_hitEffectPool) : nullptr;
-    if (m_hitEffect != nullptr) {
+    CPSEffect* hitEffect = level != nullptr ? level->AcquireEffectByIndex(m_hitEffectPool) : nullptr;
+    m_hitEffect = HandleOf(hitEffect);
+    if (hitEffect != nullptr) {
         if (m_effectNode) {
-            m_hitEffect->AttachTo(m_effectNode.get());
+            hitEffect->AttachTo(m_effectNode.get());
             vantor::core::matrix4 inverse;
             m_effectNode->getAbsoluteTransformation().getInverse(inverse);
-            m_hitEffect->SetPosition(inverse.transformVect(point));
+            hitEffect->SetPosition(inverse.transformVect(point));
         } else {
-            m_hitEffect->SetPosition(point);
+            hitEffect->SetPosition(point);
         }
         CSoundManager* sound = CSoundManager::Get();
         const CComponentTargetable* data = GetTargetableData();
@@ -524,12 +529,13 @@ void CTargetableComponent::StartDeathEffect() {
         return;
     }
     CLevel* level = GetLevel();
-    m_deathEffect = level != nullptr ? level->AcquireEffectByIndex(m_deathEffectPool) : nullptr;
-    if (m_deathEffect == nullptr) {
+    CPSEffect* deathEffect = level != nullptr ? level->AcquireEffectByIndex(m_deathEffectPool) : nullptr;
+    m_deathEffect = HandleOf(deathEffect);
+    if (deathEffect == nullptr) {
         return;
     }
     if (m_deathNode) {
-        m_deathEffect->AttachTo(m_deathNode.get());
+        deathEffect->AttachTo(m_deathNode.get());
         return;
     }
     auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH));
@@ -537,7 +543,7 @@ void CTargetableComponent::StartDeathEffect() {
         health->FinishDeath();
         return;
     }
-    m_deathEffect->SetPosition(m_owner->GetPosition());
+    deathEffect->SetPosition(m_owner->GetPosition());
     m_owner->SetNodeVisible(false);
 }
 
@@ -556,9 +562,9 @@ void CTargetableComponent::UpdateMeleeSectors() {
         std::fabs(moved.Y) < kMeleeRingMoveThreshold && std::fabs(moved.Z) < kMeleeRingMoveThreshold) {
         return;
     }
-    const auto* ground =
+    const auto* navigation =
         static_cast<const GroundNavigationComponent*>(m_owner->GetComponent(COMPONENT_GROUND_NAVIGATION));
-    if (ground == nullptr || m_meleeSectors.empty()) {
+    if (navigation == nullptr || m_meleeSectors.empty()) {
         return;
     }
     // A ring that found nothing reachable is not computed again until the next frame.
@@ -573,10 +579,13 @@ void CTargetableComponent::UpdateMeleeSectors() {
         const float angle = DegreesToRadians(static_cast<float>(i) * 360.0f / count);
         const vector3df candidate = position + vector3df(-std::sin(angle), std::cos(angle), 0.0f) * distance;
         vector3df projected = candidate;
-        if (ground->ProjectOnNavMesh(candidate, projected) && ground->IsReachable(position, projected) &&
-            ground->RaycastGround(projected, kMeleeGroundRayHeight)) {
+        vector3df ground;
+        vector3df groundNormal;
+        if (navigation->ProjectOnNavMesh(candidate, projected) &&
+            navigation->IsReachable(position, m_owner->GetZone(), projected) &&
+            navigation->RaycastGround(projected, ground, groundNormal, kMeleeGroundRayHeight)) {
             sector.flags |= TMeleeSector::kReachable;
-            sector.position = projected;
+            sector.position = ground;
             anyReachable = true;
         } else {
             sector.flags &= ~TMeleeSector::kReachable;

@@ -2,6 +2,7 @@
 
 #include "Events/IEventRecv.h"
 #include "Math/CapsuleTests.h"
+#include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 #include "Sound/CSoundManager.h"
@@ -133,8 +134,8 @@ public:
     void StartHitEffect(const vantor::core::vector3df& point);
     void StartDeathEffect();
     int GetHitEffectCooldownMs() const { return m_hitEffectCooldownMs; }
-    const CPSEffect* GetHitEffect() const { return m_hitEffect; }
-    const CPSEffect* GetDeathEffect() const { return m_deathEffect; }
+    const CPSEffect* GetHitEffect() const { return m_hitEffect.Get(); }
+    const CPSEffect* GetDeathEffect() const { return m_deathEffect.Get(); }
     const CustomEmitterHandle& GetDamageSoundHandle() const { return m_damageSoundHandle; }
 
     // --- Melee ring ----------------------------------------------------------------------------------
@@ -169,7 +170,11 @@ private:
     void BuildBodies(const CComponentTargetable& data);
     void ResolveResources();
     void HandleCommand(const void* parameter);
-    void ReleaseEffect(CPSEffect*& effect);
+    // Gives a playing effect back to its pool and forgets it; an effect its pool took back meanwhile is only
+    // forgotten.
+    void ReleaseEffect(EffectHandle& effect);
+    // The handle of an effect taken from a pool; none for null.
+    static EffectHandle HandleOf(const CPSEffect* effect);
     bool HasNavigationData() const;
     bool IsMeleeSectorUsable(int32_t index, const CGameObject* attacker, int32_t allowedSector) const;
     IComponent* GetEnabledRagdoll() const;
@@ -197,9 +202,10 @@ private:
     // The frame counter of a ring update that found nothing reachable; -1 for none.
     int64_t m_meleeFailedFrame = -1;
     int64_t m_frame = 0;
-    CPSEffect* m_damageEffect = nullptr;
-    CPSEffect* m_hitEffect = nullptr;
-    CPSEffect* m_deathEffect = nullptr;
+    // Pooled effects kept across frames by handle: the level's pools take every effect back at a restart.
+    EffectHandle m_damageEffect;
+    EffectHandle m_hitEffect;
+    EffectHandle m_deathEffect;
     // The nodes an area hit touched, kept to reuse its storage.
     std::vector<vantor::scene::ISceneNode*> m_hitNodes;
 };

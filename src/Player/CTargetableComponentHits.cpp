@@ -190,7 +190,7 @@ void CTargetableComponent::OnGrenadeTravel(const EvGrenadeTravel& travel) {
     if (grenadeComponent != nullptr && grenadeComponent->GetFlag()) {
         const vantor::Ptr<vantor::scene::ISceneNode> ownerNode = m_owner->GetSceneNode();
         const vantor::Ptr<vantor::scene::ISceneNode> grenadeNode = grenade->GetSceneNode();
-        grenade->SetParentObject(m_owner);
+        vantor::core::matrix4 relative;
         if (ownerNode && grenadeNode) {
             ownerNode->updateAbsolutePositionTree(false);
             grenadeNode->updateAbsolutePositionTree(false);
@@ -198,20 +198,24 @@ void CTargetableComponent::OnGrenadeTravel(const EvGrenadeTravel& travel) {
             if (!ownerNode->getAbsoluteTransformation().getInverse(inverse)) {
                 inverse = vantor::core::matrix4();
             }
-            const vantor::core::matrix4 relative = inverse * grenadeNode->getAbsoluteTransformation();
-            ownerNode->addChild(grenadeNode);
-            vector3df d = hit.offset;
-            if (d.getLengthSQ() > 0.0f) {
-                d.normalize();
-            }
-            vantor::core::quaternion q;
-            QuaternionFromTo(q, {0.0f, 1.0f, 0.0f}, -d);
-            vantor::core::matrix4 placed;
-            placed.setRotationFromQuaternion(q);
-            placed.setTranslation(relative.getTranslation());
-            grenadeNode->setTransformFromMatrix(placed);
+            relative = inverse * grenadeNode->getAbsoluteTransformation();
         }
-        stuck = 1;
+        // A grenade the scene graph cannot hang under the target (the target hangs under it) does not stick.
+        if (grenade->LinkToParent(*m_owner, ownerNode)) {
+            if (ownerNode && grenadeNode) {
+                vector3df d = hit.offset;
+                if (d.getLengthSQ() > 0.0f) {
+                    d.normalize();
+                }
+                vantor::core::quaternion q;
+                QuaternionFromTo(q, {0.0f, 1.0f, 0.0f}, -d);
+                vantor::core::matrix4 placed;
+                placed.setRotationFromQuaternion(q);
+                placed.setTranslation(relative.getTranslation());
+                grenadeNode->setTransformFromMatrix(placed);
+            }
+            stuck = 1;
+        }
     }
     if (GlobalEventManager* global = GlobalEventManager::Get()) {
         EvGrenadeHit touched;
@@ -336,17 +340,18 @@ void CTargetableComponent::CheckDamageEffect() {
     if (data == nullptr || std::isnan(percent) || percent > data->damageEffectHealthPercent) {
         return;
     }
-    if (m_damageEffect != nullptr) {
+    if (m_damageEffect.Get() != nullptr) {
         return;
     }
     CLevel* level = GetLevel();
-    m_damageEffect = level != nullptr ? level->AcquireEffectByIndex(m_damageEffectPool) : nullptr;
-    if (m_damageEffect == nullptr) {
+    CPSEffect* damageEffect = level != nullptr ? level->AcquireEffectByIndex(m_damageEffectPool) : nullptr;
+    m_damageEffect = HandleOf(damageEffect);
+    if (damageEffect == nullptr) {
         return;
     }
     if (m_effectNode) {
-        m_damageEffect->AttachTo(m_effectNode.get());
+        damageEffect->AttachTo(m_effectNode.get());
     } else {
-        m_damageEffect->SetPosition(m_owner->GetPosition());
+        damageEffect->SetPosition(m_owner->GetPosition());
     }
 }

@@ -277,7 +277,7 @@ void CWeaponManager::Reset() {
         m_hasAimPoint = true;
     }
     m_cameraMoved = false;
-    if (CLevelWeaponHud* hud = Hud()) {
+    if (Hud() != nullptr) {
         ReportWeaponInHand(m_currentIndex);
     }
 }

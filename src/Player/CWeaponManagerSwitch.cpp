@@ -217,7 +217,7 @@ void CWeaponManager::UpdateSwitching() {
                 SelectPrevious(true);
             }
             m_switchDirection = 0;
-            if (CLevelWeaponHud* hud = Hud()) {
+            if (Hud() != nullptr) {
                 ReportWeaponInHand(m_currentIndex);
             }
         }

@@ -341,6 +341,13 @@ CWayPointObject* PlayerBaseComponent::GetGuideWaypoint() const {
     return level->GetZoneManager()->FindWaypoint(m_guideWaypointId);
 }
 
+void PlayerBaseComponent::ClearScriptState() {
+    m_guideWaypointId = -1;
+    m_guideTextId = -1;
+    m_guideFlag = false;
+    m_objectives.clear();
+}
+
 void PlayerBaseComponent::SaveState(CDataStream& stream) {
     const CWayPointObject* waypoint = GetGuideWaypoint();
     stream.WriteInt(waypoint != nullptr ? waypoint->GetId() : -1);
@@ -366,7 +373,9 @@ void PlayerBaseComponent::LoadState(CDataStream& stream) {
     }
     const int count = stream.ReadInt();
     CLevel* level = GetLevel();
-    // Each objective takes at least 13 bytes; a count beyond what is left is a damaged save.
+    // The list read replaces the one held, once it has been read whole: a damaged save (each objective takes at
+    // least 13 bytes, so a count beyond what is left runs out of bytes) leaves the objectives as they were.
+    std::vector<TObjective> objectives;
     for (int i = 0; i < count && !stream.HasOverrun(); ++i) {
         const int32_t id = stream.ReadInt();
         vantor::core::stringc name;
@@ -379,7 +388,10 @@ void PlayerBaseComponent::LoadState(CDataStream& stream) {
         }
         CGameObject* object = level != nullptr ? level->GetZoneManager()->FindObject(id) : nullptr;
         if (object != nullptr) {
-            m_objectives.push_back(TObjective{object->GetHandle(), name.c_str(), textId, flag});
+            objectives.push_back(TObjective{object->GetHandle(), name.c_str(), textId, flag});
         }
+    }
+    if (!stream.HasOverrun()) {
+        m_objectives = std::move(objectives);
     }
 }

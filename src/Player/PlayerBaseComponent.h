@@ -44,9 +44,12 @@ public:
     // The guide waypoint's id (-1 for none), then the objectives: count, and per objective its object's
     // unique id, name, text id and flag byte.
     void SaveState(CDataStream& stream) override;
-    // Reads the same; a waypoint id of -1 keeps the current guide, objectives of objects that no longer
-    // exist are skipped.
+    // Reads the same; a waypoint id of -1 keeps the current guide. The objectives read replace those held
+    // (reading a state twice gives the same list), a list cut short leaves them as they were; objectives of
+    // objects that no longer exist are skipped.
     void LoadState(CDataStream& stream) override;
+    // The level's reset to a checkpoint: no guide (waypoint none, text -1, flag off) and no objectives.
+    void ClearScriptState();
 
     // The per-frame work: regeneration, the guide path and the cooldowns.
     void UpdateTimers(int elapsedMs);

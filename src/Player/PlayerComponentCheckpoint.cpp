@@ -54,11 +54,9 @@ void SeatGunInSpawnCar(CGameObject& gun, CGameObject& car, const CSpawnPointObje
     if (IComponent* physics = car.GetComponent(CCarPhysicsComponent::kTypeId)) {
         physics->Reset();
     }
-    gun.SetParentObject(&car);
     const vantor::Ptr<vantor::scene::ISceneNode> mount = carAI->FindMountNode();
     const vantor::Ptr<vantor::scene::ISceneNode> gunNode = gun.GetSceneNode();
-    if (mount != nullptr && gunNode != nullptr) {
-        mount->addChild(gunNode);
+    if (gun.LinkToParent(car, mount) && mount != nullptr && gunNode != nullptr) {
         gunNode->setPosition(vector3df(0.0f, 0.0f, 0.0f));
         gunNode->setRotation(vantor::core::quaternion());
     }

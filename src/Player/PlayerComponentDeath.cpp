@@ -2,6 +2,7 @@
 // respawn, going down and rising again in game mode 7, and the controls of a spectator.
 #include "Player/PlayerComponent.h"
 
+#include "Anim/CAnimationComponent.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "GameThread/GameTime.h"
@@ -9,9 +10,9 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Math/CRandStream.h"
 #include "Multiplayer/CMPLoadoutComponent.h"
 #include "Multiplayer/GameMpManager.h"
-#include "Anim/CAnimationComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Player/CGameCamera.h"
@@ -26,9 +27,14 @@
 
 #include "bkf/DebugOutput.h"
 
-#include <cstdlib>
-
 namespace {
+
+// The hurt sounds' choice follows the C library's rand in a stream of its own, which neither scripts
+// nor other code step.
+CRandStream& HurtSoundDraws() {
+    static CRandStream draws;
+    return draws;
+}
 
 // Damage kinds with a reaction of their own: an explosion shakes the camera, a burn starts its screen
 // effect.
@@ -76,7 +82,7 @@ int32_t PlayerComponent::PickHurtSound(int32_t kind) const {
             if (entry.ids.empty()) {
                 return -1;
             }
-            return entry.ids[static_cast<size_t>(std::rand()) % entry.ids.size()];
+            return entry.ids[static_cast<size_t>(HurtSoundDraws().Next()) % entry.ids.size()];
         }
     }
     return -1;

@@ -135,7 +135,7 @@ void CPlayerStats::ClearMatchState() {
     m_killHistory.clear();
     m_lastTwoStanding = false;
     m_markedTime = -1;
-    m_markedObject = nullptr;
+    m_markedObject.Reset();
 }
 
 // --- Text form -------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Objects/CHandleTable.h"
 #include "Player/TDamageInfo.h"
 
 #include "vantor/core/stringc.h"
@@ -199,7 +200,8 @@ private:
     int32_t m_achievement74Count = 0;
     bool m_lastTwoStanding = false;
     int32_t m_markedTime = -1;
-    CGameObject* m_markedObject = nullptr;
+    // Compared by handle: a pooled object marked in one life is not the same object in its next.
+    ObjectHandle m_markedObject;
 
     std::array<int32_t, kAchievementCount> m_definitionIndex{};
     std::unique_ptr<CComponentAchievementData> m_definitions;

@@ -34,7 +34,7 @@ void CPlayerStats::MarkObject(CGameObject* object) {
     if (!CanTrigger(71)) {
         return;
     }
-    m_markedObject = object;
+    m_markedObject = object != nullptr ? object->GetHandle() : ObjectHandle();
     m_markedTime = GameMpManager::Get()->GetMatchTime();
 }
 
@@ -42,13 +42,13 @@ void CPlayerStats::TriggerAchievement71(CGameObject* object) {
     if (!CanTrigger(71)) {
         return;
     }
-    if (object != nullptr && object == m_markedObject && m_markedTime >= 0 &&
+    if (object != nullptr && object->GetHandle() == m_markedObject && m_markedTime >= 0 &&
         GameMpManager::Get()->GetMatchTime() - m_markedTime < kMarkedObjectWindowMs) {
         Award(71);
         return;
     }
     m_markedTime = -1;
-    m_markedObject = nullptr;
+    m_markedObject.Reset();
 }
 
 void CPlayerStats::ArmAchievement68() {

@@ -115,9 +115,12 @@ void CCustomSkyBoxSceneNode::renderInternal(void* /*renderData*/) {
     }
     const SkyDriverState saved = driver->getRequestedDriverState();
     SetSkyDepthRange(*driver, kSkyDepth, kSkyDepth);
-    std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) {
-        return a->getRenderingLayer() < b->getRenderingLayer();
-    });
+    // By rendering layer, meshes of one layer in the order they were found. Sorted in place by insertion: a
+    // sky has a few meshes, and std::stable_sort would take a buffer from the heap at every draw.
+    const auto byLayer = [](const auto& a, const auto& b) { return a->getRenderingLayer() < b->getRenderingLayer(); };
+    for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
+        std::rotate(std::upper_bound(m_entries.begin(), entry, *entry, byLayer), entry, entry + 1);
+    }
     const vantor::core::vector3df eye = camera->getAbsolutePosition();
     for (const vantor::Ptr<vantor::scene::ISceneNode>& entry : m_entries) {
         auto* meshNode = dynamic_cast<vantor::scene::IMeshSceneNode*>(entry.get());

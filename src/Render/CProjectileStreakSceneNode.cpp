@@ -20,8 +20,13 @@ void CProjectileStreakSceneNode::SetTexture(vantor::video::ITexture* texture, fl
 
 void CProjectileStreakSceneNode::SetDirection(const vector3df& direction) {
     m_direction = direction;
+    // The quad trails from -d to the node's origin and reaches w across the view either side: the box spans
+    // both ends, widened by w on every side (the box on the far side of d would be culled while the streak
+    // is on screen).
     const vector3df w(m_halfWidth, m_halfWidth, m_halfWidth);
-    setBoundingBox(vantor::core::aabbox3df(direction - w, direction));
+    vantor::core::aabbox3df box(-direction, -direction);
+    box.addInternalPoint(vector3df());
+    setBoundingBox(vantor::core::aabbox3df(box.MinEdge - w, box.MaxEdge + w));
 }
 
 void CProjectileStreakSceneNode::renderInternal(void* /*renderData*/) {

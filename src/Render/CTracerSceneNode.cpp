@@ -53,10 +53,12 @@ void CTracerSceneNode::SetDirection(const vector3df& direction) {
     for (size_t i = 0; i < m_vertices.size(); ++i) {
         m_vertices[i].color = i < 2 || i >= 10 ? kEndColor : kFullColor;
     }
+    // The ribbon runs from the node to the shot's end and reaches w across the view either side, on every
+    // side of the shot: the box is widened by w on both ends of each axis.
     const float w = m_halfWidth;
     setBoundingBox(vantor::core::aabbox3df(
         vector3df(std::min(direction.X, 0.0f) - w, std::min(direction.Y, 0.0f) - w, std::min(direction.Z, 0.0f) - w),
-        vector3df(std::max(direction.X, 0.0f), std::max(direction.Y, 0.0f), std::max(direction.Z, 0.0f))));
+        vector3df(std::max(direction.X, 0.0f) + w, std::max(direction.Y, 0.0f) + w, std::max(direction.Z, 0.0f) + w)));
 }
 
 bool CTracerSceneNode::FadeOut(int32_t step) {

@@ -48,6 +48,18 @@ uint64_t MaterialSortKey(CMaterial& material) {
     return (state >> 16) << 48 | (parameters >> 16) << 32 | (state & 0xFFFF) << 16 | (parameters & 0xFFFF);
 }
 
+// One material's entries (or batchable materials' ones): by render-data sort value, then by node and render
+// data, so that a heap sort gives one order whatever order the entries came in.
+bool SameMaterialEntryDrawsFirst(const vantor::scene::ISceneNode* nodeA, void* dataA,
+                                 const vantor::scene::ISceneNode* nodeB, void* dataB) {
+    const int32_t valueA = RenderDataSortValue(nodeA, dataA);
+    const int32_t valueB = RenderDataSortValue(nodeB, dataB);
+    if (valueA != valueB) {
+        return valueA < valueB;
+    }
+    return vantor::scene::entryTieDrawsBefore(nodeA, dataA, nodeB, dataB);
+}
+
 } // namespace
 
 uint32_t GetTechniqueStateKey(const CMaterial& material, uint8_t technique) {
@@ -128,7 +140,7 @@ bool DefaultEntryDrawsFirst(const SDefaultNodeEntry& a, const SDefaultNodeEntry&
     if (a.material != b.material) {
         return CompareMaterials(*a.material, *b.material);
     }
-    return RenderDataSortValue(a.node, a.renderData) < RenderDataSortValue(b.node, b.renderData);
+    return SameMaterialEntryDrawsFirst(a.node, a.renderData, b.node, b.renderData);
 }
 
 bool TransparentEntryDrawsFirst(const STransparentNodeEntry& a, const STransparentNodeEntry& b) {
@@ -143,7 +155,7 @@ bool TransparentEntryDrawsFirst(const STransparentNodeEntry& a, const STranspare
     }
     if (AreSegmentsBatchable(*a.material, a.material->getTechnique(), *b.material, b.material->getTechnique(),
                              kBatchingSkipMaskLow, 0)) {
-        return RenderDataSortValue(a.node, a.renderData) < RenderDataSortValue(b.node, b.renderData);
+        return SameMaterialEntryDrawsFirst(a.node, a.renderData, b.node, b.renderData);
     }
     return CompareMaterials(*a.material, *b.material);
 }

@@ -33,10 +33,10 @@ bool AreSegmentsBatchable(vantor::video::CMaterial& a, uint8_t techniqueA, vanto
 
 // Solid entries: higher key first; then, when a material is missing, entries without material first (two of
 // them by node); different materials by CompareMaterials; one material's entries by the node's render-data
-// sort value, lower first.
+// sort value, lower first, then by node creation order and render data.
 bool DefaultEntryDrawsFirst(const vantor::scene::SDefaultNodeEntry& a, const vantor::scene::SDefaultNodeEntry& b);
 // Transparent entries: higher key first; then back to front (larger distance first); then as solid entries,
-// except that entries of batchable materials keep together by render-data sort value.
+// except that entries of batchable materials keep together by render-data sort value (then node and data).
 bool TransparentEntryDrawsFirst(const vantor::scene::STransparentNodeEntry& a,
                                 const vantor::scene::STransparentNodeEntry& b);
 

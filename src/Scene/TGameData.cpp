@@ -12,6 +12,10 @@ uint64_t NextLightRecordSerial() {
     return g_lightRecordSerial.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+uint64_t LightSerial(const vantor::scene::ISceneNode* light) {
+    return light != nullptr ? light->getCreationSerial() : 0;
+}
+
 } // namespace
 
 TGameDataLightMat::TGameDataLightMat() : m_creationSerial(NextLightRecordSerial()) {
@@ -33,7 +37,7 @@ bool TGameDataLightMat::operator<(const TGameDataLightMat& other) const {
     }
     for (size_t i = lights.size(); i-- > 0;) {
         if (lights[i] != other.lights[i]) {
-            return reinterpret_cast<uintptr_t>(lights[i]) < reinterpret_cast<uintptr_t>(other.lights[i]);
+            return LightSerial(lights[i]) < LightSerial(other.lights[i]);
         }
     }
     return static_cast<int32_t>(flags) < static_cast<int32_t>(other.flags);

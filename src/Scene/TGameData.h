@@ -41,9 +41,9 @@ struct TGameDataLightMat : TGameData {
     TGameDataLightMat(const TGameDataLightMat& other);
     TGameDataLightMat& operator=(const TGameDataLightMat& other);
     bool operator==(const TGameDataLightMat& other) const { return flags == other.flags && lights == other.lights; }
-    // The order of the level's set of records: fewer lights first; with as many, the light addresses compared
-    // from the last towards the first; with the same lights, the smaller flags (as signed). The kind is no
-    // part of it.
+    // The order of the level's set of records: fewer lights first; with as many, the lights compared from the
+    // last towards the first by their nodes' creation order (never their addresses, which differ from run to
+    // run); with the same lights, the smaller flags (as signed). The kind is no part of it.
     bool operator<(const TGameDataLightMat& other) const;
 
     // The record's place in the order of creation: render sorting breaks ties between materials by it.

@@ -5,11 +5,21 @@
 #include "GameThread/GameTime.h"
 #include "Level/CLevel.h"
 #include "Objects/CDecalManager.h"
+#include "Objects/CGameObjectManager.h"
+#include "Objects/Records/CComponentCollisionTypesInfos.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Render/CTrailManager.h"
 #include "Screens/CGameplayState.h"
 
 #include "bkf/DebugOutput.h"
+#include "platform/app/UIApplication.h"
+
+#include <cstdio>
+
+namespace {
+// The object library's template that holds the surface types of the physics world.
+constexpr int32_t kSurfaceTypesTemplateId = 4527;
+} // namespace
 
 CLoadingState::CLoadingState(std::string levelFile, uint32_t levelSplitMask, int32_t startSpawnPoint)
     : m_levelFile(std::move(levelFile)), m_levelSplitMask(levelSplitMask), m_startSpawnPoint(startSpawnPoint) {}
@@ -46,7 +56,14 @@ int CLoadingState::Enter() {
         return 0;
     }
     if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+        // The level's world, with the surface materials of its object library; the game's up axis is +z.
         physics->CreateWorld();
+        const CGameObjectManager* library = m_level->GetObjectLibrary();
+        physics->LoadMaterialTable(library != nullptr
+                                       ? ComponentDataCast<CComponentCollisionTypesInfos>(library->GetComponentData(
+                                             kSurfaceTypesTemplateId, CComponentCollisionTypesInfos::kTypeId))
+                                       : nullptr);
+        physics->SetGravity({0.0f, 0.0f, -9.8f});
     }
     // The level's decal pool ("Max Decals" nodes), and the tyre-track trail its vehicles lay.
     if (CDecalManager* decals = CDecalManager::Get()) {
@@ -64,6 +81,11 @@ int CLoadingState::Enter() {
 
 void CLoadingState::Fail() {
     bkf::Printf("[level] %s could not be loaded", m_levelFile.c_str());
+    if (m_endsRunOnFailure) {
+        std::fprintf(stderr, "vesk3: the level %s cannot be played: it is damaged (the log says where)\n",
+                     m_levelFile.c_str());
+        platform::app::UIApplication::requestExit(1);
+    }
     m_failed = true;
     m_phase = EPhase::Done;
     m_level.reset();

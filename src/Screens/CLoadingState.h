@@ -33,6 +33,9 @@ public:
     void Update() override;
     void Paint() override {}
 
+    // A level that cannot be loaded ends the run with a message and status 1: the level the command line asked
+    // for, without which the run has nothing to play.
+    void EndRunOnFailure() { m_endsRunOnFailure = true; }
     // The player is put back at that place, heading and weapon once the level is read (a section load).
     void KeepPlayerPlacement(const vantor::core::vector3df& position, const vantor::core::quaternion& rotation,
                              int32_t weapon);
@@ -63,4 +66,5 @@ private:
     int32_t m_stepsDone = 0;
     int m_postLoadStep = 0;
     bool m_failed = false;
+    bool m_endsRunOnFailure = false;
 };

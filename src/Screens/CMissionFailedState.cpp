@@ -2,10 +2,16 @@
 
 #include "Device/ScreenSize.h"
 #include "Game/CGame.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CButton.h"
 #include "HUD/CPainter2D.h"
+#include "HUD/ClipRect.h"
 #include "Level/CLevel.h"
 #include "Sound/CSoundManager.h"
+
+#include "vantor/CDevice.h"
+#include "vantor/video/IRenderTarget.h"
+#include "vantor/video/IVideoDriver.h"
 
 #include <algorithm>
 #include <memory>
@@ -100,6 +106,23 @@ void CMissionFailedState::Paint() {
     if (gxGameState* below = GetPreviousState(0)) {
         below->Paint();
     }
-    CPainter2D::Get().FillRect2D(GetOverlayColour(), SClipRect{0, 0, ScreenWidth, ScreenHeight});
+    // The overlay and the buttons are 2-D drawing in the viewport's pixels, over the whole viewport, whatever
+    // transforms and clip the game below left in force.
+    vantor::CDevice* device = GetEngineDevice();
+    vantor::video::IVideoDriver* driver = device != nullptr ? device->getVideoDriver() : nullptr;
+    SClipRect viewport{0, 0, ScreenWidth, ScreenHeight};
+    if (driver != nullptr) {
+        driver->beginScene2D();
+        if (const vantor::video::IRenderTarget* target = driver->getCurrentRenderTarget()) {
+            viewport = SClipRect{0, 0, target->getViewport().getWidth(), target->getViewport().getHeight()};
+        }
+    }
+    const SClipRect clip = GetClipRect();
+    SetClipRect(viewport);
+    CPainter2D::Get().FillRect2D(GetOverlayColour(), viewport);
+    SetClipRect(clip);
     m_buttons.Draw();
+    if (driver != nullptr) {
+        driver->endScene2D();
+    }
 }

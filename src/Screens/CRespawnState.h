@@ -5,9 +5,10 @@
 #include <cstdint>
 
 // Puts the player back into the running level at a spawn point, over the game-play state: on its first
-// frame the level resets its per-life state, the player comes back alive at the spawn point, the checkpoint
-// kept in memory (if any) is read back and the spawn script starts; then the state leaves and play goes on
-// below it. Meanwhile it paints a black screen with the loading text, whose dots grow with every paint.
+// frame the level resets itself to its checkpoint (CLevel::ResetToCheckpoint: nothing of the previous life
+// keeps running, the player comes back alive at the spawn point, the checkpoint kept in memory, if any, is read
+// back and the spawn script starts); then the state leaves and play goes on below it. Meanwhile it paints a
+// black screen with the loading text, whose dots grow with every paint.
 class CRespawnState : public gxGameState {
 public:
     static constexpr int kTypeId = 39;

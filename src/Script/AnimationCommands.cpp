@@ -27,13 +27,11 @@ CAnimationComponent* AnimationOf(const CGameObject& object) {
 
 // Puts the object's scene node under the player's at the player's origin, linked to the player's object.
 void AttachToPlayer(CGameObject& object, CGameObject& player) {
-    object.SetParentObject(&player);
     const vantor::Ptr<vantor::scene::ISceneNode> node = object.GetSceneNode();
     const vantor::Ptr<vantor::scene::ISceneNode> playerNode = player.GetSceneNode();
-    if (!node || !playerNode) {
+    if (!object.LinkToParent(player, playerNode) || !node || !playerNode) {
         return;
     }
-    playerNode->addChild(node);
     node->setPosition({0.0f, 0.0f, 0.0f});
     node->setRotation(vantor::core::quaternion());
 }

@@ -551,23 +551,31 @@ void CScriptManager::ResetGlobals() {
 
 // --- Threads -------------------------------------------------------------------------------------------
 
+void CScriptManager::LogRefusedStart(int key, intptr_t owner, const char* reason) {
+    vantor::os::Printer::logf(vantor::ELL_WARNING, "[script] thread of function key %d (owner %lld) not started: %s\n",
+                              key, static_cast<long long>(owner), reason);
+}
+
 void CScriptManager::EndThreadOperation(int foundTop) {
     lua_settop(m_state, m_sandbox.IsInCall() ? foundTop : 0);
 }
 
 int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args, intptr_t owner) {
     if (m_state == nullptr) {
+        LogRefusedStart(key, owner, "there is no script state");
         return START_FULL;
     }
     const int foundTop = lua_gettop(m_state);
     for (int i = NextMarkedSlot(m_busySlots, 0); i < kThreadCount; i = NextMarkedSlot(m_busySlots, i + 1)) {
         if (m_threads[static_cast<size_t>(i)].GetFunctionKey() == key) {
+            LogRefusedStart(key, owner, "a thread of the same function still runs");
             return START_BUSY;
         }
     }
     const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
     const int freeIndex = NextMarkedSlot(freeSlots, 0);
     if (freeIndex >= kThreadCount) {
+        LogRefusedStart(key, owner, "every thread slot is busy");
         EndThreadOperation(foundTop);
         return START_FULL;
     }
@@ -581,12 +589,14 @@ int32_t CScriptManager::StartThread(int key, int argCount, const ScriptArg* args
 
 CScriptThread* CScriptManager::StartThreadAnySlot(int key, int argCount, const ScriptArg* args, intptr_t owner) {
     if (m_state == nullptr) {
+        LogRefusedStart(key, owner, "there is no script state");
         return nullptr;
     }
     const int foundTop = lua_gettop(m_state);
     const SlotMarks freeSlots = {~m_busySlots[0], ~m_busySlots[1]};
     const int freeIndex = NextMarkedSlot(freeSlots, 0);
     if (freeIndex >= kThreadCount) {
+        LogRefusedStart(key, owner, "every thread slot is busy");
         return nullptr;
     }
     CScriptThread& slot = m_threads[static_cast<size_t>(freeIndex)];

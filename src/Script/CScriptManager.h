@@ -82,10 +82,10 @@ public:
     // found it instead, since the call around them may still use it.
     //
     // Starts the function of the key in the first free slot: START_BUSY when a busy slot runs the same
-    // key (nothing is started), START_FULL when every slot is busy. A key naming no function still answers
-    // START_STARTED. The owner is kept in the slot for its starter.
+    // key (nothing is started), START_FULL when every slot is busy; either refusal is logged. A key naming
+    // no function still answers START_STARTED. The owner is kept in the slot for its starter.
     int32_t StartThread(int key, int argCount, const ScriptArg* args, intptr_t owner);
-    // The same without the busy-key test; the slot, or null when every slot is busy.
+    // The same without the busy-key test; the slot, or null (logged) when every slot is busy.
     CScriptThread* StartThreadAnySlot(int key, int argCount, const ScriptArg* args, intptr_t owner);
     // Stops the first busy slot, in slot order, running the key.
     void StopThreadForKey(int key);
@@ -126,6 +126,9 @@ public:
 private:
     // Runs the loaded chunk on top of the host stack.
     int RunChunk(const char* chunkName);
+    // Every start that starts nothing is logged with its reason: a hook that silently never runs is the
+    // hardest fault of a level to find.
+    static void LogRefusedStart(int key, intptr_t owner, const char* reason);
     // The end of a thread operation: the host stack is emptied, or, inside a script call, set back to
     // the top the operation found.
     void EndThreadOperation(int foundTop);

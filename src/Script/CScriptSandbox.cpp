@@ -105,6 +105,8 @@ CScriptSandbox::Call::Call(CScriptSandbox& sandbox, EKind kind)
     if (m_sandbox.m_callDepth++ == 0) {
         m_sandbox.m_instructionsUsed = 0;
         m_sandbox.m_stop = STOP_NONE;
+        // Real time, under --virtual-time too: the virtual clock stands still inside a frame, so only the wall
+        // clock can stop a script that never returns.
         m_sandbox.m_deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(m_sandbox.m_limits.timeLimitMs);
     }

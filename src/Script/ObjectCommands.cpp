@@ -246,9 +246,11 @@ int scriptcommands::ObjectLinkToObjectNode(lua_State* state) {
     if (!node || object == nullptr || !object->GetSceneNode()) {
         return 0;
     }
-    object->SetParentObject(parent);
+    // A link the scene graph refuses (the parent hangs under the object) is not made.
+    if (!object->LinkToParent(*parent, node)) {
+        return 0;
+    }
     const vantor::Ptr<vantor::scene::ISceneNode> child = object->GetSceneNode();
-    node->addChild(child);
     child->setPosition({0.0f, 0.0f, 0.0f});
     child->setRotation(vantor::core::quaternion());
     return 0;

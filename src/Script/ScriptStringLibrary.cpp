@@ -365,26 +365,26 @@ void StringPushQuoted(lua_State* state, std::string_view text) {
 
 // The length of the conversion at the start of the text (after its '%'): flags, a width and a precision of
 // at most two digits each, and the conversion letter; 0 when Lua's format would refuse it.
-size_t StringConversionLength(std::string_view spec) {
+size_t StringConversionLength(std::string_view conversion) {
     size_t i = 0;
-    while (i < spec.size() && spec[i] != '\0' && std::strchr("-+ #0", spec[i]) != nullptr) {
+    while (i < conversion.size() && conversion[i] != '\0' && std::strchr("-+ #0", conversion[i]) != nullptr) {
         ++i;
     }
     if (i > 5) {
         return 0;
     }
-    const auto skipDigits = [&spec, &i] {
-        for (int digits = 0; digits < 2 && i < spec.size() && std::isdigit(static_cast<unsigned char>(spec[i]));
-             ++digits) {
+    const auto skipDigits = [&conversion, &i] {
+        for (int digits = 0;
+             digits < 2 && i < conversion.size() && std::isdigit(static_cast<unsigned char>(conversion[i])); ++digits) {
             ++i;
         }
     };
     skipDigits();
-    if (i < spec.size() && spec[i] == '.') {
+    if (i < conversion.size() && conversion[i] == '.') {
         ++i;
         skipDigits();
     }
-    if (i >= spec.size() || std::isdigit(static_cast<unsigned char>(spec[i])) != 0) {
+    if (i >= conversion.size() || std::isdigit(static_cast<unsigned char>(conversion[i])) != 0) {
         return 0;
     }
     return i + 1;

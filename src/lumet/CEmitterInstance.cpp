@@ -6,9 +6,9 @@
 #include "lumet/EmitterRand.h"
 #include "lumet/EmitterShapes.h"
 #include "lumet/ForceFields.h"
+#include "lumet/RandomBetween.h"
 
 #include "vantor/collada/CColladaDatabase.h"
-#include "vantor/os/Randomizer.h"
 #include "vantor/scene/CSceneManager.h"
 #include "vantor/scene/ICullingDataConsumer.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
@@ -50,16 +50,6 @@ Ptr<vantor::video::IBuffer> MakeQuadIndices(vantor::video::IVideoDriver& driver)
     }
     return driver.createBuffer(vantor::video::EBT_INDEX, vantor::video::EBU_STATIC, kQuads * 6 * sizeof(uint16_t),
                                indices, true);
-}
-
-// A value drawn between two bounds as the cycle's values are: min when they are equal, else
-// min + (random mod (max - min)) with the signed remainder.
-int32_t DrawBetween(int32_t min, int32_t max) {
-    if (min == max) {
-        return min;
-    }
-    const int32_t span = max - min;
-    return min + vantor::os::Randomizer::rand() % span;
 }
 
 // The part of a path after its last backslash.
@@ -155,8 +145,9 @@ void CEmitterInstance::ResetEmissionState() {
     m_emittedTime = 0;
     m_repeatWait = 0;
     m_delayElapsed = 0;
-    m_chosenDuration = static_cast<uint32_t>(DrawBetween(m_durationMin, m_durationMax));
-    m_chosenRepeatDelay = static_cast<uint32_t>(DrawBetween(m_repeatDelayMin, m_repeatDelayMax));
+    // Kept as the unsigned state the cycle compares with (a bound of -1 makes the emission endless).
+    m_chosenDuration = static_cast<uint32_t>(RandomBetween(m_durationMin, m_durationMax));
+    m_chosenRepeatDelay = static_cast<uint32_t>(RandomBetween(m_repeatDelayMin, m_repeatDelayMax));
 }
 
 void CEmitterInstance::SetFrameRect(int32_t index, float u0, float v0, float u1, float v1) {

@@ -7,6 +7,7 @@
 #include "lumet/EmitterFrameHooks.h"
 #include "lumet/EmitterRand.h"
 #include "lumet/FloatToInt.h"
+#include "lumet/RandomBetween.h"
 
 #include "vantor/os/Randomizer.h"
 
@@ -25,12 +26,16 @@ int32_t Advance(int32_t timer, int32_t step) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{timer} + step, INT32_MIN, INT32_MAX));
 }
 
+// A whole number in [-|v|, |v|) for a variation v of the data: (random mod 2v) - v for a positive one, and the
+// same range for a negative one (in 64 bits, so INT_MIN has its range too).
+int64_t DrawAround(int32_t variation) {
+    const int64_t v = variation < 0 ? -static_cast<int64_t>(variation) : variation;
+    return RandomBetween(-v, v);
+}
 
-// An angle in [-spread, spread) degrees, drawn as (random mod 2 spread) - spread.
+// An angle in [-|spread|, |spread|) degrees, in radians.
 double DrawSpread(int32_t spread) {
-    const int64_t span = 2 * static_cast<int64_t>(spread);
-    const int64_t drawn = static_cast<int64_t>(vantor::os::Randomizer::rand()) % span - spread;
-    return static_cast<double>(drawn) * 0.017453292519943295;
+    return static_cast<double>(DrawAround(spread)) * 0.017453292519943295;
 }
 
 // Refracting emitters are dropped on devices that cannot copy the screen for them.
@@ -148,24 +153,21 @@ void CEmitterInstance::UpdateBox() {
 
 int32_t CEmitterInstance::Emit(float elapsed) {
     m_emissionClock += elapsed;
-    float rate = static_cast<float>(m_rateMin);
-    if (m_rateMax != m_rateMin) {
-        const uint32_t span = static_cast<uint32_t>(m_rateMax) - static_cast<uint32_t>(m_rateMin);
-        rate += static_cast<float>(static_cast<uint32_t>(vantor::os::Randomizer::rand()) % span);
-    }
-    if (std::fabs(rate) <= 0.000001f) {
+    const auto rate = static_cast<float>(RandomBetween(m_rateMin, m_rateMax));
+    // A rate of 0, or a negative one from negative or reversed bounds, gives no births.
+    if (!(rate > 0.000001f)) {
         m_emissionClock = 0.0f;
         return 0;
     }
     const float interval = 1.0f / rate;
-    uint32_t births = 0;
-    if (m_emissionClock <= interval) {
-        births = m_firstEmissionPending ? 1 : 0;
-    } else {
-        births = m_firstEmissionPending ? 1 : static_cast<uint32_t>(ClampToInt(m_emissionClock * rate + 0.5f));
-    }
+    // A particle for each whole interval the clock holds; only the rest of the clock carries over. Counting
+    // the rest as a particle too (rounding up) and carrying it would count that time twice, and a clock of
+    // exactly one interval is one particle, not none. The first step of a cycle gives one particle.
+    const float remainder = std::fmod(m_emissionClock, interval);
+    const int32_t whole = ClampToInt(std::round((m_emissionClock - remainder) / interval));
+    uint32_t births = m_firstEmissionPending ? 1 : static_cast<uint32_t>(std::max(whole, 0));
     m_firstEmissionPending = false;
-    m_emissionClock = std::fmod(m_emissionClock, interval);
+    m_emissionClock = remainder;
     births = std::min(births, static_cast<uint32_t>(m_rateMax));
     if (births > 0 && !m_particles.HasBlock()) {
         m_particles.Reserve();
@@ -224,13 +226,9 @@ void CEmitterInstance::GiveBirth(SParticle& p, int32_t index, int32_t count) {
     std::copy(orientation.M, orientation.M + 16, p.birthOrientation);
     p.size[0] = p.startSize[0] = m_sizeX;
     p.size[1] = p.startSize[1] = m_sizeY;
-    int32_t angle = m_rotationMin;
-    if (m_rotationMax != m_rotationMin) {
-        angle += Randomizer::rand() % (m_rotationMax - m_rotationMin);
-    }
-    p.startAngle = static_cast<float>(angle);
+    p.startAngle = static_cast<float>(RandomBetween(m_rotationMin, m_rotationMax));
     if (m_sizeVariation != 0) {
-        const int32_t r = Randomizer::rand() % (2 * m_sizeVariation) - m_sizeVariation;
+        const int64_t r = DrawAround(m_sizeVariation);
         p.size[0] = p.startSize[0] = m_sizeX + m_sizeX * static_cast<float>(r) / 100.0f;
         p.size[1] = p.startSize[1] = m_sizeY + m_sizeY * static_cast<float>(r) / 100.0f;
     }
@@ -254,11 +252,7 @@ void CEmitterInstance::GiveBirth(SParticle& p, int32_t index, int32_t count) {
         d[0] = x;
     }
     p.velocity.set(static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2]));
-    uint32_t life = static_cast<uint32_t>(m_lifeMin);
-    if (m_lifeMax != m_lifeMin) {
-        life += static_cast<uint32_t>(Randomizer::rand()) % (static_cast<uint32_t>(m_lifeMax) - life);
-    }
-    p.life = static_cast<float>(static_cast<int32_t>(life)) * 0.001f;
+    p.life = static_cast<float>(RandomBetween(m_lifeMin, m_lifeMax)) * 0.001f;
     const float k = std::clamp(static_cast<float>(Randomizer::rand() % 100) / 100.0f, 0.0f, 1.0f);
     const float m = 1.0f - k;
     for (int c = 0; c < 4; ++c) {
@@ -266,7 +260,7 @@ void CEmitterInstance::GiveBirth(SParticle& p, int32_t index, int32_t count) {
         p.colour[c] = p.startColour[c] = value > 255.0f ? 255 : value < 0.0f ? 0 : static_cast<uint8_t>(value);
     }
     if (m_speedVariation != 0) {
-        const uint32_t r = static_cast<uint32_t>(Randomizer::rand()) % static_cast<uint32_t>(m_speedVariation);
+        const int64_t r = RandomBetween(0, m_speedVariation);
         p.velocity += p.velocity * (static_cast<float>(r) / 100.0f);
     }
     p.startVelocity = p.velocity;

@@ -3,10 +3,12 @@
 #include "Data/CDataStream.h"
 #include "lumet/IEmitterShape.h"
 #include "lumet/IParticleEmitter.h"
+#include "lumet/RandomBetween.h"
 #include "lumet/SParticle.h"
 
 #include "vantor/os/Randomizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -39,10 +41,12 @@ void RotateAbout(float& a, float& b, float ca, float cb, double cosine, double s
 // The orbit speed of one axis: the minimum, or the minimum moved towards the maximum by a whole number of
 // degrees drawn below the range's integer width. A range narrower than one degree gives the minimum.
 float DrawOrbitSpeed(float minimum, float maximum) {
-    if (std::fabs(maximum - minimum) <= 0.000001f) {
+    // Bounds of any size (infinite, or not a number) stay in the range of the whole-number width.
+    const float span = std::fabs(maximum - minimum);
+    if (!(span > 0.000001f)) {
         return minimum;
     }
-    const auto width = static_cast<int64_t>(maximum - minimum);
+    const auto width = static_cast<int64_t>(std::min(span, 4.0e18f));
     if (width == 0) {
         return minimum;
     }
@@ -171,13 +175,7 @@ void COrbitForce::Read(CDataStream& stream) {
 }
 
 float CSpinForce::DrawSpeed() const {
-    int64_t speed = m_minSpeed;
-    const int64_t width = static_cast<int64_t>(m_maxSpeed) - m_minSpeed;
-    if (width != 0) {
-        const int64_t k = static_cast<int64_t>(vantor::os::Randomizer::rand()) % width;
-        speed += width > 0 ? k : -k;
-    }
-    return static_cast<float>(speed) * 0.017453292f;
+    return static_cast<float>(RandomBetween(m_minSpeed, m_maxSpeed)) * 0.017453292f;
 }
 
 void CSpinForce::InitParticle(SParticle& particle) {

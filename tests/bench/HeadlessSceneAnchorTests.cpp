@@ -26,14 +26,15 @@ using vesk::bench::HeadlessScene;
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 
-// Runs the program on the sample bundle with --virtual-time and answers its picture of the first frame (RGBA,
-// top row first); empty when it did not run or wrote no picture. Its output goes to run.log in the sandbox.
+// Runs the program on the sample bundle with --virtual-time and answers its picture of the first frame as the
+// buffer holds it (RGBA, top row first, portrait as the anchor draws); empty when it did not run or wrote no picture.
+// Its output goes to run.log in the sandbox.
 std::vector<uint8_t> ProgramPicture(const tests::TempSandbox& sandbox) {
     const std::string picture = (sandbox.Temp() / "program.png").string();
-    const tests::ProgramRun run = tests::RunProgram(
-        VESK3_PROGRAM,
-        {"--sandbox", sandbox.Root().string(), "--virtual-time", "--frames", "3", "--picture", picture + "@1"},
-        sandbox.Temp() / "run.log");
+    const tests::ProgramRun run = tests::RunProgram(VESK3_PROGRAM,
+                                                    {"--sandbox", sandbox.Root().string(), "--virtual-time", "--frames",
+                                                     "3", "--raw-frames", "--picture", picture + "@1"},
+                                                    sandbox.Temp() / "run.log");
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (run.status != 0 || png_image_begin_read_from_file(&image, picture.c_str()) == 0) {

@@ -1,5 +1,6 @@
 #include "bkf/Clock.h"
 #include "bkf/DebugOutput.h"
+#include "platform/app/RunLoopClock.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,12 @@ TEST(Clock, MillisecondsFollowMicrosecondsAndNeverGoBack) {
     EXPECT_LE(first, second);
     EXPECT_GE(first, micro / 1000);
     EXPECT_GT(micro, 1'300'000'000'000'000ull); // after 2011: a wall clock, not a boot clock
+
+    // Under virtual time it is the run's calendar, the same in every run: its fixed date plus the run's time.
+    platform::app::RunLoopClock::useVirtualTime(2.5);
+    const auto expected = static_cast<uint64_t>(platform::app::RunLoopClock::kVirtualCalendarStart * 1000.0) + 2500;
+    EXPECT_EQ(bkf::GetMilliseconds(), expected);
+    platform::app::RunLoopClock::useSystemTime();
 }
 
 } // namespace

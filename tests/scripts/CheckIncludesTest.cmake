@@ -2,26 +2,8 @@
 # while every include points down and to name each planted upward include.
 # Arguments: PYTHON, CHECK (the script), TREE (a scratch folder).
 
-function(write path text)
-    file(WRITE "${TREE}/${path}" "${text}\n")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptCheckHelpers.cmake)
 
-function(run_check expected_status out_var)
-    execute_process(COMMAND ${PYTHON} ${CHECK} --root ${TREE} OUTPUT_VARIABLE out RESULT_VARIABLE status)
-    if(NOT status EQUAL expected_status)
-        message(FATAL_ERROR "check-includes ended with ${status}, expected ${expected_status}:\n${out}")
-    endif()
-    set(${out_var} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect_reported out text)
-    string(FIND "${out}" "${text}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "check-includes did not report \"${text}\":\n${out}")
-    endif()
-endfunction()
-
-file(REMOVE_RECURSE "${TREE}")
 write(src/CMakeLists.txt "# tier low: Data\n# tier high: Game")
 write(platform/app/View.h "#pragma once\n#include <vector>")
 write(bkf/include/bkf/App.h "#pragma once\n#include \"platform/app/View.h\"")
@@ -51,8 +33,4 @@ expect_reported("${out}" "vantor/io/Bad.cpp:1: includes src/Data/Stream.h of gam
 expect_reported("${out}" "vantor/io/Tool.cpp:1: includes tools/Writer.h of tests and tools, a layer above vantor")
 expect_reported("${out}" "src/Data/Bad.cpp:1: area Data (tier low) includes src/Game/Game.h of area Game (tier high)")
 expect_reported("${out}" "src/Sound/Mixer.cpp: the area 'Sound' is in no tier")
-string(REGEX MATCHALL "\n" lines "${out}")
-list(LENGTH lines count)
-if(NOT count EQUAL 7)
-    message(FATAL_ERROR "expected six problems and the summary line:\n${out}")
-endif()
+expect_problem_count("${out}" 6)

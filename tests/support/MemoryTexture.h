@@ -14,7 +14,8 @@ namespace vantor::testing {
 // its locks and can be told to refuse them. It has no device copy.
 class MemoryTexture : public video::ITexture {
 public:
-    explicit MemoryTexture(const video::STextureDesc& desc) : ITexture("memory", nullptr, desc), m_desc(desc) {
+    explicit MemoryTexture(const video::STextureDesc& desc, const char* name = "memory")
+        : ITexture(name, nullptr, desc), m_desc(desc) {
         const uint32_t depth = desc.type == video::ETT_3D ? desc.depth : 1;
         const uint32_t levels = desc.hasMipmaps ? video::getFullMipChainLength(desc.width, desc.height, depth) : 1;
         const uint32_t faces = desc.type == video::ETT_CUBE_MAP ? 6 : 1;

@@ -61,9 +61,11 @@ bool WaitForOutput(pid_t pid, const std::filesystem::path& outputFile, const std
     return found;
 }
 
-// Starts the program with its output going to the file; 0 when it could not be started.
+// Starts the program with its output going to the file and the "NAME=VALUE" entries added to this process's
+// environment; 0 when it could not be started.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& outputFile, bool signalAtStart) {
+                   const std::filesystem::path& outputFile, bool signalAtStart,
+                   const std::vector<std::string>& environment = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -71,6 +73,16 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    // The given entries come first: the C library's lookup takes the first entry of a name.
+    std::vector<std::string> entries = environment;
+    std::vector<char*> envp;
+    for (std::string& entry : entries) {
+        envp.push_back(entry.data());
+    }
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        envp.push_back(*entry);
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -86,7 +98,7 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) {
         pid = 0;
     }
     posix_spawnattr_destroy(&attributes);
@@ -97,9 +109,10 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 } // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& outputFile, bool signalAtStart) {
+                      const std::filesystem::path& outputFile, bool signalAtStart,
+                      const std::vector<std::string>& environment) {
     ProgramRun run;
-    if (const pid_t pid = StartProgram(program, arguments, outputFile, signalAtStart)) {
+    if (const pid_t pid = StartProgram(program, arguments, outputFile, signalAtStart, environment)) {
         if (signalAtStart) {
             kill(pid, SIGTERM);
         }

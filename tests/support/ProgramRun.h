@@ -15,15 +15,17 @@ struct ProgramRun {
     int signalToExitMs = -1;
 };
 
-// How long a run may take before it is killed.
-constexpr int kProgramRunTimeoutMs = 120000;
+// How long a run may take before it is killed: a few hundred frames of the sample level under the sanitizers on a
+// loaded machine take two minutes and more.
+constexpr int kProgramRunTimeoutMs = 240000;
 
 // Runs the program with the arguments; its standard output and error, interleaved, go to outputFile and
 // come back in output. With signalAtStart, a SIGTERM waits for the program from its first instruction: it
 // starts with the signal blocked and already sent, as a signal that arrives before the program has set
-// anything up.
+// anything up. The program gets this process's environment and the "NAME=VALUE" entries of environment.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::filesystem::path& outputFile, bool signalAtStart = false);
+                      const std::filesystem::path& outputFile, bool signalAtStart = false,
+                      const std::vector<std::string>& environment = {});
 
 // Runs the program as RunProgram does and sends it SIGTERM as soon as its output holds the text (the output
 // is looked at every few milliseconds until the time-out).

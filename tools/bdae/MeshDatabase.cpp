@@ -23,6 +23,7 @@ constexpr int32_t kTriangles = 6;
 constexpr int32_t k16BitIndices = 1;
 constexpr int32_t kNormal = 16;
 constexpr int32_t kTexCoord0 = 1;
+constexpr int32_t kTexCoord1 = 2;
 
 constexpr const char* kLitVertexSourceName = "MeshLit.vert";
 constexpr const char* kLitFragmentSourceName = "MeshLit.frag";
@@ -68,6 +69,71 @@ void main(void)
 }
 )";
 
+constexpr const char* kLightmappedVertexSourceName = "MeshLightmapped.vert";
+constexpr const char* kLightmappedFragmentSourceName = "MeshLightmapped.frag";
+constexpr const char* kUnlitVertexSourceName = "MeshUnlit.vert";
+constexpr const char* kUnlitFragmentSourceName = "MeshUnlit.frag";
+
+// A surface's texture times its baked light, fogged by the distance from the eye (in the node's space, which a
+// level's static geometry shares with the world). The fog's distance is taken per pixel: large faces would bend it.
+constexpr const char* kLightmappedVertexSource = R"(attribute highp vec4 Vertex;
+attribute mediump vec2 TexCoord0;
+attribute mediump vec2 TexCoord1;
+uniform highp mat4 WorldViewProjectionMatrix;
+uniform highp vec3 EyePositionOS;
+varying mediump vec2 vTexCoord0;
+varying mediump vec2 vTexCoord1;
+varying highp vec3 vToEye;
+void main(void)
+{
+    vTexCoord0 = TexCoord0;
+    vTexCoord1 = TexCoord1;
+    vToEye = EyePositionOS - Vertex.xyz;
+    gl_Position = WorldViewProjectionMatrix * Vertex;
+}
+)";
+
+constexpr const char* kLightmappedFragmentSource = R"(precision mediump float;
+uniform sampler2D DiffuseTexture;
+uniform sampler2D LightmapTexture;
+uniform lowp vec4 diffuseColor;
+uniform lowp vec4 FogColor;
+uniform highp vec3 FogStartEnd;
+varying mediump vec2 vTexCoord0;
+varying mediump vec2 vTexCoord1;
+varying highp vec3 vToEye;
+void main(void)
+{
+    vec3 color = texture2D(DiffuseTexture, vTexCoord0).rgb * diffuseColor.rgb;
+    vec3 lit = min(color * texture2D(LightmapTexture, vTexCoord1).rgb * LIGHTMAP_SCALE, vec3(1.0));
+    float fog = clamp((length(vToEye) - FogStartEnd.x) * FogStartEnd.z, 0.0, 1.0);
+    gl_FragColor = vec4(mix(lit, FogColor.rgb, fog), 1.0);
+}
+)";
+
+constexpr const char* kUnlitVertexSource = R"(attribute highp vec4 Vertex;
+attribute mediump vec2 TexCoord0;
+uniform highp mat4 WorldViewProjectionMatrix;
+varying mediump vec2 vTexCoord0;
+void main(void)
+{
+    vTexCoord0 = TexCoord0;
+    gl_Position = WorldViewProjectionMatrix * Vertex;
+}
+)";
+
+constexpr const char* kUnlitFragmentSource = R"(precision mediump float;
+uniform sampler2D DiffuseTexture;
+varying mediump vec2 vTexCoord0;
+void main(void)
+{
+    gl_FragColor = vec4(texture2D(DiffuseTexture, vTexCoord0).rgb, 1.0);
+}
+)";
+
+constexpr uint32_t kWrapRepeat = 0;
+constexpr uint32_t kWrapClampToEdge = 2;
+
 template <class T> void append(std::string& bytes, T value) {
     char raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T)); // the machines we build on are little-endian, as the format
@@ -82,6 +148,7 @@ struct SLayout {
     uint32_t stride = 12;
     uint32_t normalOffset = 0;
     uint32_t texCoordOffset = 0;
+    uint32_t texCoord1Offset = 0;
     uint32_t mask = 1;
     int32_t streamCount = 1;
 };
@@ -100,6 +167,12 @@ SLayout layoutOf(const SMeshSource& mesh) {
         layout.mask |= 1u << kTexCoord0;
         ++layout.streamCount;
     }
+    if (!mesh.texCoords1.empty()) {
+        layout.texCoord1Offset = layout.stride;
+        layout.stride += 8;
+        layout.mask |= 1u << kTexCoord1;
+        ++layout.streamCount;
+    }
     return layout;
 }
 
@@ -116,6 +189,9 @@ std::string vertexBytes(const SMeshSource& mesh) {
         }
         for (int c = 0; !mesh.texCoords.empty() && c < 2; ++c) {
             append(bytes, mesh.texCoords[2 * v + c]);
+        }
+        for (int c = 0; !mesh.texCoords1.empty() && c < 2; ++c) {
+            append(bytes, mesh.texCoords1[2 * v + c]);
         }
     }
     return bytes;
@@ -152,6 +228,9 @@ std::vector<SStreamRecord> streamsOf(const SMeshSource& mesh) {
     std::vector<SStreamRecord> streams{{0, 3, 0}};
     if (!mesh.texCoords.empty()) {
         streams.push_back({kTexCoord0, 2, static_cast<uint16_t>(layout.texCoordOffset)});
+    }
+    if (!mesh.texCoords1.empty()) {
+        streams.push_back({kTexCoord1, 2, static_cast<uint16_t>(layout.texCoord1Offset)});
     }
     if (!mesh.normals.empty()) {
         streams.push_back({kNormal, 3, static_cast<uint16_t>(layout.normalOffset)});
@@ -268,56 +347,173 @@ std::vector<std::pair<std::string, std::string>> LitEffectSources() {
     return {{kLitVertexSourceName, kLitVertexSource}, {kLitFragmentSourceName, kLitFragmentSource}};
 }
 
+std::vector<std::pair<std::string, std::string>> LevelEffectSources() {
+    return {{kLightmappedVertexSourceName, kLightmappedVertexSource},
+            {kLightmappedFragmentSourceName, kLightmappedFragmentSource},
+            {kUnlitVertexSourceName, kUnlitVertexSource},
+            {kUnlitFragmentSourceName, kUnlitFragmentSource}};
+}
+
+const char* LightmappedEffectDefines() {
+    return "#define LIGHTMAP_SCALE 2.0\n";
+}
+
+namespace {
+
+std::string Floats(std::initializer_list<float> values) {
+    std::string bytes;
+    for (const float value : values) {
+        append(bytes, value);
+    }
+    return bytes;
+}
+
+// A sampler's value: the image's index, the wrap along s and t, two words unused.
+std::string SamplerWords(int32_t image, uint32_t wrap) {
+    std::string bytes;
+    for (const uint32_t word : {static_cast<uint32_t>(image), wrap, wrap, 0u, 0u}) {
+        append(bytes, word);
+    }
+    return bytes;
+}
+
+bool UsesShading(const SMeshDatabaseSource& source, EMaterialShading shading) {
+    return std::any_of(source.materials.begin(), source.materials.end(),
+                       [shading](const SMaterialSource& material) { return material.shading == shading; });
+}
+
+// The images of the database: the source's texture first, then every material's texture and lightmap once each.
+std::vector<std::string> ImagesOf(const SMeshDatabaseSource& source) {
+    std::vector<std::string> images;
+    const auto add = [&images](const std::string& file) {
+        if (!file.empty() && std::find(images.begin(), images.end(), file) == images.end()) {
+            images.push_back(file);
+        }
+    };
+    add(source.texture);
+    for (const SMaterialSource& material : source.materials) {
+        if (material.shading != EMaterialShading::Lit || !source.texture.empty()) {
+            add(material.texture);
+        }
+        add(material.lightmap);
+    }
+    return images;
+}
+
+int32_t ImageIndex(const std::vector<std::string>& images, const std::string& file) {
+    const auto at = std::find(images.begin(), images.end(), file);
+    return at == images.end() ? -1 : static_cast<int32_t>(at - images.begin());
+}
+
+const char* EffectName(EMaterialShading shading) {
+    switch (shading) {
+    case EMaterialShading::Lightmapped:
+        return "lightmapped";
+    case EMaterialShading::Unlit:
+        return "unlit";
+    default:
+        return "lit";
+    }
+}
+
+// The effects' table holds "lit", then "lightmapped" and "unlit" when materials use them.
+int32_t EffectIndex(EMaterialShading shading, bool lightmapped) {
+    switch (shading) {
+    case EMaterialShading::Lightmapped:
+        return 1;
+    case EMaterialShading::Unlit:
+        return lightmapped ? 2 : 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     W writer;
     const auto root = writer.root();
 
-    const auto effects = writer.addTable<SEffect>(1);
+    const std::vector<std::string> imageFiles = ImagesOf(source);
+    const bool lightmapped = UsesShading(source, EMaterialShading::Lightmapped);
+    const bool unlit = UsesShading(source, EMaterialShading::Unlit);
+    const auto effects = writer.addTable<SEffect>(1 + (lightmapped ? 1 : 0) + (unlit ? 1 : 0));
+    if (!imageFiles.empty()) {
+        const auto images = writer.addTable<SImage>(static_cast<int32_t>(imageFiles.size()));
+        for (std::size_t i = 0; i < imageFiles.size(); ++i) {
+            writer.set(images[static_cast<int32_t>(i)], SImage::id,
+                       i == 0 ? std::string("texture") : "texture" + std::to_string(i));
+            writer.set(images[static_cast<int32_t>(i)], SImage::fileName, imageFiles[i]);
+        }
+        writer.set(root, SResRoot::images, images);
+    }
+    using vantor::video::ESPS_CONSTANT;
+    using vantor::video::detail::renderpass::SRenderState;
+    const SRenderState state;
     if (source.texture.empty()) {
         writer.set(effects[0], SEffect::id, "lit");
         writer.set(effects[0], SEffect::name, "lit");
     } else {
-        const auto images = writer.addTable<SImage>(1);
-        writer.set(images[0], SImage::id, "texture");
-        writer.set(images[0], SImage::fileName, source.texture);
-        writer.set(root, SResRoot::images, images);
-        const auto floats = [](std::initializer_list<float> values) {
-            std::string bytes;
-            for (const float value : values) {
-                append(bytes, value);
-            }
-            return bytes;
-        };
-        std::string image0;
-        for (const int32_t word : {0, 255, 255, 0, 0}) {
-            append(image0, word);
-        }
-        using vantor::video::ESPS_CONSTANT;
-        using vantor::video::detail::renderpass::SRenderState;
-        const SRenderState state;
         // Without a light the node gets the ambient term alone ("L0_Color" black).
         AddProgrammableEffect(writer, effects[0], "lit", kLitVertexSourceName, kLitFragmentSourceName,
                               LitEffectDefines(),
-                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, floats({1, 1, 1, 1})},
-                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, image0},
-                               {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, floats({0, 0, 0})},
-                               {"L0_Color", EEPT_FLOAT4, ESPS_CONSTANT, floats({0, 0, 0, 0})},
-                               {"L0_Att", EEPT_FLOAT3, ESPS_CONSTANT, floats({1, 0, 0})},
-                               {"RimFactor", EEPT_FLOAT3, ESPS_CONSTANT, floats({0, 0, 0})}},
+                              {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, Floats({1, 1, 1, 1})},
+                               {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, 255)},
+                               {"L0_Pos", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})},
+                               {"L0_Color", EEPT_FLOAT4, ESPS_CONSTANT, Floats({0, 0, 0, 0})},
+                               {"L0_Att", EEPT_FLOAT3, ESPS_CONSTANT, Floats({1, 0, 0})},
+                               {"RimFactor", EEPT_FLOAT3, ESPS_CONSTANT, Floats({0, 0, 0})}},
                               state);
+    }
+    int32_t nextEffect = 1;
+    if (lightmapped) {
+        AddProgrammableEffect(
+            writer, effects[nextEffect++], "lightmapped", kLightmappedVertexSourceName, kLightmappedFragmentSourceName,
+            LightmappedEffectDefines(),
+            {{"diffuseColor", EEPT_FLOAT4, vantor::video::ESPS_DIFFUSE_COLOR, Floats({1, 1, 1, 1})},
+             {"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, kWrapRepeat)},
+             {"LightmapTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, kWrapClampToEdge)}},
+            state);
+    }
+    if (unlit) {
+        AddProgrammableEffect(
+            writer, effects[nextEffect++], "unlit", kUnlitVertexSourceName, kUnlitFragmentSourceName, "",
+            {{"DiffuseTexture", EEPT_SAMPLER2D, vantor::video::ESPS_TEXTURE, SamplerWords(0, kWrapClampToEdge)}},
+            state);
     }
     writer.set(root, SResRoot::effects, effects);
     const auto materials = writer.addTable<SMaterial>(static_cast<int32_t>(source.materials.size()));
     for (std::size_t i = 0; i < source.materials.size(); ++i) {
-        const auto material = materials[static_cast<int32_t>(i)];
-        writer.set(material, SMaterial::id, source.materials[i].id);
-        writer.set(material, SMaterial::effectReference, "#lit");
-        const std::vector<std::string>& lights = source.materials[i].lights;
-        const auto parameters = writer.addTable<SMaterialParameter>(lights.empty() ? 1 : 2);
+        const SMaterialSource& material = source.materials[i];
+        const auto record = materials[static_cast<int32_t>(i)];
+        writer.set(record, SMaterial::id, material.id);
+        writer.set(record, SMaterial::effectReference, std::string("#") + EffectName(material.shading));
+        if (material.shading != EMaterialShading::Lit) {
+            writer.set(record, SMaterial::effectIndex, EffectIndex(material.shading, lightmapped));
+        }
+        const std::vector<std::string>& lights = material.lights;
+        // diffuseColor, the lights, the texture, the lightmap: the ones the material has, in that order.
+        struct SSampler {
+            const char* name;
+            int32_t image;
+            uint32_t wrap;
+        };
+        std::vector<SSampler> samplers;
+        const bool ownTexture = material.shading != EMaterialShading::Lit || !source.texture.empty();
+        if (ownTexture && !material.texture.empty()) {
+            samplers.push_back({"DiffuseTexture", ImageIndex(imageFiles, material.texture),
+                                material.shading == EMaterialShading::Unlit ? kWrapClampToEdge : kWrapRepeat});
+        }
+        if (!material.lightmap.empty()) {
+            samplers.push_back({"LightmapTexture", ImageIndex(imageFiles, material.lightmap), kWrapClampToEdge});
+        }
+        const int32_t lightParameters = lights.empty() ? 0 : 1;
+        const auto parameters =
+            writer.addTable<SMaterialParameter>(1 + lightParameters + static_cast<int32_t>(samplers.size()));
         writer.set(parameters[0], SMaterialParameter::name, "diffuseColor");
         writer.set(parameters[0], SMaterialParameter::valueType, 7);
         std::string color;
-        for (const float value : source.materials[i].diffuseColor) {
+        for (const float value : material.diffuseColor) {
             append(color, value);
         }
         writer.set(parameters[0], SMaterialParameter::values, writer.addBytes(color));
@@ -333,7 +529,14 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             writer.set(parameters[1], SMaterialParameter::dimensions, writer.addBytes(count));
             writer.set(parameters[1], SMaterialParameter::values, references[0].place);
         }
-        writer.set(material, SMaterial::parameters, parameters);
+        for (std::size_t k = 0; k < samplers.size(); ++k) {
+            const auto parameter = parameters[static_cast<int32_t>(1 + lightParameters + k)];
+            writer.set(parameter, SMaterialParameter::name, samplers[k].name);
+            writer.set(parameter, SMaterialParameter::valueType, EEPT_SAMPLER2D);
+            writer.set(parameter, SMaterialParameter::values,
+                       writer.addBytes(SamplerWords(samplers[k].image, samplers[k].wrap)));
+        }
+        writer.set(record, SMaterial::parameters, parameters);
     }
     writer.set(root, SResRoot::materials, materials);
 

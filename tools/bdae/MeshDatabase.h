@@ -10,22 +10,37 @@
 
 namespace tools {
 
-// A mesh of a written database: interleaved vertices (position, then the normal and the texture coordinates
-// when given) and one list of triangle indices per mesh buffer.
+// A mesh of a written database: interleaved vertices (position, then the normal, the texture coordinates and the
+// second texture coordinates when given) and one list of triangle indices per mesh buffer.
 struct SMeshSource {
     std::string name;
-    std::vector<float> positions; // x, y, z per vertex
-    std::vector<float> normals;   // x, y, z per vertex, or empty
-    std::vector<float> texCoords; // u, v per vertex, or empty
+    std::vector<float> positions;  // x, y, z per vertex
+    std::vector<float> normals;    // x, y, z per vertex, or empty
+    std::vector<float> texCoords;  // u, v per vertex, or empty
+    std::vector<float> texCoords1; // u, v per vertex (a lightmap's), or empty
     std::vector<std::vector<uint16_t>> buffers;
 };
 
-// A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect "lit"; with light
-// references ("#" and a node's id), also a "lights" parameter of type "url" holding them.
+// How a material is drawn:
+// - Lit: the effect "lit" (see SMeshDatabaseSource::texture);
+// - Lightmapped: the effect "lightmapped": its texture (repeating) times its lightmap (clamped, sampled with the
+//   second texture coordinates) times kLightmapShaderScale, under the driver's distance fog ("FogColor",
+//   "FogStartEnd": near, far and one over their difference) by the distance from the eye;
+// - Unlit: the effect "unlit": its texture (clamped) as it is, no light and no fog (a sky).
+// The last two compile LevelEffectSources.
+enum class EMaterialShading { Lit, Lightmapped, Unlit };
+constexpr float kLightmapShaderScale = 2.0f;
+
+// A material: its id and a "diffuseColor" parameter (red, green, blue, alpha), with the effect of its shading; with
+// light references ("#" and a node's id), also a "lights" parameter of type "url" holding them; with a texture file,
+// a "DiffuseTexture" parameter naming it, and with a lightmap file a "LightmapTexture" parameter.
 struct SMaterialSource {
     std::string id;
     std::array<float, 4> diffuseColor{1, 1, 1, 1};
     std::vector<std::string> lights{};
+    EMaterialShading shading = EMaterialShading::Lit;
+    std::string texture{};
+    std::string lightmap{};
 };
 
 // A light record: kind 0 ambient, 1 point, 2 spot, 3 directional; colour bytes red, green, blue, alpha; the
@@ -122,6 +137,11 @@ std::vector<std::pair<std::string, std::string>> LitEffectSources();
 
 // The lines the lit effect's pass puts before both of its sources: the ambient and rim colours they use.
 const char* LitEffectDefines();
+
+// The GLSL sources the lightmapped and unlit effects name, as {file name, text}; they lie next to the database.
+std::vector<std::pair<std::string, std::string>> LevelEffectSources();
+// The lines the lightmapped effect's pass puts before both of its sources.
+const char* LightmappedEffectDefines();
 
 // The block a stream descriptor names: n relocation words, then the mesh data (mesh record, vertex streams,
 // buffer records, vertex data, index data) with self-relative pointers.

@@ -14,6 +14,7 @@
 #include "tools/bundle/SampleScene.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/objects/CObjectLibraryWriter.h"
@@ -256,7 +257,7 @@ bool WriteGpuProfiles(SampleBundle& bundle) {
     return bundle.Write("GPU_common.xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <attributes>
     <setting name="Texture MIN filter" value="1"/>
-    <setting name="Anisotropy" value="2"/>
+    <setting name="Anisotropy" value="1"/>
     <setting name="Max Decals" value="50"/>
 </attributes>
 )") && bundle.Write("GPU_2.xml", R"(<?xml version="1.0" encoding="utf-8"?>
@@ -376,6 +377,16 @@ bool WritePostEffectFiles(SampleBundle& bundle) {
     return written;
 }
 
+// The sample level's world: its zones' geometry, collision and lightmaps, the surface textures, the sky and the
+// level effects' sources.
+bool WriteSampleLevelFiles(SampleBundle& bundle) {
+    bool written = true;
+    for (const auto& [name, bytes] : SampleLevelFiles()) {
+        written = bundle.Write(name, bytes) && written;
+    }
+    return written;
+}
+
 // The files of the sample player's templates, written by the bundle (SamplePlayerFiles).
 bool WriteSamplePlayerFiles(SampleBundle& bundle) {
     bool written = true;
@@ -402,13 +413,14 @@ constexpr struct {
     {"post effects", WritePostEffectFiles},     {"sample level", WriteSampleLevelPacks},
     {"decal, trail and laser effects", WriteDecalAndTrailFiles},
     {"sample player files", WriteSamplePlayerFiles},
+    {"sample level files", WriteSampleLevelFiles},
 };
 
 } // namespace
 
 // The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
-// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera)
-// and the floor's collision.
+// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera),
+// the dummy's figure and the floor's collision.
 std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     SAnimationDescription clips;
     clips.wholeAnimation = {"all", 0, 2000};
@@ -429,13 +441,15 @@ std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
     files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
 
     SMeshDatabaseSource arms;
-    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f}};
+    // The view camera looks as the game's cameras do: along its node's +y, +z up.
+    arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f, {0, 0, 1}, {0, 1, 0}}};
     arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
     SMeshDatabaseSource pistol;
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
     files.emplace_back(kSamplePistolSceneFile, WriteMeshDatabase(pistol));
 
+    files.emplace_back(kSampleDummyModel, WriteSampleDummyFigure());
     constexpr int8_t kFloorSurface = 3;
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));

@@ -40,8 +40,8 @@ bool WriteLevelsPack(SampleBundle& bundle, const std::vector<std::string>& locat
 
 // The files the sample player's templates name (tools/level/SamplePlayer.h), as name and bytes: the pistol's
 // clips (each stored from 0 ms, their names the states'), its scene with the muzzle, the arms scene (the body
-// node the arms hang from and the view camera) and the floor's collision. The bundle writes them; tests and
-// benchmarks that build the player from its templates serve them from their own file systems.
+// node the arms hang from and the view camera), the dummy's figure and the floor's collision. The bundle writes
+// them; tests and benchmarks that build the player from its templates serve them from their own file systems.
 std::vector<std::pair<std::string, std::string>> SamplePlayerFiles();
 
 } // namespace tools

@@ -1,28 +1,56 @@
 #include "tools/level/SampleLevel.h"
 
+#include "Level/CTemplateSkyBox.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBuiltinBox.h"
+#include "Objects/Records/CComponentBuiltinPlane.h"
+#include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentLevelProperties.h"
+#include "Objects/Records/CComponentLight.h"
 #include "Objects/Records/CComponentMesh.h"
 #include "Objects/Records/CComponentTrigger.h"
+#include "Objects/Records/CComponentZonesLink.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleLevelFiles.h"
+#include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "tools/textures/SampleTextures.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace tools {
 
 namespace {
 
 constexpr int32_t kPropertiesRecord = 58;
+constexpr int32_t kPortalRecord = 60;
 constexpr int32_t kZoneRecord = 62;
 constexpr int32_t kSpawnPointRecord = 108;
+constexpr int32_t kSkyNodeId = 160;
+constexpr int32_t kFirstLampId = 170;
 
 CTemplateZone SampleZone(int32_t id, int32_t splitMask) {
     CTemplateZone zone;
     zone.base.id = id;
     zone.levelSplit.splitMask = splitMask;
+    return zone;
+}
+
+uint8_t ColorByte(float value) {
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+// A zone of the layout, with its own fog where it has one.
+CTemplateZone LayoutZone(const SSampleZone& source) {
+    CTemplateZone zone = SampleZone(source.id, 1);
+    zone.fog.enabled = source.ownFog;
+    zone.fog.color = {ColorByte(source.fogColor[0]), ColorByte(source.fogColor[1]), ColorByte(source.fogColor[2]), 255};
+    zone.fog.fogNear = source.fogNear;
+    zone.fog.fogFar = source.fogFar;
     return zone;
 }
 
@@ -57,6 +85,59 @@ CObjectLibraryWriter::STemplate TriggerTemplate() {
     return trigger;
 }
 
+// A zone's geometry: drawn from "<zone>.bdae" and colliding by "<zone>.col" (the same faces), static.
+CObjectLibraryWriter::STemplate GeometryTemplate(int32_t id, const std::string& zone) {
+    CObjectLibraryWriter::STemplate geometry;
+    geometry.id = id;
+    geometry.name = zone;
+    CComponentMesh mesh;
+    mesh.fileName = (zone + ".bdae").c_str();
+    CComponentCollision collision;
+    collision.modelFile = mesh.fileName;
+    collision.isStatic = true;
+    geometry.Add(CComponentBase{}, false).Add(mesh, true).Add(collision, true);
+    return geometry;
+}
+
+// A lamp: a point light whose colour and radius each placement gives.
+CObjectLibraryWriter::STemplate LampTemplate() {
+    CObjectLibraryWriter::STemplate lamp;
+    lamp.id = kSampleLampTemplate;
+    lamp.name = "lamp";
+    lamp.Add(CComponentBase{}, false).Add(CComponentLight{}, false);
+    return lamp;
+}
+
+CComponentLight LampLight(const SPointLightSource& source) {
+    CComponentLight light;
+    // The brightest channel at full colour, the multiplier making up the rest.
+    const float brightest = std::max({source.color[0], source.color[1], source.color[2], 1.0f});
+    light.color = {ColorByte(source.color[0] / brightest), ColorByte(source.color[1] / brightest),
+                   ColorByte(source.color[2] / brightest), 255};
+    light.colorMultiplier = brightest;
+    light.radius = source.radius;
+    return light;
+}
+
+// The portal in the hall's doorway: its opening faces along y (the local plane turned a quarter about x), open.
+void AddPortal(CLevelContainerWriter& level, const SSampleLevelLayout& layout) {
+    CComponentBase base;
+    base.id = kSamplePortalId;
+    base.position = layout.portal.centre;
+    base.rotation = {90.0f, 0.0f, 0.0f};
+    CComponentZonesLink zones;
+    zones.firstZoneId = layout.zones[0].id;
+    zones.secondZoneId = layout.zones[1].id;
+    CComponentBuiltinPlane plane;
+    plane.sizeX = layout.portal.width;
+    plane.sizeY = layout.portal.height;
+    level.AddBody(kPortalRecord, [&](CDataStream& stream) {
+        base.Write(stream);
+        zones.Write(stream);
+        plane.Write(stream);
+    });
+}
+
 } // namespace
 
 void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
@@ -64,6 +145,10 @@ void AddSampleLevelTemplates(CObjectLibraryWriter& library) {
     library.AddTemplate(6, "camera").Add(SamplePlacement(6, 0, 0, 0), true);
     library.AddTemplate(kSampleSceneryTemplate) = SceneryTemplate();
     library.AddTemplate(kSampleTriggerTemplate) = TriggerTemplate();
+    const SSampleLevelLayout& layout = SampleLevelLayout();
+    library.AddTemplate(kSampleCourtyardTemplate) = GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name);
+    library.AddTemplate(kSampleHallTemplate) = GeometryTemplate(kSampleHallTemplate, layout.zones[1].name);
+    library.AddTemplate(kSampleLampTemplate) = LampTemplate();
 }
 
 std::string WriteSampleLevel() {
@@ -71,24 +156,27 @@ std::string WriteSampleLevel() {
 }
 
 std::string WriteSampleLevel(const std::string& levelScript) {
+    const SSampleLevelLayout& layout = SampleLevelLayout();
     CComponentLevelProperties properties;
     properties.id = 1;
     properties.levelScript = levelScript.c_str();
     properties.musicStream = "sample_music";
     properties.zFar = 500.0f;
+    properties.fogColor = {ColorByte(kSkyHorizonColor[0]), ColorByte(kSkyHorizonColor[1]),
+                           ColorByte(kSkyHorizonColor[2]), 255};
+    properties.fogNear = kSampleFogNear;
+    properties.fogFar = kSampleFogFar;
 
-    // The start looks along +z at two pieces of scenery left and right of its line of sight, away from the
-    // origin where the bundle's sample scene stands.
+    CTemplateSkyBox sky;
+    sky.skyBox.fileName = kSampleSkyFile;
+    sky.nodeId = kSkyNodeId;
+    sky.defaultSkyBox = true;
+
+    // The start looks along +y, down the corridor.
     CTemplateSpawnpoint start;
     start.base = SamplePlacement(200, kSampleStartX, 0.0f, kSampleFloorZ);
     start.playerStart = true;
     start.initiallyEnabled = true;
-
-    const CObjectLibraryWriter::STemplate scenery = SceneryTemplate();
-    const CComponentBase left = SamplePlacement(1000, kSampleStartX - kSampleSceneryOffset, 0.0f, 0.0f);
-    const CComponentBase right = SamplePlacement(1001, kSampleStartX + kSampleSceneryOffset, 0.0f, 0.0f);
-    const CComponentBase beside = SamplePlacement(1002, kSampleStartX, 0.0f, 40.0f);
-    const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 0.0f, 5.0f);
 
     // A trigger on the way from the start to the dummy (its box from 2 below the floor up by 4, from 0.5 to
     // 4.5 ahead of the start) that the player sets off. Its OnEnter prints a line, then waits for the dummy's
@@ -114,23 +202,37 @@ std::string WriteSampleLevel(const std::string& levelScript) {
                      "\")\n  GiveDamageMC(1000, 0, 0)\nend\n")
                         .c_str();
 
-    // The floor under the start, and the dummy standing ten units ahead of it (the player looks along +y).
-    const CComponentBase floor = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
-    const CComponentBase dummy = SamplePlacement(kSampleDummyId, kSampleStartX, 10.0f, kSampleFloorZ);
+    const CComponentBase courtyard = SamplePlacement(1100, 0.0f, 0.0f, 0.0f);
+    const CComponentBase hall = SamplePlacement(1101, 0.0f, 0.0f, 0.0f);
+    const CComponentBase dummy = SamplePlacement(kSampleDummyId, layout.dummy.X, layout.dummy.Y, layout.dummy.Z);
+    const CObjectLibraryWriter::STemplate lampTemplate = LampTemplate();
+    std::vector<CComponentBase> lampPlaces;
+    std::vector<CComponentLight> lamps;
+    for (size_t i = 0; i < layout.lighting.pointLights.size(); ++i) {
+        const SPointLightSource& lamp = layout.lighting.pointLights[i];
+        lampPlaces.push_back(
+            SamplePlacement(kFirstLampId + static_cast<int32_t>(i), lamp.position.X, lamp.position.Y, lamp.position.Z));
+        lamps.push_back(LampLight(lamp));
+    }
+    const CComponentBase hidden = SamplePlacement(1003, kSampleStartX, 5.0f, kSampleFloorZ);
 
     CLevelContainerWriter level;
     level.Add(kPropertiesRecord, properties);
-    level.BeginZone(kZoneRecord, SampleZone(100, 1))
-        .AddObject(scenery, {&left})
-        .AddObject(scenery, {&right})
+    level.Add(CTemplateSkyBox::kRecordType, sky);
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[0]))
+        .AddObject(GeometryTemplate(kSampleCourtyardTemplate, layout.zones[0].name), {&courtyard})
         .Add(kSpawnPointRecord, start)
         .AddObject(TriggerTemplate(), {&trigger})
         .AddObject(TriggerTemplate(), {&hazard})
-        .AddObject(SampleFloorTemplate(), {&floor})
         .AddObject(SampleDummyTemplate(), {&dummy})
+        .AddObject(lampTemplate, {&lampPlaces[0], &lamps[0]})
         .EndZone();
-    level.BeginZone(kZoneRecord, SampleZone(101, 1)).AddObject(scenery, {&beside}).EndZone();
-    level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(scenery, {&hidden}).EndZone();
+    level.BeginZone(kZoneRecord, LayoutZone(layout.zones[1]))
+        .AddObject(GeometryTemplate(kSampleHallTemplate, layout.zones[1].name), {&hall})
+        .AddObject(lampTemplate, {&lampPlaces[1], &lamps[1]})
+        .EndZone();
+    level.BeginZone(kZoneRecord, SampleZone(102, 2)).AddObject(SceneryTemplate(), {&hidden}).EndZone();
+    AddPortal(level, layout);
     return level.Build();
 }
 

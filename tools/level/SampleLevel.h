@@ -6,34 +6,41 @@ class CObjectLibraryWriter;
 
 namespace tools {
 
-// The sample bundle's level "sample.lvc": level properties whose script prints a line from its
-// "Obj1_OnEnter" hook, two zones of the first split with scenery showing the bundle's sample meshes (the
-// first also with the player start on a floor, a dummy ten units ahead and a trigger on the way whose
-// "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died), and a zone of the
-// second split that the loader skips.
+// The sample bundle's level "sample.lvc", the world of SampleLevelLayout: level properties (fog, far distance) whose
+// script prints a line from its "Obj1_OnEnter" hook, the sky box, two zones of the first split joined by a portal in
+// the hall's door frame, and a zone of the second split that the loader skips. Each zone holds its geometry (drawn
+// and colliding, SampleLevelFiles.h) and the light of its lamp; the courtyard also the player start, a trigger just
+// ahead whose "Obj300_OnEnter" prints a line and then kSampleTargetDownLine once the dummy has died, the hazard
+// just behind and the dummy down the corridor.
 std::string WriteSampleLevel();
 // The same level with another level script.
 std::string WriteSampleLevel(const std::string& levelScript);
 // The object-library templates the sample level needs: the player (15) with its arsenal and what it shoots
-// (SamplePlayer.h), the level camera object (6) and the scenery (kSampleSceneryTemplate) and the trigger
-// (kSampleTriggerTemplate).
+// (SamplePlayer.h), the level camera object (6), the scenery (kSampleSceneryTemplate), the trigger
+// (kSampleTriggerTemplate), the zones' geometry (kSampleCourtyardTemplate, kSampleHallTemplate) and the lamps
+// (kSampleLampTemplate).
 void AddSampleLevelTemplates(CObjectLibraryWriter& library);
 
 constexpr int kSampleSceneryTemplate = 5001;
 constexpr int kSampleTriggerTemplate = 5002;
+constexpr int kSampleCourtyardTemplate = 5003;
+constexpr int kSampleHallTemplate = 5004;
+constexpr int kSampleLampTemplate = 5005;
+constexpr int kSamplePortalId = 150;
+// The level's fog: the sky's horizon colour, from kSampleFogNear to kSampleFogFar units from the eye.
+constexpr float kSampleFogNear = 5.0f;
+constexpr float kSampleFogFar = 45.0f;
 constexpr int kSampleTriggerId = 300;
 // A second trigger, as far behind the start as the first is ahead: its hook prints kSampleHazardLine and deals
 // the player a lethal hit (a death to restart from).
 constexpr int kSampleHazardId = 301;
-// The player start stands at (kSampleStartX, 0, -10) looking along +z; the first zone's two pieces of
-// scenery stand at x = kSampleStartX -/+ kSampleSceneryOffset, z = 0. A piece of the split-2 zone would stand
-// between them, at z = 5.
+// The player start stands at (kSampleStartX, 0, kSampleFloorZ) looking along +y, +z up. A piece of scenery of the
+// split-2 zone would stand in front of it.
 constexpr float kSampleStartX = 100.0f;
 // The floor's height: the start's.
 constexpr float kSampleFloorZ = -10.0f;
 // The trigger's box, 4 units wide and deep, stands this far ahead of the start along +y (the player's walk).
 constexpr float kSampleTriggerAhead = 2.5f;
-constexpr float kSampleSceneryOffset = 2.5f;
 // The line the level script prints when the level starts.
 constexpr const char* kSampleLevelScriptLine = "sample level: Obj1_OnEnter";
 // The line the trigger's OnEnter prints when the player walks into it.

@@ -16,6 +16,7 @@
 #include "Objects/Records/CComponentWeaponManager.h"
 #include "Player/CWeaponComponent.h"
 #include "Player/CWeaponManager.h"
+#include "Player/PlayerComponent.h"
 
 #include <string_view>
 
@@ -30,6 +31,8 @@ constexpr int32_t kSlowMotionHudTemplate = 1071;
 constexpr int32_t kShootAtMs = 50;
 constexpr int32_t kReloadDoneAtMs = 1200;
 constexpr int kReloadState = 10;
+// Units a second a stick scale of 1 walks (the player's walk scale per millisecond).
+constexpr float kStickWalkSpeed = PlayerComponent::kWalkScale * 1000.0f;
 
 CContainerTrackEvent TrackEvent(int32_t start, int32_t id) {
     CContainerTrackEvent event;
@@ -103,7 +106,7 @@ CComponentHealth Health(float maxHealth) {
     return data;
 }
 
-// Walking at 20 units a second under a gravity of 20, the look stick turning 2 degrees a unit.
+// Under a gravity of 20, the look stick turning 2 degrees a unit (the walk's speed comes with the controls).
 CComponentPlayerComponent Walking() {
     CComponentPlayerComponent data;
     data.MoverTuning1 = 1.0f;
@@ -132,12 +135,13 @@ CComponentPlayerComponent Walking() {
     return data;
 }
 
+// A full stick walks kSampleWalkSpeed units a second, a person's jog in the level's units (metres).
 CComponentPlayerControl Controls() {
     CComponentPlayerControl data;
     data.maxPitch = 60;
     data.lookStickTurnScale = 2;
-    data.moveStickStrafeScale = 1.0f;
-    data.moveStickForwardScale = 1.0f;
+    data.moveStickStrafeScale = kSampleWalkSpeed / kStickWalkSpeed;
+    data.moveStickForwardScale = kSampleWalkSpeed / kStickWalkSpeed;
     return data;
 }
 
@@ -198,10 +202,10 @@ const std::vector<SSampleClip>& SamplePistolClips() {
     // an aimed shot plays AimAttack and comes back to AimIdle. The player's death plays Death, which ends in
     // DeathEnd: the death menu waits for it.
     static const std::vector<SSampleClip> clips = {
-        {"Idle", 3, 1000, nullptr},  {"AimIdle", 3, 1000, nullptr},     {"Walk", 4, 1000, nullptr},
-        {"GetUp", 8, 300, "Idle"},   {"GetDown", 9, 300, "Idle"},       {"Reload", 10, 1500, "Idle"},
-        {"Attack", 12, 200, "Idle"}, {"AimAttack", 12, 200, "AimIdle"}, {"Aim", 22, 250, "AimIdle"},
-        {"UnAim", 23, 250, "Idle"},  {"PutAway", 31, 1000, nullptr},    {"Death", 61, 500, "DeathEnd"},
+        {"Idle", 3, 1000, nullptr},     {"AimIdle", 3, 1000, nullptr},     {"Walk", 4, 1000, nullptr},
+        {"GetUp", 8, 300, "Idle"},      {"GetDown", 9, 300, "Idle"},       {"Reload", 10, 1500, "Idle"},
+        {"Attack", 12, 200, "Idle"},    {"AimAttack", 12, 200, "AimIdle"}, {"Aim", 22, 250, "AimIdle"},
+        {"UnAim", 23, 250, "Idle"},     {"PutAway", 31, 1000, nullptr},    {"Death", 61, 500, "DeathEnd"},
         {"DeathEnd", 62, 1000, nullptr}};
     return clips;
 }
@@ -210,7 +214,12 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     CObjectLibraryWriter::STemplate dummy;
     dummy.id = kSampleDummyTemplate;
     dummy.name = "dummy";
-    dummy.Add(CComponentBase{}, false).Add(Health(kSampleDummyHealth), true).Add(SampleDummyTargetable(), true);
+    CComponentMesh figure;
+    figure.fileName = kSampleDummyModel;
+    dummy.Add(CComponentBase{}, false)
+        .Add(figure, true)
+        .Add(Health(kSampleDummyHealth), true)
+        .Add(SampleDummyTargetable(), true);
     return dummy;
 }
 

@@ -20,6 +20,8 @@ constexpr int kSampleShotTemplate = 5102;
 constexpr int kSampleDummyTemplate = 5103;
 constexpr int kSampleFloorTemplate = 5104;
 constexpr int kSampleDummyId = 400;
+// The player's walk at a full stick, in units a second.
+constexpr float kSampleWalkSpeed = 5.0f;
 // Each of the pistol's shots takes 10; the dummy has 25, so the third shot downs it.
 constexpr float kSampleShotDamage = 10.0f;
 constexpr float kSampleDummyHealth = 25.0f;
@@ -29,6 +31,7 @@ constexpr const char* kSampleArmsFile = "sample_arms.bdae";
 constexpr const char* kSamplePistolSceneFile = "sample_pistol_scene.bdae";
 constexpr const char* kSampleFloorModel = "sample_floor.bdae";
 constexpr const char* kSampleFloorCollision = "sample_floor.col";
+constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 
 // The line the level script prints once the dummy is down.
 constexpr const char* kSampleTargetDownLine = "sample: target down";
@@ -45,7 +48,8 @@ const std::vector<SSampleClip>& SamplePistolClips();
 
 // The sample shot: it travels its whole path at once, damage factor 1 at every distance.
 CComponentProjectile SampleShotData();
-// The dummy's hit bodies: a capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage).
+// The dummy's hit bodies: a capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage). Its
+// figure is kSampleDummyModel.
 CComponentTargetable SampleDummyTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);

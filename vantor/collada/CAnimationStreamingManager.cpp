@@ -36,11 +36,22 @@ public:
         ++t_streamingLockDepth;
     }
     ~CStreamingLock() {
+        const bool outermost = --t_streamingLockDepth == 0;
         std::vector<std::unique_ptr<CColladaDatabase>> released;
-        if (--t_streamingLockDepth == 0) {
+        if (outermost) {
             released.swap(t_releasedLibraries);
         }
         m_mutex.unlock();
+        if (!outermost) {
+            // An inner release keeps the list, and its storage, for the outermost one.
+            return;
+        }
+        // The handles go now; the list's storage goes back for the next blocks (unless dropping a handle set
+        // new ones aside meanwhile), so that changing clips does not take it from the heap every time.
+        released.clear();
+        if (t_releasedLibraries.empty()) {
+            t_releasedLibraries.swap(released);
+        }
     }
     CStreamingLock(const CStreamingLock&) = delete;
     CStreamingLock& operator=(const CStreamingLock&) = delete;

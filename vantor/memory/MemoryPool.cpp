@@ -87,6 +87,21 @@ bool MemoryPool::build(uint32_t blockSize, int32_t capacity, int32_t initialCach
     return true;
 }
 
+void MemoryPool::shuffleHandOut(int32_t offsetRuns) {
+    if (!isBuilt() || m_usedCount != 0 || offsetRuns <= 0) {
+        return;
+    }
+    const int32_t runs = m_capacity / kRunBlocks;
+    m_runCursor = runs > 0 ? offsetRuns % runs : 0;
+    // The first blocks come from the primed cache: the same count, from the offset on, lowest on top.
+    const int32_t first = std::min(m_runCursor * kRunBlocks, m_capacity - m_cacheCount);
+    for (int32_t i = 0; i < m_cacheCount; ++i) {
+        m_freeIndexCache[i] = first + m_cacheCount - 1 - i;
+    }
+    m_scanCursor = first + m_cacheCount < m_capacity ? first + m_cacheCount : 0;
+    m_lowestFirst = true;
+}
+
 // Inlined into the batch loops: a batch moves up to 128 blocks under one hold of the lock.
 [[gnu::always_inline]] inline int32_t MemoryPool::takeIndexLocked() {
     if (m_usedCount >= m_capacity) {
@@ -135,7 +150,9 @@ int32_t MemoryPool::takeFreeRunsLocked(int32_t* indices, int32_t count) {
     m_runCursor = run;
     m_usedCount += taken;
     // Handed out highest first, as take() hands out a freshly built pool's blocks.
-    std::reverse(indices, indices + taken);
+    if (!m_lowestFirst) {
+        std::reverse(indices, indices + taken);
+    }
     return taken;
 }
 
@@ -163,7 +180,9 @@ int32_t MemoryPool::takeMostlyFreeRunsLocked(int32_t* indices, int32_t count, in
         }
     }
     m_usedCount += taken;
-    std::reverse(indices, indices + taken);
+    if (!m_lowestFirst) {
+        std::reverse(indices, indices + taken);
+    }
     return taken;
 }
 

@@ -45,6 +45,11 @@ public:
     // the pool unbuilt, when the heap refuses memory or the pool would exceed kMaxPoolBytes.
     bool build(uint32_t blockSize, int32_t capacity, int32_t initialCacheCount, void* memory = nullptr);
     bool isBuilt() const { return m_blocks.base != nullptr; }
+    // A test setting, right after build and before any block is handed out: the pool hands its blocks out
+    // from offsetRuns runs (of 64 blocks) further on, wrapping, and lowest index first where it would
+    // hand out highest first. Blocks taken one after the other then lie in another order of addresses,
+    // so a run of the program under it shows whether any order of addresses decides what it does.
+    void shuffleHandOut(int32_t offsetRuns);
 
     // A free block, or null when every block is in use. The block's contents are left as they are; its
     // first usedBytes are addressable (the whole block without a size).
@@ -147,6 +152,7 @@ private:
     int32_t m_capacity = 0;
     uintptr_t m_byteSize = 0;
     bool m_ownsMemory = false;
+    bool m_lowestFirst = false; // shuffleHandOut: batches hand out their lowest index first
     mutable PoolLock m_lock;
 };
 

@@ -40,6 +40,12 @@ SmallBlockPools::~SmallBlockPools() {
     }
 }
 
+void SmallBlockPools::shuffleHandOut(int32_t offsetRuns) {
+    for (int i = 0; i < kPoolCount; ++i) {
+        m_pools[i].shuffleHandOut(offsetRuns * (i + 1));
+    }
+}
+
 MemoryPool::Release SmallBlockPools::release(void* address) {
     const int pool = poolIndexOf(address);
     return pool >= 0 ? m_pools[pool].release(address) : MemoryPool::Release::NotInPool;

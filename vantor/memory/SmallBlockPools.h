@@ -45,6 +45,9 @@ public:
     SmallBlockPools& operator=(const SmallBlockPools&) = delete;
 
     bool isBuilt() const { return m_built; }
+    // The test setting of MemoryPool::shuffleHandOut for every pool, pool i by offsetRuns * (i + 1) runs,
+    // so that the pools' first blocks move by different amounts. Only before any block is handed out.
+    void shuffleHandOut(int32_t offsetRuns);
 
     // A block of the pool that serves the size; null above 80 bytes or when that pool is full.
     void* allocate(std::size_t size) {

@@ -34,6 +34,19 @@ constexpr std::size_t standardPoolBytes() {
     return bytes;
 }
 
+// The test setting VESK_POOL_SHUFFLE=N (N runs of blocks, 1 to 4096) shuffles the order in which the pools
+// hand their blocks out (SmallBlockPools::shuffleHandOut): a run under it must do exactly what a run
+// without it does, or an order of addresses decides something. 0 when unset or not such a number.
+int32_t poolShuffleSetting() {
+    const char* text = std::getenv("VESK_POOL_SHUFFLE");
+    if (text == nullptr) {
+        return 0;
+    }
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 1 && value <= 4096 ? static_cast<int32_t>(value) : 0;
+}
+
 SmallBlockPools* buildSmallPools() {
     // A function-local static: exactly one thread builds the pools, however many allocate first.
     static SmallBlockPools* const pools = [] {
@@ -41,6 +54,7 @@ SmallBlockPools* buildSmallPools() {
         if (!built->isBuilt()) {
             reportOutOfMemory(standardPoolBytes());
         }
+        built->shuffleHandOut(poolShuffleSetting());
         g_smallPools.store(built, std::memory_order_release);
         return built;
     }();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vantor/core/randomString.h"
+#include "vantor/core/numberedSuffix.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/scene/CMeshBuffer.h"
 #include "vantor/scene/IBatchCompileCallbacks.h"
@@ -61,7 +61,7 @@ public:
 
 private:
     // The batch's own material: a renderer of one technique copying the source's current one under a unique
-    // name, and a material of it named after the source's name and ten random characters.
+    // name, and a material of it named after the source's name and a ten-digit numbered suffix.
     Ptr<video::CMaterial> makeBatchMaterial(const video::CMaterial& source) const;
     // The streams of the appended layout over the new vertex buffer.
     static Ptr<video::CVertexStreams> makeVertexStreams(const CAppendMeshBuffer& buffer,
@@ -139,7 +139,7 @@ Ptr<video::CMaterial> SBatchMeshCompiler<BatchMesh>::makeBatchMaterial(const vid
     if (!name.empty()) {
         name += '_';
     }
-    name += core::randomString(10).c_str();
+    name += core::numberedSuffix(10).c_str();
     Ptr<video::CMaterial> material = video::CMaterial::allocate(own, name.c_str());
     if (material != nullptr) {
         video::CMaterial::copyPassParameters(*material, source);

@@ -2,8 +2,10 @@
 
 #include "vantor/scene/ISceneNode.h"
 #include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vantor::scene {
 
@@ -41,21 +43,58 @@ struct SDrawLayerDistanceNodeEntry {
     }
 };
 
-// An order of materials that keeps those of one effect and technique together, then those of one material.
+// An order of materials that keeps those of one effect and technique together, then those of one material:
+// renderers by name (unique in their manager; none first), materials by creation order, so that the order is
+// the same in every run, as addresses would not be.
 inline bool materialDrawsBefore(const video::CMaterial& a, const video::CMaterial& b) {
     const video::CMaterialRenderer* rendererA = a.getMaterialRenderer().get();
     const video::CMaterialRenderer* rendererB = b.getMaterialRenderer().get();
     if (rendererA != rendererB) {
-        return rendererA < rendererB;
+        if (rendererA == nullptr || rendererB == nullptr) {
+            return rendererA == nullptr;
+        }
+        const int names = std::strcmp(rendererA->getName(), rendererB->getName());
+        if (names != 0) {
+            return names < 0;
+        }
     }
     if (a.getTechnique() != b.getTechnique()) {
         return a.getTechnique() < b.getTechnique();
     }
-    return &a < &b;
+    return a.getCreationSerial() < b.getCreationSerial();
 }
 
-// Solid entries: larger sort key first; then entries without material, then by material; within one material
-// by the node's render-data sort key, ascending.
+// Entries that tie on everything else: by their nodes' creation order, then by render data (a node's
+// buffers), so that a sort that does not keep equal entries in place still gives one order.
+inline bool entryTieDrawsBefore(const ISceneNode* nodeA, const void* dataA, const ISceneNode* nodeB,
+                                const void* dataB) {
+    const uint64_t serialA = nodeA != nullptr ? nodeA->getCreationSerial() : 0;
+    const uint64_t serialB = nodeB != nullptr ? nodeB->getCreationSerial() : 0;
+    if (serialA != serialB) {
+        return serialA < serialB;
+    }
+    return reinterpret_cast<uintptr_t>(dataA) < reinterpret_cast<uintptr_t>(dataB);
+}
+
+// Entries of equal sort key (and distance): entries without material first, different materials by the
+// material order, one material's entries by the node's render-data sort key, then as entryTieDrawsBefore.
+inline bool sameKeyEntryDrawsBefore(const video::CMaterial* materialA, ISceneNode* nodeA, void* dataA,
+                                    const video::CMaterial* materialB, ISceneNode* nodeB, void* dataB) {
+    if (materialA != materialB) {
+        if (materialA == nullptr || materialB == nullptr) {
+            return materialA == nullptr;
+        }
+        return materialDrawsBefore(*materialA, *materialB);
+    }
+    const int32_t keyA = nodeA != nullptr ? nodeA->getRenderDataSortKey(dataA) : -1;
+    const int32_t keyB = nodeB != nullptr ? nodeB->getRenderDataSortKey(dataB) : -1;
+    if (keyA != keyB) {
+        return keyA < keyB;
+    }
+    return entryTieDrawsBefore(nodeA, dataA, nodeB, dataB);
+}
+
+// Solid entries: larger sort key first; then as sameKeyEntryDrawsBefore.
 struct SDefaultNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -67,18 +106,11 @@ struct SDefaultNodeEntry {
         if (sortKey != other.sortKey) {
             return sortKey > other.sortKey;
         }
-        if (material != other.material) {
-            if (material == nullptr || other.material == nullptr) {
-                return material == nullptr;
-            }
-            return materialDrawsBefore(*material, *other.material);
-        }
-        return renderDataSortKey() < other.renderDataSortKey();
+        return sameKeyEntryDrawsBefore(material, node, renderData, other.material, other.node, other.renderData);
     }
 };
 
-// Transparent entries: larger sort key first; then back to front; then entries without material; one
-// material's entries by render-data sort key, different materials by the material order.
+// Transparent entries: larger sort key first; then back to front; then as sameKeyEntryDrawsBefore.
 struct STransparentNodeEntry {
     ISceneNode* node = nullptr;
     void* renderData = nullptr;
@@ -94,13 +126,7 @@ struct STransparentNodeEntry {
         if (distance != other.distance) {
             return distance > other.distance;
         }
-        if (material == nullptr || other.material == nullptr) {
-            return material == nullptr && other.material != nullptr;
-        }
-        if (material == other.material) {
-            return renderDataSortKey() < other.renderDataSortKey();
-        }
-        return materialDrawsBefore(*material, *other.material);
+        return sameKeyEntryDrawsBefore(material, node, renderData, other.material, other.node, other.renderData);
     }
 };
 

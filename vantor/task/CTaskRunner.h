@@ -15,7 +15,9 @@ public:
     CTaskRunner(CTaskQueue& queue, bkf::Thread* thread);
 
     // Executes queued tasks until the queue is empty, a step says to stop, or kBudgetMicroseconds of the
-    // engine clock have passed (a task is never interrupted); answers whether any step said to go on.
+    // engine clock have passed (a task is never interrupted); answers whether any step said to go on. The
+    // engine clock is the program's (vantor::os::Timer::setClock): under virtual time it stands still inside
+    // a frame, so the budget never runs out and each frame does the same work in every run.
     // The runner never sleeps on its queue: the rendering thread must not block on it.
     bool run(bool blocking) override;
 };

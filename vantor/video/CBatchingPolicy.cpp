@@ -1,7 +1,7 @@
 #include "vantor/video/CBatchingPolicy.h"
 
+#include "vantor/core/numberedSuffix.h"
 #include "vantor/core/overrideVertexStreams.h"
-#include "vantor/core/randomString.h"
 #include "vantor/scene/CAppendMeshBuffer.h"
 #include "vantor/video/CMaterialRendererManager.h"
 #include "vantor/video/IShader.h"
@@ -24,8 +24,11 @@ CBatchingPolicy::~CBatchingPolicy() {
     withdrawMaterialRenderer(std::move(renderer));
 }
 
-SBatchVertexLayout CBatchingPolicy::getLayout() const {
-    return computeBatchVertexLayout(m_shader->getAttributes(), m_shader->getAttributeCount());
+const SBatchVertexLayout& CBatchingPolicy::getLayout() const {
+    if (!m_layout) {
+        m_layout = computeBatchVertexLayout(m_shader->getAttributes(), m_shader->getAttributeCount());
+    }
+    return *m_layout;
 }
 
 bool CBatchingPolicy::appendToBatch(const CVertexStreams& source, const CPrimitiveStream& sourcePrimitives,
@@ -76,7 +79,7 @@ void CBatchingPolicy::makeBatchMaterial(CMaterialRendererManager& manager, uint1
     if (!materialName.empty()) {
         materialName += '_';
     }
-    materialName += core::randomString(10).c_str();
+    materialName += core::numberedSuffix(10).c_str();
     m_batchMaterial = CMaterial::allocate(renderer, materialName.c_str());
 }
 
@@ -103,7 +106,7 @@ bool CBatchingPolicy::prepareSingleTechniqueBatchMaterial(const CMaterial& sourc
 }
 
 std::pair<Ptr<CVertexStreams>, Ptr<CVertexAttributeMap>> CBatchingPolicy::createVertexLayout() const {
-    const SBatchVertexLayout layout = getLayout();
+    const SBatchVertexLayout& layout = getLayout();
     Ptr<CVertexStreams> streams = CVertexStreams::allocate(m_shader->getVertexAttributeMask());
     for (const SBatchVertexElement& element : layout.elements) {
         SVertexStream* stream = streams->findStream(element.attribute);
@@ -125,7 +128,7 @@ std::pair<Ptr<CVertexStreams>, Ptr<CVertexAttributeMap>> CBatchingPolicy::create
 
 void CBatchingPolicy::prepareAppendMeshBuffer(scene::CAppendMeshBuffer& buffer) {
     buffer.resetStreams();
-    const SBatchVertexLayout layout = getLayout();
+    const SBatchVertexLayout& layout = getLayout();
     for (const SBatchVertexElement& element : layout.elements) {
         buffer.addStream(element.attribute, element.offset, element.valueType, element.componentCount);
     }

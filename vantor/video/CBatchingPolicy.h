@@ -7,6 +7,7 @@
 #include "vantor/video/computeBatchVertexLayout.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace vantor::scene {
@@ -60,7 +61,9 @@ public:
     IShader* getShader() const { return m_shader; }
     uint16_t getBatchRendererID() const { return m_batchRendererId; }
     const Ptr<CMaterial>& getBatchMaterial() const { return m_batchMaterial; }
-    SBatchVertexLayout getLayout() const;
+    // The batch vertex layout of the shader's inputs, worked out on the first call (the inputs are known once
+    // the shader is linked, and do not change after) and kept, so that the frame's batching allocates nothing.
+    const SBatchVertexLayout& getLayout() const;
 
 protected:
     // The source renderer's manager, null when the source has no such technique or no driver.
@@ -75,6 +78,7 @@ protected:
     Ptr<CVertexAttributeMap> m_attributeMap;
     uint16_t m_batchRendererId = kNoRenderer;
     Ptr<CMaterial> m_batchMaterial;
+    mutable std::optional<SBatchVertexLayout> m_layout;
 };
 
 // Brings the batch material's parameters to the source's: textures and other values copied, texture matrices

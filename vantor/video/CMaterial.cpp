@@ -37,6 +37,19 @@ ITexture* effectiveTexture(ITexture* texture) {
     return texture != nullptr && texture->isView() ? texture->getParentTexture().get() : texture;
 }
 
+// A texture's part of the technique hash: the FNV-1a hash of its name, the same in every run, where its
+// address would give the materials another draw order in each run. Zero for no texture.
+uint32_t textureKey(const ITexture* texture) {
+    if (texture == nullptr) {
+        return 0;
+    }
+    uint32_t key = 2166136261u;
+    for (const char* c = texture->getName().c_str(); *c != '\0'; ++c) {
+        key = (key ^ static_cast<uint8_t>(*c)) * 16777619u;
+    }
+    return key;
+}
+
 } // namespace
 
 std::size_t CMaterial::getBlockSize(const CMaterialRenderer& renderer) {
@@ -448,10 +461,11 @@ uint32_t CMaterial::computeTechniqueHash(uint8_t technique, uint64_t skipMask) c
         const SShaderParameterDef& parameter = m_renderer->getParameter(entry);
         if (CMaterialRenderer::isTextureSemantic(parameter.semantic)) {
             for (uint32_t element = 0; element < parameter.arraySize; ++element) {
-                ITexture* texture = effectiveTexture(detail::readPointer<ITexture>(elementOf(parameter, element)));
-                const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(texture));
+                const ITexture* texture =
+                    effectiveTexture(detail::readPointer<ITexture>(elementOf(parameter, element)));
+                const uint32_t key = textureKey(texture);
                 uint8_t b[4];
-                std::memcpy(b, &address, sizeof b);
+                std::memcpy(b, &key, sizeof b);
                 textures = static_cast<uint16_t>(textures * 28561 + b[0] * 2197 + b[1] * 169 + b[2] * 13 + b[3]);
             }
             continue;

@@ -3,7 +3,7 @@
 #include "vantor/ILogSink.h"
 #include "vantor/collada/CColladaDatabase.h"
 #include "vantor/core/detail/createUniqueName.h"
-#include "vantor/core/randomString.h"
+#include "vantor/core/numberedSuffix.h"
 #include "vantor/memory/ProcessBuffer.h"
 #include "vantor/memory/SThreadContext.h"
 #include "vantor/os/Printer.h"
@@ -227,7 +227,7 @@ core::stringc CMaterialRendererManager::makeUniqueName(const char* base) const {
     do {
         name = base != nullptr ? base : "";
         name += "_";
-        name += core::randomString(10);
+        name += core::numberedSuffix(10);
     } while (m_renderers.find(name.c_str()) != nullptr);
     return name;
 }

@@ -137,7 +137,7 @@ public:
     void releaseUnusedInstances();
     // The renderer's shared material (made on first use), reset first when asked; null for 0xFFFF.
     Ptr<CMaterial> getMaterialInstance(uint16_t id, bool reset);
-    // The base, "_" and ten random characters, drawn until no renderer has the name.
+    // The base, "_" and the next ten-digit numbered suffix (core::numberedSuffix), until no renderer has the name.
     core::stringc makeUniqueName(const char* base) const;
     // The remap bytes of a renderer; null when it has none.
     const uint8_t* getTechniqueRemap(uint16_t id) const;

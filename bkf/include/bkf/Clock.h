@@ -4,7 +4,8 @@
 
 namespace bkf {
 
-// Wall-clock time since the platform's epoch.
+// Calendar time since 1970 (UTC): the wall clock, or under virtual time the run's fixed date plus its
+// time (platform::app::RunLoopClock::calendarNow).
 uint64_t GetMicroseconds();
 uint64_t GetMilliseconds();
 

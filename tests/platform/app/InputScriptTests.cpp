@@ -20,15 +20,15 @@ namespace {
 using namespace platform::app;
 using ::testing::ElementsAre;
 
-TEST(InputScript, StepsAreReadSortedByFrame) {
+TEST(InputScript, StepsAreReadInFrameOrderAndAStepOutOfOrderIsRefused) {
     std::vector<InputStep> steps;
     std::string error;
     ASSERT_TRUE(ParseInputScript("# a comment\n"
-                                 "12 resign\n"
                                  "3 touch-began 2 10.5 20   # trailing comment\n"
                                  "\n"
                                  "3 motion 0.1 0.2 0.3\n"
-                                 "7 screen-connect 640x480,1280x720\n",
+                                 "7 screen-connect 640x480,1280x720\n"
+                                 "12 resign\n",
                                  steps, error))
         << error;
     ASSERT_EQ(steps.size(), 4u);
@@ -43,6 +43,11 @@ TEST(InputScript, StepsAreReadSortedByFrame) {
     ASSERT_EQ(steps[2].modes.size(), 2u);
     EXPECT_EQ(steps[2].modes[1].width, 1280.0f);
     EXPECT_EQ(steps[3].action, InputAction::ResignActive);
+
+    // As --lifecycle does, a step before the one ahead of it is refused: most likely a mistake.
+    EXPECT_FALSE(ParseInputScript("12 resign\n# then\n3 active\n", steps, error));
+    EXPECT_EQ(error, "input script line 3 is out of frame order: its frame 3 comes before frame 12 of line 1");
+    EXPECT_EQ(steps.size(), 4u) << "a refused script leaves the steps as they were";
 }
 
 TEST(InputScript, ControlLinesCarryTheirNameAndPoint) {
@@ -59,29 +64,36 @@ TEST(InputScript, ControlLinesCarryTheirNameAndPoint) {
     EXPECT_EQ(steps[2].answer, "look-release");
 }
 
-TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumber) {
-    const char* bad[] = {
-        "x resign",
-        "-1 resign",
-        "3 fly",
-        "3 touch-began 1 10",
-        "3 motion 1 2",
-        "3 resign now",
-        "3 orientation 9",
-        "3 screen-connect",
-        "3 screen-connect 0x480",
-        "3 screen-connect 640x480,",
-        "3 screen-connect 70000x10",
-        "3 control",
-        "3 control walk",
-        "3 control move 0.5",
-        "3 control fire 1 2",
+TEST(InputScript, MalformedLinesAreRefusedWithTheirLineNumberAndWhatIsWrong) {
+    const struct {
+        const char* line;
+        const char* reason;
+    } bad[] = {
+        {"x resign", "a step starts with its frame, a number from 0"},
+        {"-1 resign", "a step starts with its frame, a number from 0"},
+        {"3", "the frame has no action"},
+        {"3 fly", "\"fly\" is no action"},
+        {"3 touch-began 1 10", "touch-began takes FINGER X Y"},
+        {"3 motion 1 2", "motion takes ROLL PITCH YAW"},
+        {"3 resign now", "\"now\" follows the step (resign takes nothing)"},
+        {"3 orientation 9", "orientation takes N (0 to 6)"},
+        {"3 screen-connect", "screen-connect takes WxH[,WxH...] (1 to 65535 pixels)"},
+        {"3 screen-connect 0x480", "screen-connect takes WxH[,WxH...] (1 to 65535 pixels)"},
+        {"3 screen-connect 640x480,", "screen-connect takes WxH[,WxH...] (1 to 65535 pixels)"},
+        {"3 screen-connect 70000x10", "screen-connect takes WxH[,WxH...] (1 to 65535 pixels)"},
+        {"3 control", "control takes NAME [X Y]"},
+        {"3 control walk", "\"walk\" is no control (move, move-release, look, "},
+        {"3 control move 0.5", "move takes X Y"},
+        {"3 control fire 1 2", "\"1\" follows the step (control takes NAME [X Y])"},
+        {"3 alert", "alert takes BUTTON"},
     };
-    for (const char* line : bad) {
+    for (const auto& entry : bad) {
         std::vector<InputStep> steps{InputStep{}};
         std::string error;
-        EXPECT_FALSE(ParseInputScript(std::string("1 active\n") + line + "\n", steps, error)) << line;
-        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_FALSE(ParseInputScript(std::string("1 active\n") + entry.line + "\n", steps, error)) << entry.line;
+        EXPECT_EQ(error.rfind("input script line 2 is not understood (", 0), 0u) << error;
+        EXPECT_NE(error.find(entry.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("): ") + entry.line), std::string::npos) << error;
         EXPECT_EQ(steps.size(), 1u) << "a refused script leaves the steps as they were";
     }
 }

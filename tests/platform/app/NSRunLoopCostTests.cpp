@@ -1,11 +1,10 @@
-// What a run-loop pass costs once the program runs steadily: allocations are counted through the
-// engine's allocation entry point and system calls through poll, read and write, all three wrapped at
-// link time (see CMakeLists.txt).
+// What a run-loop pass costs once the program runs steadily: allocations are counted by the tests'
+// allocation counter, system calls through poll, read and write, wrapped at link time (see CMakeLists.txt).
 
 #include "platform/app/NSRunLoop.h"
 #include "platform/app/NSTimer.h"
 #include "platform/app/RunLoopClock.h"
-#include "vantor/memory/VantorAlloc.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,6 @@
 namespace {
 
 std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
 std::atomic<int> g_polls{0};
 std::atomic<int> g_reads{0};
 std::atomic<int> g_writes{0};
@@ -31,11 +29,6 @@ void Count(std::atomic<int>& counter) {
 } // namespace
 
 extern "C" {
-void* __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t, vantor::memory::E_MEMORY_HINT);
-void* __wrap__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(std::size_t size, vantor::memory::E_MEMORY_HINT hint) {
-    Count(g_allocations);
-    return __real__Z11VantorAllocmN6vantor6memory13E_MEMORY_HINTE(size, hint);
-}
 int __real_poll(pollfd*, nfds_t, int);
 int __wrap_poll(pollfd* descriptors, nfds_t count, int timeoutMs) {
     Count(g_polls);
@@ -74,14 +67,15 @@ std::ostream& operator<<(std::ostream& out, const Costs& costs) {
 
 // The costs of what the function does.
 template <class Function> Costs Measure(Function&& function) {
-    g_allocations = 0;
     g_polls = 0;
     g_reads = 0;
     g_writes = 0;
+    const std::uint64_t allocationsBefore = tests::CountedAllocations();
     g_counting = true;
     function();
     g_counting = false;
-    return Costs{g_allocations.load(), g_polls.load(), g_reads.load(), g_writes.load()};
+    const auto allocations = static_cast<int>(tests::CountedAllocations() - allocationsBefore);
+    return Costs{allocations, g_polls.load(), g_reads.load(), g_writes.load()};
 }
 
 class RunLoopCostTest : public ::testing::Test {
@@ -103,8 +97,8 @@ TEST_F(RunLoopCostTest, TheCountersSeeWhatTheyCount) {
         poll(&none, 1, 0);
     });
     // Builds on the system allocator (the sanitizers') keep the standard operators, which do not pass
-    // through the engine's entry point: their allocations are not counted.
-    EXPECT_EQ(costs.allocations, vantor::memory::usesMemoryPools() ? 1 : 0);
+    // through the program's objects: their allocations are not counted.
+    EXPECT_EQ(costs.allocations, tests::SeesOperatorNew() ? 1 : 0);
     EXPECT_EQ(costs.polls, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,51 @@ TEST_F(RunLoopTest, WhileAnotherThreadDrivesVirtualTimeAWaitingLoopSleepsUntilTh
     const double before = RunLoopClock::now();
     loop.runUntilDate(before + 2.0);
     EXPECT_DOUBLE_EQ(RunLoopClock::now(), before + 2.0);
+}
+
+// The thread that starts the frame thread hands driving over first: from then on no loop of another thread
+// moves the clock, however late the frame thread gets to run, and the frames alone move it.
+TEST_F(RunLoopTest, DrivingHandedOverBeforeTheFrameThreadStartsKeepsTheClockForItsFrames) {
+    double firedAt = 0.0;
+    loop.addTimer(NSTimer::timer(0.25, false, [&](NSTimer&) { firedAt = RunLoopClock::now(); }));
+    RunLoopClock::handOverDriving();
+    EXPECT_TRUE(RunLoopClock::isDrivenElsewhere());
+    std::atomic<bool> loopRuns{false};
+    std::atomic<bool> drivenElsewhereOnTheFrameThread{true};
+    std::thread frames([&] {
+        const RunLoopClock::Driver drivesTheClock{RunLoopClock::Driver::HandedOver{}};
+        drivenElsewhereOnTheFrameThread = RunLoopClock::isDrivenElsewhere();
+        while (!loopRuns) {
+            std::this_thread::yield();
+        }
+        // One frame of 0.5 s: the timer's date passes inside it.
+        RunLoopClock::advance(0.5);
+    });
+    loopRuns = true;
+    while (firedAt == 0.0) {
+        loop.runOnce();
+    }
+    frames.join();
+    EXPECT_DOUBLE_EQ(firedAt, 100.5) << "the waiting loop moved the clock to its timer itself";
+    EXPECT_FALSE(drivenElsewhereOnTheFrameThread.load());
+    EXPECT_FALSE(RunLoopClock::isDrivenElsewhere());
+
+    // A hand-over whose thread never started is withdrawn: the loop moves the clock again.
+    RunLoopClock::handOverDriving();
+    RunLoopClock::withdrawHandover();
+    EXPECT_FALSE(RunLoopClock::isDrivenElsewhere());
+    loop.runUntilDate(101.0);
+    EXPECT_DOUBLE_EQ(RunLoopClock::now(), 101.0);
+}
+
+// Dates a run writes come from the calendar clock: under virtual time a fixed day plus the run's time.
+TEST_F(RunLoopTest, TheCalendarIsAFixedDayPlusTheVirtualTime) {
+    EXPECT_DOUBLE_EQ(RunLoopClock::calendarNow(), RunLoopClock::kVirtualCalendarStart + 100.0);
+    RunLoopClock::advance(61.5);
+    EXPECT_DOUBLE_EQ(RunLoopClock::calendarNow(), RunLoopClock::kVirtualCalendarStart + 161.5);
+    RunLoopClock::useSystemTime();
+    const auto wallClock = static_cast<double>(std::time(nullptr));
+    EXPECT_NEAR(RunLoopClock::calendarNow(), wallClock, 2.0);
 }
 
 TEST_F(RunLoopTest, FunctionsFromOtherThreadsRunInOrderOnTheLoop) {

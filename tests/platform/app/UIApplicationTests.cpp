@@ -310,7 +310,7 @@ TEST(ApplicationMain, HelpListsEveryOptionAndRunsNothing) {
     EXPECT_EQ(usage.rfind("usage: vesk3 [OPTION]...\n", 0), 0u) << usage;
     for (const char* option : {"--sandbox DIR", "--frames N", "--virtual-time", "--lifecycle LIST", "--screen WxH@S",
                                "--device phone|pad", "--system-version V", "--input FILE", "--second-screen MODES",
-                               "--picture PATH[@N]", "--frame-output DIR", "--level NAME", "--help"}) {
+                               "--picture PATH[@N]", "--frame-output DIR", "--raw-frames", "--level NAME", "--help"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
@@ -403,6 +403,7 @@ TEST(RunSettings, MalformedValuesAndUnknownOptionsAreRefused) {
         {{"--picture", "@3"}, false},
         {{"--picture", "/tmp/frame.png@+3"}, false},
         {{"--frame-output", "/tmp/frames"}, true},
+        {{"--raw-frames", "--raw-frames"}, false},
         {{"--level", "sample"}, true},
         {{"--level", ""}, false},
         {{"--level", "../sample"}, false}, // a name, not a path
@@ -447,10 +448,13 @@ TEST(RunSettings, ValuesAreTaken) {
     EXPECT_EQ(settings.lifecycle[0].frame, 2u);
     EXPECT_EQ(settings.lifecycle[0].event, LifecycleEvent::ResignActive);
 
+    EXPECT_FALSE(settings.rawFrames);
+
     const char* pictureArgv[] = {"program", "--picture", "/tmp/a.png@12", "--second-screen",
-                                 "640x480", "--level",   "sample"};
+                                 "640x480", "--level",   "sample",        "--raw-frames"};
     RunSettings more;
-    ASSERT_TRUE(ParseRunSettings(7, pictureArgv, more, error));
+    ASSERT_TRUE(ParseRunSettings(8, pictureArgv, more, error));
+    EXPECT_TRUE(more.rawFrames);
     EXPECT_EQ(more.level, "sample");
     EXPECT_EQ(more.picturePath, "/tmp/a.png");
     EXPECT_EQ(more.pictureFrame, 12u);

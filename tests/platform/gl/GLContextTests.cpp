@@ -4,9 +4,10 @@
 #include "platform/gl/EglDisplay.h"
 #include "platform/gl/FramebufferEntryPoints.h"
 
+#include "tests/support/PngPicture.h"
+
 #include <EGL/egl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -75,24 +76,6 @@ ViewFramebuffer MakeViewFramebuffer(EAGLContext& context, TestGL& gl, const std:
     return view;
 }
 
-std::vector<uint8_t> ReadPngTopLeftPixel(const std::string& path, int& width, int& height) {
-    std::vector<uint8_t> pixel;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return pixel;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return pixel;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    pixel.assign(pixels.begin(), pixels.begin() + 4);
-    return pixel;
-}
-
 TEST_P(GLContextTest, ClearsToAColourAndReadsItBack) {
     SKIP_WITHOUT_EGL();
     auto context = EAGLContext::initWithAPI(GetParam());
@@ -124,7 +107,8 @@ TEST_P(GLContextTest, ClearsToAColourAndReadsItBack) {
     (void)view;
 }
 
-TEST_P(GLContextTest, PresentCountsFramesAndWritesTheRequestedPng) {
+// Every present goes to every output asked for: the picture of its frame and the frame folder's numbered files.
+TEST_P(GLContextTest, PresentCountsFramesAndWritesThePictureAndEveryFrameFile) {
     SKIP_WITHOUT_EGL();
     auto context = EAGLContext::initWithAPI(GetParam());
     ASSERT_NE(context, nullptr);
@@ -133,28 +117,32 @@ TEST_P(GLContextTest, PresentCountsFramesAndWritesTheRequestedPng) {
     auto layer = std::make_shared<CAEAGLLayer>(20.0f, 10.0f, 1.0f);
     MakeViewFramebuffer(*context, gl, layer);
 
-    gl.clearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    gl.clear(kColorBufferBit);
-    // The suite also runs on a strict OpenGL ES 2.0 context at the same time: the file is this process's own.
-    const std::string path =
-        (std::filesystem::temp_directory_path() /
-         ("vesk-present-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())) + ".png"))
-            .string();
-    std::filesystem::remove(path);
-    layer->captureNextPresent(path);
-    EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
-    EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
+    // The suite also runs on a strict OpenGL ES 2.0 context at the same time: the files are this process's own.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vesk-present-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(GetParam())));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string picture = (folder / "picture.png").string();
+    layer->requestPicture(picture, 1);
+    layer->setFrameOutputDirectory(folder.string());
+    const float blues[] = {0.0f, 1.0f};
+    for (const float blue : blues) {
+        gl.clearColor(0.0f, 0.0f, blue, 1.0f);
+        gl.clear(kColorBufferBit);
+        EXPECT_TRUE(context->presentRenderbuffer(GL::kRenderbuffer));
+    }
     EXPECT_EQ(layer->presentedFrameCount(), 2);
+    EXPECT_FALSE(layer->picturePending());
 
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> topLeft = ReadPngTopLeftPixel(path, width, height);
-    ASSERT_EQ(topLeft.size(), 4u);
-    EXPECT_EQ(width, 20);
-    EXPECT_EQ(height, 10);
-    EXPECT_EQ(topLeft[2], 255);
-    EXPECT_EQ(topLeft[0], 0);
-    std::filesystem::remove(path);
+    for (const char* name : {"frame-00000.png", "frame-00001.png", "picture.png"}) {
+        const tests::PngPicture written = tests::ReadPngPicture(folder / name);
+        ASSERT_FALSE(written.rgba.empty()) << name;
+        EXPECT_EQ(written.width, 20);
+        EXPECT_EQ(written.height, 10);
+        EXPECT_EQ(written.At(0, 0, 2), std::string(name) == "frame-00000.png" ? 0 : 255) << name;
+    }
+    std::filesystem::remove_all(folder);
     EAGLContext::setCurrentContext(nullptr);
 }
 

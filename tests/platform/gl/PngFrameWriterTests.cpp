@@ -1,10 +1,10 @@
 // Frame pictures: stored top row first, and a picture file is replaced whole or not at all.
 #include "platform/gl/PngFrameWriter.h"
 
+#include "tests/support/PngPicture.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <sys/resource.h>
 
@@ -17,23 +17,6 @@ namespace {
 
 using platform::gl::WriteFramePng;
 
-// The picture's RGBA pixels, top row first, as libpng reads them; empty when it cannot.
-std::vector<uint8_t> ReadFramePicture(const std::filesystem::path& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return {};
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        return {};
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return pixels;
-}
-
 TEST(PngFrameWriter, ReplacesAPictureWholeWithTheTopRowFirst) {
     tests::TempSandbox sandbox;
     const std::filesystem::path path = sandbox.Write("temp/frame.png", "an older picture");
@@ -41,12 +24,11 @@ TEST(PngFrameWriter, ReplacesAPictureWholeWithTheTopRowFirst) {
     const uint8_t bottomUp[] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 128};
     ASSERT_TRUE(WriteFramePng(path.c_str(), 2, 2, bottomUp));
 
-    int width = 0;
-    int height = 0;
-    const std::vector<uint8_t> pixels = ReadFramePicture(path, width, height);
+    const tests::PngPicture picture = tests::ReadPngPicture(path);
+    const std::vector<uint8_t>& pixels = picture.rgba;
     ASSERT_EQ(pixels.size(), 16u);
-    EXPECT_EQ(width, 2);
-    EXPECT_EQ(height, 2);
+    EXPECT_EQ(picture.width, 2);
+    EXPECT_EQ(picture.height, 2);
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 8),
               (std::vector<uint8_t>{0, 0, 255, 255, 0, 0, 255, 128}));
     EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 8, pixels.end()),

@@ -1,6 +1,6 @@
 // The soldier's full-body pair and idle-action layer: rows shown at once while the pair is hidden, cross-faded
 // while it shows, the script's custom idle row shown or kept pending, the script's attack row, and the
-// template's attack behaviours that order those attacks.
+// template's attack behaviours that order those attacks and end with the NPC's life.
 #include "AI/CAIComponent.h"
 #include "AI/CBehaviourTemplateRegistry.h"
 #include "AI/CNPCComponent.h"
@@ -11,6 +11,7 @@
 #include "Level/CZoneManager.h"
 #include "Objects/Records/CComponentAI.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Player/TDamageInfo.h"
 #include "Script/CScriptManager.h"
 #include "Script/CScriptThread.h"
 
@@ -22,7 +23,9 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tests {
@@ -255,6 +258,53 @@ TEST_F(NPCLayersTest, AChosenBehaviourWaitsOnItsAttacksAndStopsWithoutASlotOnThe
     const std::string unknown = "Npc_SetAttackBehavior(me, 'Walk')";
     ASSERT_EQ(host->LoadChunk(unknown.data(), unknown.size(), "test", true), 0);
     EXPECT_EQ(npc.GetPendingBehaviorKey(), -1);
+}
+
+// NPC after NPC ends its life while its behaviour script runs: by a lethal hit, by a kill, back to its pool or
+// destroyed (as at the level's end). Each script stops with its NPC, so the slots in use stay at their count
+// before the first death, and the NPCs after the hundredth still get a slot.
+TEST_F(NPCLayersTest, BehaviourScriptsEndWithTheLifeOfTheirNpc) {
+    CComponentAI& data = Keep(CComponentAI{});
+    data.chooserScript = "function Templ80_BA_ChooseAttack(npc) end";
+    CContainerAttackBehavior rush;
+    rush.name = "Rush";
+    rush.script = "function Templ80_0_BA_Update(npc) coroutine.yield(2, 100000) end";
+    data.attackBehaviors = {rush};
+    CScriptManager* host = CScriptManager::GetInstance();
+    const auto busySlots = [host] {
+        int busy = 0;
+        for (int i = 0; i < CScriptManager::kThreadCount; ++i) {
+            busy += host->GetThread(i).IsBusy() ? 1 : 0;
+        }
+        return busy;
+    };
+    const int before = busySlots();
+    CGameObject& dummy = MakeObject(5);
+    dummy.SetTargetClass(3);
+    const std::vector<std::pair<const char*, std::function<void(CGameObject&)>>> ends = {
+        {"a lethal hit",
+         [](CGameObject& npc) {
+             TDamageInfo damage;
+             damage.amount = 1000.0f;
+             npc.ApplyDamage(&damage, false, false);
+         }},
+        {"a kill", [](CGameObject& npc) { Kill(npc); }},
+        {"back to its pool", [](CGameObject& npc) { npc.Reset(); }},
+        {"destroyed", [this](CGameObject& npc) { Destroy(npc); }},
+    };
+    for (int life = 0; life < 150; ++life) {
+        const auto& [how, end] = ends[static_cast<size_t>(life) % ends.size()];
+        CGameObject& object = Enemy({});
+        AddComponent<CAIComponent>(object, CAIComponent::kTypeId, &data);
+        CNPCComponent& npc = *Npc(object);
+        npc.SetTarget(&dummy);
+        npc.SetAttackBehavior("Rush");
+        npc.Update(16);
+        ASSERT_NE(npc.GetBehaviorScript(), nullptr) << how << ", life " << life;
+        end(object);
+        host->Update(16);
+        ASSERT_EQ(busySlots(), before) << how << ", life " << life;
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Script/CScriptManager.h"
 
 #include "tests/src/Anim/AnimatedObjectData.h"
+#include "tests/src/Navigation/StaticWorld.h"
 
 #include "AITestWorld.h"
 #include "tools/navigation/NavMeshBuilder.h"
@@ -39,7 +40,7 @@ paramData GunId(int32_t id) {
     return param;
 }
 
-class NpcOrderTest : public AIWorldTest {
+class NpcOrderTest : public tests::StaticWorld<AIWorldTest> {
 protected:
     void SetUp() override {
         AIWorldTest::SetUp();
@@ -104,6 +105,8 @@ protected:
         AddComponent(object, COMPONENT_TARGETABLE, &Keep(targetable));
         object.Init(nullptr);
         object.SetActive(true);
+        // The places' ground: a floor of the level's collision under the mesh, which the ground rays meet.
+        BuildWorld(250.0f, 0, {});
         NavMeshBuilder mesh;
         mesh.AddPolygon({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
         mesh.AddPolygon({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});

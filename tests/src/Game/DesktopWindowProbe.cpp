@@ -1,13 +1,13 @@
 // Plays the program in a desktop window under a virtual X server and checks what a person would see
-// and do: the window shows the picture the game presented (the PNG of --picture, turned for the
-// landscape orientation), a second screen opens a second window, a mouse press arrives as a touch at
+// and do: the window shows the picture the game presented (the PNG of --picture, which is turned for the
+// landscape orientation as the window is), a second screen opens a second window, a mouse press arrives as a touch at
 // the right screen point, and closing the window ends the run with "GAME END".
 // Usage: desktop_window_probe VESK3 SANDBOX WORKDIR. Exit 0 passed, 1 failed, 77 skipped (no Xvfb).
 // The probe starts its own virtual X server: Xvfb picks a free display itself and names it on a pipe
 // once it accepts connections, so neither a display number taken by another run at the same time nor
 // a server still starting up can fail the test.
 
-#include "platform/app/DesktopInput.h"
+#include "tests/support/PngPicture.h"
 #include "tools/bundle/SampleBundle.h"
 
 #include <X11/Xatom.h>
@@ -15,7 +15,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -83,31 +82,8 @@ Window FindWindow(Display* display, const char* name) {
     return found;
 }
 
-// RGBA, bottom row first, as the program read it back before writing the PNG.
-bool ReadPngBottomUp(const std::string& path, std::vector<uint8_t>& pixels, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> topDown(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, topDown.data(), 0, nullptr) == 0) {
-        return false;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    pixels.resize(topDown.size());
-    const std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(&pixels[static_cast<std::size_t>(height - 1 - y) * row],
-                    &topDown[static_cast<std::size_t>(y) * row], row);
-    }
-    return true;
-}
-
-// The share of the window's pixels that match the turned picture within a small tolerance.
-double MatchingShare(Display* display, Window window, const std::vector<uint8_t>& turned, int width, int height) {
+// The share of the window's pixels that match the picture (RGBA, top row first) within a small tolerance.
+double MatchingShare(Display* display, Window window, const std::vector<uint8_t>& picture, int width, int height) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -120,7 +96,7 @@ double MatchingShare(Display* display, Window window, const std::vector<uint8_t>
             const int red = static_cast<int>((pixel >> 16) & 0xFF);
             const int green = static_cast<int>((pixel >> 8) & 0xFF);
             const int blue = static_cast<int>(pixel & 0xFF);
-            const uint8_t* expected = &turned[(static_cast<std::size_t>(y) * width + x) * 4];
+            const uint8_t* expected = &picture[(static_cast<std::size_t>(y) * width + x) * 4];
             if (std::abs(red - expected[0]) <= 8 && std::abs(green - expected[1]) <= 8 &&
                 std::abs(blue - expected[2]) <= 8) {
                 ++matching;
@@ -316,12 +292,15 @@ int main(int argc, char** argv) {
         return finish(1, "the program wrote no picture");
     }
 
-    // The window shows the presented picture, turned as the status bar stands (3 or 4).
-    std::vector<uint8_t> presented;
-    int width = 0;
-    int height = 0;
-    if (!ReadPngBottomUp(picture, presented, width, height)) {
+    // The window shows the picture the program wrote: the presented frame turned as the status bar stands, in
+    // landscape.
+    const tests::PngPicture presented = tests::ReadPngPicture(picture);
+    if (presented.rgba.empty()) {
         return finish(1, "the picture cannot be read");
+    }
+    if (presented.width <= presented.height) {
+        return finish(1, "the picture is not in landscape: " + std::to_string(presented.width) + "x" +
+                             std::to_string(presented.height));
     }
     double best = 0.0;
     const auto windowShowsThePicture = [&] {
@@ -332,14 +311,8 @@ int main(int argc, char** argv) {
         if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) {
             return false;
         }
-        for (const int orientation : {3, 4}) {
-            int turnedWidth = 0;
-            int turnedHeight = 0;
-            const std::vector<uint8_t> turned = platform::app::DesktopInput::TurnPicture(
-                presented, width, height, orientation, turnedWidth, turnedHeight);
-            if (attributes.width == turnedWidth && attributes.height == turnedHeight) {
-                best = std::max(best, MatchingShare(display, window, turned, turnedWidth, turnedHeight));
-            }
+        if (attributes.width == presented.width && attributes.height == presented.height) {
+            best = std::max(best, MatchingShare(display, window, presented.rgba, presented.width, presented.height));
         }
         return best >= 0.95;
     };

@@ -8,7 +8,9 @@
 #include "Game/GameDelegateServices.h"
 #include "Game/ICloudConflictTexts.h"
 #include "GameThread/GameThreadState.h"
+#include "GameThread/GameTime.h"
 #include "HUD/CTiltProcessor.h"
+#include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/MatchInvite.h"
 #include "Store/FreemiumXPMViewController.h"
@@ -29,6 +31,7 @@
 #include "platform/net/NetworkReachability.h"
 #include "social/kelvoViewController.h"
 #include "social/kelvoViewControllerIPad.h"
+#include "vantor/os/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +145,8 @@ TEST_F(GameDelegateTest, TheFirstLaunchAndTheFirstLaunchOfADayAreRecorded) {
     EXPECT_TRUE(IsLaunchedOnNewDay());
     platform::app::NSUserDefaults& defaults = platform::app::NSUserDefaults::standardUserDefaults();
     EXPECT_TRUE(defaults.boolForKey("NotFirstLaunch"));
-    EXPECT_EQ(defaults.integerForKey("LastLaunchDate"), FormatLaunchDate(std::time(nullptr)));
+    // Under virtual time the calendar is the run's fixed date.
+    EXPECT_EQ(defaults.integerForKey("LastLaunchDate"), 20130101);
 
     // The markers were saved at once: a second run reads them back from the file.
     platform::app::NSUserDefaults::resetStandardUserDefaults();
@@ -157,6 +161,33 @@ TEST_F(GameDelegateTest, TheFirstLaunchAndTheFirstLaunchOfADayAreRecorded) {
     SetPlayedInCampaign();
     Launch();
     EXPECT_TRUE(IsPlayedInCampaign());
+}
+
+// The launch starts the run's clock and chance before any game code reads them: under virtual time the
+// shared generator starts from the fixed seed and the engine's timer reads the virtual clock; in real time
+// the seed comes from the wall clock. Either way the seed is logged.
+TEST_F(GameDelegateTest, TheLaunchSeedsTheGeneratorAndGivesTheEngineTheRunsClock) {
+    SetRandomSeed(12345);
+    testing::internal::CaptureStdout();
+    Launch();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(GetRandomSeed(), kFixedRandomSeed);
+    EXPECT_NE(log.find("[game] random seed 1\n"), std::string::npos) << log;
+    platform::app::RunLoopClock::advance(2.5);
+    EXPECT_EQ(vantor::os::Timer::getMicroseconds(), GetClockMicroseconds());
+    const uint64_t before = vantor::os::Timer::getRealTime();
+    platform::app::RunLoopClock::advance(0.25);
+    EXPECT_EQ(vantor::os::Timer::getRealTime(), before + 250);
+
+    platform::app::RunLoopClock::useSystemTime();
+    const uint32_t wallClock = RunRandomSeed(false);
+    testing::internal::CaptureStdout();
+    Launch();
+    const std::string realTimeLog = testing::internal::GetCapturedStdout();
+    const uint32_t seed = GetRandomSeed();
+    EXPECT_LT(seed - wallClock, 60000u) << "the wall clock's milliseconds";
+    EXPECT_NE(realTimeLog.find("[game] random seed " + std::to_string(seed) + "\n"), std::string::npos) << realTimeLog;
+    vantor::os::Timer::setClock(nullptr);
 }
 
 TEST_F(GameDelegateTest, LaunchPayloadsSetTheLaunchKind) {

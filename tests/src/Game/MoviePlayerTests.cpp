@@ -8,6 +8,7 @@
 #include "Game/MoviePlayer.h"
 #include "Game/substView.h"
 #include "Screens/CFirstScreenState.h"
+#include "SandboxGameFixture.h"
 #include "tests/support/TempSandbox.h"
 #include "tools/media/MovieWriter.h"
 
@@ -86,7 +87,10 @@ TEST_F(MoviePlayerTest, AMoviePlaysForItsDurationThenFinishesAndStops) {
 }
 
 TEST_F(MoviePlayerTest, MissingAndDamagedMoviesEndAtOnce) {
-    PlayMovie("missing.mp4");
+    // A missing movie is reported by the thread that asks for it, before the main thread does anything: its
+    // line keeps its place among the asking thread's lines.
+    EXPECT_NE(gametest::LogOf([] { PlayMovie("missing.mp4"); }).find("The movie missing.mp4 is not in the bundle"),
+              std::string::npos);
     RunFor(0.0);
     EXPECT_TRUE(IsMovieActive());
     EXPECT_EQ(GetCurrentMovie(), nullptr);

@@ -140,6 +140,12 @@ TEST_F(CLevelCheckpointTest, ALoadBringsTheLevelBack) {
     EXPECT_EQ(loaded.GetColorGradingTable(), "dusk");
     EXPECT_EQ(sound.GetReverbPreset(), "cave");
     EXPECT_EQ(loaded.GetFogController()->GetTarget().fogNear, 12.0f);
+
+    // Read again (a restart reads the same checkpoint), the body replaces what the level holds.
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_EQ(loaded.GetObjectives().secondary, std::vector<int32_t>{10});
+    EXPECT_EQ(loaded.GetObjectives().done, std::vector<bool>{true});
+    EXPECT_EQ(loaded.GetDialogHistory().size(), 1u);
 }
 
 // A level already running keeps its time; a sky box of -1 leaves the level's; without music playing the

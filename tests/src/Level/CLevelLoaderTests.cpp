@@ -27,6 +27,7 @@
 #include "Objects/Records/CComponentWaypoint.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
+#include "Render/CVeskSceneManager.h"
 #include "Script/CScriptManager.h"
 #include "Sound/CSoundManager.h"
 
@@ -36,6 +37,8 @@
 #include "tools/level/CLevelContainerWriter.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
+#include "vantor/scene/CCameraSceneNode.h"
+#include "vantor/scene/CEmptySceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +332,37 @@ TEST_F(CLevelLoaderTest, TheFirstDefaultSkyBoxIsTheDefault) {
     EXPECT_EQ(level->GetDefaultSkyBox(), 1);
 }
 
+// While a level runs its camera looks and what the scene showed before it (the front end's scene with its lights) is
+// hidden; once the level is gone that scene shows again through its camera. What was hidden already stays so.
+TEST_F(CLevelLoaderTest, TheSceneShownBeforeALevelIsHiddenWhileItRuns) {
+    CVeskSceneManager scene(nullptr, nullptr, nullptr);
+    SetSceneManager(&scene);
+    const vantor::Ptr<vantor::scene::ISceneNode> frontEnd(new vantor::scene::CEmptySceneNode(1));
+    const vantor::Ptr<vantor::scene::ISceneNode> hiddenAlready(new vantor::scene::CEmptySceneNode(2));
+    const vantor::Ptr<vantor::scene::CCameraSceneNode> frontCamera(
+        new vantor::scene::CCameraSceneNode(3, {0, 0, 0}, {0, 0, 1}));
+    hiddenAlready->setVisible(false);
+    for (const auto& node : {frontEnd, hiddenAlready, vantor::Ptr<vantor::scene::ISceneNode>(frontCamera)}) {
+        scene.getRootSceneNode()->addChild(node);
+    }
+    scene.setActiveCamera(frontCamera);
+
+    Load(CLevelContainerWriter().Add(kProperties, Properties("a")).Build());
+    EXPECT_FALSE(frontEnd->isVisible());
+    EXPECT_FALSE(frontCamera->isVisible());
+    ASSERT_NE(GetGlobalRootNode(), nullptr);
+    EXPECT_TRUE(GetGlobalRootNode()->isVisible()) << "the level's own scene hangs there";
+    EXPECT_EQ(scene.getActiveCamera().get(), level->GetLevelCamera().get());
+
+    delete level;
+    level = nullptr;
+    EXPECT_TRUE(frontEnd->isVisible());
+    EXPECT_TRUE(frontCamera->isVisible());
+    EXPECT_FALSE(hiddenAlready->isVisible());
+    EXPECT_EQ(scene.getActiveCamera().get(), frontCamera.get());
+    SetSceneManager(nullptr);
+}
+
 // Damaged files fail the load (a log line, no crash); records that only lack their zone are dropped and the
 // rest of the file loads.
 TEST_F(CLevelLoaderTest, DamagedFilesFailTheLoadAndStrayRecordsAreDropped) {
@@ -438,8 +472,6 @@ CComponentPatrolPoint Patrol(int32_t id, std::vector<int32_t> links) {
     }
     return point;
 }
-
-} // namespace
 
 TEST_F(CLevelLoaderTest, WaypointsAreFiledPerZoneAndFollowTheirNextAcrossZones) {
     CComponentWaypoint first = PathWaypoint(1, 0.0f, 2);
@@ -590,8 +622,6 @@ TEST_F(CLevelLoaderTest, TheSampleLevelsTriggersAheadOfAndBehindThePlayerStartRu
     stepper.SetPosition({tools::kSampleStartX, -tools::kSampleTriggerAhead, tools::kSampleFloorZ});
     EXPECT_EQ(hazard->Classify(&stepper), CTriggerComponent::HOOK_ON_ENTER);
 }
-
-namespace {
 
 // A cinematic placed in a level with its own track record moves another object of the level and ends.
 TEST_F(CLevelLoaderTest, ACinematicOfTheLevelPlaysItsOwnTracksOnItsObjects) {

@@ -23,7 +23,9 @@
 #include "Script/CScriptManager.h"
 
 #include "tests/support/MemoryFileDevice.h"
+#include "tools/bundle/SampleBundle.h"
 #include "tools/level/CLevelContainerWriter.h"
+#include "tools/level/SampleLevel.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,50 @@ TEST_F(CLevelStartupTest, ARestartReloadsALevelWithoutItsFirstSplitAndRespawnsIn
     EXPECT_EQ(host.calls, (std::vector<std::string>{"respawn 77"}));
 }
 
+// Play starts in the player's view: from the first frame the scene looks through the player's camera, at the
+// player's eye along its heading (+y), +z up. A level without a player camera keeps its own camera, which looks
+// along the start's heading, +z up, too.
+TEST_F(CLevelStartupTest, InitLooksThroughThePlayersCameraFromItsEyeAlongItsHeading) {
+    const vantor::Ptr<CVeskSceneManager> scene(
+        new CVeskSceneManager(device->getVideoDriver(), nullptr, new CVeskSceneGraphCuller));
+    SetSceneManager(scene.get());
+    for (const bool withPlayerCamera : {false, true}) {
+        SCOPED_TRACE(withPlayerCamera ? "the sample player" : "a player without a camera");
+        if (withPlayerCamera) {
+            RegisterPlayerComponents();
+            CObjectLibraryWriter library;
+            tools::AddSampleLevelTemplates(library);
+            device->files->files["gol.bin"] = library.Build();
+            for (const auto& [name, bytes] : tools::SamplePlayerFiles()) {
+                device->files->files[name] = bytes;
+            }
+        }
+        LoadLevel("");
+        for (int step = 0; !level->PostLoad(step); ++step) {
+        }
+        level->Init();
+        const vantor::Ptr<vantor::scene::ICameraSceneNode> view = scene->getActiveCamera();
+        ASSERT_NE(view, nullptr);
+        scene->drawAll(nullptr, false, true);
+        const vantor::core::vector3df eye = view->getAbsolutePosition();
+        vantor::core::vector3df ahead = view->getTarget() - eye;
+        ahead.normalize();
+        if (withPlayerCamera) {
+            EXPECT_NE(view.get(), level->GetLevelCamera().get());
+            const CGameObject* player = level->GetPlayer();
+            ASSERT_NE(player, nullptr);
+            EXPECT_NEAR(eye.Z - player->GetPosition().Z, player->GetCollisionHeight(), 0.01f);
+        } else {
+            EXPECT_EQ(view.get(), level->GetLevelCamera().get());
+        }
+        EXPECT_NEAR(ahead.Y, 1.0f, 1e-4f) << ahead.X << ", " << ahead.Z;
+        EXPECT_NEAR(view->getUpVector().Z, 1.0f, 1e-4f);
+        delete level;
+        level = nullptr;
+    }
+    SetSceneManager(nullptr);
+}
+
 } // namespace
 
 namespace {
@@ -212,9 +258,8 @@ TEST_F(CLevelStartupTest, SkyBoxesJoinTheSceneShowOnlyTheDefaultAndLeaveWithTheL
         sky.defaultSkyBox = id == 2;
         writer.Add(CTemplateSkyBox::kRecordType, sky);
     }
-    device->files->files["sky.lvc"] = writer.Add(58, CComponentLevelProperties{}).BeginZone(62, zone).Add(108, start)
-                                          .EndZone()
-                                          .Build();
+    device->files->files["sky.lvc"] =
+        writer.Add(58, CComponentLevelProperties{}).BeginZone(62, zone).Add(108, start).EndZone().Build();
     level = new CLevel;
     ASSERT_GE(level->BeginLoad("sky.lvc"), 0);
     while (level->LoadStep(false)) {

@@ -20,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,83 @@ TEST_F(CZoneManagerTest, LookupsSearchTheZonesInOrderAndThenWhatLiesOutsideThem)
     EXPECT_EQ(zones.FindObject(21), nullptr);
     delete door;
     EXPECT_TRUE(zones.GetGlobalObjects().empty());
+}
+
+// The first object of the id in the lists, zone by zone, as the lookups are defined.
+CGameObject* WalkZonesForObject(const std::vector<CZone*>& zones, int32_t id, bool activeOnly) {
+    const auto hasId = [id](const CGameObject* object) { return object->GetId() == id; };
+    for (const CZone* zone : zones) {
+        const std::vector<CGameObject*>& objects = zone->GetObjects();
+        const auto found = std::find_if(objects.begin(), objects.end(), hasId);
+        if ((!activeOnly || zone->GetActiveCount() > 0) && found != objects.end()) {
+            return *found;
+        }
+    }
+    return nullptr;
+}
+
+// Objects found by id through the index kept with the handle table answer as the walk over the zones' lists
+// would, whatever happened before: ids changed, objects moved between zones (arrivals and departures still
+// pending included), ids shared by several objects, zones outside the manager, objects destroyed.
+TEST_F(CZoneManagerTest, FindingAnObjectByIdAnswersAsTheWalkOverTheZonesDoes) {
+    AddZone(1).AddActiveRef();
+    AddZone(2);
+    AddZone(3).AddActiveRef();
+    CZone loose; // in no manager
+    std::vector<CZone*> places = zones.GetZones();
+    places.push_back(&loose);
+    std::vector<CGameObject*> objects;
+    std::mt19937 random(139);
+    const auto pick = [&random](size_t count) { return static_cast<size_t>(random() % count); };
+    for (int step = 0; step < 3000; ++step) {
+        switch (objects.empty() ? 0 : pick(10)) {
+        case 0:
+            objects.push_back(new CGameObject(1));
+            objects.back()->SetId(static_cast<int32_t>(pick(8)) - 1);
+            break;
+        case 1:
+        case 2:
+            objects[pick(objects.size())]->SetId(static_cast<int32_t>(pick(8)) - 1);
+            break;
+        case 3:
+        case 4:
+        case 5:
+            objects[pick(objects.size())]->SetZone(pick(6) == 0 ? nullptr : places[pick(places.size())]);
+            break;
+        case 6:
+        case 7:
+        case 8:
+            places[pick(places.size())]->ApplyPendingObjects();
+            break;
+        default: {
+            // A destroyed object leaves the manager's zones by itself; a zone outside the manager is told by
+            // its departure.
+            const size_t doomed = pick(objects.size());
+            objects[doomed]->SetZone(nullptr);
+            loose.ApplyPendingObjects();
+            delete objects[doomed];
+            objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(doomed));
+            break;
+        }
+        }
+        for (int32_t id = -1; id <= 7; ++id) {
+            ASSERT_EQ(zones.FindObject(id), WalkZonesForObject(zones.GetZones(), id, false)) << step << " " << id;
+            ASSERT_EQ(level.FindObjectInActiveZones(id), WalkZonesForObject(zones.GetZones(), id, true))
+                << step << " " << id;
+            for (CZone* zone : places) {
+                ASSERT_EQ(zone->FindObject(id), WalkZonesForObject({zone}, id, false)) << step << " " << id;
+            }
+        }
+    }
+    for (CGameObject* object : objects) {
+        object->SetZone(nullptr);
+    }
+    for (CZone* zone : places) {
+        zone->ApplyPendingObjects();
+    }
+    for (CGameObject* object : objects) {
+        delete object;
+    }
 }
 
 TEST_F(CZoneManagerTest, TheCameraFindsItsZoneByBoxesThenFollowsItThroughPortals) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,86 @@ TEST(CZonePortalVisibility, ClippingTurnsTheSidePlanesToTheOpening) {
     SViewFrustum closed = original;
     EXPECT_FALSE(portal.ClipFrustum(closed));
     ExpectPlane(closed.planes[SViewFrustum::VF_LEFT], original.planes[SViewFrustum::VF_LEFT].Normal, 0, "closed");
+}
+
+// Whether every point of the opening (its corners and a grid across it) that lies inside the side planes of
+// the frustum before clipping lies inside the clipped side planes too.
+bool KeepsTheOpeningInView(const vector3df (&corners)[4], const SViewFrustum& before, const SViewFrustum& after,
+                           std::string& why) {
+    const auto inside = [](const SViewFrustum& frustum, const vector3df& p, float slack) {
+        for (int k = SViewFrustum::VF_LEFT; k < SViewFrustum::VF_PLANE_COUNT; ++k) {
+            if (frustum.planes[k].Normal.dotProduct(p) + frustum.planes[k].D > slack) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i <= 4; ++i) {
+        for (int j = 0; j <= 4; ++j) {
+            const float u = static_cast<float>(i) / 4;
+            const float v = static_cast<float>(j) / 4;
+            const vector3df p = corners[0] * ((1 - u) * (1 - v)) + corners[1] * (u * (1 - v)) + corners[2] * (u * v) +
+                                corners[3] * ((1 - u) * v);
+            if (inside(before, p, 0.0f) && !inside(after, p, 1e-4f)) {
+                why = "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ", " + std::to_string(p.Z) + ")";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A doorway slanted in depth: its near edge at z = 6 reaches further down the view than its far edge at z = 14,
+// so the narrowed bottom plane must pass through the near bottom corner.
+TEST(CZonePortalVisibility, ClippingKeepsAllOfASlantedOpeningInView) {
+    const vector3df corners[4] = {{3, 1, 6}, {-1, 1, 14}, {-1, -1, 14}, {3, -1, 6}};
+    CZonePortal portal;
+    portal.SetCorners(corners);
+    const SViewFrustum original = MakeTestFrustum();
+    SViewFrustum frustum = original;
+    ASSERT_TRUE(portal.ClipFrustum(frustum));
+    std::string why;
+    EXPECT_TRUE(KeepsTheOpeningInView(corners, original, frustum, why)) << why;
+    // Each turned plane touches the opening: it passes through one corner and has every corner inside.
+    for (int k = SViewFrustum::VF_LEFT; k < SViewFrustum::VF_PLANE_COUNT; ++k) {
+        float nearest = -std::numeric_limits<float>::max();
+        for (const vector3df& corner : corners) {
+            nearest = std::max(nearest, frustum.planes[k].Normal.dotProduct(corner) + frustum.planes[k].D);
+        }
+        EXPECT_NEAR(nearest, 0.0f, 1e-4f) << k;
+    }
+    EXPECT_NEAR(frustum.planes[SViewFrustum::VF_BOTTOM].Normal.dotProduct(corners[3]), 0.0f, 1e-5f);
+}
+
+// Openings of every size, place and slant in front of the camera: no part of one that was in view is cut off.
+TEST(CZonePortalVisibility, ClippingKeepsRandomOpeningsInView) {
+    std::mt19937 random(139);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    int clipped = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const vector3df centre(5 * unit(random), 5 * unit(random), 24 + 16 * unit(random));
+        vantor::core::matrix4 turn;
+        turn.setRotationFromQuaternion(
+            vantor::core::quaternion::fromEulerRadians(1.4 * unit(random), 1.4 * unit(random), 3.0 * unit(random)));
+        const float w = 3.25f + 2.75f * unit(random);
+        const float h = 3.25f + 2.75f * unit(random);
+        const vector3df local[4] = {{w / 2, h / 2, 0}, {-w / 2, h / 2, 0}, {-w / 2, -h / 2, 0}, {w / 2, -h / 2, 0}};
+        vector3df corners[4];
+        for (int i = 0; i < 4; ++i) {
+            corners[i] = turn.rotateVect(local[i]) + centre;
+        }
+        CZonePortal portal;
+        portal.SetCorners(corners);
+        const SViewFrustum original = MakeTestFrustum();
+        SViewFrustum frustum = original;
+        if (!portal.ClipFrustum(frustum)) {
+            continue;
+        }
+        ++clipped;
+        std::string why;
+        EXPECT_TRUE(KeepsTheOpeningInView(corners, original, frustum, why)) << "opening " << n << ": " << why;
+    }
+    EXPECT_GT(clipped, 900);
 }
 
 TEST(CZonePortalVisibility, ExclusionsAreKeptOnce) {

@@ -90,10 +90,16 @@ TEST(LightMatSet, EqualValuesShareOneRecord) {
     EXPECT_EQ(level.FindOrAddLightMat(LightMat({b.get(), a.get()})), ba);
 }
 
-// The order: fewer lights first, then the lights from the last index back, then the flags as signed.
+// The order: fewer lights first, then the lights from the last index back by their nodes' creation order
+// (not their addresses, which change from run to run), then the flags as signed.
 TEST(LightMatSet, TheOrderComparesCountsThenLastLightsThenFlags) {
-    ISceneNode* low = reinterpret_cast<ISceneNode*>(0x1000);
-    ISceneNode* high = reinterpret_cast<ISceneNode*>(0x2000);
+    // The second node most likely takes the place the released one left, below the first.
+    Ptr<ISceneNode> released = Node("released");
+    const Ptr<ISceneNode> first = Node("made first");
+    released = nullptr;
+    const Ptr<ISceneNode> second = Node("made second");
+    ISceneNode* low = first.get();
+    ISceneNode* high = second.get();
     struct Case {
         const char* name;
         TGameDataLightMat a;

@@ -1,6 +1,7 @@
 // Navigation data in level files: mesh records (59 and 1001) and navigation points (2595) load into their
 // zones, a damaged mesh record fails the load with its reason, voxel spaces (113) still cannot be read, and
-// once the level has set up, paths are planned across the zones' meshes through passable portals.
+// once the level has set up, paths are planned, followed and walked across the zones' meshes through passable
+// portals.
 #include "Level/CLevel.h"
 
 #include "GameThread/GameThreadState.h"
@@ -207,6 +208,55 @@ TEST_F(LevelNavigationTest, APathCrossesIntoTheNextZoneAtThePortalEdge) {
     EXPECT_EQ(node.exitLink, 0);
     EXPECT_EQ(node.entryLink, 0);
     EXPECT_EQ(node.point, east->GetPortalLink(0).point);
+}
+
+// The doorway fills the lower half of the zones' shared side: from the upper west row to the upper east row the
+// line turns at the doorway's top, and straight walks and slides pass through it into the east mesh.
+TEST_F(LevelNavigationTest, CornersAndWalksCrossIntoTheNextZoneThroughTheDoorway) {
+    Load(TwoZoneLevel());
+    ASSERT_FALSE(level->HasLoadFailed());
+    CNavMesh* west = MeshOf(kWestZone);
+    CNavMesh* east = MeshOf(kEastZone);
+    ASSERT_NE(west, nullptr);
+    ASSERT_NE(east, nullptr);
+    const vector3df start(5, 18, 0);
+    const vector3df goal(35, 18, 0);
+    CNavMeshQuery query;
+    ASSERT_TRUE(query.PlanPath(west, start, east, goal, false));
+    std::vector<vector3df> corners;
+    const float length = query.GetPathLength(start, &corners);
+    ASSERT_EQ(corners.size(), 3u);
+    EXPECT_NEAR(corners[1].X, 20.0f, 1e-3f);
+    EXPECT_NEAR(corners[1].Y, 10.0f, 1e-3f);
+    EXPECT_NEAR(corners[2].getDistanceFrom(goal), 0.0f, 1e-3f);
+    EXPECT_NEAR(length, start.getDistanceFrom(corners[1]) + corners[1].getDistanceFrom(goal), 1e-3f);
+    int32_t step = query.GetCurrentStep();
+    vector3df corner;
+    CNavMesh* cornerMesh = nullptr;
+    ASSERT_TRUE(query.GetNextCorner(start, step, corner, cornerMesh));
+    EXPECT_NEAR(corner.getDistanceFrom({20, 10, 0}), 0.0f, 1e-3f);
+    EXPECT_EQ(cornerMesh, west);
+
+    // A straight walk goes on over the east mesh, in the cell behind the doorway; a wall beside it stops one.
+    CNavMesh* mesh = west;
+    vector3df position(15, 5, 0);
+    EXPECT_TRUE(CNavMeshQuery::MoveAlongMesh(mesh, position, {23, 6, 0}));
+    EXPECT_EQ(mesh, east);
+    EXPECT_NEAR(position.getDistanceFrom({23, 6, 0}), 0.0f, 1e-3f);
+    vector3df under;
+    EXPECT_EQ(east->FindCellUnder(position, under), east->GetPortalLink(0).cell);
+    mesh = west;
+    position = vector3df(15, 15, 0);
+    EXPECT_FALSE(CNavMeshQuery::MoveAlongMesh(mesh, position, {25, 15, 0}));
+    EXPECT_EQ(mesh, west);
+    EXPECT_NEAR(position.X, 20.0f, 1e-3f);
+    EXPECT_TRUE(CNavMeshQuery::IsStraightWalkable(west, {15, 5, 0}, {35, 8, 0}));
+    EXPECT_FALSE(CNavMeshQuery::IsStraightWalkable(west, {15, 15, 0}, {35, 15, 0}));
+    // A slide into the doorway is let through to its target.
+    bool firstMove = false;
+    position = vector3df(15, 5, 0);
+    query.SlideAlongMesh(west, position, {23, 6, 0}, firstMove);
+    EXPECT_EQ(position, vector3df(23, 6, 0));
 }
 
 TEST_F(LevelNavigationTest, OnlyAPassablePortalIsCrossed) {

@@ -260,6 +260,21 @@ TEST_F(ObjectCommandTest, AnObjectLinksToANamedNodeOfItsParent) {
     EXPECT_EQ(child.GetParentObject(), &parent);
     EXPECT_EQ(child.GetSceneNode()->getParent(), hand.get());
     EXPECT_EQ(child.GetSceneNode()->getPosition(), vantor::core::vector3df(0, 0, 0));
+
+    // Links the scene graph refuses are not made: the parent under a node of its child's, the child under
+    // a node of its own. Nothing moves.
+    vantor::Ptr<vantor::scene::ISceneNode> grip(new tests::BoxNode({}));
+    grip->setName("grip");
+    child.GetSceneNode()->addChild(grip);
+    vantor::scene::ISceneNode* parentsParent = parent.GetSceneNode()->getParent();
+    parent.GetSceneNode()->setPosition({7, 8, 9});
+    ASSERT_EQ(Run("ObjectLinkToObjectNode(5, 6, 'grip') ObjectLinkToObjectNode(6, 6, 'grip')"), 0);
+    EXPECT_FALSE(parent.HasParentLink());
+    EXPECT_EQ(parent.GetParentObject(), nullptr);
+    EXPECT_EQ(parent.GetSceneNode()->getParent(), parentsParent);
+    EXPECT_EQ(parent.GetSceneNode()->getPosition(), vantor::core::vector3df(7, 8, 9));
+    EXPECT_EQ(child.GetParentObject(), &parent);
+    EXPECT_EQ(child.GetSceneNode()->getParent(), hand.get());
     zone.ReleaseActiveRef();
 }
 

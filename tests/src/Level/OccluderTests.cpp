@@ -5,11 +5,14 @@
 #include "WallSceneFile.h"
 
 #include "GameThread/GameThreadState.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/GameThreadSetup.h"
 #include "tests/support/MemoryFileDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -201,6 +204,26 @@ TEST_F(OccluderTest, TheListKeepsTheNearestAndDropsHiddenOnes) {
     list.Clear();
     EXPECT_EQ(list.GetActiveCount(), 0);
     EXPECT_FALSE(list.IsBoxOccluded(Box({0, 0, 40}, 0.5f)));
+}
+
+// A steady frame of the occluder list takes nothing from the heap on the game thread: the candidate edges
+// live in the thread's scratch heap and the planes in storage made when the occluders were built. The
+// occluders are crossed by the view's sides, so the outline and silhouette tests run too.
+TEST_F(OccluderTest, ASteadyUpdateAllocatesNothingOnTheGameThread) {
+    if (!tests::SeesOperatorNew()) {
+        GTEST_SKIP() << "this build's operator new goes to the system heap past the counter";
+    }
+    const tests::GameThreadSetup gameThread;
+    occ::OccluderList& list = occ::OccluderList::Get();
+    list.Add(Make(Square(10)));
+    list.Add(Make(Cube({9, 0, 12})));
+    list.Add(Make(Cube({-3, 1, 30})));
+    list.Update(MakeTestFrustum());
+    ASSERT_GE(list.GetActiveCount(), 2);
+    const std::uint64_t before = tests::CountedAllocationsOnThisThread();
+    list.Update(MakeTestFrustum());
+    EXPECT_EQ(tests::CountedAllocationsOnThisThread() - before, 0u);
+    EXPECT_GE(list.GetActiveCount(), 2);
 }
 
 // The shape comes from the first mesh of a scene file, moved by the world matrix; a file that does not build

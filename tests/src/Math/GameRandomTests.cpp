@@ -64,6 +64,12 @@ TEST_F(GameRandomTest, ReversedInclusiveRangeAnswersTheLowerBoundWithoutStepping
     EXPECT_EQ(GetRandomSeed(), 777u);
 }
 
+// A run under virtual time starts from the fixed seed, so that it repeats; in real time from the wall clock.
+TEST_F(GameRandomTest, ARunStartsFromTheFixedSeedUnderVirtualTime) {
+    EXPECT_EQ(RunRandomSeed(true), kFixedRandomSeed);
+    EXPECT_EQ(GetRandomSeed(), 0u) << "choosing the seed sets nothing";
+}
+
 TEST_F(GameRandomTest, DrawsStayInTheirRanges) {
     for (int i = 0; i < 2000; ++i) {
         const int small = RandomInt(10);

@@ -231,6 +231,24 @@ TEST_F(CGameObjectTest, SwitchingTrackingOffFromACollisionCallbackStopsTheWalk) 
     EXPECT_EQ(object.GetTouchingObjectCount(), 0u);
 }
 
+// The link parent is kept by handle: a parent that goes is no parent, and the child's node still goes back
+// under the scene's root when the child is reset.
+TEST_F(CGameObjectTest, AParentThatGoesLeavesNoParentBehind) {
+    CGameObject child(1);
+    auto parent = std::make_unique<CGameObject>(2);
+    EXPECT_FALSE(child.LinkToParent(child, nullptr)) << "never its own parent";
+    ASSERT_TRUE(child.LinkToParent(*parent, nullptr)) << "without nodes only the link is made";
+    EXPECT_EQ(child.GetParentObject(), parent.get());
+    parent->SetPosition({4.0f, 5.0f, 6.0f});
+    parent.reset();
+    EXPECT_EQ(child.GetParentObject(), nullptr);
+    EXPECT_TRUE(child.HasParentLink());
+    child.SetPosition({1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(child.GetAbsolutePosition(), vantor::core::vector3df(1.0f, 2.0f, 3.0f));
+    child.Reset();
+    EXPECT_FALSE(child.HasParentLink());
+}
+
 TEST_F(CGameObjectTest, UniqueIdsStartAtOneMillionAndCountUp) {
     // Other tests of this program (spawned enemies) take ids too: the counter starts again as in a new run.
     CGameObject::ResetUniqueIds();

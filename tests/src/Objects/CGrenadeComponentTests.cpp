@@ -134,17 +134,21 @@ TEST_F(CGrenadeComponentTest, AThrownGrenadeFliesBouncesAndExplodesWhenItsFuseRu
     EXPECT_EQ(grenade->GetTimer(), 1000);
     EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_FLYING);
     EXPECT_TRUE(explosions.ids.empty());
+    CGameObject* object = grenade->GetOwner();
+    const ObjectHandle life = object->GetHandle();
     Fly(*grenade, 1);
     EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_INACTIVE);
     ASSERT_EQ(explosions.ids.size(), 1u);
     const auto& explosion = explosions.As<EvGrenadeExplode>(0);
-    CGameObject* object = grenade->GetOwner();
     EXPECT_EQ(explosion.centre[0], object->GetPosition().X);
     EXPECT_EQ(explosion.damage, 50.0f);
     EXPECT_EQ(explosion.radius, 4.0f);
     EXPECT_EQ(explosion.flag, 1);
     EXPECT_EQ(explosion.shortValue, 6);
-    EXPECT_EQ(explosion.exploding, object->GetHandle().ToNumber());
+    // The announcement names the grenade by the handle its listeners hold; its return to the pool after it
+    // renewed the handle.
+    EXPECT_EQ(explosion.exploding, life.ToNumber());
+    EXPECT_EQ(life.Get(), nullptr);
     EXPECT_EQ(explosion.reportId, 38); // the template id when no report id was given
     EXPECT_EQ(explosion.value, 10);
     EXPECT_EQ(explosion.floatValue, 9.0f);
@@ -259,6 +263,35 @@ TEST_F(CGrenadeComponentTest, AStickyGrenadeExplodesOnAMovingObjectInsteadOfStic
     Fly(*mine, 10);
     EXPECT_EQ(mine->GetState(), CGrenadeComponent::STATE_INACTIVE);
     EXPECT_EQ(explosions.ids.size(), 1u);
+}
+
+// The thrower may go before its grenade lands: back to its pool, or destroyed. The grenade then has no
+// thrower, and its explosion names the thrower's old handle, which finds nothing.
+TEST_F(CGrenadeComponentTest, AGrenadeOutlivesItsThrower) {
+    for (const bool pooled : {true, false}) {
+        CGameObject* thrower = nullptr;
+        if (pooled) {
+            thrower = MakeGrenade(Grenade(false), {})->GetOwner();
+        } else {
+            thrower = &MakeObject(42);
+        }
+        const ObjectHandle throwerHandle = thrower->GetHandle();
+        CGrenadeComponent* grenade = MakeGrenade(Grenade(false), {0.0f, 0.0f, 2.0f});
+        grenade->Throw({1.0f, 0.0f, 0.0f}, {}, thrower, 38, -1);
+        EXPECT_EQ(grenade->GetThrower(), thrower);
+        if (pooled) {
+            thrower->ReturnToPool();
+        } else {
+            objects.back().reset();
+        }
+        EXPECT_EQ(grenade->GetThrower(), nullptr) << "pooled " << pooled;
+        explosions.ids.clear();
+        explosions.records.clear();
+        Fly(*grenade, 30);
+        EXPECT_EQ(grenade->GetState(), CGrenadeComponent::STATE_INACTIVE);
+        ASSERT_EQ(explosions.ids.size(), 1u) << "pooled " << pooled;
+        EXPECT_EQ(explosions.As<EvGrenadeExplode>(0).source, throwerHandle.ToNumber());
+    }
 }
 
 // A session on the local network in which this device is player 0.

@@ -9,6 +9,7 @@
 
 #include "ComponentWorldFixture.h"
 #include "tests/src/Anim/AnimatedObjectData.h"
+#include "tests/src/Navigation/NavMeshShapes.h"
 #include "tools/navigation/NavMeshBuilder.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,30 @@ using vantor::core::vector3df;
 
 class CMotionComponentTest : public tests::ComponentWorldTest {
 protected:
-    // A moving object at the origin without animation; its movement messages are recorded.
+    // A zone whose mesh is a floor from -20 to 20 at height 0.
+    void SetUp() override {
+        ComponentWorldTest::SetUp();
+        zone.SetId(3);
+        level.GetZoneManager()->AddZone(&zone);
+        AddFloor(20.0f);
+    }
+    void TearDown() override {
+        for (auto& object : objects) {
+            object->SetZone(nullptr);
+        }
+        ComponentWorldTest::TearDown();
+    }
+    // The zone's mesh becomes a floor from -half to half in x and y at height 0 (two triangles).
+    void AddFloor(float half = 10.0f) {
+        NavMeshBuilder mesh;
+        mesh.AddPolygon({{-half, -half, 0.0f}, {half, -half, 0.0f}, {half, half, 0.0f}});
+        mesh.AddPolygon({{-half, -half, 0.0f}, {half, half, 0.0f}, {-half, half, 0.0f}});
+        zone.SetNavMesh(mesh.BuildMesh());
+    }
+    // A moving object at the origin of the zone without animation; its movement messages are recorded.
     CMotionComponent* MakeMover() {
         CGameObject& object = MakeObject(5);
+        object.SetZone(&zone);
         CComponentMotion& record = Keep(CComponentMotion{});
         auto* motion = AddComponent<CMotionComponent>(object, COMPONENT_MOTION, &record);
         motion->Init();
@@ -44,6 +66,7 @@ protected:
         std::vector<int> messages;
     };
     Listener listener;
+    CZone& zone = *new CZone;
 };
 
 TEST_F(CMotionComponentTest, TakesAPooledQueryAndGivesItBack) {
@@ -120,6 +143,29 @@ TEST_F(CMotionComponentTest, StartsAreCheckedAndStopMessagesEndAMovement) {
         EXPECT_EQ(motion->GetMode(), 0) << message;
         EXPECT_EQ(object.GetPosition(), vector3df()) << message;
     }
+    // Without a mesh under the owner there is nothing to walk on: a movement under way stops.
+    ASSERT_TRUE(motion->StartPath({0.0f, 10.0f, 0.0f}, 1.0f, 1));
+    zone.SetNavMesh(nullptr);
+    EXPECT_FALSE(motion->StartPath({0.0f, 10.0f, 0.0f}, 1.0f, 1));
+    EXPECT_EQ(motion->GetMode(), 0);
+}
+
+TEST_F(CMotionComponentTest, APathRoundACornerIsFollowedCornerByCorner) {
+    zone.SetNavMesh(navshapes::LCorridor().BuildMesh());
+    CMotionComponent* motion = MakeMover();
+    CGameObject& object = *motion->GetOwner();
+    object.SetPosition({1.0f, 5.0f, 0.0f});
+    ASSERT_TRUE(motion->StartPath({25.0f, 28.0f, 0.0f}, 10.0f, 1));
+    // A straight line to the end would leave the corridor; the owner keeps to it, a unit per update.
+    for (int update = 0; update < 60 && motion->GetMode() != 0; ++update) {
+        motion->Update(100);
+        vector3df onMesh;
+        uint8_t inside = 0;
+        ASSERT_GE(zone.GetNavMesh()->FindNearestCell(object.GetPosition(), onMesh, inside), 0);
+        EXPECT_LT(onMesh.getDistanceFrom(object.GetPosition()), 1e-3f) << update;
+    }
+    EXPECT_EQ(motion->GetMode(), 0);
+    EXPECT_LT(object.GetPosition().getDistanceFrom({25.0f, 28.0f, 0.0f}), 1e-4f);
 }
 
 TEST_F(CMotionComponentTest, SegmentsTurnTheOwnerAndLiftRaisesIt) {
@@ -174,14 +220,6 @@ protected:
         CMotionComponentTest::SetUp();
         WriteData("steps.bdae", tools::WriteAnimationDatabase(tests::ClipAnimation(
                                     {{"idle", 0, 1000}, {"walk", 0, 1000}, {"left", 0, 1000}, {"right", 0, 1000}})));
-        zone.SetId(3);
-        level.GetZoneManager()->AddZone(&zone);
-    }
-    void TearDown() override {
-        for (auto& object : objects) {
-            object->SetZone(nullptr);
-        }
-        CMotionComponentTest::TearDown();
     }
     // An animated mover in the zone at the origin, kept on the zone's mesh, whose fourth clip is the named one.
     CMotionComponent* MakeStepper(const char* fourthClip = "right") {
@@ -199,19 +237,11 @@ protected:
         motion->AddMovementListener(&listener);
         return motion;
     }
-    // A floor cell of the zone's mesh: x from -10 to 10, y from -10 to 10, at height 0 (two triangles).
-    void AddFloor() {
-        NavMeshBuilder mesh;
-        mesh.AddPolygon({{-10.0f, -10.0f, 0.0f}, {10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}});
-        mesh.AddPolygon({{-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 10.0f, 0.0f}});
-        zone.SetNavMesh(mesh.BuildMesh());
-    }
     void Step(CMotionComponent& motion, const vector3df& rootStep) {
         vector3df step = rootStep;
         motion.GetOwner()->SendMessage(CMotionComponent::kMessageRootMotionStep, &step);
     }
 
-    CZone& zone = *new CZone;
     CAnimationComponent* animation = nullptr;
 };
 

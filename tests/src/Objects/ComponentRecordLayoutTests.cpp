@@ -323,7 +323,7 @@ TEST_F(ComponentRecordLayoutTest, FixedGroupsWithoutACount) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->color, (std::array<uint8_t, 4>{255, 0, 0, 255}));
     EXPECT_EQ(read->radius, 300.0f);
-    EXPECT_EQ(read->value8, 3);
+    EXPECT_EQ(read->extraInt2, 3);
     EXPECT_TRUE(read->detached);
 
     // The sweep strings' int comes before the count.

@@ -48,8 +48,8 @@ TEST_F(TriangleQueryTest, TrianglesInABoxComeInWorldSpaceInTheFilesWinding) {
 
     STrianglesInBox found;
     found.triangles.push_back({}); // cleared first
-    CPhysicsWorld::Get()->GetTrianglesInBox(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
-                                            0xF7FF);
+    CPhysicsWorld::Get()->CollectMeshTriangles(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
+                                               0xF7FF);
     ASSERT_EQ(found.triangles.size(), 1u);
     ASSERT_EQ(found.normals.size(), 1u);
     ASSERT_EQ(found.objects.size(), 1u);
@@ -58,11 +58,11 @@ TEST_F(TriangleQueryTest, TrianglesInABoxComeInWorldSpaceInTheFilesWinding) {
     EXPECT_EQ(GetGameObjectOfCollider(found.objects[0]), &object);
 
     // A mask that names the shoot-through group finds the glass too; one that names no group finds nothing.
-    CPhysicsWorld::Get()->GetTrianglesInBox(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
-                                            0xFFFF);
+    CPhysicsWorld::Get()->CollectMeshTriangles(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
+                                               0xFFFF);
     EXPECT_EQ(found.triangles.size(), 2u);
-    CPhysicsWorld::Get()->GetTrianglesInBox(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
-                                            0x0001);
+    CPhysicsWorld::Get()->CollectMeshTriangles(found, aabbox3df({100.2f, 0.2f, -0.5f}, {100.3f, 0.3f, 0.5f}), 216,
+                                               0x0001);
     EXPECT_TRUE(found.triangles.empty());
 }
 
@@ -71,8 +71,8 @@ TEST_F(TriangleQueryTest, ClipKeepsThePartOfTheSecondTriangleInsideTheFirstsPris
     std::vector<vector3df> out;
 
     // A large triangle slightly below: the footprint's own corners come back, in the surface's plane.
-    ASSERT_TRUE(CPhysicsWorld::ClipTriangle(footprint, {{-10, -10, -0.005f}, {30, -10, -0.005f}, {-10, 30, -0.005f}},
-                                            out));
+    ASSERT_TRUE(CPhysicsWorld::IntersectTriangles(footprint,
+                                                  {{-10, -10, -0.005f}, {30, -10, -0.005f}, {-10, 30, -0.005f}}, out));
     ASSERT_EQ(out.size(), 3u);
     for (const vector3df& p : out) {
         EXPECT_NEAR(p.Z, -0.005f, 1e-6f);
@@ -83,7 +83,7 @@ TEST_F(TriangleQueryTest, ClipKeepsThePartOfTheSecondTriangleInsideTheFirstsPris
     // The unit square's lower triangle cut by the footprint's hypotenuse x + y = 2 stays whole; the triangle
     // (1, 0)-(3, 0)-(1, 2) keeps the corner triangle (1, 0)-(2, 0)-(1, 1).
     out.clear();
-    ASSERT_TRUE(CPhysicsWorld::ClipTriangle(footprint, {{1, 0, 0}, {3, 0, 0}, {1, 2, 0}}, out));
+    ASSERT_TRUE(CPhysicsWorld::IntersectTriangles(footprint, {{1, 0, 0}, {3, 0, 0}, {1, 2, 0}}, out));
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], vector3df(1, 0, 0));
     EXPECT_EQ(out[1], vector3df(2, 0, 0));
@@ -101,7 +101,7 @@ TEST_F(TriangleQueryTest, ClipKeepsThePartOfTheSecondTriangleInsideTheFirstsPris
     };
     for (const SCase& c : refused) {
         out.clear();
-        EXPECT_FALSE(CPhysicsWorld::ClipTriangle(footprint, c.second, out)) << c.what;
+        EXPECT_FALSE(CPhysicsWorld::IntersectTriangles(footprint, c.second, out)) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
     }
 }

@@ -28,6 +28,7 @@ const float kShadowWhite[4] = {1, 1, 1, 1};
 CComponentLight LightRecord(bool zoneLight) {
     CComponentLight record;
     record.color = {255, 0, 0, 128};
+    record.colorMultiplier = 1.5f;
     record.radius = 8.0f;
     record.detached = zoneLight;
     return record;
@@ -65,6 +66,7 @@ protected:
 TEST_F(ShadowVolumeLightTest, LightNodesHangBelowTheirObjectOrBecomeItsNode) {
     CComponentLight objectLightRecord = LightRecord(false);
     CGameObject carried(1);
+    carried.SetId(77);
     const Ptr<ISceneNode> body(new CEmptySceneNode(0));
     carried.AttachSceneNode(body);
     CLightComponent onBody(&carried);
@@ -73,6 +75,9 @@ TEST_F(ShadowVolumeLightTest, LightNodesHangBelowTheirObjectOrBecomeItsNode) {
     EXPECT_EQ(onBody.GetLightNode()->getParent(), body.get());
     EXPECT_FLOAT_EQ(onBody.GetLightNode()->getLight()->getDiffuseColor().a, 128.0f / 255.0f);
     EXPECT_FLOAT_EQ(onBody.GetLightNode()->getLight()->getAttenuation().Y, 1.0f / 8.0f);
+    // The multiplier is the light's intensity, by which the frame scales the colour it gives the shaders.
+    EXPECT_FLOAT_EQ(onBody.GetLightNode()->getLight()->getIntensity(), 1.5f);
+    EXPECT_EQ(onBody.GetLightNode()->getID(), 77) << "the node takes its object's id";
 
     CGameObject bare(1);
     CLightComponent alone(&bare);

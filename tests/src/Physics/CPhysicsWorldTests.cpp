@@ -1,5 +1,7 @@
-// The physics world's step on its worker thread, which must give what the step on the game thread gives, and
-// the bodies that outlive the Bullet world they were in (the suite runs under AddressSanitizer in CI).
+// The physics world's step (fixed steps at the time scale, the time carried and dropped), the same step on its
+// worker thread, which must give what the step on the game thread gives, the guard against touching the world
+// while the worker steps it, Bullet's allocations, and the bodies that outlive the Bullet world they were in (the
+// suite runs under AddressSanitizer in CI, and its threaded frames under ThreadSanitizer in the tsan preset).
 #include "Physics/CPhysicsWorld.h"
 
 #include "Navigation/CCharacterBody.h"
@@ -8,9 +10,15 @@
 #include "Physics/CRigidBody.h"
 #include "Physics/CVehicleChassis.h"
 
+#include "tests/support/AllocationCounter.h"
+#include "vantor/memory/VantorAlloc.h"
+
+#include <LinearMath/btAlignedAllocator.h>
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +28,14 @@ namespace {
 using vantor::core::quaternion;
 using vantor::core::vector3df;
 
-// Twenty boxes dropped in a heap onto a ground plane, as raw Bullet bodies in the level's world.
+// Twenty boxes dropped in a heap onto a ground mesh, as raw Bullet bodies in the level's world.
 class FallingBoxes {
 public:
     explicit FallingBoxes(btDiscreteDynamicsWorld& world) : m_world(world) {
-        m_ground = std::make_unique<btRigidBody>(0.0f, nullptr, &m_plane);
+        m_groundMesh.addTriangle({-20, -20, 0}, {20, -20, 0}, {20, 20, 0});
+        m_groundMesh.addTriangle({-20, -20, 0}, {20, 20, 0}, {-20, 20, 0});
+        m_groundShape = std::make_unique<btBvhTriangleMeshShape>(&m_groundMesh, true);
+        m_ground = std::make_unique<btRigidBody>(0.0f, nullptr, m_groundShape.get());
         m_world.addRigidBody(m_ground.get());
         for (int i = 0; i < 20; ++i) {
             btTransform start(btQuaternion(btVector3(1, 1, 0).normalized(), 0.1f * static_cast<float>(i)),
@@ -54,25 +65,31 @@ public:
 
 private:
     btDiscreteDynamicsWorld& m_world;
-    btStaticPlaneShape m_plane{btVector3(0, 0, 1), 0.0f};
+    btTriangleMesh m_groundMesh;
+    std::unique_ptr<btBvhTriangleMeshShape> m_groundShape;
     btBoxShape m_box{btVector3(0.4f, 0.4f, 0.4f)};
     std::unique_ptr<btRigidBody> m_ground;
     std::vector<std::unique_ptr<btDefaultMotionState>> m_states;
     std::vector<std::unique_ptr<btRigidBody>> m_boxes;
 };
 
-// The boxes after 120 frames of varied length, stepped on the game thread or as the game does with the
+// The boxes after 120 and after 200 frames of 33 ms, stepped on the game thread or as the game does with the
 // worker: scheduled by the update, begun when the frame draws, waited for at the next frame's start. Every
 // seventh frame does not draw: its step runs at the wait.
-std::vector<btTransform> FallFor120Frames(bool threaded) {
+std::vector<btTransform> FallFor200Frames(bool threaded) {
     CPhysicsWorld physics;
     physics.CreateWorld();
     physics.SetGravity({0.0f, 0.0f, -9.8f});
     physics.SetThreaded(threaded);
     EXPECT_EQ(physics.IsThreaded(), threaded);
     FallingBoxes boxes(*physics.GetDynamicsWorld());
-    for (int frame = 0; frame < 120; ++frame) {
-        const int32_t elapsedMs = 12 + frame % 9;
+    std::vector<btTransform> snapshots;
+    for (int frame = 0; frame < 200; ++frame) {
+        const int32_t elapsedMs = 33;
+        if (frame == 120) {
+            physics.WaitStep();
+            snapshots = boxes.Transforms();
+        }
         if (!threaded) {
             physics.StepSimulation(elapsedMs);
             continue;
@@ -87,19 +104,118 @@ std::vector<btTransform> FallFor120Frames(bool threaded) {
         }
     }
     physics.WaitStep();
-    return boxes.Transforms();
+    const std::vector<btTransform> end = boxes.Transforms();
+    snapshots.insert(snapshots.end(), end.begin(), end.end());
+    return snapshots;
 }
 
 TEST(CPhysicsWorldTest, TheWorkerStepsAsTheGameThreadDoes) {
-    const std::vector<btTransform> unthreaded = FallFor120Frames(false);
-    const std::vector<btTransform> threaded = FallFor120Frames(true);
+    const std::vector<btTransform> unthreaded = FallFor200Frames(false);
+    const std::vector<btTransform> threaded = FallFor200Frames(true);
     ASSERT_EQ(threaded.size(), unthreaded.size());
+    ASSERT_EQ(unthreaded.size(), 40u);
     for (size_t i = 0; i < unthreaded.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_LT(unthreaded[i].getOrigin().z(), 1.0f + 1.1f * static_cast<float>(i)) << "the box fell";
+        const float start = 1.0f + 1.1f * static_cast<float>(i % 20);
+        EXPECT_LT(unthreaded[i].getOrigin().z(), start - 0.1f) << "the box fell";
+        EXPECT_GT(unthreaded[i].getOrigin().z(), 0.0f) << "and stays on the mesh";
         EXPECT_EQ(threaded[i].getOrigin(), unthreaded[i].getOrigin());
         EXPECT_EQ(threaded[i].getRotation(), unthreaded[i].getRotation());
     }
+}
+
+void CountStep(btDynamicsWorld* world, btScalar /*timeStep*/) {
+    ++*static_cast<int*>(world->getWorldUserInfo());
+}
+
+TEST(CPhysicsWorldTest, FramesStepAtTwiceRealTimeInFixedStepsCarryingTheRestAndDroppingBeyondFour) {
+    // A frame's fixed steps of 1/60 s, and those of a short frame after it, which runs one step only when the
+    // time left over by the first is carried (and none when the first's surplus steps were dropped).
+    const struct {
+        int32_t firstMs;
+        int firstSteps;
+        int32_t nextMs;
+        int nextSteps;
+    } cases[] = {
+        {0, 0, 9, 1},  // dt 0: nothing moves
+        {16, 1, 1, 1}, // dt 0.032: one step, 0.0153 s carried
+        {40, 4, 2, 1}, // dt 0.08: four steps, 0.0133 s carried
+        {50, 4, 2, 0}, // dt 0.1: six due, four run, two dropped, nothing carried
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstMs);
+        CPhysicsWorld physics;
+        physics.CreateWorld();
+        EXPECT_EQ(physics.GetTimeScale(), 2.0f);
+        int steps = 0;
+        physics.GetDynamicsWorld()->setInternalTickCallback(&CountStep, &steps);
+        physics.StepSimulation(c.firstMs);
+        EXPECT_EQ(steps, c.firstSteps);
+        steps = 0;
+        physics.StepSimulation(c.nextMs);
+        EXPECT_EQ(steps, c.nextSteps);
+    }
+}
+
+TEST(CPhysicsWorldTest, TheTimeFactorTakesOnlyNumbersAndStopsAtZero) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float factor;
+        float expected;
+    } cases[] = {{0.5f, 0.5f}, {nan, 2.0f}, {infinity, 2.0f}, {-infinity, 2.0f}, {-1.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        CPhysicsWorld physics;
+        physics.CreateWorld();
+        physics.SetTimeScale(c.factor);
+        EXPECT_EQ(physics.GetTimeScale(), c.expected);
+    }
+}
+
+TEST(CPhysicsWorldTest, WithoutAWorldQueriesFailAndStepsDoNothing) {
+    CPhysicsWorld physics;
+    vector3df point;
+    vector3df normal;
+    std::vector<TRayHitPoint> hits;
+    EXPECT_FALSE(physics.RayTest({0, 0, 1}, {0, 0, -1}, point, normal, 1, 0xFFFF));
+    EXPECT_FALSE(physics.RayTestAll({0, 0, 1}, {0, 0, -1}, hits, 1, 0xFFFF));
+    EXPECT_EQ(physics.GetLastHitMaterial(), -1);
+    EXPECT_EQ(physics.GetDynamicsWorld(), nullptr);
+    EXPECT_EQ(physics.GetGravity(), vector3df());
+    physics.StepSimulation(16);
+    physics.SetGravity({0, 0, -9.8f});
+    physics.OptimizeBroadphase();
+}
+
+TEST(CPhysicsWorldTest, BulletAllocatesThroughTheEnginesAllocator) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends every allocation to the system heap";
+    }
+    const CPhysicsWorld physics;
+    const std::uint64_t before = tests::CountedAllocations();
+    void* block = btAlignedAlloc(200, 16);
+    EXPECT_EQ(tests::CountedAllocations() - before, 1u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    btAlignedFree(block);
+}
+
+TEST(CPhysicsWorldDeathTest, TheGameThreadMayNotReachIntoTheWorldWhileTheWorkerStepsIt) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto queryWhilePending = [] {
+        CPhysicsWorld physics;
+        physics.CreateWorld();
+        physics.SetThreaded(true);
+        physics.ScheduleStep(16);
+        physics.BeginStep();
+        vector3df point;
+        vector3df normal;
+        physics.RayTest({0, 0, 1}, {0, 0, -1}, point, normal, 1, 0xFFFF);
+    };
+    EXPECT_DEATH(queryWhilePending(), "reached into the world while it steps");
 }
 
 TEST(CPhysicsWorldTest, TheWorkerStartsOnceAndStopsAfterItsStep) {

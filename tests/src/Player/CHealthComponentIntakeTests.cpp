@@ -164,7 +164,9 @@ TEST_F(HealthIntakeTest, EveryFallToZeroRunsTheDeathOnce) {
     }
 }
 
-TEST_F(HealthIntakeTest, KillMakesTheObjectDeadWithoutListenersOrHit) {
+// A kill is no hit, but its death is told as a lethal hit's is: the death listeners hear "died" with the health
+// taken and then "dead", once.
+TEST_F(HealthIntakeTest, KillMakesTheObjectDeadAndTellsTheDeathListenersOnce) {
     CHealthComponent& health = MakeHealthy(HealthData());
     tests::HealthListener& listener = Listen(health);
     health.Kill();
@@ -172,10 +174,14 @@ TEST_F(HealthIntakeTest, KillMakesTheObjectDeadWithoutListenersOrHit) {
     EXPECT_TRUE(health.GetOwner()->IsDead());
     EXPECT_EQ(health.GetHealth(), 0.0f);
     EXPECT_EQ(health.GetState(), CHealthComponent::STATE_DEAD);
-    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_EQ(listener.heard, (std::vector<std::pair<int, float>>{{CHealthComponent::kMessageDied, 100.0f},
+                                                                  {CHealthComponent::kMessageDead, -1.0f}}));
     EXPECT_EQ(CountEvents(EVENT_TARGET_HIT), 0);
+    health.Kill();
+    EXPECT_EQ(listener.heard.size(), 2u);
 
     // A positive health is a plain value: it brings the object back without a hit.
+    listener.heard.clear();
     health.SetHealth(40.0f);
     EXPECT_FALSE(health.IsDead());
     EXPECT_TRUE(listener.heard.empty());

@@ -211,9 +211,11 @@ TEST_F(HealthReactionTest, ListenersThatRemoveThemselvesDuringTheDeathLetTheOthe
     };
     health.Kill();
     health.SendDeathEnded();
-    EXPECT_EQ(third.Messages(), (Messages{CHealthComponent::kMessageDead}));
-    EXPECT_EQ(first.Messages(), (Messages{CHealthComponent::kMessageDead}));
-    EXPECT_EQ(second.Messages(), (Messages{CHealthComponent::kMessageDead}));
+    const Messages told = {CHealthComponent::kMessageDied, CHealthComponent::kMessageDead};
+    EXPECT_EQ(third.Messages(), (Messages{CHealthComponent::kMessageDied, CHealthComponent::kMessageDead,
+                                          CHealthComponent::kMessageDead}));
+    EXPECT_EQ(first.Messages(), told);
+    EXPECT_EQ(second.Messages(), told);
     EXPECT_EQ(health.GetDeathListeners().GetCount(), 1);
 }
 

@@ -15,6 +15,8 @@
 #include "Render/CEffectsManager.h"
 #include "Sound/CSoundManager.h"
 
+#include "tests/src/Navigation/NavMeshShapes.h"
+#include "tests/src/Navigation/StaticWorld.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 #include "tools/navigation/NavMeshBuilder.h"
 #include "tools/render/EffectLibraryWriter.h"
@@ -40,7 +42,7 @@ CContainerCapsule__ Capsule(float height, float radius, const vector3df& offset,
     return capsule;
 }
 
-class CTargetableComponentTest : public tests::ComponentWorldTest {
+class CTargetableComponentTest : public tests::StaticWorld<tests::ComponentWorldTest> {
 protected:
     void SetUp() override {
         ComponentWorldTest::SetUp();
@@ -74,16 +76,25 @@ protected:
         targetable->UpdateBodies();
         return targetable;
     }
-    // A flat square of navigation mesh, 400 wide around the origin.
+    // A flat square of navigation mesh, 400 wide around the origin, over a floor of the level's collision
+    // that the ground rays meet.
     void GiveFlatNavMesh(CGameObject& object) {
         NavMeshBuilder mesh;
         mesh.AddPolygon({{-200, -200, 0}, {200, -200, 0}, {200, 200, 0}});
         mesh.AddPolygon({{-200, -200, 0}, {200, 200, 0}, {-200, 200, 0}});
+        GiveNavMesh(object, mesh);
+    }
+    void GiveNavMesh(CGameObject& object, const NavMeshBuilder& mesh) {
+        if (!floorBuilt) {
+            BuildWorld(250.0f, 0, {});
+            floorBuilt = true;
+        }
         zone.SetNavMesh(mesh.BuildMesh());
         object.SetZone(&zone);
     }
 
     CZone zone;
+    bool floorBuilt = false;
 };
 
 TEST_F(CTargetableComponentTest, BodiesAreBuiltOnceWithFactorsKindsAndTheHeadBody) {
@@ -436,6 +447,19 @@ TEST_F(CTargetableComponentTest, SixSectorsSearchTwoToEachSideAndTheRingFollowsM
     EXPECT_NEAR(targetable->GetMeleeSectorPos(0).X, 0.1f, 1e-5f);
 }
 
+TEST_F(CTargetableComponentTest, SectorsBehindAWallAreUnreachable) {
+    CGameObject* target = nullptr;
+    CTargetableComponent* targetable = MakeTarget(target, {}, {5, 7.5f, 0}, 1.0f);
+    ASSERT_EQ(targetable->GetMeleeSectorCount(), 4);
+    // The target stands in the lower room; the sector north of it lies in the upper room, behind the wall.
+    GiveNavMesh(*target, navshapes::WalledRooms());
+    const bool reachable[] = {false, true, true, true};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(targetable->IsMeleeSectorReachable(i), reachable[i]) << i;
+    }
+    EXPECT_NEAR(targetable->GetMeleeSectorPos(2).Y, 3.5f, 1e-3f);
+}
+
 TEST_F(CTargetableComponentTest, ARingUpdateThatFoundNothingIsNotRepeatedInTheSameFrame) {
     CGameObject* target = nullptr;
     CTargetableComponent* targetable = MakeTarget(target, {}, {}, 30.0f);
@@ -447,8 +471,7 @@ TEST_F(CTargetableComponentTest, ARingUpdateThatFoundNothingIsNotRepeatedInTheSa
          {vector3df(0, 0, 0), vector3df(0, 33, 0), vector3df(-33, 0, 0), vector3df(0, -33, 0), vector3df(33, 0, 0)}) {
         islands.AddPolygon({centre + vector3df(-2, -2, 0), centre + vector3df(2, -2, 0), centre + vector3df(0, 2, 0)});
     }
-    zone.SetNavMesh(islands.BuildMesh());
-    target->SetZone(&zone);
+    GiveNavMesh(*target, islands);
     EXPECT_FALSE(targetable->IsMeleeSectorReachable(0));
 
     // The ground becomes walkable within the frame: the failed update is remembered, not run again.

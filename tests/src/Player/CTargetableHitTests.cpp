@@ -124,7 +124,7 @@ TEST_F(TargetableHitTest, TeammatesChildrenAndShootersOutsideActiveZonesDoNoDama
     EXPECT_EQ(CountEvents(EVENT_BULLET_HIT), 0);
 
     CGameObject& child = MakeShooter(1);
-    child.SetParentObject(&dummy);
+    ASSERT_TRUE(child.LinkToParent(dummy, dummy.GetSceneNode()));
     dummy.SendEvent(Bullet(1.0f, &child));
     CGameObject& outsider = MakeObject(); // in no zone
     outsider.SetTeam(1);

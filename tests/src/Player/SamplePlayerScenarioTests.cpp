@@ -1,6 +1,7 @@
 // The sample level's player in a world of its own records: built from the sample templates (its arsenal with the
 // pistol, the floor and the dummy ten units ahead), it walks, raises the iron sight and shoots the dummy down
-// through the level's frames, as the bundle's walk-aim-shoot script does in the whole program.
+// through the level's frames, as the bundle's walk-aim-shoot script does in the whole program. In the sample level's
+// courtyard, built from the level's own geometry files, its walls stop the player where they are drawn.
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
 #include "Level/CZone.h"
@@ -16,6 +17,8 @@
 #include "tests/src/Player/HealthTestWorld.h"
 #include "tools/bundle/SampleBundle.h"
 #include "tools/level/SampleLevel.h"
+#include "tools/level/SampleLevelFiles.h"
+#include "tools/level/SampleLevelLayout.h"
 #include "tools/level/SamplePlayer.h"
 #include "tools/objects/CObjectLibraryWriter.h"
 
@@ -40,9 +43,12 @@ protected:
         for (const auto& [name, bytes] : tools::SamplePlayerFiles()) {
             WriteData(name, bytes);
         }
+        for (const auto& [name, bytes] : tools::SampleLevelFiles()) {
+            WriteData(name, bytes);
+        }
         // The level's own library reads the bundle's "gol.bin" as in a level; the player's controls come from it.
         CObjectLibraryWriter writer;
-        tools::AddSamplePlayerTemplates(writer);
+        tools::AddSampleLevelTemplates(writer);
         WriteData("gol.bin", writer.Build());
         library = level.GetObjectLibrary();
         ASSERT_GE(library->Load(), 0);
@@ -126,9 +132,9 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
     auto* health = static_cast<CHealthComponent*>(dummy->GetComponent(COMPONENT_HEALTH));
     ASSERT_NE(health, nullptr);
 
-    // Two seconds toward the dummy with the stick a tenth forward: about 4 units, still short of the dummy.
+    // Two seconds toward the dummy with the stick 0.4 forward: about 4 units, still short of the dummy.
     EvStickMove move(EVENT_STICK_MOVE_4);
-    move.y = -0.1f;
+    move.y = -0.4f;
     Post(move);
     Frames(2000 / kFrameMs);
     Post(EvStickReleased(EVENT_STICK_RELEASED_2));
@@ -151,6 +157,46 @@ TEST_F(SamplePlayerScenarioTest, WalkAimAndThreeShotsDownTheDummy) {
     }
     EXPECT_EQ(DeathsOf(tools::kSampleDummyId), 1);
     EXPECT_FLOAT_EQ(health->GetHealth(), 0.0f);
+}
+
+// Two seconds' walk sideways into the courtyard's right wall, from the level's start: the player stops against the
+// wall's drawn face (its capsule's side within 0.1 units of it), as the wall's collision holds the drawn faces.
+TEST_F(SamplePlayerScenarioTest, TheCourtyardWallStopsThePlayerWhereItIsDrawn) {
+    Place(tools::kSampleCourtyardTemplate, {});
+    CGameObject* player = level.GetPlayer();
+    player->SetPosition({tools::kSampleStartX, 0.0f, tools::kSampleFloorZ});
+    Frames(10);
+    const float wall = tools::SampleCourtyardRightWallX();
+    EvStickMove move(EVENT_STICK_MOVE_4);
+    move.x = 1.0f;
+    Post(move);
+    Frames(2000 / kFrameMs);
+    const vector3df stopped = player->GetPosition();
+    Post(EvStickReleased(EVENT_STICK_RELEASED_2));
+    Frames(3);
+    EXPECT_NEAR(stopped.X + PlayerComponent::kCapsuleRadius, wall, 0.1f) << "stopped at " << stopped.X;
+    EXPECT_NEAR(stopped.Y, 0.0f, 0.1f) << "straight across";
+    EXPECT_NEAR(stopped.Z, tools::kSampleFloorZ, 0.05f) << "on the courtyard's floor";
+}
+
+// Two seconds' walk forward from the foot of the courtyard's steps: the mover climbs each step and stands on the
+// platform beyond them, four steps' height above the floor.
+TEST_F(SamplePlayerScenarioTest, TheCourtyardStepsCarryThePlayerUpToThePlatform) {
+    Place(tools::kSampleCourtyardTemplate, {});
+    CGameObject* player = level.GetPlayer();
+    const float alongTheSteps = tools::SampleCourtyardStepsX();
+    player->SetPosition({alongTheSteps, 2.0f, tools::kSampleFloorZ});
+    Frames(10);
+    EvStickMove move(EVENT_STICK_MOVE_4);
+    move.y = -1.0f;
+    Post(move);
+    Frames(2000 / kFrameMs);
+    Post(EvStickReleased(EVENT_STICK_RELEASED_2));
+    Frames(10);
+    const vector3df stood = player->GetPosition();
+    EXPECT_NEAR(stood.Z, tools::kSampleFloorZ + 4.0f * tools::kSampleStepHeight, 0.05f) << "on the platform";
+    EXPECT_GT(stood.Y, 6.0f) << "beyond the steps";
+    EXPECT_NEAR(stood.X, alongTheSteps, 0.5f) << "up the steps, not beside them";
 }
 
 // A lethal hit: the weapon in hand plays "Death"; the death is done once that clip has led to "DeathEnd".

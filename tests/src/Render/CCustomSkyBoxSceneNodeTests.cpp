@@ -3,6 +3,7 @@
 #include "Render/CCustomSkyBoxSceneNode.h"
 
 #include "tests/src/Render/SceneFrameTestScene.h"
+#include "tests/support/AllocationCounter.h"
 
 #include "vantor/collada/CColladaSceneNode.h"
 #include "vantor/scene/CEmptySceneNode.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,38 @@ TEST(CustomSkyBoxSceneNode, MeshesDrawByLayerAroundTheCameraAtTheFarDepth) {
     EXPECT_TRUE(node->onRegisterSceneNodeInternal(nullptr));
     node->setVisible(false);
     EXPECT_FALSE(node->onRegisterSceneNodeInternal(nullptr));
+    node->remove();
+}
+
+// Meshes of one layer keep the order in which they were found, and a steady draw takes nothing from the heap.
+TEST(CustomSkyBoxSceneNode, MeshesOfALayerKeepTheirOrderAndASteadyDrawAllocatesNothing) {
+    SkyScene world;
+    const Ptr<vantor::scene::ISceneNode> sky(new vantor::scene::CEmptySceneNode(0));
+    const int32_t layers[] = {2, 1, 2, 0, 1, 2};
+    for (int i = 0; i < 6; ++i) {
+        sky->addChild(Ptr<vantor::scene::ISceneNode>(
+            new SkyMeshNode("mesh", layers[i], {static_cast<float>(i), static_cast<float>(layers[i]), 0})));
+    }
+    const Ptr<CCustomSkyBoxSceneNode> node(new CCustomSkyBoxSceneNode(sky, 3));
+    world.manager->GetGlobalRoot()->addChild(node);
+    world.camera->updateAbsolutePositionTree(false);
+    node->render(nullptr);
+    std::vector<vector3df> order;
+    for (const SkyDriver::SDraw& draw : world.driver->draws) {
+        order.push_back(draw.translation);
+    }
+    const std::vector<vector3df> expected = {{3, 0, 0}, {1, 1, 0}, {4, 1, 0}, {0, 2, 0}, {2, 2, 0}, {5, 2, 0}};
+    EXPECT_EQ(order, expected);
+
+    world.driver->draws.clear();
+    world.driver->draws.reserve(16);
+    const std::uint64_t before = tests::CountedAllocations();
+    node->render(nullptr);
+    const std::uint64_t allocations = tests::CountedAllocations() - before;
+    EXPECT_EQ(world.driver->draws.size(), 6u);
+    if (tests::SeesOperatorNew()) {
+        EXPECT_EQ(allocations, 0u);
+    }
     node->remove();
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -75,7 +77,7 @@ std::vector<uint32_t> Alphas(const CClientGeometrySceneNode& node) {
 }
 
 // Head and tail are half the length each below 5.12 (no body), else 2.56 with a body texture span of
-// (L − 5.12) / 128; the box runs from the node to the shot's end, widened by w below.
+// (L − 5.12) / 128; the box runs from the node to the shot's end, widened by w on every side.
 TEST_F(ClientNodesTest, TracerSpansFollowTheShotLength) {
     const Ptr<CTracerSceneNode> tracer(new CTracerSceneNode(RootPtr()));
     EXPECT_EQ(tracer->getParent(), Root());
@@ -92,7 +94,7 @@ TEST_F(ClientNodesTest, TracerSpansFollowTheShotLength) {
         EXPECT_FLOAT_EQ(tracer->GetVertices()[6].u, c.bodySpan) << c.length;
         EXPECT_FLOAT_EQ(tracer->GetVertices()[7].v, 1.0f);
         EXPECT_EQ(tracer->getBoundingBox().MinEdge, vector3df(-0.5f, -0.5f, -0.5f));
-        EXPECT_EQ(tracer->getBoundingBox().MaxEdge, vector3df(0, c.length, 0));
+        EXPECT_EQ(tracer->getBoundingBox().MaxEdge, vector3df(0.5f, c.length + 0.5f, 0.5f));
     }
     tracer->remove();
 }
@@ -168,14 +170,15 @@ TEST_F(ClientNodesTest, TracerRibbonFacesTheCameraAndDrawsUnculled) {
     tracer->remove();
 }
 
-// The streak's quad trails from −d to the origin in the node's space, w across the view; its box is d − w to d.
+// The streak's quad trails from −d to the origin in the node's space, w across the view; its box holds the quad:
+// −d to the origin, widened by w.
 TEST_F(ClientNodesTest, StreakTrailsBehindTheNode) {
     const Ptr<CProjectileStreakSceneNode> streak(new CProjectileStreakSceneNode(RootPtr()));
     EXPECT_EQ(streak->getType(), vantor::scene::makeTypeCode('v', 'q', 'b', 'l'));
     streak->SetTexture(nullptr, 0.25f, 3.0f);
     streak->SetDirection({0, 4, 0});
-    EXPECT_EQ(streak->getBoundingBox().MinEdge, vector3df(-0.25f, 3.75f, -0.25f));
-    EXPECT_EQ(streak->getBoundingBox().MaxEdge, vector3df(0, 4, 0));
+    EXPECT_EQ(streak->getBoundingBox().MinEdge, vector3df(-0.25f, -4.25f, -0.25f));
+    EXPECT_EQ(streak->getBoundingBox().MaxEdge, vector3df(0.25f, 0.25f, 0.25f));
     manager->getRootSceneNode()->updateAbsolutePositionTree(true);
     streak->renderInternal(nullptr);
     ASSERT_EQ(driver->draws.size(), 1u);
@@ -185,6 +188,54 @@ TEST_F(ClientNodesTest, StreakTrailsBehindTheNode) {
     vesk::test::expectNear(v[1].position, {0.25f, -4, 0});
     vesk::test::expectNear(v[2].position, {0.25f, 0, 0});
     vesk::test::expectNear(v[3].position, {-0.25f, 0, 0});
+    streak->remove();
+}
+
+// Whether the box holds the point, up to the rounding of the floats that placed it.
+bool Holds(const vantor::core::aabbox3df& box, const vector3df& p) {
+    const float slack = 1e-4f * (1.0f + std::fabs(p.X) + std::fabs(p.Y) + std::fabs(p.Z));
+    return p.X >= box.MinEdge.X - slack && p.X <= box.MaxEdge.X + slack && p.Y >= box.MinEdge.Y - slack &&
+           p.Y <= box.MaxEdge.Y + slack && p.Z >= box.MinEdge.Z - slack && p.Z <= box.MaxEdge.Z + slack;
+}
+
+// Whatever the shot's direction, the node's place and turn and the camera's place, every vertex a tracer or a
+// streak draws lies inside its box (moved into the world as the culler moves it), so a node on screen is
+// never culled.
+TEST_F(ClientNodesTest, TracerAndStreakBoxesHoldEveryVertexTheyDraw) {
+    const Ptr<CTracerSceneNode> tracer(new CTracerSceneNode(RootPtr()));
+    const Ptr<CProjectileStreakSceneNode> streak(new CProjectileStreakSceneNode(RootPtr()));
+    std::mt19937 random(139);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const auto point = [&](float scale) { return vector3df(unit(random), unit(random), unit(random)) * scale; };
+    for (int n = 0; n < 200; ++n) {
+        const vector3df direction = point(n % 2 == 0 ? 40.0f : 3.0f);
+        const float halfWidth = 0.05f + std::fabs(unit(random));
+        const vector3df place = point(20.0f);
+        const vector3df turn = point(180.0f);
+        camera->setPosition(point(60.0f));
+        for (vantor::scene::ISceneNode* node : {static_cast<vantor::scene::ISceneNode*>(tracer.get()),
+                                                static_cast<vantor::scene::ISceneNode*>(streak.get())}) {
+            node->setPosition(place);
+            node->setRotation(vantor::core::quaternion::fromEulerRadians(turn.X, turn.Y, turn.Z));
+        }
+        tracer->SetTexture(nullptr, halfWidth, 0.0f);
+        tracer->SetDirection(direction);
+        streak->SetTexture(nullptr, halfWidth, 0.0f);
+        streak->SetDirection(direction);
+        manager->getRootSceneNode()->updateAbsolutePositionTree(true);
+        tracer->renderInternal(nullptr);
+        streak->renderInternal(nullptr);
+        // The tracer draws in world space, the streak in its node's space.
+        const vantor::core::aabbox3df tracerBox =
+            tracer->getAbsoluteTransformation().getTransformedBoxEx(tracer->getBoundingBox());
+        for (const SClientVertex& vertex : tracer->GetVertices()) {
+            EXPECT_TRUE(Holds(tracerBox, vertex.position)) << n;
+        }
+        for (const SClientVertex& vertex : streak->GetVertices()) {
+            EXPECT_TRUE(Holds(streak->getBoundingBox(), vertex.position)) << n;
+        }
+    }
+    tracer->remove();
     streak->remove();
 }
 

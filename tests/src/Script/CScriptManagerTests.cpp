@@ -25,6 +25,11 @@ TEST_F(ScriptHostTest, TheSameKeyIsRefusedWhileItsThreadIsBusyAndTheFirstStaysUn
     EXPECT_EQ(host->StartThread(key.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
     host->Update(400);
     EXPECT_EQ(host->StartThread(key.Get(), 0, nullptr, 7), CScriptManager::START_BUSY);
+    // A refused start says so: a hook that silently never runs is hard to find.
+    EXPECT_NE(Log().find("[script] thread of function key " + std::to_string(key.Get()) +
+                         " (owner 7) not started: a thread of the same function still runs"),
+              std::string::npos)
+        << Log();
     const CScriptThread& first = host->GetThread(0);
     EXPECT_EQ(first.GetState(), CScriptThread::STATE_WAIT_TIME);
     EXPECT_EQ(first.GetWaitTime(), 600);
@@ -49,6 +54,11 @@ TEST_F(ScriptHostTest, AllSlotsBusyRefusesAndAFinishedThreadFreesTheLowestSlot) 
     EXPECT_EQ(host->StartThread(extra.Get(), 0, nullptr, -1), CScriptManager::START_FULL);
     EXPECT_EQ(host->StartThreadAnySlot(extra.Get(), 0, nullptr, -1), nullptr);
     EXPECT_EQ(lua_gettop(host->GetState()), 0);
+    // Both refusals are logged.
+    const std::string full = "(owner -1) not started: every thread slot is busy";
+    const size_t first = Log().find(full);
+    ASSERT_NE(first, std::string::npos) << Log();
+    EXPECT_NE(Log().find(full, first + 1), std::string::npos) << Log();
 
     host->Update(10); // the short ones in slots 3 and 7 end
     EXPECT_FALSE(host->GetThread(3).IsBusy());

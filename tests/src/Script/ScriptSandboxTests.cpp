@@ -310,11 +310,11 @@ TEST_F(ScriptHostTest, ScriptRandomNumbersComeFromTheHostsOwnGenerator) {
 
     // Reseeding in a script changes neither the game's generator nor the C library's.
     SetRandomSeed(77);
-    std::srand(5);
+    std::srand(5); // check-random: allowed, the C library's state is what this test watches
     const int gameDraws[] = {NextRandom(), NextRandom(), NextRandom()};
-    const int libraryDraw = std::rand();
+    const int libraryDraw = std::rand(); // check-random: allowed
     SetRandomSeed(77);
-    std::srand(5);
+    std::srand(5); // check-random: allowed
     ASSERT_EQ(Run("math.randomseed(1) for i = 1, 10 do math.random() end\n"
                   "a = math.random(5, 6) math.randomseed(1) b = math.random() math.randomseed(1) c = math.random()\n"
                   "ok, empty = pcall(math.random, 0) ok2, many = pcall(math.random, 1, 2, 3)"),
@@ -323,7 +323,7 @@ TEST_F(ScriptHostTest, ScriptRandomNumbersComeFromTheHostsOwnGenerator) {
     EXPECT_EQ(NextRandom(), gameDraws[0]);
     EXPECT_EQ(NextRandom(), gameDraws[1]);
     EXPECT_EQ(NextRandom(), gameDraws[2]);
-    EXPECT_EQ(std::rand(), libraryDraw);
+    EXPECT_EQ(std::rand(), libraryDraw); // check-random: allowed
     EXPECT_TRUE(Number("a") == 5 || Number("a") == 6);
     EXPECT_EQ(Number("b"), Number("c")) << "a seed gives the same numbers again";
     EXPECT_GE(Number("b"), 0.0);

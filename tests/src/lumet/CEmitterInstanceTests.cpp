@@ -6,11 +6,14 @@
 #include "lumet/EmitterFrameHooks.h"
 #include "lumet/FloatToInt.h"
 #include "lumet/ForceFields.h"
+#include "lumet/IForceField.h"
 
 #include "tests/src/lumet/EmitterTestScene.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -137,6 +140,99 @@ TEST_F(EmitterTest, BirthsFollowTheRateWithoutCatchingUp) {
     EXPECT_FLOAT_EQ(node->GetParticles()[0].age, age + 0.1f);
 }
 
+// Counts the births of the emitter it is added to: each birth runs every force's birth hook once.
+class BirthCounter : public lumet::IForceField {
+public:
+    int GetType() const override { return 0; }
+    void InitParticle(lumet::SParticle& /*particle*/) override { ++births; }
+    void Apply(float /*elapsed*/, float /*lifeFraction*/, lumet::SParticle& /*particle*/) override {}
+    void Read(CDataStream& /*stream*/) override {}
+    lumet::IForceField* Clone(const lumet::IParticleEmitter* /*owner*/) const override { return new BirthCounter; }
+
+    int births = 0;
+};
+
+// After the first step of a cycle (one particle), the births over a second of frames of any length are the
+// rate times the time those frames cover, within one particle.
+TEST_F(EmitterTest, EveryFrameLengthGivesTheRateInBirthsASecond) {
+    for (const int32_t rate : {1, 10, 20, 60, 300}) {
+        for (const float frameMs : {1.0f, 16.0f, 1000.0f / 60.0f, 17.0f, 33.0f, 50.0f, 100.0f, 150.0f}) {
+            const Ptr<CEmitterInstance> node = world.Add();
+            node->SetRateMin(rate);
+            node->SetRateMax(rate);
+            // Particles die within a frame or two, so the records never run out.
+            node->SetLifeMin(1);
+            node->SetLifeMax(1);
+            node->GetParticles().SetRequest(256);
+            const Ptr<BirthCounter> counter(new BirthCounter);
+            node->AddForceField(counter);
+            const float step = frameMs * 0.001f;
+            node->Update(step);
+            ASSERT_EQ(counter->births, 1) << rate << " at " << frameMs << " ms";
+            const int frames = static_cast<int>(std::ceil(1000.0f / frameMs));
+            for (int i = 0; i < frames; ++i) {
+                node->Update(step);
+            }
+            const double expected = rate * static_cast<double>(frames) * frameMs * 0.001;
+            EXPECT_NEAR(counter->births - 1, expected, 1.0) << rate << " at " << frameMs << " ms";
+            node->remove();
+        }
+    }
+}
+
+// Whether a value lies between two bounds of the data, either way round, both included and widened by a
+// float's rounding: values near 2^31 are kept in floats.
+bool BetweenBounds(double value, int32_t first, int32_t second) {
+    const auto low = static_cast<double>(std::min(first, second));
+    const auto high = static_cast<double>(std::max(first, second));
+    return value >= low - std::fabs(low) * 1e-6 && value <= high + std::fabs(high) * 1e-6;
+}
+
+// Range fields at the ends of the 32-bit range and at 2^30, every pairing of them: births and cycles draw
+// between the bounds (either way round) without an overflow or a remainder by zero.
+TEST_F(EmitterTest, RangesAtTheEndsOfTheIntegerRangeDrawBetweenTheirBounds) {
+    const int32_t values[] = {INT32_MIN, INT32_MAX, 0x40000000};
+    for (const int32_t first : values) {
+        for (const int32_t second : values) {
+            const Ptr<CEmitterInstance> node = world.Add();
+            node->SetRateMin(first);
+            node->SetRateMax(second);
+            node->SetDurationMin(first);
+            node->SetDurationMax(second);
+            node->SetRepeatDelayMin(first);
+            node->SetRepeatDelayMax(second);
+            node->SetLifeMin(first);
+            node->SetLifeMax(second);
+            node->SetRotationMin(first);
+            node->SetRotationMax(second);
+            node->SetSizeVariation(first);
+            node->SetSpeedVariation(second);
+            node->SetSpreadX(first);
+            node->SetSpreadY(second);
+            node->SetSpreadZ(first);
+            node->Restart(true);
+            const auto duration = static_cast<int32_t>(node->GetChosenDuration());
+            EXPECT_TRUE(BetweenBounds(duration, first, second)) << first << " " << second << ": " << duration;
+            const Ptr<BirthCounter> counter(new BirthCounter);
+            node->AddForceField(counter);
+            for (const float step : {0.001f, 0.016f, 0.15f}) {
+                const int32_t before = node->GetParticleCount();
+                node->Update(step);
+                for (int32_t i = before; i < node->GetParticleCount(); ++i) {
+                    const lumet::SParticle& p = node->GetParticles()[i];
+                    EXPECT_TRUE(BetweenBounds(p.startAngle, first, second)) << first << " " << second;
+                    EXPECT_TRUE(BetweenBounds(static_cast<double>(p.life) * 1000.0, first, second))
+                        << first << " " << second << ": " << p.life;
+                    // Both sizes scaled by 1 + r / 100 with r within the variation either side of 0.
+                    const double r = (static_cast<double>(p.size[0]) / node->GetSizeX() - 1.0) * 100.0;
+                    EXPECT_LE(std::fabs(r), std::fabs(static_cast<double>(first)) * 1.0001) << first;
+                }
+            }
+            node->remove();
+        }
+    }
+}
+
 TEST_F(EmitterTest, ParticlesMoveAtTheirVelocityAndStayBehindAWorldSpaceNode) {
     const Ptr<CEmitterInstance> node = world.Add();
     node->SetVelocity({0.0f, 0.0f, 0.2f});
@@ -145,9 +241,9 @@ TEST_F(EmitterTest, ParticlesMoveAtTheirVelocityAndStayBehindAWorldSpaceNode) {
     node->Update(0.5f);
     node->setPosition({5.0f, 0.0f, 0.0f});
     node->updateAbsolutePositionTree(false);
-    node->Update(0.5f);
+    node->Update(0.4f); // the second particle is due at 1 s
     ASSERT_EQ(node->GetParticleCount(), 1);
-    EXPECT_NEAR(node->GetParticles()[0].position.Z, 200.0f, 1e-3f);
+    EXPECT_NEAR(node->GetParticles()[0].position.Z, 180.0f, 1e-3f);
     EXPECT_NEAR(node->GetParticles()[0].position.X, 0.0f, 1e-6f);
 }
 

@@ -86,6 +86,31 @@ TEST(MemoryPool, ABatchTakesWholeFreeRunsAndTakeSkipsTheirCachedIndices) {
     EXPECT_EQ(next[63], 192);
 }
 
+// The test shuffle (VESK_POOL_SHUFFLE) hands the blocks out from runs further on and each in the other order
+// than the tests above show: the primed cache lowest first, a batch's run lowest first (a thread's stock then
+// hands it out highest first). Only a pool that has handed nothing out takes it.
+TEST(MemoryPool, TheTestShuffleHandsOutFromRunsFurtherOnInTheOtherOrder) {
+    MemoryPool pool;
+    ASSERT_TRUE(pool.build(4, 1024, MemoryPool::kCacheCapacity)); // 16 runs
+    pool.shuffleHandOut(3 + 16);                                  // wraps to run 3: the cache holds 192 to 319
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 192);
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 193);
+    int32_t batch[64];
+    ASSERT_EQ(pool.takeBatch(batch, 64), 64);
+    // Run 3 holds the two blocks taken: the batch is run 4, lowest index first.
+    for (int32_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(batch[i], 256 + i) << i;
+    }
+    // Its cached indices are skipped; the cache goes on with the rest of run 3.
+    EXPECT_EQ(blockIndexOf(pool, pool.take()), 194);
+
+    MemoryPool used;
+    ASSERT_TRUE(used.build(4, 1024, MemoryPool::kCacheCapacity));
+    ASSERT_NE(used.take(), nullptr);
+    used.shuffleHandOut(3);
+    EXPECT_EQ(blockIndexOf(used, used.take()), 126) << "a pool in use keeps its order";
+}
+
 // Long-lived blocks spread over every run leave none wholly free. A batch then takes all the free blocks
 // of runs at least half free, and only those: each thread's blocks still share their runs with no other
 // thread's, where single blocks from the free-index cache would come from every run.

@@ -2,6 +2,7 @@
 // and their names, segment numbering and flags, and segments of draws that are not triangle lists.
 #include "tests/vantor/scene/BatchMeshTestScene.h"
 
+#include "vantor/core/numberedSuffix.h"
 #include "vantor/core/randomString.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,9 @@ TEST_F(SBatchMeshCompilerTest, EveryBatchGetsItsOwnRendererAndMaterialWithARando
     const Ptr<video::CMaterial> first = mesh->getMaterial(0);
     const Ptr<video::CMaterial> second = mesh->getMaterial(1);
     for (const auto& [material, start] : {std::pair{first, starts.materials[0]}, std::pair{second, starts.materials[1]}}) {
-        const std::regex named(std::string(start->getName()) + "_[0-9A-Za-z]{10}");
+        const std::regex named(std::string(start->getName()) + "_[0-9]{10}");
         EXPECT_TRUE(std::regex_match(material->getName(), named)) << material->getName();
-        const std::regex renderer(std::string(start->getMaterialRenderer()->getName()) + "_[0-9A-Za-z]{10}");
+        const std::regex renderer(std::string(start->getMaterialRenderer()->getName()) + "_[0-9]{10}");
         EXPECT_TRUE(std::regex_match(material->getMaterialRenderer()->getName(), renderer));
         EXPECT_EQ(material->getMaterialRenderer()->getTechniqueCount(), 1);
         video::SColor diffuse;
@@ -73,16 +74,16 @@ TEST_F(SBatchMeshCompilerTest, EveryBatchGetsItsOwnRendererAndMaterialWithARando
     EXPECT_NE(first->getMaterialRenderer(), second->getMaterialRenderer());
     EXPECT_STRNE(first->getMaterialRenderer()->getName(), second->getMaterialRenderer()->getName());
     // The batch driver's own batch material starts both batches.
-    EXPECT_TRUE(std::regex_match(starts.materials[0]->getName(), std::regex("wall_[0-9A-Za-z]{10}")));
+    EXPECT_TRUE(std::regex_match(starts.materials[0]->getName(), std::regex("wall_[0-9]{10}")));
 }
 
-TEST_F(SBatchMeshCompilerTest, ABatchOfAMaterialWithoutNameIsNamedByTenRandomCharacters) {
+TEST_F(SBatchMeshCompilerTest, ABatchOfAMaterialWithoutNameIsNamedByATenDigitNumber) {
     const Ptr<TestBatchMesh> mesh(new TestBatchMesh);
     TestBatchCompiler compiler(world.driver.get(), world.manager.get(), mesh.get(), 24 * 8, 2 * 3 * 8, nullptr,
                                nullptr, nullptr, video::EBU_CLIENT_MEMORY, video::EBU_CLIENT_MEMORY);
     compiler.onStartOfBatch(world.opaque("").get());
     ASSERT_EQ(compiler.getMetaInfos().size(), 1u);
-    EXPECT_TRUE(std::regex_match(compiler.getMetaInfos()[0].material->getName(), std::regex("[0-9A-Za-z]{10}")));
+    EXPECT_TRUE(std::regex_match(compiler.getMetaInfos()[0].material->getName(), std::regex("[0-9]{10}")));
 }
 
 // Segments are numbered over the whole run in draw order and start visible (the batch driver's flags).
@@ -150,6 +151,19 @@ TEST(RandomString, DrawsDigitsAndLettersFromASeededGeneratorOfItsOwn) {
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-Za-z]{32}")));
     EXPECT_EQ(vantor::core::randomString(0).size(), 0u);
     EXPECT_EQ(vantor::core::randomString(-3).size(), 0u);
+}
+
+// Unique names count up, the same in every run: the lowest digits of the next number, with leading zeros.
+TEST(NumberedSuffix, CountsUpInDecimalDigitsOfTheGivenLength) {
+    const std::string first = vantor::core::numberedSuffix(10).c_str();
+    ASSERT_TRUE(std::regex_match(first, std::regex("[0-9]{10}"))) << first;
+    const std::string second = vantor::core::numberedSuffix(12).c_str();
+    EXPECT_EQ(std::stoull(second), std::stoull(first) + 1);
+    EXPECT_EQ(second.size(), 12u);
+    const std::string third = vantor::core::numberedSuffix(1).c_str();
+    EXPECT_EQ(third, std::to_string((std::stoull(first) + 2) % 10)) << "the lowest digit";
+    EXPECT_EQ(vantor::core::numberedSuffix(0).size(), 0u);
+    EXPECT_EQ(vantor::core::numberedSuffix(-3).size(), 0u);
 }
 
 } // namespace

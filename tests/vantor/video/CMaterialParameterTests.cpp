@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,13 +28,13 @@ SShaderParameterDef parameter(const char* name, E_SHADER_PARAMETER_VALUE_TYPE ty
     return SShaderParameterDef(name, semantic, type, arraySize, 0xFFFFFFFF);
 }
 
-Ptr<ITexture> memoryTexture(E_TEXTURE_TYPE type) {
+Ptr<ITexture> memoryTexture(E_TEXTURE_TYPE type, const char* name = "memory") {
     STextureDesc description;
     description.type = type;
     description.format = EPF_R8G8B8A8;
     description.width = 4;
     description.height = 4;
-    return Ptr<ITexture>(new vantor::testing::MemoryTexture(description));
+    return Ptr<ITexture>(new vantor::testing::MemoryTexture(description, name));
 }
 
 class MaterialParameterTest : public ::testing::Test {
@@ -300,19 +302,36 @@ TEST_F(MaterialBatchingTest, HashesFollowValuesAndMultiPassTechniquesNeverBatch)
     EXPECT_EQ(a->getTechniqueHash(1), 0xFFFFFFFFu);
 }
 
-// A view binds as its parent: materials holding one or the other hash alike; another texture does not.
-TEST_F(MaterialBatchingTest, TexturesHashAsTheTextureTheDriverBinds) {
+// A view binds as its parent: materials holding one or the other hash alike; another texture does not. A
+// texture enters the hash by its name, never its address, so the draw order the hash gives is the same in
+// every run: two textures of one name hash alike (their materials still batch only when they hold the same).
+TEST_F(MaterialBatchingTest, TexturesHashAsTheTextureTheDriverBindsByItsName) {
     const uint16_t texture = renderer->getParameterID("texture0");
-    const Ptr<ITexture> parent = memoryTexture(ETT_2D);
-    const Ptr<ITexture> other = memoryTexture(ETT_2D);
+    const Ptr<ITexture> parent = memoryTexture(ETT_2D, "wall.png");
+    const Ptr<ITexture> other = memoryTexture(ETT_2D, "floor.png");
+    const Ptr<ITexture> namesake = memoryTexture(ETT_2D, "wall.png");
     const Ptr<ITexture> view(new CTextureView("view", parent));
-    const auto hashWith = [&](const Ptr<ITexture>& bound) {
+    const auto materialWith = [&](const Ptr<ITexture>& bound) {
         const Ptr<CMaterial> material = CMaterial::allocate(renderer, "");
         EXPECT_TRUE(material->setParameterTexture(texture, 0, bound.get()));
-        return material->computeTechniqueHash(0, CMaterial::kDefaultSkipMask);
+        return material;
+    };
+    const auto hashWith = [&](const Ptr<ITexture>& bound) {
+        return materialWith(bound)->computeTechniqueHash(0, CMaterial::kDefaultSkipMask);
     };
     EXPECT_EQ(hashWith(view), hashWith(parent));
     EXPECT_NE(hashWith(other), hashWith(parent));
+    EXPECT_EQ(hashWith(namesake), hashWith(parent));
+    EXPECT_FALSE(materialWith(namesake)->areParametersEqual(0, 1, *materialWith(parent), 0, 0));
+    // The texture part is worked from the FNV-1a hash of the name's bytes, as the four bytes of an address were.
+    uint32_t key = 2166136261u;
+    for (const char c : std::string("wall.png")) {
+        key = (key ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    uint8_t b[4];
+    std::memcpy(b, &key, sizeof b);
+    const auto textures = static_cast<uint16_t>(b[0] * 2197 + b[1] * 169 + b[2] * 13 + b[3]);
+    EXPECT_EQ(hashWith(parent) >> 16, textures);
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+// The sample level's opening view (tools::SampleZoneScenes: the courtyard and the hall with their lightmaps, the sky
+// box and the dummy) drawn as a plain OpenGL ES 2.0 program writes it: every draw sets its program, states,
+// uniforms, attributes and textures. headless_level_anchor times it against the program's level frame.
+#pragma once
+
+#include "AnchorMath.h"
+
+#include "tools/textures/RgbaImage.h"
+
+#include <GLES2/gl2.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vesk::bench {
+
+// One draw: a buffer of a mesh (interleaved position, normal when given, texture coordinates and the lightmap's
+// when given) in its material, at its place.
+struct HeadlessLevelDraw {
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLsizei indexCount = 0;
+    GLsizei stride = 0;
+    bool normals = false;
+    bool lightmapped = false;
+    GLuint texture = 0;
+    GLuint lightmap = 0;
+    std::array<float, 4> color{1, 1, 1, 1};
+    Vector position{};
+};
+
+class HeadlessLevel {
+public:
+    // Builds the programs, the meshes' buffers and the textures (with their mip chains) in the current context,
+    // for a surface of the size. False when a shader does not build or a scene holds what this program does not
+    // draw.
+    bool Create(int width, int height);
+
+    // One frame: the surface cleared, the sky, the zones' geometry and the dummy drawn from the player's eye at the
+    // level's start.
+    void Draw() const;
+
+private:
+    // A program and the locations of the uniforms the level's effects read (-1 where it has none).
+    struct Program {
+        GLuint program = 0;
+        GLint worldViewProjection = -1;
+        GLint eyePosition = -1;
+        GLint texture = -1;
+        GLint lightmap = -1;
+        GLint diffuseColor = -1;
+        GLint fogColor = -1;
+        GLint fogStartEnd = -1;
+        GLint lightPosition = -1;
+        GLint lightColor = -1;
+        GLint lightAttenuation = -1;
+        GLint rimFactor = -1;
+    };
+
+    static Program Locate(GLuint program);
+    // The texture of the file the scenes name, made once.
+    GLuint TextureOf(const std::string& name, bool repeat);
+    void DrawSky(const Matrix& viewProjection) const;
+    void DrawGeometry(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
+    void DrawDummy(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    Program m_lightmapped;
+    Program m_unlit;
+    Program m_lit;
+    // The images the scenes name (".tga" names) and the textures made of them.
+    std::vector<std::pair<std::string, tools::RgbaImage>> m_images;
+    std::map<std::string, GLuint> m_textures;
+    std::vector<HeadlessLevelDraw> m_sky;
+    std::vector<HeadlessLevelDraw> m_geometry;
+    HeadlessLevelDraw m_dummy;
+    Vector m_eye{};
+    std::array<float, 4> m_fogColor{};
+    std::array<float, 3> m_fogStartEnd{};
+    Vector m_lampPosition{};
+    std::array<float, 4> m_lampColor{};
+    std::array<float, 3> m_lampAttenuation{};
+};
+
+} // namespace vesk::bench

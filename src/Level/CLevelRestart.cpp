@@ -1,0 +1,165 @@
+#include "Level/CLevelRestart.h"
+
+#include "Events/GlobalEventManager.h"
+#include "Level/CLevel.h"
+#include "Level/CSpawnPointObject.h"
+#include "Level/CZone.h"
+#include "Level/ILevelHost.h"
+#include "Objects/CGameObject.h"
+#include "Player/CWeaponUpgrades.h"
+#include "Player/PlayerBaseComponent.h"
+#include "Player/PlayerComponent.h"
+#include "Render/CEffectsManager.h"
+#include "Render/CTrailManager.h"
+#include "Script/CScriptManager.h"
+#include "Sound/CSoundManager.h"
+
+#include "bkf/DebugOutput.h"
+
+void CLevelRestart::Restart(bool continueFromCheckpoint) {
+    m_level.m_musicTimerMs = 0;
+    m_level.m_musicEnabled = true;
+    ILevelHost* host = GetLevelHost();
+    if (host != nullptr) {
+        host->SetTimeScale(ILevelHost::STimeScale{});
+    }
+    if (CWeaponUpgrades* upgrades = CWeaponUpgrades::Get()) {
+        upgrades->OnLevelRestart();
+    }
+    if (host == nullptr) {
+        return;
+    }
+    if (continueFromCheckpoint) {
+        host->RespawnAt(m_level.m_respawnSpawnPoint);
+        return;
+    }
+    // Without the first split the level is read again (from the start); with it the player respawns at the
+    // level's start.
+    host->DeleteCheckpoint();
+    if ((m_level.m_levelSplitMask & 1U) == 0) {
+        host->ReloadLevel(m_level.m_levelName + ".lvc");
+        return;
+    }
+    host->RespawnAt(m_level.m_levelStartSpawnPoint);
+}
+
+void CLevelRestart::SkipToNextCheckpoint() {
+    const CSpawnPointObject* current = m_level.FindSpawnPoint(m_level.m_respawnSpawnPoint);
+    const CSpawnPointObject* next = current != nullptr ? current->GetNextSpawnPoint() : nullptr;
+    if (next == nullptr) {
+        return;
+    }
+    m_level.m_respawnSpawnPoint = next->GetId();
+    if (ILevelHost* host = GetLevelHost()) {
+        host->SaveLevelCheckpoint();
+    }
+    Restart(true);
+    if (CSoundManager* sound = CSoundManager::Get()) {
+        sound->PlaySoundByName("sfx_menu_confirm.wav", -1, 0);
+    }
+}
+
+void CLevelRestart::ResetToCheckpoint(int32_t spawnPointId) {
+    StopPreviousLife();
+    ClearScriptState();
+    ResetPerLifeState();
+    BringPlayerBack(spawnPointId);
+    // The new life's level script, as at the level's start: its hook runs before the checkpoint is read, so
+    // what the checkpoint saved wins over what the hook sets up.
+    m_level.StartLevelScript();
+    m_level.ApplyColorGradingFromProperties();
+    // The readers replace what they hold, so the checkpoint is read into a level whose lists were emptied.
+    ILevelHost* host = GetLevelHost();
+    if (host != nullptr && host->ReadCheckpointInMemory()) {
+        bkf::Printf("[level] checkpoint %d read back", m_level.GetCheckpointNumber());
+    }
+    if (const CGameObject* player = m_level.GetPlayer()) {
+        const vantor::core::vector3df& at = player->GetPosition();
+        bkf::Printf("[level] the player restarts at spawn point %d (%.1f, %.1f, %.1f)", spawnPointId, at.X, at.Y, at.Z);
+    }
+    if (CSpawnPointObject* spawnPoint = m_level.FindSpawnPoint(spawnPointId)) {
+        spawnPoint->StartSpawnScript();
+    }
+}
+
+void CLevelRestart::StopPreviousLife() {
+    // A thread of the old life would keep its slot and its function key: its wait would complete in the new
+    // life, and the same hook entered again would be refused as still running.
+    if (CScriptManager* scripts = CScriptManager::GetInstance()) {
+        scripts->StopAllThreads();
+    }
+    if (GlobalEventManager* events = GlobalEventManager::Get()) {
+        events->ClearPostedEvents();
+    }
+    if (CTrailManager* trails = CTrailManager::Get()) {
+        trails->ResetAll();
+    }
+}
+
+void CLevelRestart::ClearScriptState() {
+    if (auto* base = dynamic_cast<PlayerBaseComponent*>(m_level.GetPlayerBaseComponent())) {
+        base->ClearScriptState();
+    }
+    m_level.m_levelObjectiveText = -1;
+    m_level.m_dialogHistory.clear();
+    m_level.m_objectives.Reset();
+    m_level.ResetTutorialSteps();
+    m_level.m_lookSensitivity = 1.0f;
+    m_level.m_moveSensitivity = 1.0f;
+    m_level.m_progressSavedTimeMs = 0;
+    m_level.m_statusText.clear();
+    if (CScriptManager* scripts = CScriptManager::GetInstance()) {
+        scripts->ResetGlobals();
+    }
+}
+
+void CLevelRestart::ResetPerLifeState() {
+    m_level.m_attractionDirection = {};
+    m_level.ReleaseAll();
+    if (CEffectsManager* effects = CEffectsManager::Get()) {
+        effects->ForgetReleased();
+    }
+    for (CZone* zone : m_level.m_zoneManager.GetZones()) {
+        zone->Reset();
+    }
+    m_level.m_zoomTimeLeft = -1;
+    m_level.m_lodScaleFlag = true;
+    m_level.m_requestedFov = CLevel::kDefaultFov;
+    CLevel::s_currentFov = CLevel::kDefaultFov;
+    m_level.StopPostEffect();
+    m_level.m_weaponZoomOffset = 0.0f;
+    m_level.m_slowMotionKinds = 0;
+    if (m_level.m_fogController != nullptr) {
+        m_level.m_fogController->Reset();
+    }
+}
+
+void CLevelRestart::BringPlayerBack(int32_t spawnPointId) {
+    CSpawnPointObject* spawnPoint = m_level.FindSpawnPoint(spawnPointId);
+    if (spawnPoint != nullptr) {
+        m_level.m_respawnSpawnPoint = spawnPointId;
+    }
+    if (PlayerComponent* component = m_level.GetPlayerComponent()) {
+        component->RestartAtCheckpoint();
+    } else if (CGameObject* player = m_level.GetPlayer(); player != nullptr && spawnPoint != nullptr) {
+        player->SetPosition(spawnPoint->GetPosition());
+    }
+}
+
+// --- The level's operations --------------------------------------------------------------------------------
+
+void CLevel::RestartLevel(bool continueFromCheckpoint) {
+    m_restart.Restart(continueFromCheckpoint);
+}
+
+void CLevel::SkipToNextCheckpoint() {
+    m_restart.SkipToNextCheckpoint();
+}
+
+void CLevel::ResetForRespawn() {
+    m_restart.ResetPerLifeState();
+}
+
+void CLevel::ResetToCheckpoint(int32_t spawnPointId) {
+    m_restart.ResetToCheckpoint(spawnPointId);
+}
