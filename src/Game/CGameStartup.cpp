@@ -570,6 +570,14 @@ int32_t CGame::GetStringByKey(const char* key) const {
     return m_currentStringTable != nullptr && key != nullptr ? m_currentStringTable->GetIndexByKey(key) : -1;
 }
 
+void CGame::GetStringCopy(int32_t stringId, char* buffer, size_t size) const {
+    if (m_currentStringTable != nullptr) {
+        m_currentStringTable->GetKeyName(stringId, buffer, size);
+    } else if (buffer != nullptr && size > 0) {
+        buffer[0] = '\0';
+    }
+}
+
 // --- Shut-down -------------------------------------------------------------------------------------------
 
 void CGame::ShutdownServices() {

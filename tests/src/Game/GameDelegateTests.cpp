@@ -442,14 +442,14 @@ TEST_F(GameDelegateTest, RatingMarksSetTheModesTheyName) {
     for (const auto& c : cases) {
         defaults.removeObjectForKey("GameRatedMP");
         defaults.removeObjectForKey("GameRatedSP");
-        MarkGameRated(c.multiplayer, c.thisModeOnly);
+        SetGameRated(c.multiplayer, c.thisModeOnly);
         EXPECT_EQ(defaults.boolForKey("GameRatedMP"), c.markedMP) << c.multiplayer << c.thisModeOnly;
         EXPECT_EQ(defaults.boolForKey("GameRatedSP"), c.markedSP) << c.multiplayer << c.thisModeOnly;
     }
     defaults.removeObjectForKey("GameRatedMP");
     defaults.removeObjectForKey("GameRatedSP");
     EXPECT_FALSE(ShouldAskForRating(true)) << "the prompts are not armed";
-    EnableRatingPrompts();
+    RequestGameRating();
     EXPECT_TRUE(ShouldAskForRating(true));
     EXPECT_TRUE(ShouldAskForRating(false));
     Launch();
