@@ -36,8 +36,7 @@ int32_t LayoutToScreen(int32_t value, float designLength, bool horizontal) {
     if (width <= 0 || height <= 0) {
         return value;
     }
-    const float scale =
-        std::min(static_cast<float>(width) / kDesignWidth, static_cast<float>(height) / kDesignHeight);
+    const float scale = std::min(static_cast<float>(width) / kDesignWidth, static_cast<float>(height) / kDesignHeight);
     const int32_t length = horizontal ? width : height;
     return static_cast<int32_t>(scale * static_cast<float>(value)) +
            (length - static_cast<int32_t>(scale * designLength)) / 2;

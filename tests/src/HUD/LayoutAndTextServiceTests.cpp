@@ -25,7 +25,8 @@ private:
 
 } // namespace
 
-// No engine device runs here: the viewport is the screen. Design points land on the viewport scaled evenly by the smaller scale and centred along the longer side.
+// No engine device runs here: the viewport is the screen. Design points land on the viewport scaled evenly by the
+// smaller scale and centred along the longer side.
 TEST(LayoutServiceTest, DesignPointsAreScaledEvenlyAndCentred) {
     const struct {
         int32_t width, height;
@@ -60,8 +61,16 @@ TEST(StringTableTest, AKeyIsCopiedCutToTheBufferWithoutItsTrailingBlank) {
         size_t size;
         const char* copied;
     } cases[] = {
-        {0, 32, "STR_MENU_OK"}, {1, 32, "STR_BACK"}, {1, 9, "STR_BACK"}, {1, 5, "STR_"}, {1, 6, "STR_B"},
-        {2, 32, "STR_TWO "},    {0, 12, "STR_MENU_OK"}, {0, 1, ""},   {3, 32, ""},       {-1, 32, ""},
+        {0, 32, "STR_MENU_OK"},
+        {1, 32, "STR_BACK"},
+        {1, 9, "STR_BACK"},
+        {1, 5, "STR_"},
+        {1, 6, "STR_B"},
+        {2, 32, "STR_TWO "},
+        {0, 12, "STR_MENU_OK"},
+        {0, 1, ""},
+        {3, 32, ""},
+        {-1, 32, ""},
         // A cut that ends on a blank loses it too.
         {2, 9, "STR_TWO"},
     };
