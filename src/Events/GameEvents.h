@@ -18,13 +18,14 @@ struct EvGeneric : EventRecord {
     explicit EvGeneric(int32_t eventId) : EventRecord(sizeof(EvGeneric), eventId) {}
 };
 
-// 5: a touch pressed, released or cancelled.
+// 5: a touch pressed, released or cancelled. The touch is the platform's touch object as an identity: the same
+// finger carries the same value from its press to its end.
 struct EvTouchScreenPress : EventRecord {
     int16_t x = 0;
     int16_t y = 0;
-    int32_t touchId = 0;
-    uint8_t pressed = 0; // 1 press, 0 release
-    uint8_t cancelled = 0;
+    uintptr_t touch = 0;
+    uint8_t pressed = 0;   // 1 press, 0 end or cancel
+    uint8_t cancelled = 0; // 1 only for a cancel
     EvTouchScreenPress() : EventRecord(sizeof(EvTouchScreenPress), EVENT_TOUCH_SCREEN_PRESS) {}
 };
 
@@ -32,7 +33,7 @@ struct EvTouchScreenPress : EventRecord {
 struct EvTouchScreenMove : EventRecord {
     int16_t x = 0;
     int16_t y = 0;
-    int32_t touchId = 0;
+    uintptr_t touch = 0;
     EvTouchScreenMove() : EventRecord(sizeof(EvTouchScreenMove), EVENT_TOUCH_SCREEN_MOVE) {}
 };
 

@@ -189,6 +189,9 @@ public:
     const char* GetString(int32_t stringId) const;
     // The string id of a "STR_" key in the current table, -1 when none.
     int32_t GetStringByKey(const char* key) const;
+    // Copies the "STR_" key of a string id in the current table into the buffer (see CStringTable::GetKeyName);
+    // empty without a table.
+    void GetStringCopy(int32_t stringId, char* buffer, size_t size) const;
     // The level-pack names of "locations.bin".
     const std::vector<vantor::core::stringc>& GetPackNames() const { return m_packNames; }
 

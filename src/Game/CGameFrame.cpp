@@ -7,8 +7,8 @@
 #include "Game/ScriptedControls.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CRootTouchZone.h"
-#include "HUD/CTiltProcessor.h"
 #include "HUD/TouchEventRing.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
@@ -23,8 +23,8 @@
 #include "Sound/CMotionProcessor.h"
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
-#include "lumet/EmitterFrameHooks.h"
 #include "bkot/TrackingManager.h"
+#include "lumet/EmitterFrameHooks.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -311,7 +311,7 @@ void CGame::RunGameFrame(int32_t gameDelta, int32_t realDelta) {
             consumables->Tick(gameDelta);
         }
     }
-    if (CTiltProcessor* tilt = CTiltProcessor::Get()) {
+    if (CGameTiltProcessor* tilt = CGameTiltProcessor::Get()) {
         tilt->BeginFrame();
     }
     if (CMotionProcessor* motion = CMotionProcessor::Get()) {

@@ -17,10 +17,10 @@
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
-#include "HUD/CTiltProcessor.h"
 #include "HUD/CTutorial.h"
 #include "HUD/ClipRect.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
@@ -28,6 +28,7 @@
 #include "Menu/CMenuManager.h"
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
+#include "Objects/CDecalManager.h"
 #include "Objects/CGameObjectManager.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/CWeaponUpgrades.h"
@@ -35,9 +36,8 @@
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
 #include "Render/CCustomColladaFactory.h"
-#include "Objects/CDecalManager.h"
-#include "Render/CEffectsManager.h"
 #include "Render/CCustomIrradianceManager.h"
+#include "Render/CEffectsManager.h"
 #include "Render/CTextureMipPolicy.h"
 #include "Render/CTrailManager.h"
 #include "Render/GameVersion.h"
@@ -203,7 +203,7 @@ void CGame::LoadCorePacks(vantor::CDevice& device) {
     }
 
     m_rootTouchZone = std::make_unique<CRootTouchZone>(0, 0, ScreenWidth, ScreenHeight);
-    m_tiltProcessor = std::make_unique<CTiltProcessor>();
+    m_tiltProcessor = std::make_unique<CGameTiltProcessor>();
     m_motionProcessor = std::make_unique<CMotionProcessor>();
     // The driver asks the game's irradiance manager for the light of the level's volumes; it owns the manager.
     if (driver != nullptr) {
@@ -568,6 +568,14 @@ const char* CGame::GetString(int32_t stringId) const {
 
 int32_t CGame::GetStringByKey(const char* key) const {
     return m_currentStringTable != nullptr && key != nullptr ? m_currentStringTable->GetIndexByKey(key) : -1;
+}
+
+void CGame::GetStringCopy(int32_t stringId, char* buffer, size_t size) const {
+    if (m_currentStringTable != nullptr) {
+        m_currentStringTable->GetKeyName(stringId, buffer, size);
+    } else if (buffer != nullptr && size > 0) {
+        buffer[0] = '\0';
+    }
 }
 
 // --- Shut-down -------------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "Game/MoviePlayback.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
-#include "HUD/CTiltProcessor.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "Math/GameRandom.h"
 #include "Screens/MatchInvite.h"
 #include "Script/CScriptSandbox.h"
@@ -362,7 +362,7 @@ void GameDelegate::accelerometerDidAccelerate(platform::motion::UIAccelerometer&
     }
     // The tilt processor is the game thread's: the sample waits for the frame to end.
     LockFrameMutex();
-    if (CTiltProcessor* tilt = CTiltProcessor::Get()) {
+    if (CGameTiltProcessor* tilt = CGameTiltProcessor::Get()) {
         tilt->OnAcceleration(static_cast<float>(acceleration.x), static_cast<float>(acceleration.y),
                              static_cast<float>(acceleration.z));
     }

@@ -407,7 +407,7 @@ void SetPromotion(const std::string& game, const std::string& category) {
 
 // Rating prompts.
 
-void EnableRatingPrompts() {
+void RequestGameRating() {
     s_multiplayerRatingPrompt.store(true, std::memory_order_release);
     s_singlePlayerRatingPrompt.store(true, std::memory_order_release);
 }
@@ -420,7 +420,7 @@ bool ShouldAskForRating(bool multiplayer) {
     return s_singlePlayerRatingPrompt.load(std::memory_order_acquire) && !defaults.boolForKey("GameRatedSP");
 }
 
-void MarkGameRated(bool multiplayer, bool thisModeOnly) {
+void SetGameRated(bool multiplayer, bool thisModeOnly) {
     platform::app::NSUserDefaults& defaults = platform::app::NSUserDefaults::standardUserDefaults();
     if (!(!multiplayer && thisModeOnly)) {
         defaults.setBool("GameRatedMP", true);

@@ -134,12 +134,14 @@ std::string GetPromotionCategory();
 void SetPromotion(const std::string& game, const std::string& category);
 
 // --- Rating prompts ------------------------------------------------------------------------------------
-void EnableRatingPrompts();
+// Arms both rating prompts: the frame then opens the store's rating page for the mode being played unless
+// its user default says the game was rated.
+void RequestGameRating();
 // The prompt of the mode is armed and its user default ("GameRatedMP" or "GameRatedSP") is not set.
 bool ShouldAskForRating(bool multiplayer);
 // Sets "GameRatedMP" unless (single-player and this mode only), then "GameRatedSP" unless
 // (multiplayer and this mode only); each synchronised.
-void MarkGameRated(bool multiplayer, bool thisModeOnly);
+void SetGameRated(bool multiplayer, bool thisModeOnly);
 
 // --- Cross-promotion and social views ------------------------------------------------------------------
 // The cross-promotion view on the main thread, waited for.

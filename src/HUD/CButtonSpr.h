@@ -24,6 +24,9 @@ public:
     void SetTextId(int32_t textId) { m_textId = textId; }
     bool IsFlipped() const { return m_flip; }
     void SetFlip(bool flip) { m_flip = flip; }
+    // Shown or hidden (the fade comes with the sprite drawing).
+    void SetShown(bool shown) override { m_shown = shown; }
+    bool IsShown() const { return m_shown; }
 
 private:
     std::string m_sprite;
@@ -31,4 +34,5 @@ private:
     int32_t m_pressedFrame = 0;
     int32_t m_textId = -1;
     bool m_flip = false;
+    bool m_shown = true;
 };

@@ -18,7 +18,7 @@ public:
     // Moves on by the frame's time.
     void Advance(int32_t elapsedMs);
     // Stops the conversation at once.
-    void Cancel() { SetEnabled(false); }
+    void Cancel() override { SetEnabled(false); }
 
     int32_t GetCurrentLine() const { return m_line; }
     const std::vector<int32_t>& GetTextIds() const { return m_textIds; }

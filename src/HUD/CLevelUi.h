@@ -44,7 +44,8 @@ public:
     void SetPauseButtonHidden(bool hidden) override;
     int32_t GetInterfacePanelState() const override;
     void ShowSkipButton(bool shown) override;
-    bool IsSkipButtonPressed() const override { return m_skipButton->IsActivated(); }
+    // A muted interface (a screen over the level) asks for no skip.
+    bool IsSkipButtonPressed() const override { return m_skipButton->IsActive() && m_skipButton->IsActivated(); }
 
     float GetControlsSpriteScale() const override;
     void BeginLayoutLoad(float spriteScale) override;

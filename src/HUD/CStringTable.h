@@ -2,6 +2,7 @@
 
 #include "vantor/core/stringc.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace vantor::io {
@@ -26,6 +27,12 @@ public:
     // The index of a "STR_" key (the prefix is added when absent), -1 when the table has none. The keys
     // come with the table's loader; so far none is known.
     virtual int GetIndexByKey(const char* /*key*/) const { return -1; }
+    // The "STR_" key of the index; empty when the table has none. So far none is known.
+    virtual const char* GetKey(int /*index*/) const { return ""; }
+    // Copies the key of the index (its name, not its text) into the buffer: at most size bytes with the
+    // terminating zero, and a trailing blank of the copy removed. Empty for an index the table does not hold;
+    // nothing is written for a size of 0.
+    void GetKeyName(int index, char* buffer, size_t size) const;
     virtual void Unload() { m_sources.clear(); }
 
     // The names of the texts files the table holds, in load order.

@@ -1,27 +1,41 @@
 #pragma once
 
-// Receives the accelerometer samples. So far it keeps the latest sample and the one of the previous
-// frame; the angles and the listener come with the tilt controls. Its constructor publishes it
-// through Get(); destroying it clears that pointer.
+class CTiltListener;
+
+// Receives the accelerometer samples: keeps the latest one, three tilt angles worked out from it, and hands
+// both to its one listener. Each angle is the arc tangent of two of the sample's components; while the first
+// component of a pair is within 0.000001 of zero the angle stays a quarter turn with the sign it had, instead of
+// jumping. All three start at -pi/2. The frame latches the sample of the previous frame.
 class CTiltProcessor {
 public:
     CTiltProcessor();
     CTiltProcessor(const CTiltProcessor&) = delete;
     CTiltProcessor& operator=(const CTiltProcessor&) = delete;
-    virtual ~CTiltProcessor();
+    virtual ~CTiltProcessor() = default;
 
-    static CTiltProcessor* Get() { return s_instance; }
-
+    // One sample, in units of gravity.
     virtual void OnAcceleration(float x, float y, float z);
     // Once per frame: the current sample becomes the previous one.
     virtual void BeginFrame();
 
+    // The listener is not owned; null for none.
+    void SetListener(CTiltListener* listener) { m_listener = listener; }
+    CTiltListener* GetListener() const { return m_listener; }
+
     const float* GetSample() const { return m_sample; }
     const float* GetPreviousSample() const { return m_previousSample; }
+    // atan2 (y, x), atan2 (z, y) and atan2 (x, z), radians.
+    float GetAngleXY() const { return m_angleXY; }
+    float GetAngleYZ() const { return m_angleYZ; }
+    float GetAngleZX() const { return m_angleZX; }
 
 private:
-    static CTiltProcessor* s_instance;
+    void ComputeAngles();
 
     float m_sample[3] = {};
+    float m_angleXY = 0.0f;
+    float m_angleYZ = 0.0f;
+    float m_angleZX = 0.0f;
+    CTiltListener* m_listener = nullptr;
     float m_previousSample[3] = {};
 };

@@ -20,7 +20,8 @@ constexpr int kTouchRingSize = 512;
 // Appends a record; never blocks. A full ring (511 unread records) drops the new record.
 void PushTouchEvent(int32_t kind, int32_t x, int32_t y, const void* touch);
 // Hands every record waiting when it starts, in order, to the root zone (the game thread, once per
-// frame); records pushed meanwhile wait for the next drain.
+// frame); records pushed meanwhile wait for the next drain. A flush made while a record is handed out
+// (a control changed the screen stack) ends the drain: nothing queued before it reaches the new screen.
 void DispatchTouchEvents(CRootTouchZone& root);
-// Drops every waiting record.
+// Drops every waiting record (every change of the screen stack does).
 void FlushTouchEvents();

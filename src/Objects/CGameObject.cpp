@@ -279,7 +279,7 @@ void CGameObject::Update(int elapsedMs) {
             component->Update(elapsedMs);
         }
     }
-    UpdateAnimatedMaterials(elapsedMs);
+    UpdateMaterials(elapsedMs);
     if (m_lightmapBlendTimeMs > 0) {
         m_lightmapBlendTimeMs -= elapsedMs;
         StepLightmapBlend(static_cast<float>(m_lightmapBlendTimeMs) * m_lightmapBlendInverseDuration);

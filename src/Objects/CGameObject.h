@@ -148,6 +148,13 @@ public:
 
     void SetActive(bool on);
     bool IsActive() const { return m_active; }
+    // The per-frame material step (fade, texture scrolling, height fog) of an active object; nothing while
+    // inactive. Update runs it; objects that the HUD scene shows outside the level's update call it themselves.
+    void UpdateMaterials(int elapsedMs);
+    // The object whose scene shows this one (the HUD object for the objects attached to the HUD). Kept by
+    // handle: null once the host went back to its pool or was destroyed.
+    CGameObject* GetHostObject() const { return m_hostObject.Get(); }
+    void SetHostObject(const CGameObject* host) { m_hostObject = host != nullptr ? host->GetHandle() : ObjectHandle(); }
     void SetActivationLocked(bool locked) { m_activationLocked = locked; }
     bool IsActivationLocked() const { return m_activationLocked; }
     void SetNodeVisible(bool on);
@@ -499,12 +506,11 @@ private:
     void InitRenderState();
     // Puts the node under the game scene manager's root (nothing without one).
     static void AddToSceneRoot(const vantor::Ptr<vantor::scene::ISceneNode>& node);
-    // Per-frame render steps of Update: animated materials, the lightmap blend, shadow-volume lights.
-    void UpdateAnimatedMaterials(int elapsedMs);
     vantor::Ptr<vantor::video::CMaterial> SkinningClone(const vantor::Ptr<vantor::video::CMaterial>& material) const;
 
     uint32_t m_handleSlot = 0;
     ObjectHandle m_parent;
+    ObjectHandle m_hostObject;
     float m_contactDamage = 0.0f;
     CGameObjectPool* m_owningPool = nullptr;
     bool m_takenFromPool = false;

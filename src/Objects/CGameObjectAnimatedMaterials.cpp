@@ -175,7 +175,10 @@ void CGameObject::ResetFog() {
     m_fogTimeLeftMs = -1;
 }
 
-void CGameObject::UpdateAnimatedMaterials(int elapsedMs) {
+void CGameObject::UpdateMaterials(int elapsedMs) {
+    if (!m_active) {
+        return;
+    }
     const float scrollTime = static_cast<float>(m_totalTime) * kScrollPerMs;
     const float scroll = scrollTime - std::floor(scrollTime);
     bool fogFrame = false;

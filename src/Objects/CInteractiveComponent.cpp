@@ -149,7 +149,7 @@ void CInteractiveComponent::OnNodesChanged() {
     const size_t buttons = m_config != nullptr ? m_config->buttonNodes.size() : 0;
     m_buttonNodes.assign(buttons, NodePtr());
     m_buttonPressedNodes.assign(buttons, NodePtr());
-    m_buttonTouches.assign(buttons, -1);
+    m_buttonTouches.assign(buttons, kNoTouch);
     for (size_t i = 0; i < buttons; ++i) {
         m_buttonNodes[i] = FindNode(m_config->buttonNodes[i].node.c_str());
         m_buttonPressedNodes[i] = FindNode(m_config->buttonNodes[i].pressedNode.c_str());
@@ -167,7 +167,7 @@ void CInteractiveComponent::Reset() {
     m_useNode = NodePtr();
     m_usePressedNode = NodePtr();
     m_usedNode = NodePtr();
-    m_useTouch = -1;
+    m_useTouch = kNoTouch;
     m_buttonNodes.clear();
     m_buttonPressedNodes.clear();
     m_buttonTouches.clear();
@@ -263,7 +263,7 @@ void CInteractiveComponent::SetInRange(bool inRange, bool showUi) {
         if (!inRange) {
             Show(m_usePressedNode, false);
         }
-        m_useTouch = -1;
+        m_useTouch = kNoTouch;
         return;
     }
     if (m_buttonNodes.empty()) {
@@ -283,11 +283,11 @@ void CInteractiveComponent::SetInRange(bool inRange, bool showUi) {
         }
         if (inRange && !IsShown(m_buttonNodes[i])) {
             Show(m_buttonNodes[i], true);
-            m_buttonTouches[i] = -1;
+            m_buttonTouches[i] = kNoTouch;
         } else if (!inRange && IsShown(m_buttonNodes[i])) {
             Show(m_buttonNodes[i], false);
             Show(m_buttonPressedNodes[i], false);
-            m_buttonTouches[i] = -1;
+            m_buttonTouches[i] = kNoTouch;
         }
     }
 }
@@ -383,7 +383,7 @@ bool CInteractiveComponent::Picks(const vantor::core::line3df& ray, const NodePt
     return hit != nullptr && hit == node.get();
 }
 
-void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, int32_t touch) {
+void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, uintptr_t touch) {
     const CComponentInteractive* data = GetInteractiveData();
     if (m_config == nullptr || data == nullptr) {
         return;
@@ -394,13 +394,13 @@ void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, int3
             continue;
         }
         if (pressed) {
-            if (m_buttonTouches[i] == -1 && IsShown(m_buttonNodes[i]) && Picks(ray, m_buttonNodes[i])) {
+            if (m_buttonTouches[i] == kNoTouch && IsShown(m_buttonNodes[i]) && Picks(ray, m_buttonNodes[i])) {
                 Show(m_buttonNodes[i], false);
                 Show(m_buttonPressedNodes[i], true);
                 m_buttonTouches[i] = touch;
             }
         } else if (m_buttonTouches[i] == touch) {
-            m_buttonTouches[i] = -1;
+            m_buttonTouches[i] = kNoTouch;
             const bool over = Picks(ray, m_buttonPressedNodes[i]);
             Show(m_buttonPressedNodes[i], false);
             Show(m_buttonNodes[i], true);
@@ -413,7 +413,7 @@ void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, int3
         return;
     }
     if (pressed) {
-        if (m_useTouch == -1 && IsShown(m_useNode) && Picks(ray, m_useNode)) {
+        if (m_useTouch == kNoTouch && IsShown(m_useNode) && Picks(ray, m_useNode)) {
             Show(m_useNode, false);
             Show(m_usePressedNode, true);
             m_useTouch = touch;
@@ -423,7 +423,7 @@ void CInteractiveComponent::HandleTouch(int32_t x, int32_t y, bool pressed, int3
     if (m_useTouch != touch) {
         return;
     }
-    m_useTouch = -1;
+    m_useTouch = kNoTouch;
     const bool over = Picks(ray, m_usePressedNode);
     Show(m_usePressedNode, false);
     if (!over) {

@@ -65,7 +65,7 @@ public:
     // A touch pressed (pressed true) or released at the screen point (x, y): first the 3-D button nodes, then
     // the use node. A node hit on a press shows its pressed node until the same touch is released; released
     // over it, it is used, released elsewhere nothing happens.
-    void HandleTouch(int32_t x, int32_t y, bool pressed, int32_t touch);
+    void HandleTouch(int32_t x, int32_t y, bool pressed, uintptr_t touch);
     void Interact();
     // A peer used (released) the object.
     void OnRemoteUse();
@@ -136,10 +136,12 @@ private:
     NodePtr m_useNode;
     NodePtr m_usePressedNode;
     NodePtr m_usedNode;
-    int32_t m_useTouch = -1;
+    // The touches holding the use node and each button node down; kNoTouch for none.
+    static constexpr uintptr_t kNoTouch = UINTPTR_MAX;
+    uintptr_t m_useTouch = kNoTouch;
     std::vector<NodePtr> m_buttonNodes;
     std::vector<NodePtr> m_buttonPressedNodes;
-    std::vector<int32_t> m_buttonTouches;
+    std::vector<uintptr_t> m_buttonTouches;
     int m_idleState = -1;
     int m_enterRangeState = -1;
     int m_inRangeState = -1;

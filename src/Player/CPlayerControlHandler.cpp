@@ -239,13 +239,13 @@ void CPlayerControlHandler::ApplyEvent(const EventRecord* event, float& sx, floa
             touchReleased = false;
             pressX = touch->x;
             pressY = touch->y;
-            pressTouch = touch->touchId;
+            pressTouch = touch->touch;
         } else {
             touchPressed = false;
             touchReleased = true;
             releaseX = touch->x;
             releaseY = touch->y;
-            releaseTouch = touch->touchId;
+            releaseTouch = touch->touch;
         }
         turnInput = pitchInput = 0.0f;
         break;

@@ -77,10 +77,10 @@ public:
     bool touchReleased = false;
     int32_t pressX = 0;
     int32_t pressY = 0;
-    int32_t pressTouch = 0;
+    uintptr_t pressTouch = 0;
     int32_t releaseX = 0;
     int32_t releaseY = 0;
-    int32_t releaseTouch = 0;
+    uintptr_t releaseTouch = 0;
     // Since the last look or fire input: the handler zeroes it, the owner adds the elapsed time.
     int32_t lookIdleMs = 0;
     // Reloaded from lookHoldReload by every look input; its use is the owner's.

@@ -126,6 +126,7 @@ void CStateStack::ApplyRequested() {
 }
 
 void CStateStack::MarkChanged() {
+    ++m_changeCount;
     const CGame* game = GetGameIfCreated();
     m_changeStamp = ((game != nullptr ? game->GetFrameCounter() : 0) + 1) % 512;
 }

@@ -50,6 +50,9 @@ public:
     // Stores the change stamp without changing the stack.
     void MarkChanged();
     int32_t GetChangeStamp() const { return m_changeStamp; }
+    // Grows with every change of the stack (and every MarkChanged): a touch handed to the top state's
+    // controls stops being handed out once it moved.
+    uint32_t GetChangeCount() const { return m_changeCount; }
     void SetChangeStamp(int32_t stamp) { m_changeStamp = stamp; }
     // Drops every touch queued and not yet dispatched.
     void DiscardPendingTouches();
@@ -67,4 +70,5 @@ private:
     gxGameState* m_replaced = nullptr;
     int m_top = -1;
     int32_t m_changeStamp = 0;
+    uint32_t m_changeCount = 0;
 };

@@ -1,9 +1,40 @@
 #include "Screens/gxGameState.h"
 
+#include "Device/ScreenSize.h"
+#include "HUD/CSprite.h"
+#include "HUD/ClipRect.h"
+
+#include "vantor/video/IRenderTarget.h"
+#include "vantor/video/IVideoDriver.h"
+
 gxGameState* gxGameState::GetPreviousState(int depth) const {
     gxGameState* state = m_previousState;
     for (int step = 0; step < depth && state != nullptr; ++step) {
         state = state->m_previousState;
     }
     return state;
+}
+
+void gxGameState::DrawAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket) {
+    if (m_additiveFrames.empty()) {
+        return;
+    }
+    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
+    const int32_t width = target != nullptr ? target->getWidth() : ScreenWidth;
+    const bool scene = bracket && driver != nullptr;
+    if (scene) {
+        driver->beginScene2D();
+    }
+    for (const AdditiveFrames& entry : m_additiveFrames) {
+        // Only the recorded top and bottom limit the frame: it may glow across the whole width.
+        SetClipRect(SClipRect{0, entry.clipTop, width, entry.clipBottom});
+        if (entry.sprite != nullptr) {
+            entry.sprite->PaintFrame(entry.frame, entry.x, entry.y, entry.alpha & 0xFF);
+        }
+        ResetClipRect();
+    }
+    m_additiveFrames.clear();
+    if (scene) {
+        driver->endScene2D();
+    }
 }

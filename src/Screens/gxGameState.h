@@ -1,16 +1,45 @@
 #pragma once
 
+#include "HUD/CTouchListenerList.h"
 #include "vantor/core/stringc.h"
 
+#include <cstdint>
+#include <vector>
+
+class CSprite;
+
+namespace vantor::video {
+class IVideoDriver;
+}
+
 // Base of every screen and mode of the game that sits on the state stack. The stack owns the states
-// and calls the operations below; the application frame updates and paints only the state on top.
+// and calls the operations below; the application frame updates and paints only the state on top. Each
+// state keeps the controls that take touches while it is on top (its touch-listener list) and the highlight
+// frames its controls queue while it paints, drawn additively at the end of its paint.
 class gxGameState {
 public:
+    // One highlight frame queued while painting, with the clip rectangle in force when it was queued.
+    struct AdditiveFrames {
+        CSprite* sprite = nullptr;
+        int32_t frame = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t alpha = 0;
+        int32_t clipLeft = 0;
+        int32_t clipTop = 0;
+        int32_t clipRight = 0;
+        int32_t clipBottom = 0;
+    };
+
     gxGameState() = default;
     gxGameState(const gxGameState&) = delete;
     gxGameState& operator=(const gxGameState&) = delete;
+    // The list's controls are not the state's: they only leave the list.
     virtual ~gxGameState() { m_previousState = nullptr; }
 
+    // Non-zero when the state is of that kind or handles the code; the base answers its IsType. The on-screen
+    // controls ask the top state for code 2: no finger slides onto a control while a level is played.
+    virtual int HandleEvent(int code) { return IsType(code) ? 1 : 0; }
     // True when the state is of that type id (2 is the level being played). None in the base.
     virtual bool IsType(int /*typeId*/) const { return false; }
     // Called right after the state became the top by a push or a replacement; negative: it could not
@@ -33,6 +62,18 @@ public:
     gxGameState* GetPreviousState(int depth) const;
     void SetPreviousState(gxGameState* state) { m_previousState = state; }
 
+    CTouchListenerList& GetTouchListeners() { return m_touchListeners; }
+    const CTouchListenerList& GetTouchListeners() const { return m_touchListeners; }
+
+    // Queued by the controls while the state paints; emptied by DrawAdditiveFrames.
+    std::vector<AdditiveFrames>& GetAdditiveFrames() { return m_additiveFrames; }
+    // Paints the queued frames in queue order, each clipped to its recorded top and bottom across the render
+    // target's whole width, then empties the queue (keeping its capacity). With bracket set the pass opens and
+    // closes its own 2-D scene. Nothing at all while the queue is empty. A null driver spans the screen's width.
+    void DrawAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket);
+
 private:
+    CTouchListenerList m_touchListeners;
+    std::vector<AdditiveFrames> m_additiveFrames;
     gxGameState* m_previousState = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "Sound/CMotionProcessor.h"
 
+#include "Sound/CMotionListener.h"
+
 CMotionProcessor* CMotionProcessor::s_instance = nullptr;
 
 CMotionProcessor::CMotionProcessor() {
@@ -24,6 +26,9 @@ void CMotionProcessor::OnMotion(float x, float y, float z, float roll, float yaw
         m_previousVector[axis] = m_vector[axis];
         m_vectorDelta[axis] = sample[axis] - m_vector[axis];
         m_vector[axis] = sample[axis];
+    }
+    if (m_listener != nullptr) {
+        m_listener->OnSample(x, y, z, m_yaw - m_previousYaw, m_roll - m_previousRoll, m_pitch - m_previousPitch);
     }
 }
 

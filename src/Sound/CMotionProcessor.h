@@ -1,7 +1,10 @@
 #pragma once
 
-// Receives the device's attitude once per frame and keeps the current and the previous values. Its
-// constructor publishes it through Get(); destroying it clears that pointer.
+class CMotionListener;
+
+// Receives the device's attitude once per frame, keeps the current and the previous values and hands every
+// sample to its one listener with the changes of the attitude since the sample before. Its constructor
+// publishes it through Get(); destroying it clears that pointer. Game thread only.
 class CMotionProcessor {
 public:
     CMotionProcessor();
@@ -11,10 +14,14 @@ public:
 
     static CMotionProcessor* Get() { return s_instance; }
 
-    // One sample: a vector and the attitude angles in radians.
+    // One sample: a vector and the attitude angles in radians (roll already less a quarter turn).
     virtual void OnMotion(float x, float y, float z, float roll, float yaw, float pitch);
     // Once per frame: the previous values become the current ones.
     virtual void BeginFrame();
+
+    // The listener is not owned; null for none.
+    void SetListener(CMotionListener* listener) { m_listener = listener; }
+    CMotionListener* GetListener() const { return m_listener; }
 
     const float* GetVector() const { return m_vector; }
     const float* GetVectorDelta() const { return m_vectorDelta; }
@@ -37,4 +44,5 @@ private:
     float m_roll = 0.0f;
     float m_previousPitch = 0.0f;
     float m_pitch = 0.0f;
+    CMotionListener* m_listener = nullptr;
 };

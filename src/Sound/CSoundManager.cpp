@@ -56,3 +56,11 @@ void CSoundManager::EndCutscene(bool skipped) {
     }
     StopStreamGroups();
 }
+
+int32_t CSoundManager::PlayVoice(const std::string& key) {
+    constexpr size_t kKeyPrefixLength = 4;
+    if (key.size() <= kKeyPrefixLength) {
+        return 0;
+    }
+    return PlayStream(key.substr(kKeyPrefixLength) + ".wav");
+}

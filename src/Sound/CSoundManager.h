@@ -35,8 +35,12 @@ public:
     // Plays the named sound (loop -1: the record's own); the emitter id, or kNoEmitter.
     virtual int64_t PlaySoundByName(const std::string& name, int loop, int fadeInMs);
     virtual bool IsSoundNamePlaying(const std::string& name) const;
-    // Streams a music file (the level's music at load); the streaming comes with the audio engine.
-    virtual void PlayStream(const std::string& /*fileName*/) {}
+    // Streams a file (the level's music at load, a voice-over) and plays it; its duration in milliseconds, 0 or
+    // less when it cannot be played. An empty name plays nothing. The streaming comes with the audio engine.
+    virtual int32_t PlayStream(const std::string& /*fileName*/) { return 0; }
+    // Streams the voice-over of a string key: the key without its first four characters (its "STR_") and ".wav";
+    // the duration PlayStream gives, 0 for a key too short to name a file.
+    int32_t PlayVoice(const std::string& key);
     // Starts a music track by name (loop -1: the track's own) with a fade-in.
     virtual void PlayMusic(const std::string& /*name*/, int /*loop*/, int /*fadeInMs*/) {}
     // Plays a sound id at a 3D position (loop -1: the record's own); the emitter's handle, or none.

@@ -51,7 +51,7 @@ TEST_F(CGameStartupTest, StartUpAgainstTheSampleBundleReachesTheFirstScreen) {
     EXPECT_EQ(ScreenWidth, 960);
     EXPECT_EQ(ScreenHeight, 640);
     ASSERT_NE(CRootTouchZone::Get(), nullptr);
-    EXPECT_EQ(CRootTouchZone::Get()->GetRect()[2], 960);
+    EXPECT_EQ(CRootTouchZone::Get()->GetTouchRect().x1, 960);
     EXPECT_EQ(CSaveCipher::GetInstance() != nullptr, true);
     EXPECT_NE(GlobalEventManager::Get(), nullptr);
     ASSERT_NE(CEffectsManager::Get(), nullptr);

@@ -9,7 +9,7 @@
 #include "Game/ICloudConflictTexts.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
-#include "HUD/CTiltProcessor.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "Math/GameRandom.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Screens/MatchInvite.h"
@@ -339,7 +339,7 @@ TEST_F(GameDelegateTest, OnlyTheLandscapeOrientationsTurnTheStatusBarBeforeStart
 
 TEST_F(GameDelegateTest, AccelerometerSamplesReachTheTiltProcessorOnlyWhenSwitchedOnAndRunning) {
     Launch();
-    CTiltProcessor tilt;
+    CGameTiltProcessor tilt;
     platform::motion::UIAccelerometer& accelerometer = platform::motion::UIAccelerometer::sharedAccelerometer();
     accelerometer.deliverAcceleration({0.0, 0.5, 0.25, -1.0});
     EXPECT_EQ(tilt.GetSample()[0], 0.0f) << "no delegate until the game switches the input on";
@@ -350,7 +350,7 @@ TEST_F(GameDelegateTest, AccelerometerSamplesReachTheTiltProcessorOnlyWhenSwitch
     SetGameRunning(true);
     accelerometer.deliverAcceleration({0.0, 0.5, 0.25, -1.0});
     SetGameRunning(false);
-    EXPECT_NE(tilt.GetSample()[0], 0.0f);
+    EXPECT_EQ(tilt.GetSample()[0], -0.5f) << "the game's processor takes the sample negated";
     SetAccelerometerEnabled(false);
     EXPECT_EQ(accelerometer.delegate(), nullptr);
     EXPECT_DOUBLE_EQ(accelerometer.updateInterval(), 1.0);
@@ -442,14 +442,14 @@ TEST_F(GameDelegateTest, RatingMarksSetTheModesTheyName) {
     for (const auto& c : cases) {
         defaults.removeObjectForKey("GameRatedMP");
         defaults.removeObjectForKey("GameRatedSP");
-        MarkGameRated(c.multiplayer, c.thisModeOnly);
+        SetGameRated(c.multiplayer, c.thisModeOnly);
         EXPECT_EQ(defaults.boolForKey("GameRatedMP"), c.markedMP) << c.multiplayer << c.thisModeOnly;
         EXPECT_EQ(defaults.boolForKey("GameRatedSP"), c.markedSP) << c.multiplayer << c.thisModeOnly;
     }
     defaults.removeObjectForKey("GameRatedMP");
     defaults.removeObjectForKey("GameRatedSP");
     EXPECT_FALSE(ShouldAskForRating(true)) << "the prompts are not armed";
-    EnableRatingPrompts();
+    RequestGameRating();
     EXPECT_TRUE(ShouldAskForRating(true));
     EXPECT_TRUE(ShouldAskForRating(false));
     Launch();

@@ -9,8 +9,8 @@
 #include "Game/CGame.h"
 #include "GameThread/GameThreadState.h"
 #include "GameThread/GameTime.h"
+#include "HUD/CGameTiltProcessor.h"
 #include "HUD/CRootTouchZone.h"
-#include "HUD/CTiltProcessor.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
 #include "Multiplayer/COnlineHub.h"
@@ -147,7 +147,7 @@ private:
     CallLog& m_log;
 };
 
-class FakeTilt : public CTiltProcessor {
+class FakeTilt : public CGameTiltProcessor {
 public:
     explicit FakeTilt(CallLog& log) : m_log(log) {}
     void BeginFrame() override { m_log.push_back("tilt.BeginFrame"); }

@@ -439,7 +439,7 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
 }
 
 // The sample player walks into the trigger (its hook waits for the dummy's death), turns back into the hazard
-// and dies: the mission-failed screen comes up, its restart brings the player back alive at the level's start
+// and dies: the mission-failed screen comes up, a tap on its restart button brings the player back alive at the level's start
 // spawn point (the checkpoint) with nothing of the first life running, and the player walks into the trigger
 // again and shoots the dummy down. The trigger's hook runs again, and "target down" comes once, from it. A
 // second run repeats it exactly.
@@ -465,8 +465,10 @@ TEST_F(ProgramRunTest, TheSamplePlayerWhoDiesRestartsAtTheCheckpointWithNothingO
         }
         return found;
     };
-    // One death, one menu; the first life's hook never finishes, the second life's does.
+    // One death, one menu, one restart from the tap on its button; the first life's hook never finishes, the
+    // second life's does.
     EXPECT_EQ(count("[level] the player died"), 1) << played.log;
+    EXPECT_EQ(count("[level] the player restarts at spawn point"), 1) << played.log;
     EXPECT_EQ(count(tools::kSampleTriggerLine), 2) << played.log;
     EXPECT_EQ(count(tools::kSampleTargetDownLine), 1) << played.log;
     EXPECT_EQ(played.log.find("[engine error]"), std::string::npos) << played.log;

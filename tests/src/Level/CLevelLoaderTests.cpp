@@ -9,17 +9,17 @@
 #include "Level/CSpawnPointObject.h"
 #include "Level/CTemplateOccluder.h"
 #include "Level/CTemplateSkyBox.h"
-#include "Level/OccluderList.h"
 #include "Level/CTemplateSpawnpoint.h"
 #include "Level/CTemplateZone.h"
 #include "Level/CTriggerComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Level/CZone.h"
 #include "Level/CZoneManager.h"
+#include "Level/OccluderList.h"
 #include "Math/GameRandom.h"
+#include "Objects/CCinematicComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentFactory.h"
-#include "Objects/CCinematicComponent.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentCinematic.h"
 #include "Objects/Records/CComponentLevelProperties.h"
@@ -60,7 +60,10 @@ constexpr int32_t kWaypoint = 109;
 // Notes the music streams the loader starts.
 class StreamRecorder : public CSoundManager {
 public:
-    void PlayStream(const std::string& fileName) override { streams.push_back(fileName); }
+    int32_t PlayStream(const std::string& fileName) override {
+        streams.push_back(fileName);
+        return 0;
+    }
     std::vector<std::string> streams;
 };
 
