@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 namespace vantor::collada {
 
@@ -27,8 +26,8 @@ public:
 
     // The key buffers of the segment; never null for a block the manager handed out.
     const SKeyBufferTable* getKeyBuffers() const;
-    const CColladaDatabase& getLibrary() const { return *m_library; }
-    const CResFile* getFile() const { return m_library != nullptr ? m_library->getFile() : nullptr; }
+    const CColladaDatabase& getLibrary() const { return m_library; }
+    const CResFile* getFile() const { return m_library.getFile(); }
     const TResRef<SAnimationClip>& getRange() const { return m_range; }
     int32_t getSegmentIndex() const { return m_segmentIndex; }
     int32_t getSegmentStart() const { return m_segmentStart; }
@@ -44,11 +43,14 @@ private:
 
     CAnimationBlock(const CColladaDatabase& library, const TResRef<SAnimationClip>& range, int32_t segmentIndex,
                     SAnimationSegmentData* data);
+    // Makes the block the one of (library, range, segment) anew: the manager reuses the blocks it destroys.
+    void assign(const CColladaDatabase& library, const TResRef<SAnimationClip>& range, int32_t segmentIndex,
+                SAnimationSegmentData* data);
 
     std::atomic<int32_t> m_referenceCount{0};
-    // Held apart so that the manager can let the handle go after it unlocks: dropping a database handle takes
-    // the file cache's lock, which must never be taken inside the manager's.
-    std::unique_ptr<CColladaDatabase> m_library;
+    // Moved out when the block is destroyed, so that the manager can let the handle go after it unlocks:
+    // dropping a database handle takes the file cache's lock, which must never be taken inside the manager's.
+    CColladaDatabase m_library;
     TResRef<SAnimationClip> m_range;
     int32_t m_segmentIndex = 0;
     int32_t m_segmentStart = 0;

@@ -88,6 +88,8 @@ private:
     static bool loadSegment(const CColladaDatabase& library, int32_t segmentIndex, SAnimationSegmentData& data);
 
     std::vector<CAnimationBlock*> m_blocks;
+    // Destroyed blocks kept for reuse, linked through their next block.
+    CAnimationBlock* m_spareBlocks = nullptr;
     std::vector<SSegmentCacheEntry> m_cache;
     uint32_t m_maximumCacheSize = 0;
     uint32_t m_cacheUsage = 0;
