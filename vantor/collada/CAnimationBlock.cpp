@@ -5,15 +5,17 @@
 
 namespace vantor::collada {
 
+CAnimationBlock::CAnimationBlock() : m_library(std::make_unique<CColladaDatabase>(Ptr<CResFile>())) {}
+
 CAnimationBlock::CAnimationBlock(const CColladaDatabase& library, const TResRef<SAnimationClip>& range,
                                  int32_t segmentIndex, SAnimationSegmentData* data)
-    : m_library(Ptr<CResFile>()) {
+    : CAnimationBlock() {
     assign(library, range, segmentIndex, data);
 }
 
 void CAnimationBlock::assign(const CColladaDatabase& library, const TResRef<SAnimationClip>& range,
                              int32_t segmentIndex, SAnimationSegmentData* data) {
-    m_library = library;
+    *m_library = library;
     m_range = range;
     m_segmentIndex = segmentIndex;
     m_data = data;

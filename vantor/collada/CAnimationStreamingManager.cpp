@@ -95,6 +95,13 @@ bool isOutsideRange(const TResRef<SAnimationClip>& range, int32_t timeMs) {
 
 CAnimationStreamingManager::CAnimationStreamingManager() {
     s_streamingManagerInstance.store(this, std::memory_order_release);
+    // Blocks for the players of a level's first characters and their clip changes, made before play.
+    m_blocks.reserve(kBlocksMadeAhead);
+    for (int32_t i = 0; i < kBlocksMadeAhead; ++i) {
+        auto* spare = new CAnimationBlock();
+        spare->m_next = m_spareBlocks;
+        m_spareBlocks = spare;
+    }
 }
 
 CAnimationStreamingManager::~CAnimationStreamingManager() {
@@ -256,7 +263,7 @@ void CAnimationStreamingManager::destroyBlock(CAnimationBlock* block) {
     }
     block->m_data->drop();
     block->m_data = nullptr;
-    t_releasedLibraries.push_back(std::move(block->m_library));
+    t_releasedLibraries.push_back(std::move(*block->m_library));
     // Kept for the next block made: changing clips takes nothing from the heap once as many blocks as ever
     // lived at once have been made.
     block->m_next = m_spareBlocks;
