@@ -186,8 +186,11 @@ TEST_F(AnimationStreamingTest, ChangingClipsReusesTheBlocksLetGo) {
     };
     playAndStop();
     EXPECT_EQ(manager->getBlockCount(), 0u);
+    // Ten rounds make far more blocks than the manager makes ahead: only blocks let go can serve them.
     const uint64_t before = tests::CountedAllocationsOnThisThread();
-    playAndStop();
+    for (int round = 0; round < 10; ++round) {
+        playAndStop();
+    }
     EXPECT_EQ(tests::CountedAllocationsOnThisThread() - before, 0u);
     EXPECT_EQ(manager->getBlockCount(), 0u);
     manager->setMaximumCacheSize(0);
