@@ -267,6 +267,11 @@ const EventManager::ReceiverSlot* EventManager::SlotBehind(const ReceiverList& r
                             [](const IEventRecv* r, const ReceiverSlot& other) { return Before(r, other.receiver); });
 }
 
+void EventManager::ReservePostedEvents(std::size_t count) {
+    m_postedEvents.reserve(count);
+    m_deliveringEvents.reserve(count);
+}
+
 void EventManager::ClearPostedEvents() {
     m_postedEvents.clear();
     m_deliveryEnd = 0;

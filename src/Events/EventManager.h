@@ -98,6 +98,11 @@ public:
     std::size_t GetPostedEventCount() const { return m_postedEvents.size(); }
     std::size_t GetQueuedOperationCount() const { return m_operations.size(); }
 
+protected:
+    // Room for this many posted events in both the posting and the delivering buffer, so that a frame posting
+    // up to that many takes nothing from the heap, from the first on.
+    void ReservePostedEvents(std::size_t count);
+
 private:
     friend class IEventRecv;
 

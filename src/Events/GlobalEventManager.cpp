@@ -4,6 +4,7 @@ GlobalEventManager* GlobalEventManager::s_instance = nullptr;
 
 GlobalEventManager::GlobalEventManager() {
     s_instance = this;
+    ReservePostedEvents(kReservedPostedEvents);
 }
 
 GlobalEventManager::~GlobalEventManager() {

@@ -37,6 +37,9 @@ void CCharacterController::Init(CGameObject* owner, float radius, float height) 
     m_frameTime = 0.0f;
     m_dampExternal = false;
     m_touched.clear();
+    // Room for what an update's slides usually touch, so that the first walk into the level's walls and steps
+    // does not take it from the heap mid-frame.
+    m_touched.reserve(kReservedTouched);
     if (owner != nullptr) {
         m_feet = owner->GetPosition();
         m_previousCentre = m_feet + vector3df(0.0f, 0.0f, CentreOffset());

@@ -130,6 +130,8 @@ private:
     vantor::core::vector3df m_groundNormal{0.0f, 0.0f, 1.0f};
     vantor::core::vector3df m_lastSlideNormal;
     int32_t m_groundMaterial = -1;
+    // The objects the update's slides touched; room for this many is kept from the start.
+    static constexpr size_t kReservedTouched = 16;
     std::vector<CGameObject*> m_touched;
     float m_frameDistance = 0.0f;
     std::array<float, 2> m_slideDistances{};

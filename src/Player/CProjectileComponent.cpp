@@ -36,7 +36,13 @@ constexpr float kShotBallisticFactor = 0.0098f;
 
 int32_t CProjectileComponent::s_nextSerial = 0;
 
-CProjectileComponent::CProjectileComponent(CGameObject* owner) : IComponent(owner) {}
+CProjectileComponent::CProjectileComponent(CGameObject* owner) : IComponent(owner) {
+    // Made with the level's pooled projectiles: their first shots find room for the shooter and its carrier to
+    // ignore, and for the hits of a query, without taking it from the heap mid-frame.
+    m_ignoreList.reserve(kReservedIgnored);
+    m_ignoreScratch.reserve(kReservedIgnored + 1);
+    m_hitScratch.reserve(kReservedHits);
+}
 
 CProjectileComponent::~CProjectileComponent() {
     m_owner->RemoveMessageListener(this);

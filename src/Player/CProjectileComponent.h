@@ -207,6 +207,10 @@ private:
     int32_t m_loopClip = -1;
     vantor::core::vector3df m_scale{1.0f, 1.0f, 1.0f};
     bool m_firstUpdate = false;
+    // Room kept from the start in the ignore list and the hits' scratch list.
+    static constexpr size_t kReservedIgnored = 4;
+    static constexpr size_t kReservedHits = 16;
+
     std::vector<ObjectHandle> m_ignoreList;
     // The ignore list resolved for a query, null-terminated; kept to reuse its storage.
     std::vector<CGameObject*> m_ignoreScratch;

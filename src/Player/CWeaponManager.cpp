@@ -64,6 +64,13 @@ CWeaponManager::CWeaponManager(CGameObject* owner, int32_t dataTemplateId) {
             AddWeaponTemplate(templateId);
         }
     });
+    // The level's kills by weapon hold an entry for each weapon from the start: a kill counts without growing
+    // the table in the middle of a frame.
+    if (CLevel* level = GetLevel()) {
+        for (const TWeapon& weapon : m_inventory) {
+            level->GetMissionStatistics().weaponKills.try_emplace(weapon.id, 0);
+        }
+    }
 
     const GameMpManager* session = GameMpManager::GetMultiplayerGame();
     int32_t dataTemplate = dataTemplateId == -1 ? kDataTemplate : dataTemplateId;

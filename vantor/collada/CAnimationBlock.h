@@ -28,7 +28,7 @@ public:
     // The key buffers of the segment; never null for a block the manager handed out.
     const SKeyBufferTable* getKeyBuffers() const;
     const CColladaDatabase& getLibrary() const { return *m_library; }
-    const CResFile* getFile() const { return m_library != nullptr ? m_library->getFile() : nullptr; }
+    const CResFile* getFile() const { return m_library->getFile(); }
     const TResRef<SAnimationClip>& getRange() const { return m_range; }
     int32_t getSegmentIndex() const { return m_segmentIndex; }
     int32_t getSegmentStart() const { return m_segmentStart; }
@@ -42,12 +42,18 @@ public:
 private:
     friend class CAnimationStreamingManager;
 
+    // A spare block, of no library, until assigned.
+    CAnimationBlock();
     CAnimationBlock(const CColladaDatabase& library, const TResRef<SAnimationClip>& range, int32_t segmentIndex,
                     SAnimationSegmentData* data);
+    // Makes the block the one of (library, range, segment) anew: the manager reuses the blocks it destroys.
+    void assign(const CColladaDatabase& library, const TResRef<SAnimationClip>& range, int32_t segmentIndex,
+                SAnimationSegmentData* data);
 
     std::atomic<int32_t> m_referenceCount{0};
-    // Held apart so that the manager can let the handle go after it unlocks: dropping a database handle takes
-    // the file cache's lock, which must never be taken inside the manager's.
+    // Made with the block and kept while it is reused. The handle is moved out of it when the block is
+    // destroyed, so that the manager can let it go after it unlocks: dropping a database handle takes the file
+    // cache's lock, which must never be taken inside the manager's.
     std::unique_ptr<CColladaDatabase> m_library;
     TResRef<SAnimationClip> m_range;
     int32_t m_segmentIndex = 0;

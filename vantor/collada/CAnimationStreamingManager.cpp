@@ -25,7 +25,7 @@ std::atomic<CAnimationStreamingManager*> s_streamingManagerInstance{nullptr};
 
 // Database handles of blocks destroyed by this thread under the manager's lock, let go once it is released:
 // dropping a handle takes the file cache's lock, and the cache calls purgeFile under that lock.
-thread_local std::vector<std::unique_ptr<CColladaDatabase>> t_releasedLibraries;
+thread_local std::vector<CColladaDatabase> t_releasedLibraries;
 thread_local int32_t t_streamingLockDepth = 0;
 
 // The manager's recursive lock; the outermost release on a thread lets go of the handles set aside meanwhile.
@@ -37,7 +37,7 @@ public:
     }
     ~CStreamingLock() {
         const bool outermost = --t_streamingLockDepth == 0;
-        std::vector<std::unique_ptr<CColladaDatabase>> released;
+        std::vector<CColladaDatabase> released;
         if (outermost) {
             released.swap(t_releasedLibraries);
         }
@@ -95,6 +95,13 @@ bool isOutsideRange(const TResRef<SAnimationClip>& range, int32_t timeMs) {
 
 CAnimationStreamingManager::CAnimationStreamingManager() {
     s_streamingManagerInstance.store(this, std::memory_order_release);
+    // Blocks for the players of a level's first characters and their clip changes, made before play.
+    m_blocks.reserve(kBlocksMadeAhead);
+    for (int32_t i = 0; i < kBlocksMadeAhead; ++i) {
+        auto* spare = new CAnimationBlock();
+        spare->m_next = m_spareBlocks;
+        m_spareBlocks = spare;
+    }
 }
 
 CAnimationStreamingManager::~CAnimationStreamingManager() {
@@ -106,6 +113,11 @@ CAnimationStreamingManager::~CAnimationStreamingManager() {
     }
     m_cache.clear();
     m_cacheUsage = 0;
+    while (m_spareBlocks != nullptr) {
+        CAnimationBlock* spare = m_spareBlocks;
+        m_spareBlocks = spare->m_next;
+        delete spare;
+    }
 }
 
 CAnimationStreamingManager* CAnimationStreamingManager::getInstance() {
@@ -169,7 +181,13 @@ CAnimationBlock* CAnimationStreamingManager::createBlock(const SBlockKey& key) {
         return nullptr;
     }
     data->grab();
-    auto* block = new CAnimationBlock(library, key.range, segmentIndex, data);
+    CAnimationBlock* block = m_spareBlocks;
+    if (block != nullptr) {
+        m_spareBlocks = block->m_next;
+        block->assign(library, key.range, segmentIndex, data);
+    } else {
+        block = new CAnimationBlock(library, key.range, segmentIndex, data);
+    }
     registerBlock(block);
     return block;
 }
@@ -244,8 +262,12 @@ void CAnimationStreamingManager::destroyBlock(CAnimationBlock* block) {
         previous->m_next = nullptr;
     }
     block->m_data->drop();
-    t_releasedLibraries.push_back(std::move(block->m_library));
-    delete block;
+    block->m_data = nullptr;
+    t_releasedLibraries.push_back(std::move(*block->m_library));
+    // Kept for the next block made: changing clips takes nothing from the heap once as many blocks as ever
+    // lived at once have been made.
+    block->m_next = m_spareBlocks;
+    m_spareBlocks = block;
 }
 
 void CAnimationStreamingManager::prefetch(CAnimationBlock* block) {

@@ -87,7 +87,12 @@ private:
     // Reads a streamed segment's data into its holder; false (logged) when it cannot be read.
     static bool loadSegment(const CColladaDatabase& library, int32_t segmentIndex, SAnimationSegmentData& data);
 
+    // Spare blocks made with the manager.
+    static constexpr int32_t kBlocksMadeAhead = 32;
+
     std::vector<CAnimationBlock*> m_blocks;
+    // Destroyed blocks kept for reuse, linked through their next block.
+    CAnimationBlock* m_spareBlocks = nullptr;
     std::vector<SSegmentCacheEntry> m_cache;
     uint32_t m_maximumCacheSize = 0;
     uint32_t m_cacheUsage = 0;

@@ -67,6 +67,9 @@ CColladaDatabase::CColladaDatabase(Ptr<CResFile> file, CColladaFactory* factory)
 
 CColladaDatabase::CColladaDatabase(const CColladaDatabase& other) : m_file(other.m_file), m_factory(other.m_factory) {}
 
+CColladaDatabase::CColladaDatabase(CColladaDatabase&& other) noexcept
+    : m_file(std::move(other.m_file)), m_factory(other.m_factory), m_keptObjects(std::move(other.m_keptObjects)) {}
+
 CColladaDatabase& CColladaDatabase::operator=(const CColladaDatabase& other) {
     if (this != &other) {
         CColladaDatabase copy(other);

@@ -48,6 +48,8 @@ public:
     // A copy takes another reference to the file and keeps the factory; kept objects stay with the
     // original.
     CColladaDatabase(const CColladaDatabase& other);
+    // A move takes the other's reference and kept objects; the other is left without a file.
+    CColladaDatabase(CColladaDatabase&& other) noexcept;
     CColladaDatabase& operator=(const CColladaDatabase& other);
     // The last handle besides the cache unloads the file.
     ~CColladaDatabase();

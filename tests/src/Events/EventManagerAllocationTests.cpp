@@ -5,6 +5,7 @@
 // builds that send every allocation to the system heap bypass that hook, and there the test is skipped.
 #include "Events/EventManager.h"
 #include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Events/IEventRecv.h"
 
 #include "tests/support/AllocationCounter.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -75,6 +77,27 @@ TEST(EventManagerAllocation, SteadyFrameAllocatesNothing) {
     }
     EXPECT_EQ(tests::CountedAllocations() - before, 0u);
     EXPECT_GT(counting[5].count, 0);
+}
+
+// The program-wide manager has room for its reserved count of posted events from the start: the first frame
+// that posts that many (the trigger's, the shots' and a death's events in one frame) takes nothing from the heap.
+TEST(EventManagerAllocation, GlobalManagerPostsItsReservedCountFromTheFirstFrame) {
+    if (!vantor::memory::usesMemoryPools()) {
+        GTEST_SKIP() << "this build sends allocations to the system heap, past the counted hook";
+    }
+    GlobalEventManager manager;
+    CountingReceiver receiver;
+    manager.AddReceiver(kAllocationEventId, &receiver);
+    manager.Update();
+    const std::uint64_t before = tests::CountedAllocations();
+    for (int frame = 0; frame < 2; ++frame) {
+        for (std::size_t i = 0; i < GlobalEventManager::kReservedPostedEvents; ++i) {
+            manager.PostEvent(EvTargetHit(static_cast<int32_t>(i)));
+        }
+        manager.Update();
+    }
+    EXPECT_EQ(tests::CountedAllocations() - before, 0u);
+    EXPECT_EQ(receiver.count, 2 * static_cast<int>(GlobalEventManager::kReservedPostedEvents));
 }
 
 } // namespace

@@ -345,7 +345,8 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 // A third run is the program with the tests' allocation counter (vesk3_allocation_probe), its physics world
 // stepping on the worker thread where the first two step it on the game thread: the level's scripts print the
 // same lines, and once every step of the script has been taken (the walk, the sight, the three shots and the
-// fall), the game thread's frames take nothing from the heap: frames 300 to 400 allocate nothing.
+// fall) and the level's hook has printed the death (frame 244), the game thread's frames take nothing from the
+// heap: frames 250 to 400 allocate nothing.
 TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEveryRun) {
     const std::vector<std::string> arguments = {"--level",  "sample", "--input",       SAMPLE_WALK_AIM_SHOOT_INPUT,
                                                 "--frames", "400",    "--virtual-time"};
@@ -369,7 +370,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
     std::vector<std::string> counted = {"--sandbox", sandbox.Root().string()};
     counted.insert(counted.end(), arguments.begin(), arguments.end());
     const ProgramRun probe = tests::RunProgram(VESK3_ALLOCATION_PROBE, counted, sandbox.Temp() / "run.log", false,
-                                               {"VESK_ALLOCATION_FRAMES=300:400"});
+                                               {"VESK_ALLOCATION_FRAMES=250:400"});
     ASSERT_EQ(probe.status, 0) << probe.output;
     constexpr const char* kWorkerLine = "[physics] the world steps on its worker thread";
     EXPECT_EQ(first.log.find(kWorkerLine), std::string::npos) << first.log;
@@ -383,7 +384,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         return lines;
     };
     EXPECT_EQ(scriptLines(probe.output), scriptLines(first.log));
-    EXPECT_NE(probe.output.find("[allocations] game thread, frames 300 to 400: 0\n"), std::string::npos)
+    EXPECT_NE(probe.output.find("[allocations] game thread, frames 250 to 400: 0\n"), std::string::npos)
         << probe.output;
 }
 

@@ -8,11 +8,13 @@
 #include "vantor/collada/SAnimationSegmentData.h"
 #include "vantor/io/CMemoryReadFile.h"
 
+#include "tests/support/AllocationCounter.h"
 #include "tests/vantor/collada/AnimatorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +161,38 @@ TEST_F(AnimationStreamingTest, CacheKeepsUnusedDataUntilItsDatabaseGoes) {
     libraries.clear();
     EXPECT_EQ(manager->getCacheEntryCount(), 0u);
     EXPECT_EQ(manager->getCacheUsage(), 0u);
+    manager->setMaximumCacheSize(0);
+}
+
+// A player changing clips makes blocks and lets them go; the manager keeps the blocks it destroys and makes the
+// next ones from them, so once warm (the streamed data cached) changing clips takes nothing from the heap.
+TEST_F(AnimationStreamingTest, ChangingClipsReusesTheBlocksLetGo) {
+    if (!tests::SeesOperatorNew()) {
+        GTEST_SKIP() << "operator new does not pass through the counted entries in this build";
+    }
+    manager->setMaximumCacheSize(1024 * 1024);
+    const std::vector<Key> steps = {KeyAt("short", 200), KeyAt("loop", 700), KeyAt("loop", 1200),
+                                    KeyAt("short", 300), KeyAt("loop", 100)};
+    const auto playAndStop = [&] {
+        CAnimationBlockHolder player;
+        CAnimationBlockHolder other;
+        for (const Key& step : steps) {
+            manager->acquireBlock(step, player);
+            manager->acquireBlock(steps[0], other);
+            ASSERT_TRUE(player);
+            EXPECT_TRUE(player.get()->covers(step.timeMs));
+            other.reset(nullptr);
+        }
+    };
+    playAndStop();
+    EXPECT_EQ(manager->getBlockCount(), 0u);
+    // Ten rounds make far more blocks than the manager makes ahead: only blocks let go can serve them.
+    const uint64_t before = tests::CountedAllocationsOnThisThread();
+    for (int round = 0; round < 10; ++round) {
+        playAndStop();
+    }
+    EXPECT_EQ(tests::CountedAllocationsOnThisThread() - before, 0u);
+    EXPECT_EQ(manager->getBlockCount(), 0u);
     manager->setMaximumCacheSize(0);
 }
 
