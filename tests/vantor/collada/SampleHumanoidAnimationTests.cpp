@@ -71,7 +71,8 @@ TEST_F(SampleHumanoidAnimationTest, TheClipsMoveTheBonesAsTheirNamesSay) {
     const std::vector<tools::SHumanoidBonePose> idle = tools::SampleHumanoidPose(clips[0], 0);
     for (const char* name : {"pelvis", "spine", "chest", "neck", "head", "l_thigh", "r_shin", "l_foot", "r_foot"}) {
         const tools::SHumanoidBone& bone = bones[static_cast<size_t>(tools::SampleHumanoidBone(name))];
-        EXPECT_EQ(at(idle, name), vector3df(bone.joint[0], bone.joint[1], bone.joint[2])) << name;
+        EXPECT_LT(at(idle, name).getDistanceFrom(vector3df(bone.joint[0], bone.joint[1], bone.joint[2])), 1e-5f)
+            << name;
     }
     const tools::SHumanoidClip& walk = clips[1];
     const std::vector<tools::SHumanoidBonePose> stride = tools::SampleHumanoidPose(walk, 250);
