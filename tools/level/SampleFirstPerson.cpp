@@ -224,10 +224,17 @@ SAnimationDescription SamplePistolAnimation() {
     const std::vector<int32_t> starts = SamplePistolClipStarts();
     SAnimationDescription animation;
     animation.wholeAnimation = {"all", 0, starts.back() + kClipSpacingMs};
-    SSamplerDescription pistolPosition{.channelType = 1, .components = 3};
-    SSamplerDescription pistolRotation{.channelType = 5, .components = 4};
-    SSamplerDescription muzzlePosition{.channelType = 1, .components = 3};
-    SSamplerDescription muzzleRotation{.channelType = 5, .components = 4};
+    // Positions (track type 1, three numbers a key) and rotations (type 5, quaternions).
+    const auto sampler = [](int32_t channelType, int32_t components) {
+        SSamplerDescription description;
+        description.channelType = channelType;
+        description.components = components;
+        return description;
+    };
+    SSamplerDescription pistolPosition = sampler(1, 3);
+    SSamplerDescription pistolRotation = sampler(5, 4);
+    SSamplerDescription muzzlePosition = sampler(1, 3);
+    SSamplerDescription muzzleRotation = sampler(5, 4);
     for (size_t c = 0; c < clips.size(); ++c) {
         animation.clips.push_back({clips[c].name, starts[c], starts[c] + clips[c].lengthMs});
         // Keys every kKeyStepMs and one at the clip's end.
