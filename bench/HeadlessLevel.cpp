@@ -223,10 +223,16 @@ bool HeadlessLevel::Create(int width, int height) {
     // The dummy, lit by the nearest lamp of the level's records as the frame chooses it.
     const tools::SSampleLevelLayout& layout = tools::SampleLevelLayout();
     const tools::SMeshDatabaseSource dummy = tools::SampleDummyScene();
-    m_dummy = UploadMesh(dummy.meshes.front()).front();
-    m_dummy.texture = TextureOf(dummy.materials.front().texture, true);
-    m_dummy.color = dummy.materials.front().diffuseColor;
-    m_dummy.position = {layout.dummy.X, layout.dummy.Y, layout.dummy.Z};
+    // Its parts stand at their nodes' places (the bind pose; the program's idle clip breathes a little about it).
+    for (const tools::SNodeSource& node : dummy.nodes) {
+        HeadlessLevelDraw part = UploadMesh(dummy.meshes.at(static_cast<std::size_t>(node.mesh))).front();
+        part.texture = TextureOf(dummy.materials.front().texture, true);
+        part.color = dummy.materials.front().diffuseColor;
+        part.position = {layout.dummy.X + node.position[0], layout.dummy.Y + node.position[1],
+                         layout.dummy.Z + node.position[2]};
+        drawable = drawable && part.texture != 0;
+        m_dummy.push_back(part);
+    }
     const tools::SPointLightSource* nearest = nullptr;
     float nearestScore = 0.0f;
     for (const tools::SPointLightSource& lamp : layout.lighting.pointLights) {
@@ -236,7 +242,7 @@ bool HeadlessLevel::Create(int width, int height) {
             nearestScore = score;
         }
     }
-    drawable = drawable && nearest != nullptr && m_dummy.texture != 0;
+    drawable = drawable && nearest != nullptr && !m_dummy.empty();
     if (nearest != nullptr) {
         m_lampPosition = {nearest->position.X, nearest->position.Y, nearest->position.Z};
         m_lampColor = {nearest->color[0], nearest->color[1], nearest->color[2], 1.0f};
@@ -264,7 +270,9 @@ void HeadlessLevel::Draw() const {
     for (const HeadlessLevelDraw& draw : m_geometry) {
         DrawGeometry(draw, viewProjection);
     }
-    DrawDummy(m_dummy, viewProjection);
+    for (const HeadlessLevelDraw& part : m_dummy) {
+        DrawDummy(part, viewProjection);
+    }
 }
 
 void HeadlessLevel::DrawSky(const Matrix& viewProjection) const {

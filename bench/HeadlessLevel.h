@@ -76,7 +76,8 @@ private:
     std::map<std::string, GLuint> m_textures;
     std::vector<HeadlessLevelDraw> m_sky;
     std::vector<HeadlessLevelDraw> m_geometry;
-    HeadlessLevelDraw m_dummy;
+    // One draw per part of the humanoid.
+    std::vector<HeadlessLevelDraw> m_dummy;
     Vector m_eye{};
     std::array<float, 4> m_fogColor{};
     std::array<float, 3> m_fogStartEnd{};

@@ -13,6 +13,7 @@
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleScene.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SamplePlayer.h"
@@ -20,6 +21,7 @@
 #include "tools/objects/CObjectLibraryWriter.h"
 #include "tools/render/EffectLibraryWriter.h"
 #include "tools/render/EffectTextures.h"
+#include "tools/textures/SampleTextures.h"
 #include "tools/vantor/PngFileWriter.h"
 
 #include <cstdio>
@@ -418,38 +420,28 @@ constexpr struct {
 
 } // namespace
 
-// The files of the sample player's templates: the pistol's clips (each stored from 0 ms, their names the
-// states'), its scene with the muzzle, the arms scene (the body node the arms hang from and the view camera),
-// the dummy's figure and the floor's collision.
+// The files of the sample player's templates: the pistol's clips (their names the states'), the arms scene (the
+// body node the arms hang from, the view camera, and the pistol in the arms with its muzzle, SampleFirstPerson.h)
+// with its textures, the slow-motion HUD model's scene, the dummy's figure and clips and the floor's collision.
 std::vector<std::pair<std::string, std::string>> SamplePlayerFiles() {
-    SAnimationDescription clips;
-    clips.wholeAnimation = {"all", 0, 2000};
-    for (const SSampleClip& clip : SamplePistolClips()) {
-        clips.clips.push_back({clip.name, 0, clip.lengthMs});
-    }
-    STrackDescription track;
-    track.name = "pistol-position";
-    track.target = "pistol";
-    SSamplerDescription sampler;
-    sampler.channelType = 1;
-    sampler.times = {0, 2000};
-    sampler.components = 3;
-    sampler.values = {0, 0, 0, 0, 0, 0};
-    track.samplers.push_back(sampler);
-    clips.tracks.push_back(track);
     std::vector<std::pair<std::string, std::string>> files;
-    files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(clips));
-
-    SMeshDatabaseSource arms;
+    files.emplace_back(kSamplePistolClipsFile, WriteAnimationDatabase(SamplePistolAnimation()));
+    // The arms scene is the weapon's scene as well: it holds the pistol and the arms that its clips move.
+    SMeshDatabaseSource arms = SamplePistolScene("sample_arms.tga", "sample_flash.tga");
     // The view camera looks as the game's cameras do: along its node's +y, +z up.
     arms.cameras = {{"view", 1.0f, 320.0f / 480.0f, 0.1f, 100.0f, {0, 0, 1}, {0, 1, 0}}};
-    arms.nodes = {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}};
+    arms.nodes.insert(arms.nodes.begin(), {{"dummy_body", {0, 0, 0}, {0, 0, 0, 1}, -1, {}},
+                                           {"camera", {0, 0, 0}, {0, 0, 0, 1}, -1, {}, -1, 0}});
     files.emplace_back(kSampleArmsFile, WriteMeshDatabase(arms));
+    // The slow-motion HUD model's scene: the nodes its borrowed clips move.
     SMeshDatabaseSource pistol;
     pistol.nodes = {{"pistol", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}, {"muzzle", {0, 0, 0}, {0, 0, 0, 1}, -1, {}}};
     files.emplace_back(kSamplePistolSceneFile, WriteMeshDatabase(pistol));
+    files.emplace_back("sample_arms.pvr", WritePvrTexture(MakeMipChain(ArmsTexture())));
+    files.emplace_back("sample_flash.pvr", WritePvrTexture(MakeMipChain(MuzzleFlashTexture())));
 
     files.emplace_back(kSampleDummyModel, WriteSampleDummyFigure());
+    files.emplace_back(kSampleDummyClipsFile, WriteSampleDummyClips());
     constexpr int8_t kFloorSurface = 3;
     files.emplace_back(kSampleFloorCollision,
                        WriteCollisionMesh({MakeFloorGroup("floor", 200.0f, kSampleFloorZ, kFloorSurface)}));

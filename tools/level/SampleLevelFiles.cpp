@@ -1,6 +1,7 @@
 #include "tools/level/SampleLevelFiles.h"
 
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/bdae/SampleHumanoid.h"
 #include "tools/level/LevelGeometry.h"
 #include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
@@ -21,6 +22,7 @@ constexpr const char* kSurfaceTextures[kSampleSurfaceCount] = {"sample_floor", "
 // Every surface walks as the sample floor does.
 constexpr int8_t kSurfaceType = 3;
 constexpr float kSkyHalfSize = 50.0f;
+constexpr const char* kHumanoidTexture = "sample_humanoid";
 
 std::string TextureName(const std::string& base) {
     return base + ".tga";
@@ -127,28 +129,9 @@ SMeshDatabaseSource SkyScene() {
     return source;
 }
 
-// The dummy: a body 0.8 wide and 1.5 high on legs' height 0.2, a head above it, feet at the origin.
+// The dummy: the sample humanoid in its own texture.
 SMeshDatabaseSource DummyScene() {
-    const std::vector<SLevelBox> parts = {{{-0.4f, -0.25f, 0.2f}, {0.4f, 0.25f, 1.7f}, ESampleSurface::Metal, 0},
-                                          {{-0.2f, -0.2f, 1.75f}, {0.2f, 0.2f, 2.15f}, ESampleSurface::Metal, 0}};
-    const std::vector<SLevelFace> faces = SeenFaces(parts, {{{-10, -10, -10}, {10, 10, 10}}});
-    SMeshDatabaseSource source;
-    SMeshSource mesh;
-    mesh.name = "dummy-mesh";
-    std::vector<uint16_t> indices;
-    for (const SLevelFace& face : faces) {
-        AddFaceVertices(mesh, face, nullptr, 0, indices);
-    }
-    mesh.buffers.push_back(std::move(indices));
-    source.meshes.push_back(std::move(mesh));
-    // Its own texture parameter: the renderer "lit" is shared by every database that has it.
-    SMaterialSource material{"dummy", {1.0f, 0.55f, 0.2f, 1.0f}};
-    material.texture = TextureName(kSurfaceTextures[static_cast<int>(ESampleSurface::Metal)]);
-    source.materials = {material};
-    source.nodes = {{"dummy", {0, 0, 0}, {0, 0, 0, 1}, 0, {0}}};
-    source.texture = TextureName(kSurfaceTextures[static_cast<int>(ESampleSurface::Metal)]);
-    source.upAxis = 2;
-    return source;
+    return SampleHumanoidScene(TextureName(kHumanoidTexture));
 }
 
 std::vector<SSampleZoneScene> MakeZoneScenes() {
@@ -194,6 +177,10 @@ std::string WriteSampleDummyFigure() {
     return WriteMeshDatabase(DummyScene());
 }
 
+std::string WriteSampleDummyClips() {
+    return WriteAnimationDatabase(SampleHumanoidAnimation());
+}
+
 const std::vector<SSampleZoneScene>& SampleZoneScenes() {
     static const std::vector<SSampleZoneScene> zones = MakeZoneScenes();
     return zones;
@@ -211,7 +198,8 @@ std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures() {
     std::vector<std::pair<std::string, RgbaImage>> textures = {
         {TextureName(kSurfaceTextures[0]), FloorTileTexture()},
         {TextureName(kSurfaceTextures[1]), ConcreteWallTexture()},
-        {TextureName(kSurfaceTextures[2]), MetalCrateTexture()}};
+        {TextureName(kSurfaceTextures[2]), MetalCrateTexture()},
+        {TextureName(kHumanoidTexture), HumanoidTexture()}};
     for (int face = 0; face < kSkyFaceCount; ++face) {
         textures.emplace_back(TextureName("sample_sky_" + std::to_string(face)), SkyFaceTexture(face));
     }

@@ -40,9 +40,11 @@ SMeshDatabaseSource SampleSkyScene();
 SMeshDatabaseSource SampleDummyScene();
 std::vector<std::pair<std::string, RgbaImage>> SampleLevelTextures();
 
-// The dummy's figure (SamplePlayer.h's kSampleDummyModel): an orange box body and head, feet at its origin, under the
-// effect "lit" with the crates' metal texture, so the lights of the level's records light it.
+// The dummy's figure (SamplePlayer.h's kSampleDummyModel): the sample humanoid (SampleHumanoid.h), feet at its
+// origin, under the effect "lit" with its own texture, so the lights of the level's records light it; and its clips
+// (kSampleDummyClipsFile).
 std::string WriteSampleDummyFigure();
+std::string WriteSampleDummyClips();
 // The lightmaps' texels per unit of a face.
 constexpr float kSampleLightmapDensity = 3.0f;
 

@@ -82,7 +82,8 @@ CComponentStateSet PistolStates() {
     return table;
 }
 
-// A single-shot pistol: clip 10, reserve 30, one hitscan shot per attack, a tenth of a second apart.
+// A single-shot pistol: clip 10, reserve 30, one hitscan shot per attack, a tenth of a second apart, its muzzle
+// flashing for two frames.
 CComponentWeapon PistolData() {
     CComponentWeapon data;
     data.Name = "pistol";
@@ -92,10 +93,15 @@ CComponentWeapon PistolData() {
     data.PelletCount = 1;
     data.Damage = kSampleShotDamage;
     data.Range = 200.0f;
+    // The iron sight narrows the view from the level's 70 degrees (a field of 0 would zoom it to nothing).
+    data.AimFov = 45.0f;
     CContainerMultiFire mode;
     mode.ProjectileTemplate = kSampleShotTemplate;
     mode.FireInterval = 100;
     mode.MuzzleNode = "muzzle";
+    mode.FlashTemplate = kSampleFlashTemplate;
+    mode.AimFlashTemplate = kSampleFlashTemplate;
+    mode.FlashTime = kSampleFlashMs;
     data.FireModes = {mode};
     return data;
 }
@@ -210,16 +216,79 @@ const std::vector<SSampleClip>& SamplePistolClips() {
     return clips;
 }
 
+CComponentTargetable SampleHumanoidTargetable() {
+    CComponentTargetable data;
+    data.activeAtStart = true;
+    data.playerCanDamage = true;
+    // Upright capsules (along each bone's z) around the parts, from the bone's joint.
+    const struct {
+        const char* bone;
+        float centre;
+        float height;
+        float radius;
+        float damageFactor;
+    } bodies[] = {{"pelvis", 0.0f, 0.05f, 0.17f, 1.0f},  {"spine", 0.12f, 0.05f, 0.17f, 1.0f},
+                  {"chest", 0.1f, 0.05f, 0.2f, 1.0f},    {"head", 0.13f, 0.04f, 0.11f, 3.0f},
+                  {"l_thigh", -0.2f, 0.3f, 0.08f, 1.0f}, {"r_thigh", -0.2f, 0.3f, 0.08f, 1.0f},
+                  {"l_shin", -0.2f, 0.3f, 0.07f, 1.0f},  {"r_shin", -0.2f, 0.3f, 0.07f, 1.0f}};
+    for (const auto& [bone, centre, height, radius, damageFactor] : bodies) {
+        CContainerCapsule__ body;
+        body.boneName = bone;
+        body.offset = {0.0f, 0.0f, centre};
+        body.height = height;
+        body.radius = radius;
+        body.damageFactor = damageFactor;
+        data.capsules.push_back(body);
+    }
+    return data;
+}
+
 CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     CObjectLibraryWriter::STemplate dummy;
     dummy.id = kSampleDummyTemplate;
     dummy.name = "dummy";
     CComponentMesh figure;
     figure.fileName = kSampleDummyModel;
+    CComponentAnimated clips;
+    clips.animationFile = kSampleDummyClipsFile;
+    clips.defaultClip = "Idle";
+    clips.defaultSpeed = 1.0f;
+    clips.defaultLoop = true;
+    // One state per clip: the ones that loop hold, the flinch goes back to Idle and the fall stays down.
+    CComponentStateSet states;
+    const struct {
+        const char* name;
+        bool loop;
+        int32_t next;
+    } rows[] = {{"Idle", true, -1}, {"Walk", true, -1}, {"Hit", false, 0}, {"Death", false, -1}};
+    for (const auto& [name, loop, next] : rows) {
+        CContainerState state;
+        state.name = name;
+        state.loop = loop;
+        state.repeatMin = 1;
+        state.nextState = next;
+        CContainerStateAnimation variant;
+        variant.clip = name;
+        variant.speed = 1.0f;
+        state.animations.push_back(variant);
+        states.states.push_back(state);
+    }
+    CComponentHealth health = Health(kSampleDummyHealth);
+    health.keepCorpse = true;
+    CContainerAnimation hit;
+    hit.name = "Hit";
+    hit.speed = 1.0f;
+    health.hurtAnimations = {hit};
+    CContainerAnimation__ death;
+    death.name = "Death";
+    death.speed = 1.0f;
+    health.deathAnimations = {death};
     dummy.Add(CComponentBase{}, false)
         .Add(figure, true)
-        .Add(Health(kSampleDummyHealth), true)
-        .Add(SampleDummyTargetable(), true);
+        .Add(clips, true)
+        .Add(states, true)
+        .Add(health, true)
+        .Add(SampleHumanoidTargetable(), true);
     return dummy;
 }
 
@@ -290,6 +359,11 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
         .Add(PistolStates(), true)
         .Add(PistolData(), true);
     library.AddTemplate(kSampleShotTemplate, "shot").Add(SampleShotData(), true);
+    // The flash takes the muzzle node it is made on (its figure is that node's, in the arms scene): its mesh record
+    // only says that it has one.
+    CComponentMesh flash;
+    flash.fileName = kSampleArmsFile;
+    library.AddTemplate(kSampleFlashTemplate, "flash").Add(CComponentBase{}, true).Add(flash, true);
     library.AddTemplate(kSampleDummyTemplate) = SampleDummyTemplate();
     library.AddTemplate(kSampleFloorTemplate) = SampleFloorTemplate();
     library.AddTemplate(kSlowMotionHudTemplate) = SampleSlowMotionHudTemplate();

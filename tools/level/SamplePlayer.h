@@ -11,7 +11,7 @@ namespace tools {
 
 // The sample level's player and what it shoots: the player template (15) with its base, capsule, walking,
 // health, targetable and control records, the arsenal's data (template 1012) holding one pistol, the pistol (its
-// clips, states and weapon data), its hitscan shot, a dummy to shoot at and the static floor they stand on.
+// clips, states and weapon data), its muzzle flash (kSampleFlashTemplate), its hitscan shot, a dummy to shoot at and the static floor they stand on.
 // The files the templates name are written by the sample bundle (SampleBundle.cpp). The slow-motion power's HUD
 // model (template 1071) borrows the pistol's scene and clips for its four states.
 
@@ -19,6 +19,7 @@ constexpr int kSamplePistolTemplate = 5101;
 constexpr int kSampleShotTemplate = 5102;
 constexpr int kSampleDummyTemplate = 5103;
 constexpr int kSampleFloorTemplate = 5104;
+constexpr int kSampleFlashTemplate = 5105;
 constexpr int kSampleDummyId = 400;
 // The player's walk at a full stick, in units a second.
 constexpr float kSampleWalkSpeed = 5.0f;
@@ -32,6 +33,9 @@ constexpr const char* kSamplePistolSceneFile = "sample_pistol_scene.bdae";
 constexpr const char* kSampleFloorModel = "sample_floor.bdae";
 constexpr const char* kSampleFloorCollision = "sample_floor.col";
 constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
+constexpr const char* kSampleDummyClipsFile = "sample_dummy_clips.bdae";
+// How long the muzzle flash shows after a shot: two frames at 60 a second.
+constexpr int kSampleFlashMs = 33;
 
 // The line the level script prints once the dummy is down.
 constexpr const char* kSampleTargetDownLine = "sample: target down";
@@ -51,8 +55,13 @@ CComponentProjectile SampleShotData();
 // The dummy's hit bodies: a capsule from 0.5 to 1.5 above the feet and a head at 3.0 (three times the damage). Its
 // figure is kSampleDummyModel.
 CComponentTargetable SampleDummyTargetable();
+// The sample level's dummy's hit bodies, one per part of the humanoid's trunk, head and legs, each following its
+// bone; the head's takes three times the damage.
+CComponentTargetable SampleHumanoidTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
+// The dummy: the sample humanoid (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
+// state set of its four clips, flinching ("Hit") when shot and falling ("Death") when downed; the body stays.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
 // States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the

@@ -111,6 +111,53 @@ RgbaImage ConcreteWallTexture() {
     return image;
 }
 
+RgbaImage HumanoidTexture() {
+    constexpr uint32_t kHumanoidSide = 64;
+    RgbaImage image(kHumanoidSide, kHumanoidSide);
+    for (uint32_t y = 0; y < kHumanoidSide; ++y) {
+        for (uint32_t x = 0; x < kHumanoidSide; ++x) {
+            const float grain = TileableNoise(static_cast<float>(x) * 0.5f, static_cast<float>(y) * 0.5f, 32, 41);
+            if (x < kHumanoidSide / 2) {
+                const float seam = y % 8 == 0 ? 0.7f : 1.0f;
+                image.SetColor(x, y, (0.72f + 0.08f * grain) * seam, 0.1f * seam, 0.12f * seam);
+            } else {
+                image.SetColor(x, y, 0.86f + 0.05f * grain, 0.66f + 0.05f * grain, 0.52f + 0.04f * grain);
+            }
+        }
+    }
+    return image;
+}
+
+RgbaImage ArmsTexture() {
+    // Sides of powers of two, so that the mip chain halves evenly; the thirds split at pixels 21 and 43.
+    constexpr uint32_t kWidth = 64;
+    constexpr uint32_t kHeight = 16;
+    constexpr float kThirds[3][3] = {{0.3f, 0.31f, 0.34f}, {0.33f, 0.38f, 0.2f}, {0.86f, 0.66f, 0.52f}};
+    RgbaImage image(kWidth, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const float* color = kThirds[x < 21 ? 0 : (x < 43 ? 1 : 2)];
+            const float grain = 0.94f + 0.06f * TileableNoise(static_cast<float>(x), static_cast<float>(y), 16, 43);
+            image.SetColor(x, y, color[0] * grain, color[1] * grain, color[2] * grain);
+        }
+    }
+    return image;
+}
+
+RgbaImage MuzzleFlashTexture() {
+    constexpr uint32_t kFlashSide = 32;
+    RgbaImage image(kFlashSide, kFlashSide);
+    for (uint32_t y = 0; y < kFlashSide; ++y) {
+        for (uint32_t x = 0; x < kFlashSide; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kFlashSide - 0.5f;
+            const float dy = (static_cast<float>(y) + 0.5f) / kFlashSide - 0.5f;
+            const float rim = std::min(1.0f, 2.0f * std::sqrt(dx * dx + dy * dy));
+            image.SetColor(x, y, 1.0f, 0.97f - 0.4f * rim, 0.75f - 0.65f * rim);
+        }
+    }
+    return image;
+}
+
 RgbaImage MetalCrateTexture() {
     constexpr float kFrame = 10.0f;
     constexpr float kBrace = 6.0f;

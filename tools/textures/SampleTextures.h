@@ -17,6 +17,14 @@ constexpr float kSampleTextureSpan = 2.0f;
 RgbaImage FloorTileTexture();
 RgbaImage ConcreteWallTexture();
 RgbaImage MetalCrateTexture();
+// The sample humanoid's texture, 64 x 64 pixels: its left half a red suit with darker seams every 8 pixels, its
+// right half skin with a little noise.
+RgbaImage HumanoidTexture();
+// The first-person pistol and arms' texture, 64 x 16 pixels in three thirds across: gun metal, an olive sleeve and
+// skin.
+RgbaImage ArmsTexture();
+// The muzzle flash, 32 x 32 pixels: white-hot yellow at the centre fading to orange at the rim.
+RgbaImage MuzzleFlashTexture();
 
 // One face of the sky box, 128 x 128 pixels: the colour of the sky in each direction the face covers, from a
 // gradient between the horizon (kSkyHorizonColor), the zenith and the haze below the horizon, with the sun (a

@@ -155,6 +155,29 @@ double TintDistance(const tests::PngPicture& picture, PictureRegion region, cons
     return total / ((region.x1 - region.x0) * (region.y1 - region.y0));
 }
 
+// The pixels of a region that pass a test: how many, and the box they span.
+struct PixelBox {
+    int count = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    int Width() const { return x1 - x0 + 1; }
+    int Height() const { return y1 - y0 + 1; }
+};
+template <typename PixelTest> PixelBox BoxOf(const tests::PngPicture& picture, PictureRegion region, PixelTest test) {
+    PixelBox box;
+    for (int y = region.y0; y < region.y1; ++y) {
+        for (int x = region.x0; x < region.x1; ++x) {
+            if (test(picture.At(x, y, 0), picture.At(x, y, 1), picture.At(x, y, 2))) {
+                box.x0 = box.count == 0 ? x : std::min(box.x0, x);
+                box.y0 = box.count == 0 ? y : std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+                ++box.count;
+            }
+        }
+    }
+    return box;
+}
+
 class ProgramRunTest : public SandboxGameTest {
 protected:
     ProgramRun Run(std::vector<std::string> arguments) {
@@ -202,6 +225,62 @@ protected:
             log.erase(costs, log.find('\n', costs) - costs);
         }
         return log;
+    }
+
+    // A frame of a recorded run (frame-NNNNN.png, 240 x 160 pixels, landscape); empty when it has none.
+    tests::PngPicture FrameOf(const RecordedRun& run, int frame) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+        const auto found = run.frames.find(name);
+        if (found == run.frames.end()) {
+            return {};
+        }
+        const std::filesystem::path file = sandbox.Temp() / name;
+        std::ofstream(file, std::ios::binary) << found->second;
+        return tests::ReadPngPicture(file);
+    }
+
+    // The pictures of the walk, aim and shoot (the input script's frames): the humanoid in its red suit stands at
+    // the centre of the iron sight's view before the shots, the pistol in the arms covers the lower right corner at
+    // the hip, each shot's muzzle flash (white-hot yellow) shows at the muzzle and is gone 3 frames later, and after
+    // the death clip the humanoid lies on the floor: its red is still seen, lower and flatter than it stood.
+    void ExpectWhatTheWalkAimAndShootShows(const RecordedRun& run) {
+        const auto suit = [](int r, int g, int b) { return r > 60 && r > 2 * g && r > 2 * b; };
+        const auto flash = [](int r, int g, int b) { return r > 230 && g > 170 && b < 170 && r - b > 90; };
+        const auto floorTile = [](int r, int g, int b) { return r * 10 >= g * 13 && g >= b; };
+        const PictureRegion centre{60, 40, 180, 160};
+
+        const tests::PngPicture hip = FrameOf(run, 100);
+        ASSERT_EQ(hip.width, 240) << "frame 100";
+        ASSERT_EQ(hip.height, 160);
+        EXPECT_GE(1.0 - ShareOf(hip, {160, 120, 240, 160}, floorTile), 0.25) << "the pistol at the hip";
+
+        const tests::PngPicture aimed = FrameOf(run, 175);
+        ASSERT_FALSE(aimed.rgba.empty()) << "frame 175";
+        EXPECT_GE(ShareOf(aimed, {114, 82, 126, 98}, suit), 0.5) << "the humanoid at the sight's centre";
+        const PixelBox standing = BoxOf(aimed, centre, suit);
+        EXPECT_GT(standing.Height(), standing.Width()) << "standing";
+
+        for (const int fire : {180, 210, 240}) {
+            int shown = -1;
+            for (int frame = fire; frame < fire + 6 && shown < 0; ++frame) {
+                const PixelBox box = BoxOf(FrameOf(run, frame), centre, flash);
+                if (box.count >= 50) {
+                    shown = frame;
+                    // At the muzzle: below the view's centre, across its middle.
+                    EXPECT_GE(box.y0, 70) << frame;
+                    EXPECT_LE(box.x0, 120) << frame;
+                    EXPECT_GE(box.x1, 120) << frame;
+                }
+            }
+            ASSERT_GE(shown, 0) << "no muzzle flash after the fire of frame " << fire;
+            EXPECT_EQ(BoxOf(FrameOf(run, shown + 3), centre, flash).count, 0) << "the flash of frame " << shown;
+        }
+
+        const PixelBox lying = BoxOf(FrameOf(run, 320), centre, suit);
+        EXPECT_GT(lying.count, 0) << "the body stays";
+        EXPECT_GT(lying.y0, standing.y1) << "the body lies below where it stood";
+        EXPECT_LT(lying.Height(), lying.Width()) << "the body lies flat";
     }
 
     // The second run drew every frame, logged every line and wrote every save as the first did.
@@ -359,6 +438,7 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         from = at;
     }
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;
+    ExpectWhatTheWalkAimAndShootShows(first);
     ExpectTheSameRun(first, RecordRun(arguments, "shuffled", {"VESK_POOL_SHUFFLE=37"}));
 
     StartFromAFreshSandbox();
@@ -418,9 +498,15 @@ TEST_F(ProgramRunTest, TheViewFollowsThePlayerAndEveryFrameIsWrittenUnderItsFram
     EXPECT_FALSE(std::filesystem::exists(file(200)));
     EXPECT_EQ(tests::ReadPngPicture(picture).rgba, frame(145).rgba);
 
-    // The player stands still until the walk at frame 60, which shows in that frame's file first.
-    EXPECT_EQ(frame(50).rgba, frame(59).rgba);
-    EXPECT_NE(frame(59).rgba, frame(60).rgba);
+    // The player stands still until the walk at frame 60, which shows in that frame's file first: the view's top
+    // part (the walls and the sky, above the humanoid, who breathes, and the pistol, which sways) stays as it is.
+    const auto top = [](const tests::PngPicture& picture) {
+        const size_t rows = static_cast<size_t>(picture.height) * 2 / 5;
+        return std::vector<uint8_t>(picture.rgba.begin(),
+                                    picture.rgba.begin() + static_cast<long>(rows * static_cast<size_t>(picture.width) * 4));
+    };
+    EXPECT_EQ(top(frame(50)), top(frame(59)));
+    EXPECT_NE(top(frame(59)), top(frame(60)));
     const tests::PngPicture beforeLook = frame(69);
     EXPECT_NE(frame(59).rgba, beforeLook.rgba) << "the walk changed the view";
 

@@ -1,0 +1,311 @@
+#include "tools/bdae/SampleHumanoid.h"
+
+#include "vantor/core/CMatrix4.h"
+#include "vantor/core/quaternion.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace tools {
+
+namespace {
+
+using vantor::core::matrix4;
+using vantor::core::quaternion;
+using vantor::core::vector3df;
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// A bone's rotation against its parent, Euler degrees about x, then y, then z.
+using Angles = std::array<float, 3>;
+
+struct SLocalPose {
+    std::vector<Angles> angles;
+    // The root's lift and step, added to its joint.
+    vector3df rootOffset;
+};
+
+std::vector<SHumanoidBone> MakeBones() {
+    // Left is +x (the humanoid faces -y); the arms hang along -z from the shoulders, the legs from the hips.
+    std::vector<SHumanoidBone> bones = {
+        {"root", -1, {0, 0, 0}, {}, false},
+        {"pelvis", 0, {0, 0, 0.95f}, {-0.17f, -0.11f, -0.1f, 0.17f, 0.11f, 0.1f}, false},
+        {"spine", 1, {0, 0, 1.05f}, {-0.16f, -0.1f, 0.0f, 0.16f, 0.1f, 0.25f}, false},
+        {"chest", 2, {0, 0, 1.3f}, {-0.2f, -0.12f, 0.0f, 0.2f, 0.12f, 0.2f}, false},
+        {"neck", 3, {0, 0, 1.5f}, {-0.05f, -0.05f, 0.0f, 0.05f, 0.05f, 0.08f}, true},
+        {"head", 4, {0, 0, 1.58f}, {-0.1f, -0.11f, 0.0f, 0.1f, 0.11f, 0.24f}, true},
+    };
+    for (const float side : {1.0f, -1.0f}) {
+        const std::string prefix = side > 0 ? "l_" : "r_";
+        const int first = static_cast<int>(bones.size());
+        const auto mirrored = [side](float x0, float y0, float z0, float x1, float y1, float z1) {
+            return side > 0 ? std::array<float, 6>{x0, y0, z0, x1, y1, z1}
+                            : std::array<float, 6>{-x1, y0, z0, -x0, y1, z1};
+        };
+        bones.push_back({prefix + "shoulder", 3, {0.08f * side, 0, 1.45f}, mirrored(0, -0.06f, -0.04f, 0.17f, 0.06f, 0.05f)});
+        bones.push_back({prefix + "upperarm", first, {0.25f * side, 0, 1.45f}, mirrored(-0.05f, -0.05f, -0.28f, 0.05f, 0.05f, 0.03f)});
+        bones.push_back({prefix + "forearm", first + 1, {0.25f * side, 0, 1.17f}, mirrored(-0.045f, -0.045f, -0.25f, 0.045f, 0.045f, 0.0f)});
+        bones.push_back({prefix + "hand", first + 2, {0.25f * side, 0, 0.92f}, mirrored(-0.035f, -0.05f, -0.1f, 0.035f, 0.05f, 0.0f), true});
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        const std::string prefix = side > 0 ? "l_" : "r_";
+        const int first = static_cast<int>(bones.size());
+        bones.push_back({prefix + "thigh", 1, {0.1f * side, 0, 0.9f}, {-0.07f, -0.07f, -0.43f, 0.07f, 0.07f, 0.02f}});
+        bones.push_back({prefix + "shin", first, {0.1f * side, 0, 0.47f}, {-0.055f, -0.055f, -0.4f, 0.055f, 0.055f, 0.0f}});
+        bones.push_back({prefix + "foot", first + 1, {0.1f * side, 0, 0.07f}, {-0.05f, -0.17f, -0.07f, 0.05f, 0.05f, 0.0f}});
+    }
+    return bones;
+}
+
+// Sets a bone's angles, mirrored for the right side where the angle turns about y or z.
+void SetSides(SLocalPose& pose, const char* part, Angles left) {
+    pose.angles[static_cast<size_t>(SampleHumanoidBone(std::string("l_") + part))] = left;
+    pose.angles[static_cast<size_t>(SampleHumanoidBone(std::string("r_") + part))] = {left[0], -left[1], -left[2]};
+}
+
+void Set(SLocalPose& pose, const char* bone, Angles angles) {
+    pose.angles[static_cast<size_t>(SampleHumanoidBone(bone))] = angles;
+}
+
+// The arms hang a little away from the body in every clip's rest.
+constexpr float kArmRest = -6.0f;
+
+// Breathing: the chest rises and falls every two seconds.
+void IdlePose(SLocalPose& pose, float seconds) {
+    const float breath = std::sin(2.0f * kPi * seconds / 2.0f);
+    Set(pose, "spine", {1.0f * breath, 0, 0});
+    Set(pose, "chest", {2.5f * breath, 0, 0});
+    Set(pose, "head", {-1.5f * breath, 0, 0});
+    SetSides(pose, "upperarm", {0, kArmRest - 1.5f * breath, 0});
+}
+
+// A step of each leg a second, the arms swinging against the legs.
+void WalkPose(SLocalPose& pose, float seconds) {
+    const float phase = 2.0f * kPi * seconds;
+    const float swing = std::sin(phase);
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("l_thigh"))] = {25.0f * swing, 0, 0};
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("r_thigh"))] = {-25.0f * swing, 0, 0};
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("l_shin"))] = {30.0f * std::max(0.0f, std::cos(phase)), 0, 0};
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("r_shin"))] = {30.0f * std::max(0.0f, -std::cos(phase)), 0, 0};
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("l_upperarm"))] = {-20.0f * swing, kArmRest, 0};
+    pose.angles[static_cast<size_t>(SampleHumanoidBone("r_upperarm"))] = {20.0f * swing, -kArmRest, 0};
+    pose.rootOffset = {0, 0, -0.02f * std::fabs(swing)};
+}
+
+// A flinch: the upper body thrown back and the arms out, and back again.
+void HitPose(SLocalPose& pose, float u) {
+    const float s = std::sin(kPi * u);
+    Set(pose, "spine", {-12.0f * s, 0, 0});
+    Set(pose, "chest", {-10.0f * s, 0, 0});
+    Set(pose, "head", {-15.0f * s, 0, 0});
+    SetSides(pose, "upperarm", {0, kArmRest - 25.0f * s, 0});
+    SetSides(pose, "forearm", {-30.0f * s, 0, 0});
+    pose.rootOffset = {0, 0.05f * s, 0};
+}
+
+// A fall onto the back, away from the front: the whole body turns about the feet ever faster, the knees buckling
+// on the way, and lies on the floor at the end.
+void DeathPose(SLocalPose& pose, float u) {
+    const float fall = u * u;
+    Set(pose, "root", {-90.0f * fall, 0, 0});
+    const float buckle = std::sin(kPi * u);
+    SetSides(pose, "thigh", {-20.0f * buckle, 0, 0});
+    SetSides(pose, "shin", {40.0f * buckle, 0, 0});
+    SetSides(pose, "upperarm", {0, kArmRest - 60.0f * u, 0});
+    Set(pose, "head", {20.0f * u, 0, 0});
+    // The back's half depth, so that the lying body rests on the floor.
+    pose.rootOffset = {0, 0, 0.12f * fall};
+}
+
+SLocalPose LocalPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
+    SLocalPose pose;
+    pose.angles.assign(SampleHumanoidBones().size(), Angles{});
+    SetSides(pose, "upperarm", {0, kArmRest, 0});
+    const float seconds = static_cast<float>(clipTimeMs) / 1000.0f;
+    const float u = static_cast<float>(clipTimeMs) / static_cast<float>(clip.end - clip.start);
+    const std::string name = clip.name;
+    if (name == "Idle") {
+        IdlePose(pose, seconds);
+    } else if (name == "Walk") {
+        WalkPose(pose, seconds);
+    } else if (name == "Hit") {
+        HitPose(pose, u);
+    } else if (name == "Death") {
+        DeathPose(pose, u);
+    }
+    return pose;
+}
+
+constexpr float kDegrees = kPi / 180.0f;
+
+quaternion Rotation(const Angles& angles) {
+    return quaternion::fromEulerRadians(angles[0] * kDegrees, angles[1] * kDegrees, angles[2] * kDegrees);
+}
+
+vector3df Rotate(const quaternion& rotation, const vector3df& v) {
+    matrix4 matrix;
+    matrix.setRotationFromQuaternion(rotation);
+    return matrix.rotateVect(v);
+}
+
+vector3df Joint(const SHumanoidBone& bone) {
+    return {bone.joint[0], bone.joint[1], bone.joint[2]};
+}
+
+// One face's four corners (counter-clockwise seen from outside) for box axis `axis` at side `high`.
+void AddBoxFace(SMeshSource& mesh, std::vector<uint16_t>& indices, const std::array<float, 6>& box, int axis,
+                bool high, bool skin) {
+    const int u = (axis + 1) % 3;
+    const int v = (axis + 2) % 3;
+    const auto first = static_cast<uint16_t>(mesh.positions.size() / 3);
+    constexpr std::array<std::array<float, 2>, 4> kCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+    // The suit's region of the texture is its left half, the skin's its right; a margin keeps the mip levels apart.
+    const float regionStart = skin ? 0.52f : 0.02f;
+    for (const auto& [s, t] : kCorners) {
+        std::array<float, 3> point{};
+        point[static_cast<size_t>(axis)] = high ? box[static_cast<size_t>(axis) + 3] : box[static_cast<size_t>(axis)];
+        point[static_cast<size_t>(u)] = s > 0 ? box[static_cast<size_t>(u) + 3] : box[static_cast<size_t>(u)];
+        point[static_cast<size_t>(v)] = t > 0 ? box[static_cast<size_t>(v) + 3] : box[static_cast<size_t>(v)];
+        mesh.positions.insert(mesh.positions.end(), point.begin(), point.end());
+        std::array<float, 3> normal{};
+        normal[static_cast<size_t>(axis)] = high ? 1.0f : -1.0f;
+        mesh.normals.insert(mesh.normals.end(), normal.begin(), normal.end());
+        mesh.texCoords.insert(mesh.texCoords.end(), {regionStart + 0.46f * s, 0.02f + 0.96f * t});
+    }
+    // (u, v) turns counter-clockwise about +axis: the high face keeps the order, the low one reverses it.
+    const auto index = [first](int corner) { return static_cast<uint16_t>(first + corner); };
+    if (high) {
+        indices.insert(indices.end(), {index(0), index(1), index(2), index(0), index(2), index(3)});
+    } else {
+        indices.insert(indices.end(), {index(0), index(2), index(1), index(0), index(3), index(2)});
+    }
+}
+
+SMeshSource PartMesh(const SHumanoidBone& bone) {
+    SMeshSource mesh;
+    mesh.name = bone.name + "-mesh";
+    std::vector<uint16_t> indices;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const bool high : {false, true}) {
+            AddBoxFace(mesh, indices, bone.box, axis, high, bone.skin);
+        }
+    }
+    mesh.buffers.push_back(std::move(indices));
+    return mesh;
+}
+
+bool HasPart(const SHumanoidBone& bone) {
+    return bone.parent >= 0;
+}
+
+} // namespace
+
+const std::vector<SHumanoidBone>& SampleHumanoidBones() {
+    static const std::vector<SHumanoidBone> bones = MakeBones();
+    return bones;
+}
+
+int SampleHumanoidBone(const std::string& name) {
+    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (bones[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const std::vector<SHumanoidClip>& SampleHumanoidClips() {
+    // A gap between clips keeps each clip's last key apart from the next one's first.
+    static const std::vector<SHumanoidClip> clips = {
+        {"Idle", 0, 2000, true}, {"Walk", 3000, 4000, true}, {"Hit", 5000, 5400, false}, {"Death", 6000, 6800, false}};
+    return clips;
+}
+
+std::vector<SHumanoidBonePose> SampleHumanoidPose(const SHumanoidClip& clip, int32_t clipTimeMs) {
+    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
+    const SLocalPose local = LocalPose(clip, clipTimeMs);
+    std::vector<quaternion> rotations(bones.size());
+    std::vector<vector3df> positions(bones.size());
+    std::vector<SHumanoidBonePose> poses(bones.size());
+    // Parents come before their children.
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const quaternion own = Rotation(local.angles[i]);
+        if (bones[i].parent < 0) {
+            rotations[i] = own;
+            positions[i] = Joint(bones[i]) + local.rootOffset;
+        } else {
+            const auto parent = static_cast<size_t>(bones[i].parent);
+            rotations[i] = rotations[parent] * own;
+            rotations[i].normalize();
+            positions[i] =
+                positions[parent] + Rotate(rotations[parent], Joint(bones[i]) - Joint(bones[parent]));
+        }
+        poses[i].position = {positions[i].X, positions[i].Y, positions[i].Z};
+        poses[i].rotation = {rotations[i].X, rotations[i].Y, rotations[i].Z, rotations[i].W};
+    }
+    return poses;
+}
+
+SMeshDatabaseSource SampleHumanoidScene(const std::string& texture) {
+    SMeshDatabaseSource source;
+    SMaterialSource material{"humanoid", {1, 1, 1, 1}};
+    material.texture = texture;
+    source.materials = {material};
+    for (const SHumanoidBone& bone : SampleHumanoidBones()) {
+        if (!HasPart(bone)) {
+            continue;
+        }
+        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, static_cast<int32_t>(source.meshes.size()), {0}});
+        source.meshes.push_back(PartMesh(bone));
+    }
+    source.texture = texture;
+    source.upAxis = 2;
+    return source;
+}
+
+SAnimationDescription SampleHumanoidAnimation() {
+    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
+    const std::vector<SHumanoidClip>& clips = SampleHumanoidClips();
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, clips.back().end};
+    std::vector<int32_t> times;
+    std::vector<std::vector<SHumanoidBonePose>> keys;
+    for (const SHumanoidClip& clip : clips) {
+        animation.clips.push_back({clip.name, clip.start, clip.end});
+        for (int32_t t = 0; clip.start + t <= clip.end; t += kSampleHumanoidKeyStepMs) {
+            times.push_back(clip.start + t);
+            keys.push_back(SampleHumanoidPose(clip, t));
+        }
+    }
+    for (size_t b = 0; b < bones.size(); ++b) {
+        if (!HasPart(bones[b])) {
+            continue;
+        }
+        SSamplerDescription position;
+        position.channelType = 1;
+        position.times = times;
+        position.components = 3;
+        SSamplerDescription rotation;
+        rotation.channelType = 5;
+        rotation.times = times;
+        rotation.components = 4;
+        for (const std::vector<SHumanoidBonePose>& pose : keys) {
+            position.values.insert(position.values.end(), pose[b].position.begin(), pose[b].position.end());
+            rotation.values.insert(rotation.values.end(), pose[b].rotation.begin(), pose[b].rotation.end());
+        }
+        STrackDescription positionTrack;
+        positionTrack.name = bones[b].name + "-position";
+        positionTrack.target = bones[b].name;
+        positionTrack.samplers.push_back(std::move(position));
+        STrackDescription rotationTrack;
+        rotationTrack.name = bones[b].name + "-rotation";
+        rotationTrack.target = bones[b].name;
+        rotationTrack.samplers.push_back(std::move(rotation));
+        animation.tracks.push_back(std::move(positionTrack));
+        animation.tracks.push_back(std::move(rotationTrack));
+    }
+    return animation;
+}
+
+} // namespace tools
