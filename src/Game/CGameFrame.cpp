@@ -25,6 +25,7 @@
 #include "Store/CInAppStoreManager.h"
 #include "lumet/EmitterFrameHooks.h"
 #include "bkot/TrackingManager.h"
+#include "bkf/DebugOutput.h"
 
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
@@ -163,11 +164,17 @@ int CGame::UpdateFrame() {
 
     RunStoreAndRatingPrompts();
 
-    if (m_stateStack.GetTop() != nullptr) {
+    if (m_stateStack.GetTop() == nullptr) {
+        // Nothing to update or paint; said once per spell of an empty stack.
+        if (!m_emptyStackLogged) {
+            m_emptyStackLogged = true;
+            bkf::Printf("[game] no state on the stack: frame left unpainted");
+        }
+    } else {
+        m_emptyStackLogged = false;
         RunFastForward(m_stateStack.GetTop());
 
-        gxGameState* updated = m_stateStack.GetTop();
-        updated->Update();
+        gxGameState* updated = m_stateStack.UpdateTop();
 
         multiplayer = GameMpManager::Get();
         if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
