@@ -572,6 +572,12 @@ int32_t CGame::GetStringByKey(const char* key) const {
 
 // --- Shut-down -------------------------------------------------------------------------------------------
 
+void CGame::CreateSoundManager() {
+    if (CSoundManager::Get() == nullptr) {
+        m_soundManager = std::make_unique<CSoundManager>();
+    }
+}
+
 void CGame::ShutdownServices() {
     m_settings.Save();
     const bool multiplayer = GameMpManager::IsMultiplayerGame();
@@ -583,6 +589,8 @@ void CGame::ShutdownServices() {
     }
     ClearCheckpointStream();
     m_stateStack.Clear();
+    // Stops the audio engine's update thread and destroys the engine.
+    m_soundManager.reset();
     m_playerStats.reset();
     m_deviceOptions.reset();
     m_weaponUpgrades.reset();

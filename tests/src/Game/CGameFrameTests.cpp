@@ -155,13 +155,13 @@ TEST_F(GameFrameTest, PauseTwicePausesOnceAndResumeWithoutPauseDoesNothing) {
     EXPECT_TRUE(log.empty());
     game->Pause();
     game->Pause();
-    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds"));
+    EXPECT_THAT(log, ElementsAre("sound.Suspend"));
     EXPECT_THAT(trackerLog, ElementsAre("tracker.SaveQueues"));
     EXPECT_TRUE(IsGamePaused());
     EXPECT_EQ(game->GetResumeStep(), 1);
     game->Resume();
     game->Resume();
-    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds", "sound.ResumeAllSounds"));
+    EXPECT_THAT(log, ElementsAre("sound.Suspend", "sound.Resume"));
     EXPECT_FALSE(IsGamePaused());
 }
 
