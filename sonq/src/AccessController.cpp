@@ -4,15 +4,19 @@
 
 namespace sonq {
 
-void AccessController::GetReadAccess() {
+void AccessController::LockWhenFree(bool forWriting) {
     for (;;) {
         m_mutex.Lock();
-        if (m_writers == 0) {
-            break;
+        if (m_writers == 0 && (!forWriting || m_readers == 0)) {
+            return;
         }
         m_mutex.Unlock();
         bkf::Thread::SleepMs(1);
     }
+}
+
+void AccessController::GetReadAccess() {
+    LockWhenFree(false);
     ++m_readers;
     m_mutex.Unlock();
 }
@@ -23,14 +27,7 @@ void AccessController::ReleaseReadAccess() {
 }
 
 void AccessController::GetWriteAccess() {
-    for (;;) {
-        m_mutex.Lock();
-        if (m_writers == 0 && m_readers == 0) {
-            break;
-        }
-        m_mutex.Unlock();
-        bkf::Thread::SleepMs(1);
-    }
+    LockWhenFree(true);
     ++m_writers;
     m_mutex.Unlock();
 }

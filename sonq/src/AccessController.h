@@ -21,6 +21,9 @@ public:
     void ReleaseWriteAccess();
 
 private:
+    // Returns holding the mutex once no writer holds the gate (and, for a writer, no reader either).
+    void LockWhenFree(bool forWriting);
+
     int32_t m_readers = 0;
     int32_t m_writers = 0;
     Mutex m_mutex;
