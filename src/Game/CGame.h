@@ -357,7 +357,8 @@ private:
     // The frame's store prompt (a promotion's store page) and rating prompt (the review link).
     void RunStoreAndRatingPrompts();
     void RunFastForward(gxGameState* top);
-    void RunFastForwardStep(gxGameState* top);
+    // One extra update of the top state with its events, sounds muted.
+    void RunFastForwardStep();
     bool OnDisplayEvent(bkf::CoreEvent::DisplayPayload& display);
     // A running level's post effects take the size of the display now drawn.
     void ResizeLevelPostEffects(int32_t width, int32_t height);

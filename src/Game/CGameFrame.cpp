@@ -262,7 +262,7 @@ void CGame::RunFastForward(gxGameState* top) {
     g_fastForward = true;
     lumet::SetFastForward(true);
     if (level->GetSkipMode() == 2) {
-        RunFastForwardStep(top);
+        RunFastForwardStep();
     } else if (level->GetSkipMode() == 1) {
         // The steps may end the level or change the state: both are asked again before every step.
         for (;;) {
@@ -272,7 +272,7 @@ void CGame::RunFastForward(gxGameState* top) {
                 !IsPlayerInSequence(*level)) {
                 break;
             }
-            RunFastForwardStep(current);
+            RunFastForwardStep();
             if (CLevel* stepped = GetLevel()) {
                 stepped->PreUpdate();
             }
@@ -287,13 +287,14 @@ void CGame::RunFastForward(gxGameState* top) {
     m_stateStack.MarkChanged();
 }
 
-void CGame::RunFastForwardStep(gxGameState* top) {
+void CGame::RunFastForwardStep() {
     CSoundManager* sound = CSoundManager::Get();
     const bool playAllowed = sound != nullptr && sound->IsPlayAllowed();
     if (sound != nullptr) {
         sound->SetPlayAllowed(false);
     }
-    top->Update();
+    // Through the stack: a state that leaves it during the step outlives its update.
+    m_stateStack.UpdateTop();
     if (GlobalEventManager* events = GlobalEventManager::Get()) {
         events->Update();
     }
