@@ -3,6 +3,7 @@
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqThread.h"
 #include "sonq/src/SonqTime.h"
+#include "sonq/src/StreamMemory.h"
 
 #include <atomic>
 
@@ -76,10 +77,10 @@ void SonqEngine::Initialize() {
     }
     m_initialized = true;
     internal->Initialize();
-    // The ids are fixed (the sound packs name decoders by number); the factories come with the streams and
-    // decoders themselves, and a type without one loads nothing.
-    internal->RegisterStreamType(nullptr); // kStreamMemory
-    internal->RegisterStreamType(nullptr); // kStreamFile
+    // The ids are fixed (the sound packs name decoders by number). The file stream and the decoders come with
+    // their own code; until then their types have no factory and load nothing.
+    internal->RegisterStreamType(&MemoryStreamFactory); // kStreamMemory
+    internal->RegisterStreamType(nullptr);              // kStreamFile
     for (int type = kDecoderRawPcm; type <= kDecoderNone; ++type) {
         internal->RegisterDecoderType(nullptr);
     }

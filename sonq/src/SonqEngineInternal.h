@@ -9,9 +9,11 @@
 
 namespace sonq {
 
+class Stream;
+
 // Factories of the registered stream and decoder types: each takes the caller's parameters and answers a
 // new stream (decoder) object, or null.
-using StreamFactory = void* (*)(void* parameters);
+using StreamFactory = Stream* (*)(const void* parameters);
 using DecoderFactory = void* (*)(void* parameters);
 
 // The audio engine's state behind the facade: the output driver, the registered stream and decoder types,

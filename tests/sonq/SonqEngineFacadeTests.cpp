@@ -1,5 +1,7 @@
 #include "SonqTestSupport.h"
 
+#include "sonq/src/StreamMemory.h"
+
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -134,6 +136,7 @@ TEST_F(FacadeEngineTest, InitializeRegistersTheTypesInTheirFixedOrderOnce) {
     sonq::SonqEngineInternal& internal = *sonq::FindSonqEngineInternal();
     ASSERT_NE(internal.GetDriver(), nullptr);
     EXPECT_EQ(internal.GetStreamTypeCount(), sonq::kStreamFile + 1);
+    EXPECT_EQ(internal.GetStreamType(sonq::kStreamMemory), &sonq::MemoryStreamFactory);
     EXPECT_EQ(internal.GetDecoderTypeCount(), sonq::kDecoderNone + 1);
     EXPECT_EQ(internal.GetDecoderType(sonq::kDecoderNone), nullptr);
 
@@ -145,26 +148,32 @@ TEST_F(FacadeEngineTest, InitializeRegistersTheTypesInTheirFixedOrderOnce) {
     EXPECT_NE(sonq_test::RecordingDriver::Last(), nullptr);
 }
 
-void* MakeNothing(void*) {
+sonq::Stream* MakeNoStream(const void*) {
     return nullptr;
 }
-void* MakeOther(void*) {
+sonq::Stream* MakeOtherStream(const void*) {
+    return nullptr;
+}
+void* MakeNoDecoder(void*) {
+    return nullptr;
+}
+void* MakeOtherDecoder(void*) {
     return nullptr;
 }
 
 TEST_F(FacadeEngineTest, RegistriesHoldThirtyOneTypesAndRefuseMoreUnchanged) {
     sonq::SonqEngineInternal& internal = *sonq::GetSonqEngineInternal();
     for (int id = 0; id < 31; ++id) {
-        EXPECT_EQ(internal.RegisterStreamType(&MakeNothing), id);
-        EXPECT_EQ(internal.RegisterDecoderType(&MakeNothing), id);
+        EXPECT_EQ(internal.RegisterStreamType(&MakeNoStream), id);
+        EXPECT_EQ(internal.RegisterDecoderType(&MakeNoDecoder), id);
     }
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(internal.RegisterStreamType(&MakeOther), -1);
-    EXPECT_EQ(internal.RegisterDecoderType(&MakeOther), -1);
+    EXPECT_EQ(internal.RegisterStreamType(&MakeOtherStream), -1);
+    EXPECT_EQ(internal.RegisterDecoderType(&MakeOtherDecoder), -1);
     EXPECT_THAT(lines, ElementsAre("[SONQ W2] Maximum stream type reached, cannot add new stream type",
                                    "[SONQ W2] Maximum decoder type reached, cannot add new decoder type"));
     EXPECT_EQ(internal.GetStreamTypeCount(), 31);
-    EXPECT_EQ(internal.GetStreamType(30), &MakeNothing);
+    EXPECT_EQ(internal.GetStreamType(30), &MakeNoStream);
     EXPECT_EQ(internal.GetStreamType(31), nullptr);
     EXPECT_EQ(internal.GetDecoderTypeCount(), 31);
 }
