@@ -426,7 +426,7 @@ void CGame::Pause() {
     OnPause();
     m_pauseInProgress = false;
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->PauseAllSounds();
+        sound->Suspend();
     }
 }
 
@@ -453,7 +453,7 @@ void CGame::Resume() {
     SetGamePaused(false);
     m_resumeInProgress = false;
     if (CSoundManager* sound = CSoundManager::Get()) {
-        sound->ResumeAllSounds();
+        sound->Resume();
     }
 }
 

@@ -29,6 +29,7 @@ class CPhysicsWorld;
 class CPlayerStats;
 class CRootTouchZone;
 class CSaveCipher;
+class CSoundManager;
 class CSpriteManager;
 class CStringTable;
 class CTiltProcessor;
@@ -161,6 +162,9 @@ public:
     // Run by the loading screen after the object library loaded: hands the designer records of the
     // library's fixed templates to their services.
     void BindTemplateData();
+    // The one sound manager (and with it the audio engine), made by the first screen as it enters; none
+    // when a sound manager exists already. ShutdownServices destroys it.
+    void CreateSoundManager();
     // The first menus after loading.
     void StartMenus();
     void StartFrontEnd();
@@ -356,7 +360,8 @@ private:
     // The frame's store prompt (a promotion's store page) and rating prompt (the review link).
     void RunStoreAndRatingPrompts();
     void RunFastForward(gxGameState* top);
-    void RunFastForwardStep(gxGameState* top);
+    // One extra update of the top state with its events, sounds muted.
+    void RunFastForwardStep();
     bool OnDisplayEvent(bkf::CoreEvent::DisplayPayload& display);
     // A running level's post effects take the size of the display now drawn.
     void ResizeLevelPostEffects(int32_t width, int32_t height);
@@ -378,6 +383,7 @@ private:
     std::unique_ptr<CRootTouchZone> m_rootTouchZone;
     std::unique_ptr<CTiltProcessor> m_tiltProcessor;
     std::unique_ptr<CMotionProcessor> m_motionProcessor;
+    std::unique_ptr<CSoundManager> m_soundManager;
     std::unique_ptr<CStringTable> m_stringTables[kStringTableCount];
     CStringTable* m_currentStringTable = nullptr;
     std::unique_ptr<CSpriteManager> m_spriteManager;
@@ -425,6 +431,7 @@ private:
     bool m_userInfoSent = false;
     int32_t m_language = kLanguageNotChosen;
     bool m_holdPresentation = false;
+    bool m_emptyStackLogged = false;
     int32_t m_displayMode = 0;
     int32_t m_renderedDisplay = 0;
     int32_t m_displayCount = 2;

@@ -24,6 +24,7 @@
 #include "Sound/CSoundManager.h"
 #include "Store/CInAppStoreManager.h"
 #include "bkot/TrackingManager.h"
+#include "bkf/DebugOutput.h"
 #include "lumet/EmitterFrameHooks.h"
 
 #include "vantor/CDevice.h"
@@ -163,11 +164,17 @@ int CGame::UpdateFrame() {
 
     RunStoreAndRatingPrompts();
 
-    if (m_stateStack.GetTop() != nullptr) {
+    if (m_stateStack.GetTop() == nullptr) {
+        // Nothing to update or paint; said once per spell of an empty stack.
+        if (!m_emptyStackLogged) {
+            m_emptyStackLogged = true;
+            bkf::Printf("[game] no state on the stack: frame left unpainted");
+        }
+    } else {
+        m_emptyStackLogged = false;
         RunFastForward(m_stateStack.GetTop());
 
-        gxGameState* updated = m_stateStack.GetTop();
-        updated->Update();
+        gxGameState* updated = m_stateStack.UpdateTop();
 
         multiplayer = GameMpManager::Get();
         if (packetReset && IsMultiplayerGame(multiplayer) && IsMultiplayerState(m_stateStack.GetTop())) {
@@ -255,7 +262,7 @@ void CGame::RunFastForward(gxGameState* top) {
     g_fastForward = true;
     lumet::SetFastForward(true);
     if (level->GetSkipMode() == 2) {
-        RunFastForwardStep(top);
+        RunFastForwardStep();
     } else if (level->GetSkipMode() == 1) {
         // The steps may end the level or change the state: both are asked again before every step.
         for (;;) {
@@ -265,7 +272,7 @@ void CGame::RunFastForward(gxGameState* top) {
                 !IsPlayerInSequence(*level)) {
                 break;
             }
-            RunFastForwardStep(current);
+            RunFastForwardStep();
             if (CLevel* stepped = GetLevel()) {
                 stepped->PreUpdate();
             }
@@ -280,13 +287,14 @@ void CGame::RunFastForward(gxGameState* top) {
     m_stateStack.MarkChanged();
 }
 
-void CGame::RunFastForwardStep(gxGameState* top) {
+void CGame::RunFastForwardStep() {
     CSoundManager* sound = CSoundManager::Get();
     const bool playAllowed = sound != nullptr && sound->IsPlayAllowed();
     if (sound != nullptr) {
         sound->SetPlayAllowed(false);
     }
-    top->Update();
+    // Through the stack: a state that leaves it during the step outlives its update.
+    m_stateStack.UpdateTop();
     if (GlobalEventManager* events = GlobalEventManager::Get()) {
         events->Update();
     }

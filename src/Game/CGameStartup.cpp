@@ -580,6 +580,12 @@ void CGame::GetStringCopy(int32_t stringId, char* buffer, size_t size) const {
 
 // --- Shut-down -------------------------------------------------------------------------------------------
 
+void CGame::CreateSoundManager() {
+    if (CSoundManager::Get() == nullptr) {
+        m_soundManager = std::make_unique<CSoundManager>();
+    }
+}
+
 void CGame::ShutdownServices() {
     m_settings.Save();
     const bool multiplayer = GameMpManager::IsMultiplayerGame();
@@ -591,6 +597,8 @@ void CGame::ShutdownServices() {
     }
     ClearCheckpointStream();
     m_stateStack.Clear();
+    // Stops the audio engine's update thread and destroys the engine.
+    m_soundManager.reset();
     m_playerStats.reset();
     m_deviceOptions.reset();
     m_weaponUpgrades.reset();

@@ -6,6 +6,8 @@
 
 #include "Device/ScreenSize.h"
 
+#include "sonq/src/SonqEngine.h"
+
 const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height) {
     if ((width == 1024 && height == 768) ||
         (height > 0 && static_cast<double>(width) / static_cast<double>(height) < 1.34)) {
@@ -19,6 +21,7 @@ const char* CFirstScreenState::LogoMovieForScreen(int32_t width, int32_t height)
 
 int CFirstScreenState::Enter() {
     m_phase = 0;
+    GetGame()->CreateSoundManager();
     SetSubtitlesEnabled(false);
     PlayMovie(LogoMovieForScreen(ScreenWidth, ScreenHeight));
     return 1;
@@ -34,6 +37,10 @@ void CFirstScreenState::Update() {
     }
     StopMovie();
     m_phase = kLoadedPhase;
+    // The audio engine starts (driver, types, update thread) before the game data.
+    if (sonq::SonqEngine* engine = sonq::GetSonqEngine()) {
+        engine->Initialize();
+    }
     // In the order of the loading screens: the game data, the object library's records for the
     // services, the HUD sprites, then the front end's first screens.
     CGame* game = GetGame();

@@ -4,20 +4,31 @@
 #include "HUD/TouchEventRing.h"
 #include "Screens/gxGameState.h"
 
+#include "bkf/DebugOutput.h"
+
 CStateStack::~CStateStack() {
     while (m_top >= 0) {
         delete m_states[m_top];
         m_states[m_top--] = nullptr;
     }
     delete m_replaced;
+    DestroyDeferred();
 }
 
 void CStateStack::PushState(gxGameState* state) {
-    if (state == nullptr || m_top + 1 >= kCapacity) {
+    if (state == nullptr) {
+        bkf::Printf("[screens] push of no state ignored");
+        return;
+    }
+    if (m_top + 1 >= kCapacity) {
+        // The stack owns what it is handed: a state it cannot take is not left to leak.
+        bkf::Printf("[screens] stack full (%d states): pushed state dropped", kCapacity);
+        delete state;
         return;
     }
     gxGameState* covered = GetTop();
     if (covered != nullptr) {
+        covered->ResetTouchListeners();
         covered->Suspend();
     }
     state->SetPreviousState(covered);
@@ -27,33 +38,40 @@ void CStateStack::PushState(gxGameState* state) {
 
 void CStateStack::PopState() {
     if (m_top < 0) {
+        bkf::Printf("[screens] pop on an empty stack ignored");
         return;
     }
     gxGameState* state = m_states[m_top];
     state->Exit();
     m_states[m_top--] = nullptr;
-    delete state;
+    Destroy(state);
     MarkChanged();
-    if (gxGameState* top = GetTop()) {
+    gxGameState* top = GetTop();
+    if (top != nullptr) {
         top->Resume();
     }
     DiscardPendingTouches();
+    if (top != nullptr) {
+        top->ResetTouchListeners();
+    }
 }
 
 void CStateStack::ChangeState(gxGameState* state, bool deleteNow) {
-    if (state == nullptr) {
+    if (state == nullptr || m_top < 0) {
+        bkf::Printf("[screens] change %s ignored", state == nullptr ? "to no state" : "on an empty stack");
+        delete state;
         return;
     }
-    if (m_top >= 0) {
-        gxGameState* old = m_states[m_top];
-        delete m_replaced;
-        m_replaced = old;
-        old->Exit();
-        m_states[m_top--] = nullptr;
-        if (deleteNow) {
-            delete old;
-            m_replaced = nullptr;
-        }
+    gxGameState* old = m_states[m_top];
+    if (m_replaced != nullptr) {
+        Destroy(m_replaced);
+    }
+    m_replaced = old;
+    old->Exit();
+    m_states[m_top--] = nullptr;
+    if (deleteNow) {
+        Destroy(old);
+        m_replaced = nullptr;
     }
     m_states[++m_top] = state;
     EnterTop();
@@ -63,7 +81,6 @@ void CStateStack::EnterTop() {
     MarkChanged();
     if (m_states[m_top]->Enter() < 0) {
         Clear();
-        return;
     }
     DiscardPendingTouches();
 }
@@ -72,7 +89,7 @@ void CStateStack::Clear() {
     while (m_top >= 0) {
         gxGameState* state = m_states[m_top];
         state->Exit();
-        delete state;
+        Destroy(state);
         m_states[m_top--] = nullptr;
     }
     MarkChanged();
@@ -89,14 +106,50 @@ int CStateStack::ContainsKind(int kind) const {
 }
 
 void CStateStack::PopToKind(int kind) {
-    while (m_top >= 0 && !m_states[m_top]->IsType(kind)) {
+    // Popping toward a kind that is not there would empty the whole stack.
+    if (ContainsKind(kind) == 0) {
+        bkf::Printf("[screens] no state of kind %d to pop to: stack left as it is", kind);
+        return;
+    }
+    while (!m_states[m_top]->IsType(kind)) {
         gxGameState* state = m_states[m_top];
         state->Exit();
-        delete state;
         m_states[m_top--] = nullptr;
+        Destroy(state);
     }
     MarkChanged();
     DiscardPendingTouches();
+}
+
+gxGameState* CStateStack::UpdateTop() {
+    gxGameState* top = GetTop();
+    if (top == nullptr) {
+        return nullptr;
+    }
+    ++m_updateDepth;
+    top->Update();
+    if (--m_updateDepth == 0) {
+        DestroyDeferred();
+    }
+    return top;
+}
+
+void CStateStack::Destroy(gxGameState* state) {
+    // A state that leaves while an update runs may be the one running (or below it): it is exited now and
+    // destroyed once the update has returned.
+    if (m_updateDepth > 0) {
+        m_deferred.push_back(state);
+        return;
+    }
+    delete state;
+}
+
+void CStateStack::DestroyDeferred() {
+    std::vector<gxGameState*> states;
+    states.swap(m_deferred);
+    for (gxGameState* state : states) {
+        delete state;
+    }
 }
 
 void CStateStack::RequestPush(gxGameState* state) {

@@ -9,7 +9,8 @@ class gxGameState;
 // The stack of screens and game states (at most 12), a plain member of the application object. It
 // owns its states: a state leaves it by its Exit followed by its destruction. Only the top state is
 // updated, painted and sent commands. Every change stores the change stamp ((frame counter + 1) mod
-// 512) and drops the touches that were queued for the old screen. Game thread only.
+// 512) and drops the touches that were queued for the old screen. A null state, a pop or change on an
+// empty stack and a pop toward a kind the stack lacks are logged and change nothing. Game thread only.
 class CStateStack {
 public:
     static constexpr int kCapacity = 12;
@@ -19,10 +20,11 @@ public:
     CStateStack& operator=(const CStateStack&) = delete;
     ~CStateStack();
 
-    // Suspends the current top, links the new state to it and enters the new state; a negative Enter
-    // clears the whole stack.
+    // Resets the touch controls of the current top and suspends it, links the new state to it and enters
+    // the new state; a negative Enter clears the whole stack. A state pushed on a full stack is deleted.
     void PushState(gxGameState* state);
-    // Exits and deletes the top, then resumes the new top. Nothing on an empty stack.
+    // Exits and deletes the top, resumes the new top, drops the queued touches, then resets the new top's
+    // touch controls.
     void PopState();
     // Exits the top and puts the new state in its place without Suspend or previous-state link; with
     // deleteNow false the old state stays, undestroyed, as the replaced state.
@@ -35,8 +37,14 @@ public:
     gxGameState* GetReplacedState() const { return m_replaced; }
     // 1 when a state on the stack, from the bottom up, is of that type.
     int ContainsKind(int kind) const;
-    // Exits and deletes states from the top until the top is of that type.
+    // Exits and deletes states from the top until the top is of that type; the uncovered states are
+    // neither resumed nor reset.
     void PopToKind(int kind);
+
+    // Runs the top state's Update (the application's call each frame) and answers the state updated, or
+    // null on an empty stack. A state that leaves the stack meanwhile is exited at once and destroyed when
+    // the update has returned, so the updating state and those below it outlive their own calls.
+    gxGameState* UpdateTop();
 
     // Changes asked for while a state runs (a level script that restarts its level from inside the level's
     // update): kept, owned, until ApplyRequested carries them out in order at the frame's safe point. A push
@@ -59,6 +67,9 @@ public:
 
 private:
     void EnterTop();
+    // Deletes a state that left the stack, or keeps it for the end of the running update.
+    void Destroy(gxGameState* state);
+    void DestroyDeferred();
 
     struct SRequest {
         std::unique_ptr<gxGameState> state;
@@ -67,6 +78,8 @@ private:
 
     gxGameState* m_states[kCapacity] = {};
     std::vector<SRequest> m_requests;
+    std::vector<gxGameState*> m_deferred;
+    int m_updateDepth = 0;
     gxGameState* m_replaced = nullptr;
     int m_top = -1;
     int32_t m_changeStamp = 0;

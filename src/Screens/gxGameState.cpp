@@ -2,10 +2,17 @@
 
 #include "Device/ScreenSize.h"
 #include "HUD/CSprite.h"
+#include "HUD/CTouchZone.h"
 #include "HUD/ClipRect.h"
 
 #include "vantor/video/IRenderTarget.h"
 #include "vantor/video/IVideoDriver.h"
+
+void gxGameState::ResetTouchListeners() {
+    // A control's reset only forgets its own touch state: it never adds to or takes from the list.
+    for (const CTouchListenerList::SEntry& entry : m_touchListeners.GetEntries())
+        entry.control->Reset();
+}
 
 gxGameState* gxGameState::GetPreviousState(int depth) const {
     gxGameState* state = m_previousState;

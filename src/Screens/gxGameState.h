@@ -56,6 +56,9 @@ public:
     virtual void Resume() {}
     // A named command from the menu scripts or menu code.
     virtual void OnCommand(const vantor::core::stringc& /*command*/) {}
+    // Makes the state's touch controls drop any touch they hold, in list order (the stack calls it on the state
+    // a push covers and on the state a pop uncovers).
+    virtual void ResetTouchListeners();
 
     // depth 0: the state that was on top when this one was pushed; each further depth one step down
     // that chain; null as soon as it ends.

@@ -1,14 +1,29 @@
 #include "Sound/CSoundManager.h"
 
+#include "sonq/src/SonqEngine.h"
+
 CSoundManager* CSoundManager::s_instance = nullptr;
 
-CSoundManager::CSoundManager() {
+CSoundManager::CSoundManager() : m_engine(sonq::GetSonqEngine()) {
     s_instance = this;
 }
 
 CSoundManager::~CSoundManager() {
+    sonq::DestroySonqEngine();
     if (s_instance == this) {
         s_instance = nullptr;
+    }
+}
+
+void CSoundManager::Suspend() {
+    if (m_engine != nullptr) {
+        m_engine->Suspend();
+    }
+}
+
+void CSoundManager::Resume() {
+    if (m_engine != nullptr) {
+        m_engine->Resume();
     }
 }
 

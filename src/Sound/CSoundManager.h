@@ -2,6 +2,10 @@
 
 #include "vantor/core/vector3d.h"
 
+namespace sonq {
+class SonqEngine;
+}
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,10 +18,10 @@ struct CustomEmitterHandle {
     bool IsNone() const { return first == -1 && second == -1; }
 };
 
-// The game's one entry to sound. So far the operations the application and its frame call: the
-// sounds themselves, the audio engine and the sound pack come with the sound subsystem, so a sound
-// name is known to nothing yet and nothing plays. Its constructor publishes it through Get();
-// destroying it clears that pointer.
+// The game's one entry to sound. So far the operations the application and its frame call: the sounds
+// themselves and the sound pack come with the sound subsystem, so a sound name is known to nothing yet and
+// nothing plays. Its constructor obtains the audio engine and publishes the manager through Get();
+// destroying it destroys the engine and clears that pointer.
 class CSoundManager {
 public:
     // Emitter id of "no emitter".
@@ -94,6 +98,10 @@ public:
     // The game's time scale times the slow-motion factor; effects are re-pitched by it.
     virtual void SetPitchScale(float scale) { m_pitchScale = scale; }
     float GetPitchScale() const { return m_pitchScale; }
+    // The audio engine's counted suspension, as the application pauses and becomes active again.
+    virtual void Suspend();
+    virtual void Resume();
+    sonq::SonqEngine* GetEngine() const { return m_engine; }
     virtual void PauseAllSounds() {}
     // Pauses the game-play sound categories (2, 3, 6 and 7) while a full-screen minigame runs; the categories
     // come with the sound packs.
@@ -145,6 +153,7 @@ public:
 private:
     static CSoundManager* s_instance;
 
+    sonq::SonqEngine* m_engine = nullptr;
     vantor::core::vector3df m_listenerPosition;
     vantor::core::vector3df m_listenerForward{0.0f, 1.0f, 0.0f};
     vantor::core::vector3df m_listenerUp{0.0f, 0.0f, 1.0f};

@@ -1,6 +1,7 @@
 #include "GameFrameFakes.h"
 
 #include "HUD/TouchEventRing.h"
+#include "bkf/DebugOutput.h"
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Progress/CConsumableInventory.h"
 
@@ -155,13 +156,13 @@ TEST_F(GameFrameTest, PauseTwicePausesOnceAndResumeWithoutPauseDoesNothing) {
     EXPECT_TRUE(log.empty());
     game->Pause();
     game->Pause();
-    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds"));
+    EXPECT_THAT(log, ElementsAre("sound.Suspend"));
     EXPECT_THAT(trackerLog, ElementsAre("tracker.SaveQueues"));
     EXPECT_TRUE(IsGamePaused());
     EXPECT_EQ(game->GetResumeStep(), 1);
     game->Resume();
     game->Resume();
-    EXPECT_THAT(log, ElementsAre("sound.PauseAllSounds", "sound.ResumeAllSounds"));
+    EXPECT_THAT(log, ElementsAre("sound.Suspend", "sound.Resume"));
     EXPECT_FALSE(IsGamePaused());
 }
 
@@ -210,6 +211,31 @@ TEST_F(GameFrameTest, AStatePushedDuringTheUpdateDefersDrawingPresentationAndPop
     EXPECT_EQ(game->GetPendingPops(), 0);
     EXPECT_FALSE(game->AreSavesChanged());
     EXPECT_EQ(game->GetStateStack().GetTop(), menu); // the popup was popped after drawing
+}
+
+// A state whose update clears the stack (as leaving a match does): it is destroyed once its update returned,
+// and the frames of the empty stack paint nothing and say so once.
+TEST_F(GameFrameTest, AStackClearedDuringTheUpdateLeavesFramesUnpaintedAndLoggedOnce) {
+    FakeState* match = PushState("match", {});
+    match->onUpdate = [this] {
+        game->GetStateStack().Clear();
+        log.push_back("match still updating");
+    };
+    const bool wasEnabled = bkf::SetDebugOutputEnabled(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(game->UpdateFrame(), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(game->UpdateFrame(), 0);
+    }
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    game->UpdateFrame();
+    game->GetStateStack().Clear();
+    game->UpdateFrame();
+    const std::string output = testing::internal::GetCapturedStdout();
+    bkf::SetDebugOutputEnabled(wasEnabled);
+    EXPECT_THAT(log, ElementsAre("match.Update", "match still updating", "menu.Update", "menu.Paint"));
+    const std::string line = "[game] no state on the stack: frame left unpainted\n";
+    EXPECT_EQ(output, line + line) << "once for each time the stack became empty";
 }
 
 TEST_F(GameFrameTest, TheSocialStateIsUpdatedButNotDrawn) {

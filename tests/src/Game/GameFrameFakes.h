@@ -112,8 +112,8 @@ public:
         m_log.push_back("sound.SetPitchScale");
         CSoundManager::SetPitchScale(scale);
     }
-    void PauseAllSounds() override { m_log.push_back("sound.PauseAllSounds"); }
-    void ResumeAllSounds() override { m_log.push_back("sound.ResumeAllSounds"); }
+    void Suspend() override { m_log.push_back("sound.Suspend"); }
+    void Resume() override { m_log.push_back("sound.Resume"); }
 
 private:
     CallLog& m_log;
