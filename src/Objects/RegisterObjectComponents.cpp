@@ -37,6 +37,7 @@
 #include "Objects/CTeleportComponent.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/ComponentFactory.h"
+#include "Physics/CPhysicsCollisionComponent.h"
 #include "Physics/CPhysicsObjectComponent.h"
 
 void RegisterObjectComponents() {
@@ -76,5 +77,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
     RegisterComponent<CThrowMotionComponent>(CThrowMotionComponent::kTypeId);
     RegisterComponent<CPhysicsObjectComponent>(CPhysicsObjectComponent::kTypeId);
+    RegisterComponent<CPhysicsCollisionComponent>(CPhysicsCollisionComponent::kTypeId);
     RegisterComponent<CCinematicComponent>(CCinematicComponent::kTypeId);
 }

@@ -289,6 +289,48 @@ TEST_F(CTargetableComponentTest, ABodyMovedInTheFrameMeetsRaysAtItsNewPlaceBefor
     }
 }
 
+// A target destroyed while its bodies stand in the world, or whose followed scene was unloaded and freed, leaves
+// nothing behind that a ray could reach (AddressSanitizer watches the freed bodies, nodes and records).
+TEST_F(CTargetableComponentTest, ADestroyedTargetOrAFreedSceneLeavesNothingForRaysToMeet) {
+    const auto rayHits = [this](float x) {
+        vector3df point;
+        vector3df normal;
+        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
+                               CProjectileComponent::kFlightMask);
+    };
+    CGameObject* object = nullptr;
+    MakeTarget(object, {Capsule(1.0f, 0.5f, {})}, {0, 10, 0});
+    ASSERT_TRUE(rayHits(0.0f));
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->get() == object) {
+            objects.erase(it);
+            break;
+        }
+    }
+    EXPECT_FALSE(rayHits(0.0f));
+    EXPECT_EQ(physics.GetLastHitObject(), nullptr);
+
+    std::vector<CContainerCapsule__> capsules{Capsule(0, 1.0f, {})};
+    capsules[0].boneName = "chest";
+    CTargetableComponent* targetable = MakeTarget(object, capsules, {3, 10, 0});
+    vantor::Ptr<vantor::scene::ISceneNode> bone(new vantor::scene::CEmptySceneNode(0));
+    bone->setName("chest");
+    object->GetSceneNode()->addChild(bone);
+    object->GetSceneNode()->setPosition({3, 10, 0});
+    targetable->OnSceneNodeLoaded();
+    targetable->UpdateBodies();
+    ASSERT_TRUE(rayHits(3.0f));
+    targetable->OnSceneNodeUnloaded();
+    bone->remove();
+    bone = nullptr;
+    object->AttachSceneNode(nullptr);
+    targetable->UpdateBodies();
+    EXPECT_FALSE(rayHits(3.0f));
+    targetable->SetBodiesInWorld(true);
+    targetable->UpdateBodies();
+    EXPECT_TRUE(rayHits(3.0f)) << "back in the world, the body follows its owner's position";
+}
+
 // Rebuilding the broad phase keeps every body where it is: rays find them as before, and a body moved
 // afterwards is found at its new place.
 TEST_F(CTargetableComponentTest, RaysFindTheSameBodiesAfterTheBroadphaseIsRebuilt) {
