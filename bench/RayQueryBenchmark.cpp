@@ -39,9 +39,8 @@ public:
         m_materialIndices.assign(static_cast<size_t>(triangles), 0);
         m_interface = std::make_unique<btTriangleIndexVertexMaterialArray>(
             triangles, m_indices.data(), 3 * static_cast<int>(sizeof(int)), static_cast<int>(m_vertices.size() / 4),
-            m_vertices.data(), 4 * static_cast<int>(sizeof(btScalar)), 1,
-            reinterpret_cast<unsigned char*>(m_materials), 4 * static_cast<int>(sizeof(float)),
-            m_materialIndices.data(), static_cast<int>(sizeof(int)));
+            m_vertices.data(), 4 * static_cast<int>(sizeof(btScalar)), 1, reinterpret_cast<unsigned char*>(m_materials),
+            4 * static_cast<int>(sizeof(float)), m_materialIndices.data(), static_cast<int>(sizeof(int)));
         if (multimaterial) {
             m_shape = std::make_unique<btMultimaterialTriangleMeshShape>(m_interface.get(), true, true);
         } else {
@@ -96,8 +95,8 @@ void BM_RayQuery_World(benchmark::State& state) {
         Ray(i++, length, from, to);
         vantor::core::vector3df point;
         vantor::core::vector3df normal;
-        hits += floor.physics.RayTestClosest({from.x(), from.y(), from.z()}, {to.x(), to.y(), to.z()}, &point,
-                                             &normal, nullptr, kGroup, kMask)
+        hits += floor.physics.RayTestClosest({from.x(), from.y(), from.z()}, {to.x(), to.y(), to.z()}, &point, &normal,
+                                             nullptr, kGroup, kMask)
                     ? 1
                     : 0;
         benchmark::DoNotOptimize(point);

@@ -1,6 +1,7 @@
 #include "Objects/RegisterObjectComponents.h"
 
 #include "Level/CLightComponent.h"
+#include "Level/CMotionComponent.h"
 #include "Level/CTriggerComponent.h"
 #include "Objects/CActorSoundsComponent.h"
 #include "Objects/CBreakableComponent.h"
@@ -19,9 +20,8 @@
 #include "Objects/CEffectsLocalComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
-#include "Objects/CHomeBaseComponent.h"
-#include "Level/CMotionComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CHomeBaseComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpComponent.h"
 #include "Objects/CJumpPadComponent.h"

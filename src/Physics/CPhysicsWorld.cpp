@@ -595,8 +595,8 @@ void CPhysicsWorld::RecordLastHit(const btCollisionObject* object, int32_t mater
 }
 
 bool CPhysicsWorld::RayTestClosest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                                   vantor::core::vector3df* point, vantor::core::vector3df* normal,
-                                   THitRecord* record, uint16_t group, uint16_t mask, CGameObject* const* ignore) {
+                                   vantor::core::vector3df* point, vantor::core::vector3df* normal, THitRecord* record,
+                                   uint16_t group, uint16_t mask, CGameObject* const* ignore) {
     AssertNoStepInFlight();
     m_lastHitUserData = nullptr;
     m_lastHitObject = nullptr;

@@ -210,8 +210,8 @@ public:
     // hit's normal and object are written; the end is where the motion ran out, or where the fifth hit left
     // the sphere. True when anything was hit.
     bool SphereSweepSlide(float radius, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                          vantor::core::vector3df& end, vantor::core::vector3df& firstNormal,
-                          CGameObject*& firstObject, uint16_t group, uint16_t mask);
+                          vantor::core::vector3df& end, vantor::core::vector3df& firstNormal, CGameObject*& firstObject,
+                          uint16_t group, uint16_t mask);
     // The closest hit of an upright capsule (radius, cylinder height between its sphere centres), not rotated,
     // swept between two centre points: true with the hit point, normal, surface material and fraction below 1.
     bool ConvexSweepWithMaterial(float radius, float cylinderHeight, const vantor::core::vector3df& from,
@@ -264,8 +264,8 @@ private:
     void RecordLastHit(const btCollisionObject* object, int32_t material);
     // Sweeps the shape, not rotated, between the points with Bullet's allowed penetration: true on a hit short
     // of the end.
-    bool SweepConvex(const btConvexShape& shape, const vantor::core::vector3df& from,
-                     const vantor::core::vector3df& to, CClosestConvexResultCallback& callback) const;
+    bool SweepConvex(const btConvexShape& shape, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                     CClosestConvexResultCallback& callback) const;
     // Builds the collision object of one kind of one group's triangles.
     void AddMesh(CCollisionComponent* component, const struct SColTriGroup& group, bool shootThrough, int32_t count);
 

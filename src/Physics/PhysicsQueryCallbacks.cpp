@@ -93,15 +93,14 @@ bool CClosestRayResultCallback::needsCollision(btBroadphaseProxy* proxy) const {
            !IsOnIgnoreList(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
 }
 
-btScalar CClosestRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result,
-                                                    bool normalInWorldSpace) {
+btScalar CClosestRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) {
     m_material = MeshMaterialOf(result.m_collisionObject, TriangleOf(result.m_localShapeInfo));
     m_hitOnMesh = m_material >= 0;
     return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
 }
 
-CClosestConvexResultCallback::CClosestConvexResultCallback(const btVector3& from, const btVector3& to,
-                                                           uint16_t group, uint16_t mask, CGameObject* const* ignore)
+CClosestConvexResultCallback::CClosestConvexResultCallback(const btVector3& from, const btVector3& to, uint16_t group,
+                                                           uint16_t mask, CGameObject* const* ignore)
     : ClosestConvexResultCallback(from, to), m_ignore(ignore) {
     m_collisionFilterGroup = group;
     m_collisionFilterMask = mask;
@@ -126,16 +125,15 @@ CAllHitsRayResultCallback::CAllHitsRayResultCallback(const btVector3& from, cons
     m_collisionFilterMask = mask;
 }
 
-btScalar CAllHitsRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result,
-                                                    bool normalInWorldSpace) {
+btScalar CAllHitsRayResultCallback::addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) {
     const int32_t material = MeshMaterialOf(result.m_collisionObject, TriangleOf(result.m_localShapeInfo));
     m_hitsOnMesh.push_back(material >= 0);
     m_materials.push_back(material);
     return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
 }
 
-CSimpleContactWithMaterialResultCallBack::CSimpleContactWithMaterialResultCallBack(
-    const btCollisionObject* tested, std::vector<SContactPoint>& contacts)
+CSimpleContactWithMaterialResultCallBack::CSimpleContactWithMaterialResultCallBack(const btCollisionObject* tested,
+                                                                                   std::vector<SContactPoint>& contacts)
     : m_tested(tested), m_contacts(contacts) {
     m_collisionFilterGroup = 1;
     m_collisionFilterMask = -1;

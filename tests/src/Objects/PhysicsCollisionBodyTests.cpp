@@ -36,7 +36,7 @@ TEST_F(PhysicsCollisionBodyTest, SurfaceDistanceIsFromTheCentreOrTheCoreSegment)
         vector3df point;
         float distance;
     } cases[] = {
-        {Body::KIND_CAPSULE, {0.5f, 0, 0}, 0.2f},   // beside the centre
+        {Body::KIND_CAPSULE, {0.5f, 0, 0}, 0.2f},    // beside the centre
         {Body::KIND_CAPSULE, {0, 0.5f, 0.4f}, 0.2f}, // beside the axis, off the centre
         {Body::KIND_CAPSULE, {0, 0, 1.0f}, 0.2f},    // beyond the top end of the segment (0.5)
         {Body::KIND_CAPSULE, {0, 0, 0}, -0.3f},      // inside
@@ -129,9 +129,8 @@ TEST_F(PhysicsCollisionBodyTest, ThePhysicsCollisionBehaviourReadsItsFlagOrKeeps
     CComponentPhysicsCollision& templateData = Keep(CComponentPhysicsCollision{});
     templateData.flag = true;
     CGameObject& object = MakeObject();
-    auto* component =
-        static_cast<CPhysicsCollisionComponent*>(CreateComponent(CPhysicsCollisionComponent::kTypeId, &object,
-                                                                 &templateData));
+    auto* component = static_cast<CPhysicsCollisionComponent*>(
+        CreateComponent(CPhysicsCollisionComponent::kTypeId, &object, &templateData));
     ASSERT_NE(component, nullptr);
     object.AddComponent(component);
     EXPECT_EQ(component->GetTypeId(), 144);

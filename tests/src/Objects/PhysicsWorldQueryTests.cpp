@@ -72,8 +72,8 @@ protected:
     }
     // A hit body of the group at the point, in the world.
     CPhysicsCollisionBody& MakeBody(CGameObject& owner, uint16_t group, const vector3df& at) {
-        bodies.push_back(std::make_unique<CPhysicsCollisionBody>(&owner, CPhysicsCollisionBody::KIND_SPHERE, 0.5f,
-                                                                  0.0f, group, 0x0400));
+        bodies.push_back(std::make_unique<CPhysicsCollisionBody>(&owner, CPhysicsCollisionBody::KIND_SPHERE, 0.5f, 0.0f,
+                                                                 group, 0x0400));
         CPhysicsCollisionBody& body = *bodies.back();
         body.SetOffset(at - owner.GetPosition(), {});
         body.UpdateTransform();
@@ -137,7 +137,7 @@ TEST_F(PhysicsWorldQueryTest, AHitsSurfaceTypeIsTheTrianglesOrTheHitBodysGroups)
         bool inMech;
         int32_t material;
     } cases[] = {
-        {0, false, 5},       {0x0010, false, 21}, {0x0010, true, 30}, {0x0040, false, 22},
+        {0, false, 5},       {0x0010, false, 21}, {0x0010, true, 30},  {0x0040, false, 22},
         {0x0140, false, 23}, {0x0080, false, -1}, {0x0001, false, -1},
     };
     for (const auto& c : cases) {
@@ -241,8 +241,7 @@ TEST_F(PhysicsWorldQueryTest, ASlidingSphereBacksOffWhatItMeetsAndSlidesAlongIt)
 
     // Nothing in the way: the end, and false, with the first hit's outputs not written.
     firstObject = nullptr;
-    EXPECT_FALSE(physics.SphereSweepSlide(kRadius, {-5, -3, 0}, {-7, -3, 0}, end, firstNormal, firstObject, 1,
-                                          0xFFFF));
+    EXPECT_FALSE(physics.SphereSweepSlide(kRadius, {-5, -3, 0}, {-7, -3, 0}, end, firstNormal, firstObject, 1, 0xFFFF));
     EXPECT_EQ(end, vector3df(-7, -3, 0));
     EXPECT_EQ(firstObject, nullptr);
 
@@ -257,8 +256,8 @@ TEST_F(PhysicsWorldQueryTest, ASlidingSphereBacksOffWhatItMeetsAndSlidesAlongIt)
     AddPlaneWall(&upperOwner, upper);
     AddPlaneWall(&lowerOwner, lower);
     firstObject = nullptr;
-    ASSERT_TRUE(physics.SphereSweepSlide(kRadius, {-10, 0.3f, 0}, {0, 0.3f, 0}, end, firstNormal, firstObject, 1,
-                                         0xFFFF));
+    ASSERT_TRUE(
+        physics.SphereSweepSlide(kRadius, {-10, 0.3f, 0}, {0, 0.3f, 0}, end, firstNormal, firstObject, 1, 0xFFFF));
     EXPECT_EQ(firstObject, &upperOwner) << "the first wall met";
     const btVector3 at(end.X, end.Y, end.Z);
     const float toUpper = upper.dot(at);
