@@ -1,6 +1,7 @@
 #include "Objects/RegisterObjectComponents.h"
 
 #include "Level/CLightComponent.h"
+#include "Level/CMotionComponent.h"
 #include "Level/CTriggerComponent.h"
 #include "Objects/CActorSoundsComponent.h"
 #include "Objects/CBreakableComponent.h"
@@ -19,9 +20,8 @@
 #include "Objects/CEffectsLocalComponent.h"
 #include "Objects/CElevatorAIComponent.h"
 #include "Objects/CFlagComponent.h"
-#include "Objects/CHomeBaseComponent.h"
-#include "Level/CMotionComponent.h"
 #include "Objects/CGrenadeComponent.h"
+#include "Objects/CHomeBaseComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpComponent.h"
 #include "Objects/CJumpPadComponent.h"
@@ -37,6 +37,7 @@
 #include "Objects/CTeleportComponent.h"
 #include "Objects/CThrowMotionComponent.h"
 #include "Objects/ComponentFactory.h"
+#include "Physics/CPhysicsCollisionComponent.h"
 #include "Physics/CPhysicsObjectComponent.h"
 
 void RegisterObjectComponents() {
@@ -76,5 +77,6 @@ void RegisterObjectComponents() {
     RegisterComponent<CColorMaskComponent>(CColorMaskComponent::kTypeId);
     RegisterComponent<CThrowMotionComponent>(CThrowMotionComponent::kTypeId);
     RegisterComponent<CPhysicsObjectComponent>(CPhysicsObjectComponent::kTypeId);
+    RegisterComponent<CPhysicsCollisionComponent>(CPhysicsCollisionComponent::kTypeId);
     RegisterComponent<CCinematicComponent>(CCinematicComponent::kTypeId);
 }

@@ -52,9 +52,11 @@ void CPhysicsCollisionBody::RemoveFromWorld() {
     LeftWorld();
 }
 
-void CPhysicsCollisionBody::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
-    if (save) {
+void CPhysicsCollisionBody::SetCollisionFilter(uint16_t group, uint16_t mask, bool save) {
+    if (save && group != m_group) {
         m_savedGroup = m_group;
+    }
+    if (save && mask != m_mask) {
         m_savedMask = m_mask;
     }
     m_group = group;
@@ -65,11 +67,11 @@ void CPhysicsCollisionBody::SetCollisionFilters(uint16_t group, uint16_t mask, b
     }
 }
 
-void CPhysicsCollisionBody::RestoreCollisionFilters() {
-    SetCollisionFilters(m_savedGroup, m_savedMask, false);
+void CPhysicsCollisionBody::RestoreCollisionFilter() {
+    SetCollisionFilter(m_savedGroup, m_savedMask, false);
 }
 
-void CPhysicsCollisionBody::SetLocalTransform(const vector3df& offset, const vector3df& rotationDegrees) {
+void CPhysicsCollisionBody::SetOffset(const vector3df& offset, const vector3df& rotationDegrees) {
     m_localTransform = RotationMatrixFromDegrees(rotationDegrees);
     m_localTransform.setTranslation(offset);
 }
@@ -79,7 +81,7 @@ void CPhysicsCollisionBody::SetNode(const vantor::Ptr<vantor::scene::ISceneNode>
     m_attached = attached;
 }
 
-void CPhysicsCollisionBody::UpdateFromNode() {
+void CPhysicsCollisionBody::UpdateTransform() {
     vantor::Ptr<vantor::scene::ISceneNode> node = m_node;
     if (m_attached && !node && m_owner != nullptr) {
         node = m_owner->GetSceneNode();
@@ -120,9 +122,32 @@ void CPhysicsCollisionBody::SetWorldTransform(const vantor::core::matrix4& trans
     }
 }
 
-float CPhysicsCollisionBody::GetSurfaceDistance(const vector3df& point) const {
+float CPhysicsCollisionBody::DistanceToSurface(const vector3df& point) const {
     if (m_kind == KIND_CAPSULE) {
         return std::sqrt(PointSegmentDistanceSq(m_axisStart, m_axisEnd, point)) - m_radius;
     }
     return point.getDistanceFrom(m_centre) - m_radius;
+}
+
+float CPhysicsCollisionBody::BoundingRadius() const {
+    return m_kind == KIND_CAPSULE ? m_height * 0.5f + m_radius : m_radius;
+}
+
+bool CPhysicsCollisionBody::IsInFrustum(const SViewVolume& frustum, vector3df& centre) const {
+    const float radius = BoundingRadius();
+    for (const SPlane& plane : frustum.planes) {
+        if (plane.normal.dotProduct(m_centre) + plane.distance - radius > 0.0f) {
+            return false;
+        }
+    }
+    centre = m_centre;
+    return true;
+}
+
+bool CPhysicsCollisionBody::HitTestCapsule(const SCapsule& query, vector3df& point, vector3df& contact) const {
+    SCapsule body;
+    body.start = m_axisStart;
+    body.end = m_axisEnd;
+    body.radius = m_radius + kHitInflation;
+    return TestCapsuleCapsuleClamped(query, body, point, contact);
 }

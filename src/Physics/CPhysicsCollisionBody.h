@@ -16,6 +16,8 @@ class btCollisionWorld;
 class btConvexShape;
 class CGameObject;
 class CPhysicsWorld;
+struct SCapsule;
+struct SViewVolume;
 
 // A kinematic hit body of a game object in the physics world: a sphere or a capsule standing along its
 // local z axis, whose user record names the owner, so that the world's ray casts report the owner
@@ -37,14 +39,15 @@ public:
     void RemoveFromWorld() override;
     bool IsInWorld() const { return m_world != nullptr; }
 
-    // Takes the group and mask; with save, the previous pair is kept first for RestoreCollisionFilters.
-    void SetCollisionFilters(uint16_t group, uint16_t mask, bool save);
-    void RestoreCollisionFilters();
+    // Takes the group and mask (also on the broad-phase entry); with save, each value that changes is kept
+    // first for RestoreCollisionFilter, and a value that stays keeps what was saved for it before.
+    void SetCollisionFilter(uint16_t group, uint16_t mask, bool save);
+    void RestoreCollisionFilter();
     uint16_t GetGroup() const { return m_group; }
     uint16_t GetMask() const { return m_mask; }
 
     // The placement relative to the followed node (or to the owner's position): an offset and Euler degrees.
-    void SetLocalTransform(const vantor::core::vector3df& offset, const vantor::core::vector3df& rotationDegrees);
+    void SetOffset(const vantor::core::vector3df& offset, const vantor::core::vector3df& rotationDegrees);
     // Follows the node (a counted reference) and marks the body attached; null with attached follows the
     // owner's scene node.
     void SetNode(const vantor::Ptr<vantor::scene::ISceneNode>& node, bool attached);
@@ -53,13 +56,21 @@ public:
     // Attached: the node's absolute transformation times the local one; otherwise the local one moved by
     // the owner's position. Like Translate, it moves the body's broad-phase box at once, so that rays
     // find it at its new place before the world's next step.
-    void UpdateFromNode();
+    void UpdateTransform();
     // Moves the collision transformation by the offset (the owner moved without its node).
     void Translate(const vantor::core::vector3df& offset);
 
     // Surface distance to the point: to the centre (sphere) or the axis (capsule), minus the radius;
     // negative inside.
-    float GetSurfaceDistance(const vantor::core::vector3df& point) const;
+    float DistanceToSurface(const vantor::core::vector3df& point) const;
+    // False as soon as the body's bounding sphere (the sphere, or the capsule's half length plus its radius)
+    // lies wholly outside one of the view volume's six planes; otherwise true with the centre.
+    bool IsInFrustum(const SViewVolume& frustum, vantor::core::vector3df& centre) const;
+    // The query capsule against the body taken as a capsule inflated by kHitInflation (a sphere as a capsule of
+    // no length): true when they overlap, with the closest point on the query's segment and the contact point
+    // pulled towards the body's centre.
+    bool HitTestCapsule(const SCapsule& query, vantor::core::vector3df& point, vantor::core::vector3df& contact) const;
+    static constexpr float kHitInflation = 0.02f;
 
     EKind GetKind() const { return m_kind; }
     float GetRadius() const { return m_radius; }
@@ -78,6 +89,8 @@ public:
     btCollisionObject* GetBulletObject() const { return m_object.get(); }
 
 private:
+    // The radius of the sphere round the centre that holds the whole body.
+    float BoundingRadius() const;
     void SetWorldTransform(const vantor::core::matrix4& transform);
 
     CGameObject* m_owner;

@@ -2,6 +2,8 @@
 
 #include "Device/DeviceOptions.h"
 #include "Level/CCollisionObject.h"
+#include "Level/CZone.h"
+#include "Navigation/CCharacterController.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Objects/Records/CComponentCollision.h"
@@ -11,6 +13,8 @@
 #include "Physics/CGameCollisionDispatcher.h"
 #include "Physics/CPhysicsWorldMember.h"
 #include "Physics/CRigidBody.h"
+#include "Physics/PhysicsQueryCallbacks.h"
+#include "Player/THitRecord.h"
 
 #include "bkf/DebugOutput.h"
 #include "bkf/Semaphore.h"
@@ -49,6 +53,10 @@ constexpr float kDefaultRestitution = 0.9f;
 constexpr float kRaySegmentLength = 64.0f;
 constexpr int kMaxRaySegments = 8;
 
+// A sliding sphere sweeps at most this often and backs off each surface it meets by this much.
+constexpr int kSlideSweeps = 5;
+constexpr float kSlideBackOff = 0.01f;
+
 // Bullet's own allocations (worlds, pairs, manifolds, arrays) come from the engine's allocator like every other.
 void* BulletAlloc(size_t size) {
     return VantorAlloc(size, vantor::memory::EMH_DEFAULT);
@@ -72,10 +80,6 @@ void SetWorldThreaded(bool threaded) {
     }
 }
 
-const SPhysicsUserData* UserDataOf(const btCollisionObject* object) {
-    return object != nullptr ? static_cast<const SPhysicsUserData*>(object->getUserPointer()) : nullptr;
-}
-
 // A level mesh's shape: a multimaterial mesh that presents itself as a plain tree mesh. Bullet walks the mesh's
 // tree along a ray or a sweep only for shapes of the plain type; for any other concave shape it tests every
 // triangle whose box meets the query's box, which for a long shot over a floor is most of the level. The tree
@@ -87,92 +91,14 @@ public:
     }
 };
 
-bool IsTriangleMesh(const btCollisionShape* shape) {
-    const int type = shape->getShapeType();
-    return type == TRIANGLE_MESH_SHAPE_PROXYTYPE || type == MULTIMATERIAL_TRIANGLE_MESH_PROXYTYPE;
+// Widens the box to the object's shape at its place in the world.
+void AddWorldBounds(vantor::core::aabbox3df& box, const btCollisionObject& object) {
+    btVector3 min;
+    btVector3 max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    box.addInternalPoint(FromBullet(min));
+    box.addInternalPoint(FromBullet(max));
 }
-
-// The surface type of the mesh triangle hit, -1 when the object is no level mesh.
-int32_t MaterialOf(const btCollisionObject* object, int triangleIndex) {
-    const SPhysicsUserData* user = UserDataOf(object);
-    if (user == nullptr || user->kind != SPhysicsUserData::KIND_COLLISION_OBJECT ||
-        !IsTriangleMesh(object->getCollisionShape())) {
-        return -1;
-    }
-    const auto* mesh = dynamic_cast<const CCollisionObject*>(static_cast<const CPhysicsBody*>(user->pointer));
-    return mesh != nullptr ? mesh->GetSurfaceType(triangleIndex) : -1;
-}
-
-bool IsIgnored(const btCollisionObject* object, CGameObject* const* ignore) {
-    if (ignore == nullptr) {
-        return false;
-    }
-    CGameObject* owner = GetGameObjectOfCollider(UserDataOf(object));
-    if (owner == nullptr) {
-        return false;
-    }
-    for (CGameObject* const* entry = ignore; *entry != nullptr; ++entry) {
-        if (*entry == owner) {
-            return true;
-        }
-    }
-    return false;
-}
-
-class CClosestRayResultCallback : public btCollisionWorld::ClosestRayResultCallback {
-public:
-    CClosestRayResultCallback(const btVector3& from, const btVector3& to, CGameObject* const* ignore)
-        : ClosestRayResultCallback(from, to), m_ignore(ignore) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestRayResultCallback::needsCollision(proxy) &&
-               !IsIgnored(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        m_triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-    // The surface type of the closest hit, looked up once the query is done.
-    int32_t Material() const { return MaterialOf(m_collisionObject, m_triangle); }
-
-private:
-    int m_triangle = -1;
-    CGameObject* const* m_ignore;
-};
-
-class CAllHitsRayResultCallback : public btCollisionWorld::AllHitsRayResultCallback {
-public:
-    CAllHitsRayResultCallback(const btVector3& from, const btVector3& to) : AllHitsRayResultCallback(from, to) {}
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        m_materials.push_back(MaterialOf(result.m_collisionObject, triangle));
-        return AllHitsRayResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-
-    std::vector<int32_t> m_materials;
-};
-
-class CClosestConvexResultCallback : public btCollisionWorld::ClosestConvexResultCallback {
-public:
-    CClosestConvexResultCallback(const btVector3& from, const btVector3& to, CGameObject* const* ignore)
-        : ClosestConvexResultCallback(from, to), m_ignore(ignore) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestConvexResultCallback::needsCollision(proxy) &&
-               !IsIgnored(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ignore);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-        const int triangle = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        m_material = MaterialOf(result.m_hitCollisionObject, triangle);
-        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
-    }
-
-    int32_t m_material = -1;
-
-private:
-    CGameObject* const* m_ignore;
-};
 
 // The closest convex hit, passing over level-mesh triangles that do not face against the sweep: those whose
 // normal in the collision file's winding (the mesh keeps each triangle's corners reversed) makes a product of
@@ -231,45 +157,6 @@ private:
     }
 
     btVector3 m_direction;
-};
-
-class CContactWithMaterialCallback : public btCollisionWorld::ContactResultCallback {
-public:
-    CContactWithMaterialCallback(const btCollisionObject* tested, std::vector<SContactPoint>& contacts)
-        : m_tested(tested), m_contacts(contacts) {
-        m_collisionFilterGroup = 1;
-        m_collisionFilterMask = -1;
-    }
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrapper0, int /*part0*/,
-                             int index0, const btCollisionObjectWrapper* wrapper1, int /*part1*/, int index1) override {
-        const bool testedFirst = wrapper0->getCollisionObject() == m_tested;
-        const btCollisionObjectWrapper* other = testedFirst ? wrapper1 : wrapper0;
-        const int triangle = testedFirst ? index1 : index0;
-        SContactPoint contact;
-        contact.position = FromBullet(testedFirst ? point.getPositionWorldOnB() : point.getPositionWorldOnA());
-        contact.normal = FromBullet(point.m_normalWorldOnB * (testedFirst ? btScalar(1) : btScalar(-1)));
-        contact.distance = point.getDistance();
-        contact.material = MaterialOf(other->getCollisionObject(), triangle);
-        contact.userData = UserDataOf(other->getCollisionObject());
-        if (other->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) {
-            const auto* shape = static_cast<const btTriangleShape*>(other->getCollisionShape());
-            const btTransform& transform = other->getWorldTransform();
-            const btVector3 a = transform * shape->m_vertices1[0];
-            const btVector3 b = transform * shape->m_vertices1[1];
-            const btVector3 c = transform * shape->m_vertices1[2];
-            btVector3 face = (b - a).cross(c - a);
-            if (face.length2() > btScalar(0)) {
-                contact.normal = FromBullet(face.normalized());
-            }
-        }
-        m_contacts.push_back(contact);
-        return 0;
-    }
-
-private:
-    const btCollisionObject* m_tested;
-    std::vector<SContactPoint>& m_contacts;
 };
 
 // Appends the triangles a mesh reports for a box to the record, in world space and in the winding of the
@@ -427,6 +314,11 @@ void CPhysicsWorld::AssertNoStepInFlight() const {
 void CPhysicsWorld::CreateWorld() {
     DestroyWorld();
     m_world = std::make_unique<SBulletWorld>();
+    for (std::shared_ptr<CCharacterController>& controller : m_characterControllers) {
+        if (controller == nullptr) {
+            controller = std::make_shared<CCharacterController>();
+        }
+    }
     m_timeScale = 2.0f;
     m_maxSubSteps = 4;
     m_fixedStepCount = 1;
@@ -458,6 +350,27 @@ void CPhysicsWorld::DestroyWorld() {
     // The surface type list belongs to the level's object library, which goes with the level; the table keeps
     // its copy of the values.
     m_surfaceTypes = nullptr;
+}
+
+std::shared_ptr<CCharacterController> CPhysicsWorld::ClaimCharacterController(ECharacterSlot slot) {
+    if (slot < 0 || slot >= kCharacterControllerCount) {
+        return nullptr;
+    }
+    std::shared_ptr<CCharacterController>& controller = m_characterControllers[static_cast<size_t>(slot)];
+    // Held when a holder keeps a pointer beside the world's own.
+    if (controller == nullptr || controller.use_count() > 1) {
+        return nullptr;
+    }
+    // Nothing of the previous holder's motion, tuning or modes carries over to the next.
+    *controller = CCharacterController();
+    return controller;
+}
+
+CCharacterController* CPhysicsWorld::GetCharacterController(int slot) const {
+    if (slot < 0 || slot >= kCharacterControllerCount) {
+        return nullptr;
+    }
+    return m_characterControllers[static_cast<size_t>(slot)].get();
 }
 
 bool CPhysicsWorld::HasWorld() const {
@@ -678,16 +591,20 @@ void CPhysicsWorld::AddMesh(CCollisionComponent* component, const SColTriGroup& 
 void CPhysicsWorld::RecordLastHit(const btCollisionObject* object, int32_t material) {
     m_lastHitUserData = UserDataOf(object);
     m_lastHitObject = GetGameObjectOfCollider(m_lastHitUserData);
-    m_lastHitMaterial = material;
+    m_lastHitMaterial = material >= 0 ? material : BodyMaterialOf(object);
 }
 
-bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
-                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
-                            uint16_t mask, CGameObject* const* ignore) {
+bool CPhysicsWorld::RayTestClosest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                                   vantor::core::vector3df* point, vantor::core::vector3df* normal, THitRecord* record,
+                                   uint16_t group, uint16_t mask, CGameObject* const* ignore) {
     AssertNoStepInFlight();
     m_lastHitUserData = nullptr;
     m_lastHitObject = nullptr;
     m_lastHitMaterial = -1;
+    m_lastRaySegments = 0;
+    if (record != nullptr) {
+        record->object = nullptr;
+    }
     if (m_world == nullptr) {
         return false;
     }
@@ -701,19 +618,39 @@ bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::c
     for (int segment = 0; segment < segments; ++segment) {
         const btVector3 a = start.lerp(end, btScalar(segment) / btScalar(segments));
         const btVector3 b = start.lerp(end, btScalar(segment + 1) / btScalar(segments));
-        CClosestRayResultCallback callback(a, b, ignore);
-        callback.m_collisionFilterGroup = group;
-        callback.m_collisionFilterMask = mask;
+        CClosestRayResultCallback callback(a, b, group, mask, ignore);
         callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
         m_world->world.rayTest(a, b, callback);
-        if (callback.hasHit()) {
-            RecordLastHit(callback.m_collisionObject, callback.Material());
-            point = FromBullet(callback.m_hitPointWorld);
-            normal = FromBullet(callback.m_hitNormalWorld);
-            return true;
+        ++m_lastRaySegments;
+        if (!callback.hasHit()) {
+            continue;
         }
+        RecordLastHit(callback.m_collisionObject, callback.m_material);
+        if (record != nullptr) {
+            record->object = m_lastHitObject;
+            record->point = FromBullet(callback.m_hitPointWorld);
+        } else {
+            if (point != nullptr) {
+                *point = FromBullet(callback.m_hitPointWorld);
+            }
+            if (normal != nullptr) {
+                *normal = FromBullet(callback.m_hitNormalWorld);
+            }
+        }
+        return true;
     }
     return false;
+}
+
+bool CPhysicsWorld::RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                            vantor::core::vector3df& point, vantor::core::vector3df& normal, uint16_t group,
+                            uint16_t mask, CGameObject* const* ignore) {
+    return RayTestClosest(from, to, &point, &normal, nullptr, group, mask, ignore);
+}
+
+bool CPhysicsWorld::RayTestHit(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                               THitRecord& record, uint16_t group, uint16_t mask, CGameObject* const* ignore) {
+    return RayTestClosest(from, to, nullptr, nullptr, &record, group, mask, ignore);
 }
 
 bool CPhysicsWorld::RayTestAll(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
@@ -722,9 +659,7 @@ bool CPhysicsWorld::RayTestAll(const vantor::core::vector3df& from, const vantor
     if (m_world == nullptr) {
         return false;
     }
-    CAllHitsRayResultCallback callback(ToBullet(from), ToBullet(to));
-    callback.m_collisionFilterGroup = group;
-    callback.m_collisionFilterMask = mask;
+    CAllHitsRayResultCallback callback(ToBullet(from), ToBullet(to), group, mask);
     m_world->world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
     if (!callback.hasHit()) {
         return false;
@@ -741,6 +676,15 @@ bool CPhysicsWorld::RayTestAll(const vantor::core::vector3df& from, const vantor
     return true;
 }
 
+bool CPhysicsWorld::SweepConvex(const btConvexShape& shape, const vantor::core::vector3df& from,
+                                const vantor::core::vector3df& to, CClosestConvexResultCallback& callback) const {
+    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
+    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
+    m_world->world.convexSweepTest(&shape, start, end, callback,
+                                   m_world->world.getDispatchInfo().m_allowedCcdPenetration);
+    return callback.hasHit() && callback.m_closestHitFraction < btScalar(1);
+}
+
 bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df& from,
                                     const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                     vantor::core::vector3df& normal, float& fraction, CGameObject*& object,
@@ -750,14 +694,8 @@ bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df&
         return false;
     }
     btSphereShape sphere(radius);
-    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
-    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
-    CClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin(), ignore);
-    callback.m_collisionFilterGroup = group;
-    callback.m_collisionFilterMask = mask;
-    m_world->world.convexSweepTest(&sphere, start, end, callback,
-                                   m_world->world.getDispatchInfo().m_allowedCcdPenetration);
-    if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+    CClosestConvexResultCallback callback(ToBullet(from), ToBullet(to), group, mask, ignore);
+    if (!SweepConvex(sphere, from, to, callback)) {
         return false;
     }
     RecordLastHit(callback.m_hitCollisionObject, callback.m_material);
@@ -765,6 +703,38 @@ bool CPhysicsWorld::SphereSweepTest(float radius, const vantor::core::vector3df&
     normal = FromBullet(callback.m_hitNormalWorld);
     fraction = callback.m_closestHitFraction;
     object = m_lastHitObject;
+    return true;
+}
+
+bool CPhysicsWorld::SphereSweepSlide(float radius, const vantor::core::vector3df& from,
+                                     const vantor::core::vector3df& to, vantor::core::vector3df& end,
+                                     vantor::core::vector3df& firstNormal, CGameObject*& firstObject, uint16_t group,
+                                     uint16_t mask) {
+    AssertNoStepInFlight();
+    using vantor::core::vector3df;
+    vector3df a = from;
+    vector3df b = to;
+    if (m_world == nullptr) {
+        end = b;
+        return false;
+    }
+    btSphereShape sphere(radius);
+    for (int hit = 0; hit < kSlideSweeps; ++hit) {
+        CClosestConvexResultCallback callback(ToBullet(a), ToBullet(b), group, mask);
+        if (!SweepConvex(sphere, a, b, callback)) {
+            end = b;
+            return hit > 0;
+        }
+        const vector3df n = FromBullet(callback.m_hitNormalWorld);
+        // Back off the surface, then project the rest of the motion onto the contact plane.
+        a = a + (b - a) * callback.m_closestHitFraction + n * kSlideBackOff;
+        b = b + n * n.dotProduct(a - b);
+        if (hit == 0) {
+            firstNormal = n;
+            firstObject = GetGameObjectOfCollider(UserDataOf(callback.m_hitCollisionObject));
+        }
+    }
+    end = a;
     return true;
 }
 
@@ -777,14 +747,8 @@ bool CPhysicsWorld::ConvexSweepWithMaterial(float radius, float cylinderHeight, 
         return false;
     }
     btCapsuleShapeZ capsule(radius, cylinderHeight);
-    const btTransform start(btQuaternion::getIdentity(), ToBullet(from));
-    const btTransform end(btQuaternion::getIdentity(), ToBullet(to));
-    CClosestConvexResultCallback callback(start.getOrigin(), end.getOrigin(), nullptr);
-    callback.m_collisionFilterGroup = group;
-    callback.m_collisionFilterMask = mask;
-    m_world->world.convexSweepTest(&capsule, start, end, callback,
-                                   m_world->world.getDispatchInfo().m_allowedCcdPenetration);
-    if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+    CClosestConvexResultCallback callback(ToBullet(from), ToBullet(to), group, mask);
+    if (!SweepConvex(capsule, from, to, callback)) {
         return false;
     }
     point = FromBullet(callback.m_hitPointWorld);
@@ -811,14 +775,8 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
     }
     btCapsuleShapeZ capsule(radius, cylinderHeight);
     for (int i = 0; i < iterations; ++i) {
-        const btTransform start(btQuaternion::getIdentity(), ToBullet(s));
-        const btTransform stop(btQuaternion::getIdentity(), ToBullet(e));
-        CClosestConvexResultCallback callback(start.getOrigin(), stop.getOrigin(), nullptr);
-        callback.m_collisionFilterGroup = group;
-        callback.m_collisionFilterMask = mask;
-        m_world->world.convexSweepTest(&capsule, start, stop, callback,
-                                       m_world->world.getDispatchInfo().m_allowedCcdPenetration);
-        if (!callback.hasHit() || callback.m_closestHitFraction >= btScalar(1)) {
+        CClosestConvexResultCallback callback(ToBullet(s), ToBullet(e), group, mask);
+        if (!SweepConvex(capsule, s, e, callback)) {
             distance += (e - s).getLength();
             lastNormal = vector3df();
             end = e;
@@ -868,7 +826,7 @@ bool CPhysicsWorld::ContactTestWithMaterial(btCollisionObject* object, std::vect
     if (m_world == nullptr || object == nullptr) {
         return false;
     }
-    CContactWithMaterialCallback callback(object, contacts);
+    CSimpleContactWithMaterialResultCallBack callback(object, contacts);
     m_world->world.contactTest(object, callback);
     return false;
 }
@@ -972,11 +930,17 @@ bool CPhysicsWorld::IntersectTriangles(const vantor::core::triangle3df& first, c
 void CPhysicsWorld::ExpandBoundsByMeshes(vantor::core::aabbox3df& box) const {
     AssertNoStepInFlight();
     for (const std::unique_ptr<CCollisionObject>& mesh : m_meshObjects) {
-        const btCollisionObject* object = mesh->GetBulletObject();
-        btVector3 min;
-        btVector3 max;
-        object->getCollisionShape()->getAabb(object->getWorldTransform(), min, max);
-        box.addInternalPoint(FromBullet(min));
-        box.addInternalPoint(FromBullet(max));
+        AddWorldBounds(box, *mesh->GetBulletObject());
+    }
+}
+
+void CPhysicsWorld::ExpandBoundsByZoneMeshes(vantor::core::aabbox3df& box, int32_t zoneId) const {
+    AssertNoStepInFlight();
+    for (const std::unique_ptr<CCollisionObject>& mesh : m_meshObjects) {
+        const CGameObject* owner = mesh->GetOwner();
+        if (owner == nullptr || owner->GetZone() == nullptr || owner->GetZone()->GetId() != zoneId) {
+            continue;
+        }
+        AddWorldBounds(box, *mesh->GetBulletObject());
     }
 }

@@ -8,6 +8,7 @@
 
 #include "bkf/Thread.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -15,13 +16,17 @@
 
 class btCollisionObject;
 class btCollisionWorld;
+class btConvexShape;
 class btDiscreteDynamicsWorld;
 class CCollisionComponent;
+class CCharacterController;
+class CClosestConvexResultCallback;
 class CCollisionObject;
 class CComponentCollisionTypesInfos;
 class CGameObject;
 class CPhysicsWorldMember;
 class CRigidBody;
+struct THitRecord;
 
 // Where a ray of RayTestAll met something.
 struct TRayHitPoint {
@@ -159,11 +164,38 @@ public:
     const std::vector<std::unique_ptr<CCollisionObject>>& GetMeshCollisionObjects() const { return m_meshObjects; }
     // Widens the box to hold the world bounds of every mesh collision object.
     void ExpandBoundsByMeshes(vantor::core::aabbox3df& box) const;
+    // The same for the mesh collision objects whose owner lies in the zone with the id.
+    void ExpandBoundsByZoneMeshes(vantor::core::aabbox3df& box, int32_t zoneId) const;
+
+    // --- Character controllers ---------------------------------------------------------------------
+
+    // The world's two movers, made by the first CreateWorld and kept across levels: the player's and the
+    // player mech's. A holder takes one by claiming its slot and gets it fresh (as a new mover); the slot
+    // stays its holder's while the holder keeps the pointer, and a second claimant gets null (two player
+    // objects that exist at once, as at a restart, must not share one mover's motion). The holder's pointer
+    // keeps the mover alive even when the world goes first. Null before the first CreateWorld.
+    enum ECharacterSlot : int { kPlayerController = 0, kPlayerMechController = 1, kCharacterControllerCount = 2 };
+    std::shared_ptr<CCharacterController> ClaimCharacterController(ECharacterSlot slot);
+    // The slot's mover whether held or not (null before the first CreateWorld or for a slot out of range).
+    CCharacterController* GetCharacterController(int slot) const;
 
     // --- Queries -----------------------------------------------------------------------------------
 
-    // The closest hit between two points, facing triangles only; sets the last-hit record. Objects of
-    // the ignore list (null-terminated, may be null) are passed through.
+    // The closest hit between two points, facing triangles only; sets the last-hit record (a body hit off the
+    // level meshes gets its surface type from its group). Objects of the ignore list (null-terminated, may be
+    // null) are passed through. A ray longer than 64 is cut into floor(length / 64) equal segments, at most
+    // eight, tested in order until one hits. With a record, the object hit (null without a hit) and the point
+    // go into it and point and normal are left alone; without one, point and normal are written (each when
+    // given).
+    bool RayTestClosest(const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                        vantor::core::vector3df* point, vantor::core::vector3df* normal, THitRecord* record,
+                        uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // RayTestClosest with a record only.
+    bool RayTestHit(const vantor::core::vector3df& from, const vantor::core::vector3df& to, THitRecord& record,
+                    uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // The segments the last closest ray tested before it hit or ended.
+    int GetLastRaySegments() const { return m_lastRaySegments; }
+    // RayTestClosest without a record.
     bool RayTest(const vantor::core::vector3df& from, const vantor::core::vector3df& to, vantor::core::vector3df& point,
                  vantor::core::vector3df& normal, uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
     // Every hit between two points, appended in Bullet's order; the last-hit record becomes the last one.
@@ -173,6 +205,13 @@ public:
     bool SphereSweepTest(float radius, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
                          vantor::core::vector3df& point, vantor::core::vector3df& normal, float& fraction,
                          CGameObject*& object, uint16_t group, uint16_t mask, CGameObject* const* ignore = nullptr);
+    // A sphere swept between two points that slides along what it meets, at most five sweeps: each hit backs
+    // the sphere off the surface by 0.01 and projects the rest of the motion onto the contact plane. The first
+    // hit's normal and object are written; the end is where the motion ran out, or where the fifth hit left
+    // the sphere. True when anything was hit.
+    bool SphereSweepSlide(float radius, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                          vantor::core::vector3df& end, vantor::core::vector3df& firstNormal, CGameObject*& firstObject,
+                          uint16_t group, uint16_t mask);
     // The closest hit of an upright capsule (radius, cylinder height between its sphere centres), not rotated,
     // swept between two centre points: true with the hit point, normal, surface material and fraction below 1.
     bool ConvexSweepWithMaterial(float radius, float cylinderHeight, const vantor::core::vector3df& from,
@@ -223,6 +262,10 @@ private:
     // The step itself, on whichever thread runs it.
     void RunStep(int32_t elapsedMs);
     void RecordLastHit(const btCollisionObject* object, int32_t material);
+    // Sweeps the shape, not rotated, between the points with Bullet's allowed penetration: true on a hit short
+    // of the end.
+    bool SweepConvex(const btConvexShape& shape, const vantor::core::vector3df& from, const vantor::core::vector3df& to,
+                     CClosestConvexResultCallback& callback) const;
     // Builds the collision object of one kind of one group's triangles.
     void AddMesh(CCollisionComponent* component, const struct SColTriGroup& group, bool shootThrough, int32_t count);
 
@@ -231,9 +274,11 @@ private:
     const SPhysicsUserData* m_lastHitUserData = nullptr;
     CGameObject* m_lastHitObject = nullptr;
     int32_t m_lastHitMaterial = -1;
+    int m_lastRaySegments = 0;
     std::unique_ptr<SBulletWorld> m_world;
     std::vector<std::unique_ptr<SMesh>> m_meshes;
     std::vector<std::unique_ptr<CCollisionObject>> m_meshObjects;
+    std::array<std::shared_ptr<CCharacterController>, kCharacterControllerCount> m_characterControllers;
     // Friction and restitution per surface type, as Bullet's multimaterial meshes read them; its
     // storage never moves, since every mesh keeps its address.
     std::vector<float> m_materialTable;

@@ -29,8 +29,6 @@ namespace {
 // The hit events the component hears on its owner, in the order it subscribes to them.
 constexpr int32_t kTargetableEvents[] = {EVENT_BULLET_HIT_OBJECT, EVENT_AREA_HIT, EVENT_GRENADE_TRAVEL,
                                          EVENT_GRENADE_EXPLODE,   EVENT_DAMAGE_ZONE, 56};
-// Bodies are tested a little wider than they are.
-constexpr float kHitBodyMargin = 0.02f;
 // A shot handed to a ragdoll is lengthened by this much.
 constexpr float kRagdollShotExtension = 0.2f;
 // Picking rays: the query group and every mask bit but the shoot-through and invisible-wall groups.
@@ -97,8 +95,8 @@ void CTargetableComponent::BuildBodies(const CComponentTargetable& data) {
             std::make_unique<CPhysicsCollisionBody>(m_owner, kind, capsule.radius, capsule.height, group, kBodyMask);
         body->SetFlag(capsule.bodyFlag ? 1 : 0);
         body->SetDamageFactor(std::max(0.0f, capsule.damageFactor));
-        body->SetLocalTransform(capsule.offset, capsule.rotation);
-        body->UpdateFromNode();
+        body->SetOffset(capsule.offset, capsule.rotation);
+        body->UpdateTransform();
         if (body->GetDamageFactor() > 1.0f &&
             (m_headBody == nullptr || m_headBody->GetDamageFactor() < body->GetDamageFactor())) {
             m_headBody = body.get();
@@ -300,7 +298,7 @@ void CTargetableComponent::OnSceneNodeLoaded() {
         if (node && data != nullptr && i < data->capsules.size() && !data->capsules[i].boneName.empty()) {
             body.SetNode(node->getSceneNodeFromName(data->capsules[i].boneName.c_str()), true);
         }
-        body.UpdateFromNode();
+        body.UpdateTransform();
         if (CPhysicsWorld* world = CPhysicsWorld::Get()) {
             body.AddToWorld(*world);
         }
@@ -340,10 +338,9 @@ bool CTargetableComponent::HitTest(const SCapsule& shot, THitRecord& hit, int /*
     const float limit = hit.object != nullptr ? hit.distanceSq : kNone;
     for (size_t i = 0; i < m_bodies.size(); ++i) {
         const CPhysicsCollisionBody& body = *m_bodies[i];
-        const SCapsule test{body.GetAxisStart(), body.GetAxisEnd(), body.GetRadius() + kHitBodyMargin};
         vector3df a;
         vector3df b;
-        if (!TestCapsuleCapsuleClamped(shot, test, a, b)) {
+        if (!body.HitTestCapsule(shot, a, b)) {
             continue;
         }
         const float separation = a.getDistanceFromSQ(b);
@@ -370,18 +367,8 @@ bool CTargetableComponent::PickTest(const SViewVolume& volume, THitRecord& hit) 
     }
     const CLevel* level = GetLevel();
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        const vector3df& centre = body->GetCentre();
-        const float radius = body->GetKind() == CPhysicsCollisionBody::KIND_CAPSULE
-                                 ? body->GetHeight() * 0.5f + body->GetRadius()
-                                 : body->GetRadius();
-        bool outside = false;
-        for (const SPlane& plane : volume.planes) {
-            if (plane.normal.dotProduct(centre) + plane.distance - radius > 0.0f) {
-                outside = true;
-                break;
-            }
-        }
-        if (outside || level == nullptr) {
+        vector3df centre;
+        if (!body->IsInFrustum(volume, centre) || level == nullptr) {
             continue;
         }
         THitRecord ray;
@@ -404,7 +391,7 @@ void CTargetableComponent::FindNearestBody(const vector3df& point, TNearestBody&
     const CPhysicsCollisionBody* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        const float distance = body->GetSurfaceDistance(point);
+        const float distance = body->DistanceToSurface(point);
         if (nearest == nullptr || distance < best) {
             best = distance;
             nearest = body.get();
@@ -440,10 +427,9 @@ void CTargetableComponent::CollectHitNodes(const SCapsule& shot, std::vector<van
         return;
     }
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        const SCapsule test{body->GetAxisStart(), body->GetAxisEnd(), body->GetRadius() + kHitBodyMargin};
         vector3df a;
         vector3df b;
-        if (TestCapsuleCapsuleClamped(shot, test, a, b)) {
+        if (body->HitTestCapsule(shot, a, b)) {
             nodes.push_back(body->GetNode().get());
         }
     }
@@ -457,7 +443,7 @@ void CTargetableComponent::UpdateBodies() {
         node->updateAbsolutePositionTree(true);
     }
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        body->UpdateFromNode();
+        body->UpdateTransform();
     }
 }
 
@@ -478,13 +464,13 @@ bool CTargetableComponent::AreBodiesInWorld() const {
 
 void CTargetableComponent::SetCollisionFilters(uint16_t group, uint16_t mask, bool save) {
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        body->SetCollisionFilters(group, mask, save);
+        body->SetCollisionFilter(group, mask, save);
     }
 }
 
 void CTargetableComponent::RestoreCollisionFilters() {
     for (const std::unique_ptr<CPhysicsCollisionBody>& body : m_bodies) {
-        body->RestoreCollisionFilters();
+        body->RestoreCollisionFilter();
     }
 }
 

@@ -5,19 +5,20 @@
 #include "Level/ILevelHost.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CGameObject.h"
+#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
-#include "Player/CGameCamera.h"
-#include "Objects/CGameObjectManager.h"
 #include "Objects/Records/CComponentSkin_Config.h"
 #include "Objects/Records/CComponentWeaponManager.h"
+#include "Physics/CPhysicsWorld.h"
+#include "Player/CGameCamera.h"
 #include "Player/CHealthComponent.h"
 #include "Player/CPlayerPowersComponent.h"
 #include "Player/CWeaponManager.h"
 #include "Player/IPlayerHost.h"
 #include "Player/PlayerBaseComponent.h"
-#include "Progress/CPlayerStats.h"
 #include "Player/TDamageInfo.h"
+#include "Progress/CPlayerStats.h"
 #include "Sound/CSoundManager.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ PlayerComponent::~PlayerComponent() {
     }
     SubscribePlatformMoves(false);
     SetPlatform(nullptr);
-    m_mover.Unbind();
+    m_mover->Unbind();
 }
 
 const CComponentPlayerComponent* PlayerComponent::Data() const {
@@ -143,15 +144,21 @@ void PlayerComponent::Init() {
     if (CLevel* level = GetLevel(); level != nullptr && level->GetCamera() != nullptr) {
         level->GetCamera()->SetTarget(m_owner);
     }
-    m_mover.Init(m_owner, kCapsuleRadius, m_owner->GetCollisionHeight() + kCapsuleExtraHeight);
-    m_mover.SetSlideIterations(4);
+    if (m_worldMover == nullptr) {
+        if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
+            m_worldMover = physics->ClaimCharacterController(CPhysicsWorld::kPlayerController);
+        }
+    }
+    m_mover = m_worldMover != nullptr ? m_worldMover.get() : &m_ownMover;
+    m_mover->Init(m_owner, kCapsuleRadius, m_owner->GetCollisionHeight() + kCapsuleExtraHeight);
+    m_mover->SetSlideIterations(4);
     const float tuning[CCharacterController::kTuningCount] = {
         data->MoverTuning1, data->MoverTuning2,      data->MoverTuning3, data->MoverTuning4,
         data->FallDamagePerUnit, data->MoverTuning6, data->MoverTuning7, data->FallDamageMinHeight};
     for (int i = 0; i < CCharacterController::kTuningCount; ++i) {
-        m_mover.SetTuning(i, tuning[i]);
+        m_mover->SetTuning(i, tuning[i]);
     }
-    m_mover.SetGravity(data->MoverVector);
+    m_mover->SetGravity(data->MoverVector);
     m_moverBound = true;
     // The mover starts airborne, but the level places the player at its start only after this: the first
     // landing, at the start, has no fall height (a height taken here would count from where the object was
@@ -205,7 +212,7 @@ void PlayerComponent::SetEnabled(bool enabled) {
         RegisterInputEvents(enabled);
         m_controlsRegistered = enabled;
     }
-    m_mover.SetMode(enabled ? 1 : 0);
+    m_mover->SetMode(enabled ? 1 : 0);
     IComponent::SetEnabled(enabled);
     if (enabled) {
         SetBreathState("breath_normal");
@@ -222,7 +229,7 @@ void PlayerComponent::SetMovementState(int32_t state) {
     }
     // Leaving.
     if (current == kJetpackFlight && state != kJetpackFlight) {
-        m_mover.SetNoGravity(false);
+        m_mover->SetNoGravity(false);
     }
     if (current == kMovementAirborne) {
         m_jumpLatch = false;
@@ -237,7 +244,7 @@ void PlayerComponent::SetMovementState(int32_t state) {
     m_movementState = state;
     // Entering. The jetpack flies the mover without its gravity.
     if (state == kJetpackFlight) {
-        m_mover.SetNoGravity(true);
+        m_mover->SetNoGravity(true);
     }
     if (state == kMovementCinematic) {
         FadeOutBreathing();
@@ -285,13 +292,13 @@ void PlayerComponent::Jump() {
     if (data == nullptr || !m_moverBound || m_owner->IsDead()) {
         return;
     }
-    if (m_mover.IsJumping() || m_mover.IsAirborne()) {
+    if (m_mover->IsJumping() || m_mover->IsAirborne()) {
         return;
     }
     if (CPlayerStats* stats = CPlayerStats::Get()) {
         stats->IncrementStat(kJumpStat);
     }
-    m_mover.StartJump(data->JumpSpeed * WeaponMoveFactor(), data->JumpTime);
+    m_mover->StartJump(data->JumpSpeed * WeaponMoveFactor(), data->JumpTime);
     SendSound(kJumpLandSound, 1);
 }
 

@@ -150,7 +150,9 @@ public:
     vantor::core::vector3df GetEyePoint() const;
     // The walk velocity of this frame, in units per millisecond.
     const vantor::core::vector3df& GetWalkVelocity() const { return m_walkVelocity; }
-    CCharacterController& GetMover() { return m_mover; }
+    // The mover: the physics world's player mover, or the component's own while another player object
+    // holds that one (two player objects at once, as at a restart, never share one mover's motion).
+    CCharacterController& GetMover() { return *m_mover; }
     bool IsMoverBound() const { return m_moverBound; }
     // Switching fall damage off disarms it at once; switching it on arms it at the next landing, so that
     // landing itself does no damage.
@@ -479,7 +481,9 @@ private:
 
     float m_yaw = 0.0f;
     float m_pitch = 0.0f;
-    CCharacterController m_mover;
+    std::shared_ptr<CCharacterController> m_worldMover;
+    CCharacterController m_ownMover;
+    CCharacterController* m_mover = &m_ownMover;
     bool m_moverBound = false;
     bool m_controlsRegistered = false;
     vantor::core::vector3df m_walkVelocity;

@@ -127,7 +127,7 @@ void PlayerComponent::EnterSpawnVehicle() {
     spawnPoint->StartSpawnScript();
     // The mover takes the player's place (a zero move sets its feet where the player stands).
     if (m_moverBound) {
-        m_mover.MoveBy(vector3df());
+        m_mover->MoveBy(vector3df());
     }
 }
 

@@ -168,11 +168,11 @@ void PlayerComponent::FlyJetpack(int elapsedMs, bool thrustHeld) {
     // The mover flies the sum without gravity of its own.
     m_jetpackVelocity = m_thrustVelocity + m_steerVelocity;
     if (m_moverBound) {
-        m_mover.MoveBy(m_jetpackVelocity * seconds);
-        m_mover.TickTimer(elapsedMs);
-        m_owner->SetPosition(m_mover.GetPosition());
+        m_mover->MoveBy(m_jetpackVelocity * seconds);
+        m_mover->TickTimer(elapsedMs);
+        m_owner->SetPosition(m_mover->GetPosition());
         vector3df normal;
-        if (m_jetpackIdle && m_mover.ProbeGround(kJetpackGroundProbe, normal)) {
+        if (m_jetpackIdle && m_mover->ProbeGround(kJetpackGroundProbe, normal)) {
             SetMovementState(kMovementGround);
             m_sprintBoost = 0.0f;
             m_jetpackVelocity = vector3df();

@@ -53,16 +53,16 @@ bool PlayerComponent::MoveTo(const vector3df& target, bool /*segment*/, bool ram
         m_owner->SetPosition(end);
         return true;
     }
-    m_mover.MoveBy(target - m_owner->GetPosition());
-    m_owner->SetPosition(m_mover.GetPosition());
+    m_mover->MoveBy(target - m_owner->GetPosition());
+    m_owner->SetPosition(m_mover->GetPosition());
     // Actors in the way push the end out; the world's collision then takes the move from there again.
-    vector3df end = m_mover.GetPosition();
+    vector3df end = m_mover->GetPosition();
     if (PushThroughZoneObjects(end, ramActors, flingDebris)) {
-        m_mover.MoveBy(end - m_owner->GetPosition());
-        m_owner->SetPosition(m_mover.GetPosition());
+        m_mover->MoveBy(end - m_owner->GetPosition());
+        m_owner->SetPosition(m_mover->GetPosition());
     }
     vector3df normal;
-    if (!m_mover.ProbeGround(kGroundProbeDepth, normal)) {
+    if (!m_mover->ProbeGround(kGroundProbeDepth, normal)) {
         return true;
     }
     m_groundNormal = normal;

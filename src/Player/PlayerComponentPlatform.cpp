@@ -84,7 +84,7 @@ void PlayerComponent::FindPlatform(int elapsedMs) {
     if ((m_platformFlags & kPlatformVelocityGiven) != 0) {
         // Landed again after a jump that took the platform's speed along: it is taken back once.
         m_platformFlags &= static_cast<uint16_t>(~kPlatformVelocityGiven);
-        m_mover.AddVelocity(-m_platformVelocity);
+        m_mover->AddVelocity(-m_platformVelocity);
     }
 }
 
@@ -146,16 +146,16 @@ void PlayerComponent::RidePlatform() {
     if (m_platformTimer < kPlatformHoldMs) {
         // Not found under the feet since the last move: the player has left it.
         SetPlatform(nullptr);
-        if (m_mover.IsAirborne() || m_mover.IsJumping()) {
+        if (m_mover->IsAirborne() || m_mover->IsJumping()) {
             // The jump keeps the platform's speed.
             m_platformFlags |= kPlatformVelocityGiven;
-            m_mover.AddVelocity(m_platformVelocity);
+            m_mover->AddVelocity(m_platformVelocity);
         }
     } else if (m_platformNode) {
         const vector3df world = m_platformNode->getAbsoluteTransformation().transformVect(m_platformLocal);
         const vector3df delta = world - m_platformAnchor;
         // The mover slides from where the player stood, then the player takes the same step.
-        m_mover.MoveBy(delta);
+        m_mover->MoveBy(delta);
         m_owner->SetPosition(m_owner->GetPosition() + delta);
         m_platformVelocity =
             m_platformFrameMs > 0 ? delta / (static_cast<float>(m_platformFrameMs) * 0.001f) : vector3df();

@@ -145,7 +145,7 @@ void PlayerComponent::UpdateFireInput(int elapsedMs) {
 
 void PlayerComponent::UpdateFootsteps(int elapsedMs) {
     const CComponentPlayerComponent* data = Data();
-    if (!m_mover.HasMoved()) {
+    if (!m_mover->HasMoved()) {
         m_footstepTimer = 0;
         return;
     }
@@ -166,13 +166,13 @@ void PlayerComponent::UpdateFootsteps(int elapsedMs) {
 }
 
 void PlayerComponent::Walk(int elapsedMs) {
-    const bool wasAirborne = m_mover.IsAirborne();
+    const bool wasAirborne = m_mover->IsAirborne();
     const float startHeight = m_owner->GetPosition().Z;
-    m_mover.Update(static_cast<float>(elapsedMs) * 0.001f, m_walkVelocity * 1000.0f);
-    m_mover.TickTimer(elapsedMs);
-    m_groundNormal = m_mover.GetGroundNormal();
-    m_owner->SetPosition(m_mover.GetPosition());
-    const bool airborne = m_mover.IsAirborne();
+    m_mover->Update(static_cast<float>(elapsedMs) * 0.001f, m_walkVelocity * 1000.0f);
+    m_mover->TickTimer(elapsedMs);
+    m_groundNormal = m_mover->GetGroundNormal();
+    m_owner->SetPosition(m_mover->GetPosition());
+    const bool airborne = m_mover->IsAirborne();
     // A fall starts where the player last stood.
     if (airborne && !wasAirborne) {
         m_fallStartHeight = startHeight;
@@ -183,18 +183,18 @@ void PlayerComponent::Walk(int elapsedMs) {
         m_airJumpLatch = false;
     }
     m_movementState = airborne ? kMovementAirborne : kMovementGround;
-    m_velocity = m_mover.GetTotalVelocity();
-    if (!airborne && m_mover.GetGroundMaterial() == kDeadlyGroundKind) {
-        const std::vector<CGameObject*>& touched = m_mover.GetTouchedObjects();
+    m_velocity = m_mover->GetTotalVelocity();
+    if (!airborne && m_mover->GetGroundMaterial() == kDeadlyGroundKind) {
+        const std::vector<CGameObject*>& touched = m_mover->GetTouchedObjects();
         TakeOwnDamage(kDeadlyGroundDamage, kDeadlyGroundDamageKind, touched.empty() ? nullptr : touched.front());
         return;
     }
     UpdateAutoLevel(elapsedMs);
     UpdateFireInput(elapsedMs);
     UpdateFootsteps(elapsedMs);
-    if (m_mover.HasLanded()) {
+    if (m_mover->HasLanded()) {
         // The fall height runs from where the airborne phase started (a jump's top counts from the take-off).
-        const float height = m_fallStartHeight - m_mover.GetPosition().Z;
+        const float height = m_fallStartHeight - m_mover->GetPosition().Z;
         m_fallStartHeight = -std::numeric_limits<float>::max();
         Land(height);
     }

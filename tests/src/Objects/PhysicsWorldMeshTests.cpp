@@ -2,6 +2,7 @@
 // scale, winding, per-triangle materials from the world's table), what a new level's world keeps, and the
 // bounds of all meshes.
 #include "Level/CCollisionObject.h"
+#include "Level/CZone.h"
 #include "Objects/CCollisionComponent.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentCollisionTypesInfos.h"
@@ -210,3 +211,33 @@ TEST_F(PhysicsWorldMeshTest, BoundsGrowToHoldEveryMesh) {
 }
 
 } // namespace
+
+TEST_F(PhysicsWorldMeshTest, ZoneBoundsHoldOnlyTheMeshesOfObjectsInThatZone) {
+    CZone inside;
+    inside.SetId(7);
+    CZone other;
+    other.SetId(8);
+    CGameObject& near = MakeMesh("props/near", MakeFloorGroup("", 1.0f, 0.0f, 3), true, {10, 0, 2});
+    CGameObject& far = MakeMesh("props/far", MakeFloorGroup("", 2.0f, 0.0f, 3), true, {-10, 5, -3});
+    CGameObject& loose = MakeMesh("props/loose", MakeFloorGroup("", 1.0f, 0.0f, 3), true, {0, -20, 0});
+    near.SetZone(&inside);
+    far.SetZone(&other);
+
+    const aabbox3df start({0, 0, 0}, {0, 0, 0});
+    aabbox3df box = start;
+    physics.ExpandBoundsByZoneMeshes(box, 9);
+    EXPECT_EQ(box, start) << "no mesh in the zone: unchanged";
+    physics.ExpandBoundsByZoneMeshes(box, 7);
+    constexpr float kMargin = 0.04f + 1e-4f;
+    EXPECT_NEAR(box.MinEdge.X, 0.0f, kMargin);
+    EXPECT_NEAR(box.MinEdge.Y, -1.0f, kMargin);
+    EXPECT_NEAR(box.MaxEdge.X, 11.0f, kMargin);
+    EXPECT_NEAR(box.MaxEdge.Y, 1.0f, kMargin);
+    EXPECT_NEAR(box.MaxEdge.Z, 2.0f, kMargin);
+    box = start;
+    physics.ExpandBoundsByZoneMeshes(box, -1);
+    EXPECT_EQ(box, start) << "an object outside every zone is in none, not in zone -1";
+    (void)loose;
+    near.SetZone(nullptr);
+    far.SetZone(nullptr);
+}

@@ -5,6 +5,7 @@
 #include "Physics/CPhysicsWorld.h"
 
 #include "Navigation/CCharacterBody.h"
+#include "Navigation/CCharacterController.h"
 #include "Objects/Records/CComponentVehicleCar.h"
 #include "Physics/CPhysicsCollisionBody.h"
 #include "Physics/CRigidBody.h"
@@ -368,3 +369,40 @@ TEST(CPhysicsWorldTest, BodiesThatOutliveTheWorldAreTakenOutAndJoinTheNextOne) {
 }
 
 } // namespace
+
+TEST(CPhysicsWorldTest, TheTwoCharacterControllersLastAcrossLevelsAndServeOneHolderEach) {
+    auto physics = std::make_unique<CPhysicsWorld>();
+    EXPECT_EQ(physics->GetCharacterController(CPhysicsWorld::kPlayerController), nullptr);
+    EXPECT_EQ(physics->ClaimCharacterController(CPhysicsWorld::kPlayerController), nullptr) << "before any level";
+
+    physics->CreateWorld();
+    CCharacterController* player = physics->GetCharacterController(CPhysicsWorld::kPlayerController);
+    CCharacterController* mech = physics->GetCharacterController(CPhysicsWorld::kPlayerMechController);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(mech, nullptr);
+    EXPECT_NE(player, mech);
+    EXPECT_EQ(physics->GetCharacterController(2), nullptr);
+
+    std::shared_ptr<CCharacterController> first = physics->ClaimCharacterController(CPhysicsWorld::kPlayerController);
+    ASSERT_EQ(first.get(), player);
+    first->SetTuning(CCharacterController::kMaxSpeed, 7.0f);
+    first->SetNoGravity(true);
+    EXPECT_EQ(physics->ClaimCharacterController(CPhysicsWorld::kPlayerController), nullptr)
+        << "a second player object at once gets none";
+    EXPECT_NE(physics->ClaimCharacterController(CPhysicsWorld::kPlayerMechController), nullptr);
+
+    // The next level keeps both; a holder gone, the next gets the same mover, fresh.
+    physics->CreateWorld();
+    EXPECT_EQ(physics->GetCharacterController(CPhysicsWorld::kPlayerController), player);
+    EXPECT_EQ(physics->GetCharacterController(CPhysicsWorld::kPlayerMechController), mech);
+    first.reset();
+    std::shared_ptr<CCharacterController> next = physics->ClaimCharacterController(CPhysicsWorld::kPlayerController);
+    ASSERT_EQ(next.get(), player);
+    EXPECT_EQ(next->GetTuning(CCharacterController::kMaxSpeed), 0.0f);
+    EXPECT_TRUE(next->IsAirborne());
+
+    // A holder that outlives the world keeps a live mover.
+    physics.reset();
+    next->SetTuning(CCharacterController::kMaxSpeed, 1.0f);
+    EXPECT_EQ(next->GetTuning(CCharacterController::kMaxSpeed), 1.0f);
+}

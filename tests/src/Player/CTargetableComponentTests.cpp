@@ -93,6 +93,14 @@ protected:
         object.SetZone(&zone);
     }
 
+    // A ray along y through x with the shots' own filter, as a shot fired this frame would test it.
+    bool FlightRayHits(float x) {
+        vector3df point;
+        vector3df normal;
+        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
+                               CProjectileComponent::kFlightMask);
+    }
+
     CZone zone;
     bool floorBuilt = false;
 };
@@ -249,13 +257,6 @@ TEST_F(CTargetableComponentTest, BodiesFollowBonesAndLeaveTheWorldOnDeathOrUnloa
 }
 
 TEST_F(CTargetableComponentTest, ABodyMovedInTheFrameMeetsRaysAtItsNewPlaceBeforeTheWorldSteps) {
-    // Rays along y through x: the shots' own filter, as a shot fired this frame would test.
-    const auto rayHits = [this](float x) {
-        vector3df point;
-        vector3df normal;
-        return physics.RayTest({x, 0, 0}, {x, 20, 0}, point, normal, CProjectileComponent::kFlightGroup,
-                               CProjectileComponent::kFlightMask);
-    };
     struct Case {
         const char* name;
         bool onBone;
@@ -276,17 +277,53 @@ TEST_F(CTargetableComponentTest, ABodyMovedInTheFrameMeetsRaysAtItsNewPlaceBefor
         targetable->OnSceneNodeLoaded();
         targetable->UpdateBodies();
         ASSERT_TRUE(targetable->AreBodiesInWorld()) << c.name;
-        EXPECT_TRUE(rayHits(0.0f)) << c.name;
+        EXPECT_TRUE(FlightRayHits(0.0f)) << c.name;
 
         object->SetPosition({6, 10, 0});
         if (c.onBone) {
             object->GetSceneNode()->setPosition({6, 10, 0});
         }
         targetable->UpdateBodies();
-        EXPECT_TRUE(rayHits(6.0f)) << c.name;
-        EXPECT_FALSE(rayHits(0.0f)) << c.name;
+        EXPECT_TRUE(FlightRayHits(6.0f)) << c.name;
+        EXPECT_FALSE(FlightRayHits(0.0f)) << c.name;
         targetable->OnSceneNodeUnloaded();
     }
+}
+
+// A target destroyed while its bodies stand in the world, or whose followed scene was unloaded and freed, leaves
+// nothing behind that a ray could reach (AddressSanitizer watches the freed bodies, nodes and records).
+TEST_F(CTargetableComponentTest, ADestroyedTargetOrAFreedSceneLeavesNothingForRaysToMeet) {
+    CGameObject* object = nullptr;
+    MakeTarget(object, {Capsule(1.0f, 0.5f, {})}, {0, 10, 0});
+    ASSERT_TRUE(FlightRayHits(0.0f));
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->get() == object) {
+            objects.erase(it);
+            break;
+        }
+    }
+    EXPECT_FALSE(FlightRayHits(0.0f));
+    EXPECT_EQ(physics.GetLastHitObject(), nullptr);
+
+    std::vector<CContainerCapsule__> capsules{Capsule(0, 1.0f, {})};
+    capsules[0].boneName = "chest";
+    CTargetableComponent* targetable = MakeTarget(object, capsules, {3, 10, 0});
+    vantor::Ptr<vantor::scene::ISceneNode> bone(new vantor::scene::CEmptySceneNode(0));
+    bone->setName("chest");
+    object->GetSceneNode()->addChild(bone);
+    object->GetSceneNode()->setPosition({3, 10, 0});
+    targetable->OnSceneNodeLoaded();
+    targetable->UpdateBodies();
+    ASSERT_TRUE(FlightRayHits(3.0f));
+    targetable->OnSceneNodeUnloaded();
+    bone->remove();
+    bone = nullptr;
+    object->AttachSceneNode(nullptr);
+    targetable->UpdateBodies();
+    EXPECT_FALSE(FlightRayHits(3.0f));
+    targetable->SetBodiesInWorld(true);
+    targetable->UpdateBodies();
+    EXPECT_TRUE(FlightRayHits(3.0f)) << "back in the world, the body follows its owner's position";
 }
 
 // Rebuilding the broad phase keeps every body where it is: rays find them as before, and a body moved
@@ -308,13 +345,13 @@ TEST_F(CTargetableComponentTest, RaysFindTheSameBodiesAfterTheBroadphaseIsRebuil
     physics.StepSimulation(16);
     physics.OptimizeBroadphase();
     for (int i = 0; i < 8; ++i) {
-        EXPECT_TRUE(rayHits(3.0f * static_cast<float>(i))) << "target " << i;
-        EXPECT_FALSE(rayHits(3.0f * static_cast<float>(i) + 1.5f)) << "between targets " << i;
+        EXPECT_TRUE(FlightRayHits(3.0f * static_cast<float>(i))) << "target " << i;
+        EXPECT_FALSE(FlightRayHits(3.0f * static_cast<float>(i) + 1.5f)) << "between targets " << i;
     }
     targets[2]->GetOwner()->SetPosition({-6, 10, 0});
     targets[2]->UpdateBodies();
-    EXPECT_TRUE(rayHits(-6.0f));
-    EXPECT_FALSE(rayHits(6.0f));
+    EXPECT_TRUE(FlightRayHits(-6.0f));
+    EXPECT_FALSE(FlightRayHits(6.0f));
     for (CTargetableComponent* target : targets) {
         target->OnSceneNodeUnloaded();
     }

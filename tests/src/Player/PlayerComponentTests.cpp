@@ -9,9 +9,9 @@
 #include "Multiplayer/Comms.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Objects/CBreakableComponent.h"
-#include "Objects/CMotionOnPathComponent.h"
 #include "Objects/CInteractiveComponent.h"
 #include "Objects/CJumpPadComponent.h"
+#include "Objects/CMotionOnPathComponent.h"
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentBreakable.h"
 #include "Objects/Records/CComponentInteractive.h"
@@ -22,6 +22,7 @@
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentPlayerMechComponent.h"
 #include "Objects/Records/CComponentSkin_Config.h"
+#include "Physics/CPhysicsWorld.h"
 #include "Physics/CPlayerMachineGunComponent.h"
 #include "Physics/CPlayerRideComponents.h"
 #include "Physics/CVehicleCarComponent.h"
@@ -145,6 +146,44 @@ protected:
     PlayerComponent* walker = nullptr;
     SoundProbe* sounds = nullptr;
 };
+
+// The first player object moves on the physics world's player mover; a second one that exists at the same time
+// (as at a restart) moves on its own, and once the first is gone the next takes the world's mover again.
+TEST_F(PlayerOnFootTest, PlayersAtOnceMoveOnMoversOfTheirOwn) {
+    PlayerComponent& first = MakeWalker({0.0f, 0.0f, 0.0f});
+    CCharacterController* worldMover = physics.GetCharacterController(CPhysicsWorld::kPlayerController);
+    ASSERT_NE(worldMover, nullptr);
+    EXPECT_EQ(&first.GetMover(), worldMover);
+
+    const auto makeAnother = [this](const vector3df& feet) -> PlayerComponent& {
+        CGameObject& object = MakeObject(15);
+        object.SetPosition(feet);
+        auto* player = AddComponent<PlayerComponent>(object, COMPONENT_PLAYER, &Keep(data));
+        player->config = &control;
+        player->CreateData(nullptr);
+        MakeHealthy(HealthData(100.0f), &object);
+        return *player;
+    };
+    PlayerComponent& second = makeAnother({5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(second.IsMoverBound());
+    EXPECT_NE(&second.GetMover(), worldMover);
+    Frames(3);
+    second.Update(33);
+    EXPECT_NEAR(first.GetMover().GetPosition().X, 0.0f, 1e-3f);
+    EXPECT_NEAR(second.GetMover().GetPosition().X, 5.0f, 1e-3f);
+
+    CGameObject* firstOwner = first.GetOwner();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        if (it->get() == firstOwner) {
+            objects.erase(it);
+            break;
+        }
+    }
+    walker = &second;
+    PlayerComponent& third = makeAnother({-5.0f, 0.0f, 0.0f});
+    EXPECT_EQ(&third.GetMover(), worldMover);
+    EXPECT_NEAR(third.GetMover().GetPosition().X, -5.0f, 1e-3f) << "fresh, bound to its own owner";
+}
 
 TEST_F(PlayerOnFootTest, FullStickWalksTwentyUnitsASecondUntilTheWall) {
     MakeWalker({0.0f, 0.0f, 0.0f}, 3, {{{-10.0f, 30.0f, 0.0f}, {10.0f, 31.0f, 4.0f}}});
