@@ -148,10 +148,9 @@ protected:
         return data;
     }
     RecordingSprite& Sheet() {
-        auto sprite = std::make_unique<RecordingSprite>();
-        for (int frame = 0; frame < 9; ++frame) {
-            sprite->AddFrame(frame == 4 ? 100 : 16, frame == 4 ? 80 : 16);
-        }
+        std::vector<std::pair<int32_t, int32_t>> frames(9, {16, 16});
+        frames[4] = {100, 80};
+        auto sprite = std::make_unique<RecordingSprite>(frames);
         RecordingSprite& kept = *sprite;
         sprites.AdoptSprite(kCrosshairSheet, std::move(sprite));
         return kept;
@@ -318,13 +317,13 @@ TEST_F(WeaponAidsTest, TheCrosshairIsNotDrawnWhileALockBuilds) {
     RecordingSprite& sheet = Sheet();
     CWeaponComponent& weapon = MakeWeapon(data);
     weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
-    EXPECT_FALSE(sheet.paints.empty());
+    EXPECT_FALSE(sheet.Paints().empty());
     AimWeapon(weapon);
     CGameObject& dummy = TakeDummy(vector3df(0.0f, 10.0f, 0.0f));
     weapon.UpdateAim(On(dummy));
-    sheet.paints.clear();
+    sheet.ClearPaints();
     weapon.DrawCrosshair(On(dummy), false, vector3df(), 255);
-    EXPECT_TRUE(sheet.paints.empty());
+    EXPECT_TRUE(sheet.Paints().empty());
 }
 
 TEST_F(WeaponAidsTest, TheCrosshairFadesOutOverTwoHundredFiftyFiveMillisecondsOfSprint) {
@@ -344,7 +343,7 @@ TEST_F(WeaponAidsTest, TheCrosshairFadesOutOverTwoHundredFiftyFiveMillisecondsOf
         alphas.push_back(weapon.GetCrosshairAlpha());
     }
     EXPECT_EQ(alphas, (std::vector<int>{204, 153, 102, 51, 0, 0}));
-    EXPECT_EQ(sheet.paints.back().alpha, 0);
+    EXPECT_EQ(sheet.Paints().back().alpha, 0);
     weapon.DrawCrosshair(THitRecord(), false, vector3df(), 100);
     EXPECT_LE(weapon.GetCrosshairAlpha(), 100) << "never above the caller's maximum";
 }
@@ -384,21 +383,22 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
                           {2, true, true, CWeaponComponent::kCrosshairEnemyFlagged}};
     for (const Case& c : cases) {
         dummy.SetTeam(c.team);
-        sheet.paints.clear();
+        sheet.ClearPaints();
         weapon.DrawCrosshair(c.aimed ? On(dummy) : THitRecord(), c.enemyFlag, vector3df(), 200);
-        ASSERT_EQ(sheet.paints.size(), 5u);
-        EXPECT_EQ(sheet.paints[0].tint, c.tint) << int(c.team);
+        ASSERT_EQ(sheet.Paints().size(), 5u);
+        EXPECT_EQ(sheet.Paints()[0].rgb, c.tint & 0xFFFFFFu) << int(c.team);
     }
     // Opening: spread 2 of a hip maximum of 4, size 10, a screen 320 high: 5 pixels.
     const int frames[] = {4, 5, 6, 7, 8};
     const int xs[] = {240, 235, 245, 245, 235};
     const int ys[] = {160, 155, 155, 165, 165};
+    const std::vector<RecordingSprite::SPaint> paints = sheet.Paints();
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(sheet.paints[i].frame, frames[i]);
-        EXPECT_EQ(sheet.paints[i].x, xs[i]) << i;
-        EXPECT_EQ(sheet.paints[i].y, ys[i]) << i;
+        EXPECT_EQ(paints[i].frame, frames[i]);
+        EXPECT_EQ(paints[i].x, xs[i]) << i;
+        EXPECT_EQ(paints[i].y, ys[i]) << i;
     }
-    EXPECT_EQ(sheet.paints[0].alpha, 200) << "the centre at the caller's maximum";
+    EXPECT_EQ(paints[0].alpha, 200) << "the centre at the caller's maximum";
     EXPECT_TRUE(painter.rects.empty()) << "no scope bars from the hip";
 
     // Without a maximum spread the crosshair stays closed instead of dividing by zero.
@@ -406,10 +406,10 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     closed.HipSpreadMax = 0.0f;
     CWeaponComponent& still = MakeWeapon(closed);
     still.SetSpread(2.0f);
-    sheet.paints.clear();
+    sheet.ClearPaints();
     still.DrawCrosshair(THitRecord(), false, vector3df(), 255);
-    ASSERT_EQ(sheet.paints.size(), 5u);
-    for (const RecordingSprite::SPaint& paint : sheet.paints) {
+    ASSERT_EQ(sheet.Paints().size(), 5u);
+    for (const RecordingSprite::SPaint& paint : sheet.Paints()) {
         EXPECT_EQ(paint.x, 240);
         EXPECT_EQ(paint.y, 160);
     }
@@ -425,7 +425,7 @@ TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCen
     data.CrosshairWhenAiming = true;
     CWeaponComponent& weapon = MakeWeapon(data);
     weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
-    EXPECT_TRUE(sheet.paints.empty()) << "a scope draws nothing unless aimed";
+    EXPECT_TRUE(sheet.Paints().empty()) << "a scope draws nothing unless aimed";
     AimWeapon(weapon);
     weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
     using Rect = std::tuple<uint32_t, int32_t, int32_t, int32_t, int32_t>;
@@ -438,7 +438,7 @@ TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCen
     EXPECT_EQ(painter.texts[0].x, 240);
     EXPECT_EQ(painter.texts[0].y, 224);
     EXPECT_EQ(painter.texts[0].anchor, 2);
-    EXPECT_FALSE(sheet.paints.empty());
+    EXPECT_FALSE(sheet.Paints().empty());
 }
 
 TEST_F(WeaponAidsTest, TheLaserDotSitsAtMostAQuarterUnitInFrontOfTheSurface) {
