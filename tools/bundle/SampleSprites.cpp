@@ -3,6 +3,7 @@
 #include "tools/bsprite/SpriteSheetWriter.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace tools {
 
@@ -75,7 +76,8 @@ void AddLoadingSheet(Entries& entries) {
 }
 
 // Digits of seven segments: module 0 a horizontal bar, module 1 a vertical one; each digit a frame placing
-// its segments, '/' (frame 14) a diagonal of small squares (module 2) nested from a frame of its own.
+// its segments, '/' (frame 14) a diagonal of small squares (module 2) nested from a frame of its own. Two
+// clear texels (module 3) at the corners of every cell give each digit the same 28 x 30 bounds.
 void AddDigitsSheet(Entries& entries) {
     SpriteSheet sheet;
     sheet.images = {"hud3d.png"};
@@ -85,23 +87,24 @@ void AddDigitsSheet(Entries& entries) {
     image.fills.push_back({0, 0, 12, 3, 0xFFFFFFFF});
     image.fills.push_back({16, 0, 3, 12, 0xFFFFFFFF});
     image.fills.push_back({24, 0, 3, 3, 0xFFFFFFFF});
-    sheet.modules = {{0, 0, 12, 3}, {16, 0, 3, 12}, {24, 0, 3, 3}};
+    sheet.modules = {{0, 0, 12, 3}, {16, 0, 3, 12}, {24, 0, 3, 3}, {30, 14, 1, 1}};
+    const SpriteSheet::FrameModule cellCorners[2] = {{3, 0, 0, 0}, {3, 27, 29, 0}};
     // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
-    // in a cell 20 wide and 30 high (the digits overlap by 8 when drawn).
-    const SpriteSheet::FrameModule segments[7] = {{0, 4, 1, 0},  {1, 15, 3, 0}, {1, 15, 16, 0}, {0, 4, 26, 0},
-                                                   {1, 2, 16, 0}, {1, 2, 3, 0},  {0, 4, 13, 0}};
+    // in a cell 28 wide and 30 high (the digits overlap by 8 when drawn).
+    const SpriteSheet::FrameModule segments[7] = {{0, 8, 1, 0},  {1, 19, 3, 0}, {1, 19, 16, 0}, {0, 8, 26, 0},
+                                                   {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
     const char* const digits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc",
                                     "abcdefg", "abcdfg"};
     for (const char* digit : digits) {
-        std::vector<SpriteSheet::FrameModule> parts;
+        std::vector<SpriteSheet::FrameModule> parts(std::begin(cellCorners), std::end(cellCorners));
         for (const char* segment = digit; *segment != '\0'; ++segment) {
             parts.push_back(segments[*segment - 'a']);
         }
         sheet.AddFrame(parts);
     }
-    std::vector<SpriteSheet::FrameModule> steps;
+    std::vector<SpriteSheet::FrameModule> steps(std::begin(cellCorners), std::end(cellCorners));
     for (int step = 0; step < 8; ++step) {
-        steps.push_back({2, static_cast<int16_t>(14 - step * 2), static_cast<int16_t>(1 + step * 3), 0});
+        steps.push_back({2, static_cast<int16_t>(18 - step * 2), static_cast<int16_t>(1 + step * 3), 0});
     }
     const uint16_t diagonal = sheet.AddFrame(steps);
     while (sheet.frames.size() < 14) {

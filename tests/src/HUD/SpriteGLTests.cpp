@@ -27,7 +27,7 @@ protected:
         }
         startDeviceOverBundle(sandbox.Bundle(), vantor::testing::writeDefaultEffectsBundle);
         SetEngineDevice(device);
-        ResetClipRect();
+        SetClipRect(0, 0, 64, 64); // the test framebuffer
     }
     void TearDown() override {
         sprite.SetTextures({});
