@@ -5,6 +5,7 @@
 #include "HUD/CSprite.h"
 #include "Level/ILevelHost.h"
 #include "Sound/CSoundManager.h"
+#include "tests/support/QuietDevice.h"
 #include "tests/support/Recording2DDriver.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/vantor/StringWriteFile.h"
@@ -48,8 +49,9 @@ public:
 };
 
 // A sheet whose frames the test gives (frame f one module of its size), noting every frame painted with its
-// place, alpha and colour. Painting goes through a recording engine device that the sheets share while any
-// lives: each sheet's modules lie in a band of texels of its own, so a sheet finds its draws by their source.
+// place, alpha and colour. The sheets share one recording driver, which is the engine device's driver only
+// inside a PaintScope (the engine device of the fixture, or one made for the scope); each sheet's modules lie
+// in a band of texels of its own, so a sheet finds its draws by their source.
 class RecordingSprite : public CSprite {
 public:
     struct SPaint {
@@ -62,10 +64,9 @@ public:
 
     explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}) : m_band(NextBand()) {
         if (s_users++ == 0) {
-            s_device = new tests::Recording2DDevice;
-            SetEngineDevice(s_device);
+            s_driver = new tests::Recording2DDriver(nullptr);
         }
-        m_firstDraw = s_device->recorder->draws.size();
+        m_firstDraw = s_driver->draws.size();
         tools::SpriteSheet sheet;
         sheet.images = {"recorded.png"};
         std::vector<tools::SpriteSheet::Module> pictures;
@@ -81,20 +82,46 @@ public:
         description.format = vantor::video::EPF_R8G8B8A8;
         description.width = 16;
         description.height = 16;
-        SetTextures({s_device->recorder->createTexture(("recorded" + std::to_string(m_band)).c_str(), description)});
+        SetTextures({s_driver->createTexture(("recorded" + std::to_string(m_band)).c_str(), description)});
     }
     ~RecordingSprite() override {
         SetTextures({});
         if (--s_users == 0) {
-            SetEngineDevice(nullptr);
-            s_device = nullptr;
+            s_driver = nullptr;
         }
     }
+
+    // While it lives the sheets' driver draws for the engine device.
+    class PaintScope {
+    public:
+        PaintScope() {
+            m_device = dynamic_cast<tests::QuietDevice*>(GetEngineDevice());
+            if (m_device == nullptr) {
+                m_device = new tests::QuietDevice;
+                SetEngineDevice(m_device);
+                m_ownDevice = true;
+            }
+            m_previousDriver = m_device->SwapVideoDriver(s_driver);
+        }
+        ~PaintScope() {
+            m_device->SwapVideoDriver(m_previousDriver);
+            if (m_ownDevice) {
+                SetEngineDevice(nullptr);
+            }
+        }
+        PaintScope(const PaintScope&) = delete;
+        PaintScope& operator=(const PaintScope&) = delete;
+
+    private:
+        vantor::Ptr<tests::QuietDevice> m_device;
+        vantor::Ptr<vantor::video::IVideoDriver> m_previousDriver;
+        bool m_ownDevice = false;
+    };
 
     // The frames painted since the sheet was made or last cleared.
     std::vector<SPaint> Paints() const {
         std::vector<SPaint> paints;
-        const auto& draws = s_device->recorder->draws;
+        const auto& draws = s_driver->draws;
         for (size_t index = m_firstDraw; index < draws.size(); ++index) {
             const tests::Recording2DDriver::SDraw& draw = draws[index];
             if (draw.kind != tests::Recording2DDriver::kRectangle ||
@@ -108,7 +135,7 @@ public:
         }
         return paints;
     }
-    void ClearPaints() { m_firstDraw = s_device->recorder->draws.size(); }
+    void ClearPaints() { m_firstDraw = s_driver->draws.size(); }
 
 private:
     static constexpr int kFrameStride = 256;
@@ -120,7 +147,7 @@ private:
     }
 
     static inline int s_users = 0;
-    static inline vantor::Ptr<tests::Recording2DDevice> s_device;
+    static inline vantor::Ptr<tests::Recording2DDriver> s_driver;
     int m_band;
     size_t m_firstDraw = 0;
 };

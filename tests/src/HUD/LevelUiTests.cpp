@@ -207,6 +207,7 @@ TEST_F(LevelUiTest, HudDigitsMeasureAndDraw) {
     };
     for (const SCase& c : {SCase{17, 100, 50}, SCase{0x40 | 0x04, 54, 20}, SCase{0x20 | 0x02, 77, 35}}) {
         sheet.ClearPaints();
+        const RecordingSprite::PaintScope painting;
         const int32_t end = level->DrawHudDigits("12/3", 100, 50, c.alignment);
         const std::vector<RecordingSprite::SPaint> paints = sheet.Paints();
         ASSERT_EQ(paints.size(), 4u);

@@ -147,6 +147,11 @@ protected:
         }
         return data;
     }
+    // The weapon's crosshair drawn with the recording sheets' device as the engine device.
+    template <typename... Arguments> static void DrawCrosshair(CWeaponComponent& weapon, Arguments... arguments) {
+        const RecordingSprite::PaintScope painting;
+        weapon.DrawCrosshair(arguments...);
+    }
     RecordingSprite& Sheet() {
         std::vector<std::pair<int32_t, int32_t>> frames(9, {16, 16});
         frames[4] = {100, 80};
@@ -316,13 +321,13 @@ TEST_F(WeaponAidsTest, TheCrosshairIsNotDrawnWhileALockBuilds) {
     data.CrosshairSprite = kCrosshairSheet;
     RecordingSprite& sheet = Sheet();
     CWeaponComponent& weapon = MakeWeapon(data);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
     EXPECT_FALSE(sheet.Paints().empty());
     AimWeapon(weapon);
     CGameObject& dummy = TakeDummy(vector3df(0.0f, 10.0f, 0.0f));
     weapon.UpdateAim(On(dummy));
     sheet.ClearPaints();
-    weapon.DrawCrosshair(On(dummy), false, vector3df(), 255);
+    DrawCrosshair(weapon, On(dummy), false, vector3df(), 255);
     EXPECT_TRUE(sheet.Paints().empty());
 }
 
@@ -332,19 +337,19 @@ TEST_F(WeaponAidsTest, TheCrosshairFadesOutOverTwoHundredFiftyFiveMillisecondsOf
     CWeaponComponent& weapon = MakeWeapon(Crosshaired());
     for (int i = 0; i < 10; ++i) {
         Frames(weapon, 51, 1);
-        weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+        DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
     }
     ASSERT_EQ(weapon.GetCrosshairAlpha(), 255);
     ASSERT_TRUE(weapon.StartRush());
     std::vector<int> alphas;
     for (int i = 0; i < 6; ++i) {
         Frames(weapon, 51, 1);
-        weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+        DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
         alphas.push_back(weapon.GetCrosshairAlpha());
     }
     EXPECT_EQ(alphas, (std::vector<int>{204, 153, 102, 51, 0, 0}));
     EXPECT_EQ(sheet.Paints().back().alpha, 0);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(), 100);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(), 100);
     EXPECT_LE(weapon.GetCrosshairAlpha(), 100) << "never above the caller's maximum";
 }
 
@@ -384,7 +389,7 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     for (const Case& c : cases) {
         dummy.SetTeam(c.team);
         sheet.ClearPaints();
-        weapon.DrawCrosshair(c.aimed ? On(dummy) : THitRecord(), c.enemyFlag, vector3df(), 200);
+        DrawCrosshair(weapon, c.aimed ? On(dummy) : THitRecord(), c.enemyFlag, vector3df(), 200);
         ASSERT_EQ(sheet.Paints().size(), 5u);
         EXPECT_EQ(sheet.Paints()[0].rgb, c.tint & 0xFFFFFFu) << int(c.team);
     }
@@ -407,7 +412,7 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     CWeaponComponent& still = MakeWeapon(closed);
     still.SetSpread(2.0f);
     sheet.ClearPaints();
-    still.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+    DrawCrosshair(still, THitRecord(), false, vector3df(), 255);
     ASSERT_EQ(sheet.Paints().size(), 5u);
     for (const RecordingSprite::SPaint& paint : sheet.Paints()) {
         EXPECT_EQ(paint.x, 240);
@@ -424,10 +429,10 @@ TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCen
     data.Scoped = true;
     data.CrosshairWhenAiming = true;
     CWeaponComponent& weapon = MakeWeapon(data);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
     EXPECT_TRUE(sheet.Paints().empty()) << "a scope draws nothing unless aimed";
     AimWeapon(weapon);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
     using Rect = std::tuple<uint32_t, int32_t, int32_t, int32_t, int32_t>;
     const std::vector<Rect> bars = {Rect{0x96000000, 290, 0, 480, 320}, Rect{0x96000000, 0, 0, 190, 320},
                                     Rect{0x96000000, 190, 200, 290, 320}, Rect{0x96000000, 190, 0, 290, 120}};
