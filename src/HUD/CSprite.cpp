@@ -762,6 +762,29 @@ void CSprite::SourceRect(int module, uint32_t flip, int32_t (&out)[4]) const {
     }
 }
 
+// The entry's offset goes against the caller's flip; a module entry is then moved back by its size on each
+// flipped axis (the picture's own flip, caller's flip xor the entry's, is the painter's).
+bool CSprite::PlaceEntry(int frame, int index, float x, float y, uint32_t flip, SPlacedEntry& out) const {
+    const int k = FModuleOf(frame, index);
+    if (k < 0) {
+        return false;
+    }
+    out.flags = GetFModuleFlags(k);
+    out.index = m_fmoduleIndex[k];
+    out.nested = (out.flags & kNestedFrame) != 0;
+    out.x = (flip & kFlipX) != 0 ? x - GetFModuleX(k) : x + GetFModuleX(k);
+    out.y = (flip & kFlipY) != 0 ? y - GetFModuleY(k) : y + GetFModuleY(k);
+    if (!out.nested) {
+        if ((flip & kFlipX) != 0) {
+            out.x -= GetModuleWidth(out.index);
+        }
+        if ((flip & kFlipY) != 0) {
+            out.y -= GetModuleHeight(out.index);
+        }
+    }
+    return true;
+}
+
 void CSprite::PaintFrame(int frame, float x, float y, uint32_t flip, int alpha) {
     for (int index = 0; index < GetFrameFModuleCount(frame); ++index) {
         PaintFModule(frame, index, x, y, flip, alpha, kOwnImage);
@@ -769,26 +792,15 @@ void CSprite::PaintFrame(int frame, float x, float y, uint32_t flip, int alpha) 
 }
 
 void CSprite::PaintFModule(int frame, int index, float x, float y, uint32_t flip, int alpha, int palette) {
-    const int k = FModuleOf(frame, index);
-    if (k < 0) {
+    SPlacedEntry entry;
+    if (!PlaceEntry(frame, index, x, y, flip, entry)) {
         return;
     }
-    const uint8_t entryFlags = GetFModuleFlags(k);
-    const int m = m_fmoduleIndex[k];
-    float px = (flip & kFlipX) != 0 ? x - GetFModuleX(k) : x + GetFModuleX(k);
-    float py = (flip & kFlipY) != 0 ? y - GetFModuleY(k) : y + GetFModuleY(k);
-    if ((entryFlags & kNestedFrame) != 0) {
-        PaintFrame(m, px, py, flip ^ entryFlags, alpha);
+    if (entry.nested) {
+        PaintFrame(entry.index, entry.x, entry.y, flip ^ entry.flags, alpha);
         return;
     }
-    // The position is corrected by the caller's flip; the picture is flipped by both.
-    if ((flip & kFlipX) != 0) {
-        px -= GetModuleWidth(m);
-    }
-    if ((flip & kFlipY) != 0) {
-        py -= GetModuleHeight(m);
-    }
-    PaintModule(m, px, py, flip ^ entryFlags, alpha, palette);
+    PaintModule(entry.index, entry.x, entry.y, flip ^ entry.flags, alpha, palette);
 }
 
 void CSprite::PaintModule(int module, float x, float y, uint32_t flip, int alpha, int palette) {
@@ -829,25 +841,15 @@ void CSprite::PaintFrameRotated(int frame, float angle, float x, float y, uint32
 }
 
 void CSprite::PaintFModuleRotated(int frame, int index, float angle, float x, float y, uint32_t flip, int alpha) {
-    const int k = FModuleOf(frame, index);
-    if (k < 0) {
+    SPlacedEntry entry;
+    if (!PlaceEntry(frame, index, x, y, flip, entry)) {
         return;
     }
-    const uint8_t entryFlags = GetFModuleFlags(k);
-    if ((entryFlags & kNestedFrame) != 0) {
+    if (entry.nested) {
         PaintFModule(frame, index, x, y, flip, alpha, kOwnImage);
         return;
     }
-    const int m = m_fmoduleIndex[k];
-    float px = (flip & kFlipX) != 0 ? x - GetFModuleX(k) : x + GetFModuleX(k);
-    float py = (flip & kFlipY) != 0 ? y - GetFModuleY(k) : y + GetFModuleY(k);
-    if ((flip & kFlipX) != 0) {
-        px -= GetModuleWidth(m);
-    }
-    if ((flip & kFlipY) != 0) {
-        py -= GetModuleHeight(m);
-    }
-    PaintModuleRotated(m, angle, x, y, px, py, flip ^ entryFlags, alpha, kOwnImage);
+    PaintModuleRotated(entry.index, angle, x, y, entry.x, entry.y, flip ^ entry.flags, alpha, kOwnImage);
 }
 
 void CSprite::PaintModuleRotated(int module, float angle, float pivotX, float pivotY, float x, float y,
@@ -890,25 +892,15 @@ void CSprite::AddFrameQuads(CHudQuadBatchSceneNode& node, int frame, float x, fl
 
 void CSprite::AddFModuleQuads(CHudQuadBatchSceneNode& node, int frame, int index, float x, float y,
                               uint32_t flip) const {
-    const int k = FModuleOf(frame, index);
-    if (k < 0) {
+    SPlacedEntry entry;
+    if (!PlaceEntry(frame, index, x, y, flip, entry)) {
         return;
     }
-    const uint8_t entryFlags = GetFModuleFlags(k);
-    const int m = m_fmoduleIndex[k];
-    float px = (flip & kFlipX) != 0 ? x - GetFModuleX(k) : x + GetFModuleX(k);
-    float py = (flip & kFlipY) != 0 ? y - GetFModuleY(k) : y + GetFModuleY(k);
-    if ((entryFlags & kNestedFrame) != 0) {
-        AddFrameQuads(node, m, px, py, flip ^ entryFlags);
+    if (entry.nested) {
+        AddFrameQuads(node, entry.index, entry.x, entry.y, flip ^ entry.flags);
         return;
     }
-    if ((flip & kFlipX) != 0) {
-        px -= GetModuleWidth(m);
-    }
-    if ((flip & kFlipY) != 0) {
-        py -= GetModuleHeight(m);
-    }
-    AddModuleQuad(node, m, px, py, flip ^ entryFlags);
+    AddModuleQuad(node, entry.index, entry.x, entry.y, flip ^ entry.flags);
 }
 
 void CSprite::AddModuleQuad(CHudQuadBatchSceneNode& node, int module, float x, float y, uint32_t flip) const {

@@ -175,6 +175,16 @@ private:
     bool HasFrame(int frame) const { return frame >= 0 && frame < m_frameCount; }
     bool HasModule(int module) const { return module >= 0 && module < m_moduleCount; }
     int AFrameOf(int animation, int aframe) const;
+    // Where a frame's entry lands in a walk at (x, y) with the caller's flip: a nested frame's position, or a
+    // module's top left. False for an entry the frame lacks.
+    struct SPlacedEntry {
+        int index = 0;
+        uint8_t flags = 0;
+        bool nested = false;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    bool PlaceEntry(int frame, int index, float x, float y, uint32_t flip, SPlacedEntry& out) const;
     void Clear();
     void AssignTables(uint8_t* block);
     bool CheckTables(std::string& fault) const;

@@ -2,9 +2,11 @@
 
 #include "Data/GameTexture.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
 #include "Save/SaveFileContainer.h"
 
 #include "bkf/DebugOutput.h"
+#include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
 #include "vantor/video/ITexture.h"
 
@@ -38,13 +40,16 @@ int CSpriteManager::LoadSprite(const char* name, int /*flagA*/, int /*flagB*/, i
     if (!sprite->Load(file.get())) {
         return -1;
     }
-    // Every image of the sheet must load, else the sheet is not cached.
+    // Every image of the sheet must load, else the sheet is not cached. Without a video driver (a headless
+    // engine device) nothing can be drawn: the sheet is cached for its geometry alone.
     std::vector<vantor::Ptr<vantor::video::ITexture>> textures;
-    for (const std::string& image : sprite->GetImageNames()) {
+    const vantor::CDevice* device = GetEngineDevice();
+    const bool drawable = device != nullptr && device->getVideoDriver() != nullptr;
+    for (const std::string& image : drawable ? sprite->GetImageNames() : std::vector<std::string>{}) {
         vantor::Ptr<vantor::video::ITexture> texture = LoadGameTexture(image.c_str(), false);
         if (texture == nullptr) {
+            // Its modules then draw nothing; the sheet's geometry still serves.
             bkf::Printf("sprite sheet %s: image %s cannot be loaded", name, image.c_str());
-            return -2;
         }
         textures.push_back(std::move(texture));
     }

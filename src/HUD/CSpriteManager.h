@@ -23,8 +23,8 @@ public:
     static CSpriteManager* Get() { return s_instance; }
 
     // Loads the sprite sheet through the engine's file system with its images (or adds a copy of a cached
-    // one); its cache index: -1 when the file is missing or damaged, -2 when an image cannot be loaded (the
-    // sheet is then not cached).
+    // one); its cache index, -1 when the file is missing or damaged. An image that cannot be loaded is logged
+    // and its modules draw nothing.
     virtual int LoadSprite(const char* name, int flagA, int flagB, int flagC, int palette);
     virtual void UnloadSprite(const char* name);
     // Copies of the name in the cache; 0 when it has none.

@@ -43,7 +43,7 @@ void AddCellSheet(Entries& entries, const std::string& name, const std::string& 
     sheet.images = {imageName};
     SpriteSheetImage image;
     image.width = static_cast<uint32_t>(cell * columns);
-    image.height = static_cast<uint32_t>(cell * ((frames + columns - 1) / columns));
+    image.height = image.width; // square, a power of two: every driver takes it
     std::vector<SpriteSheet::Module> pictures;
     for (int frame = 0; frame < frames; ++frame) {
         const int x = (frame % columns) * cell;
@@ -64,7 +64,7 @@ void AddLoadingSheet(Entries& entries) {
     sheet.images = {"loading.png"};
     SpriteSheetImage image;
     image.width = 64;
-    image.height = 48;
+    image.height = 64;
     sheet.AddFrame({}); // frame 0 is not drawn
     for (int arm = 0; arm < 6; ++arm) {
         const int length = 24 + arm * 6;
@@ -83,7 +83,7 @@ void AddDigitsSheet(Entries& entries) {
     sheet.images = {"hud3d.png"};
     SpriteSheetImage image;
     image.width = 32;
-    image.height = 16;
+    image.height = 32;
     image.fills.push_back({0, 0, 12, 3, 0xFFFFFFFF});
     image.fills.push_back({16, 0, 3, 12, 0xFFFFFFFF});
     image.fills.push_back({24, 0, 3, 3, 0xFFFFFFFF});
