@@ -22,7 +22,7 @@ std::minstd_rand& LoadingGenerator() {
 
 } // namespace
 
-void CGame::DrawLoadingAnimation(int32_t /*x*/, int32_t /*y*/) {
+void CGame::DrawLoadingAnimation(int32_t x, int32_t y) {
     CSpriteManager* sprites = CSpriteManager::Get();
     if (sprites == nullptr) {
         return;
@@ -30,7 +30,9 @@ void CGame::DrawLoadingAnimation(int32_t /*x*/, int32_t /*y*/) {
     if (!sprites->HasEntry(kLoadingSprite) && sprites->LoadSprite(kLoadingSprite, 0, 1, 0, -1) < 0) {
         return;
     }
+    CSprite* sprite = sprites->GetSprite(kLoadingSprite);
     std::minstd_rand& generator = LoadingGenerator();
+    int frame = 1;
     for (SLoadingSpinner& spinner : m_loadingSpinners) {
         if (spinner.timeLeft <= 0.0f) {
             spinner.timeLeft = kMinimumTurnMs + static_cast<float>(generator() % kTurnRangeMs);
@@ -42,7 +44,10 @@ void CGame::DrawLoadingAnimation(int32_t /*x*/, int32_t /*y*/) {
             spinner.timeLeft -= static_cast<float>(m_frameGameDelta);
             spinner.angle += spinner.speed;
         }
-        // Each frame of the sprite is painted at (x, y) turned by angle * 0.017453292 radians, fully
-        // opaque, once sprites are drawn.
+        // Frames 1 to 6, each turned by its spinner's angle (degrees) about (x, y), fully opaque.
+        if (sprite != nullptr) {
+            sprite->PaintFrameRotated(frame, spinner.angle, static_cast<float>(x), static_cast<float>(y), 0, 255);
+        }
+        ++frame;
     }
 }

@@ -22,7 +22,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
 #include "HUD/CTutorial.h"
-#include "HUD/ClipRect.h"
+#include "HUD/SpriteClipRect.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "IO/Network/WLan/Reachability.h"
 #include "Menu/CMenuManager.h"

@@ -171,7 +171,7 @@ float CLevelUi::GetControlsSpriteScale() const {
 void CLevelUi::BeginLayoutLoad(float spriteScale) {
     for (const char* name : {CControlScheme::kSpriteFile, kTutorialSprite}) {
         if (CSprite* sprite = FindSprite(name)) {
-            sprite->SetScale(spriteScale);
+            sprite->SetScale(spriteScale, spriteScale);
         }
     }
     for (const auto& scheme : m_schemes) {

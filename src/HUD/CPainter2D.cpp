@@ -1,16 +1,8 @@
 #include "HUD/CPainter2D.h"
 
-#include "GameThread/GameThreadState.h"
-
-#include "vantor/CDevice.h"
-#include "vantor/video/IVideoDriver.h"
+#include "HUD/CSprite.h"
 
 namespace {
-
-vantor::video::IVideoDriver* EngineVideoDriver() {
-    vantor::CDevice* device = GetEngineDevice();
-    return device != nullptr ? device->getVideoDriver() : nullptr;
-}
 
 CPainter2D* g_installedPainter = nullptr;
 
@@ -26,14 +18,9 @@ void CPainter2D::Install(CPainter2D* painter) {
 }
 
 void CPainter2D::FillRect2D(uint32_t color, const SClipRect& rect) {
-    vantor::video::IVideoDriver* driver = EngineVideoDriver();
-    if (driver == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) {
-        return;
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        ::FillRect2D(color, rect);
     }
-    const SClipRect& clip = GetClipRect();
-    const vantor::core::rect<int> clipRect(clip.left, clip.top, clip.right, clip.bottom);
-    driver->draw2DRectangle(vantor::video::SColor(color),
-                            vantor::core::rect<int>(rect.left, rect.top, rect.right, rect.bottom), &clipRect);
 }
 
 void CPainter2D::DrawText(int /*fontKind*/, const char* /*text*/, int32_t /*x*/, int32_t /*y*/, int32_t /*anchor*/) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HUD/ClipRect.h"
+#include "HUD/SpriteClipRect.h"
 
 #include <cstdint>
 
@@ -19,7 +19,8 @@ public:
     // Puts the painter in force; null goes back to the game's own. The caller keeps it alive meanwhile.
     static void Install(CPainter2D* painter);
 
-    // Fills the rectangle (pixels, right and bottom excluded) with the ARGB colour, inside the clip rectangle.
+    // Fills the rectangle (pixels, right and bottom excluded) with the colour word (red in the low byte, alpha in
+    // the top one); the sprite clip rectangle does not apply.
     virtual void FillRect2D(uint32_t color, const SClipRect& rect);
     // Draws the text at (x, y) in the font of the kind (0 big, 1 medium, 2 small) with the anchor flags of the
     // HUD's texts (0x02 centres horizontally). The glyphs come with the text renderer: until then nothing shows.

@@ -1,9 +1,14 @@
 #include "HUD/CSpriteManager.h"
 
+#include "Data/GameTexture.h"
 #include "Game/GameFonts.h"
+#include "GameThread/GameThreadState.h"
 #include "Save/SaveFileContainer.h"
 
+#include "bkf/DebugOutput.h"
+#include "vantor/CDevice.h"
 #include "vantor/io/IFileSystem.h"
+#include "vantor/video/ITexture.h"
 
 CSpriteManager* CSpriteManager::s_instance = nullptr;
 
@@ -27,13 +32,32 @@ int CSpriteManager::LoadSprite(const char* name, int /*flagA*/, int /*flagB*/, i
         return cached->second.index;
     }
     vantor::io::IFileSystem* fileSystem = GetSaveFileSystem();
-    if (fileSystem == nullptr || fileSystem->createAndOpenFile(name) == nullptr) {
+    vantor::Ptr<vantor::io::IReadFile> file = fileSystem != nullptr ? fileSystem->createAndOpenFile(name) : nullptr;
+    if (file == nullptr) {
         return -1;
     }
+    auto sprite = std::make_unique<CSprite>();
+    if (!sprite->Load(file.get())) {
+        return -1;
+    }
+    // Every image of the sheet must load, else the sheet is not cached. Without a video driver (a headless
+    // engine device) nothing can be drawn: the sheet is cached for its geometry alone.
+    std::vector<vantor::Ptr<vantor::video::ITexture>> textures;
+    const vantor::CDevice* device = GetEngineDevice();
+    const bool drawable = device != nullptr && device->getVideoDriver() != nullptr;
+    for (const std::string& image : drawable ? sprite->GetImageNames() : std::vector<std::string>{}) {
+        vantor::Ptr<vantor::video::ITexture> texture = LoadGameTexture(image.c_str(), false);
+        if (texture == nullptr) {
+            // Its modules then draw nothing; the sheet's geometry still serves.
+            bkf::Printf("sprite sheet %s: image %s cannot be loaded", name, image.c_str());
+        }
+        textures.push_back(std::move(texture));
+    }
+    sprite->SetTextures(textures);
     SEntry& entry = m_entries[name];
     entry.index = m_nextIndex++;
     entry.copies = 1;
-    entry.sprite = std::make_unique<CSprite>();
+    entry.sprite = std::move(sprite);
     return entry.index;
 }
 

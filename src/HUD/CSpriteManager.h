@@ -10,8 +10,7 @@
 
 // The cache of sprites and fonts by name. Each load of a name adds one cached copy and each unload
 // removes one; the entry goes with its last copy. Its constructor publishes it through Get();
-// destroying it clears that pointer. So far a loaded sheet is an empty CSprite; the sheet reader fills its
-// frames.
+// destroying it clears that pointer.
 class CSpriteManager {
 public:
     static constexpr int kFontKindCount = 3;
@@ -23,8 +22,9 @@ public:
 
     static CSpriteManager* Get() { return s_instance; }
 
-    // Loads the sprite file through the engine's file system (or adds a copy of a cached one); its
-    // cache index, negative when the file cannot be read.
+    // Loads the sprite sheet through the engine's file system with its images (or adds a copy of a cached
+    // one); its cache index, -1 when the file is missing or damaged. An image that cannot be loaded is logged
+    // and its modules draw nothing.
     virtual int LoadSprite(const char* name, int flagA, int flagB, int flagC, int palette);
     virtual void UnloadSprite(const char* name);
     // Copies of the name in the cache; 0 when it has none.

@@ -108,7 +108,8 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
             tint = theirs == 0 ? kCrosshairNeutral : theirs == own ? kCrosshairAlly : enemy;
         }
     }
-    sprite->SetTint(tint);
+    const uint32_t savedColor = sprite->color;
+    sprite->color = tint;
 
     // The opening follows the spread (0 with a maximum of 0) and the pulse draws it in.
     const float scale = static_cast<float>(height) / 320.0f;
@@ -116,22 +117,26 @@ void CWeaponComponent::DrawCrosshair(const THitRecord& aim, bool enemyFlag, cons
     const float spreadPart = std::fabs(maximum) > 1e-6f ? m_spread / maximum : 0.0f;
     const int32_t o = static_cast<int32_t>(spreadPart * static_cast<float>(data->CrosshairSize) * scale +
                                            m_crosshairPulse * -3.0f * scale);
-    const SClipRect saved = GetClipRect();
-    SetClipRect({0, 0, width, height});
+    const SClipRect saved = SpriteClipRect;
+    SetClipRect(0, 0, width, height);
+    const auto paint = [sprite](int frame, int32_t px, int32_t py, int alpha) {
+        sprite->PaintFrame(frame, static_cast<float>(px), static_cast<float>(py), 0, alpha);
+    };
     if (!data->CrosshairUpright) {
-        sprite->PaintFrame(kCrosshairCentre, x, y, maxAlpha);
-        sprite->PaintFrame(5, x - o, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(6, x + o, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(7, x + o, y + o, m_crosshairAlpha);
-        sprite->PaintFrame(8, x - o, y + o, m_crosshairAlpha);
+        paint(kCrosshairCentre, x, y, maxAlpha);
+        paint(5, x - o, y - o, m_crosshairAlpha);
+        paint(6, x + o, y - o, m_crosshairAlpha);
+        paint(7, x + o, y + o, m_crosshairAlpha);
+        paint(8, x - o, y + o, m_crosshairAlpha);
     } else {
-        sprite->PaintFrame(kCrosshairCentre, x, y, m_crosshairAlpha);
-        sprite->PaintFrame(5, x, y - o, m_crosshairAlpha);
-        sprite->PaintFrame(6, x + o, y, m_crosshairAlpha);
-        sprite->PaintFrame(7, x, y + o, m_crosshairAlpha);
-        sprite->PaintFrame(8, x - o, y, m_crosshairAlpha);
+        paint(kCrosshairCentre, x, y, m_crosshairAlpha);
+        paint(5, x, y - o, m_crosshairAlpha);
+        paint(6, x + o, y, m_crosshairAlpha);
+        paint(7, x, y + o, m_crosshairAlpha);
+        paint(8, x - o, y, m_crosshairAlpha);
     }
-    SetClipRect(saved);
+    SetClipRectFrom(saved);
+    sprite->color = savedColor;
 
     if (scopeView) {
         const CGameObject* player = level->GetPlayer();

@@ -51,7 +51,7 @@ int32_t DrawHudDigits(CSprite& sprite, const char* digits, int32_t x, int32_t y,
     for (const char* c = digits; *c != '\0'; ++c) {
         const int32_t frame = DigitFrame(*c);
         if (frame >= 0) {
-            sprite.PaintFrame(frame, x, y, kOpaque);
+            sprite.PaintFrame(frame, static_cast<float>(x), static_cast<float>(y), 0, kOpaque);
             x += sprite.GetFrameWidth(frame) - kDrawOverlap;
         }
     }

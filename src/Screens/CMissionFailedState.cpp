@@ -5,7 +5,7 @@
 #include "GameThread/GameThreadState.h"
 #include "HUD/CButton.h"
 #include "HUD/CPainter2D.h"
-#include "HUD/ClipRect.h"
+#include "HUD/SpriteClipRect.h"
 #include "Level/CLevel.h"
 #include "Sound/CSoundManager.h"
 
@@ -117,10 +117,10 @@ void CMissionFailedState::Paint() {
             viewport = SClipRect{0, 0, target->getViewport().getWidth(), target->getViewport().getHeight()};
         }
     }
-    const SClipRect clip = GetClipRect();
-    SetClipRect(viewport);
+    const SClipRect clip = SpriteClipRect;
+    SetClipRectFrom(viewport);
     CPainter2D::Get().FillRect2D(GetOverlayColour(), viewport);
-    SetClipRect(clip);
+    SetClipRectFrom(clip);
     m_buttons.Draw();
     if (driver != nullptr) {
         driver->endScene2D();

@@ -3,7 +3,7 @@
 #include "Device/ScreenSize.h"
 #include "HUD/CSprite.h"
 #include "HUD/CTouchZone.h"
-#include "HUD/ClipRect.h"
+#include "HUD/SpriteClipRect.h"
 
 #include "vantor/video/IRenderTarget.h"
 #include "vantor/video/IVideoDriver.h"
@@ -32,14 +32,19 @@ void gxGameState::DrawAdditiveFrames(vantor::video::IVideoDriver* driver, bool b
     if (scene) {
         driver->beginScene2D();
     }
+    SpriteBlendOverride = 1;
+    SpriteBlendMode = 1; // additive
     for (const AdditiveFrames& entry : m_additiveFrames) {
         // Only the recorded top and bottom limit the frame: it may glow across the whole width.
-        SetClipRect(SClipRect{0, entry.clipTop, width, entry.clipBottom});
+        SetClipRectFrom(SClipRect{0, entry.clipTop, width, entry.clipBottom});
         if (entry.sprite != nullptr) {
-            entry.sprite->PaintFrame(entry.frame, entry.x, entry.y, entry.alpha & 0xFF);
+            entry.sprite->PaintFrame(entry.frame, static_cast<float>(entry.x), static_cast<float>(entry.y), 0,
+                                     entry.alpha & 0xFF);
         }
         ResetClipRect();
     }
+    SpriteBlendMode = 0;
+    SpriteBlendOverride = 0;
     m_additiveFrames.clear();
     if (scene) {
         driver->endScene2D();

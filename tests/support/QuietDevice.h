@@ -1,6 +1,9 @@
 #pragma once
 
 #include "vantor/CDevice.h"
+#include "vantor/video/IVideoDriver.h"
+
+#include <utility>
 
 namespace tests {
 
@@ -21,6 +24,12 @@ public:
     void closeDevice() override {}
     void minimizeWindow() override {}
     bool run() override { return true; }
+
+    // Puts another video driver in (tests that record drawing); the previous one is returned.
+    vantor::Ptr<vantor::video::IVideoDriver> SwapVideoDriver(vantor::Ptr<vantor::video::IVideoDriver> driver) {
+        std::swap(m_videoDriver, driver);
+        return driver;
+    }
 };
 
 } // namespace tests

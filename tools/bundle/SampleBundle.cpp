@@ -12,6 +12,7 @@
 #include "tools/bdae/MeshDatabase.h"
 #include "tools/bdae/PostEffectDatabase.h"
 #include "tools/bundle/SampleScene.h"
+#include "tools/bundle/SampleSprites.h"
 #include "tools/data/CustomPakWriter.h"
 #include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
@@ -93,12 +94,11 @@ bool WriteWithVariants(SampleBundle& bundle, const std::string& base, const Cust
 }
 
 bool WriteSpritesPacks(SampleBundle& bundle) {
-    return WriteWithVariants(bundle, "sprites",
-                             CustomPakWriter()
-                                 .add("loading.bsprite", "sprite")
-                                 .add("Chatboard.bsprite", "sprite")
-                                 .add("controls.bsprite", "sprite"),
-                             true);
+    CustomPakWriter entries;
+    for (const auto& [name, bytes] : WriteSampleSprites()) {
+        entries.add(name, bytes);
+    }
+    return WriteWithVariants(bundle, "sprites", entries, true);
 }
 
 bool WriteStringsPack(SampleBundle& bundle) {

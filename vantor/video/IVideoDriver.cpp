@@ -533,6 +533,20 @@ void IVideoDriver::setRequestedPassState(const detail::renderpass::SRenderState&
     }
 }
 
+void IVideoDriver::setRequestedColorBlendByte(uint8_t value) {
+    if (value != getRequestedColorBlendByte()) {
+        m_requestedPassState.words[0] = (m_requestedPassState.words[0] & ~0xFFu) | value;
+        m_passStateChanged = true;
+    }
+}
+
+void IVideoDriver::setRequestedAlphaBlendByte(uint8_t value) {
+    if (value != getRequestedAlphaBlendByte()) {
+        m_requestedPassState.words[0] = (m_requestedPassState.words[0] & ~0xFF00u) | (uint32_t{value} << 8);
+        m_passStateChanged = true;
+    }
+}
+
 void IVideoDriver::setClearColor(SColor color) {
     if (color != m_requestedDriverState.clearColor) {
         m_requestedDriverState.clearColor = color;

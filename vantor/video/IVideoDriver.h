@@ -398,6 +398,14 @@ public:
     void setRequestedPassState(const detail::renderpass::SRenderState& state);
     const detail::renderpass::SRenderState& getRequestedPassState() const { return m_requestedPassState; }
     bool isPassStateChanged() const { return m_passStateChanged; }
+    // Marks the requested pass state to be applied (or not) by the next draw.
+    void setPassStateChanged(bool changed) { m_passStateChanged = changed; }
+    // The two blend-function bytes of the requested pass state: colour factors (source in the low nibble,
+    // destination in the high one), then alpha factors. A byte that differs marks the pass state changed.
+    uint8_t getRequestedColorBlendByte() const { return static_cast<uint8_t>(m_requestedPassState.words[0]); }
+    uint8_t getRequestedAlphaBlendByte() const { return static_cast<uint8_t>(m_requestedPassState.words[0] >> 8); }
+    void setRequestedColorBlendByte(uint8_t value);
+    void setRequestedAlphaBlendByte(uint8_t value);
     // The states last applied to the device.
     const detail::driver::SRenderState& getAppliedDriverState() const { return m_appliedDriverState; }
     const detail::renderpass::SRenderState& getAppliedPassState() const { return m_appliedPassState; }

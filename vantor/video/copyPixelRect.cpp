@@ -79,6 +79,22 @@ void copyPixels(const void* source, E_PIXEL_FORMAT sourceFormat, int32_t sourceP
                   destinationSize, position, whole, nullptr);
 }
 
+void copyPixelsToRect(const void* source, E_PIXEL_FORMAT sourceFormat, int32_t sourcePitch,
+                      const core::dimension2d<uint32_t>& sourceSize, void* destination,
+                      E_PIXEL_FORMAT destinationFormat, int32_t destinationPitch,
+                      const core::dimension2d<uint32_t>& destinationSize, const core::rect<int32_t>& destinationRect) {
+    // The rectangle limits the copy, and so does the destination itself.
+    core::rect<int32_t> region = destinationRect;
+    region.UpperLeftCorner.X = std::max(region.UpperLeftCorner.X, 0);
+    region.UpperLeftCorner.Y = std::max(region.UpperLeftCorner.Y, 0);
+    region.LowerRightCorner.X = std::min(region.LowerRightCorner.X, static_cast<int32_t>(destinationSize.Width));
+    region.LowerRightCorner.Y = std::min(region.LowerRightCorner.Y, static_cast<int32_t>(destinationSize.Height));
+    const core::rect<int32_t> whole(0, 0, static_cast<int32_t>(sourceSize.Width),
+                                    static_cast<int32_t>(sourceSize.Height));
+    copyPixelRect(source, sourceFormat, sourcePitch, sourceSize, destination, destinationFormat, destinationPitch,
+                  destinationSize, destinationRect.UpperLeftCorner, whole, &region);
+}
+
 void copyTwiddledBlocks(E_PIXEL_FORMAT format, const void* source, uint32_t sourceWidth, uint32_t sourceHeight,
                         const core::rect<int32_t>& sourceRect, void* destination, uint32_t destinationWidth,
                         uint32_t destinationHeight, const core::vector2d<int32_t>& position) {

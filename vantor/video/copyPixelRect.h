@@ -25,6 +25,13 @@ void copyPixels(const void* source, E_PIXEL_FORMAT sourceFormat, int32_t sourceP
                 int32_t destinationPitch, const core::dimension2d<uint32_t>& destinationSize,
                 const core::vector2d<int32_t>& position);
 
+// The whole source image into the destination rectangle, converting the format: it lands at the rectangle's
+// top left and is cut at its right and bottom edges and at the destination's.
+void copyPixelsToRect(const void* source, E_PIXEL_FORMAT sourceFormat, int32_t sourcePitch,
+                      const core::dimension2d<uint32_t>& sourceSize, void* destination,
+                      E_PIXEL_FORMAT destinationFormat, int32_t destinationPitch,
+                      const core::dimension2d<uint32_t>& destinationSize, const core::rect<int32_t>& destinationRect);
+
 // Copies the blocks of a rectangle between two images stored in twiddled block order (sizes and coordinates
 // in pixels; the rectangle is widened to whole blocks).
 void copyTwiddledBlocks(E_PIXEL_FORMAT format, const void* source, uint32_t sourceWidth, uint32_t sourceHeight,

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "Device/ScreenSize.h"
+#include "GameThread/GameThreadState.h"
 #include "HUD/CSprite.h"
 #include "Level/ILevelHost.h"
 #include "Sound/CSoundManager.h"
+#include "tests/support/QuietDevice.h"
+#include "tests/support/Recording2DDriver.h"
+#include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/vantor/StringWriteFile.h"
 
 #include "vantor/io/CMemoryReadFile.h"
@@ -44,7 +48,10 @@ public:
     std::vector<std::string> played;
 };
 
-// A sheet whose frames the test gives, noting every frame painted and the tint it was painted with.
+// A sheet whose frames the test gives (frame f one module of its size), noting every frame painted with its
+// place, alpha and colour. The sheets share one recording driver, which is the engine device's driver only
+// inside a PaintScope (the engine device of the fixture, or one made for the scope); each sheet's modules lie
+// in a band of texels of its own, so a sheet finds its draws by their source.
 class RecordingSprite : public CSprite {
 public:
     struct SPaint {
@@ -52,12 +59,97 @@ public:
         int32_t x;
         int32_t y;
         int32_t alpha;
-        uint32_t tint;
+        uint32_t rgb; // the colour word's red, green and blue
     };
-    void PaintFrame(int32_t frame, int32_t x, int32_t y, int32_t alpha) override {
-        paints.push_back({frame, x, y, alpha, GetTint()});
+
+    explicit RecordingSprite(const std::vector<std::pair<int32_t, int32_t>>& frames = {}) : m_band(NextBand()) {
+        if (s_users++ == 0) {
+            s_driver = new tests::Recording2DDriver(nullptr);
+        }
+        m_firstDraw = s_driver->draws.size();
+        tools::SpriteSheet sheet;
+        sheet.images = {"recorded.png"};
+        std::vector<tools::SpriteSheet::Module> pictures;
+        for (size_t frame = 0; frame < frames.size(); ++frame) {
+            pictures.push_back({static_cast<int16_t>(frame * kFrameStride), static_cast<int16_t>(m_band * kBand),
+                                static_cast<int16_t>(frames[frame].first),
+                                static_cast<int16_t>(frames[frame].second)});
+        }
+        sheet.AddPictureFrames(0, pictures);
+        const std::string bytes = tools::WriteSpriteSheet(sheet);
+        Load(ReadBytes(bytes).get());
+        vantor::video::STextureDesc description;
+        description.format = vantor::video::EPF_R8G8B8A8;
+        description.width = 16;
+        description.height = 16;
+        SetTextures({s_driver->createTexture(("recorded" + std::to_string(m_band)).c_str(), description)});
     }
-    std::vector<SPaint> paints;
+    ~RecordingSprite() override {
+        SetTextures({});
+        if (--s_users == 0) {
+            s_driver = nullptr;
+        }
+    }
+
+    // While it lives the sheets' driver draws for the engine device.
+    class PaintScope {
+    public:
+        PaintScope() {
+            m_device = dynamic_cast<tests::QuietDevice*>(GetEngineDevice());
+            if (m_device == nullptr) {
+                m_device = new tests::QuietDevice;
+                SetEngineDevice(m_device);
+                m_ownDevice = true;
+            }
+            m_previousDriver = m_device->SwapVideoDriver(s_driver);
+        }
+        ~PaintScope() {
+            m_device->SwapVideoDriver(m_previousDriver);
+            if (m_ownDevice) {
+                SetEngineDevice(nullptr);
+            }
+        }
+        PaintScope(const PaintScope&) = delete;
+        PaintScope& operator=(const PaintScope&) = delete;
+
+    private:
+        vantor::Ptr<tests::QuietDevice> m_device;
+        vantor::Ptr<vantor::video::IVideoDriver> m_previousDriver;
+        bool m_ownDevice = false;
+    };
+
+    // The frames painted since the sheet was made or last cleared.
+    std::vector<SPaint> Paints() const {
+        std::vector<SPaint> paints;
+        const auto& draws = s_driver->draws;
+        for (size_t index = m_firstDraw; index < draws.size(); ++index) {
+            const tests::Recording2DDriver::SDraw& draw = draws[index];
+            if (draw.kind != tests::Recording2DDriver::kRectangle ||
+                draw.source.UpperLeftCorner.Y / kBand != m_band) {
+                continue;
+            }
+            paints.push_back({draw.source.UpperLeftCorner.X / kFrameStride,
+                              static_cast<int32_t>(draw.destination.UpperLeftCorner.X),
+                              static_cast<int32_t>(draw.destination.UpperLeftCorner.Y),
+                              static_cast<int32_t>(draw.colors[0].getAlpha()), draw.colors[0].color & 0xFFFFFFu});
+        }
+        return paints;
+    }
+    void ClearPaints() { m_firstDraw = s_driver->draws.size(); }
+
+private:
+    static constexpr int kFrameStride = 256;
+    static constexpr int kBand = 128;
+    static int NextBand() {
+        static int next = 0;
+        next = (next + 1) % 200;
+        return next;
+    }
+
+    static inline int s_users = 0;
+    static inline vantor::Ptr<tests::Recording2DDriver> s_driver;
+    int m_band;
+    size_t m_firstDraw = 0;
 };
 
 // Texts by key and id in the level's tables (table 2 holds the speakers), noting the tables selected.

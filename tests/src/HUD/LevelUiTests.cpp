@@ -33,10 +33,7 @@ protected:
     CLevelUi& Ui() { return *dynamic_cast<CLevelUi*>(level->GetUi()); }
     // The sheet of the name with frames of the given sizes, in the sprite cache.
     RecordingSprite& AddSheet(const char* name, const std::vector<std::pair<int32_t, int32_t>>& frames) {
-        auto sheet = std::make_unique<RecordingSprite>();
-        for (const auto& [width, height] : frames) {
-            sheet->AddFrame(width, height);
-        }
+        auto sheet = std::make_unique<RecordingSprite>(frames);
         RecordingSprite& result = *sheet;
         sprites.AdoptSprite(name, std::move(sheet));
         return result;
@@ -75,7 +72,7 @@ TEST_F(LevelUiTest, CreateInterfacesShowsTheNormalView) {
 // view (nothing) and the seven schemes.
 TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
     level->CreateInterfaces();
-    AddSheet("controls.bsprite", {}).SetScale(1.5f);
+    AddSheet("controls.bsprite", {}).SetScale(1.5f, 1.5f);
     Ui().GetPauseButton().SetX(-2);
     Ui().GetScheme(6)->GetJumpControl()->SetY(17);
     const std::string saved = SaveLayout();
@@ -84,7 +81,7 @@ TEST_F(LevelUiTest, TheControlsLayoutRoundTripsThroughTheLevel) {
     EXPECT_EQ(saved.substr(8, 4), std::string("\xFE\xFF\x00\x00", 4));
 
     // A load puts the controls back to their places first, then reads the records.
-    sprites.GetSprite("controls.bsprite")->SetScale(1.0f);
+    sprites.GetSprite("controls.bsprite")->SetScale(1.0f, 1.0f);
     CSprite& tutorial = AddSheet("tutorial.bsprite", {});
     Ui().GetPauseButton().SetX(40);
     Ui().GetScheme(6)->GetJumpControl()->SetY(99);
@@ -209,14 +206,16 @@ TEST_F(LevelUiTest, HudDigitsMeasureAndDraw) {
         int32_t startY;
     };
     for (const SCase& c : {SCase{17, 100, 50}, SCase{0x40 | 0x04, 54, 20}, SCase{0x20 | 0x02, 77, 35}}) {
-        sheet.paints.clear();
+        sheet.ClearPaints();
+        const RecordingSprite::PaintScope painting;
         const int32_t end = level->DrawHudDigits("12/3", 100, 50, c.alignment);
-        ASSERT_EQ(sheet.paints.size(), 4u);
-        EXPECT_EQ(sheet.paints[0].x, c.startX) << int(c.alignment);
-        EXPECT_EQ(sheet.paints[0].y, c.startY) << int(c.alignment);
-        EXPECT_EQ(sheet.paints[2].frame, 14);
-        EXPECT_EQ(sheet.paints[3].x, c.startX + 12 + 12 + 2);
-        EXPECT_EQ(sheet.paints[0].alpha, 255);
+        const std::vector<RecordingSprite::SPaint> paints = sheet.Paints();
+        ASSERT_EQ(paints.size(), 4u);
+        EXPECT_EQ(paints[0].x, c.startX) << int(c.alignment);
+        EXPECT_EQ(paints[0].y, c.startY) << int(c.alignment);
+        EXPECT_EQ(paints[2].frame, 14);
+        EXPECT_EQ(paints[3].x, c.startX + 12 + 12 + 2);
+        EXPECT_EQ(paints[0].alpha, 255);
         EXPECT_EQ(end, (c.startY << 16) | (c.startX + 12 + 12 + 2 + 12));
     }
     EXPECT_EQ(level->DrawHudDigits(nullptr, 0, 0, 17), -1);

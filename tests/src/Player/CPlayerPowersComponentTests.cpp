@@ -13,6 +13,8 @@
 #include "PowersTestWorld.h"
 #include "bkot/TrackingManager.h"
 
+#include "tools/bsprite/SpriteSheetWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -262,7 +264,7 @@ TEST_F(SpecialPowersTest, TheDetonatorShowsOnceAMineLeavesTheHand) {
 }
 
 TEST_F(SpecialPowersTest, ItemSlotsShowTheirSpritesAndGiveThemBack) {
-    WriteData(kGrenadeSprite, "sheet");
+    WriteData(kGrenadeSprite, tools::WriteSpriteSheet(tools::SpriteSheet())); // a sheet without images
     CSpriteManager sprites;
     Powers().Init();
     Powers().Init();

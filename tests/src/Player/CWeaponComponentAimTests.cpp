@@ -147,11 +147,15 @@ protected:
         }
         return data;
     }
+    // The weapon's crosshair drawn with the recording sheets' device as the engine device.
+    template <typename... Arguments> static void DrawCrosshair(CWeaponComponent& weapon, Arguments... arguments) {
+        const RecordingSprite::PaintScope painting;
+        weapon.DrawCrosshair(arguments...);
+    }
     RecordingSprite& Sheet() {
-        auto sprite = std::make_unique<RecordingSprite>();
-        for (int frame = 0; frame < 9; ++frame) {
-            sprite->AddFrame(frame == 4 ? 100 : 16, frame == 4 ? 80 : 16);
-        }
+        std::vector<std::pair<int32_t, int32_t>> frames(9, {16, 16});
+        frames[4] = {100, 80};
+        auto sprite = std::make_unique<RecordingSprite>(frames);
         RecordingSprite& kept = *sprite;
         sprites.AdoptSprite(kCrosshairSheet, std::move(sprite));
         return kept;
@@ -317,14 +321,14 @@ TEST_F(WeaponAidsTest, TheCrosshairIsNotDrawnWhileALockBuilds) {
     data.CrosshairSprite = kCrosshairSheet;
     RecordingSprite& sheet = Sheet();
     CWeaponComponent& weapon = MakeWeapon(data);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
-    EXPECT_FALSE(sheet.paints.empty());
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
+    EXPECT_FALSE(sheet.Paints().empty());
     AimWeapon(weapon);
     CGameObject& dummy = TakeDummy(vector3df(0.0f, 10.0f, 0.0f));
     weapon.UpdateAim(On(dummy));
-    sheet.paints.clear();
-    weapon.DrawCrosshair(On(dummy), false, vector3df(), 255);
-    EXPECT_TRUE(sheet.paints.empty());
+    sheet.ClearPaints();
+    DrawCrosshair(weapon, On(dummy), false, vector3df(), 255);
+    EXPECT_TRUE(sheet.Paints().empty());
 }
 
 TEST_F(WeaponAidsTest, TheCrosshairFadesOutOverTwoHundredFiftyFiveMillisecondsOfSprint) {
@@ -333,19 +337,19 @@ TEST_F(WeaponAidsTest, TheCrosshairFadesOutOverTwoHundredFiftyFiveMillisecondsOf
     CWeaponComponent& weapon = MakeWeapon(Crosshaired());
     for (int i = 0; i < 10; ++i) {
         Frames(weapon, 51, 1);
-        weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+        DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
     }
     ASSERT_EQ(weapon.GetCrosshairAlpha(), 255);
     ASSERT_TRUE(weapon.StartRush());
     std::vector<int> alphas;
     for (int i = 0; i < 6; ++i) {
         Frames(weapon, 51, 1);
-        weapon.DrawCrosshair(THitRecord(), false, vector3df(), 255);
+        DrawCrosshair(weapon, THitRecord(), false, vector3df(), 255);
         alphas.push_back(weapon.GetCrosshairAlpha());
     }
     EXPECT_EQ(alphas, (std::vector<int>{204, 153, 102, 51, 0, 0}));
-    EXPECT_EQ(sheet.paints.back().alpha, 0);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(), 100);
+    EXPECT_EQ(sheet.Paints().back().alpha, 0);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(), 100);
     EXPECT_LE(weapon.GetCrosshairAlpha(), 100) << "never above the caller's maximum";
 }
 
@@ -384,21 +388,22 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
                           {2, true, true, CWeaponComponent::kCrosshairEnemyFlagged}};
     for (const Case& c : cases) {
         dummy.SetTeam(c.team);
-        sheet.paints.clear();
-        weapon.DrawCrosshair(c.aimed ? On(dummy) : THitRecord(), c.enemyFlag, vector3df(), 200);
-        ASSERT_EQ(sheet.paints.size(), 5u);
-        EXPECT_EQ(sheet.paints[0].tint, c.tint) << int(c.team);
+        sheet.ClearPaints();
+        DrawCrosshair(weapon, c.aimed ? On(dummy) : THitRecord(), c.enemyFlag, vector3df(), 200);
+        ASSERT_EQ(sheet.Paints().size(), 5u);
+        EXPECT_EQ(sheet.Paints()[0].rgb, c.tint & 0xFFFFFFu) << int(c.team);
     }
     // Opening: spread 2 of a hip maximum of 4, size 10, a screen 320 high: 5 pixels.
     const int frames[] = {4, 5, 6, 7, 8};
     const int xs[] = {240, 235, 245, 245, 235};
     const int ys[] = {160, 155, 155, 165, 165};
+    const std::vector<RecordingSprite::SPaint> paints = sheet.Paints();
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(sheet.paints[i].frame, frames[i]);
-        EXPECT_EQ(sheet.paints[i].x, xs[i]) << i;
-        EXPECT_EQ(sheet.paints[i].y, ys[i]) << i;
+        EXPECT_EQ(paints[i].frame, frames[i]);
+        EXPECT_EQ(paints[i].x, xs[i]) << i;
+        EXPECT_EQ(paints[i].y, ys[i]) << i;
     }
-    EXPECT_EQ(sheet.paints[0].alpha, 200) << "the centre at the caller's maximum";
+    EXPECT_EQ(paints[0].alpha, 200) << "the centre at the caller's maximum";
     EXPECT_TRUE(painter.rects.empty()) << "no scope bars from the hip";
 
     // Without a maximum spread the crosshair stays closed instead of dividing by zero.
@@ -406,10 +411,10 @@ TEST_F(WeaponAidsTest, TheCrosshairOpensWithTheSpreadAndTakesTheColourOfWhatItRe
     closed.HipSpreadMax = 0.0f;
     CWeaponComponent& still = MakeWeapon(closed);
     still.SetSpread(2.0f);
-    sheet.paints.clear();
-    still.DrawCrosshair(THitRecord(), false, vector3df(), 255);
-    ASSERT_EQ(sheet.paints.size(), 5u);
-    for (const RecordingSprite::SPaint& paint : sheet.paints) {
+    sheet.ClearPaints();
+    DrawCrosshair(still, THitRecord(), false, vector3df(), 255);
+    ASSERT_EQ(sheet.Paints().size(), 5u);
+    for (const RecordingSprite::SPaint& paint : sheet.Paints()) {
         EXPECT_EQ(paint.x, 240);
         EXPECT_EQ(paint.y, 160);
     }
@@ -424,10 +429,10 @@ TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCen
     data.Scoped = true;
     data.CrosshairWhenAiming = true;
     CWeaponComponent& weapon = MakeWeapon(data);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
-    EXPECT_TRUE(sheet.paints.empty()) << "a scope draws nothing unless aimed";
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
+    EXPECT_TRUE(sheet.Paints().empty()) << "a scope draws nothing unless aimed";
     AimWeapon(weapon);
-    weapon.DrawCrosshair(THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
+    DrawCrosshair(weapon, THitRecord(), false, vector3df(0.0f, 12.5f, 0.0f), 255);
     using Rect = std::tuple<uint32_t, int32_t, int32_t, int32_t, int32_t>;
     const std::vector<Rect> bars = {Rect{0x96000000, 290, 0, 480, 320}, Rect{0x96000000, 0, 0, 190, 320},
                                     Rect{0x96000000, 190, 200, 290, 320}, Rect{0x96000000, 190, 0, 290, 120}};
@@ -438,7 +443,7 @@ TEST_F(WeaponAidsTest, AScopeDrawsItsBarsAroundTheFrameAndTheDistanceBelowTheCen
     EXPECT_EQ(painter.texts[0].x, 240);
     EXPECT_EQ(painter.texts[0].y, 224);
     EXPECT_EQ(painter.texts[0].anchor, 2);
-    EXPECT_FALSE(sheet.paints.empty());
+    EXPECT_FALSE(sheet.Paints().empty());
 }
 
 TEST_F(WeaponAidsTest, TheLaserDotSitsAtMostAQuarterUnitInFrontOfTheSurface) {

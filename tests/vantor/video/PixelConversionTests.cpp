@@ -428,6 +428,40 @@ TEST_F(PixelConversionTest, CopiesAreClippedToTheDestination) {
     EXPECT_EQ(wide, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 255, 3, 255, 0, 0, 0, 0, 6, 255, 7, 255, 0, 0}));
 }
 
+// The whole source lands at the rectangle's top left, converted, and is cut by the rectangle and the destination.
+TEST_F(PixelConversionTest, CopiesIntoARectangleConvertAndStayInsideIt) {
+    // 2 x 2 R8G8B8A8 pixels (bytes red, green, blue, alpha) into a 3 x 3 B8G8R8A8 image (blue, green, red, alpha).
+    const Bytes source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const core::dimension2d<uint32_t> sourceSize(2, 2);
+    const core::dimension2d<uint32_t> destinationSize(3, 3);
+    const Bytes none(4, 0);
+    const auto pixel = [](const Bytes& image, int x, int y) {
+        return Bytes(image.begin() + (y * 3 + x) * 4, image.begin() + (y * 3 + x) * 4 + 4);
+    };
+
+    Bytes destination(3 * 3 * 4, 0);
+    copyPixelsToRect(source.data(), EPF_R8G8B8A8, 8, sourceSize, destination.data(), EPF_B8G8R8A8, 12,
+                     destinationSize, core::rect<int32_t>(1, 0, 3, 2));
+    EXPECT_EQ(pixel(destination, 0, 0), none);
+    EXPECT_EQ(pixel(destination, 1, 0), (Bytes{3, 2, 1, 4}));
+    EXPECT_EQ(pixel(destination, 2, 0), (Bytes{7, 6, 5, 8}));
+    EXPECT_EQ(pixel(destination, 1, 1), (Bytes{11, 10, 9, 12}));
+    EXPECT_EQ(pixel(destination, 2, 1), (Bytes{15, 14, 13, 16}));
+    EXPECT_EQ(pixel(destination, 1, 2), none);
+
+    // A rectangle one pixel wide takes the first column only; one reaching past the image is cut by it.
+    destination.assign(3 * 3 * 4, 0);
+    copyPixelsToRect(source.data(), EPF_R8G8B8A8, 8, sourceSize, destination.data(), EPF_B8G8R8A8, 12,
+                     destinationSize, core::rect<int32_t>(0, 0, 1, 2));
+    copyPixelsToRect(source.data(), EPF_R8G8B8A8, 8, sourceSize, destination.data(), EPF_B8G8R8A8, 12,
+                     destinationSize, core::rect<int32_t>(2, 2, 6, 6));
+    EXPECT_EQ(pixel(destination, 0, 0), (Bytes{3, 2, 1, 4}));
+    EXPECT_EQ(pixel(destination, 1, 0), none);
+    EXPECT_EQ(pixel(destination, 0, 1), (Bytes{11, 10, 9, 12}));
+    EXPECT_EQ(pixel(destination, 2, 2), (Bytes{3, 2, 1, 4}));
+    EXPECT_EQ(pixel(destination, 1, 2), none);
+}
+
 TEST_F(PixelConversionTest, TwiddledIndicesInterleaveYBelowX) {
     struct SCase {
         uint32_t width, height, x, y, index;

@@ -1,0 +1,128 @@
+#include "tools/bundle/SampleSprites.h"
+
+#include "tools/bsprite/SpriteSheetWriter.h"
+
+#include <cstdint>
+#include <iterator>
+
+namespace tools {
+
+namespace {
+
+// A colour of the hue wheel (0 to 359 degrees), full saturation, as 0xRRGGBBAA.
+uint32_t Hue(int degrees, uint8_t alpha = 0xFF) {
+    const int sector = (degrees / 60) % 6;
+    const auto rising = static_cast<uint32_t>((degrees % 60) * 255 / 60);
+    const uint32_t falling = 255 - rising;
+    const uint32_t rgb[6][3] = {{255, rising, 0},  {falling, 255, 0}, {0, 255, rising},
+                                {0, falling, 255}, {rising, 0, 255},  {255, 0, falling}};
+    return rgb[sector][0] << 24 | rgb[sector][1] << 16 | rgb[sector][2] << 8 | alpha;
+}
+
+uint32_t Lighter(uint32_t rgba) {
+    uint32_t out = rgba & 0xFF;
+    for (int shift = 8; shift <= 24; shift += 8) {
+        const uint32_t channel = (rgba >> shift) & 0xFF;
+        out |= (channel + (255 - channel) / 2) << shift;
+    }
+    return out;
+}
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+void AddSheet(Entries& entries, const std::string& name, const SpriteSheet& sheet, const std::string& imageName,
+              const SpriteSheetImage& image) {
+    entries.emplace_back(name, WriteSpriteSheet(sheet));
+    entries.emplace_back(imageName, image.WritePng());
+}
+
+// Frames of square cells in rows, each a framed plain colour; pressed frames (odd ones of a pair) lighter.
+void AddCellSheet(Entries& entries, const std::string& name, const std::string& imageName, int frames, int cell,
+                  int columns) {
+    SpriteSheet sheet;
+    sheet.images = {imageName};
+    SpriteSheetImage image;
+    image.width = static_cast<uint32_t>(cell * columns);
+    image.height = image.width; // square, a power of two: every driver takes it
+    std::vector<SpriteSheet::Module> pictures;
+    for (int frame = 0; frame < frames; ++frame) {
+        const int x = (frame % columns) * cell;
+        const int y = (frame / columns) * cell;
+        const uint32_t fill = frame % 2 == 0 ? Hue(frame * 37 % 360, 0xD0) : Lighter(Hue((frame - 1) * 37 % 360, 0xD0));
+        image.fills.push_back({x, y, cell, cell, 0x202020E0});
+        image.fills.push_back({x + 2, y + 2, cell - 4, cell - 4, fill});
+        pictures.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(cell),
+                            static_cast<int16_t>(cell)});
+    }
+    sheet.AddPictureFrames(0, pictures);
+    AddSheet(entries, name, sheet, imageName, image);
+}
+
+// Six spinner arms (frames 1 to 6): a bar reaching from the frame's origin, each its own colour and length.
+void AddLoadingSheet(Entries& entries) {
+    SpriteSheet sheet;
+    sheet.images = {"loading.png"};
+    SpriteSheetImage image;
+    image.width = 64;
+    image.height = 64;
+    sheet.AddFrame({}); // frame 0 is not drawn
+    for (int arm = 0; arm < 6; ++arm) {
+        const int length = 24 + arm * 6;
+        image.fills.push_back({0, arm * 8, length, 6, Hue(arm * 60)});
+        sheet.modules.push_back({0, static_cast<int16_t>(arm * 8), static_cast<int16_t>(length), 6});
+        sheet.AddFrame({{static_cast<uint16_t>(arm), 8, -3, 0}});
+    }
+    AddSheet(entries, "loading.bsprite", sheet, "loading.png", image);
+}
+
+// Digits of seven segments: module 0 a horizontal bar, module 1 a vertical one; each digit a frame placing
+// its segments, '/' (frame 14) a diagonal of small squares (module 2) nested from a frame of its own. Two
+// clear texels (module 3) at the corners of every cell give each digit the same 28 x 30 bounds.
+void AddDigitsSheet(Entries& entries) {
+    SpriteSheet sheet;
+    sheet.images = {"hud3d.png"};
+    SpriteSheetImage image;
+    image.width = 32;
+    image.height = 32;
+    image.fills.push_back({0, 0, 12, 3, 0xFFFFFFFF});
+    image.fills.push_back({16, 0, 3, 12, 0xFFFFFFFF});
+    image.fills.push_back({24, 0, 3, 3, 0xFFFFFFFF});
+    sheet.modules = {{0, 0, 12, 3}, {16, 0, 3, 12}, {24, 0, 3, 3}, {30, 14, 1, 1}};
+    const SpriteSheet::FrameModule cellCorners[2] = {{3, 0, 0, 0}, {3, 27, 29, 0}};
+    // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle)
+    // in a cell 28 wide and 30 high (the digits overlap by 8 when drawn).
+    const SpriteSheet::FrameModule segments[7] = {{0, 8, 1, 0},  {1, 19, 3, 0}, {1, 19, 16, 0}, {0, 8, 26, 0},
+                                                   {1, 6, 16, 0}, {1, 6, 3, 0},  {0, 8, 13, 0}};
+    const char* const digits[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc",
+                                    "abcdefg", "abcdfg"};
+    for (const char* digit : digits) {
+        std::vector<SpriteSheet::FrameModule> parts(std::begin(cellCorners), std::end(cellCorners));
+        for (const char* segment = digit; *segment != '\0'; ++segment) {
+            parts.push_back(segments[*segment - 'a']);
+        }
+        sheet.AddFrame(parts);
+    }
+    std::vector<SpriteSheet::FrameModule> steps(std::begin(cellCorners), std::end(cellCorners));
+    for (int step = 0; step < 8; ++step) {
+        steps.push_back({2, static_cast<int16_t>(18 - step * 2), static_cast<int16_t>(1 + step * 3), 0});
+    }
+    const uint16_t diagonal = sheet.AddFrame(steps);
+    while (sheet.frames.size() < 14) {
+        sheet.AddFrame({}); // 11 to 13 unused
+    }
+    sheet.AddFrame({{diagonal, 0, 0, SpriteSheet::kNestedFrame}});
+    AddSheet(entries, "hud3d.bsprite", sheet, "hud3d.png", image);
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> WriteSampleSprites() {
+    Entries entries;
+    AddCellSheet(entries, "controls.bsprite", "controls.png", 64, 32, 8);
+    AddCellSheet(entries, "Chatboard.bsprite", "chatboard.png", 229, 16, 16);
+    AddLoadingSheet(entries);
+    AddDigitsSheet(entries);
+    return entries;
+}
+
+} // namespace tools
