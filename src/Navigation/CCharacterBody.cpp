@@ -72,9 +72,22 @@ void CCharacterBody::AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t m
     if (!m_object || collisionWorld == nullptr || m_world != nullptr) {
         return;
     }
+    m_group = group;
+    m_mask = mask;
     collisionWorld->addCollisionObject(m_object.get(), group, mask);
     m_world = collisionWorld;
     JoinedWorld(world);
+}
+
+void CCharacterBody::SetCollisionFilter(uint16_t group, uint16_t mask) {
+    m_group = group;
+    m_mask = mask;
+    if (m_world == nullptr || !m_object) {
+        return;
+    }
+    // Leaving and joining again drops the broadphase pairs made under the old filter.
+    m_world->removeCollisionObject(m_object.get());
+    m_world->addCollisionObject(m_object.get(), group, mask);
 }
 
 void CCharacterBody::RemoveFromWorld() {

@@ -267,8 +267,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     placement.id = kPlayerTemplate;
     // The player's capsule is 1.5 high: its eye and the arms hang there.
     CComponentActorsCollision capsule;
-    capsule.radius = 0.5f;
-    capsule.height = 1.5f;
+    capsule.radiusScale = 0.5f;
+    capsule.heightScale = 1.5f;
     library.AddTemplate(kPlayerTemplate, "player")
         .Add(placement, true)
         .Add(capsule, true)
