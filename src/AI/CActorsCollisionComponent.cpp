@@ -48,7 +48,13 @@ void CActorsCollisionComponent::Init() {
 }
 
 void CActorsCollisionComponent::Update(int /*elapsedMs*/) {
-    if (!m_body || m_owner->IsDead()) {
+    if (!m_owner->IsDead()) {
+        PlaceAtOwner();
+    }
+}
+
+void CActorsCollisionComponent::PlaceAtOwner() {
+    if (!m_body) {
         return;
     }
     const CComponentActorsCollision* data = GetCollisionData();
@@ -68,7 +74,9 @@ void CActorsCollisionComponent::OnMessage(int message, void* /*parameter*/) {
 
 void CActorsCollisionComponent::OnSceneNodeLoaded() {
     CPhysicsWorld* world = CPhysicsWorld::Get();
-    if (m_body && world != nullptr) {
+    if (m_body && world != nullptr && !m_body->IsInWorld()) {
+        // Where the owner stands, not where the body was left, from its first query on.
+        PlaceAtOwner();
         m_body->AddToWorld(*world, m_collisionGroup, m_collisionMask);
     }
 }

@@ -54,6 +54,9 @@ public:
     CCharacterBody* GetBody() const { return m_body.get(); }
 
 private:
+    // The capsule's centre: the owner's position, the record's offset and half the height up.
+    void PlaceAtOwner();
+
     uint16_t m_collisionMask = kDefaultFilter;
     uint16_t m_collisionGroup = kDefaultFilter;
     uint16_t m_savedMask = 0;

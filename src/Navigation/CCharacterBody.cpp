@@ -82,12 +82,11 @@ void CCharacterBody::AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t m
 void CCharacterBody::SetCollisionFilter(uint16_t group, uint16_t mask) {
     m_group = group;
     m_mask = mask;
-    if (m_world == nullptr || !m_object) {
-        return;
+    // The queries test the proxy's filter, so it takes effect at once without leaving the world.
+    if (btBroadphaseProxy* proxy = m_object ? m_object->getBroadphaseHandle() : nullptr) {
+        proxy->m_collisionFilterGroup = group;
+        proxy->m_collisionFilterMask = mask;
     }
-    // Leaving and joining again drops the broadphase pairs made under the old filter.
-    m_world->removeCollisionObject(m_object.get());
-    m_world->addCollisionObject(m_object.get(), group, mask);
 }
 
 void CCharacterBody::RemoveFromWorld() {

@@ -31,7 +31,7 @@ public:
     void SetCapsule(float radius, float height, float extra);
     void SetPosition(const vantor::core::vector3df& position);
     void AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t mask);
-    // The body's collision group and mask, in the world at once and kept for a later AddToWorld's own.
+    // The body's collision group and mask, written into its broadphase proxy while it is in the world.
     void SetCollisionFilter(uint16_t group, uint16_t mask);
     void RemoveFromWorld() override;
 

@@ -87,12 +87,13 @@ TEST_F(ActorsCollisionTest, DeathAndUnloadTakeTheBodyOutOfTheWorldAndALaterLoadP
     Kill(owner);
     EXPECT_FALSE(capsule.GetBody()->IsInWorld());
     EXPECT_FALSE(RayMeets(0.0f, 1.0f));
-    // A dead owner's capsule is no longer moved; a new load puts it back where it was.
+    // A dead owner's capsule is no longer moved; a new load puts it back in the world, where the owner stands.
     owner.SetPosition({0, 5, 0});
     capsule.Update(16);
-    owner.LoadSceneNode();
-    EXPECT_TRUE(RayMeets(0.0f, 1.0f));
     EXPECT_FALSE(RayMeets(5.0f, 1.0f));
+    owner.LoadSceneNode();
+    EXPECT_TRUE(RayMeets(5.0f, 1.0f));
+    EXPECT_FALSE(RayMeets(0.0f, 1.0f));
 }
 
 TEST_F(ActorsCollisionTest, CollisionOffKeepsTheFilterAsideAndOnBringsItBack) {
