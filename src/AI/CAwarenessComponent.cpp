@@ -204,25 +204,25 @@ bool CAwarenessComponent::IsOutOfSession(const CGameObject* object) {
     return participant != nullptr && participant->spectator;
 }
 
-void CAwarenessComponent::CollectCandidates(std::vector<CGameObject*>& out) const {
+template <class Visit> void CAwarenessComponent::ForEachCandidate(Visit&& visit) const {
     if ((m_owner->GetTargetKindMask() & (1u << kPlayerTeam)) != 0) {
         if (GameMpManager* session = GameMpManager::GetMultiplayerGame()) {
             for (const MpPlayer& participant : session->GetPlayers()) {
                 CGameObject* object = participant.gameObject;
                 if (object != nullptr && object->IsActive() && !participant.dead && !participant.spectator) {
-                    out.push_back(object);
+                    visit(object);
                 }
             }
         } else if (CGameObject* player = AwarenessLocalPlayer()) {
-            out.push_back(player);
+            visit(player);
         }
     }
     if (const CAIController* ai = GetAIController()) {
-        for (CGameObject* enemy : ai->GetActiveEnemies()) {
-            if (enemy != nullptr && enemy != m_owner && IsEnemyTeam(enemy)) {
-                out.push_back(enemy);
+        ai->ForEachActiveEnemy([&](CGameObject* enemy) {
+            if (enemy != m_owner && IsEnemyTeam(enemy)) {
+                visit(enemy);
             }
-        }
+        });
     }
 }
 
@@ -253,11 +253,7 @@ void CAwarenessComponent::ScanForTargets(int elapsedMs, bool force) {
             }
         }
     }
-    std::vector<CGameObject*> candidates;
-    CollectCandidates(candidates);
-    for (CGameObject* candidate : candidates) {
-        GetOrCreateEntry(candidate, false);
-    }
+    ForEachCandidate([this](CGameObject* candidate) { GetOrCreateEntry(candidate, false); });
     m_scanTimer = kScanIntervalMs;
 }
 
@@ -672,15 +668,13 @@ bool CAwarenessComponent::IsAwareOfWithin(float radiusSq, CGameObject* object) {
 }
 
 bool CAwarenessComponent::CollectEnemiesWithin(float radius, std::vector<CGameObject*>& out) {
-    std::vector<CGameObject*> candidates;
-    CollectCandidates(candidates);
     bool added = false;
-    for (CGameObject* candidate : candidates) {
+    ForEachCandidate([&](CGameObject* candidate) {
         if (!IsIgnored(candidate) && IsAwareOfWithin(radius * radius, candidate)) {
             out.push_back(candidate);
             added = true;
         }
-    }
+    });
     return added;
 }
 

@@ -217,8 +217,9 @@ private:
     void NotifyTargetChange(CGameObject* removed, CGameObject* added);
     // The object's team is one of the owner's enemies.
     bool IsEnemyTeam(const CGameObject* object) const;
-    // The scan's candidates: the player or the session's participants, then the director's enemies.
-    void CollectCandidates(std::vector<CGameObject*>& out) const;
+    // Calls visit with each of the scan's candidates: the player or the session's participants, then the
+    // director's enemies of an enemy team (no list is made: the scan runs every frame while nothing is known).
+    template <class Visit> void ForEachCandidate(Visit&& visit) const;
     bool IsAwareOfWithin(float radiusSq, CGameObject* object);
     void PlaySpottedBark();
     // The object's position and zone become the last known ones, also for the AI director.

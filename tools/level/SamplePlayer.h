@@ -35,6 +35,10 @@ constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 
 // The line the level script prints once the dummy is down.
 constexpr const char* kSampleTargetDownLine = "sample: target down";
+// The lines the dummy's awareness hook prints: once when it first sees the player close by, then once the
+// player's shots have alerted it.
+constexpr const char* kSampleDummySeesLine = "sample: the dummy sees the player";
+constexpr const char* kSampleDummyHearsLine = "sample: the dummy hears the shots";
 
 // The pistol's clips, one state each: name (the state's and the clip's), state id, length in milliseconds
 // (each clip stored from 0) and the state that follows when it ends (null: it loops).
@@ -53,6 +57,8 @@ CComponentProjectile SampleShotData();
 CComponentTargetable SampleDummyTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
+// The dummy: its figure, health and hit bodies, a capsule, and the awareness of an enemy of the player (it looks all
+// round) whose hook prints kSampleDummySeesLine and then kSampleDummyHearsLine.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
 // States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the

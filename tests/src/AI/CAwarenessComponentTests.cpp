@@ -304,6 +304,26 @@ TEST_F(AwarenessTest, HitsByEnemiesAddInterestAndTeamMatesChangeNothing) {
     EXPECT_FALSE(awareness.ReportHit(&hit));
 }
 
+TEST_F(AwarenessTest, CloseEnemiesAreTheOnesSeenOrKnownOutOfViewWithinTheRadiusAndNotIgnored) {
+    player->SetPosition({0, 3, 0});
+    CAwarenessComponent& awareness = Watcher({0, 0, 0});
+    CGameObject& behind = Other({0, -3, 0}, 1);
+    CGameObject& far = Other({0, 15, 0}, 1);
+    CGameObject& ignored = Other({1, 2, 0}, 1);
+    CGameObject& mate = Other({-1, 2, 0}, kWatcherTeam);
+    for (CGameObject* enemy : {&behind, &far, &ignored, &mate}) {
+        ai->AddActiveEnemy(enemy);
+    }
+    awareness.IgnoreTarget(&ignored, true);
+    awareness.Update(100);
+    std::vector<CGameObject*> close;
+    EXPECT_TRUE(awareness.CollectEnemiesWithin(10.0f, close));
+    EXPECT_EQ(close, (std::vector<CGameObject*>{player, &behind}));
+    close.clear();
+    EXPECT_FALSE(awareness.CollectEnemiesWithin(1.0f, close));
+    EXPECT_TRUE(close.empty());
+}
+
 TEST_F(AwarenessTest, TheAwarenessHookOfARunScriptObjectRunsWhenThePlayerIsFirstSeenClose) {
     CScriptManager* scripts = CScriptManager::GetInstance();
     ASSERT_NE(scripts, nullptr);
