@@ -61,8 +61,6 @@ public:
     void Reset() override;
     // While moving in mode 0 the path is followed by steering; then the facing turns.
     void Update(int elapsedMs) override;
-    // The animation's root motion (message 2) in the move modes 1 to 4.
-    void OnMessage(int message, void* parameter) override;
     int32_t GetTypeId() const override { return COMPONENT_GROUND_NAVIGATION; }
     // Binds the data's root-motion node and takes a query from the pool (with the allowed links and a link
     // reach of twice the arrival distance).
@@ -159,6 +157,10 @@ public:
 
     // --- Motion ---------------------------------------------------------------------------------------
 
+    // The animation's root motion (message 2, SRootMotionInfo) in the move modes 1 to 4. It comes through a
+    // listener of its own: the owner's messages (which the component also hears) use 2 for another record.
+    void OnRootMotion(int message, void* parameter);
+
     // One step of the facing turn (Euler at TurnSpeed, or timed).
     void UpdateFacing(int elapsedMs);
     // Root motion applied freely in the owner's frame (mode 3), in the reference frame (mode 4), or over
@@ -213,6 +215,19 @@ public:
     void SetGroundNormal(const vantor::core::vector3df& normal) { m_groundNormal = normal; }
 
 private:
+    // The component's root-motion listener at the animation.
+    class RootMotionListener : public IComponent {
+    public:
+        explicit RootMotionListener(GroundNavigationComponent& navigation)
+            : IComponent(navigation.GetOwner()), m_navigation(navigation) {}
+        void Update(int /*elapsedMs*/) override {}
+        int32_t GetTypeId() const override { return COMPONENT_GROUND_NAVIGATION; }
+        void OnMessage(int message, void* parameter) override { m_navigation.OnRootMotion(message, parameter); }
+
+    private:
+        GroundNavigationComponent& m_navigation;
+    };
+
     // The navigation mesh of the owner's zone, and of a zone; null without one.
     CNavMesh* GetAgentMesh() const;
     static CNavMesh* MeshOf(const CZone* zone);
@@ -238,6 +253,7 @@ private:
     void QueueNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& direction) const;
 
     CListenerSet m_listeners;
+    RootMotionListener m_rootMotionListener{*this};
     int32_t m_isMoving = 0;
     int32_t m_moveMode = 0;
     uint8_t m_faceMoveDirection = 1;

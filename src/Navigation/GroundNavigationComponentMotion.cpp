@@ -45,8 +45,8 @@ void GroundNavigationComponent::Update(int elapsedMs) {
     UpdateFacing(elapsedMs);
 }
 
-void GroundNavigationComponent::OnMessage(int message, void* parameter) {
-    if (message != CAnimationComponent::kMessageRootMotion || parameter == nullptr || m_moveMode == 0 ||
+void GroundNavigationComponent::OnRootMotion(int message, void* parameter) {
+    if (!IsEnabled() || message != CAnimationComponent::kMessageRootMotion || parameter == nullptr || m_moveMode == 0 ||
         m_moveMode == 5) {
         return;
     }

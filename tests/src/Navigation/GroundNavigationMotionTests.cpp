@@ -187,7 +187,7 @@ TEST_F(GroundNavigationMotionTest, RootMotionKeepsToTheMeshOnlyInMode2) {
         // The reference frame of mode 4 faces east: the step back goes west.
         navigation.SetReferenceFrame(QuaternionFromEulerDegrees({0, 0, -90}));
         SRootMotionInfo motion = Motion({0, -2, 0});
-        navigation.OnMessage(CAnimationComponent::kMessageRootMotion, &motion);
+        navigation.OnRootMotion(CAnimationComponent::kMessageRootMotion, &motion);
         expectNear(navigation.GetOwner()->GetPosition(), c.expected);
         navigation.GetOwner()->SetActive(false);
     }
@@ -207,7 +207,7 @@ TEST_F(GroundNavigationMotionTest, RootMotionAlongThePathKeepsEachAgentOnItsOwnF
         for (int frame = 0; frame < 300 && navigation.IsMoving(); ++frame) {
             // A walk forward at 3 units a second, the direction along with it.
             SRootMotionInfo motion = Motion({0, 0.1f, 0}, {0, 3, 0});
-            navigation.OnMessage(CAnimationComponent::kMessageRootMotion, &motion);
+            navigation.OnRootMotion(CAnimationComponent::kMessageRootMotion, &motion);
             ASSERT_NEAR(owner.GetPosition().Z, floor, 1e-3f) << frame;
         }
         EXPECT_FALSE(navigation.IsMoving());
@@ -240,7 +240,7 @@ TEST_F(GroundNavigationMotionTest, AnActorOnThePathDeflectsTheAgentAndOneBehindO
         navigation.StartMotion();
         navigation.SetMoveMode(1);
         SRootMotionInfo motion = Motion({}, {0, 1, 0});
-        navigation.OnMessage(CAnimationComponent::kMessageRootMotion, &motion);
+        navigation.OnRootMotion(CAnimationComponent::kMessageRootMotion, &motion);
         expectNear(navigation.GetRootMotionDir(), {1, 0, 0});
 
         // The agent alone: itself is never a candidate.
