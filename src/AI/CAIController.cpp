@@ -458,10 +458,10 @@ void CAIController::KeepEnemiesOnPlayer() {
             ++onPlayer;
             continue;
         }
-        if (awareness->IsIgnored(player) || awareness->HasLockedTarget()) {
+        if (awareness->IsIgnored(player) || awareness->HasLockedEntry()) {
             continue;
         }
-        const CAwarenessComponent::TTargetEntry* entry = awareness->FindTargetEntry(player);
+        const CAwarenessComponent::TAwarenessEntry* entry = awareness->FindTargetEntry(player);
         if (entry == nullptr ||
             (entry->flags & (CAwarenessComponent::ENTRY_VISIBLE | CAwarenessComponent::ENTRY_AWARE)) == 0) {
             continue;
@@ -470,7 +470,7 @@ void CAIController::KeepEnemiesOnPlayer() {
             candidates.reserve(enemies.size());
         }
         const float distance = enemy->GetPosition().getDistanceFrom(player->GetPosition());
-        candidates.push_back(TPlayerEnemies{enemy, distance * awareness->GetInterestSum()});
+        candidates.push_back(TPlayerEnemies{enemy, distance * awareness->GetTotalInterest()});
     }
     const int32_t need = std::min(wanted - onPlayer, static_cast<int32_t>(candidates.size()));
     if (need < 1) {
@@ -481,7 +481,7 @@ void CAIController::KeepEnemiesOnPlayer() {
                      [](const TPlayerEnemies& a, const TPlayerEnemies& b) { return a.score < b.score; });
     for (int32_t i = 0; i < need; ++i) {
         if (CAwarenessComponent* awareness = AwarenessOf(candidates[static_cast<size_t>(i)].enemy)) {
-            awareness->PushTarget(player);
+            awareness->AddInterest(player);
         }
     }
 }

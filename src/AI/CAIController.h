@@ -90,6 +90,15 @@ public:
     std::size_t GetActiveEnemyCount() const { return m_activeEnemies.Count(); }
     // The active enemies in registration order.
     std::vector<CGameObject*> GetActiveEnemies() const { return m_activeEnemies.Objects(); }
+    // Calls visit with each live active enemy in registration order, without copying the list (the
+    // walking agents' per-frame avoidance); visit must not change the set.
+    template <class Visit> void ForEachActiveEnemy(Visit&& visit) const {
+        for (const auto& entry : m_activeEnemies.Entries()) {
+            if (CGameObject* enemy = entry.Get()) {
+                visit(enemy);
+            }
+        }
+    }
     // Active enemies whose kind k (the low 7 bits of the kind byte) has bit k set in the mask; kinds of 32
     // and above never count.
     int32_t CountActiveEnemies(uint32_t kindMask) const;

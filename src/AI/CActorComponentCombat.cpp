@@ -117,7 +117,8 @@ bool CActorComponent::CanAttack(float angleDegrees) const {
         return false;
     }
     CAwarenessComponent* awareness = ActorAwareness(m_owner);
-    const CAwarenessComponent::TTargetEntry* entry = awareness != nullptr ? awareness->FindTargetEntry(target) : nullptr;
+    const CAwarenessComponent::TAwarenessEntry* entry =
+        awareness != nullptr ? awareness->FindTargetEntry(target) : nullptr;
     if (entry == nullptr || (entry->flags & CAwarenessComponent::ENTRY_VISIBLE) == 0 || m_stateSet == nullptr) {
         return false;
     }
@@ -217,7 +218,8 @@ void CActorComponent::MeleeHit(bool heavy) {
         return;
     }
     CAwarenessComponent* awareness = ActorAwareness(m_owner);
-    const CAwarenessComponent::TTargetEntry* entry = awareness != nullptr ? awareness->FindTargetEntry(target) : nullptr;
+    const CAwarenessComponent::TAwarenessEntry* entry =
+        awareness != nullptr ? awareness->FindTargetEntry(target) : nullptr;
     if (entry == nullptr || (entry->flags & CAwarenessComponent::ENTRY_VISIBLE) == 0) {
         return;
     }
@@ -296,13 +298,13 @@ void CActorComponent::OnHit(TDamageInfo* damage) {
     if (awareness == nullptr) {
         return;
     }
-    CAwarenessComponent::TTargetEntry* entry = awareness->FindTargetEntry(source);
+    CAwarenessComponent::TAwarenessEntry* entry = awareness->FindTargetEntry(source);
     if (entry == nullptr) {
-        entry = awareness->AddTargetEntry(source, 0);
+        entry = awareness->GetOrCreateEntry(source, false);
     }
     if (entry != nullptr) {
         entry->hitScore += 1.0f;
-        entry->flags |= CAwarenessComponent::ENTRY_HIT;
+        entry->flags |= CAwarenessComponent::ENTRY_RECENT;
     }
 }
 

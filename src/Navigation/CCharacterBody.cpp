@@ -72,9 +72,21 @@ void CCharacterBody::AddToWorld(CPhysicsWorld& world, uint16_t group, uint16_t m
     if (!m_object || collisionWorld == nullptr || m_world != nullptr) {
         return;
     }
+    m_group = group;
+    m_mask = mask;
     collisionWorld->addCollisionObject(m_object.get(), group, mask);
     m_world = collisionWorld;
     JoinedWorld(world);
+}
+
+void CCharacterBody::SetCollisionFilter(uint16_t group, uint16_t mask) {
+    m_group = group;
+    m_mask = mask;
+    // The queries test the proxy's filter, so it takes effect at once without leaving the world.
+    if (btBroadphaseProxy* proxy = m_object ? m_object->getBroadphaseHandle() : nullptr) {
+        proxy->m_collisionFilterGroup = group;
+        proxy->m_collisionFilterMask = mask;
+    }
 }
 
 void CCharacterBody::RemoveFromWorld() {

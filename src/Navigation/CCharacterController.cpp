@@ -1,5 +1,6 @@
 #include "Navigation/CCharacterController.h"
 
+#include "AI/CActorsCollisionComponent.h"
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
 
@@ -23,6 +24,33 @@ bool Differs(const vector3df& a, const vector3df& b, float epsilon) {
 bool Within(const vector3df& v, float epsilon) {
     return std::fabs(v.X) <= epsilon && std::fabs(v.Y) <= epsilon && std::fabs(v.Z) <= epsilon;
 }
+
+// Turns the owner's own capsule off for the mover's sweeps, which would otherwise meet it where they start, and
+// on again afterwards (unless something else had it off already).
+class OwnCapsuleOff {
+public:
+    explicit OwnCapsuleOff(const CGameObject* owner)
+        : m_capsule(owner != nullptr
+                        ? dynamic_cast<CActorsCollisionComponent*>(owner->GetComponent(COMPONENT_ACTORS_COLLISION))
+                        : nullptr) {
+        if (m_capsule != nullptr && m_capsule->GetCollisionGroup() == 0 && m_capsule->GetCollisionMask() == 0) {
+            m_capsule = nullptr;
+        }
+        if (m_capsule != nullptr) {
+            m_capsule->SetCollisionEnabled(false);
+        }
+    }
+    ~OwnCapsuleOff() {
+        if (m_capsule != nullptr) {
+            m_capsule->SetCollisionEnabled(true);
+        }
+    }
+    OwnCapsuleOff(const OwnCapsuleOff&) = delete;
+    OwnCapsuleOff& operator=(const OwnCapsuleOff&) = delete;
+
+private:
+    CActorsCollisionComponent* m_capsule;
+};
 
 } // namespace
 
@@ -169,6 +197,7 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
     m_touched.clear();
     m_frameTime = dt;
     CGameObject* owner = m_owner.Get();
+    const OwnCapsuleOff ownCapsuleOff(owner);
     // The capsule starts where the owner stands (the owner may have been moved since the last frame).
     vector3df p = (owner != nullptr ? owner->GetPosition() : m_feet) + vector3df(0.0f, 0.0f, CentreOffset());
     const vector3df p0 = p;
@@ -273,6 +302,7 @@ void CCharacterController::Update(float dt, const vector3df& desired) {
 
 void CCharacterController::MoveBy(const vector3df& delta) {
     CGameObject* owner = m_owner.Get();
+    const OwnCapsuleOff ownCapsuleOff(owner);
     vector3df p = (owner != nullptr ? owner->GetPosition() : m_feet) + vector3df(0.0f, 0.0f, CentreOffset());
     m_touched.clear();
     vector3df normal;
@@ -291,6 +321,7 @@ bool CCharacterController::ProbeGround(float depth, vector3df& normal) const {
     vector3df point;
     int32_t material = -1;
     float fraction = 1.0f;
+    const OwnCapsuleOff ownCapsuleOff(m_owner.Get());
     if (!physics->ConvexSweepWithMaterial(m_radius, m_cylinderHeight, p, p - vector3df(0.0f, 0.0f, depth), point,
                                           normal, material, fraction, kGroup, kMask)) {
         return false;

@@ -39,7 +39,7 @@ GroundNavigationComponent::~GroundNavigationComponent() {
         m_owner->RemoveMessageListener(this);
         // The animation may outlive this component; it must not call a listener that is gone.
         if (CAnimationComponent* animation = AnimationOf(m_owner)) {
-            animation->RemoveRootMotionListener(this);
+            animation->RemoveRootMotionListener(&m_rootMotionListener);
         }
     }
 }
@@ -53,7 +53,7 @@ const CComponentGroundNavigation* GroundNavigationComponent::GetNavigationData()
 void GroundNavigationComponent::Init() {
     m_owner->AddMessageListener(this);
     if (CAnimationComponent* animation = AnimationOf(m_owner)) {
-        animation->AddRootMotionListener(this);
+        animation->AddRootMotionListener(&m_rootMotionListener);
     }
     m_isMoving = 0;
     m_moveMode = kInitialMoveMode;

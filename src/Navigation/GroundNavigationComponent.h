@@ -22,7 +22,11 @@ class CZone;
 // tells its listeners when the agent stops (message 5) or reaches a cell link of its path (message 7).
 // Networked NPCs queue their facing changes for the peers (NPC commands 12 and 15).
 //
-// The per-frame motion (turns, steering, root motion, arrival, ground contact) builds on this.
+// Each frame it turns the agent to its target facing and, while it moves, follows the path: by steering
+// alone (mode 0: MoveDir is the output, the agent's AI moves it) or by bending the animation's root motion
+// along the path (mode 1), avoiding walls and the other active enemies, deciding arrival at a vertical plane
+// through the destination and keeping the agent on the mesh and on the ground. Modes 2 to 4 apply root
+// motion on the mesh, freely, or in a reference frame.
 class GroundNavigationComponent : public IComponent {
 public:
     // Told to the listeners: the agent stopped (no parameter); it reached a cell link (SLinkReached).
@@ -55,7 +59,8 @@ public:
     // owner's rotation as the target rotation.
     void Init() override;
     void Reset() override;
-    void Update(int /*elapsedMs*/) override {}
+    // While moving in mode 0 the path is followed by steering; then the facing turns.
+    void Update(int elapsedMs) override;
     int32_t GetTypeId() const override { return COMPONENT_GROUND_NAVIGATION; }
     // Binds the data's root-motion node and takes a query from the pool (with the allowed links and a link
     // reach of twice the arrival distance).
@@ -129,8 +134,8 @@ public:
     // The point moved vertically onto the cell under it; false (the point copied) when none is.
     bool ProjectOnNavMeshVertical(const vantor::core::vector3df& point, vantor::core::vector3df& out) const;
     // The nearest point among the cells of the sections that `from`'s cell reaches through cell links.
-    bool ProjectReachable(const vantor::core::vector3df& point, const vantor::core::vector3df& from,
-                          const CZone* zone, vantor::core::vector3df& out) const;
+    bool ProjectReachable(const vantor::core::vector3df& point, const vantor::core::vector3df& from, const CZone* zone,
+                          vantor::core::vector3df& out) const;
     // The nearest spot to the point with room for a disc of the radius.
     bool FindClearPoint(const vantor::core::vector3df& point, float radius, vantor::core::vector3df& out);
     // A vertical ray through the level from height above the point to height below it (group 1, mask 2);
@@ -150,6 +155,29 @@ public:
     void FacePoint(const vantor::core::vector3df& point, bool immediate, bool replicate);
     void SetFaceMoveDirection(bool faceMoveDirection);
 
+    // --- Motion ---------------------------------------------------------------------------------------
+
+    // The animation's root motion (message 2, SRootMotionInfo) in the move modes 1 to 4. It comes through a
+    // listener of its own: the owner's messages (which the component also hears) use 2 for another record.
+    void OnRootMotion(int message, void* parameter);
+
+    // One step of the facing turn (Euler at TurnSpeed, or timed).
+    void UpdateFacing(int elapsedMs);
+    // Root motion applied freely in the owner's frame (mode 3), in the reference frame (mode 4), or over
+    // the mesh with ground contact (mode 2).
+    void ApplyRootMotion(const vantor::core::vector3df& translation, const vantor::core::quaternion& rotation);
+    void ApplyRootMotionInFrame(const vantor::core::vector3df& translation, const vantor::core::quaternion& rotation);
+    void ApplyRootMotionOnMesh(const vantor::core::vector3df& translation, const vantor::core::quaternion& rotation);
+    // Mode 0: progress, arrival and MoveDir; the owner is not moved.
+    void UpdateSteering(int elapsedMs);
+    // Mode 1: the root motion bent along the path, on the mesh and the ground.
+    void UpdateMotionParams(const vantor::core::vector3df& translation, const vantor::core::quaternion& rotation,
+                            const vantor::core::vector3df& direction, int elapsedMs);
+    // The push away from the wall ahead and from the actors on a collision course.
+    void ComputeAvoidance(vantor::core::vector3df& push) const;
+    // Some other active enemy is on a collision course within the look-ahead.
+    bool IsBlocked() const;
+
     // --- State ----------------------------------------------------------------------------------------
 
     bool IsMoving() const { return m_isMoving != 0; }
@@ -168,7 +196,8 @@ public:
     bool IsArrivalPlaneSet() const { return m_arrivalPlaneSet != 0; }
     const vantor::core::vector3df& GetMoveDir() const { return m_moveDir; }
     float GetSteerRate() const { return m_steerRate; }
-    bool IsBlocked() const { return m_blocked != 0; }
+    // The blocked state the last steering step found.
+    bool GetBlocked() const { return m_blocked != 0; }
     // The world-space root-motion direction of the last frame: the agent's motion vector for others.
     const vantor::core::vector3df& GetRootMotionDir() const { return m_rootMotionDir; }
     void SetOverrideDir(const vantor::core::vector3df& direction);
@@ -186,6 +215,19 @@ public:
     void SetGroundNormal(const vantor::core::vector3df& normal) { m_groundNormal = normal; }
 
 private:
+    // The component's root-motion listener at the animation.
+    class RootMotionListener : public IComponent {
+    public:
+        explicit RootMotionListener(GroundNavigationComponent& navigation)
+            : IComponent(navigation.GetOwner()), m_navigation(navigation) {}
+        void Update(int /*elapsedMs*/) override {}
+        int32_t GetTypeId() const override { return COMPONENT_GROUND_NAVIGATION; }
+        void OnMessage(int message, void* parameter) override { m_navigation.OnRootMotion(message, parameter); }
+
+    private:
+        GroundNavigationComponent& m_navigation;
+    };
+
     // The navigation mesh of the owner's zone, and of a zone; null without one.
     CNavMesh* GetAgentMesh() const;
     static CNavMesh* MeshOf(const CZone* zone);
@@ -195,10 +237,23 @@ private:
     // listeners may leave the set from their handler.
     void TellListeners(int message, void* parameter);
     bool IsVisibleNetworkedNpc() const;
+    // The steering shared by modes 0 and 1: MoveDir towards the corner heading, avoidance while blocked,
+    // and the blocked state.
+    void SteerTowards(const vantor::core::vector3df& position, const CNavMeshQuery::SMoveTarget& target, int elapsedMs);
+    // The heading at the current corner: the override, else the two legs' mean direction.
+    vantor::core::vector3df CornerHeading(const CNavMeshQuery::SMoveTarget& target) const;
+    // The vertical plane through the destination, facing where the agent comes from (once per last leg).
+    void SetUpArrivalPlane(const vantor::core::vector3df& position, const CNavMeshQuery::SMoveTarget& target);
+    // On the last step: stops the agent (message 5) once it is within ArrivalDistance of the plane.
+    void TestArrival();
+    // The time of closest approach to another actor: false unless it is on a collision course within the
+    // look-ahead with the extra radius.
+    bool ApproachOf(const CGameObject* other, float extraRadius, float& tNear, vantor::core::vector3df& away) const;
     bool IsNetworkedNpc() const;
     void QueueNpcCommand(int32_t command, int32_t parameter, const vantor::core::vector3df& direction) const;
 
     CListenerSet m_listeners;
+    RootMotionListener m_rootMotionListener{*this};
     int32_t m_isMoving = 0;
     int32_t m_moveMode = 0;
     uint8_t m_faceMoveDirection = 1;

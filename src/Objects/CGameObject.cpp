@@ -604,7 +604,7 @@ float CGameObject::GetCollisionRadius() const {
 
 float CGameObject::GetCollisionHeight() const {
     const auto* capsule = static_cast<const CActorsCollisionComponent*>(m_actorsCollision);
-    return capsule != nullptr ? capsule->GetHeight() + capsule->GetExtraHeight() : 0.0f;
+    return capsule != nullptr ? capsule->GetTopHeight() : 0.0f;
 }
 
 bool CGameObject::TargetableHitTest(const SCapsule& segment, THitRecord& hit, int mode) const {

@@ -437,7 +437,7 @@ public:
     void SetContactDamage(float damage) { m_contactDamage = damage; }
     // The actors-collision capsule's radius; 0 without one.
     float GetCollisionRadius() const;
-    // The capsule's height plus the record's extra height; 0 without one.
+    // The top of the capsule above the object's position (its height plus its vertical offset); 0 without one.
     float GetCollisionHeight() const;
     // The segment against the targetable behaviour's hit shapes; false without one.
     bool TargetableHitTest(const SCapsule& segment, THitRecord& hit, int mode) const;

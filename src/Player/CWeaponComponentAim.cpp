@@ -252,7 +252,7 @@ bool CWeaponComponent::IsPlacementSpotValid(const vector3df& point, const vector
             if (object == nullptr || !object->IsActive() || object == m_owner) {
                 continue;
             }
-            const float reach = object->GetCollisionRadius() + collision->radius;
+            const float reach = object->GetCollisionRadius() + collision->radiusScale;
             if (object->GetPosition().getDistanceFromSQ(point) < reach * reach) {
                 return false;
             }

@@ -191,7 +191,7 @@ int scriptcommands::Actor_GetTargetDamageRate(lua_State* state) {
     }
     auto* awareness = static_cast<CAwarenessComponent*>(object->GetComponent(COMPONENT_AWARENESS));
     CGameObject* target = ScriptObjectArg(state, 2);
-    const CAwarenessComponent::TTargetEntry* entry =
+    const CAwarenessComponent::TAwarenessEntry* entry =
         awareness != nullptr && target != nullptr ? awareness->FindTargetEntry(target) : nullptr;
     lua_pushnumber(state, entry != nullptr ? entry->hitScore : 0.0f);
     return 1;

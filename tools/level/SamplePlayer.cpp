@@ -2,6 +2,7 @@
 
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentCollision.h"
 #include "Objects/Records/CComponentHealth.h"
@@ -10,6 +11,7 @@
 #include "Objects/Records/CComponentPlayerComponent.h"
 #include "Objects/Records/CComponentPlayerControl.h"
 #include "Objects/Records/CComponentProjectile.h"
+#include "Objects/Records/CComponentRunScript.h"
 #include "Objects/Records/CComponentStateSet.h"
 #include "Objects/Records/CComponentTargetable.h"
 #include "Objects/Records/CComponentWeapon.h"
@@ -283,11 +285,40 @@ CObjectLibraryWriter::STemplate SampleDummyTemplate() {
     death.name = "Death";
     death.speed = 1.0f;
     health.deathAnimations = {death};
+    CComponentActorsCollision capsule;
+    capsule.radiusScale = 0.4f;
+    capsule.heightScale = 1.8f;
+    // An enemy of the player's team that looks all round and takes the player as soon as it is in sight
+    // within 10; the player is close within 12.
+    CComponentAwareness awareness;
+    awareness.team = 3;
+    awareness.enemyMask = 1 << 1;
+    awareness.viewRange = 20.0f;
+    awareness.viewAngle = 360.0f;
+    awareness.alertedViewRange = 20.0f;
+    awareness.instantNoticeDistance = 10.0f;
+    awareness.noticingTimeMs = 500;
+    awareness.alertedViewAngle = 360.0f;
+    awareness.hearingRange = 4.0f;
+    awareness.closeDistance = 12.0f;
+    awareness.sendCloseMessage = true;
+    awareness.eyeHeightPercent = 90.0f;
+    // The hook runs at every perception while the player is close; it speaks once, then waits for the alert
+    // that the player's shots raise.
+    CComponentRunScript hook;
+    hook.script =
+        (std::string("function Templ") + std::to_string(kSampleDummyTemplate) +
+         "_OnAware(id)\n  if dummy_aware then return end\n  dummy_aware = true\n  print(\"" + kSampleDummySeesLine +
+         "\")\n  WaitForEvent(\"EnemyAware\")\n  print(\"" + kSampleDummyHearsLine + "\")\nend\n")
+            .c_str();
     dummy.Add(CComponentBase{}, false)
         .Add(figure, true)
         .Add(clips, true)
         .Add(states, true)
+        .Add(capsule, true)
         .Add(health, true)
+        .Add(awareness, true)
+        .Add(hook, true)
         .Add(SampleHumanoidTargetable(), true);
     return dummy;
 }
@@ -336,8 +367,8 @@ void AddSamplePlayerTemplates(CObjectLibraryWriter& library) {
     placement.id = kPlayerTemplate;
     // The player's capsule is 1.5 high: its eye and the arms hang there.
     CComponentActorsCollision capsule;
-    capsule.radius = 0.5f;
-    capsule.height = 1.5f;
+    capsule.radiusScale = 0.5f;
+    capsule.heightScale = 1.5f;
     library.AddTemplate(kPlayerTemplate, "player")
         .Add(placement, true)
         .Add(capsule, true)

@@ -39,6 +39,10 @@ constexpr int kSampleFlashMs = 33;
 
 // The line the level script prints once the dummy is down.
 constexpr const char* kSampleTargetDownLine = "sample: target down";
+// The lines the dummy's awareness hook prints: once when it first sees the player close by, then once the
+// player's shots have alerted it.
+constexpr const char* kSampleDummySeesLine = "sample: the dummy sees the player";
+constexpr const char* kSampleDummyHearsLine = "sample: the dummy hears the shots";
 
 // The pistol's clips, one state each: name (the state's and the clip's), state id, length in milliseconds
 // (each clip stored from 0) and the state that follows when it ends (null: it loops).
@@ -61,7 +65,9 @@ CComponentTargetable SampleHumanoidTargetable();
 
 void AddSamplePlayerTemplates(CObjectLibraryWriter& library);
 // The dummy: the sample humanoid (kSampleDummyModel) breathing in its "Idle" clip (kSampleDummyClipsFile) under a
-// state set of its four clips, flinching ("Hit") when shot and falling ("Death") when downed; the body stays.
+// state set of its four clips, flinching ("Hit") when shot and falling ("Death") when downed; the body stays. It has
+// a capsule and the awareness of an enemy of the player (it looks all round) whose hook prints kSampleDummySeesLine
+// and then kSampleDummyHearsLine.
 CObjectLibraryWriter::STemplate SampleDummyTemplate();
 CObjectLibraryWriter::STemplate SampleFloorTemplate();
 // States "Enter", "Hold", "Leave" (clips "Aim", 250 ms; "Reload", 1500 ms; "UnAim", 250 ms), each going on to the

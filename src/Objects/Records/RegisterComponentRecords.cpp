@@ -14,6 +14,7 @@
 #include "Objects/Records/CComponentAlienCommanderAI_Config.h"
 #include "Objects/Records/CComponentAlign.h"
 #include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentAwareness.h"
 #include "Objects/Records/CComponentBase.h"
 #include "Objects/Records/CComponentBigSpiderAi.h"
 #include "Objects/Records/CComponentBigSpiderAi_Config.h"
@@ -196,6 +197,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentAlienCommanderAI_Config>(),
     RecordClass<CComponentAlign>(),
     RecordClass<CComponentAnimated>(),
+    RecordClass<CComponentAwareness>(),
     RecordClass<CComponentBase>(),
     RecordClass<CComponentBigSpiderAi>(),
     RecordClass<CComponentBigSpiderAi_Config>(),

@@ -8,6 +8,7 @@
 #include "Player/CHealthComponent.h"
 #include "Player/RegisterPlayerComponents.h"
 
+#include "tests/src/AI/AwarenessEntries.h"
 #include "tests/src/Objects/ComponentWorldFixture.h"
 
 #include <memory>

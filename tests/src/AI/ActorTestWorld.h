@@ -15,6 +15,7 @@
 #include "Objects/Records/CComponentActorsCollision.h"
 #include "Objects/Records/CComponentAIController.h"
 
+#include "tests/src/AI/AwarenessEntries.h"
 #include "tests/src/Anim/AnimatedObjectData.h"
 #include "tests/src/Player/ProjectileTestWorld.h"
 
@@ -134,8 +135,8 @@ protected:
     // A capsule of radius 0.5 and height 2.
     void Capsule(CGameObject& object) {
         CComponentActorsCollision capsule;
-        capsule.radius = 0.5f;
-        capsule.height = 2.0f;
+        capsule.radiusScale = 0.5f;
+        capsule.heightScale = 2.0f;
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &Keep(capsule));
     }
     // Actor data: one weapon on "muzzle", the spawn node "spawn", spotted sounds s1 and s2, a view of 90
@@ -212,7 +213,7 @@ protected:
     }
     // Makes the target visible to the actor.
     static void See(CActorComponent& actor, CGameObject& target) {
-        Awareness(*actor.GetOwner()).AddTargetEntry(&target, CAwarenessComponent::ENTRY_VISIBLE);
+        AddEntry(Awareness(*actor.GetOwner()), &target, CAwarenessComponent::ENTRY_VISIBLE);
     }
     void Destroy(CGameObject& object) {
         for (std::unique_ptr<CGameObject>& owned : objects) {

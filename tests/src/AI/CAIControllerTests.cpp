@@ -37,20 +37,20 @@ protected:
     // An enemy that sees the player (its entry visible, with the interest given).
     CGameObject& Candidate(const vector3df& position, float interest) {
         CGameObject& enemy = Enemy(position);
-        CAwarenessComponent::TTargetEntry* entry =
-            Awareness(enemy).AddTargetEntry(player, CAwarenessComponent::ENTRY_VISIBLE);
+        CAwarenessComponent::TAwarenessEntry* entry =
+            tests::AddEntry(Awareness(enemy), player, CAwarenessComponent::ENTRY_VISIBLE);
         entry->interest = interest;
         ai->AddActiveEnemy(&enemy);
         return enemy;
     }
     static bool Pushed(CGameObject& enemy, CGameObject* target) {
-        const CAwarenessComponent::TTargetEntry* entry = Awareness(enemy).FindTargetEntry(target);
-        return entry != nullptr && (entry->flags & CAwarenessComponent::ENTRY_HIT) != 0;
+        const CAwarenessComponent::TAwarenessEntry* entry = Awareness(enemy).FindTargetEntry(target);
+        return entry != nullptr && (entry->flags & CAwarenessComponent::ENTRY_RECENT) != 0;
     }
     void Radius(CGameObject& object, float radius) {
         CComponentActorsCollision& data = Keep(CComponentActorsCollision{});
-        data.radius = radius;
-        data.height = 2.0f * radius;
+        data.radiusScale = radius;
+        data.heightScale = 2.0f * radius;
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &data)->Init();
     }
 };
@@ -165,9 +165,9 @@ TEST_F(CAIControllerTest, TheMinimumOnThePlayerPushesTheLowestScoresOnly) {
     CGameObject& locked = Candidate({0.5f, 0.0f, 0.0f}, 0.1f);
     Awareness(locked).LockTarget(&a, true);
     CGameObject& ignoring = Candidate({0.5f, 0.0f, 0.0f}, 0.1f);
-    Awareness(ignoring).AddIgnored(player);
+    Awareness(ignoring).IgnoreTarget(player, true);
     CGameObject& unaware = Enemy({0.5f, 0.0f, 0.0f});
-    Awareness(unaware).AddTargetEntry(player, 0)->interest = 0.1f;
+    tests::AddEntry(Awareness(unaware), player, 0)->interest = 0.1f;
     ai->AddActiveEnemy(&unaware);
 
     ai->Update(16);
@@ -184,7 +184,7 @@ TEST_F(CAIControllerTest, EqualScoresArePushedInRegistrationOrder) {
     ai->SetMinEnemiesOnPlayer(1);
     CGameObject& second = Enemy({0.0f, 5.0f, 0.0f});
     CGameObject& first = Candidate({5.0f, 0.0f, 0.0f}, 1.0f);
-    Awareness(second).AddTargetEntry(player, CAwarenessComponent::ENTRY_AWARE)->interest = 1.0f;
+    tests::AddEntry(Awareness(second), player, CAwarenessComponent::ENTRY_AWARE)->interest = 1.0f;
     ai->AddActiveEnemy(&second);
     ai->Update(16);
     EXPECT_TRUE(Pushed(first, player));

@@ -106,8 +106,8 @@ TEST_F(CAIGroupTest, KillTargetsAreLockedByLivingActiveMembers) {
     group.AddMember(&inactive);
     CGameObject& target = Enemy({5.0f, 0.0f, 0.0f});
     group.AddKillTarget(&target);
-    EXPECT_TRUE(Awareness(active).HasLockedTarget());
-    EXPECT_FALSE(Awareness(inactive).HasLockedTarget());
+    EXPECT_TRUE(Awareness(active).HasLockedEntry());
+    EXPECT_FALSE(Awareness(inactive).HasLockedEntry());
 }
 
 TEST_F(CAIGroupTest, TheEnemyGroupBehaviourJoinsOrCreatesItsGroupAndActivatesWithTheDirector) {

@@ -167,10 +167,10 @@ TEST_F(CActorComponentTest, HitsFromItsOwnKindDoNoHarmAndOthersRaiseTheAttackers
     TDamageInfo hostile = Hit(20.0f);
     hostile.source = player;
     actor.OnMessage(CHealthComponent::kMessageHitInCooldown, &hostile);
-    const CAwarenessComponent::TTargetEntry* entry = Awareness(*actor.GetOwner()).FindTargetEntry(player);
+    const CAwarenessComponent::TAwarenessEntry* entry = Awareness(*actor.GetOwner()).FindTargetEntry(player);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->hitScore, 1.0f);
-    EXPECT_NE(entry->flags & CAwarenessComponent::ENTRY_HIT, 0u);
+    EXPECT_NE(entry->flags & CAwarenessComponent::ENTRY_RECENT, 0u);
 }
 
 TEST_F(CActorComponentTest, MeleeReachesWithTheScaleInsideTheConeAtAVisibleTarget) {

@@ -115,7 +115,7 @@ TEST_F(EnemyCommandTest, AFourthIgnoredTargetIsRefusedAndLockingMarksTheEntry) {
     EXPECT_TRUE(awareness.IsIgnored(GetLevel()->FindObject(5)));
 
     Run("LockTarget(1, 0, true)");
-    const CAwarenessComponent::TTargetEntry* entry = awareness.FindTargetEntry(player);
+    const CAwarenessComponent::TAwarenessEntry* entry = awareness.FindTargetEntry(player);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->flags & CAwarenessComponent::ENTRY_LOCKED, 0u);
 }

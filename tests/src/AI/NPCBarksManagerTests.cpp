@@ -99,7 +99,7 @@ protected:
         object.Init(nullptr);
         object.SetActive(true);
         if (onPlayer) {
-            Awareness(object).SetTarget(player);
+            Awareness(object).BecomeAware(player);
         }
         ai->AddActiveEnemy(&object);
         return object;

@@ -96,8 +96,8 @@ protected:
         CGameObject& object = MakeObject(80);
         object.SetId(id);
         CComponentActorsCollision collision;
-        collision.radius = 30.0f;
-        collision.height = 60.0f;
+        collision.radiusScale = 30.0f;
+        collision.heightScale = 60.0f;
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &Keep(collision));
         AddComponent(object, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
         CComponentTargetable targetable;

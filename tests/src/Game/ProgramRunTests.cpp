@@ -415,7 +415,8 @@ TEST_F(ProgramRunTest, ALevelNamedOnTheCommandLineLoadsRunsItsScriptAndPlays) {
 }
 
 // The sample level played from the bundle's input script: the player walks toward the dummy through the trigger
-// (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the hook sees it die
+// (whose hook then waits for the dummy's death), raises the iron sight and shoots it down; the dummy's awareness
+// sees the player come close and hears the shots (its own hook says so); the trigger's hook sees it die
 // before the run ends, without an engine error on the way (the decals' and trails' textures among them). Under
 // virtual time the run repeats exactly: a second run, with the pools handing their blocks out in another order
 // of addresses (VESK_POOL_SHUFFLE), draws the same frames, logs the same lines and writes the same saves, so
@@ -435,6 +436,14 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
                              tools::kSampleTargetDownLine, "GAME END"}) {
         const size_t at = first.log.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
+        from = at;
+    }
+    // The dummy's awareness sees the player come close and hears its shots (its hook prints each once).
+    from = 0;
+    for (const char* line : {tools::kSampleDummySeesLine, tools::kSampleDummyHearsLine, tools::kSampleTargetDownLine}) {
+        const size_t at = first.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << first.log;
+        EXPECT_EQ(first.log.find(line, at + 1), std::string::npos) << line;
         from = at;
     }
     EXPECT_EQ(first.log.find("[engine error]"), std::string::npos) << first.log;

@@ -66,8 +66,8 @@ protected:
     void MakeDriver(const CComponentPlayerJeepComponent& data = {}, bool withBodies = false) {
         CGameObject& object = MakeObject(15);
         CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
-        capsule.radius = 0.4f;
-        capsule.height = 1.8f;
+        capsule.radiusScale = 0.4f;
+        capsule.heightScale = 1.8f;
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &capsule)->Init();
         if (withBodies) {
             CComponentTargetable& bodies = Keep(CComponentTargetable{});

@@ -222,8 +222,8 @@ TEST_F(CTriggerComponentTest, ACylinderAddsTheActivatorsRadiusAndLooksOnlyAtItsF
     CTriggerComponent* trigger = MakeTrigger(Record(), true, {2, 0, 2});
     CGameObject& activator = MakeActivator({10, 0, 0});
     CComponentActorsCollision capsule;
-    capsule.radius = 0.5f;
-    capsule.height = 3.0f;
+    capsule.radiusScale = 0.5f;
+    capsule.heightScale = 3.0f;
     AddComponent(activator, COMPONENT_ACTORS_COLLISION, &Keep(capsule))->Init();
     ASSERT_GT(activator.GetCollisionHeight(), 2.0f);
     struct Case {

@@ -362,10 +362,11 @@ TEST_F(CZoneTest, TheNearestObjectOfATemplateIsAnotherActiveLivingOneAtAFreePosi
     // An enemy with a capsule of radius 1 stands on the far one.
     CGameObject& enemy = AddObject(zone, 9, 7, {6, 0.5f, 0});
     CComponentActorsCollision capsule;
-    capsule.radius = 1.0f;
+    capsule.radiusScale = 1.0f;
     auto* collision = new CActorsCollisionComponent(&enemy);
     collision->SetData(&capsule);
     enemy.AddComponent(collision);
+    collision->CreateData(nullptr);
     collision->Init();
     GetAIController()->AddActiveEnemy(&enemy);
     EXPECT_EQ(zone.FindNearestObjectOfTemplate(self, 5, true), nullptr);

@@ -43,8 +43,8 @@ protected:
         // A new player falls until its first walk finds ground; this one stands from the start.
         playerComponent->SetMovementState(PlayerComponent::kMovementGround);
         CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
-        capsule.radius = 0.5f;
-        capsule.height = 2.0f;
+        capsule.radiusScale = 0.5f;
+        capsule.heightScale = 2.0f;
         AddComponent(*player, COMPONENT_ACTORS_COLLISION, &capsule)->Init();
         player->SetPosition({50.0f, 0.0f, 0.0f});
         MakePlayer(*player);

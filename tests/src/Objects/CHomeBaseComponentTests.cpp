@@ -43,8 +43,8 @@ protected:
         for (int32_t slot = 0; slot < 3; ++slot) {
             CGameObject& object = MakeObject(42);
             CComponentActorsCollision& capsule = Keep(CComponentActorsCollision{});
-            capsule.radius = 0.5f;
-            capsule.height = 2.0f;
+            capsule.radiusScale = 0.5f;
+            capsule.heightScale = 2.0f;
             AddComponent(object, COMPONENT_ACTORS_COLLISION, &capsule)->Init();
             object.SetPosition({100.0f, 0.0f, 0.0f});
             players[slot] = &object;

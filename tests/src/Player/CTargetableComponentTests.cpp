@@ -63,8 +63,8 @@ protected:
         object->SetPosition(position);
         if (radius > 0.0f) {
             CComponentActorsCollision collision;
-            collision.radius = radius;
-            collision.height = 2.0f * radius;
+            collision.radiusScale = radius;
+            collision.heightScale = 2.0f * radius;
             AddComponent(*object, COMPONENT_ACTORS_COLLISION, &Keep(collision));
             AddComponent(*object, COMPONENT_GROUND_NAVIGATION, &Keep(CComponentGroundNavigation()));
         }

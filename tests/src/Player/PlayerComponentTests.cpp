@@ -498,7 +498,8 @@ TEST_F(PlayerOnFootTest, WithoutCollisionMoveToGoesThroughTheWall) {
 }
 
 // MoveTo's passes over the zone's actors: one in the way pushes the end of the move out of its capsule; rammed,
-// it takes a hit of its whole health and dies, and the move goes through.
+// it takes a hit of its whole health and dies, and the move goes through. Actors get their health before their
+// capsule, which (as when an object is built) then leaves the world at their death.
 class PlayerMovePassesTest : public PlayerOnFootTest {
 protected:
     void TearDown() override {
@@ -510,8 +511,8 @@ protected:
     }
     void GiveCapsule(CGameObject& object, float radius, float height) {
         CComponentActorsCollision collision;
-        collision.radius = radius;
-        collision.height = height;
+        collision.radiusScale = radius;
+        collision.heightScale = height;
         AddComponent(object, COMPONENT_ACTORS_COLLISION, &Keep(collision))->Init();
     }
     void PutInZone(CGameObject& object) {
@@ -529,8 +530,8 @@ TEST_F(PlayerMovePassesTest, AnActorInTheWayPushesTheMoveOutAndARammedOneDies) {
     PutInZone(Owner());
     CGameObject& actor = MakeObject(30);
     actor.SetPosition({0.0f, 3.0f, Owner().GetPosition().Z});
-    GiveCapsule(actor, 0.5f, 2.0f);
     MakeHealthy(HealthData(40.0f), &actor);
+    GiveCapsule(actor, 0.5f, 2.0f);
     actor.SetActive(true);
     PutInZone(actor);
     const vector3df start = Owner().GetPosition();
@@ -557,8 +558,8 @@ TEST_F(PlayerMovePassesTest, ARammedActorWithContactDamageHurtsThePlayer) {
     const auto makeActor = [&](float y, float contact) -> CGameObject& {
         CGameObject& actor = MakeObject(30);
         actor.SetPosition({0.0f, y, start.Z});
-        GiveCapsule(actor, 0.5f, 2.0f);
         MakeHealthy(HealthData(40.0f), &actor);
+        GiveCapsule(actor, 0.5f, 2.0f);
         actor.SetActive(true);
         actor.SetContactDamage(contact);
         PutInZone(actor);
@@ -587,8 +588,8 @@ TEST_F(PlayerMovePassesTest, RammingKillsOneActorWithKind8AndEndsThePasses) {
     for (const float x : {-0.3f, 0.3f}) {
         CGameObject& actor = MakeObject(30);
         actor.SetPosition({x, 3.0f, start.Z});
-        GiveCapsule(actor, 0.5f, 2.0f);
         CHealthComponent& health = MakeHealthy(HealthData(40.0f), &actor);
+        GiveCapsule(actor, 0.5f, 2.0f);
         Listen(health).react = [&kinds](int message, void* parameter) {
             if (message == CHealthComponent::kMessageDied && parameter != nullptr) {
                 kinds.push_back(static_cast<TDamageInfo*>(parameter)->kind);
