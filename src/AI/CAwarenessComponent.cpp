@@ -140,6 +140,11 @@ void CAwarenessComponent::SeedRandomStream(uint32_t seed) {
 // --- Update ------------------------------------------------------------------------------------------------
 
 void CAwarenessComponent::Update(int elapsedMs) {
+    // A dead owner perceives nothing: a body kept on the ground must neither pick targets nor keep sending
+    // its owner the close-enemy message.
+    if (m_owner->IsDead()) {
+        return;
+    }
     if (!IsLiveActiveObject(GetTarget())) {
         m_target = ObjectHandle{};
     }

@@ -357,6 +357,13 @@ TEST_F(AwarenessTest, TheAwarenessHookOfARunScriptObjectRunsWhenThePlayerIsFirst
     EXPECT_EQ(hookLog(), "");
     awareness->Update(100);
     EXPECT_EQ(hookLog(), "aware:55;");
+    // A dead owner's body perceives nothing: the hook never runs again.
+    static_cast<CHealthComponent*>(object.GetComponent(COMPONENT_HEALTH))->Kill();
+    ASSERT_TRUE(object.IsDead());
+    for (int step = 0; step < 30; ++step) {
+        awareness->Update(100);
+    }
+    EXPECT_EQ(hookLog(), "aware:55;");
 }
 
 TEST_F(AwarenessTest, TakingThePlayerPlaysOneSpottedBarkNeverTheLastOneNorOverAPlayingOne) {
