@@ -10,6 +10,7 @@
 #include "Objects/CGameObject.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/Records/CComponentAIController.h"
+#include "Sound/CSoundManager.h"
 
 #include <algorithm>
 
@@ -53,6 +54,29 @@ CGameObject* LevelPlayer() {
 
 CAIController* GetAIController() {
     return s_controller;
+}
+
+void PlaySpottedBark(const std::vector<int32_t>& sounds, const vantor::core::vector3df& position, int (*draw)()) {
+    CSoundManager* sound = CSoundManager::Get();
+    if (sounds.empty() || sound == nullptr) {
+        return;
+    }
+    for (const int32_t id : sounds) {
+        if (sound->IsSoundIdPlaying(id)) {
+            return;
+        }
+    }
+    const auto count = static_cast<int>(sounds.size());
+    int index = draw() % count;
+    CAIController* ai = GetAIController();
+    if (ai != nullptr && sounds[static_cast<size_t>(index)] == ai->GetLastSpottedBark()) {
+        index = (index + 1) % count;
+    }
+    const int32_t id = sounds[static_cast<size_t>(index)];
+    sound->PlaySound3D(id, position, -1, 0);
+    if (ai != nullptr) {
+        ai->SetLastSpottedBark(id);
+    }
 }
 
 CAIController::CAIController() : CAIController(nullptr) {}

@@ -225,3 +225,8 @@ private:
 };
 
 CAIController* GetAIController();
+
+// Plays one of an actor's spotted barks at the position, unless one of them is still playing. draw picks it
+// (called only when a bark is played); the bark the last actor played gives way to the next of the list, and
+// the one played becomes the AI director's last.
+void PlaySpottedBark(const std::vector<int32_t>& sounds, const vantor::core::vector3df& position, int (*draw)());

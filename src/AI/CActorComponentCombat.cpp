@@ -73,27 +73,7 @@ void CActorComponent::SetTarget(CGameObject* target) {
 }
 
 void CActorComponent::PlaySpottedSound() {
-    CSoundManager* sound = CSoundManager::Get();
-    if (m_spottedSounds.empty() || sound == nullptr) {
-        return;
-    }
-    for (const int32_t id : m_spottedSounds) {
-        if (sound->IsSoundIdPlaying(id)) {
-            return;
-        }
-    }
-    const auto count = static_cast<int>(m_spottedSounds.size());
-    int index = DrawRandom() % count;
-    CAIController* ai = GetAIController();
-    // The bark the last actor played gives way to the next one of the list.
-    if (ai != nullptr && m_spottedSounds[static_cast<size_t>(index)] == ai->GetLastSpottedBark()) {
-        index = (index + 1) % count;
-    }
-    const int32_t id = m_spottedSounds[static_cast<size_t>(index)];
-    sound->PlaySound3D(id, m_owner->GetAbsolutePosition(), -1, 0);
-    if (ai != nullptr) {
-        ai->SetLastSpottedBark(id);
-    }
+    PlaySpottedBark(m_spottedSounds, m_owner->GetAbsolutePosition(), &DrawRandom);
 }
 
 bool CActorComponent::IsFacingTarget(const CGameObject* object, float angleDegrees) const {
