@@ -774,6 +774,7 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
         return true;
     }
     btCapsuleShapeZ capsule(radius, cylinderHeight);
+    const float backOff = m_world->world.getDispatchInfo().m_allowedCcdPenetration;
     for (int i = 0; i < iterations; ++i) {
         CClosestConvexResultCallback callback(ToBullet(s), ToBullet(e), group, mask);
         if (!SweepConvex(capsule, s, e, callback)) {
@@ -788,7 +789,9 @@ bool CPhysicsWorld::ConvexSweepCollect(float radius, float cylinderHeight, const
         if (CGameObject* object = GetGameObjectOfCollider(UserDataOf(callback.m_hitCollisionObject))) {
             touched.push_back(object);
         }
-        const vector3df moved = (e - s) * callback.m_closestHitFraction + n * skin;
+        // Bullet reports the hit once the capsule is as deep in the surface as its allowed penetration: backing
+        // off by that too leaves the skin between them, so that the capsule never ends inside a wall.
+        const vector3df moved = (e - s) * callback.m_closestHitFraction + n * (skin + backOff);
         s += moved;
         distance += moved.getLength();
         e += n * n.dotProduct(s - e);

@@ -218,8 +218,10 @@ public:
                                  const vantor::core::vector3df& to, vantor::core::vector3df& point,
                                  vantor::core::vector3df& normal, int32_t& material, float& fraction, uint16_t group,
                                  uint16_t mask);
-    // Moves the capsule from the point by the motion, sliding along what it meets: each hit backs off by the skin
-    // along the normal and the rest of the motion is projected onto the hit plane, at most iterations sweeps.
+    // Moves the capsule from the point by the motion, sliding along what it meets: each hit backs off along the
+    // normal and the rest of the motion is projected onto the hit plane, at most iterations sweeps. A hit comes
+    // as deep as Bullet's allowed penetration, so the back-off is that depth plus the skin: the capsule never
+    // ends inside a wall.
     // Appends the game object of every hit to touched (duplicates kept). True when the motion was completed;
     // the end, the distance moved, and the last hit's point and normal (0 when the last sweep was free).
     bool ConvexSweepCollect(float radius, float cylinderHeight, const vantor::core::vector3df& from,
