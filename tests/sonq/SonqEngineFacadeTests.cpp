@@ -1,5 +1,7 @@
 #include "SonqTestSupport.h"
 
+#include "sonq/src/Decoder.h"
+#include "sonq/src/StreamFile.h"
 #include "sonq/src/StreamMemory.h"
 
 #include <gmock/gmock.h>
@@ -137,6 +139,7 @@ TEST_F(FacadeEngineTest, InitializeRegistersTheTypesInTheirFixedOrderOnce) {
     ASSERT_NE(internal.GetDriver(), nullptr);
     EXPECT_EQ(internal.GetStreamTypeCount(), sonq::kStreamFile + 1);
     EXPECT_EQ(internal.GetStreamType(sonq::kStreamMemory), &sonq::MemoryStreamFactory);
+    EXPECT_EQ(internal.GetStreamType(sonq::kStreamFile), &sonq::FileStreamFactory);
     EXPECT_EQ(internal.GetDecoderTypeCount(), sonq::kDecoderNone + 1);
     EXPECT_EQ(internal.GetDecoderType(sonq::kDecoderNone), nullptr);
 
@@ -154,10 +157,10 @@ sonq::Stream* MakeNoStream(const void*) {
 sonq::Stream* MakeOtherStream(const void*) {
     return nullptr;
 }
-void* MakeNoDecoder(void*) {
+sonq::DecoderInterface* MakeNoDecoder(void*) {
     return nullptr;
 }
-void* MakeOtherDecoder(void*) {
+sonq::DecoderInterface* MakeOtherDecoder(void*) {
     return nullptr;
 }
 
