@@ -78,6 +78,11 @@ uint32_t FrameworkOpenFlags(int mode) {
 }
 
 DefaultFileSystem* CreateDefaultFileSystem() {
+    BindFileCallbacksToFramework();
+    return New<DefaultFileSystem>();
+}
+
+void BindFileCallbacksToFramework() {
     FileCallbacks& callbacks = GetFileCallbacks();
     callbacks.read = &ReadFileStream;
     callbacks.write = &WriteFileStream;
@@ -85,7 +90,6 @@ DefaultFileSystem* CreateDefaultFileSystem() {
     callbacks.tell = &TellFileStream;
     callbacks.open = &OpenFileStream;
     callbacks.close = &CloseFileStream;
-    return New<DefaultFileSystem>();
 }
 
 } // namespace sonq

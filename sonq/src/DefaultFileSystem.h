@@ -18,6 +18,9 @@ public:
 // framework's file stream.
 DefaultFileSystem* CreateDefaultFileSystem();
 
+// Binds the file operations table to the framework's file stream (the handle is a bkf::FileStream*).
+void BindFileCallbacksToFramework();
+
 // The framework open flags of an engine open mode; 0 for the modes that open nothing (2, 5, 8, 11 and any
 // value outside 0..11).
 uint32_t FrameworkOpenFlags(int mode);
