@@ -41,7 +41,8 @@ protected:
     DataHandle Load(const DecoderFormat& format, int decoderType = -1) {
         const std::string bytes = HeaderSound(format);
         sonq::StreamMemoryParams params{bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0};
-        return engine->LoadDataSource(countingStream, &params, decoderType < 0 ? headerDecoder : decoderType, nullptr, 3);
+        return engine->LoadDataSource(countingStream, &params, decoderType < 0 ? headerDecoder : decoderType, nullptr,
+                                      3);
     }
     static DataSource* SourceOf(const DataHandle& handle) { return static_cast<DataSource*>(handle.GetObject()); }
     static uint32_t CachedGeneration(const sonq::Handle& handle) {
@@ -124,7 +125,7 @@ TEST_F(DataSourceTest, AHeldSourceStaysThroughPassesAndAGoneOneAnswersNothingSil
 TEST_F(DataSourceTest, LoadsThatCannotMakeASourceDestroyWhatTheyMade) {
     struct LoadCase {
         const char* what;
-        int streamType; // -1: the counting stream
+        int streamType;  // -1: the counting stream
         int decoderType; // -1: the header decoder
         DecoderFormat format;
         bool made;
@@ -147,9 +148,9 @@ TEST_F(DataSourceTest, LoadsThatCannotMakeASourceDestroyWhatTheyMade) {
         lines.clear();
         const std::string bytes = HeaderSound(test.format);
         sonq::StreamMemoryParams params{bytes.data(), static_cast<int32_t>(bytes.size()), 1, 0};
-        const DataHandle handle = engine->LoadDataSource(test.streamType == -1 ? countingStream : test.streamType, &params,
-                                                         test.decoderType == -1 ? headerDecoder : test.decoderType,
-                                                         nullptr, 0);
+        const DataHandle handle =
+            engine->LoadDataSource(test.streamType == -1 ? countingStream : test.streamType, &params,
+                                   test.decoderType == -1 ? headerDecoder : test.decoderType, nullptr, 0);
         EXPECT_EQ(handle.IsInvalid(), !test.made);
         EXPECT_EQ(handle.GetObject() != nullptr, test.made);
         EXPECT_EQ(CountingStream::Alive(), test.made ? 1 : 0);

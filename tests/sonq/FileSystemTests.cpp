@@ -88,9 +88,9 @@ TEST(FileSystem, OpenModesFollowTheTableAndTheFourUnusedOnesOpenNothing) {
         bool writes;
     };
     const ModeCase cases[] = {
-        {0, true, false, false}, {1, true, true, true},    {2, false, false, false}, {3, true, false, true},
-        {4, true, true, true},   {5, false, false, false}, {6, true, false, false},  {7, true, true, true},
-        {8, false, false, false}, {9, true, false, true},  {10, true, true, true},   {11, false, false, false},
+        {0, true, false, false},   {1, true, true, true},     {2, false, false, false}, {3, true, false, true},
+        {4, true, true, true},     {5, false, false, false},  {6, true, false, false},  {7, true, true, true},
+        {8, false, false, false},  {9, true, false, true},    {10, true, true, true},   {11, false, false, false},
         {12, false, false, false}, {-1, false, false, false},
     };
     for (const ModeCase& test : cases) {
@@ -204,9 +204,9 @@ TEST(FileSystem, ArchiveMembersAreReadInWholeElementsAndSeekWithinTheMember) {
         int readable; // bytes a read of 10 gets from there
     };
     const SeekCase cases[] = {
-        {100, 0, 0, 100, 0},  {101, 0, -1, 100, 0}, {-1, 0, -1, -1, 0},   {-4, 2, 0, 96, 4},
-        {1, 2, -1, 100, 0},   {0, 2, 0, 100, 0},    {-101, 2, -1, -1, 0}, {40, 0, 0, 40, 10},
-        {-40, 1, 0, 0, 10},   {101, 1, -1, 100, 0}, {3, 7, -1, 100, 0},
+        {100, 0, 0, 100, 0}, {101, 0, -1, 100, 0}, {-1, 0, -1, -1, 0},   {-4, 2, 0, 96, 4},
+        {1, 2, -1, 100, 0},  {0, 2, 0, 100, 0},    {-101, 2, -1, -1, 0}, {40, 0, 0, 40, 10},
+        {-40, 1, 0, 0, 10},  {101, 1, -1, 100, 0}, {3, 7, -1, 100, 0},
     };
     for (const SeekCase& test : cases) {
         SCOPED_TRACE("offset " + std::to_string(test.offset) + " origin " + std::to_string(test.origin));

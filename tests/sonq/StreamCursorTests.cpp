@@ -64,15 +64,14 @@ TEST_P(StreamCursorTest, SeeksLikeFseekAndReadsUpToTheEnd) {
         int readBytes; // a read of 4 from there
     };
     const SeekCase cases[] = {
-        {10, 0, 0, 10, 0},  // the end itself is a position
-        {11, 0, -1, 3, 4},  // past the end: refused, the position as it was
-        {0, 2, 0, 10, 0},   // origin 2 counts from the end
-        {-1, 2, 0, 9, 1},   // the last byte
-        {1, 2, -1, 3, 4},   // past the end from the end
-        {-11, 2, -1, 3, 4}, // before the start
-        {4, 1, 0, 7, 3},    // from the current position
-        {-4, 1, -1, 3, 4},
-        {5, 7, 0, 3, 4}, // an unknown origin stays where it is
+        {10, 0, 0, 10, 0},                   // the end itself is a position
+        {11, 0, -1, 3, 4},                   // past the end: refused, the position as it was
+        {0, 2, 0, 10, 0},                    // origin 2 counts from the end
+        {-1, 2, 0, 9, 1},                    // the last byte
+        {1, 2, -1, 3, 4},                    // past the end from the end
+        {-11, 2, -1, 3, 4},                  // before the start
+        {4, 1, 0, 7, 3},                     // from the current position
+        {-4, 1, -1, 3, 4},  {5, 7, 0, 3, 4}, // an unknown origin stays where it is
     };
     std::unique_ptr<sonq::Stream> stream = TenByteStream(GetParam());
     ASSERT_EQ(stream->GetSize(), 10);
