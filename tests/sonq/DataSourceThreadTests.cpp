@@ -26,9 +26,14 @@ TEST_F(DataSourceThreadTest, HandlesComeAndGoWhileTheUpdatePassesRun) {
     const std::string bytes = sonq_test::HeaderSound({2, 22050, 16, 22050});
 
     std::atomic<int> passes{0};
+    std::atomic<bool> gameStarted{false};
     std::thread updater([&] {
+        while (!gameStarted.load()) {
+            std::this_thread::yield();
+        }
         for (; passes.load() < 1000; passes.fetch_add(1)) {
             internal.UpdateSources();
+            std::this_thread::yield();
         }
     });
     {
@@ -40,6 +45,7 @@ TEST_F(DataSourceThreadTest, HandlesComeAndGoWhileTheUpdatePassesRun) {
             sonq::DataHandle& slot = kept[static_cast<size_t>(round) % kept.size()];
             slot = loaded; // lets the slot's earlier source go
             const sonq::DataHandle copy(slot);
+            gameStarted.store(true);
             notReady += engine.IsReady(copy) ? 0 : 1;
             engine.SetPriorityBankId(kept[(static_cast<size_t>(round) + 3) % kept.size()], round % 4);
         }
