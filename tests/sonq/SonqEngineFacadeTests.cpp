@@ -37,6 +37,10 @@ TEST_F(FacadeEngineTest, WithoutAnInternalEngineEveryOperationAssertsOnceAndAnsw
     const FallbackCase cases[] = {
         {"Initialize", [](SonqEngine& e) { e.Initialize(); }},
         {"LoadDataSource", [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSource(0, nullptr, 1, nullptr, 0))); }},
+        {"LoadDataSourceFromFile",
+         [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSourceFromFile("a.wav", 1, 0))); }},
+        {"LoadDataSourceFromFileToRAM",
+         [](SonqEngine& e) { EXPECT_TRUE(IsInvalid(e.LoadDataSourceFromFileToRAM("a.wav", 1, 0))); }},
         {"IsReady", [&](SonqEngine& e) { EXPECT_FALSE(e.IsReady(source)); }},
         {"GetDuration", [&](SonqEngine& e) { EXPECT_EQ(e.GetDuration(source), 0.0f); }},
         {"SetPriorityBankId", [&](SonqEngine& e) { e.SetPriorityBankId(source, 1); }},
