@@ -3,6 +3,8 @@
 #include "sonq/src/SonqLog.h"
 #include "sonq/src/SonqMemory.h"
 
+#include <cstdint>
+
 namespace sonq {
 
 void DecoderInterface::DestroyCursor(DecoderCursorInterface* cursor) {
@@ -18,7 +20,9 @@ void DecoderCursorInterface::Reset() {
 }
 
 int DecoderCursorInterface::FrameBytes() const {
-    return channels > 0 && bitsPerSample > 0 ? channels * bitsPerSample / 8 : 0;
+    // The format comes from the sound's header: a product too large for an int is no frame size.
+    const int64_t bytes = channels > 0 && bitsPerSample > 0 ? int64_t{channels} * bitsPerSample / 8 : 0;
+    return bytes <= INT32_MAX ? static_cast<int>(bytes) : 0;
 }
 
 int DecoderCursorInterface::WholeFrameBytes(int bytes) const {
