@@ -249,19 +249,20 @@ TEST_F(MoverSceneTest, StandingStillChecksTheGroundOnceEveryHalfSecond) {
 
 TEST_F(MoverSceneTest, ABlockedSlideWithoutRoomToStepUpSlidesAlongTheCrease) {
     AddGround();
-    // A wall from y = 0 on, too high to step onto; the slide gets one sweep, so meeting the wall blocks it.
+    // A wall from y = 0 on, too high to step onto; the slide gets two sweeps, which the ground and the wall
+    // use up.
     AddBox({0.0f, 5.0f, 1.5f}, {50.0f, 5.0f, 1.5f});
     Bind({0.0f, -2.0f, 0.0f});
-    mover.SetSlideIterations(1);
+    mover.SetSlideIterations(2);
     Run(5);
     float crease = 0.0f;
     for (int i = 0; i < 30; ++i) {
         Frame({1.0f, 5.0f, 0.0f});
         crease += mover.GetSlideDistances()[1];
     }
-    // Along the line where the wall meets the ground, towards the side of the motion.
+    // Along the line where the wall meets the ground, the way nearer to the motion (+x).
     EXPECT_GT(crease, 0.1f);
-    EXPECT_GT(mover.GetPosition().X, 0.2f);
+    EXPECT_GT(mover.GetPosition().X, 0.3f);
     EXPECT_LT(mover.GetPosition().Y, -0.5f);
     EXPECT_GT(mover.GetPosition().Y, -0.6f);
     EXPECT_LT(mover.GetPosition().Z, 0.05f);
