@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,19 @@ std::vector<std::string> Contents(const CStringTable& table) {
         contents.emplace_back(key);
     }
     return contents;
+}
+
+// The writer makes the files byte for byte as the game reads them; it refuses what they cannot state.
+TEST(StringTableTest, TheWriterMakesTheThreeFiles) {
+    const StringTableFiles files = WriteStringTable({"Hello", "World", "ok"}, {"STR_MENU_OK", "STR_A "});
+    EXPECT_EQ(files.texts, kTexts);
+    EXPECT_EQ(files.offsets, kOffsets);
+    EXPECT_EQ(files.keys, kKeys);
+    EXPECT_EQ(WriteStringTable({"a"}, {}).keys, std::string("\x00\x00", 2));
+    EXPECT_THROW(WriteStringTable({}, {}), std::invalid_argument);
+    EXPECT_THROW(WriteStringTable(std::vector<std::string>(0x8000, "a"), {}), std::invalid_argument);
+    EXPECT_THROW(WriteStringTable({std::string("a\0b", 3)}, {}), std::invalid_argument);
+    EXPECT_THROW(WriteStringTable({"a"}, {std::string(0x8000, 'k')}), std::invalid_argument);
 }
 
 TEST(StringTableTest, TextsComeByIndexFromTheOffsets) {
