@@ -3,6 +3,8 @@
 #include "Game/CGame.h"
 #include "Game/GameLanguages.h"
 
+#include "vantor/core/iterateUTF8String.h"
+
 namespace {
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
@@ -10,37 +12,15 @@ constexpr uint32_t kReplacementCharacter = 0xFFFD;
 } // namespace
 
 uint32_t DecodeUtf8Char(const char* text, int& position, int /*language*/) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text) + position;
-    const uint8_t lead = bytes[0];
-    int length = 0;
-    uint32_t code = 0;
-    if (lead < 0x80) {
-        position += 1;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        position += 1;
-        return kReplacementCharacter;
-    }
-    for (int k = 1; k < length; ++k) {
-        if (bytes[k] == 0) {
-            // Never past the terminator.
-            position += k;
-            return kReplacementCharacter;
-        }
-        code = (code << 6) | (bytes[k] & 0x3Fu);
-    }
-    position += length;
-    return code;
+    const char* cursor = text + position;
+    const auto lead = static_cast<uint8_t>(*cursor);
+    // The engine's decoder moves by the lead byte and stops at a terminator inside a sequence.
+    const uint32_t code = vantor::core::iterateUTF8String(cursor);
+    const auto moved = static_cast<int>(cursor - (text + position));
+    position += moved;
+    const bool strayLead = (lead & 0xC0) == 0x80 || lead >= 0xF8;
+    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+    return strayLead || moved < length ? kReplacementCharacter : code;
 }
 
 uint32_t FoldFrenchCapital(uint32_t code) {
