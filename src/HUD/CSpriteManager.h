@@ -60,8 +60,8 @@ public:
     // Caches a font under storeName unless cacheName (when given) is cached already: a ".ttf" path makes a
     // TrueType font of the pixel size and shadow; any other path is loaded as a sprite-sheet font under the path.
     // 1 or -1.
-    int LoadFont(const char* cacheName, const char* storeName, const char* path, uint32_t pixelSize,
-                 int shadowOffset, uint32_t shadowColor, int32_t language);
+    int LoadFont(const char* cacheName, const char* storeName, const char* path, uint32_t pixelSize, int shadowOffset,
+                 uint32_t shadowColor, int32_t language);
     // LoadFont of the kind's font file for the language under the kind's cache name; option asks for the huge
     // in-game sizes where the device allows them.
     int LoadFontKind(int kind, int32_t language, bool option);

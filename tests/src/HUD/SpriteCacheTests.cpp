@@ -65,8 +65,8 @@ protected:
             pack.add(name, bytes);
         }
         sandbox.Write("Vesk3.app/sheets" + std::to_string(++m_packs) + ".bka", pack.write());
-        ASSERT_TRUE(device->Files().AddPackArchive(("sheets" + std::to_string(m_packs) + ".bka").c_str(), true, true,
-                                                   false));
+        ASSERT_TRUE(
+            device->Files().AddPackArchive(("sheets" + std::to_string(m_packs) + ".bka").c_str(), true, true, false));
     }
 
     vantor::Ptr<CacheDevice> device;

@@ -110,15 +110,15 @@ TEST(StringTableTest, ALargeTextsFileIsWalkedByItsZeroBytes) {
 
 TEST(StringTableTest, KeysAreFoundExactlyWithTheirPrefix) {
     CStringTable table;
-    ASSERT_EQ(Load(table, WriteStringTable({"a", "b", "c", "d"}, {"STR_BACK", "STR_MENU_OK", "STR_XSTR_MENU_OK",
-                                                                "STR_MENU_OK"})),
+    ASSERT_EQ(Load(table, WriteStringTable({"a", "b", "c", "d"},
+                                           {"STR_BACK", "STR_MENU_OK", "STR_XSTR_MENU_OK", "STR_MENU_OK"})),
               0);
     const struct {
         const char* key;
         int index;
     } cases[] = {
-        {"MENU_OK", 1},      {"STR_MENU_OK", 1}, {"XSTR_MENU_OK", 2}, {"menu_ok", -1},
-        {"STR_menu_ok", -1}, {"STR", -1},        {"", -1},            {nullptr, -1},
+        {"MENU_OK", 1}, {"STR_MENU_OK", 1}, {"XSTR_MENU_OK", 2}, {"menu_ok", -1}, {"STR_menu_ok", -1},
+        {"STR", -1},    {"", -1},           {nullptr, -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(table.GetIndexByKey(c.key), c.index) << (c.key != nullptr ? c.key : "null");
@@ -135,8 +135,16 @@ TEST(StringTableTest, AKeyIsCopiedCutToTheBufferWithoutItsTrailingBlank) {
         size_t size;
         const char* copied;
     } cases[] = {
-        {0, 32, "STR_MENU_OK"}, {1, 32, "STR_BACK"}, {1, 9, "STR_BACK"}, {1, 5, "STR_"},   {1, 6, "STR_B"},
-        {2, 32, "STR_TWO "},    {0, 12, "STR_MENU_OK"}, {0, 1, ""},      {4, 32, ""},      {-1, 32, ""},
+        {0, 32, "STR_MENU_OK"},
+        {1, 32, "STR_BACK"},
+        {1, 9, "STR_BACK"},
+        {1, 5, "STR_"},
+        {1, 6, "STR_B"},
+        {2, 32, "STR_TWO "},
+        {0, 12, "STR_MENU_OK"},
+        {0, 1, ""},
+        {4, 32, ""},
+        {-1, 32, ""},
         {3, 4, "STR"},
         // A cut that ends on a blank loses it too.
         {2, 9, "STR_TWO"},
