@@ -6,6 +6,7 @@
 #include "tests/bkf/FileStreamFixture.h"
 #include "tools/bsprite/SpriteSheetWriter.h"
 #include "tools/data/CustomPakWriter.h"
+#include "tools/vantor/PvrFileWriter.h"
 #include "vantor/video/CNullDriver.h"
 #include "vantor/video/ITexture.h"
 
@@ -136,6 +137,20 @@ TEST_F(SpriteCacheTest, TheVariantNearestTheScreenIsLoadedAndScaled) {
     const CSpriteManager::SResolution unlisted = sprites.ChooseResolution("gone.bsprite", 0);
     EXPECT_EQ(unlisted.file, "gone.bsprite");
     EXPECT_EQ(unlisted.scale, 1.0f);
+}
+
+// An image asked for as ".tga" comes in the device's texture format, in the variant nearest the screen.
+TEST_F(SpriteCacheTest, ImagesComeInTheTextureFormatsVariantForTheScreen) {
+    const ScreenSizeScope screen(960, 640);
+    device->Files().UsePvrTextures();
+    const auto pvr = [](uint32_t side) {
+        return tools::PvrFileWriter(side, side, 18, std::string(side * side * 4, 'x')).write();
+    };
+    Mount({{"v.bsprite", Sheet({"pic.tga"})}, {"pic.pvr", pvr(4)}, {"pic.960x640.pvr", pvr(8)}});
+    ASSERT_EQ(sprites.LoadSprite("v.bsprite", false, true, 0, -1), 1);
+    const vantor::Ptr<vantor::video::ITexture> texture = sprites.GetSprite("v.bsprite")->GetModuleTexture(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->getWidth(), 8u);
 }
 
 TEST_F(SpriteCacheTest, FailuresAreResultsAndTakeNoSlot) {
