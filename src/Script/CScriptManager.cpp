@@ -1,5 +1,6 @@
 #include "Script/CScriptManager.h"
 
+#include "Events/GlobalEventManager.h"
 #include "Math/GameRandom.h"
 #include "Script/LevelScriptApi.h"
 #include "Script/ScriptCommandArgs.h"
@@ -87,9 +88,29 @@ int LuaPanic(lua_State* state) {
 
 // --- Protected entries: each gets its request as a light userdata at index 1 -------------------------
 
+// The receivers the event lists of waits have room for from the start.
+constexpr size_t kWaitReceiversReserved = 8;
+
+// A host entry as the protected call's trampoline finds it: the function and its request.
+struct SScriptProtectedEntry {
+    lua_CFunction function = nullptr;
+    void* data = nullptr;
+};
+
+// Runs the entry's function with its request at index 1, as lua_cpcall would. The trampoline is made
+// once, so an entry does not make a new C function (a heap block) each time as lua_cpcall does.
+int ScriptHostProtectedEntry(lua_State* state) {
+    const auto* entry = static_cast<const SScriptProtectedEntry*>(lua_touserdata(state, 1));
+    lua_pushlightuserdata(state, entry->data);
+    lua_replace(state, 1);
+    return entry->function(state);
+}
+
 struct SScriptHostOpen {
     int transferRef = -1;
     int thisKeyRef = -1;
+    int protectedEntryRef = -1;
+    int wakeNamesRef = -1;
 };
 
 int ScriptHostOpen(lua_State* state) {
@@ -99,6 +120,11 @@ int ScriptHostOpen(lua_State* state) {
     request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
     lua_pushliteral(state, "this");
     request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushcfunction(state, ScriptHostProtectedEntry);
+    request->protectedEntryRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    // The names threads are woken with stay in the state: pushing one again finds the same string.
+    CScriptThread::PushWakeNames(state);
+    request->wakeNamesRef = luaL_ref(state, LUA_REGISTRYINDEX);
     // The head of the registry's list of free keys (Lua 5.1 keeps it at index 0) holds a number from
     // now on, 0 for an empty list, never nil: releasing a key then only changes fields that exist, which
     // allocates nothing.
@@ -278,9 +304,23 @@ bool CScriptManager::Init() {
     }
     m_transferRef = open.transferRef;
     m_thisKeyRef = open.thisKeyRef;
+    m_protectedEntryRef = open.protectedEntryRef;
     m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].SetHost(this, i);
+    }
+    // The lists of the events threads wait on exist from the start, with room for several waits.
+    if (GlobalEventManager* events = GlobalEventManager::Get()) {
+        CScriptThread::ReserveWaitReceivers(*events, kWaitReceiversReserved);
+    }
+    // Coroutines made ahead: the hooks started while frames run take them and give them back.
+    m_spareCoroutines.reserve(kSpareCoroutines);
+    for (size_t i = 0; i < kCoroutinesMadeAhead; ++i) {
+        SSpareCoroutine spare;
+        if (!MakeCoroutine(spare.coroutine, spare.reference)) {
+            break;
+        }
+        m_spareCoroutines.push_back(spare);
     }
     // Every command exists before the first chunk runs.
     RegisterLevelScriptApi();
@@ -294,6 +334,8 @@ void CScriptManager::Shutdown() {
         assert(!m_sandbox.IsInCall());
         StopAllThreads();
         m_threads.reset();
+        m_spareCoroutines.clear();
+        m_protectedEntryRef = -1;
         m_busySlots[0] = m_busySlots[1] = 0;
         m_updateSlots[0] = m_updateSlots[1] = 0;
         lua_close(m_state);
@@ -313,7 +355,14 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
     int status = 0;
     {
         CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::HOST_ENTRY);
-        status = lua_cpcall(m_state, function, data);
+        if (m_protectedEntryRef >= 0 && lua_checkstack(m_state, 2)) {
+            SScriptProtectedEntry entry{function, data};
+            lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_protectedEntryRef);
+            lua_pushlightuserdata(m_state, &entry);
+            status = lua_pcall(m_state, 1, 0, 0);
+        } else {
+            status = lua_cpcall(m_state, function, data);
+        }
     }
     if (status == 0) {
         return true;
@@ -367,6 +416,33 @@ void CScriptManager::OnSlotChanged(int index, bool busy, bool needsUpdate) {
 }
 
 bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
+    if (!m_spareCoroutines.empty() && lua_checkstack(m_state, 1)) {
+        const SSpareCoroutine spare = m_spareCoroutines.back();
+        m_spareCoroutines.pop_back();
+        // It runs with the state's globals again, whatever its last function did to its own.
+        lua_pushvalue(m_state, LUA_GLOBALSINDEX);
+        lua_xmove(m_state, spare.coroutine, 1);
+        lua_replace(spare.coroutine, LUA_GLOBALSINDEX);
+        coroutine = spare.coroutine;
+        reference = spare.reference;
+        return true;
+    }
+    return MakeCoroutine(coroutine, reference);
+}
+
+void CScriptManager::ReleaseCoroutine(lua_State* coroutine, int reference) {
+    // Only a coroutine whose function returned (no error, no call left on it) can run another one.
+    lua_Debug frame;
+    if (coroutine != nullptr && reference >= 0 && m_state != nullptr && m_spareCoroutines.size() < kSpareCoroutines &&
+        lua_status(coroutine) == 0 && lua_getstack(coroutine, 0, &frame) == 0) {
+        lua_settop(coroutine, 0);
+        m_spareCoroutines.push_back({coroutine, reference});
+        return;
+    }
+    ReleaseRef(reference);
+}
+
+bool CScriptManager::MakeCoroutine(lua_State*& coroutine, int& reference) {
     SScriptNewCoroutine request;
     if (!RunProtected(ScriptHostNewCoroutine, &request, "making a coroutine")) {
         return false;
