@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -76,6 +77,31 @@ struct PostScene {
     Ptr<CVeskSceneManager> manager{new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller)};
     Manager postEffects;
 };
+
+TEST(PostEffectChain, EachChainEffectRunsOnceAloneAndIsLeftAsItWas) {
+    DeviceOptions options;
+    options.shadows = false;
+    PostScene scene;
+    scene.postEffects.RunEachEffectOnce();
+    const Log log = PostScene::withoutSmallTargets(scene.driver->log);
+    const auto drawsOf = [&log](int32_t id) {
+        const std::string prefix = "draw fx" + std::to_string(id) + " Post_RTT_0 into screen";
+        return std::count(log.begin(), log.end(), prefix);
+    };
+    int32_t effects = 0;
+    for (int32_t id = 0; id < Manager::kEffectCount; ++id) {
+        if (scene.postEffects.GetEffect(id) == nullptr) {
+            continue;
+        }
+        const bool inTheChain = id <= Manager::EPE_FLASH;
+        EXPECT_EQ(drawsOf(id), inTheChain ? 1 : 0) << id;
+        effects += inTheChain ? 1 : 0;
+    }
+    EXPECT_GT(effects, 10);
+    EXPECT_EQ(scene.postEffects.CountEnabled(), 0);
+    EXPECT_EQ(scene.driver->getRenderTargetCount(), 1u);
+    EXPECT_EQ(scene.postEffects.GetCurrentEffect(), Manager::kNoEffect);
+}
 
 TEST(PostEffectChain, EffectsRunInIdOrderAcrossTheTwoFullSizeTargets) {
     DeviceOptions options;
