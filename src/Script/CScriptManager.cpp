@@ -11,6 +11,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -106,11 +107,30 @@ int ScriptHostProtectedEntry(lua_State* state) {
     return entry->function(state);
 }
 
+// Registry entries of the host under keys of their own (light userdata): they take no numbered key,
+// so the keys scripts' functions get stay the ones they had without them.
+const char kProtectedEntryKey = 0;
+const char kWakeNamesKey = 0;
+const char kSpareCoroutinesKey = 0;
+
+void PushRegistryEntry(lua_State* state, const char* key) {
+    lua_pushlightuserdata(state, const_cast<char*>(key));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+}
+
+// Stores the value on top under the key and pops it.
+void SetRegistryEntry(lua_State* state, const char* key) {
+    lua_pushlightuserdata(state, const_cast<char*>(key));
+    lua_insert(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
 struct SScriptHostOpen {
     int transferRef = -1;
     int thisKeyRef = -1;
-    int protectedEntryRef = -1;
-    int wakeNamesRef = -1;
+    int sparesRoom = 0;
+    int sparesMade = 0;
+    lua_State* spares[64] = {};
 };
 
 int ScriptHostOpen(lua_State* state) {
@@ -121,10 +141,17 @@ int ScriptHostOpen(lua_State* state) {
     lua_pushliteral(state, "this");
     request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
     lua_pushcfunction(state, ScriptHostProtectedEntry);
-    request->protectedEntryRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    SetRegistryEntry(state, &kProtectedEntryKey);
     // The names threads are woken with stay in the state: pushing one again finds the same string.
     CScriptThread::PushWakeNames(state);
-    request->wakeNamesRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    SetRegistryEntry(state, &kWakeNamesKey);
+    // The spare coroutines' table, its array part made for all of them, and the ones made ahead.
+    lua_createtable(state, request->sparesRoom, 0);
+    for (int i = 1; i <= request->sparesMade; ++i) {
+        request->spares[i - 1] = lua_newthread(state);
+        lua_rawseti(state, -2, i);
+    }
+    SetRegistryEntry(state, &kSpareCoroutinesKey);
     // The head of the registry's list of free keys (Lua 5.1 keeps it at index 0) holds a number from
     // now on, 0 for an empty list, never nil: releasing a key then only changes fields that exist, which
     // allocates nothing.
@@ -215,7 +242,20 @@ int ScriptHostResetGlobals(lua_State* state) {
 struct SScriptNewCoroutine {
     lua_State* coroutine = nullptr;
     int reference = -1;
+    // The place of a spare to take (1 up), or 0 for a new coroutine.
+    int spare = 0;
 };
+
+// A spare coroutine moves from the spares' table to a numbered key, as a new one would get.
+int ScriptHostTakeSpareCoroutine(lua_State* state) {
+    auto* request = static_cast<SScriptNewCoroutine*>(lua_touserdata(state, 1));
+    PushRegistryEntry(state, &kSpareCoroutinesKey);
+    lua_rawgeti(state, -1, request->spare);
+    request->reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushnil(state);
+    lua_rawseti(state, -2, request->spare);
+    return 0;
+}
 
 int ScriptHostNewCoroutine(lua_State* state) {
     auto* request = static_cast<SScriptNewCoroutine*>(lua_touserdata(state, 1));
@@ -296,6 +336,9 @@ bool CScriptManager::Init() {
     // Scripts draw their random numbers from a stream of their own, seeded from the game's generator.
     m_sandbox.GetRandom().Seed(GetRandomSeed());
     SScriptHostOpen open;
+    static_assert(kSpareCoroutines <= std::size(SScriptHostOpen{}.spares));
+    open.sparesRoom = static_cast<int>(kSpareCoroutines);
+    open.sparesMade = static_cast<int>(kCoroutinesMadeAhead);
     if (!RunProtected(ScriptHostOpen, &open, "opening the libraries")) {
         lua_close(m_state);
         m_state = nullptr;
@@ -304,7 +347,7 @@ bool CScriptManager::Init() {
     }
     m_transferRef = open.transferRef;
     m_thisKeyRef = open.thisKeyRef;
-    m_protectedEntryRef = open.protectedEntryRef;
+    m_hasProtectedEntry = true;
     m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].SetHost(this, i);
@@ -315,13 +358,7 @@ bool CScriptManager::Init() {
     }
     // Coroutines made ahead: the hooks started while frames run take them and give them back.
     m_spareCoroutines.reserve(kSpareCoroutines);
-    for (size_t i = 0; i < kCoroutinesMadeAhead; ++i) {
-        SSpareCoroutine spare;
-        if (!MakeCoroutine(spare.coroutine, spare.reference)) {
-            break;
-        }
-        m_spareCoroutines.push_back(spare);
-    }
+    m_spareCoroutines.assign(open.spares, open.spares + open.sparesMade);
     // Every command exists before the first chunk runs.
     RegisterLevelScriptApi();
     lua_settop(m_state, 0);
@@ -335,7 +372,7 @@ void CScriptManager::Shutdown() {
         StopAllThreads();
         m_threads.reset();
         m_spareCoroutines.clear();
-        m_protectedEntryRef = -1;
+        m_hasProtectedEntry = false;
         m_busySlots[0] = m_busySlots[1] = 0;
         m_updateSlots[0] = m_updateSlots[1] = 0;
         lua_close(m_state);
@@ -355,9 +392,9 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
     int status = 0;
     {
         CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::HOST_ENTRY);
-        if (m_protectedEntryRef >= 0 && lua_checkstack(m_state, 2)) {
+        if (m_hasProtectedEntry && lua_checkstack(m_state, 3)) {
             SScriptProtectedEntry entry{function, data};
-            lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_protectedEntryRef);
+            PushRegistryEntry(m_state, &kProtectedEntryKey);
             lua_pushlightuserdata(m_state, &entry);
             status = lua_pcall(m_state, 1, 0, 0);
         } else {
@@ -417,27 +454,37 @@ void CScriptManager::OnSlotChanged(int index, bool busy, bool needsUpdate) {
 
 bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
     if (!m_spareCoroutines.empty() && lua_checkstack(m_state, 1)) {
-        const SSpareCoroutine spare = m_spareCoroutines.back();
+        SScriptNewCoroutine request;
+        request.spare = static_cast<int>(m_spareCoroutines.size());
+        if (!RunProtected(ScriptHostTakeSpareCoroutine, &request, "taking a coroutine")) {
+            return false;
+        }
+        lua_State* spare = m_spareCoroutines.back();
         m_spareCoroutines.pop_back();
         // It runs with the state's globals again, whatever its last function did to its own.
         lua_pushvalue(m_state, LUA_GLOBALSINDEX);
-        lua_xmove(m_state, spare.coroutine, 1);
-        lua_replace(spare.coroutine, LUA_GLOBALSINDEX);
-        coroutine = spare.coroutine;
-        reference = spare.reference;
+        lua_xmove(m_state, spare, 1);
+        lua_replace(spare, LUA_GLOBALSINDEX);
+        coroutine = spare;
+        reference = request.reference;
         return true;
     }
     return MakeCoroutine(coroutine, reference);
 }
 
 void CScriptManager::ReleaseCoroutine(lua_State* coroutine, int reference) {
-    // Only a coroutine whose function returned (no error, no call left on it) can run another one.
+    // Only a coroutine whose function returned (no error, no call left on it) can run another one. It goes
+    // into the spares' table, whose array part has room for every spare, so keeping it allocates nothing.
     lua_Debug frame;
     if (coroutine != nullptr && reference >= 0 && m_state != nullptr && m_spareCoroutines.size() < kSpareCoroutines &&
-        lua_status(coroutine) == 0 && lua_getstack(coroutine, 0, &frame) == 0) {
+        lua_status(coroutine) == 0 && lua_getstack(coroutine, 0, &frame) == 0 && lua_checkstack(m_state, 3)) {
         lua_settop(coroutine, 0);
-        m_spareCoroutines.push_back({coroutine, reference});
-        return;
+        PushRegistryEntry(m_state, &kSpareCoroutinesKey);
+        lua_pushthread(coroutine);
+        lua_xmove(coroutine, m_state, 1);
+        lua_rawseti(m_state, -2, static_cast<int>(m_spareCoroutines.size()) + 1);
+        lua_pop(m_state, 1);
+        m_spareCoroutines.push_back(coroutine);
     }
     ReleaseRef(reference);
 }

@@ -131,10 +131,6 @@ private:
     // Coroutines kept for the next starts, and how many Init makes ahead.
     static constexpr size_t kSpareCoroutines = 16;
     static constexpr size_t kCoroutinesMadeAhead = 8;
-    struct SSpareCoroutine {
-        lua_State* coroutine = nullptr;
-        int reference = -1;
-    };
 
     // A new coroutine anchored in the registry.
     bool MakeCoroutine(lua_State*& coroutine, int& reference);
@@ -163,9 +159,10 @@ private:
     int m_transferRef = -1;
     // The registry key of the string "this".
     int m_thisKeyRef = -1;
-    // The registry key of the trampoline of protected entries; -1 until the libraries are open.
-    int m_protectedEntryRef = -1;
-    std::vector<SSpareCoroutine> m_spareCoroutines;
+    // The trampoline of protected entries is in the registry (once the libraries are open).
+    bool m_hasProtectedEntry = false;
+    // The spare coroutines, in the order of the spares' table in the registry.
+    std::vector<lua_State*> m_spareCoroutines;
     // The traceback of the last chunk run that failed.
     std::string m_chunkTraceback;
     // The busy slots (a start finds a free slot and a busy key without walking all 100) and the slots
