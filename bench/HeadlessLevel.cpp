@@ -266,13 +266,14 @@ void HeadlessLevel::Draw() const {
     const float fieldOfView = kViewFieldDegrees / aspect * static_cast<float>(M_PI) / 180.0f;
     const Matrix viewProjection = Multiply(
         QuarterTurn(), Multiply(Perspective(fieldOfView, aspect, kNear, kFar), LookAt(m_eye, {0, 1, 0}, {0, 0, 1})));
-    DrawSky(viewProjection);
     for (const HeadlessLevelDraw& draw : m_geometry) {
         DrawGeometry(draw, viewProjection);
     }
     for (const HeadlessLevelDraw& part : m_dummy) {
         DrawDummy(part, viewProjection);
     }
+    // As the game's frame draws a depth-tested sky: after the solids, so that only the pixels they leave are shaded.
+    DrawSky(viewProjection);
 }
 
 void HeadlessLevel::DrawSky(const Matrix& viewProjection) const {

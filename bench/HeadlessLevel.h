@@ -38,8 +38,8 @@ public:
     // draw.
     bool Create(int width, int height);
 
-    // One frame: the surface cleared, the sky, the zones' geometry and the dummy drawn from the player's eye at the
-    // level's start.
+    // One frame: the surface cleared, the zones' geometry, the dummy and then the sky drawn from the player's eye at
+    // the level's start.
     void Draw() const;
 
 private:

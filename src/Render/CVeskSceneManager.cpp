@@ -129,6 +129,12 @@ std::vector<SDefaultNodeEntry>* CVeskSceneManager::MarkedList(uint32_t flags, CM
     return foreground ? &m_foregroundList : &m_screenCopyList;
 }
 
+void CVeskSceneManager::RegisterSkyBehindSolids(ISceneNode* node) {
+    if (node != nullptr) {
+        m_skyBehindSolidsList.push_back({node, nullptr});
+    }
+}
+
 bool CVeskSceneManager::RegisterNodeForRendering(ISceneNode* node, const void* /*ignored*/, CMaterial* material,
                                                  void* renderData, int32_t pass, const vector3df* extra, int32_t key) {
     const TGameData* data = node != nullptr ? GetNodeGameData(*node) : nullptr;
@@ -374,6 +380,7 @@ void CVeskSceneManager::RenderLists(vantor::video::IVideoDriver* driver, bool ke
     // Entries whose material asks for the second solid list come after the solid ones.
     SortDefaultFrom(2, m_secondSolidList);
     renderListLocal(ESNRP_SECOND_SOLID, m_secondSolidList, clear);
+    renderList(ESNRP_SKY_BOX, m_skyBehindSolidsList, clear);
     if (driver != nullptr) {
         DrawShadows(driver);
     }
@@ -526,6 +533,7 @@ void CVeskSceneManager::Clear() {
     m_lightList.clear();
     m_cameraList.clear();
     m_skyBoxList.clear();
+    m_skyBehindSolidsList.clear();
     m_shadowList.clear();
     m_renderDataList.clear();
     m_renderTargetList.clear();
