@@ -31,9 +31,9 @@ class CMaterialRenderer;
 //   first-person foreground objects, objects drawn after the screen copy, ground layers, character shadow
 //   planes and the lights that become the driver's dynamic lights; everything else goes to the engine's lists;
 // - the lists are drawn in the game's order: camera, dynamic lights, pass 2, ground layers with shadow planes
-//   and trails, solid entries (each with its own light parameters, UpdateLights), the second solid list, skies
-//   whose draws test depth (RegisterSkyBehindSolids: only the pixels no solid covers are shaded), stencil
-//   shadows with the shadow quad, pass 7, transparent entries back to front;
+//   and trails, solid entries (nearer distance bands first, each with its own light parameters, UpdateLights),
+//   the second solid list, skies whose draws test depth (RegisterSkyBehindSolids: only the pixels no solid
+//   covers are shaded), stencil shadows with the shadow quad, pass 7, transparent entries back to front;
 // - the post-effect chain wraps the drawing, and the foreground (wider field of view, depth range [0, 0.001])
 //   and the screen-copy objects are drawn around its first pass.
 //
