@@ -212,6 +212,8 @@ bool HeadlessLevel::Create(int width, int height) {
             drawable = drawable && draws[b].texture != 0 && draws[b].lightmap != 0;
             m_geometry.push_back(draws[b]);
         }
+        // The first zone is the one the player starts in.
+        m_startZoneDraws = m_startZoneDraws == 0 ? m_geometry.size() : m_startZoneDraws;
     }
     // The sky: six faces of its own textures, clamped.
     const tools::SMeshDatabaseSource sky = tools::SampleSkyScene();
@@ -266,13 +268,18 @@ void HeadlessLevel::Draw() const {
     const float fieldOfView = kViewFieldDegrees / aspect * static_cast<float>(M_PI) / 180.0f;
     const Matrix viewProjection = Multiply(
         QuarterTurn(), Multiply(Perspective(fieldOfView, aspect, kNear, kFar), LookAt(m_eye, {0, 1, 0}, {0, 0, 1})));
-    DrawSky(viewProjection);
-    for (const HeadlessLevelDraw& draw : m_geometry) {
-        DrawGeometry(draw, viewProjection);
+    // Front to back, as the game's frame orders its solids: the zone the player stands in, the dummy, the zone seen
+    // through the portal; then, as the game draws a depth-tested sky, the sky where they leave pixels.
+    for (std::size_t d = 0; d < m_startZoneDraws; ++d) {
+        DrawGeometry(m_geometry[d], viewProjection);
     }
     for (const HeadlessLevelDraw& part : m_dummy) {
         DrawDummy(part, viewProjection);
     }
+    for (std::size_t d = m_startZoneDraws; d < m_geometry.size(); ++d) {
+        DrawGeometry(m_geometry[d], viewProjection);
+    }
+    DrawSky(viewProjection);
 }
 
 void HeadlessLevel::DrawSky(const Matrix& viewProjection) const {

@@ -38,8 +38,8 @@ public:
     // draw.
     bool Create(int width, int height);
 
-    // One frame: the surface cleared, the sky, the zones' geometry and the dummy drawn from the player's eye at the
-    // level's start.
+    // One frame: the surface cleared, the start zone's geometry, the dummy, the other zone's geometry and then the
+    // sky drawn from the player's eye at the level's start.
     void Draw() const;
 
 private:
@@ -76,6 +76,8 @@ private:
     std::map<std::string, GLuint> m_textures;
     std::vector<HeadlessLevelDraw> m_sky;
     std::vector<HeadlessLevelDraw> m_geometry;
+    // The draws of the zone the player starts in, first in m_geometry.
+    std::size_t m_startZoneDraws = 0;
     // One draw per part of the humanoid.
     std::vector<HeadlessLevelDraw> m_dummy;
     Vector m_eye{};

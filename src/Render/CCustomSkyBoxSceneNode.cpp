@@ -1,6 +1,7 @@
 #include "Render/CCustomSkyBoxSceneNode.h"
 
 #include "Render/CCustomColladaFactory.h"
+#include "Render/CVeskSceneManager.h"
 #include "Render/ColladaScene.h"
 
 #include "vantor/collada/CColladaDatabase.h"
@@ -13,6 +14,9 @@
 #include "vantor/scene/IMeshSceneNode.h"
 #include "vantor/scene/ISceneNodeAnimator.h"
 #include "vantor/scene/ITimelineController.h"
+#include "vantor/video/CMaterial.h"
+#include "vantor/video/CMaterialRenderer.h"
+#include "vantor/video/E_COMPARE_FUNCTION.h"
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/detail/driver/SRenderState.h"
 
@@ -21,6 +25,26 @@
 namespace {
 
 using SkyDriverState = vantor::video::detail::driver::SRenderState;
+using SkyPassState = vantor::video::detail::renderpass::SRenderState;
+
+// Whether every pass of the material's current technique tests depth so that the sky's far depth passes where
+// nothing but the clear value (or the sky itself) lies.
+bool PassesTestDepth(const vantor::video::CMaterial& material) {
+    const vantor::video::CMaterialRenderer* renderer = material.getMaterialRenderer().get();
+    const uint8_t technique = material.getTechnique();
+    if (renderer == nullptr || technique >= renderer->getTechniqueCount()) {
+        return false;
+    }
+    for (uint8_t pass = 0; pass < renderer->getTechnique(technique).passCount; ++pass) {
+        const SkyPassState& state = renderer->getPass(technique, pass)->renderState;
+        const uint32_t function = state.get(SkyPassState::kDepthFunction);
+        if (!state.is(SkyPassState::kDepthTestEnable) ||
+            (function != vantor::video::ECF_LESS && function != vantor::video::ECF_LESS_OR_EQUAL)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 void SetSkyDepthRange(vantor::video::IVideoDriver& driver, float nearValue, float farValue) {
     SkyDriverState state = driver.getRequestedDriverState();
@@ -79,11 +103,37 @@ bool CCustomSkyBoxSceneNode::onRegisterSceneNodeInternal(const void* context) {
     if ((getFlags() & kVisible) != kVisible) {
         return false;
     }
-    if (vantor::scene::CSceneManager* manager = getSceneManager()) {
+    vantor::scene::CSceneManager* manager = getSceneManager();
+    if (manager == nullptr) {
+        return true;
+    }
+    if (auto* game = dynamic_cast<CVeskSceneManager*>(manager); game != nullptr && TestsDepth()) {
+        game->RegisterSkyBehindSolids(this);
+    } else {
         manager->registerNodeForRendering(this, context, nullptr, reinterpret_cast<void*>(uintptr_t{1}),
                                           vantor::scene::ESNRP_SKY_BOX, nullptr, getRenderingLayer());
     }
     return true;
+}
+
+bool CCustomSkyBoxSceneNode::TestsDepth() const {
+    if (!m_scene) {
+        return false;
+    }
+    bool tests = true;
+    m_scene->walkSubtree([&tests](vantor::scene::ISceneNode& visited) {
+        if (visited.getType() != vantor::collada::ESNT_COLLADA_MESH) {
+            return vantor::scene::EWalk::Continue;
+        }
+        auto* meshNode = dynamic_cast<vantor::scene::IMeshSceneNode*>(&visited);
+        const vantor::Ptr<vantor::scene::IMesh> mesh = meshNode != nullptr ? meshNode->getMesh() : nullptr;
+        for (uint32_t i = 0; mesh && i < mesh->getMeshBufferCount(); ++i) {
+            const vantor::Ptr<vantor::video::CMaterial> material = mesh->getMaterial(i);
+            tests = tests && material && PassesTestDepth(*material);
+        }
+        return tests ? vantor::scene::EWalk::Continue : vantor::scene::EWalk::Stop;
+    });
+    return tests;
 }
 
 void CCustomSkyBoxSceneNode::CollectMeshNodes(std::vector<vantor::Ptr<vantor::scene::ISceneNode>>& entries,

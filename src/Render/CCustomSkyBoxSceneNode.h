@@ -8,8 +8,8 @@
 #include <vector>
 
 // A level's sky: the scene of the sky's file, kept centred on the camera and drawn at the far end of the depth
-// range, its meshes in the order of their rendering layers. Registered whenever it is shown (no culling); the
-// sky's own animation loops forever.
+// range, its meshes in the order of their rendering layers. Registered whenever it is shown (no culling), after the
+// solid geometry where its materials test depth; the sky's own animation loops forever.
 class CCustomSkyBoxSceneNode : public vantor::scene::ISceneNode {
 public:
     static constexpr uint32_t kTypeCode = vantor::scene::makeTypeCode('s', 'k', 'y', '_');
@@ -29,6 +29,11 @@ public:
     void onAnimate(float elapsedMs) override;
     bool onRegisterSceneNodeInternal(const void* context) override;
     void renderInternal(void* renderData) override;
+
+    // True when the sky has a scene and every pass of its meshes' materials tests depth, less or less-or-equal.
+    // Such a sky is drawn after the solid geometry (the game's scene manager files it so): at the far end of the
+    // depth range it then shows exactly where it would show drawn first, and the pixels solids cover are not shaded.
+    bool TestsDepth() const;
 
     // Turns the sky scene; nothing without a scene.
     void SetSkyRotation(const vantor::core::quaternion& rotation);

@@ -20,6 +20,7 @@
 #include "vantor/video/IVideoDriver.h"
 #include "vantor/video/detail/driver/SRenderState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -69,6 +70,24 @@ void SetDriverStateBits(vantor::video::IVideoDriver& driver, uint32_t bits, bool
     DriverState state = driver.getRequestedDriverState();
     state.flags = on ? state.flags | bits : state.flags & ~bits;
     driver.setRequestedDriverState(state);
+}
+
+// Solid entries whose boxes lie within one band of distance from the camera keep the material order (fewer state
+// changes); a farther band draws after a nearer one, so that the depth test rejects the hidden pixels of the far
+// geometry (a zone seen through a portal, say) before they are shaded.
+constexpr float kDepthBandSize = 10.0f;
+
+// The band of the entry's world box: its distance from the camera (0 inside) in band sizes.
+uint16_t DepthBandOf(const SDefaultNodeEntry& entry, const vector3df& camera) {
+    if (entry.node == nullptr) {
+        return 0;
+    }
+    const vantor::core::aabbox3df& box = entry.node->getTransformedBoundingBox();
+    const vector3df nearest(std::clamp(camera.X, box.MinEdge.X, box.MaxEdge.X),
+                            std::clamp(camera.Y, box.MinEdge.Y, box.MaxEdge.Y),
+                            std::clamp(camera.Z, box.MinEdge.Z, box.MaxEdge.Z));
+    const float bands = nearest.getDistanceFrom(camera) / kDepthBandSize;
+    return bands < 65535.0f ? static_cast<uint16_t>(bands) : uint16_t{65535};
 }
 
 void SetDepthRange(vantor::video::IVideoDriver& driver, float nearValue, float farValue) {
@@ -127,6 +146,12 @@ std::vector<SDefaultNodeEntry>* CVeskSceneManager::MarkedList(uint32_t flags, CM
         return foreground ? &m_foregroundTransparentList : &m_screenCopyTransparentList;
     }
     return foreground ? &m_foregroundList : &m_screenCopyList;
+}
+
+void CVeskSceneManager::RegisterSkyBehindSolids(ISceneNode* node) {
+    if (node != nullptr) {
+        m_skyBehindSolidsList.push_back({node, nullptr});
+    }
 }
 
 bool CVeskSceneManager::RegisterNodeForRendering(ISceneNode* node, const void* /*ignored*/, CMaterial* material,
@@ -382,11 +407,19 @@ void CVeskSceneManager::RenderLists(vantor::video::IVideoDriver* driver, bool ke
     renderList(ESNRP_SKY_BOX, m_skyBoxList, clear);
     DrawGroundLayers();
 
+    // Batches compile in one order wherever the camera stands; a drawn frame puts nearer solids first.
+    if (!isCompilingBatches()) {
+        const vector3df camera = getActiveCameraPosition();
+        for (SDefaultNodeEntry& entry : m_solidList) {
+            entry.depthBand = DepthBandOf(entry, camera);
+        }
+    }
     SortDefaultFrom(2, m_solidList);
     renderListLocal(ESNRP_SOLID, m_solidList, clear);
     // Entries whose material asks for the second solid list come after the solid ones.
     SortDefaultFrom(2, m_secondSolidList);
     renderListLocal(ESNRP_SECOND_SOLID, m_secondSolidList, clear);
+    renderList(ESNRP_SKY_BOX, m_skyBehindSolidsList, clear);
     if (driver != nullptr) {
         DrawShadows(driver);
     }
@@ -539,6 +572,7 @@ void CVeskSceneManager::Clear() {
     m_lightList.clear();
     m_cameraList.clear();
     m_skyBoxList.clear();
+    m_skyBehindSolidsList.clear();
     m_shadowList.clear();
     m_renderDataList.clear();
     m_renderTargetList.clear();

@@ -31,8 +31,9 @@ class CMaterialRenderer;
 //   first-person foreground objects, objects drawn after the screen copy, ground layers, character shadow
 //   planes and the lights that become the driver's dynamic lights; everything else goes to the engine's lists;
 // - the lists are drawn in the game's order: camera, dynamic lights, pass 2, ground layers with shadow planes
-//   and trails, solid entries (each with its own light parameters, UpdateLights), the second solid list, stencil
-//   shadows with the shadow quad, pass 7, transparent entries back to front;
+//   and trails, solid entries (nearer distance bands first, each with its own light parameters, UpdateLights),
+//   the second solid list, skies whose draws test depth (RegisterSkyBehindSolids: only the pixels no solid
+//   covers are shaded), stencil shadows with the shadow quad, pass 7, transparent entries back to front;
 // - the post-effect chain wraps the drawing, and the foreground (wider field of view, depth range [0, 0.001])
 //   and the screen-copy objects are drawn around its first pass.
 //
@@ -145,6 +146,12 @@ public:
     const std::vector<vantor::scene::SDrawLayerDistanceNodeEntry>& GetGameLightList() const { return m_gameLightList; }
     const std::vector<vantor::scene::SDefaultNodeEntry>& GetGroundLayerList() const { return m_groundLayerList; }
     const std::vector<vantor::scene::SDefaultNodeEntry>& GetShadowPlaneList() const { return m_shadowPlaneList; }
+    // Files a sky that is drawn after the solid lists: its draws test depth, so the depth test rejects every
+    // pixel a solid already covers before it is shaded (drawn first, the sky would be shaded under them all).
+    void RegisterSkyBehindSolids(vantor::scene::ISceneNode* node);
+    const std::vector<vantor::scene::SUnsortedNodeEntry>& GetSkyBehindSolidsList() const {
+        return m_skyBehindSolidsList;
+    }
 
     // The inverse view-projection matrix of the last frame's world, which the post effects read.
     static const vantor::core::matrix4& GetInverseViewProjection();
@@ -195,6 +202,7 @@ private:
     std::vector<vantor::scene::SDrawLayerDistanceNodeEntry> m_gameLightList;
     std::vector<vantor::scene::SDefaultNodeEntry> m_groundLayerList;
     std::vector<vantor::scene::SDefaultNodeEntry> m_shadowPlaneList;
+    std::vector<vantor::scene::SUnsortedNodeEntry> m_skyBehindSolidsList;
     bool m_needsScreenCopy = false;
     bool m_postFirst = false;
     // Set while WarmUpPostEffects draws.

@@ -134,6 +134,9 @@ bool DefaultEntryDrawsFirst(const SDefaultNodeEntry& a, const SDefaultNodeEntry&
     if (a.sortKey != b.sortKey) {
         return a.sortKey > b.sortKey;
     }
+    if (a.depthBand != b.depthBand) {
+        return a.depthBand < b.depthBand;
+    }
     if (a.material == nullptr || b.material == nullptr) {
         return MissingMaterialDrawsFirst(a.material, a.node, b.material, b.node);
     }

@@ -31,7 +31,7 @@ bool CompareMaterials(vantor::video::CMaterial& a, vantor::video::CMaterial& b);
 bool AreSegmentsBatchable(vantor::video::CMaterial& a, uint8_t techniqueA, vantor::video::CMaterial& b,
                           uint8_t techniqueB, uint32_t maskLow, uint32_t maskHigh);
 
-// Solid entries: higher key first; then, when a material is missing, entries without material first (two of
+// Solid entries: higher key first; then the nearer depth band; then, when a material is missing, entries without material first (two of
 // them by node); different materials by CompareMaterials; one material's entries by the node's render-data
 // sort value, lower first, then by node creation order and render data.
 bool DefaultEntryDrawsFirst(const vantor::scene::SDefaultNodeEntry& a, const vantor::scene::SDefaultNodeEntry& b);

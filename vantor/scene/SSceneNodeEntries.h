@@ -100,6 +100,9 @@ struct SDefaultNodeEntry {
     void* renderData = nullptr;
     video::CMaterial* material = nullptr;
     int32_t sortKey = 0;
+    // The distance band from the camera a game frame gives its solid entries (nearer bands draw first within a
+    // sort key); 0 in every other list.
+    uint16_t depthBand = 0;
 
     int32_t renderDataSortKey() const { return node != nullptr ? node->getRenderDataSortKey(renderData) : -1; }
     bool operator<(const SDefaultNodeEntry& other) const {

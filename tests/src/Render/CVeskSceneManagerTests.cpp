@@ -175,6 +175,18 @@ TEST(VeskSceneManagerFrame, GroundLayersKeepTheirOrderUntilThreeAndShadowPlanesN
     }
 }
 
+// Solid entries draw front to back by distance bands of ten units within their key; one band keeps the
+// material order (here: nodes without material by creation).
+TEST(VeskSceneManagerFrame, NearerSolidBandsDrawFirstWithinTheirKey) {
+    FrameScene scene;
+    scene.add("far", 4, std::nullopt, {0, 0, 40});
+    scene.add("near", 4, std::nullopt, {0, 0, 5});
+    scene.add("near too", 4, std::nullopt, {0, 0, 8});
+    scene.add("far but layer 1", 4, std::nullopt, {0, 0, 60})->setRenderingLayer(1);
+    scene.manager->DrawAll(nullptr, false);
+    EXPECT_EQ(scene.log, (std::vector<std::string>{"far but layer 1:4", "near:4", "near too:4", "far:4"}));
+}
+
 TEST(VeskSceneManagerFrame, OnlyTheNearestLightsOfTheLowestLayersBecomeDynamicLights) {
     FrameScene scene;
     scene.driver->lightLimit = 2;

@@ -61,12 +61,19 @@ template <class Entry> std::string Names(const std::vector<Entry>& entries) {
     return names;
 }
 
-TEST(RenderEntryOrders, HigherKeysAndFartherTransparentEntriesComeFirst) {
+TEST(RenderEntryOrders, HigherKeysNearerSolidBandsAndFartherTransparentEntriesComeFirst) {
     const Ptr<FrameTestNode> a = Node("a");
     const Ptr<FrameTestNode> b = Node("b");
     std::vector<SDefaultNodeEntry> solid = {{a.get(), nullptr, nullptr, 3}, {b.get(), nullptr, nullptr, 5}};
     SortDefaultEntries(solid);
     EXPECT_EQ(Names(solid), "b a");
+    // Within a key the nearer depth band first, whatever the creation order; the key before the band.
+    solid = {{a.get(), nullptr, nullptr, 3, 2}, {b.get(), nullptr, nullptr, 3, 1}};
+    SortDefaultEntries(solid);
+    EXPECT_EQ(Names(solid), "b a");
+    solid = {{a.get(), nullptr, nullptr, 3, 2}, {b.get(), nullptr, nullptr, 2, 1}};
+    SortDefaultEntries(solid);
+    EXPECT_EQ(Names(solid), "a b") << "the key before the band";
 
     std::vector<STransparentNodeEntry> transparent = {{a.get(), nullptr, nullptr, 0, 4.0f},
                                                       {b.get(), nullptr, nullptr, 0, 9.0f}};
