@@ -309,17 +309,7 @@ void HeadlessLevel::Draw() const {
 }
 
 void HeadlessLevel::DrawArms(const Matrix& foregroundViewProjection) const {
-    glDepthRangef(0.0f, kForegroundDepthFar);
-    const Matrix worldViewProjection = Multiply(foregroundViewProjection, m_armsWorld);
-    for (const HeadlessLevelDraw& draw : m_arms) {
-        glUseProgram(m_unlit.program);
-        SolidStates();
-        glUniformMatrix4fv(m_unlit.worldViewProjection, 1, GL_FALSE, worldViewProjection.data());
-        BindTexture(m_unlit.texture, 0, draw.texture);
-        BindVertices(draw);
-        glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_SHORT, nullptr);
-    }
-    glDepthRangef(0.0f, 1.0f);
+    DrawUnlit(m_arms, Multiply(foregroundViewProjection, m_armsWorld), 0.0f, kForegroundDepthFar);
 }
 
 void HeadlessLevel::SkinDummy() const {
@@ -368,15 +358,19 @@ void HeadlessLevel::SkinDummy() const {
 }
 
 void HeadlessLevel::DrawSky(const Matrix& viewProjection) const {
-    glDepthRangef(kSkyDepth, kSkyDepth);
-    const Matrix worldViewProjection = Multiply(viewProjection, Translation(m_eye));
-    for (const HeadlessLevelDraw& face : m_sky) {
+    DrawUnlit(m_sky, Multiply(viewProjection, Translation(m_eye)), kSkyDepth, kSkyDepth);
+}
+
+void HeadlessLevel::DrawUnlit(const std::vector<HeadlessLevelDraw>& draws, const Matrix& worldViewProjection,
+                              float depthNear, float depthFar) const {
+    glDepthRangef(depthNear, depthFar);
+    for (const HeadlessLevelDraw& draw : draws) {
         glUseProgram(m_unlit.program);
         SolidStates();
         glUniformMatrix4fv(m_unlit.worldViewProjection, 1, GL_FALSE, worldViewProjection.data());
-        BindTexture(m_unlit.texture, 0, face.texture);
-        BindVertices(face);
-        glDrawElements(GL_TRIANGLES, face.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        BindTexture(m_unlit.texture, 0, draw.texture);
+        BindVertices(draw);
+        glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
     glDepthRangef(0.0f, 1.0f);
 }

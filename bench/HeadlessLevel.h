@@ -64,6 +64,9 @@ private:
     // The texture of the file the scenes name, made once.
     GLuint TextureOf(const std::string& name, bool repeat);
     void DrawSky(const Matrix& viewProjection) const;
+    // Draws buffers in their textures with the unlit program, its depths in the range given.
+    void DrawUnlit(const std::vector<HeadlessLevelDraw>& draws, const Matrix& worldViewProjection, float depthNear,
+                   float depthFar) const;
     void DrawGeometry(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
     void DrawDummy(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
     // The first-person pistol and arms at the hip, in front of everything under the view's wider field.
