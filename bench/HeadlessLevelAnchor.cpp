@@ -1,6 +1,7 @@
 // The sample level's opening view drawn by a plain EGL + OpenGL ES 2.0 program: each frame clears the surface
-// (colour and depth), draws the sky box, the courtyard's and the hall's lightmapped, fogged geometry and the lit
-// dummy with the game's shaders, texture sampling and uniform values from the player's eye at the level's start,
+// (colour and depth), draws the sky box, the courtyard's and the hall's lightmapped, fogged geometry, the lit
+// dummy (its body skinned on the processor) and the first-person arms and pistol with the game's shaders, texture
+// sampling and uniform values from the player's eye at the level's start,
 // and flushes, as the program's present does (it reads nothing back). bench/frame-rate --level gives the program's
 // level frame rate as a ratio of this one.
 //
