@@ -1,6 +1,10 @@
 #include "HeadlessLevel.h"
 
+#include "vantor/core/CMatrix4.h"
+#include "vantor/core/quaternion.h"
+
 #include "tools/bdae/MeshDatabase.h"
+#include "tools/level/SampleFirstPerson.h"
 #include "tools/level/SampleLevel.h"
 #include "tools/level/SampleLevelFiles.h"
 #include "tools/level/SampleLevelLayout.h"
@@ -26,6 +30,9 @@ constexpr float kEyeHeight = 1.5f;
 // The level loads after the device profile applies: its textures take the sample bundle's "Anisotropy" setting.
 constexpr float kAnisotropy = 1.0f;
 constexpr float kSkyDepth = 0.999999f;
+// The first-person view's field is wider by this much (radians), and its depths lie in [0, kForegroundDepthFar].
+constexpr float kForegroundFovOffset = 0.34906584f;
+constexpr float kForegroundDepthFar = 0.001f;
 // Position, normal, texture coordinates and the lightmap's, as the game's mesh buffers interleave them.
 constexpr GLuint kPosition = 0;
 constexpr GLuint kTexCoord0 = 1;
@@ -222,19 +229,40 @@ bool HeadlessLevel::Create(int width, int height) {
         m_sky[face].texture = TextureOf(sky.materials.at(face).texture, false);
         drawable = drawable && m_sky[face].texture != 0;
     }
-    // The dummy, lit by the nearest lamp of the level's records as the frame chooses it.
+    // The dummy, lit by the nearest lamp of the level's records as the frame chooses it: one skinned body at its
+    // place, in its one material.
     const tools::SSampleLevelLayout& layout = tools::SampleLevelLayout();
     const tools::SMeshDatabaseSource dummy = tools::SampleDummyScene();
-    // Its parts stand at their nodes' places (the bind pose; the program's idle clip breathes a little about it).
-    for (const tools::SNodeSource& node : dummy.nodes) {
-        HeadlessLevelDraw part = UploadMesh(dummy.meshes.at(static_cast<std::size_t>(node.mesh))).front();
-        part.texture = TextureOf(dummy.materials.front().texture, true);
-        part.color = dummy.materials.front().diffuseColor;
-        part.position = {layout.dummy.X + node.position[0], layout.dummy.Y + node.position[1],
-                         layout.dummy.Z + node.position[2]};
-        drawable = drawable && part.texture != 0;
-        m_dummy.push_back(part);
+    m_body = tools::SampleHumanoidBody();
+    const std::vector<HeadlessLevelDraw> body = UploadMesh(m_body.mesh);
+    drawable = drawable && body.size() == 1 && dummy.skins.size() == 1;
+    if (!body.empty()) {
+        m_dummy = body.front();
+        m_dummy.texture = TextureOf(dummy.materials.front().texture, true);
+        m_dummy.color = dummy.materials.front().diffuseColor;
+        m_dummy.position = {layout.dummy.X, layout.dummy.Y, layout.dummy.Z};
+        drawable = drawable && m_dummy.texture != 0;
     }
+    // The arms scene's pistol node (the gun and the arms that hold it) at its hip place; the muzzle's flash shows
+    // only on a shot.
+    m_images.emplace_back("sample_arms.tga", tools::ArmsTexture());
+    const tools::SMeshDatabaseSource arms = tools::SamplePistolScene("sample_arms.tga", "sample_flash.tga");
+    const tools::SNodeSource& pistol = arms.nodes.front();
+    m_arms = UploadMesh(arms.meshes.at(static_cast<std::size_t>(pistol.mesh)));
+    for (std::size_t b = 0; b < m_arms.size(); ++b) {
+        const tools::SMaterialSource& material =
+            arms.materials.at(static_cast<std::size_t>(pistol.materials.at(b)));
+        drawable = drawable && material.shading == tools::EMaterialShading::Unlit;
+        m_arms[b].texture = TextureOf(material.texture, false);
+        drawable = drawable && m_arms[b].texture != 0;
+    }
+    const tools::SPistolPlacement hip = tools::SamplePistolPlacement("Idle", 0);
+    vantor::core::matrix4 place;
+    place.setRotationFromQuaternion(
+        vantor::core::quaternion(hip.rotation[0], hip.rotation[1], hip.rotation[2], hip.rotation[3]));
+    place.setTranslation({hip.position[0], hip.position[1], hip.position[2]});
+    Matrix local{};
+    std::copy(std::begin(place.M), std::end(place.M), local.begin());
     const tools::SPointLightSource* nearest = nullptr;
     float nearestScore = 0.0f;
     for (const tools::SPointLightSource& lamp : layout.lighting.pointLights) {
@@ -244,13 +272,15 @@ bool HeadlessLevel::Create(int width, int height) {
             nearestScore = score;
         }
     }
-    drawable = drawable && nearest != nullptr && !m_dummy.empty();
+    drawable = drawable && nearest != nullptr;
     if (nearest != nullptr) {
         m_lampPosition = {nearest->position.X, nearest->position.Y, nearest->position.Z};
         m_lampColor = {nearest->color[0], nearest->color[1], nearest->color[2], 1.0f};
         m_lampAttenuation = {1.0f, 1.0f / nearest->radius, 0.0f};
     }
     m_eye = {tools::kSampleStartX, 0.0f, tools::kSampleFloorZ + kEyeHeight};
+    // The view's space is the world's turned by nothing: it looks along +y with +z up.
+    m_armsWorld = Multiply(Translation(m_eye), local);
     m_fogColor = ColorOf(tools::kSkyHorizonColor);
     m_fogStartEnd = {tools::kSampleFogNear, tools::kSampleFogFar,
                      1.0f / (tools::kSampleFogFar - tools::kSampleFogNear)};
@@ -273,25 +303,82 @@ void HeadlessLevel::Draw() const {
     for (std::size_t d = 0; d < m_startZoneDraws; ++d) {
         DrawGeometry(m_geometry[d], viewProjection);
     }
-    for (const HeadlessLevelDraw& part : m_dummy) {
-        DrawDummy(part, viewProjection);
-    }
+    SkinDummy();
+    DrawDummy(m_dummy, viewProjection);
     for (std::size_t d = m_startZoneDraws; d < m_geometry.size(); ++d) {
         DrawGeometry(m_geometry[d], viewProjection);
     }
     DrawSky(viewProjection);
+    // The arms and pistol last, in front of everything, as the game's foreground pass draws them.
+    const Matrix foreground =
+        Multiply(QuarterTurn(), Multiply(Perspective(fieldOfView + kForegroundFovOffset, aspect, kNear, kFar),
+                                         LookAt(m_eye, {0, 1, 0}, {0, 0, 1})));
+    DrawArms(foreground);
+}
+
+void HeadlessLevel::DrawArms(const Matrix& foregroundViewProjection) const {
+    DrawUnlit(m_arms, Multiply(foregroundViewProjection, m_armsWorld), 0.0f, kForegroundDepthFar);
+}
+
+void HeadlessLevel::SkinDummy() const {
+    const tools::SHumanoidClip& idle = tools::SampleHumanoidClips().front();
+    const std::vector<tools::SHumanoidBonePose> pose = tools::SampleHumanoidPose(idle, m_idleMs);
+    m_idleMs = (m_idleMs + 16) % (idle.end - idle.start);
+    const std::vector<tools::SHumanoidBone>& bones = tools::SampleHumanoidBones();
+    // Each bone's palette entry: its rotation, and the translation that takes its joint to its posed place.
+    std::vector<vantor::core::matrix4> palette(bones.size());
+    for (std::size_t b = 0; b < bones.size(); ++b) {
+        const auto& r = pose[b].rotation;
+        palette[b].setRotationFromQuaternion(vantor::core::quaternion(r[0], r[1], r[2], r[3]));
+        const vantor::core::vector3df joint(bones[b].joint[0], bones[b].joint[1], bones[b].joint[2]);
+        const vantor::core::vector3df place(pose[b].position[0], pose[b].position[1], pose[b].position[2]);
+        palette[b].setTranslation(place - palette[b].rotateVect(joint));
+    }
+    const tools::SMeshSource& mesh = m_body.mesh;
+    const std::size_t count = mesh.positions.size() / 3;
+    m_skinned.resize(count * 8);
+    for (std::size_t v = 0; v < count; ++v) {
+        const vantor::core::vector3df point(mesh.positions[3 * v], mesh.positions[3 * v + 1], mesh.positions[3 * v + 2]);
+        const vantor::core::vector3df normal(mesh.normals[3 * v], mesh.normals[3 * v + 1], mesh.normals[3 * v + 2]);
+        vantor::core::vector3df skinnedPoint(0, 0, 0);
+        vantor::core::vector3df skinnedNormal(0, 0, 0);
+        const tools::SHumanoidVertexWeights& weights = m_body.weights[v];
+        for (std::size_t slot = 0; slot < 4; ++slot) {
+            if (weights.weights[slot] == 0.0f) {
+                continue;
+            }
+            const vantor::core::matrix4& bone = palette[weights.bones[slot]];
+            skinnedPoint += bone.transformVect(point) * weights.weights[slot];
+            skinnedNormal += bone.rotateVect(normal) * weights.weights[slot];
+        }
+        float* out = &m_skinned[8 * v];
+        out[0] = skinnedPoint.X;
+        out[1] = skinnedPoint.Y;
+        out[2] = skinnedPoint.Z;
+        out[3] = skinnedNormal.X;
+        out[4] = skinnedNormal.Y;
+        out[5] = skinnedNormal.Z;
+        out[6] = mesh.texCoords[2 * v];
+        out[7] = mesh.texCoords[2 * v + 1];
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_dummy.vertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_skinned.size() * sizeof(float)), m_skinned.data());
 }
 
 void HeadlessLevel::DrawSky(const Matrix& viewProjection) const {
-    glDepthRangef(kSkyDepth, kSkyDepth);
-    const Matrix worldViewProjection = Multiply(viewProjection, Translation(m_eye));
-    for (const HeadlessLevelDraw& face : m_sky) {
+    DrawUnlit(m_sky, Multiply(viewProjection, Translation(m_eye)), kSkyDepth, kSkyDepth);
+}
+
+void HeadlessLevel::DrawUnlit(const std::vector<HeadlessLevelDraw>& draws, const Matrix& worldViewProjection,
+                              float depthNear, float depthFar) const {
+    glDepthRangef(depthNear, depthFar);
+    for (const HeadlessLevelDraw& draw : draws) {
         glUseProgram(m_unlit.program);
         SolidStates();
         glUniformMatrix4fv(m_unlit.worldViewProjection, 1, GL_FALSE, worldViewProjection.data());
-        BindTexture(m_unlit.texture, 0, face.texture);
-        BindVertices(face);
-        glDrawElements(GL_TRIANGLES, face.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        BindTexture(m_unlit.texture, 0, draw.texture);
+        BindVertices(draw);
+        glDrawElements(GL_TRIANGLES, draw.indexCount, GL_UNSIGNED_SHORT, nullptr);
     }
     glDepthRangef(0.0f, 1.0f);
 }

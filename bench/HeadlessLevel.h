@@ -1,10 +1,11 @@
 // The sample level's opening view (tools::SampleZoneScenes: the courtyard and the hall with their lightmaps, the sky
-// box and the dummy) drawn as a plain OpenGL ES 2.0 program writes it: every draw sets its program, states,
-// uniforms, attributes and textures. headless_level_anchor times it against the program's level frame.
+// box, the dummy with its body skinned on the processor every frame, and the first-person arms and pistol) drawn as a
+// plain OpenGL ES 2.0 program writes it: every draw sets its program, states, uniforms, attributes and textures. headless_level_anchor times it against the program's level frame.
 #pragma once
 
 #include "AnchorMath.h"
 
+#include "tools/bdae/SampleHumanoid.h"
 #include "tools/textures/RgbaImage.h"
 
 #include <GLES2/gl2.h>
@@ -63,8 +64,16 @@ private:
     // The texture of the file the scenes name, made once.
     GLuint TextureOf(const std::string& name, bool repeat);
     void DrawSky(const Matrix& viewProjection) const;
+    // Draws buffers in their textures with the unlit program, its depths in the range given.
+    void DrawUnlit(const std::vector<HeadlessLevelDraw>& draws, const Matrix& worldViewProjection, float depthNear,
+                   float depthFar) const;
     void DrawGeometry(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
     void DrawDummy(const HeadlessLevelDraw& draw, const Matrix& viewProjection) const;
+    // The first-person pistol and arms at the hip, in front of everything under the view's wider field.
+    void DrawArms(const Matrix& foregroundViewProjection) const;
+    // Skins the dummy's body on the processor by its idle clip's pose of this frame, as the program's software
+    // skinning does, and hands the vertices to its buffer.
+    void SkinDummy() const;
 
     int m_width = 0;
     int m_height = 0;
@@ -78,8 +87,15 @@ private:
     std::vector<HeadlessLevelDraw> m_geometry;
     // The draws of the zone the player starts in, first in m_geometry.
     std::size_t m_startZoneDraws = 0;
-    // One draw per part of the humanoid.
-    std::vector<HeadlessLevelDraw> m_dummy;
+    // The humanoid's skinned body: its mesh and weights at the bind pose, the skinned vertices of the frame (the
+    // buffer's interleaved layout) and the time of its idle clip, a frame on each frame.
+    HeadlessLevelDraw m_dummy;
+    tools::SHumanoidBody m_body;
+    mutable std::vector<float> m_skinned;
+    mutable int32_t m_idleMs = 0;
+    // The pistol node's buffers (the gun, the sleeves and the hands) and its place in the world.
+    std::vector<HeadlessLevelDraw> m_arms;
+    Matrix m_armsWorld{};
     Vector m_eye{};
     std::array<float, 4> m_fogColor{};
     std::array<float, 3> m_fogStartEnd{};

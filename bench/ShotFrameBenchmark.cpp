@@ -175,7 +175,12 @@ struct World {
         collision.modelFile = kLevelModel;
         collision.isStatic = true;
         library.AddTemplate(kLevelTemplate, "level").Add(CComponentBase{}, false).Add(collision, true);
-        library.AddTemplate(kShotTemplate, "shot").Add(tools::SampleShotData(), true);
+        // The sample's shot without its tracer: the frame weighs the shots' tests, and a tracer keeps its shot
+        // out of the pool while it fades.
+        CComponentProjectile shot = tools::SampleShotData();
+        shot.Tracer = false;
+        shot.TrailTexture = "";
+        library.AddTemplate(kShotTemplate, "shot").Add(shot, true);
         CComponentHealth health;
         health.maxHealth = kLastingHealth;
         library.AddTemplate(kTargetTemplate, "dummy")

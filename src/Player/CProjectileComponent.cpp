@@ -1,6 +1,7 @@
 #include "Player/CProjectileComponent.h"
 
 #include "Anim/CAnimationComponent.h"
+#include "Data/GameTexture.h"
 #include "Events/GameEvents.h"
 #include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
@@ -13,6 +14,7 @@
 #include "Player/IPlayerHost.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
+#include "Render/CTracerSceneNode.h"
 #include "Render/CVeskSceneManager.h"
 #include "Scene/NodeSearch.h"
 
@@ -156,6 +158,27 @@ void CProjectileComponent::OnNodesChanged() {
     }
     m_active = false;
     m_visualObject.Reset();
+    if (data != nullptr && !data->Beam && (data->Tracer || data->InstantTravel) && !data->TrailTexture.empty() &&
+        !m_owner->GetSceneNode()) {
+        MakeTracerNode(*data);
+    }
+}
+
+void CProjectileComponent::MakeTracerNode(const CComponentProjectile& data) {
+    vantor::scene::ISceneNode* root = GetGlobalRootNode();
+    if (root == nullptr) {
+        return;
+    }
+    const vantor::Ptr<CTracerSceneNode> tracer(new CTracerSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(root)));
+    const vantor::Ptr<vantor::video::ITexture> texture = LoadGameTexture(data.TrailTexture.c_str(), true);
+    tracer->SetTexture(texture.get(), data.TrailWidth, data.Length);
+    m_owner->AttachSceneNode(tracer);
+    m_owner->SetNodeVisible(m_owner->IsActive());
+}
+
+CTracerSceneNode* CProjectileComponent::GetTracerNode() const {
+    const vantor::Ptr<vantor::scene::ISceneNode> node = m_owner->GetSceneNode();
+    return node && node->getType() == CTracerSceneNode::kType ? static_cast<CTracerSceneNode*>(node.get()) : nullptr;
 }
 
 void CProjectileComponent::Reset() {
@@ -288,6 +311,11 @@ void CProjectileComponent::Fire(const vector3df& start, const vector3df& aim, in
     m_spawnPoint = m_position;
     m_owner->SetPosition(m_position);
     TurnAlong(m_direction);
+    m_tracerFading = false;
+    if (CTracerSceneNode* tracer = GetTracerNode(); tracer != nullptr && (data->Tracer || data->InstantTravel)) {
+        const float length = data->InstantTravel ? vector3df(aim - start).getLength() : data->Length;
+        tracer->SetDirection({0.0f, length, 0.0f});
+    }
 
     if (!data->Placed) {
         if (ClosestTest(m_previousPosition, m_position, true)) {

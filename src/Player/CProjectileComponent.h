@@ -15,6 +15,7 @@
 
 class CComponentProjectile;
 class CPSEffect;
+class CTracerSceneNode;
 struct EvBulletHitObject;
 
 // The behaviour of component type id 40: every shot of the game. A projectile is a pooled object whose
@@ -190,6 +191,17 @@ private:
     void SendExplosion(const CComponentProjectile& data, const vantor::core::vector3df& point);
     void ReleaseTrail();
     void ReleaseVisualObject(float flightLength);
+    // A tracer shot without a scene node gets a tracer node under the scene's global root as its scene node,
+    // textured from its data.
+    void MakeTracerNode(const CComponentProjectile& data);
+    // The owner's scene node when it is a tracer node; null otherwise.
+    CTracerSceneNode* GetTracerNode() const;
+    // At the end of a flight with a tracer: the tracer spans the flight from its start to its end, and the
+    // shot stays out of its pool until the tracer has faded (true); false without a tracer.
+    bool StartTracerFade(const CComponentProjectile& data);
+    // One update of the fade: after the delay the tracer loses elapsed x BeamFadeRate of alpha; once it is
+    // invisible the shot goes back to its pool.
+    void FadeTracer(const CComponentProjectile& data, int32_t elapsedMs);
     void TakeVisualObject();
     bool InMultiplayerOneShotMode() const;
 
@@ -244,6 +256,9 @@ private:
     float m_damageScale = 1.0f;
     float m_firstStepPending = 0.0f;
     int32_t m_beamTimer = 0;
+    // A finished shot whose tracer is fading out; the time left before it starts to fade.
+    bool m_tracerFading = false;
+    int32_t m_tracerDelay = 0;
     float m_range = kDefaultRange;
     bool m_impact = false;
     uint8_t m_projectileFlag = 0;

@@ -46,6 +46,10 @@ void CProjectileComponent::Update(int elapsedMs) {
         dt = 0;
         m_firstUpdate = false;
     }
+    if (m_tracerFading) {
+        FadeTracer(*data, elapsedMs);
+        return;
+    }
     if (!m_active) {
         return;
     }

@@ -14,8 +14,11 @@
 #include "Objects/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPSEffect.h"
+#include "Render/CTracerSceneNode.h"
 #include "Render/CVeskSceneManager.h"
 #include "Sound/CSoundManager.h"
+
+#include <algorithm>
 
 using vantor::core::vector3df;
 
@@ -73,6 +76,39 @@ void CProjectileComponent::Finish(bool damageable, bool notFriendly, bool hitSom
     // Everything is said before the object goes back to its pool: a receiver that takes a shot from the
     // same pool must not be handed this one while its flight is still being ended.
     m_ignoreList.clear();
+    if (data != nullptr && StartTracerFade(*data)) {
+        return;
+    }
+    m_owner->SetActive(false);
+    m_owner->ReturnToPool();
+}
+
+bool CProjectileComponent::StartTracerFade(const CComponentProjectile& data) {
+    CTracerSceneNode* tracer = GetTracerNode();
+    const vector3df flight = m_position - m_startPoint;
+    if (tracer == nullptr || flight.getLengthSQ() <= 0.0f) {
+        return false;
+    }
+    m_owner->SetPosition(m_startPoint);
+    TurnAlong(flight);
+    tracer->SetDirection({0.0f, flight.getLength(), 0.0f});
+    m_tracerFading = true;
+    m_tracerDelay = data.BeamDuration;
+    return true;
+}
+
+void CProjectileComponent::FadeTracer(const CComponentProjectile& data, int32_t elapsedMs) {
+    CTracerSceneNode* tracer = GetTracerNode();
+    if (tracer != nullptr && m_tracerDelay > 0) {
+        m_tracerDelay -= elapsedMs;
+        return;
+    }
+    // At least one step an update, so that a fade rate of 0 still ends.
+    const int32_t step = std::max(1, static_cast<int32_t>(static_cast<float>(elapsedMs) * data.BeamFadeRate));
+    if (tracer != nullptr && tracer->FadeOut(step)) {
+        return;
+    }
+    m_tracerFading = false;
     m_owner->SetActive(false);
     m_owner->ReturnToPool();
 }

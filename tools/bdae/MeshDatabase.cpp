@@ -597,8 +597,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
     writer.set(root, SResRoot::cameras, cameras);
     writer.set(root, SResRoot::upAxis, source.upAxis);
 
-    if (!source.lodControllers.empty()) {
-        const auto controllers = writer.addTable<SController>(static_cast<int32_t>(source.lodControllers.size()));
+    if (!source.lodControllers.empty() || !source.skins.empty()) {
+        const auto controllers = writer.addTable<SController>(
+            static_cast<int32_t>(source.lodControllers.size() + source.skins.size()));
         for (std::size_t c = 0; c < source.lodControllers.size(); ++c) {
             const SLODControllerSource& lod = source.lodControllers[c];
             const auto floatsOf = [&](const std::vector<float>& values) {
@@ -620,6 +621,12 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             writer.set(record, SController::kind, 3);
             writer.set(record, SController::name, lod.name);
             writer.set(record, SController::data, data.place);
+        }
+        for (std::size_t k = 0; k < source.skins.size(); ++k) {
+            const auto record = controllers[static_cast<int32_t>(source.lodControllers.size() + k)];
+            writer.set(record, SController::kind, kSkinController);
+            writer.set(record, SController::name, source.skins[k].controllerName);
+            writer.set(record, SController::data, AddSkinRecord(writer, source.skins[k]));
         }
         writer.set(root, SResRoot::controllers, controllers);
     }
@@ -645,10 +652,10 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         writer.set(root, SResRoot::rectangles, rectangles);
     }
 
-    // The geometry instance of a mesh bound to the node's materials.
-    const auto geometryInstance = [&](const SNodeSource& node, int32_t mesh) {
+    // The instance of a geometry or controller (by its name) bound to the node's materials.
+    const auto instanceOf = [&](const SNodeSource& node, const std::string& reference) {
         const auto data = writer.add<SGeometryInstance>();
-        writer.set(data, SGeometryInstance::reference, "#" + source.meshes[static_cast<std::size_t>(mesh)].name);
+        writer.set(data, SGeometryInstance::reference, "#" + reference);
         const auto bindings = writer.addTable<SMaterialBinding>(static_cast<int32_t>(node.materials.size()));
         for (std::size_t b = 0; b < node.materials.size(); ++b) {
             const auto binding = bindings[static_cast<int32_t>(b)];
@@ -673,6 +680,9 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
         }
         writer.set(data, SGeometryInstance::materialBindings, bindings);
         return data;
+    };
+    const auto geometryInstance = [&](const SNodeSource& node, int32_t mesh) {
+        return instanceOf(node, source.meshes[static_cast<std::size_t>(mesh)].name);
     };
 
     const auto nodes = writer.addTable<SNode>(static_cast<int32_t>(source.nodes.size()));
@@ -704,6 +714,10 @@ std::string WriteMeshDatabase(const SMeshDatabaseSource& source) {
             writer.set(data, SObjectInstance::reference,
                        "#" + source.rectangles[static_cast<std::size_t>(node.rectangle)].name);
             writer.set(instances[0], SInstance::kind, kRectangleInstance);
+            writer.set(instances[0], SInstance::data, data);
+        } else if (node.skin >= 0) {
+            const auto data = instanceOf(node, source.skins[static_cast<std::size_t>(node.skin)].controllerName);
+            writer.set(instances[0], SInstance::kind, kControllerInstance);
             writer.set(instances[0], SInstance::data, data);
         } else if (node.mesh >= 0) {
             const auto data = geometryInstance(node, node.mesh);

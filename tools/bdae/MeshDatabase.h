@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/bdae/AnimationDatabase.h"
+#include "tools/bdae/SkinDatabase.h"
 
 #include <array>
 #include <cstdint>
@@ -82,6 +83,9 @@ struct SNodeSource {
     std::vector<std::array<int32_t, 2>> lodMeshes{};
     // A screen-aligned rectangle (by index; -1 none) in place of the mesh.
     int32_t rectangle = -1;
+    // A skin controller (by index into SMeshDatabaseSource::skins; -1 none) in place of the mesh, bound to the
+    // node's materials.
+    int32_t skin = -1;
     // Attribute bindings {attribute the shader reads, attribute whose stream feeds it} of pass 0 of the
     // technique "default", in the programmable profiles' attribute table of each material binding.
     std::vector<std::array<uint8_t, 2>> programmableBindings{};
@@ -114,6 +118,9 @@ struct SMeshDatabaseSource {
     std::vector<SNodeSource> nodes;
     std::vector<SLODControllerSource> lodControllers;
     std::vector<SRectangleSource> rectangles;
+    // Skin controllers, each over the mesh its geometryName names (a mesh of one buffer); of each vertex only its
+    // bones and weights are read, the mesh gives the rest. Its bones are the scene's nodes of those names.
+    std::vector<SSkinDescription> skins;
     // The mesh data is left in the file, each mesh's in one block after the data that loading reads, named by
     // a stream descriptor; otherwise vertex and index data lie in geometry chunks.
     bool streamed = false;

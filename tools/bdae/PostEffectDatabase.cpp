@@ -113,12 +113,14 @@ uniform float focus2;
 uniform vec3 depthFactor;
 vec4 shade(vec2 uv)
 {
-    float depth = texture2D(texture1, uv).r;
+    // The stored depth made linear as the aim makes its focus: 1 / (depthFactor.y * depth + depthFactor.z) runs
+    // from about twice the near plane's share of the far one to 1 at the far plane; depthFactor.x scales the blur.
+    float depth = 1.0 / (depthFactor.y * texture2D(texture1, uv).r + depthFactor.z);
     float nearBlur = clamp((focus1 - depth) * scale1, 0.0, 1.0);
     float farBlur = clamp((depth - focus2) * scale2, 0.0, 1.0);
     float mask = texture2D(texture2, uv).r;
     float amount = clamp(max(nearBlur, farBlur) * depthFactor.x * mask, 0.0, 1.0);
-    vec2 spread = vec2(0.004, 0.006) * depthFactor.yz;
+    vec2 spread = vec2(0.004, 0.006);
     vec4 blurred = 0.25 * (texture2D(texture0, uv + spread) + texture2D(texture0, uv - spread) +
                            texture2D(texture0, uv + vec2(spread.x, -spread.y)) +
                            texture2D(texture0, uv - vec2(spread.x, -spread.y)));

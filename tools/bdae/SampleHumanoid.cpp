@@ -152,25 +152,57 @@ vector3df Joint(const SHumanoidBone& bone) {
     return {bone.joint[0], bone.joint[1], bone.joint[2]};
 }
 
-// One face's four corners (counter-clockwise seen from outside) for box axis `axis` at side `high`.
-void AddBoxFace(SMeshSource& mesh, std::vector<uint16_t>& indices, const std::array<float, 6>& box, int axis,
-                bool high, bool skin) {
+// Where a part's vertices hang: on its own bone, or, at the end that meets its parent's part, shared with the
+// parent so that the body bends there instead of splitting.
+struct SPartWeights {
+    uint8_t bone = 0;
+    uint8_t parent = 0;
+    bool blendsAtJoint = false;
+};
+
+// The parts that bend at their joint: the trunk above the pelvis and the limbs; the pelvis hangs on the root and
+// the shoulders on the chest unbent.
+SPartWeights WeightsOf(size_t boneIndex) {
+    const SHumanoidBone& bone = SampleHumanoidBones()[boneIndex];
+    const bool shoulder = bone.name.size() > 8 && bone.name.ends_with("shoulder");
+    SPartWeights weights;
+    weights.bone = static_cast<uint8_t>(boneIndex);
+    weights.parent = static_cast<uint8_t>(bone.parent);
+    weights.blendsAtJoint = bone.name != "pelvis" && !shoulder;
+    return weights;
+}
+
+// One face's four corners (counter-clockwise seen from outside) for box axis `axis` at side `high`, in model space,
+// each with its bones and weights.
+void AddBoxFace(SMeshSource& mesh, std::vector<uint16_t>& indices, std::vector<SHumanoidVertexWeights>& skin,
+                const SHumanoidBone& bone, const SPartWeights& weights, int axis, bool high) {
+    const std::array<float, 6>& box = bone.box;
     const int u = (axis + 1) % 3;
     const int v = (axis + 2) % 3;
     const auto first = static_cast<uint16_t>(mesh.positions.size() / 3);
     constexpr std::array<std::array<float, 2>, 4> kCorners{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
     // The suit's region of the texture is its left half, the skin's its right; a margin keeps the mip levels apart.
-    const float regionStart = skin ? 0.52f : 0.02f;
+    const float regionStart = bone.skin ? 0.52f : 0.02f;
+    // The joint's end of the part along z: the end nearer the joint.
+    const float jointEnd = std::fabs(box[2]) < std::fabs(box[5]) ? box[2] : box[5];
     for (const auto& [s, t] : kCorners) {
         std::array<float, 3> point{};
         point[static_cast<size_t>(axis)] = high ? box[static_cast<size_t>(axis) + 3] : box[static_cast<size_t>(axis)];
         point[static_cast<size_t>(u)] = s > 0 ? box[static_cast<size_t>(u) + 3] : box[static_cast<size_t>(u)];
         point[static_cast<size_t>(v)] = t > 0 ? box[static_cast<size_t>(v) + 3] : box[static_cast<size_t>(v)];
-        mesh.positions.insert(mesh.positions.end(), point.begin(), point.end());
+        const bool atJoint = weights.blendsAtJoint && point[2] == jointEnd;
+        for (int c = 0; c < 3; ++c) {
+            mesh.positions.push_back(point[static_cast<size_t>(c)] + bone.joint[static_cast<size_t>(c)]);
+        }
         std::array<float, 3> normal{};
         normal[static_cast<size_t>(axis)] = high ? 1.0f : -1.0f;
         mesh.normals.insert(mesh.normals.end(), normal.begin(), normal.end());
         mesh.texCoords.insert(mesh.texCoords.end(), {regionStart + 0.46f * s, 0.02f + 0.96f * t});
+        SHumanoidVertexWeights vertex;
+        vertex.bones = {weights.bone, atJoint ? weights.parent : uint8_t{0}, 0, 0};
+        vertex.weights = {atJoint ? 1.0f - kSampleHumanoidJointShare : 1.0f, atJoint ? kSampleHumanoidJointShare : 0.0f,
+                          0.0f, 0.0f};
+        skin.push_back(vertex);
     }
     // (u, v) turns counter-clockwise about +axis: the high face keeps the order, the low one reverses it.
     const auto index = [first](int corner) { return static_cast<uint16_t>(first + corner); };
@@ -179,19 +211,6 @@ void AddBoxFace(SMeshSource& mesh, std::vector<uint16_t>& indices, const std::ar
     } else {
         indices.insert(indices.end(), {index(0), index(2), index(1), index(0), index(3), index(2)});
     }
-}
-
-SMeshSource PartMesh(const SHumanoidBone& bone) {
-    SMeshSource mesh;
-    mesh.name = bone.name + "-mesh";
-    std::vector<uint16_t> indices;
-    for (int axis = 0; axis < 3; ++axis) {
-        for (const bool high : {false, true}) {
-            AddBoxFace(mesh, indices, bone.box, axis, high, bone.skin);
-        }
-    }
-    mesh.buffers.push_back(std::move(indices));
-    return mesh;
 }
 
 bool HasPart(const SHumanoidBone& bone) {
@@ -247,18 +266,54 @@ std::vector<SHumanoidBonePose> SampleHumanoidPose(const SHumanoidClip& clip, int
     return poses;
 }
 
+SHumanoidBody SampleHumanoidBody() {
+    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
+    SHumanoidBody body;
+    body.mesh.name = "body-mesh";
+    std::vector<uint16_t> indices;
+    for (size_t b = 0; b < bones.size(); ++b) {
+        if (!HasPart(bones[b])) {
+            continue;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            for (const bool high : {false, true}) {
+                AddBoxFace(body.mesh, indices, body.weights, bones[b], WeightsOf(b), axis, high);
+            }
+        }
+    }
+    body.mesh.buffers.push_back(std::move(indices));
+    return body;
+}
+
 SMeshDatabaseSource SampleHumanoidScene(const std::string& texture) {
+    const std::vector<SHumanoidBone>& bones = SampleHumanoidBones();
     SMeshDatabaseSource source;
     SMaterialSource material{"humanoid", {1, 1, 1, 1}};
     material.texture = texture;
     source.materials = {material};
-    for (const SHumanoidBone& bone : SampleHumanoidBones()) {
-        if (!HasPart(bone)) {
-            continue;
-        }
-        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, static_cast<int32_t>(source.meshes.size()), {0}});
-        source.meshes.push_back(PartMesh(bone));
+    SHumanoidBody body = SampleHumanoidBody();
+    // Every bone unrotated at its joint at the bind pose: a bone's inverse bind matrix takes its joint back to
+    // the origin.
+    SSkinDescription skin;
+    skin.geometryName = body.mesh.name;
+    skin.controllerName = "body-skin";
+    for (const SHumanoidBone& bone : bones) {
+        skin.boneNames.push_back(bone.name);
+        skin.inverseBindMatrices.push_back(
+            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -bone.joint[0], -bone.joint[1], -bone.joint[2], 1});
+        source.nodes.push_back({bone.name, bone.joint, {0, 0, 0, 1}, -1, {}});
     }
+    for (const SHumanoidVertexWeights& weights : body.weights) {
+        SSkinDescription::SVertex vertex;
+        vertex.bones = weights.bones;
+        vertex.weights = weights.weights;
+        skin.vertices.push_back(vertex);
+    }
+    source.meshes.push_back(std::move(body.mesh));
+    source.skins.push_back(std::move(skin));
+    SNodeSource holder{"body", {0, 0, 0}, {0, 0, 0, 1}, -1, {0}};
+    holder.skin = 0;
+    source.nodes.push_back(holder);
     source.texture = texture;
     source.upAxis = 2;
     return source;

@@ -12,8 +12,8 @@ namespace tools {
 
 // The sample humanoid: a skeleton of 20 bones (root at the feet, pelvis, spine, chest, neck, head, shoulders,
 // arms, hands, legs and feet), +z up, facing -y, standing 1.82 units tall. Its scene holds one node per bone, each
-// placed where the bone is in model space and holding the box of that body part (the bones' model-space poses are
-// worked out here through the hierarchy, so the scene is flat); its clips animate those nodes.
+// placed where the bone is in model space (the bones' model-space poses are worked out here through the hierarchy, so
+// the scene is flat), and one skinned body of boxes that those nodes deform; its clips animate the bone nodes.
 
 struct SHumanoidBone {
     std::string name;
@@ -50,8 +50,28 @@ struct SHumanoidBonePose {
 // Every bone's model-space pose at a time of a clip (milliseconds from the clip's start).
 std::vector<SHumanoidBonePose> SampleHumanoidPose(const SHumanoidClip& clip, int32_t clipTimeMs);
 
-// The humanoid's scene: one node per bone holding its part (no node for the root), every part drawn by one lit
-// material "humanoid" with the texture named (the suit in its left half, skin in its right).
+// The share of its parent's bone in a part's vertices at the joint where the two meet.
+constexpr float kSampleHumanoidJointShare = 0.5f;
+
+// A vertex's bones (indices into SampleHumanoidBones) and their weights; unused slots weigh 0.
+struct SHumanoidVertexWeights {
+    std::array<uint8_t, 4> bones{};
+    std::array<float, 4> weights{};
+};
+
+// The humanoid's body at the bind pose in model space: every part's box in one mesh of one buffer (each face with
+// its own normal and the suit's or the skin's region of the texture), and per vertex its bones and weights. A part
+// hangs on its bone; the end of the trunk's and the limbs' parts where they meet their parent's part shares its
+// vertices with the parent (kSampleHumanoidJointShare), so the body bends there.
+struct SHumanoidBody {
+    SMeshSource mesh;
+    std::vector<SHumanoidVertexWeights> weights;
+};
+SHumanoidBody SampleHumanoidBody();
+
+// The humanoid's scene: one node per bone (the root's included) at its joint, and node "body" holding the skinned
+// body (controller "body-skin" over SampleHumanoidBody's mesh), drawn by one lit material "humanoid" with the
+// texture named (the suit in its left half, skin in its right).
 SMeshDatabaseSource SampleHumanoidScene(const std::string& texture);
 // The clips' animation: a position and a rotation track per bone node ("<bone>-position", "<bone>-rotation").
 SAnimationDescription SampleHumanoidAnimation();

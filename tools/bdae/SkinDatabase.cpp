@@ -351,6 +351,13 @@ W::TRecord<SMesh> addSkinGeometry(W& writer, const SSkinDescription& skin) {
 
 } // namespace
 
+CBdaeWriter::SPlace AddSkinRecord(CBdaeWriter& writer, const SSkinDescription& skin) {
+    SSkinDescription inPlace = skin;
+    inPlace.streamed = false;
+    std::vector<SStreamedController> none;
+    return addSkin(writer, inPlace, bufferStarts(inPlace), none);
+}
+
 std::string WriteSkinDatabase(const SSkinDescription& skin, const SMorphDescription* morph) {
     W writer;
     std::vector<SGeometryEntry> geometries = {{skin.geometryName, addSkinGeometry(writer, skin)}};

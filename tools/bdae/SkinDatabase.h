@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/bdae/CBdaeWriter.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -68,6 +70,11 @@ struct SMorphDescription {
 // a controller chunk; vertex data and each buffer's indices lie in geometry chunks of their own. With a morph,
 // its geometries and controller come too (written as WriteMorphDatabase does, without its scene).
 std::string WriteSkinDatabase(const SSkinDescription& skin, const SMorphDescription* morph = nullptr);
+
+// The skin record of `skin` in a controller chunk of its own, for a database whose geometry `skin.geometryName`
+// another writer adds (only the vertices' bones and weights are read); answers the place the controller's data
+// field names. Not streamed.
+CBdaeWriter::SPlace AddSkinRecord(CBdaeWriter& writer, const SSkinDescription& skin);
 
 // A modular character: categories of modules, each module a skin of its own (with its own geometry) over the
 // same bones.

@@ -65,6 +65,7 @@ std::string LocationsFile(const std::vector<std::string>& locations, const std::
 
 constexpr int kTextureFormat = static_cast<int>(CGameFileSystem::kTextureFormatPvr);
 constexpr int kWeaponsVariant = 5;
+constexpr const char* kParticleTexture = "sample_particle.tga";
 
 // A pack of the given entries plus one small text entry that names the pack file, so tests can tell
 // which file of a pack and its variants a name was read from.
@@ -97,9 +98,10 @@ bool WriteStringsPack(SampleBundle& bundle) {
     return bundle.Write("strings.bka", Pack("strings", strings));
 }
 
-// The particle-effect library, empty so far: the sample level plays no effects yet.
+// The particle-effect library: the sample shot's impacts, sparks off the level and blood off a body.
 bool WriteEffectsPack(SampleBundle& bundle) {
-    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", WriteEffectLibrary({}))));
+    const std::string library = WriteSampleEffectLibrary(kSampleSparksEffect, kSampleBloodEffect, kParticleTexture);
+    return bundle.Write("effects.bka", Pack("effects", CustomPakWriter().add("effects.bin", library)));
 }
 
 // The colour look-up tables' base pack is optional: only its variant exists.
@@ -338,7 +340,7 @@ bool WriteDefaultEffectFiles(SampleBundle& bundle) {
 }
 
 // The effects and textures of the decals ("VQ_DiffuseVC.bdae", "FX_decals_bullets.tga"), of the trails
-// ("CustomEffects.bdae", "bullet_trail.tga") and the laser beams' effect ("VQ_LaserBeam.bdae"). The textures
+// ("CustomEffects.bdae", "bullet_trail.tga"), of the particles ("sample_particle.tga") and the laser beams' effect ("VQ_LaserBeam.bdae"). The textures
 // come as the TGA files the game names and as the PVR files its file system opens for them on a device whose
 // textures are PVR.
 bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
@@ -349,6 +351,7 @@ bool WriteDecalAndTrailFiles(SampleBundle& bundle) {
         const char* extension = file == EEffectTextureFile::Tga ? ".tga" : ".pvr";
         written = bundle.Write(std::string("FX_decals_bullets") + extension, WriteDecalAtlasTexture(file)) && written;
         written = bundle.Write(std::string("bullet_trail") + extension, WriteBulletTrailTexture(file)) && written;
+        written = bundle.Write(std::string("sample_particle") + extension, WriteParticleTexture(file)) && written;
     }
     return written;
 }

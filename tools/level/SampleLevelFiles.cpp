@@ -5,6 +5,7 @@
 #include "tools/level/LevelGeometry.h"
 #include "tools/level/LightmapBaker.h"
 #include "tools/level/SampleLevelLayout.h"
+#include "tools/level/SamplePlayer.h"
 #include "tools/objects/CollisionMeshWriter.h"
 #include "tools/textures/SampleTextures.h"
 
@@ -20,7 +21,7 @@ using vantor::core::vector3df;
 constexpr const char* kSurfaceMaterials[kSampleSurfaceCount] = {"floor", "concrete", "metal"};
 constexpr const char* kSurfaceTextures[kSampleSurfaceCount] = {"sample_floor", "sample_concrete", "sample_metal"};
 // Every surface walks as the sample floor does.
-constexpr int8_t kSurfaceType = 3;
+constexpr int8_t kSurfaceType = kSampleLevelSurface;
 constexpr float kSkyHalfSize = 50.0f;
 constexpr const char* kHumanoidTexture = "sample_humanoid";
 
@@ -94,6 +95,10 @@ SColTriGroup ZoneCollision(const std::vector<SLevelFace>& faces) {
         const vector3df d = face.At(0, 1);
         group.triangles.push_back({a, b, c});
         group.triangles.push_back({a, c, d});
+        // The other winding too: the character mover's sweeps take a face by the first, the world's rays (which
+        // pass over faces seen from their backs) by the second, so shots, sights and decals meet the walls as well.
+        group.triangles.push_back({c, b, a});
+        group.triangles.push_back({d, c, a});
     }
     group.surfaceTypes.assign(group.triangles.size(), kSurfaceType);
     return group;

@@ -185,6 +185,29 @@ CComponentProjectile SampleShotData() {
     data.NearDistance = 1.0f;
     data.FarDistance = 2.0f;
     data.Lifetime = 1000;
+    // A tracer from the muzzle to where the shot ends, shown whole for kSampleTracerHoldMs, then fading.
+    data.Tracer = true;
+    data.TrailTexture = kSampleTracerTexture;
+    data.TrailWidth = kSampleTracerHalfWidth;
+    data.BeamDuration = kSampleTracerHoldMs;
+    data.BeamFadeRate = kSampleTracerFadeRate;
+    // Sparks and a bullet hole on the level's surfaces; blood and no hole on a body. The body's rows come first:
+    // they also serve hits that report no surface, as hits on the hit bodies of targets do.
+    CContainerHitCollisionEffect blood;
+    blood.Surface = kSampleBodySurface;
+    blood.Effect = kSampleBloodEffect;
+    CContainerHitCollisionEffect sparks;
+    sparks.Surface = kSampleLevelSurface;
+    sparks.Effect = kSampleSparksEffect;
+    data.HitEffects = {blood, sparks};
+    CContainerHitCollisionDecal_ none;
+    none.Surface = kSampleBodySurface;
+    none.DecalKind = 0;
+    CContainerHitCollisionDecal_ hole;
+    hole.Surface = kSampleLevelSurface;
+    hole.DecalKind = kSampleBulletHoleKind + 1;
+    hole.Size = kSampleBulletHoleSize;
+    data.HitDecals = {none, hole};
     return data;
 }
 

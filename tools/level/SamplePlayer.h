@@ -36,6 +36,23 @@ constexpr const char* kSampleDummyModel = "sample_dummy.bdae";
 constexpr const char* kSampleDummyClipsFile = "sample_dummy_clips.bdae";
 // How long the muzzle flash shows after a shot: two frames at 60 a second.
 constexpr int kSampleFlashMs = 33;
+// The shot's tracer: its texture, half width, how long it shows whole and how fast it then fades (alpha steps a
+// millisecond: gone four frames later).
+constexpr const char* kSampleTracerTexture = "bullet_trail.tga";
+constexpr float kSampleTracerHalfWidth = 0.008f;
+constexpr int kSampleTracerHoldMs = 33;
+constexpr float kSampleTracerFadeRate = 4.0f;
+// The surface kinds a shot meets: the level's faces (SampleLevelFiles.cpp's surface type) and an actor's hit
+// bodies.
+constexpr int kSampleLevelSurface = 3;
+constexpr int kSampleBodySurface = 22;
+// The effects of the sample bundle's "effects.bin" a shot's impact plays: sparks off the level's surfaces, blood
+// off a body.
+constexpr const char* kSampleSparksEffect = "sample_sparks";
+constexpr const char* kSampleBloodEffect = "sample_blood";
+// The bullet hole a shot leaves on the level's surfaces: its cell of the decal atlas and its size.
+constexpr int kSampleBulletHoleKind = 0;
+constexpr float kSampleBulletHoleSize = 1.2f;
 
 // The line the level script prints once the dummy is down.
 constexpr const char* kSampleTargetDownLine = "sample: target down";

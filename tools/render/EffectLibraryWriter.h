@@ -3,6 +3,7 @@
 #include "Render/CEffectsManager.h"
 #include "lumet/SEmitterDefinition.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +21,16 @@ std::string WriteEffectLibrary(const std::vector<std::string>& names,
 std::string WriteEffectLibraryWithEmitters(const std::vector<std::string>& names);
 // That emitter's definition.
 lumet::SEmitterDefinition EndlessEmitterDefinition(const std::string& name);
+
+// A one-shot burst of camera-facing particles thrown out along the effect's +z (the impact's normal) within a cone:
+// `count` particles over 50 ms, each living `lifeMs` (up to a quarter more), of the colour given (red, green, blue,
+// alpha), drawn with the texture named under the built-in renderer "Unlit Textured Blend Texture Alpha No Culling".
+lumet::SEmitterDefinition ImpactBurstDefinition(const std::string& name, const std::string& texture, int32_t count,
+                                                float speedPerMs, float size, int32_t lifeMs,
+                                                const std::array<uint8_t, 4>& color);
+
+// The sample bundle's "effects.bin": an effect of sparks (quick, bright yellow) and one of blood (slower, dark red,
+// falling), each one burst, named as given, with the particle texture named.
+std::string WriteSampleEffectLibrary(const std::string& sparks, const std::string& blood, const std::string& texture);
 
 } // namespace tools

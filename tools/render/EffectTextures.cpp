@@ -66,4 +66,18 @@ std::string WriteBulletTrailTexture(EEffectTextureFile file) {
     return TextureFile(kWidth, kHeight, pixels, file);
 }
 
+std::string WriteParticleTexture(EEffectTextureFile file) {
+    constexpr int kSide = 16;
+    std::vector<uint32_t> pixels(static_cast<size_t>(kSide * kSide));
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - kSide / 2.0f;
+            const float dy = static_cast<float>(y) + 0.5f - kSide / 2.0f;
+            const float fade = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) / (kSide / 2.0f), 0.0f, 1.0f);
+            pixels[static_cast<size_t>(y * kSide + x)] = Pixel(255, static_cast<uint8_t>(std::lround(255.0f * fade)));
+        }
+    }
+    return TextureFile(kSide, kSide, pixels, file);
+}
+
 } // namespace tools

@@ -16,4 +16,8 @@ std::string WriteDecalAtlasTexture(EEffectTextureFile file = EEffectTextureFile:
 // across the ribbon.
 std::string WriteBulletTrailTexture(EEffectTextureFile file = EEffectTextureFile::Tga);
 
+// The particles' "sample_particle.tga": 16 x 16 pixels, white, opaque at the centre and fading out to a round rim
+// (alpha), for particles that take their colour from their emitter.
+std::string WriteParticleTexture(EEffectTextureFile file = EEffectTextureFile::Tga);
+
 } // namespace tools

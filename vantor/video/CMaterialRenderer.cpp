@@ -424,7 +424,17 @@ void CMaterialRenderer::setTechniqueFlags(uint8_t technique, uint32_t flags) {
 }
 
 uint32_t CMaterialRenderer::getTechniqueFlags(uint8_t technique) const {
-    return technique < m_techniqueCount ? m_techniqueState[technique] & 0xFFFF0000u : 0;
+    if (technique >= m_techniqueCount) {
+        return 0;
+    }
+    uint32_t flags = m_techniqueState[technique] & 0xFFFF0000u;
+    // A technique whose first pass blends is drawn with the transparent ones, after everything opaque: drawn
+    // among the solids it would blend with whatever happened to be drawn before it and hide what came after.
+    const SRenderPass* first = getPass(technique, 0);
+    if (first != nullptr && first->renderState.is(detail::renderpass::SRenderState::kBlendEnable)) {
+        flags |= ETF_TRANSPARENT;
+    }
+    return flags;
 }
 
 } // namespace vantor::video

@@ -150,7 +150,8 @@ public:
 
     // Flags the scene's registration reads per technique, kept in the upper half of the technique's state
     // entry: a transparent technique is drawn back to front after the solid ones, a second-solid one joins the
-    // second solid list. 0 for a technique given none; nothing happens for a technique the renderer lacks.
+    // second solid list. 0 for a technique given none; nothing happens for a technique the renderer lacks. A
+    // technique whose first pass blends always reads as transparent.
     static constexpr uint32_t ETF_SECOND_SOLID = 0x4000000;
     static constexpr uint32_t ETF_TRANSPARENT = 0x8000000;
     void setTechniqueFlags(uint8_t technique, uint32_t flags);

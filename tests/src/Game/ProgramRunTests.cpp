@@ -477,6 +477,48 @@ TEST_F(ProgramRunTest, TheSamplePlayerWalksAimsAndShootsTheDummyDownTheSameInEve
         << probe.output;
 }
 
+// A shot from the hip into the courtyard's wall: on its fire frame a white tracer runs from the muzzle (lower right)
+// to the view's centre, where the shot hit; from then on a dark bullet hole marks the wall there, the same in every
+// later frame, while the wall around it keeps its colours.
+TEST_F(ProgramRunTest, AShotIntoTheWallShowsItsTracerAndLeavesABulletHoleThatStays) {
+    const RecordedRun run = RecordRun(
+        {"--level", "sample", "--input", SAMPLE_SHOOT_THE_WALL_INPUT, "--frames", "200", "--virtual-time"}, "wall");
+    EXPECT_EQ(run.log.find("[engine error]"), std::string::npos) << run.log;
+    const tests::PngPicture before = FrameOf(run, 129);
+    ASSERT_EQ(before.width, 240) << "frame 129";
+    const auto brightness = [](const tests::PngPicture& picture, int x, int y) {
+        return picture.At(x, y, 0) + picture.At(x, y, 1) + picture.At(x, y, 2);
+    };
+    // Pixels of a region that a frame shows much darker or much brighter than the frame before the shot.
+    const auto changed = [&](const tests::PngPicture& picture, PictureRegion region, int by) {
+        std::vector<std::pair<int, int>> pixels;
+        for (int y = region.y0; y < region.y1; ++y) {
+            for (int x = region.x0; x < region.x1; ++x) {
+                if (by * (brightness(picture, x, y) - brightness(before, x, y)) > 120) {
+                    pixels.emplace_back(x, y);
+                }
+            }
+        }
+        return pixels;
+    };
+
+    // The tracer: whiter than the wall and the floor were, between the view's centre and the muzzle.
+    int tracer = 0;
+    for (const int frame : {130, 131, 132}) {
+        tracer = std::max(tracer, static_cast<int>(changed(FrameOf(run, frame), {124, 86, 150, 110}, 1).size()));
+    }
+    EXPECT_GE(tracer, 8) << "no tracer on the fire frames";
+
+    // The hole: darker pixels at the view's centre, the same ones from a second after the shot to the run's end.
+    const PictureRegion centre{108, 68, 136, 96};
+    const std::vector<std::pair<int, int>> hole = changed(FrameOf(run, 140), centre, -1);
+    EXPECT_GE(hole.size(), 2u) << "no bullet hole";
+    EXPECT_LE(hole.size(), 60u) << "more than a hole changed";
+    for (const int frame : {160, 199}) {
+        EXPECT_EQ(changed(FrameOf(run, frame), centre, -1), hole) << "frame " << frame;
+    }
+}
+
 // What the program shows follows the player from the level's first frame, and a run writes every frame it
 // presents under the number of the frames run before it: a step scripted at frame 60 first shows in
 // frame-00060.png, the picture of frame 145 is frame-00145.png, walking changes the view and a two-second look

@@ -3,7 +3,13 @@
 
 #include "Events/EventIds.h"
 #include "Events/GameEvents.h"
+#include "GameThread/GameThreadState.h"
 #include "Objects/Records/CComponentProjectile.h"
+#include "Render/CTracerSceneNode.h"
+#include "Render/CVeskSceneGraphCuller.h"
+#include "Render/CVeskSceneManager.h"
+
+#include "vantor/video/CNullDriver.h"
 
 #include "ProjectileTestWorld.h"
 
@@ -166,6 +172,47 @@ TEST_F(ProjectileImpactTest, AVisualObjectOfAShortFlightIsPooledAndOfAMiddleOneS
             visual->ReturnToPool();
         }
     }
+}
+
+// A tracer shot that hits at once: its scene node is a tracer under the scene's global root that spans the flight
+// from the muzzle to the hit; the shot stays out of its pool while the tracer shows whole and then fades, and goes
+// back once the tracer has faded out. Fired again, the same tracer spans the new flight at full colour.
+TEST_F(ProjectileImpactTest, AnInstantTracerSpansItsFlightAndFadesBeforeThePoolTakesTheShotBack) {
+    const vantor::Ptr<vantor::video::CNullDriver> driver(new vantor::video::CNullDriver(nullptr, {64, 64}));
+    const vantor::Ptr<CVeskSceneManager> scene(new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller));
+    SetSceneManager(scene.get());
+    CComponentProjectile data = Bullet();
+    data.InstantTravel = true;
+    data.Tracer = true;
+    data.TrailTexture = "trail.tga";
+    data.TrailWidth = 0.05f;
+    data.BeamDuration = 50;
+    data.BeamFadeRate = 4.0f;
+    BuildLibrary(data);
+    MakeWideFloor(0.0f);
+    for (const float height : {5.0f, 8.0f}) {
+        CProjectileComponent& shot = TakeShot();
+        auto* tracer = dynamic_cast<CTracerSceneNode*>(shot.GetOwner()->GetSceneNode().get());
+        ASSERT_NE(tracer, nullptr);
+        EXPECT_EQ(tracer->getParent(), scene->GetGlobalRoot());
+        shot.Fire({1, 2, height}, {1, 2, -10}, 2, nullptr, 7, 10000.0f, -1, 1.0f, 0, 0, 0);
+        shot.GetOwner()->Update(16);
+        EXPECT_FALSE(shot.IsActive()) << "the hit ends the flight at once";
+        EXPECT_EQ(ObjectsInUse(kShot), 1) << "kept while its tracer shows";
+        EXPECT_NEAR(tracer->GetLength(), height, 1e-3f);
+        EXPECT_EQ(shot.GetOwner()->GetPosition(), vector3df(1, 2, height)) << "the tracer starts at the muzzle";
+        EXPECT_TRUE(tracer->isVisible());
+        // Whole for 50 ms (four frames of 16), then 64 alpha steps a frame: 255 is gone in four more.
+        int frames = 0;
+        while (ObjectsInUse(kShot) > 0 && frames < 100) {
+            shot.GetOwner()->Update(16);
+            ++frames;
+        }
+        EXPECT_GE(frames, 7) << height;
+        EXPECT_LE(frames, 9) << height;
+        EXPECT_FALSE(tracer->isVisible());
+    }
+    SetSceneManager(nullptr);
 }
 
 // Takes a shot of the same pool and fires it when it hears an explosion.

@@ -2,6 +2,7 @@
 // scene into the off-screen targets and the effects bring it to the screen, which is read back.
 #include "Render/CPostEffectManager.h"
 #include "Render/PostEffects/CPostEffectColorLevels.h"
+#include "Render/PostEffects/CPostEffectDepthOfField.h"
 #include "Render/PostEffects/CPostEffectGray.h"
 
 #include "tests/src/Render/PostEffectsBundle.h"
@@ -139,6 +140,23 @@ TEST_P(PostEffectsGLTest, TargetsResizedToTheScreenCoverItWhole) {
     drawFrameWith({Manager::EPE_COPY, Manager::EPE_SCREEN_COPY});
     EXPECT_EQ(pixelAt(61, 2), kRed);
     EXPECT_EQ(pixelAt(2, 61), kBlue);
+    EXPECT_EQ(complaints(), "");
+}
+
+// The depth of field as the iron sight sets it (its linear depth constants of a far-to-near ratio of 1000, the focus
+// at the far plane, so that all in front of it blurs where the radial mask lets it): each pixel blurs with its own
+// neighbours, so the wall's halves keep their colours to the picture's corners, where the mask is strongest.
+TEST_P(PostEffectsGLTest, TheAimedDepthOfFieldBlursEachPixelWithItsNeighbours) {
+    addTwoColourWall();
+    auto* focus = static_cast<CPostEffectDepthOfField*>(postEffects->GetEffect(Manager::EPE_DEPTH_OF_FIELD));
+    constexpr float kRatio = 1000.0f;
+    focus->depthFactor = {1.0f, (1.0f - kRatio) * 0.5f, (1.0f + kRatio) * 0.5f};
+    focus->focus1 = 1.0f;
+    drawFrameWith({Manager::EPE_DEPTH_OF_FIELD});
+    EXPECT_TRUE(near(pixelAt(2, 2), 255, 0, 0, 8)) << std::hex << pixelAt(2, 2);
+    EXPECT_TRUE(near(pixelAt(61, 2), 255, 0, 0, 8)) << std::hex << pixelAt(61, 2);
+    EXPECT_TRUE(near(pixelAt(2, 61), 0, 0, 255, 8)) << std::hex << pixelAt(2, 61);
+    EXPECT_TRUE(near(pixelAt(61, 61), 0, 0, 255, 8)) << std::hex << pixelAt(61, 61);
     EXPECT_EQ(complaints(), "");
 }
 

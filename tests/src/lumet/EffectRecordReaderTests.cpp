@@ -11,6 +11,7 @@
 #include "lumet/SParticle.h"
 
 #include "tools/effects/CEffectsLibraryWriter.h"
+#include "tools/render/EffectLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,41 @@ TEST(EffectRecordReaderTest, DamagedRecordsLeaveTheEffectEmpty) {
         if (!c.reads) {
             EXPECT_TRUE(effect.emitters.empty()) << c.what;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The sample bundle's library, read back through the effects manager: its sparks and its blood, each one burst of
+// 50 ms (count x 20 particles a second, no repeat) of one colour from a point, drawn with the particle texture
+// under the built-in renderer that blends by the texture's alpha.
+TEST(SampleEffectLibrary, ItsImpactsReadBackAsTheirBursts) {
+    const std::string library = tools::WriteSampleEffectLibrary("sparks", "blood", "particle.tga");
+    const struct {
+        const char* name;
+        int32_t rate;
+        uint8_t red;
+    } cases[] = {{"sparks", 24 * 20, 255}, {"blood", 30 * 20, 150}};
+    for (const auto& [name, rate, red] : cases) {
+        SEffectRecord effect;
+        ASSERT_TRUE(ReadLibraryEffect(library, name, effect)) << name;
+        EXPECT_EQ(effect.name, name);
+        ASSERT_EQ(effect.emitters.size(), 1u) << name;
+        const SEmitterDefinition& d = effect.emitters.front();
+        EXPECT_EQ(d.materialName, "Unlit Textured Blend Texture Alpha No Culling") << name;
+        ASSERT_EQ(d.materialParameters.size(), 1u) << name;
+        EXPECT_EQ(d.materialParameters.front().name, "Texture0") << name;
+        EXPECT_EQ(d.materialParameters.front().texture, "particle.tga") << name;
+        EXPECT_EQ(d.rateMin, rate) << name;
+        EXPECT_EQ(d.rateMax, rate) << name;
+        EXPECT_EQ(d.durationMin, 50) << name;
+        EXPECT_EQ(d.repeatDelayMin, -1) << name;
+        EXPECT_EQ(d.colorStart[0], red) << name;
+        EXPECT_EQ(d.colorEnd[0], red) << name;
+        EXPECT_GT(d.velocity.Z, 0.0f) << name << ": thrown out along the impact's normal";
+        ASSERT_NE(d.shape, nullptr);
     }
 }
 

@@ -70,8 +70,8 @@ TEST_F(SampleBundleTest, ChoosesADeviceProfileForThisMachine) {
     ScreenHeight = -1;
 }
 
-// The post effects' file holds every technique the manager builds, and their lookup textures and the decals' and
-// trails' textures open as the game's file system serves textures: the named TGA, or the PVR on a device whose
+// The post effects' file holds every technique the manager builds, and their lookup textures and the decals',
+// trails' and particles' textures open as the game's file system serves textures: the named TGA, or the PVR on a device whose
 // textures are PVR.
 TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrails) {
     CGame* game = GetGame();
@@ -95,10 +95,17 @@ TEST_F(SampleBundleTest, HoldsThePostEffectsAndTheTexturesOfEffectsDecalsAndTrai
             }
             // The trails' texture is 16 x 64: the null driver here takes square textures only, so it is opened.
             EXPECT_NE(files->createAndOpenFile("bullet_trail.tga"), nullptr) << (pvr ? "as PVR" : "");
-            for (const char* name : {"PE_RadialGray.tga", "PE_HeatDistort.tga", "FX_decals_bullets.tga"}) {
+            const struct {
+                const char* name;
+                uint32_t width;
+            } textures[] = {{"PE_RadialGray.tga", 64},
+                            {"PE_HeatDistort.tga", 64},
+                            {"FX_decals_bullets.tga", 64},
+                            {"sample_particle.tga", 16}};
+            for (const auto& [name, width] : textures) {
                 const Ptr<vantor::video::ITexture> texture = LoadGameTexture(name, false);
                 ASSERT_TRUE(texture) << name << (pvr ? " as PVR" : "");
-                EXPECT_EQ(texture->getWidth(), 64u);
+                EXPECT_EQ(texture->getWidth(), width) << name;
                 GetEngineDevice()->getVideoDriver()->getTextureManager()->removeTexture(texture->getId(), true);
             }
         }

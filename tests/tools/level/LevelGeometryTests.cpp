@@ -111,14 +111,19 @@ TEST(LevelGeometryTest, TheSampleCollisionHoldsTheDrawnFaces) {
             if (face.zone != static_cast<int>(zone)) {
                 continue;
             }
-            ASSERT_LT(triangle + 1, groups[0].triangles.size());
+            ASSERT_LT(triangle + 3, groups[0].triangles.size());
             const vantor::core::triangle3df& first = groups[0].triangles[triangle];
             EXPECT_TRUE(Near(first.pointA, face.At(0, 0)) && Near(first.pointB, face.At(1, 0)) &&
                         Near(first.pointC, face.At(1, 1)));
-            // Wound so that its front faces the open side: rays from there hit it.
+            // Each face in both windings: the first pair's front faces the open side (the mover's sweeps take
+            // it), the second pair's faces the other way (the world's rays reverse the file's winding and pass
+            // over back faces, so shots from the open side hit it).
             const vector3df normal = (first.pointB - first.pointA).crossProduct(first.pointC - first.pointA);
             EXPECT_GT(normal.dotProduct(face.normal), 0.0f);
-            triangle += 2;
+            const vantor::core::triangle3df& back = groups[0].triangles[triangle + 2];
+            EXPECT_TRUE(Near(back.pointA, first.pointC) && Near(back.pointB, first.pointB) &&
+                        Near(back.pointC, first.pointA));
+            triangle += 4;
         }
         EXPECT_EQ(triangle, groups[0].triangles.size());
     }

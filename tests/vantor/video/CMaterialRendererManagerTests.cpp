@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -315,6 +316,36 @@ TEST_F(MaterialRendererManagerTest, SingleTechniqueCopyRebindsTheFirstPass) {
     for (uint16_t i = 0; i < original.getBindableCount(); ++i) {
         EXPECT_EQ(pass.bindingTable[i], original.bindingTable[i]) << i;
     }
+}
+
+// A technique whose first pass blends is transparent for the scene's registration, whatever flags it was given;
+// one that does not blend keeps its own flags, and blending in a later pass alone does not count.
+TEST_F(MaterialRendererManagerTest, ATechniqueWhoseFirstPassBlendsIsTransparent) {
+    const Ptr<IShader> shader = litShader();
+    RenderState blended;
+    blended.set(RenderState::kBlendEnable, 1);
+    ASSERT_TRUE(manager->beginMaterialRenderer("blends", true));
+    const struct {
+        const char* name;
+        std::vector<RenderState> passes;
+    } techniques[] = {{"opaque", {RenderState()}}, {"blended", {blended}}, {"blended later", {RenderState(), blended}}};
+    for (const auto& [name, passes] : techniques) {
+        ASSERT_TRUE(manager->beginTechnique(name, true));
+        for (const RenderState& state : passes) {
+            manager->addRenderPass(shader.get(), state);
+        }
+        manager->endTechnique(true, 0);
+    }
+    const Ptr<CMaterialRenderer> renderer = manager->getMaterialRenderer(manager->endMaterialRenderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->getTechniqueFlags(0), 0u);
+    EXPECT_EQ(renderer->getTechniqueFlags(1), CMaterialRenderer::ETF_TRANSPARENT);
+    EXPECT_EQ(renderer->getTechniqueFlags(2), 0u);
+    renderer->setTechniqueFlags(0, CMaterialRenderer::ETF_SECOND_SOLID);
+    renderer->setTechniqueFlags(1, CMaterialRenderer::ETF_SECOND_SOLID);
+    EXPECT_EQ(renderer->getTechniqueFlags(0), CMaterialRenderer::ETF_SECOND_SOLID);
+    EXPECT_EQ(renderer->getTechniqueFlags(1), CMaterialRenderer::ETF_SECOND_SOLID | CMaterialRenderer::ETF_TRANSPARENT);
+    EXPECT_EQ(renderer->getTechniqueFlags(3), 0u) << "a technique the renderer lacks";
 }
 
 // Two renderers on one shader declare their parameters in opposite orders; the pass copy follows the shader
