@@ -381,6 +381,10 @@ void CNPCComponent::RemoveFront() {
 
 void CNPCComponent::Update(int elapsedMs) {
     UpdateCloak(elapsedMs);
+    if (m_deathState == DEATH_GONE) {
+        // Read back dead from a save: nothing of its life goes on.
+        return;
+    }
     if (m_owner->IsDead()) {
         // Also for a death this NPC did not hear (an object read back dead from a checkpoint).
         StopBehaviorScript();

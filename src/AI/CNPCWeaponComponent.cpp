@@ -77,6 +77,8 @@ void RefreshAbsolute(ISceneNode* node) {
 
 } // namespace
 
+CNPCWeaponComponent::CNPCWeaponComponent(CGameObject* owner) : IComponent(owner) {}
+
 CNPCWeaponComponent::~CNPCWeaponComponent() {
     if (m_beam) {
         m_beam->remove();

@@ -32,7 +32,7 @@ public:
     // The kind of damage of an NPC's shot.
     static constexpr int32_t kShotMode = 2;
 
-    explicit CNPCWeaponComponent(CGameObject* owner) : IComponent(owner) {}
+    explicit CNPCWeaponComponent(CGameObject* owner);
     // The beam and the flash node leave the scene; the flash object is deleted with this component.
     ~CNPCWeaponComponent() override;
 
