@@ -2,6 +2,7 @@
 
 #include "AI/NPCAction.h"
 #include "AI/NPCAnimationSet.h"
+#include "Events/IEventRecv.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
@@ -38,7 +39,7 @@ class CZone;
 // animation layers that play the rows come with the rest of the soldier.
 //
 // A scripted cloak makes it invisible behind the blend of a material pack of its own.
-class CNPCComponent : public IComponent {
+class CNPCComponent : public IComponent, public IEventRecv {
 public:
     enum EFlag : uint32_t {
         // The NPC does not move by itself (the configuration's startImmobile, script "imobile").
@@ -71,7 +72,10 @@ public:
     enum EBehaviorState : int32_t {
         STATE_IDLE = 0,
         STATE_ENGAGE = 1,
+        STATE_LEVITATE = 17,
     };
+    // A lift from farther than this (squared) does not reach the NPC.
+    static constexpr float kLiftReachSquared = 100.0f;
     // m_deathState.
     enum EDeathState : int32_t {
         DEATH_ALIVE = 0,
@@ -154,6 +158,9 @@ public:
     void OnSceneNodeLoaded() override;
     // Releases the bones, takes the weapons down and empties the queue.
     void OnSceneNodeUnloaded() override;
+    // The lift power (event 67) lifts the NPC or slams a floating one down; the repel power (event 61) plays
+    // the repel reaction when the data asks for it.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
     // One byte: whether the owner is dead.
     void SaveState(CDataStream& stream) override;
     // A dead owner is hidden and gone: the update does nothing more for it.
@@ -170,6 +177,9 @@ public:
     int32_t GetBehaviorState() const { return m_behaviorState; }
     void SetBehaviorState(int32_t state) { m_behaviorState = state; }
     int32_t GetDeathState() const { return m_deathState; }
+    int32_t GetReactionRow() const { return m_reactionAnim; }
+    float GetLiftSpeed() const { return m_liftSpeed; }
+    float GetLiftTime() const { return m_liftTime; }
     float GetTimer(int index) const { return index >= 0 && index < kTimerCount ? m_timers[index] : 0.0f; }
     uint32_t GetUrgentTimers() const { return m_urgentTimers; }
     int32_t GetNpcClass() const { return m_npcClass; }
@@ -384,6 +394,8 @@ private:
 
     void ListenForDeath();
     void ResetState();
+    void OnPowerLift(const CGameObject& lifter);
+    void OnRepel();
     // The weapons of the data, made from their templates when the count changed, put into the world and shown.
     void RebuildWeapons();
     void RefreshSpottedSounds();
@@ -453,6 +465,15 @@ private:
     CAIComponent* m_ai = nullptr;
     std::unique_ptr<CComponentNPC_Config> m_config;
     int32_t m_behaviorState = STATE_IDLE;
+    // Lifted by the lift power: height, seconds aloft, the ground it left and its vertical speed.
+    float m_liftHeight = 0.0f;
+    float m_liftTime = 0.0f;
+    vantor::core::vector3df m_liftBase;
+    float m_liftSpeed = 0.0f;
+    int32_t m_reactionAnim = -1;
+    // Whether this NPC is on the global manager's receivers of the lift and of the repel event.
+    bool m_listensToLift = false;
+    bool m_listensToRepel = false;
     int32_t m_deathState = DEATH_ALIVE;
     int32_t m_waypointMode = 0;
     std::array<float, kTimerCount> m_timers{};

@@ -8,6 +8,9 @@
 #include "AI/CNPCWeaponComponent.h"
 #include "Anim/CStatesSetComponent.h"
 #include "Data/CDataStream.h"
+#include "Events/EventIds.h"
+#include "Events/GameEvents.h"
+#include "Events/GlobalEventManager.h"
 #include "Level/CLevel.h"
 #include "Navigation/GroundNavigationComponent.h"
 #include "Objects/CGameObject.h"
@@ -163,8 +166,87 @@ void CNPCComponent::Init() {
         m_coverState = POSTURE_CROUCH;
         EnterCrouch();
     }
+    // The powers are sent to the whole level: the NPC hears them on the global manager.
+    const CComponentNPC* data = GetNpcData();
+    GlobalEventManager* global = GlobalEventManager::Get();
+    if (global != nullptr && !m_listensToLift) {
+        global->AddReceiver(EVENT_POWER_LIFT, this);
+        m_listensToLift = true;
+    }
+    if (global != nullptr && !m_listensToRepel && data != nullptr && data->reactsToRepel) {
+        global->AddReceiver(EVENT_REPEL, this);
+        m_listensToRepel = true;
+    }
     if (m_statesSet != nullptr) {
         m_statesSet->SetTransitionWeight(layers.transPhysicsRoot, 0.0f, 1);
+    }
+}
+
+// --- Events ----------------------------------------------------------------------------------------------
+
+void CNPCComponent::OnEvent(const EventRecord* event, EventManager* /*sender*/) {
+    if (event == nullptr || m_deathState != DEATH_ALIVE) {
+        return;
+    }
+    if (event->GetId() == EVENT_POWER_LIFT && event->GetSize() >= sizeof(EvPowerLift)) {
+        const CGameObject* lifter = ObjectHandle::FromNumber(static_cast<const EvPowerLift*>(event)->player).Get();
+        if (lifter != nullptr && lifter->GetPosition().getDistanceFromSQ(m_owner->GetPosition()) < kLiftReachSquared) {
+            OnPowerLift(*lifter);
+        }
+    } else if (event->GetId() == EVENT_REPEL) {
+        OnRepel();
+    }
+}
+
+void CNPCComponent::OnPowerLift(const CGameObject& /*lifter*/) {
+    CStatesSetComponent* states = States();
+    const int32_t playing =
+        states != nullptr && m_layerNonInterruptible >= 0 ? states->GetCurrentState(m_layerNonInterruptible) : -1;
+    if (playing >= 0 && playing == AnimRow(NPCAnim::LiftLevitate)) {
+        // A second lift slams the floating NPC down.
+        m_liftSpeed = 0.1f;
+        states->SetState(m_layerNonInterruptible, AnimRow(NPCAnim::LiftLevitateHitGround), 0, -1);
+        return;
+    }
+    if (playing >= 0 &&
+        (playing == AnimRow(NPCAnim::LiftLevitateStart) || playing == AnimRow(NPCAnim::LiftLevitateStop))) {
+        return;
+    }
+    if (m_navigation != nullptr) {
+        m_navigation->Stop();
+    }
+    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
+    m_behaviorState = STATE_LEVITATE;
+    PlayFullBody(AnimRow(NPCAnim::LiftLevitateStart), -1, 1);
+    m_liftSpeed = 1.0f;
+    m_liftHeight = 0.0f;
+    m_liftBase = m_owner->GetPosition();
+    m_liftTime = 6.0f;
+}
+
+void CNPCComponent::OnRepel() {
+    const CComponentNPC* data = GetNpcData();
+    const int32_t row = AnimRow(NPCAnim::HurtSpine);
+    if (data == nullptr || !data->reactsToRepel || m_mode == MODE_THROW || row < 0) {
+        return;
+    }
+    NPCAction* current = m_currentAction >= 0 ? &m_actionPool[static_cast<size_t>(m_currentAction)] : nullptr;
+    if (current != nullptr && !current->IsInterruptible()) {
+        return;
+    }
+    PlayFullBody(row, -1, 1);
+    if ((m_flags & FLAG_IMMOBILE) == 0 && m_navigation != nullptr) {
+        // Pushed back: the reaction's root motion moves the NPC.
+        vector3df onMesh;
+        m_navigation->SetMoveMode(m_navigation->ProjectOnNavMesh(m_owner->GetPosition(), onMesh) ? 2 : 5);
+    }
+    StopWeaponsFiring();
+    SetMode(GetTarget() != nullptr ? MODE_ENGAGED : MODE_CALM);
+    m_flags |= FLAG_REACTION;
+    m_reactionAnim = row;
+    if (current != nullptr &&
+        (current->status == NPCAction::STATUS_RUNNING || current->status == NPCAction::STATUS_HELD)) {
+        current->status = NPCAction::STATUS_RESTART;
     }
 }
 
@@ -215,6 +297,8 @@ void CNPCComponent::ResetState() {
     m_splitCloneCount = 3;
     m_splitCooldown = data != nullptr ? data->splitCooldown : 0.0f;
     m_splitPhase = 0;
+    m_reactionAnim = -1;
+    m_flags &= ~static_cast<uint32_t>(FLAG_REACTION);
 
     // The animation set: every row, layer and blender by name, then the blenders' start weights.
     FindAnimationLayers();

@@ -512,6 +512,98 @@ TEST_F(SoldierTest, SpreadGrowsByTheDataUpToTheAccuracyCapAndShrinksWithIt) {
     EXPECT_TRUE(turned) << "seeded draws turn some shots";
 }
 
+// --- Powers ----------------------------------------------------------------------------------------------------
+
+TEST_F(SoldierTest, TheLiftPowerLiftsANearSoldierAndASecondLiftSlamsItDown) {
+    CNPCComponent& npc = Soldier();
+    global.Update();
+    CStatesSetComponent& states = StatesOf(npc);
+    const auto lift = [&](const vector3df& from) {
+        CGameObject& lifter = MakeObject(42);
+        lifter.SetPosition(from);
+        EvPowerLift event;
+        event.player = lifter.GetHandle().ToNumber();
+        global.SendEvent(event);
+    };
+    lift({11.0f, 0.0f, 0.0f});
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_IDLE) << "out of reach";
+    lift({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_LEVITATE);
+    EXPECT_EQ(states.GetCurrentState(npc.GetFullBodyLayer()), npc.AnimRow(NPCAnim::LiftLevitateStart));
+    EXPECT_EQ(npc.GetLiftSpeed(), 1.0f);
+    EXPECT_EQ(npc.GetLiftTime(), 6.0f);
+    npc.SetBehaviorState(CNPCComponent::STATE_IDLE);
+    lift({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(npc.GetBehaviorState(), CNPCComponent::STATE_IDLE) << "still rising: ignored";
+    states.SetState(npc.GetFullBodyLayer(), npc.AnimRow(NPCAnim::LiftLevitate), 0, -1);
+    lift({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(states.GetCurrentState(npc.GetFullBodyLayer()), npc.AnimRow(NPCAnim::LiftLevitateHitGround));
+    EXPECT_EQ(npc.GetLiftSpeed(), 0.1f);
+}
+
+TEST_F(SoldierTest, TheRepelReactionNeedsTheDataAndAnInterruptibleAction) {
+    CNPCComponent& npc = Soldier();
+    global.Update();
+    CStatesSetComponent& states = StatesOf(npc);
+    global.SendEvent(EvRepel{});
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u) << "the data does not ask for it";
+
+    const_cast<CComponentNPC&>(*npc.GetNpcData()).reactsToRepel = true;
+    npc.Reset();
+    global.Update();
+    ASSERT_TRUE(npc.AddFullBodyTransition(npc.AnimRow(NPCAnim::BattleCry), 0, 0));
+    npc.Update(16);
+    global.SendEvent(EvRepel{});
+    EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u) << "a transition may not be interrupted";
+
+    npc.ClearActions(true);
+    ASSERT_TRUE(npc.AddRunToPoint({5.0f, 0.0f, 0.0f}, nullptr, 0));
+    npc.Update(16);
+    ASSERT_EQ(npc.GetCurrentActionType(), NPCAction::TYPE_RUN_TO_WAYPOINT);
+    global.SendEvent(EvRepel{});
+    EXPECT_NE(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u);
+    EXPECT_EQ(npc.GetReactionRow(), npc.AnimRow(NPCAnim::HurtSpine));
+    EXPECT_EQ(states.GetCurrentState(npc.GetFullBodyLayer()), npc.AnimRow(NPCAnim::HurtSpine));
+    EXPECT_EQ(npc.GetNoFireFrames(), 2);
+    EXPECT_EQ(npc.GetQueuedAction(0)->status, NPCAction::STATUS_RESTART);
+}
+
+// --- Laser sight -----------------------------------------------------------------------------------------------
+
+TEST_F(SoldierTest, TheLaserSightSweepsAroundANewTargetAndLocksOn) {
+    CNPCComponent& npc = Soldier();
+    auto& data = const_cast<CComponentNPCWeapon&>(*RifleOf(npc).GetWeaponData());
+    data.laserSight = true;
+    data.laserApproach = 2.0f;
+    data.laserStartRadius = 2.0f;
+    data.laserLockRadius = 0.5f;
+    data.laserShrinkRate = 1.0f;
+    data.laserSpinRate = 90.0f;
+    // A rifle with a model of its own: the beam hangs from it.
+    CGameObject& rifleObject = *npc.GetWeapon(0);
+    rifleObject.AttachSceneNode(vantor::Ptr<vantor::scene::ISceneNode>(new vantor::scene::CEmptySceneNode(0)));
+    npc.GetOwner()->UnloadSceneNode();
+    npc.GetOwner()->LoadSceneNode();
+    CNPCWeaponComponent& rifle = RifleOf(npc);
+    ASSERT_NE(rifle.GetBeam(), nullptr);
+    EXPECT_FALSE(rifle.GetBeam()->isVisible());
+
+    CGameObject& target = MakeObject(42);
+    target.SetPosition({0.0f, 20.0f, 1.0f});
+    rifle.SetTarget(&target, {});
+    EXPECT_EQ(rifle.GetSweepRadius(), 2.0f);
+    rifle.SetAiming(true);
+    EXPECT_TRUE(rifle.GetBeam()->isVisible()) << "nothing in the way";
+    EXPECT_FALSE(rifle.IsLaserLocked());
+    rifle.Update(1000);
+    EXPECT_EQ(rifle.GetSweepRadius(), 1.0f) << "shrinks by its rate";
+    rifle.SetTarget(&target, {});
+    EXPECT_EQ(rifle.GetSweepRadius(), 1.0f) << "the same target keeps the sweep";
+    rifle.Update(1000);
+    EXPECT_TRUE(rifle.IsLaserLocked()) << "at the lock radius";
+    EXPECT_NEAR(rifle.GetLaserEnd().getDistanceFrom(target.GetPosition()), 0.5f, 1e-3f);
+}
+
 // --- Save and destruction --------------------------------------------------------------------------------------
 
 TEST_F(SoldierTest, TheSaveRecordIsOneByteOfDeathAndADeadLoadDoesNothingMore) {
