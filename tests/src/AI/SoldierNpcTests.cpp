@@ -7,6 +7,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Math/GameRandom.h"
+#include "Render/CLaserBeamSceneNode.h"
 #include "Objects/Records/CComponentHealth.h"
 #include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
@@ -551,8 +552,10 @@ TEST_F(SoldierTest, TheRepelReactionNeedsTheDataAndAnInterruptibleAction) {
     const_cast<CComponentNPC&>(*npc.GetNpcData()).reactsToRepel = true;
     npc.Reset();
     global.Update();
-    ASSERT_TRUE(npc.AddFullBodyTransition(npc.AnimRow(NPCAnim::BattleCry), 0, 0));
+    ASSERT_TRUE(npc.AddFullBodyTransitionWithDestination(npc.AnimRow(NPCAnim::BattleCry), 0, 0, {1.0f, 0.0f, 0.0f},
+                                                         {0.0f, 1.0f, 0.0f}));
     npc.Update(16);
+    ASSERT_EQ(npc.GetCurrentActionType(), NPCAction::TYPE_FULL_BODY_TRANSITION_WITH_DESTINATION);
     global.SendEvent(EvRepel{});
     EXPECT_EQ(npc.GetFlags() & CNPCComponent::FLAG_REACTION, 0u) << "a transition may not be interrupted";
 
