@@ -74,6 +74,8 @@ public:
         STATE_ENGAGE = 1,
         STATE_LEVITATE = 17,
     };
+    // Candidate angles a firing-position search may take on each side (one per degree of a half turn).
+    static constexpr int32_t kMaxPositionAngles = 180;
     // A lift from farther than this (squared) does not reach the NPC.
     static constexpr float kLiftReachSquared = 100.0f;
     // m_deathState.
@@ -394,6 +396,8 @@ private:
 
     void ListenForDeath();
     void ResetState();
+    // The angle scratch array: positionAngleCount on each side and the straight one.
+    void SizeAngleOrder();
     void OnPowerLift(const CGameObject& lifter);
     void OnRepel();
     // The weapons of the data, made from their templates when the count changed, put into the world and shown.

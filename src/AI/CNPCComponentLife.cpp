@@ -22,6 +22,8 @@
 #include "Scene/NodeSearch.h"
 #include "Sound/CSoundManager.h"
 
+#include "vantor/os/Printer.h"
+
 
 #include <cmath>
 
@@ -95,9 +97,7 @@ const CComponentNPC* CNPCComponent::GetNpcData() const {
 void CNPCComponent::CreateData(CDataStream* stream) {
     IComponent::CreateData(stream);
     const CComponentNPC* data = GetNpcData();
-    const int32_t angles = data != nullptr ? data->positionAngleCount : 0;
-    // Angles of both sides and the straight one; a count of 0 or less keeps room for that one.
-    m_angleOrder.assign(angles > 0 ? static_cast<size_t>(angles) * 2 + 1 : 1, 0);
+    SizeAngleOrder();
     CLevel* level = GetLevel();
     if (data != nullptr && level != nullptr) {
         for (const int32_t templateId :
@@ -105,6 +105,19 @@ void CNPCComponent::CreateData(CDataStream* stream) {
             level->AddObjectPoolRef(templateId);
         }
     }
+}
+
+void CNPCComponent::SizeAngleOrder() {
+    const CComponentNPC* data = GetNpcData();
+    int32_t angles = data != nullptr ? data->positionAngleCount : 0;
+    if (angles > kMaxPositionAngles) {
+        // A count from the data that no search could use would size a huge array: the search gets none.
+        vantor::os::Printer::logf(vantor::ELL_ERROR, "CNPCComponent: template %d asks for %d position angles (at most %d)\n",
+                                  m_owner->GetTemplateId(), angles, kMaxPositionAngles);
+        angles = 0;
+    }
+    // Angles of both sides and the straight one; a count of 0 or less keeps room for that one.
+    m_angleOrder.assign(angles > 0 ? static_cast<size_t>(angles) * 2 + 1 : 1, 0);
 }
 
 void CNPCComponent::SetConfiguration(IComponentData* config, bool owned, CZone* /*zone*/) {
@@ -398,9 +411,7 @@ void CNPCComponent::RefreshSpottedSounds() {
 }
 
 void CNPCComponent::OnNodesChanged() {
-    const CComponentNPC* data = GetNpcData();
-    const int32_t angles = data != nullptr ? data->positionAngleCount : 0;
-    m_angleOrder.assign(angles > 0 ? static_cast<size_t>(angles) * 2 + 1 : 1, 0);
+    SizeAngleOrder();
     BuildAttacks();
     m_flags &= ~static_cast<uint32_t>(FLAG_CLOAK_FORCED);
 }

@@ -252,6 +252,24 @@ TEST_F(SoldierTest, InitAndASecondResetGiveTheDefaults) {
     }
 }
 
+TEST_F(SoldierTest, APositionAngleCountNoSearchCouldUseGetsOneEntryAndALog) {
+    CNPCComponent& npc = Soldier();
+    auto& data = const_cast<CComponentNPC&>(*npc.GetNpcData());
+    struct Case {
+        int32_t count;
+        size_t entries;
+        bool logged;
+    };
+    for (const Case& test : {Case{0, 1, false}, Case{-5, 1, false}, Case{180, 361, false},
+                             Case{181, 1, true}, Case{0x7FFFFFFF, 1, true}}) {
+        data.positionAngleCount = test.count;
+        vantor::testing::ScopedCapturingLogSink log;
+        npc.OnNodesChanged();
+        EXPECT_EQ(npc.GetAngleOrderSize(), test.entries) << test.count;
+        EXPECT_EQ(!log->messages.empty(), test.logged) << test.count;
+    }
+}
+
 TEST_F(SoldierTest, AStartCrouchedConfigurationCrouchesAtInit) {
     CComponentNPC_Config config = tools::SoldierConfig();
     config.startCrouched = true;
