@@ -70,6 +70,7 @@ CNPCComponent::~CNPCComponent() {
     }
     if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
         health->RemoveDeathListener(this);
+        health->RemoveHitListener(this);
     }
     // The weapons the NPC made are its own; handed-over ones and pooled objects are not.
     for (TWeapon& weapon : m_weapons) {
@@ -85,6 +86,7 @@ CNPCComponent::~CNPCComponent() {
 void CNPCComponent::ListenForDeath() {
     if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
         health->AddDeathListener(this);
+        health->AddHitListener(this);
     }
 }
 
