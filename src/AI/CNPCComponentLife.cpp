@@ -427,6 +427,7 @@ vantor::Ptr<ISceneNode> CNPCComponent::FindOwnNode(const char* name) const {
 
 void CNPCComponent::OnSceneNodeLoaded() {
     const CComponentNPC* data = GetNpcData();
+    m_owner->InitMaterials({});
     if (CStatesSetComponent* states = States()) {
         states->SetSpeedFactor(1.0f);
     }
@@ -495,6 +496,14 @@ void CNPCComponent::OnSceneNodeLoaded() {
     if (data != nullptr && m_extraMaterialPack == -1 && !data->materialPackFile.empty()) {
         m_extraMaterialPack = m_owner->LoadMaterialPack(data->materialPackFile.c_str(), data->materialPackName.c_str(), {});
         m_owner->MarkMaterialPackNodes(m_extraMaterialPack);
+    }
+    // The cloak's material, built once from the data's scene file: a file or material that is missing leaves
+    // the pack at -1 and the cloak is never drawn.
+    if (data != nullptr && m_cloakMaterialPack == -1 && !data->cloakMaterialFile.empty() &&
+        !data->cloakMaterialName.empty()) {
+        m_cloakMaterialPack =
+            m_owner->LoadMaterialPack(data->cloakMaterialFile.c_str(), data->cloakMaterialName.c_str(), {});
+        m_owner->MarkMaterialPackNodes(m_cloakMaterialPack);
     }
     if (m_config != nullptr && m_config->startCloaked && (m_flags & FLAG_CLOAK_READY) == 0) {
         StartCloak(true);

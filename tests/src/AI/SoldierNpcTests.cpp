@@ -282,6 +282,18 @@ TEST_F(SoldierTest, AStartCrouchedConfigurationCrouchesAtInit) {
     EXPECT_NE(npc.GetFlags() & CNPCComponent::FLAG_IMMOBILE, 0u);
 }
 
+TEST_F(SoldierTest, ACloakMaterialThatIsMissingLeavesTheStartCloakUndrawn) {
+    CComponentNPC_Config config = tools::SoldierConfig();
+    config.startCloaked = true;
+    auto& data =
+        const_cast<CComponentNPC&>(*ComponentDataCast<CComponentNPC>(library->GetComponentData(kSoldier, COMPONENT_NPC)));
+    data.cloakMaterialFile = "no_such_cloak.bdae";
+    data.cloakMaterialName = "Cloak";
+    CNPCComponent& npc = Soldier(kSoldier, &config);
+    EXPECT_NE(npc.GetFlags() & CNPCComponent::FLAG_CLOAK_READY, 0u) << "the start cloak was applied once";
+    EXPECT_EQ(npc.GetCloakState(), CNPCComponent::CLOAK_VISIBLE) << "but there is nothing to draw it with";
+}
+
 TEST_F(SoldierTest, TheAttackTableScalesWeightsToPercentAndKeepsMissingStatesOut) {
     struct Case {
         std::vector<CContainerAttack> attacks;
