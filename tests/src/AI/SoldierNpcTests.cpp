@@ -472,6 +472,41 @@ TEST_F(SoldierTest, ACrossFadeLandsOnItsTargetRowAndPlayFullBodyNowShowsAtOnce) 
     EXPECT_TRUE(npc.IsNotPlayingCrouchAttack());
 }
 
+TEST_F(SoldierTest, IdleMovementRowsCrossFadeBetweenThePairWhileItShows) {
+    CNPCComponent& npc = Soldier();
+    CStatesSetComponent& states = StatesOf(npc);
+    const int first = states.FindLayer("IdleMovement1");
+    const int second = states.FindLayer("IdleMovement2");
+    const int32_t walk = npc.AnimRow(NPCAnim::Walk);
+    ASSERT_EQ(npc.GetIdleMovementLayer(), first);
+    npc.PlayIdleMovement(walk, 100, 1);
+    EXPECT_EQ(npc.GetIdleMovementLayer(), second);
+    EXPECT_EQ(states.GetCurrentState(second), walk);
+    states.UpdateTransitionals(200);
+    EXPECT_EQ(Weight(npc, "IdleMovementRoot"), 1.0f);
+    npc.PlayIdleMovement(walk, 100, 1);
+    EXPECT_EQ(npc.GetIdleMovementLayer(), second) << "already playing: nothing";
+}
+
+TEST_F(SoldierTest, TheReloadModePlaysItsRowOnceAndEndsWhenTheLayerMovesOn) {
+    CNPCComponent& npc = Soldier();
+    CStatesSetComponent& states = StatesOf(npc);
+    const int layer = npc.GetIdleActionLayer();
+    npc.SetReloadRow(npc.AnimRow(NPCAnim::Reload));
+    npc.SetMode(CNPCComponent::MODE_RELOAD);
+    npc.UpdateMode();
+    EXPECT_EQ(states.GetCurrentState(layer), npc.AnimRow(NPCAnim::Reload));
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_RELOAD);
+    states.SetState(layer, npc.AnimRow(NPCAnim::AttackIdle), 0, -1);
+    npc.UpdateMode();
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_CALM) << "done: back to calm without a target";
+
+    npc.SetReloadRow(-1);
+    npc.SetMode(CNPCComponent::MODE_RELOAD);
+    npc.UpdateMode();
+    EXPECT_EQ(npc.GetMode(), CNPCComponent::MODE_CALM) << "no reload row: done at once";
+}
+
 // --- Weapon ----------------------------------------------------------------------------------------------------
 
 TEST_F(SoldierTest, AmmunitionLacksOnlyWhenTheShotsWouldEmptyTheClip) {
