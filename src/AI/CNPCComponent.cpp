@@ -4,6 +4,7 @@
 #include "Anim/CStatesSetComponent.h"
 #include "Level/CWayPointObject.h"
 #include "Objects/CGameObject.h"
+#include "Objects/Records/CComponentNPC.h"
 #include "Player/CHealthComponent.h"
 
 #include <algorithm>
@@ -33,47 +34,6 @@ int32_t FirstRow(const CGameObject& object, std::initializer_list<const char*> n
 }
 
 } // namespace
-
-CNPCComponent::CNPCComponent(CGameObject* owner) : IComponent(owner) {
-    ListenForDeath();
-}
-
-CNPCComponent::~CNPCComponent() {
-    // A behaviour held for this NPC would never be resumed: its slot would be lost for the level.
-    StopBehaviorScript();
-    FreeMeleeSector();
-    // Asked again: the state set and the health may have gone before this component.
-    if (auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET))) {
-        states->GetTrackEventListeners().Remove(this);
-    }
-    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
-        health->RemoveDeathListener(this);
-    }
-}
-
-void CNPCComponent::ListenForDeath() {
-    if (auto* health = static_cast<CHealthComponent*>(m_owner->GetComponent(COMPONENT_HEALTH))) {
-        health->AddDeathListener(this);
-    }
-}
-
-void CNPCComponent::Init() {
-    FindAnimationLayers();
-    auto* states = static_cast<CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
-    if (states != nullptr && !m_listensToStates) {
-        states->GetTrackEventListeners().Add(this);
-        m_listensToStates = true;
-    }
-    // A health behaviour made after this one is heard from here on.
-    ListenForDeath();
-}
-
-void CNPCComponent::Reset() {
-    // Back in its pool (or about to live again): nothing of the last life's scripts goes on.
-    StopBehaviorScript();
-    FreeMeleeSector();
-    Init();
-}
 
 void CNPCComponent::OnMessage(int message, void* parameter) {
     if (message == CHealthComponent::kMessageDied) {
@@ -114,12 +74,32 @@ void CNPCComponent::SetLinked(bool linked) {
 
 void CNPCComponent::AddWeapon(CGameObject* weapon) {
     if (weapon != nullptr) {
-        m_weapons.push_back(weapon->GetHandle());
+        TWeapon entry;
+        entry.object = weapon->GetHandle();
+        m_weapons.push_back(std::move(entry));
     }
 }
 
 CGameObject* CNPCComponent::GetWeapon(size_t index) const {
-    return index < m_weapons.size() ? m_weapons[index].Get() : nullptr;
+    return index < m_weapons.size() ? m_weapons[index].object.Get() : nullptr;
+}
+
+CNPCWeaponComponent* CNPCComponent::GetCurrentWeapon() const {
+    const CGameObject* weapon = GetWeapon(m_currentWeapon);
+    return weapon != nullptr ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                             : nullptr;
+}
+
+void CNPCComponent::StopWeaponsFiring() {
+    for (size_t i = 0; i < m_weapons.size(); ++i) {
+        const CGameObject* weapon = GetWeapon(i);
+        if (auto* behaviour = weapon != nullptr
+                                  ? static_cast<CNPCWeaponComponent*>(weapon->GetComponent(CNPCWeaponComponent::kTypeId))
+                                  : nullptr) {
+            behaviour->StopFiring();
+        }
+    }
+    m_noFireFrames = 2;
 }
 
 void CNPCComponent::SetBulletType(uint32_t index, int32_t templateId) {
@@ -193,7 +173,10 @@ NPCAction* CNPCComponent::PushRun(int32_t purpose, uint32_t flags, int32_t row, 
     }
     // Without a row of its own: the fastest run the state set has.
     action->row = row >= 0 ? row : FirstRow(*m_owner, {"RunCoverFast", "RunCover", "Run", "Walk"});
-    action->speed = m_runSpeed;
+    // The data's walk speed for a walk, its run speed for any other row.
+    const CComponentNPC* data = GetNpcData();
+    const bool walking = action->row >= 0 && action->row == FirstRow(*m_owner, {"Walk"});
+    action->speed = data != nullptr ? data->turnRates[walking ? 0 : 1] : m_runSpeed;
     return action;
 }
 
@@ -294,6 +277,22 @@ bool CNPCComponent::AddFullBodyTransitionWithDestination(int32_t row, uint32_t f
     return true;
 }
 
+bool CNPCComponent::AddSuperSpeed(const vector3df& point, int32_t parameter, int32_t purpose) {
+    NPCAction* action = PushAction(NPCAction::TYPE_SUPER_SPEED);
+    if (action == nullptr) {
+        return false;
+    }
+    const CComponentNPC* data = GetNpcData();
+    action->destination = point;
+    action->zone = m_owner->GetZone();
+    action->row = FirstRow(*m_owner, {"SuperSpeed"});
+    action->speed = data != nullptr ? data->superSpeedRate : 0.0f;
+    action->parameter = parameter;
+    action->param = purpose;
+    action->flags = NPCAction::FLAG_ROW_OR_DESTINATION;
+    return true;
+}
+
 bool CNPCComponent::AddTeleport(int32_t param) {
     NPCAction* action = PushAction(NPCAction::TYPE_TELEPORT);
     if (action == nullptr) {
@@ -324,10 +323,12 @@ void CNPCComponent::RunToPoint(const vector3df& point, bool forced, bool /*immed
 // --- Queries and edits -----------------------------------------------------------------------------------
 
 void CNPCComponent::ClearActions(bool /*stop*/) {
-    // Nothing moves the NPC outside its actions yet, so dropping them also stops it.
+    // Nothing moves the NPC outside its actions yet, so dropping them also stops it. The slots are rebuilt
+    // from scratch by the next builder; their handles hold nothing alive.
     m_actionSlotsUsed = 0;
     m_queueLength = 0;
     m_currentAction = -1;
+    m_behaviorState = GetTarget() != nullptr ? STATE_ENGAGE : STATE_IDLE;
 }
 
 bool CNPCComponent::IsActionPending() const {
@@ -380,6 +381,10 @@ void CNPCComponent::RemoveFront() {
 
 void CNPCComponent::Update(int elapsedMs) {
     UpdateCloak(elapsedMs);
+    if (m_deathState == DEATH_GONE) {
+        // Read back dead from a save: nothing of its life goes on.
+        return;
+    }
     if (m_owner->IsDead()) {
         // Also for a death this NPC did not hear (an object read back dead from a checkpoint).
         StopBehaviorScript();

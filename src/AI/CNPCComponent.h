@@ -1,18 +1,29 @@
 #pragma once
 
 #include "AI/NPCAction.h"
+#include "AI/NPCAnimationSet.h"
+#include "Events/IEventRecv.h"
 #include "Objects/CHandleTable.h"
 #include "Objects/ComponentTypeId.h"
 #include "Objects/IComponent.h"
 
+#include "vantor/IReferenceCounted.h"
 #include "vantor/core/vector3d.h"
+#include "vantor/scene/ISceneNode.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CAIComponent;
+class CComponentNPC;
+class CComponentNPC_Config;
 class CMachineGunAIComponent;
+class CNPCWeaponComponent;
+class CStatesSetComponent;
+class GroundNavigationComponent;
 class CScriptThread;
 class CWayPointObject;
 class CZone;
@@ -28,17 +39,64 @@ class CZone;
 // animation layers that play the rows come with the rest of the soldier.
 //
 // A scripted cloak makes it invisible behind the blend of a material pack of its own.
-class CNPCComponent : public IComponent {
+class CNPCComponent : public IComponent, public IEventRecv {
 public:
     enum EFlag : uint32_t {
-        FLAG_LINKED = 0x1,
-        // An invisible NPC stays so until something moves it.
-        FLAG_HOLD_CLOAK = 0x2,
-        // A script made the NPC invisible: only the script ends it.
-        FLAG_CLOAK_FORCED = 0x4,
+        // The NPC does not move by itself (the configuration's startImmobile, script "imobile").
+        FLAG_IMMOBILE = 0x1,
+        // The turn marker of a full-body transition was reached.
+        FLAG_TURN_MARKER = 0x2,
         // A script's attack row plays; the script waits until it is over.
-        FLAG_SCRIPT_WAITS_FOR_ATTACK = 0x10,
+        FLAG_SCRIPT_WAITS_FOR_ATTACK = 0x4,
+        // A hurt or repel reaction plays.
+        FLAG_REACTION = 0x8,
+        // The AI passes of the update are skipped (ragdoll, getting up).
+        FLAG_SUSPENDED = 0x10,
+        FLAG_NO_HURT_REACTION = 0x20,
+        // The configuration's start cloak was applied on scene load.
+        FLAG_CLOAK_READY = 0x40,
+        // An invisible NPC stays so until something moves it.
+        FLAG_HOLD_CLOAK = 0x80,
+        // Rides on another object and does not move itself.
+        FLAG_LINKED = 0x100,
+        FLAG_CAN_CLOAK = 0x200,
+        FLAG_ATTACK_INVISIBLE = 0x400,
+        // A script made the NPC invisible: only the script ends it.
+        FLAG_CLOAK_FORCED = 0x800,
+        // The next attack may be requested at once.
+        FLAG_AI_ORDER = 0x1000,
+        FLAG_PASSIVE = 0x2000,
+        FLAG_USE_RANGED_WEAPONS = 0x4000,
     };
+    // The behaviour states the reset and the queue return to.
+    enum EBehaviorState : int32_t {
+        STATE_IDLE = 0,
+        STATE_ENGAGE = 1,
+        STATE_LEVITATE = 17,
+    };
+    // Candidate angles a firing-position search may take on each side (one per degree of a half turn).
+    static constexpr int32_t kMaxPositionAngles = 180;
+    // A lift from farther than this (squared) does not reach the NPC.
+    static constexpr float kLiftReachSquared = 100.0f;
+    // m_deathState.
+    enum EDeathState : int32_t {
+        DEATH_ALIVE = 0,
+        DEATH_DYING = 1,
+        DEATH_FADING = 2,
+        DEATH_GONE = 3,
+        DEATH_DEAD = 4,
+        DEATH_DEAD_IN_FLAMES = 5,
+    };
+    // One weighted attack animation: its state row (-1 when the state set lacks it) and its share in percent.
+    struct TAttacks {
+        int32_t row = -1;
+        int32_t weight = 0;
+    };
+    static constexpr int kTimerCount = 28;
+    // The only timer that runs at the urgency rate from the start.
+    static constexpr int kUrgentTimerAtStart = 11;
+    // Timer of the next cloak.
+    static constexpr int kCloakTimer = 20;
     // The upper-body modes; one handler runs each frame in the mode pass.
     enum EMode : int32_t {
         MODE_CALM = 0,
@@ -76,16 +134,67 @@ public:
     // Purpose of a run to cover.
     static constexpr int32_t kPurposeCover = 1;
 
-    // Listens for its health's death.
+    // Listens for its health's death; sets the ground navigation's facing, move mode and allowed links.
     explicit CNPCComponent(CGameObject* owner);
-    // A behaviour script still running for this NPC stops.
+    // A behaviour script still running for this NPC stops; the weapon objects it made are deleted.
     ~CNPCComponent() override;
 
-    // Both find the animation layers of the state set's tree and listen to its game events and its health's
-    // death; a reset (the object goes back to its pool or lives again) also stops a behaviour script and gives
-    // back the melee place it held.
+    // --- Data and life cycle (CNPCComponentLife.cpp).
+
+    // With a stream reads and owns its own data, else keeps the template's; sizes the angle scratch array and
+    // keeps the pools of the grenade, drone, clone and thrown-object templates.
+    void CreateData(CDataStream* stream) override;
+    // The object's configuration (type 76): the NPC keeps its own copy.
+    void SetConfiguration(IComponentData* config, bool owned, CZone* zone) override;
+    // Reads a configuration record from a level object's stream and keeps it.
+    void ReadConfig(CDataStream& stream);
+    // Keeps a copy of the template's configuration.
+    void CopyConfig(const CComponentNPC_Config& config);
+    // Finds its siblings, listens to the state set, clears the timers and runs the reset; then calm, the idle
+    // row on the idle-action layer, the spotted sounds, an empty queue and the start crouch.
     void Init() override;
+    // Back to the pool or alive again: a behaviour script stops, the melee place is given back, then Init.
     void Reset() override;
+    void OnNodesChanged() override;
+    // Binds the hand and weapon bones, hangs the weapons and measures the rolls' displacements.
+    void OnSceneNodeLoaded() override;
+    // Releases the bones, takes the weapons down and empties the queue.
+    void OnSceneNodeUnloaded() override;
+    // The lift power (event 67) lifts the NPC or slams a floating one down; the repel power (event 61) plays
+    // the repel reaction when the data asks for it.
+    void OnEvent(const EventRecord* event, EventManager* sender) override;
+    // One byte: whether the owner is dead.
+    void SaveState(CDataStream& stream) override;
+    // A dead owner is hidden and gone: the update does nothing more for it.
+    void LoadState(CDataStream& stream) override;
+
+    const CComponentNPC* GetNpcData() const;
+    const CComponentNPC_Config* GetConfig() const { return m_config.get(); }
+    const NPCAnimationSet& GetAnimationSet() const { return m_anims; }
+    int32_t AnimRow(NPCAnim anim) const { return m_anims.Row(anim); }
+    // One entry per data attack, weights scaled to add up to about 100.
+    void BuildAttacks();
+    const std::vector<TAttacks>& GetAttacks() const { return m_attacks; }
+    const std::vector<int32_t>& GetSpottedSounds() const { return m_spottedSounds; }
+    int32_t GetBehaviorState() const { return m_behaviorState; }
+    void SetBehaviorState(int32_t state) { m_behaviorState = state; }
+    int32_t GetDeathState() const { return m_deathState; }
+    int32_t GetReactionRow() const { return m_reactionAnim; }
+    float GetLiftSpeed() const { return m_liftSpeed; }
+    float GetLiftTime() const { return m_liftTime; }
+    float GetTimer(int index) const { return index >= 0 && index < kTimerCount ? m_timers[index] : 0.0f; }
+    uint32_t GetUrgentTimers() const { return m_urgentTimers; }
+    int32_t GetNpcClass() const { return m_npcClass; }
+    int32_t GetGrenadesLeft() const { return m_grenadesLeft; }
+    float GetViewConeCos() const { return m_viewConeCos; }
+    int32_t GetPendingIdleRow() const { return m_pendingIdleAnim; }
+    int32_t GetNoFireFrames() const { return m_noFireFrames; }
+    size_t GetAngleOrderSize() const { return m_angleOrder.size(); }
+    float GetGroundOffset() const { return m_groundOffset; }
+    // The weapon the NPC holds now, null when it has none.
+    CNPCWeaponComponent* GetCurrentWeapon() const;
+    // Every weapon stops firing and the firing pass stays off for two frames.
+    void StopWeaponsFiring();
     // A dead NPC does nothing but its cloak, and a behaviour script still running stops.
     void Update(int elapsedMs) override;
     // The state set's game events (message 9): a cover posture change mounts or leaves the machine gun. The
@@ -176,8 +285,40 @@ public:
     void PlayFullBody(int32_t row, int32_t durationMs, int32_t sync);
     // Plays the row on the other full-body layer and cross-fades to it.
     void CrossFadeFullBody(int32_t row, int32_t durationMs, int32_t sync);
+    // Plays the row on the first full-body layer and shows the pair at once.
+    void PlayFullBodyNow(int32_t row);
+    // After a full-body action: the idle comes back, and standing, the pair is hidden again.
+    void EndFullBody();
+    // The idle-movement row (or the running idle action) and the whole lower body back on locomotion.
+    void RestoreUpperBodyIdle();
+    // "AttackIdle" on the current idle-movement layer unless it plays it already (force: always).
+    void PlayIdleMovementRow(bool force);
+    // The row on the idle-movement pair: cross-faded while the pair shows, else at once.
+    void PlayIdleMovement(int32_t row, int32_t durationMs, int32_t sync);
+    // The row on the idle-action layer, restarted.
+    void PlayIdleAction(int32_t row);
+    // Switches from the idle-movement side to the move blend.
+    void SelectMoveBlend(int32_t durationMs, int32_t sync);
+    // "AnimRoot" and "MoveSelect" back towards their first inputs.
+    void ResetTransitions(int32_t sync);
+    // The crouched start pose: the full-body pair shown at once with "CrouchIdle" on its first layer.
+    void EnterCrouch();
+    void PlayHighCoverAttackIdle();
+    void PlayCrouchIdle();
+    void PlayCrouchReload();
+    bool IsPlayingCrouchReload() const;
+    bool IsNotPlayingCrouchAttack() const;
+    // Each frame of the reload mode: the reload row once; the mode is done when the layer leaves it.
+    void UpdateReloadMode();
+    // Leaving an attack: the weapon stops aiming unless the idle-action layer is back on "AttackIdle".
+    void LeaveMode();
     int32_t GetFullBodyLayer() const { return m_layerNonInterruptible; }
-    int32_t GetIdleActionLayer() const { return m_layerIdleAction; }
+    int32_t GetIdleMovementLayer() const { return m_layerIdleMovement; }
+    int32_t GetIdleActionLayer() const { return m_anims.Layers().idleAction; }
+    bool IsCoverLeft() const { return m_coverLeft; }
+    void SetCoverLeft(bool left) { m_coverLeft = left; }
+    void SetReloadRow(int32_t row) { m_reloadAnim = row; }
+    bool IsModeDone() const { return m_modeDone; }
     // "Npc_SetCustomIdleState": the named row (none: -1) becomes the idle row to show. An idle NPC standing
     // with nothing to do shows it (or its "Idle" row) at once; otherwise it stays pending.
     void SetCustomIdleRow(const char* name);
@@ -220,6 +361,8 @@ public:
     bool AddFullBodyTransitionWithDestination(int32_t row, uint32_t flags, int32_t param,
                                               const vantor::core::vector3df& destination,
                                               const vantor::core::vector3df& direction);
+    // A dash to the point at the data's super speed; param is the purpose (1: to cover).
+    bool AddSuperSpeed(const vantor::core::vector3df& point, int32_t parameter, int32_t purpose);
     bool AddTeleport(int32_t param);
     bool AddTeleportToWaypoint(const CWayPointObject& waypoint, int32_t param);
     // Sends the NPC to the point: forced drops what it was doing first.
@@ -242,7 +385,30 @@ public:
     int32_t GetCurrentActionType() const;
 
 private:
+    // A weapon the NPC carries: the object (made and owned by the NPC from its data, or handed over) and the
+    // bones it hangs from.
+    struct TWeapon {
+        std::unique_ptr<CGameObject> owned;
+        ObjectHandle object;
+        vantor::Ptr<vantor::scene::ISceneNode> attachNode;
+        vantor::Ptr<vantor::scene::ISceneNode> secondNode;
+    };
+
     void ListenForDeath();
+    void ResetState();
+    // The angle scratch array: positionAngleCount on each side and the straight one.
+    void SizeAngleOrder();
+    void OnPowerLift(const CGameObject& lifter);
+    void OnRepel();
+    // The weapons of the data, made from their templates when the count changed, put into the world and shown.
+    void RebuildWeapons();
+    void RefreshSpottedSounds();
+    // Whether the idle-action layer's row goes on over the idle-movement layer (the shared rule of EndFullBody
+    // and RestoreUpperBodyIdle); true when it did.
+    bool KeepIdleAction();
+    CStatesSetComponent* States() const;
+    // The named node below the owner's scene node; null for an empty name or without a node.
+    vantor::Ptr<vantor::scene::ISceneNode> FindOwnNode(const char* name) const;
     void ForgetBehaviorScript();
     // Takes the lowest free slot, builds a fresh action of the type in it and puts it in front; null when full.
     NPCAction* PushAction(int32_t type);
@@ -275,7 +441,8 @@ private:
     int32_t m_cloakMaterialPack = -1;
     int32_t m_cloakFadeTime = 0;
     float m_runSpeed = kDefaultRunSpeed;
-    std::vector<ObjectHandle> m_weapons;
+    std::vector<TWeapon> m_weapons;
+    uint32_t m_currentWeapon = 0;
     int32_t m_mode = MODE_CALM;
     bool m_modeEntered = false;
     bool m_modeDone = false;
@@ -287,17 +454,80 @@ private:
     ObjectHandle m_meleeSectorHolder;
     // Whether this NPC is on its state set's list of game-event listeners.
     bool m_listensToStates = false;
-    // Layer and transition indices of the state set's tree; -1 where it lacks them.
-    int32_t m_layerIdleAction = -1;
-    int32_t m_layerNonInterruptible1 = -1;
-    int32_t m_layerNonInterruptible2 = -1;
-    // The current full-body layer.
+    // Rows, layers and blenders of the state set's tree; -1 where it lacks them.
+    NPCAnimationSet m_anims;
+    // The current full-body and idle-movement layers of their pairs.
     int32_t m_layerNonInterruptible = -1;
-    int32_t m_transNonInterruptibleRoot = -1;
-    int32_t m_transAnimRoot = -1;
-    int32_t m_transMoveSelect = -1;
+    int32_t m_layerIdleMovement = -1;
     int32_t m_customIdleRow = -1;
     int32_t m_attackAnim = -1;
+    int32_t m_reloadAnim = -1;
+    bool m_coverLeft = false;
+    // Siblings found at Init; null when the owner lacks them.
+    CStatesSetComponent* m_statesSet = nullptr;
+    GroundNavigationComponent* m_navigation = nullptr;
+    CAIComponent* m_ai = nullptr;
+    std::unique_ptr<CComponentNPC_Config> m_config;
+    int32_t m_behaviorState = STATE_IDLE;
+    // Lifted by the lift power: height, seconds aloft, the ground it left and its vertical speed.
+    float m_liftHeight = 0.0f;
+    float m_liftTime = 0.0f;
+    vantor::core::vector3df m_liftBase;
+    float m_liftSpeed = 0.0f;
+    int32_t m_reactionAnim = -1;
+    // Whether this NPC is on the global manager's receivers of the lift and of the repel event.
+    bool m_listensToLift = false;
+    bool m_listensToRepel = false;
+    int32_t m_deathState = DEATH_ALIVE;
+    int32_t m_waypointMode = 0;
+    std::array<float, kTimerCount> m_timers{};
+    uint32_t m_urgentTimers = 0;
+    // Millisecond countdowns run by their users.
+    int32_t m_coverCheckTimer = 0;
+    int32_t m_calmTimer = 0;
+    int32_t m_approachTimer = 0;
+    int32_t m_rollTimer = 0;
+    int32_t m_specialWeaponTimer = 0;
+    int32_t m_machineGunTimer = 0;
+    int32_t m_machineGunCheckTimer = 0;
+    int32_t m_rangedTimer = 0;
+    int32_t m_weaponEventFrames = -1;
+    int32_t m_noFireFrames = -1;
+    int32_t m_pendingIdleAnim = -1;
+    int32_t m_npcClass = 0;
+    int32_t m_grenadesLeft = 0;
+    float m_viewConeCos = 1.0f;
+    std::array<float, 2> m_posture{};
+    float m_aimYaw = 0.0f;
+    float m_aimPitch = 0.0f;
+    float m_moveSpeed = 0.0f;
+    float m_groundOffset = 0.0f;
+    float m_headHeight = -1.0f;
+    bool m_superSpeedActive = false;
+    bool m_splitActive = false;
+    int32_t m_splitCloneCount = 0;
+    float m_splitCooldown = 0.0f;
+    int32_t m_splitPhase = 0;
+    ObjectHandle m_grenade;
+    ObjectHandle m_spawnedObject;
+    ObjectHandle m_pooledObject;
+    std::vector<int32_t> m_angleOrder;
+    std::vector<TAttacks> m_attacks;
+    std::vector<int32_t> m_spottedSounds;
+    int32_t m_throwPickupSound = 0;
+    int32_t m_throwHoldSound = 0;
+    int32_t m_extraMaterialPack = -1;
+    vantor::Ptr<vantor::scene::ISceneNode> m_handNodeA;
+    vantor::Ptr<vantor::scene::ISceneNode> m_handNodeB;
+    // Displacements of the rolls and cover entries, measured on scene load.
+    float m_rollForwardLength = 0.0f;
+    float m_rollEnterCoverLength = 0.0f;
+    float m_rollLeftLength = 0.0f;
+    float m_rollRightLength = 0.0f;
+    float m_meleeJumpLength = 0.0f;
+    float m_enterCoverLeftLength = 0.0f;
+    float m_enterCoverRightLength = 0.0f;
+    float m_rollLowCoverLength = 0.0f;
     vantor::core::vector3df m_lastTargetPos;
     // The running behaviour's slot (-1 none) in the script host of that serial: the slot is found again each
     // time, so a host shut down meanwhile is never reached. Its owner is this NPC.

@@ -26,8 +26,8 @@ CMachineGunAIComponent* GunAIOf(const CGameObject* gun) {
 } // namespace
 
 void CNPCComponent::ShowWeapons(bool shown) {
-    for (const ObjectHandle& handle : m_weapons) {
-        if (CGameObject* weapon = handle.Get()) {
+    for (const TWeapon& entry : m_weapons) {
+        if (CGameObject* weapon = entry.object.Get()) {
             weapon->SetActive(shown);
         }
     }

@@ -28,14 +28,15 @@ void CNPCComponent::SetMode(int32_t mode) {
     if (mode == m_mode) {
         return;
     }
+    LeaveMode();
     m_mode = mode;
     m_modeEntered = false;
     m_modeDone = false;
     // Calm and engaged show their idle on the idle-action layer; the other modes play their own rows.
     const char* entryRow = mode == MODE_CALM ? "Idle" : mode == MODE_ENGAGED ? "AttackIdle" : nullptr;
     CStatesSetComponent* states = ModeStates(*m_owner);
-    if (entryRow != nullptr && states != nullptr && m_layerIdleAction >= 0) {
-        states->SetState(m_layerIdleAction, states->FindState(entryRow), 0, -1);
+    if (entryRow != nullptr && states != nullptr && GetIdleActionLayer() >= 0) {
+        states->SetState(GetIdleActionLayer(), states->FindState(entryRow), 0, -1);
     }
 }
 
@@ -43,6 +44,9 @@ void CNPCComponent::UpdateMode() {
     switch (m_mode) {
     case MODE_THROW:
         UpdateThrowMode();
+        break;
+    case MODE_RELOAD:
+        UpdateReloadMode();
         break;
     default:
         // Calm, engaged, attack, reload and the machine gun are run by the soldier's combat.
@@ -62,11 +66,11 @@ void CNPCComponent::StartThrow(CGameObject* object, CGameObject* target) {
 
 void CNPCComponent::UpdateThrowMode() {
     CStatesSetComponent* states = ModeStates(*m_owner);
-    const bool hasLayer = states != nullptr && m_layerIdleAction >= 0;
+    const bool hasLayer = states != nullptr && GetIdleActionLayer() >= 0;
     if (!m_modeEntered) {
         m_modeEntered = true;
         if (hasLayer) {
-            states->SetState(m_layerIdleAction, states->FindState(kThrowStart), 1, -1);
+            states->SetState(GetIdleActionLayer(), states->FindState(kThrowStart), 1, -1);
         }
     }
     // The object went away or was destroyed: the throw ends, a lifted object falls.
@@ -85,7 +89,7 @@ void CNPCComponent::UpdateThrowMode() {
         m_modeDone = true;
         return;
     }
-    const int32_t playing = hasLayer ? states->GetCurrentState(m_layerIdleAction) : -1;
+    const int32_t playing = hasLayer ? states->GetCurrentState(GetIdleActionLayer()) : -1;
     bool throwing = false;
     for (const char* name : kThrowRows) {
         const int32_t row = states != nullptr ? states->FindState(name) : -1;

@@ -71,7 +71,7 @@ void CNPCComponent::UpdateBehaviorScript() {
         }
         const auto* states = static_cast<const CStatesSetComponent*>(m_owner->GetComponent(COMPONENT_STATE_SET));
         const int32_t playing =
-            states != nullptr && m_layerIdleAction >= 0 ? states->GetCurrentState(m_layerIdleAction) : -1;
+            states != nullptr && GetIdleActionLayer() >= 0 ? states->GetCurrentState(GetIdleActionLayer()) : -1;
         if ((m_flags & FLAG_SCRIPT_WAITS_FOR_ATTACK) != 0 && playing != m_attackAnim) {
             m_flags &= ~static_cast<uint32_t>(FLAG_SCRIPT_WAITS_FOR_ATTACK);
             thread->Resume(0);

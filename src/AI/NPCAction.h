@@ -57,6 +57,8 @@ struct NPCAction {
     ObjectHandle object;
     // Units per second of the moves that glide.
     float speed = 0.0f;
+    // The super-speed dash's own parameter.
+    int32_t parameter = 0;
     // Milliseconds left of a transition to a place.
     int32_t remainingMs = 0;
 

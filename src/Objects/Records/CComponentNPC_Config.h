@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
-// Type id 76: configures the NPC (type 75).
+// Type id 76: the per-object configuration of a soldier NPC (type 75).
 class CComponentNPC_Config : public TComponentData<CComponentNPC_Config, 76> {
 public:
-    int32_t value1 = 0;
-    int32_t value2 = 0;
-    bool flag1 = false;
-    bool flag2 = false;
-    bool flag3 = false;
-    bool flag4 = false;
+    // Classes 2 and 3 have special barks and ranges.
+    int32_t npcClass = 0;
+    int32_t grenades = 0;
+    bool startImmobile = false;
+    bool startCrouched = false;
+    bool canUseMachineGuns = false;
+    bool startCloaked = false;
 
     static constexpr auto Fields() {
-        return RecordFields<&CComponentNPC_Config::value1, &CComponentNPC_Config::value2, &CComponentNPC_Config::flag1,
-                            &CComponentNPC_Config::flag2, &CComponentNPC_Config::flag3, &CComponentNPC_Config::flag4>();
+        using C = CComponentNPC_Config;
+        return RecordFields<&C::npcClass, &C::grenades, &C::startImmobile, &C::startCrouched, &C::canUseMachineGuns,
+                            &C::startCloaked>();
     }
 };

@@ -120,6 +120,7 @@
 #include "Objects/Records/CComponentMetaZone.h"
 #include "Objects/Records/CComponentMotion.h"
 #include "Objects/Records/CComponentMotionOnPath.h"
+#include "Objects/Records/CComponentNPC.h"
 #include "Objects/Records/CComponentNPCBarksManager.h"
 #include "Objects/Records/CComponentNPCStatic.h"
 #include "Objects/Records/CComponentNPCWeapon.h"
@@ -303,6 +304,7 @@ constexpr SComponentRecordClass kRecordClasses[] = {
     RecordClass<CComponentMetaZone>(),
     RecordClass<CComponentMotion>(),
     RecordClass<CComponentMotionOnPath>(),
+    RecordClass<CComponentNPC>(),
     RecordClass<CComponentNPCBarksManager>(),
     RecordClass<CComponentNPCStatic>(),
     RecordClass<CComponentNPCWeapon>(),

@@ -335,7 +335,7 @@ TEST_F(CGameObjectManagerTest, OnlyTheZonedConfigurationsGetTheLevelRecordsZone)
     level.WriteByte(1);
     level.WriteByte(0);
     CComponentNPC_Config npcConfig;
-    npcConfig.value2 = 8;
+    npcConfig.grenades = 8;
     npcConfig.Write(level);
     level.SetPosition(0);
 
@@ -349,7 +349,7 @@ TEST_F(CGameObjectManagerTest, OnlyTheZonedConfigurationsGetTheLevelRecordsZone)
     const std::unique_ptr<CGameObject> npc(library->CreateObjectFromStream(45, level, &m_zone));
     auto* behaviour = static_cast<ConfiguredComponent*>(npc->GetComponent(75));
     ASSERT_NE(ComponentDataCast<CComponentNPC_Config>(behaviour->config), nullptr);
-    EXPECT_EQ(ComponentDataCast<CComponentNPC_Config>(behaviour->config)->value2, 8);
+    EXPECT_EQ(ComponentDataCast<CComponentNPC_Config>(behaviour->config)->grenades, 8);
     EXPECT_EQ(behaviour->configZone, nullptr);
     EXPECT_EQ(level.GetPosition(), level.GetSize());
 

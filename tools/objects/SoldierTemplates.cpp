@@ -1,0 +1,200 @@
+#include "tools/objects/SoldierTemplates.h"
+
+#include "AI/NPCAnimationSet.h"
+#include "Objects/Records/CComponentHealth.h"
+
+#include "tools/bdae/AnimationDatabase.h"
+
+#include <algorithm>
+
+namespace tools {
+
+namespace {
+
+// The locomotion side (the idle-movement pair under "LowerBody", the move side under "MoveSelect") and the
+// full-body pair under "AnimRoot", the ragdoll's pose under "PhysicsRoot".
+constexpr const char* kAnimatorTree = R"(<root name="PhysicsRoot" type="blend">
+  <node name="AnimRoot" type="blend">
+    <node name="MoveSelect" type="blend">
+      <node name="LowerBody" type="blend">
+        <animator name="IdleAction"/>
+        <node name="IdleMovementRoot" type="blend">
+          <animator name="IdleMovement1"/>
+          <animator name="IdleMovement2"/>
+        </node>
+      </node>
+      <animator name="InvIdleAction"/>
+    </node>
+    <node name="NonInterruptibleRoot" type="blend">
+      <animator name="NonInterruptible1"/>
+      <animator name="NonInterruptible2"/>
+    </node>
+  </node>
+  <animator name="Physics"/>
+</root>
+)";
+
+// The transitions the soldier steers, with their default durations.
+constexpr const char* kStateTree = R"(<statetree>
+  <node name="PhysicsRoot" time="500"/>
+  <node name="AnimRoot" time="200"/>
+  <node name="MoveSelect" time="200"/>
+  <node name="LowerBody" time="200"/>
+  <node name="IdleMovementRoot" time="200"/>
+  <node name="NonInterruptibleRoot" time="200"/>
+</statetree>
+)";
+
+bool IsLeftOut(const SSoldierTemplates& soldier, const std::string& name) {
+    return std::find(soldier.leftOut.begin(), soldier.leftOut.end(), name) != soldier.leftOut.end();
+}
+
+CContainerTracks_GameEvent GameEventTrack(int32_t id, int32_t atMs) {
+    CContainerTrackEvent event;
+    event.name = "event";
+    event.start = atMs;
+    event.end = atMs;
+    event.id = id;
+    CContainerTracks_GameEvent track;
+    track.name1 = "game";
+    track.events.push_back(event);
+    return track;
+}
+
+} // namespace
+
+std::vector<std::string> SoldierStateNames() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < kNPCAnimCount; ++i) {
+        names.emplace_back(NPCAnimName(static_cast<NPCAnim>(i)));
+    }
+    return names;
+}
+
+CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier) {
+    CComponentNPC data;
+    CContainerWeapon rifle;
+    rifle.weaponTemplate = soldier.rifleTemplate;
+    rifle.attachBone = "hand_r";
+    data.weapons.push_back(rifle);
+    data.engageRange = 15.0f;
+    data.viewAngle = 120.0f;
+    data.handBoneA = "hand_r";
+    data.handBoneB = "hand_l";
+    data.positionAngleStep = 15.0f;
+    data.positionAngleMin = 10.0f;
+    data.positionAngleMax = 60.0f;
+    data.positionAngleCount = 4;
+    data.positionPattern = {{1.0f}, {1.5f}, {2.0f}};
+    data.positionDistance = 3.0f;
+    data.superSpeedDistance = 1.5f;
+    data.superSpeedRate = 12.0f;
+    data.splitCooldown = 5000.0f;
+    data.attacks = {{"Attack", 30.0f}, {"AttackLeft", 30.0f}, {"AttackHeavy", 40.0f}};
+    data.cloakFadeTime = 500;
+    // Walk and run speeds, then the running blend's lean limits and rates.
+    data.turnRates = {2.0f, 5.0f, 30.0f, 90.0f, 0.5f, 2.0f, 1.0f, 1.0f};
+    return data;
+}
+
+CComponentNPC_Config SoldierConfig() {
+    CComponentNPC_Config config;
+    config.npcClass = 1;
+    config.grenades = 2;
+    config.canUseMachineGuns = true;
+    return config;
+}
+
+CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier) {
+    CComponentStateSet states;
+    int32_t index = 0;
+    for (const std::string& name : SoldierStateNames()) {
+        if (IsLeftOut(soldier, name)) {
+            continue;
+        }
+        CContainerState state;
+        state.name = name.c_str();
+        state.index = index++;
+        state.nextState = -1;
+        state.repeatMin = 1;
+        state.animations.resize(1);
+        state.animations[0].clip = name.c_str();
+        state.animations[0].speed = 1.0f;
+        if (name == "Attack") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierFireEvent, kSoldierClipMs / 4));
+        } else if (name == "Reload") {
+            state.animations[0].gameEventTracks.push_back(GameEventTrack(kSoldierReloadEvent, kSoldierClipMs / 2));
+        }
+        states.states.push_back(state);
+    }
+    states.stateTreeFile = soldier.stateTreeFile.c_str();
+    return states;
+}
+
+CComponentAnimated SoldierAnimated(const SSoldierTemplates& soldier) {
+    CComponentAnimated animated;
+    animated.animationFile = soldier.animationFile.c_str();
+    animated.defaultClip = "Idle";
+    animated.defaultSpeed = 1.0f;
+    animated.treeFile = soldier.animatorTreeFile.c_str();
+    return animated;
+}
+
+CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier) {
+    CComponentNPCWeapon rifle;
+    rifle.projectileTemplate = soldier.projectileTemplate;
+    rifle.clipSize = 30;
+    rifle.ammoPerShot = 1;
+    rifle.range = 60.0f;
+    rifle.maxSpread = 4.0f;
+    rifle.spreadPerShot = 1.0f;
+    rifle.muzzleNode = "muzzle";
+    rifle.flashTime = 60;
+    rifle.fireSounds = {{"rifle_fire"}};
+    rifle.reloadSounds = {{"rifle_reload"}};
+    return rifle;
+}
+
+std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier) {
+    // One clip per state, one after the other; the skeleton's root walks forward and its hand swings.
+    const std::vector<std::string> names = SoldierStateNames();
+    const int32_t length = static_cast<int32_t>(names.size()) * kSoldierClipMs;
+    SAnimationDescription animation;
+    animation.wholeAnimation = {"all", 0, length};
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int32_t start = static_cast<int32_t>(i) * kSoldierClipMs;
+        animation.clips.push_back({names[i], start, start + kSoldierClipMs});
+    }
+    STrackDescription root;
+    root.name = "root-position";
+    root.target = "root";
+    SSamplerDescription rootKeys;
+    rootKeys.channelType = 1;
+    rootKeys.times = {0, length};
+    rootKeys.components = 3;
+    rootKeys.values = {0, 0, 0, 0, static_cast<float>(names.size()), 0};
+    root.samplers.push_back(rootKeys);
+    animation.tracks.push_back(root);
+    STrackDescription hand = root;
+    hand.name = "hand_r-position";
+    hand.target = "hand_r";
+    hand.samplers[0].values = {0.3f, 0, 1.2f, 0.3f, 0, 1.4f};
+    animation.tracks.push_back(hand);
+    return {{soldier.animationFile, WriteAnimationDatabase(animation)},
+            {soldier.animatorTreeFile, kAnimatorTree},
+            {soldier.stateTreeFile, kStateTree}};
+}
+
+void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier) {
+    CComponentHealth health;
+    health.maxHealth = 100.0f;
+    writer.AddTemplate(soldier.soldierTemplate, "Soldier")
+        .Add(SoldierAnimated(soldier), true)
+        .Add(SoldierStateSet(soldier), true)
+        .Add(health, true)
+        .Add(SoldierNpcRecord(soldier), true)
+        .Add(SoldierConfig(), true);
+    writer.AddTemplate(soldier.rifleTemplate, "SoldierRifle").Add(RifleRecord(soldier), true);
+}
+
+} // namespace tools

@@ -1,0 +1,51 @@
+#pragma once
+
+// A soldier NPC for tests and the sample bundle: the records of its template (the NPC, its configuration, its
+// health, its animation and a state set with every named state the soldier looks up, each a short clip of a
+// small skeleton, with fire and reload events), the rifle it carries, and the files those records name.
+#include "Objects/Records/CComponentAnimated.h"
+#include "Objects/Records/CComponentNPC.h"
+#include "Objects/Records/CComponentNPCWeapon.h"
+#include "Objects/Records/CComponentNPC_Config.h"
+#include "Objects/Records/CComponentStateSet.h"
+
+#include "tools/objects/CObjectLibraryWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tools {
+
+struct SSoldierTemplates {
+    int32_t soldierTemplate = 5100;
+    int32_t rifleTemplate = 5101;
+    // The rifle's shots; -1 for none.
+    int32_t projectileTemplate = -1;
+    std::string animationFile = "soldier_anim.bdae";
+    std::string animatorTreeFile = "soldier_animator.xml";
+    std::string stateTreeFile = "soldier_states.xml";
+    // State names the state set leaves out (a soldier that lacks them).
+    std::vector<std::string> leftOut;
+};
+
+// Milliseconds of each state's clip.
+inline constexpr int32_t kSoldierClipMs = 200;
+// The game events of the clips: the rifle fires (on "Attack") and reloads (on "Reload").
+inline constexpr int32_t kSoldierFireEvent = 1;
+inline constexpr int32_t kSoldierReloadEvent = 4;
+
+// Every state name the soldier looks up, in its order.
+std::vector<std::string> SoldierStateNames();
+CComponentNPC SoldierNpcRecord(const SSoldierTemplates& soldier);
+CComponentNPC_Config SoldierConfig();
+CComponentStateSet SoldierStateSet(const SSoldierTemplates& soldier);
+CComponentAnimated SoldierAnimated(const SSoldierTemplates& soldier);
+CComponentNPCWeapon RifleRecord(const SSoldierTemplates& soldier);
+// The files the records name, with their bytes: the animation database, the animator tree, the state tree.
+std::vector<std::pair<std::string, std::string>> SoldierFiles(const SSoldierTemplates& soldier);
+// Adds the soldier's template and the rifle's.
+void AddSoldierTemplates(CObjectLibraryWriter& writer, const SSoldierTemplates& soldier);
+
+} // namespace tools
