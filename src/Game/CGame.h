@@ -5,6 +5,7 @@
 #include "Screens/CCheckpointMap.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CStateStack.h"
+#include "Screens/StateTypeIds.h"
 #include "bkf/App.h"
 #include "bkf/Condition.h"
 #include "bkf/Mutex.h"
@@ -66,22 +67,22 @@ public:
     // How long a frame waits for the external screen's set-up to be reported finished.
     static constexpr unsigned int kDefaultDisplaySetupTimeoutMs = 2000;
 
-    // State kinds the frame asks the top state for.
+    // State kinds the frame asks the top state for (the screens' own ids, and those of the online states).
     enum EStateKind : int {
-        STATE_LOGO = 1,
-        STATE_IN_GAME = 2,
-        STATE_PAUSE = 3,
-        STATE_MAIN_MENU = 4,
-        STATE_LOADING = 8,
-        STATE_MATCH_RESULTS = 13,
-        STATE_MESSAGE = 14,
-        STATE_CONTROLS = 18,
-        STATE_SOCIAL = 23,
+        STATE_LOGO = StateTypeId::kLogoVideo,
+        STATE_IN_GAME = StateTypeId::kGameplay,
+        STATE_PAUSE = StateTypeId::kPauseMenu,
+        STATE_LOADING = StateTypeId::kLoading,
+        STATE_MATCH_RESULTS = StateTypeId::kMatchResults,
+        STATE_MESSAGE = StateTypeId::kMessageNotice,
+        STATE_CONTROLS = StateTypeId::kControlsCustomize,
+        STATE_SOCIAL = StateTypeId::kKelvo,
         STATE_SOCIAL_LOADING = 34,
-        STATE_TITLE = 37,
+        STATE_TITLE = StateTypeId::kTitleSplash,
         STATE_RESUMABLE = 39,
-        STATE_STARTUP_DATA = 42,
-        STATE_MENU_LOADING = 44,
+        STATE_STARTUP_DATA = StateTypeId::kStartupData,
+        STATE_MENU_LOADING = StateTypeId::kMenuLoading,
+        STATE_MAIN_MENU = StateTypeId::kMainMenu,
         STATE_CHAT = 75,
         STATE_MP_OVERLAY = 76,
         STATE_MP_MENU = 77,
