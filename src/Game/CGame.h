@@ -325,9 +325,19 @@ public:
     bool IsDisplaySetupPending();
     void SetDisplaySetupTimeoutMs(unsigned int milliseconds) { m_displaySetupTimeoutMs = milliseconds; }
 
+    // The current viewport against the 480 x 320 design screen: its width / 480 and its height / 320.
+    float GetScaleX() const;
+    float GetScaleY() const;
+    // A point of the design screen on the current viewport: scaled evenly by the smaller scale, centred along
+    // the side left over.
+    int32_t ToScreenX(int32_t x) const;
+    int32_t ToScreenY(int32_t y) const;
+
     // Stores the orientation in the settings and hands it to the video driver.
     void SetOrientation(int32_t value);
     void SetOrientationFlipped(bool flipped) { SetOrientation(flipped ? 3 : 1); }
+    // While a level runs, its controls take the player's stored layout and controls side again.
+    void ApplyControlsLayout();
 
     // Pause and resume, asked by the game thread's frame for the platform delegate.
     void Pause();
@@ -465,11 +475,6 @@ void DestroyGame();
 // thread, with the framework's debug output switched on.
 bkf::App* CreateGameApplication();
 
-// The layout scaled uniformly from the 480 x 320 design size to the current render target, centred.
-float GetScreenScaleX();
-float GetScreenScaleY();
-int ScaleLayoutX(int x);
-int ScaleLayoutY(int y);
 // 2 while an external display is set up, else 1.
 int GetScreenCount();
 
