@@ -20,6 +20,7 @@
 #include "HUD/CSpriteManager.h"
 #include "HUD/CStringTable.h"
 #include "HUD/CTutorial.h"
+#include "HUD/LayoutScale.h"
 #include "IO/Network/ConclaveManager/ConclaveManager.h"
 #include "Level/CLevel.h"
 #include "Math/GameRandom.h"
@@ -27,6 +28,7 @@
 #include "Multiplayer/COnlineHub.h"
 #include "Multiplayer/GameMpManager.h"
 #include "Multiplayer/RegisterMultiplayerComponents.h"
+#include "Objects/CDecalManager.h"
 #include "Objects/Records/RegisterComponentRecords.h"
 #include "Objects/RegisterObjectComponents.h"
 #include "Physics/CPhysicsWorld.h"
@@ -36,7 +38,6 @@
 #include "Progress/CConsumableInventory.h"
 #include "Progress/CLevelCatalogue.h"
 #include "Progress/CPlayerStats.h"
-#include "Objects/CDecalManager.h"
 #include "Render/CEffectsManager.h"
 #include "Render/CPostEffectManager.h"
 #include "Render/CTrailManager.h"
@@ -240,6 +241,31 @@ void CGame::PushRenderTarget(const vantor::Ptr<vantor::video::IRenderTarget>& ta
 vantor::Ptr<vantor::video::IRenderTarget> CGame::PopRenderTarget() {
     vantor::video::IVideoDriver* driver = GetVideoDriver();
     return driver != nullptr ? driver->popRenderTarget() : nullptr;
+}
+
+float CGame::GetScaleX() const {
+    return GetLayoutScaleX();
+}
+
+float CGame::GetScaleY() const {
+    return GetLayoutScaleY();
+}
+
+int32_t CGame::ToScreenX(int32_t x) const {
+    return LayoutToScreenX(x);
+}
+
+int32_t CGame::ToScreenY(int32_t y) const {
+    return LayoutToScreenY(y);
+}
+
+void CGame::ApplyControlsLayout() {
+    CLevel* level = GetLevel();
+    if (level == nullptr) {
+        return;
+    }
+    s_levelHost.ApplyControlsLayout();
+    level->ApplyControlsSide();
 }
 
 void CGame::SetOrientation(int32_t value) {
@@ -523,60 +549,6 @@ bkf::App* CreateGameApplication() {
     bkf::Thread::SetLocal(0, game);
     bkf::SetDebugOutputEnabled(true);
     return game;
-}
-
-// Layout scaling.
-
-namespace {
-
-// The current render target's viewport size; the design size without a driver.
-void GetRenderTargetSize(int& width, int& height) {
-    width = CGame::kLayoutWidth;
-    height = CGame::kLayoutHeight;
-    const vantor::video::IVideoDriver* driver = GetVideoDriver();
-    const vantor::video::IRenderTarget* target = driver != nullptr ? driver->getCurrentRenderTarget() : nullptr;
-    if (target != nullptr) {
-        width = target->getViewport().getWidth();
-        height = target->getViewport().getHeight();
-    }
-}
-
-float UniformScale(int width, int height) {
-    return std::min(static_cast<float>(width) / CGame::kLayoutWidth, static_cast<float>(height) / CGame::kLayoutHeight);
-}
-
-} // namespace
-
-float GetScreenScaleX() {
-    int width = 0;
-    int height = 0;
-    GetRenderTargetSize(width, height);
-    return static_cast<float>(width) / CGame::kLayoutWidth;
-}
-
-float GetScreenScaleY() {
-    int width = 0;
-    int height = 0;
-    GetRenderTargetSize(width, height);
-    return static_cast<float>(height) / CGame::kLayoutHeight;
-}
-
-int ScaleLayoutX(int x) {
-    int width = 0;
-    int height = 0;
-    GetRenderTargetSize(width, height);
-    const float scale = UniformScale(width, height);
-    return static_cast<int>(scale * static_cast<float>(x)) +
-           (width - static_cast<int>(scale * CGame::kLayoutWidth)) / 2;
-}
-
-int ScaleLayoutY(int y) {
-    int width = 0;
-    int height = 0;
-    GetRenderTargetSize(width, height);
-    const float scale = UniformScale(width, height);
-    return static_cast<int>(scale * static_cast<float>(y)) +
-           (height - static_cast<int>(scale * CGame::kLayoutHeight)) / 2;
 }
 
 int GetScreenCount() {

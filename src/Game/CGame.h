@@ -5,6 +5,7 @@
 #include "Screens/CCheckpointMap.h"
 #include "Screens/CGameSettings.h"
 #include "Screens/CStateStack.h"
+#include "Screens/StateTypeIds.h"
 #include "bkf/App.h"
 #include "bkf/Condition.h"
 #include "bkf/Mutex.h"
@@ -66,22 +67,22 @@ public:
     // How long a frame waits for the external screen's set-up to be reported finished.
     static constexpr unsigned int kDefaultDisplaySetupTimeoutMs = 2000;
 
-    // State kinds the frame asks the top state for.
+    // State kinds the frame asks the top state for (the screens' own ids, and those of the online states).
     enum EStateKind : int {
-        STATE_LOGO = 1,
-        STATE_IN_GAME = 2,
-        STATE_PAUSE = 3,
-        STATE_MAIN_MENU = 4,
-        STATE_LOADING = 8,
-        STATE_MATCH_RESULTS = 13,
-        STATE_MESSAGE = 14,
-        STATE_CONTROLS = 18,
-        STATE_SOCIAL = 23,
+        STATE_LOGO = StateTypeId::kLogoVideo,
+        STATE_IN_GAME = StateTypeId::kGameplay,
+        STATE_PAUSE = StateTypeId::kPauseMenu,
+        STATE_LOADING = StateTypeId::kLoading,
+        STATE_MATCH_RESULTS = StateTypeId::kMatchResults,
+        STATE_MESSAGE = StateTypeId::kMessageNotice,
+        STATE_CONTROLS = StateTypeId::kControlsCustomize,
+        STATE_SOCIAL = StateTypeId::kKelvo,
         STATE_SOCIAL_LOADING = 34,
-        STATE_TITLE = 37,
+        STATE_TITLE = StateTypeId::kTitleSplash,
         STATE_RESUMABLE = 39,
-        STATE_STARTUP_DATA = 42,
-        STATE_MENU_LOADING = 44,
+        STATE_STARTUP_DATA = StateTypeId::kStartupData,
+        STATE_MENU_LOADING = StateTypeId::kMenuLoading,
+        STATE_MAIN_MENU = StateTypeId::kMainMenu,
         STATE_CHAT = 75,
         STATE_MP_OVERLAY = 76,
         STATE_MP_MENU = 77,
@@ -324,9 +325,19 @@ public:
     bool IsDisplaySetupPending();
     void SetDisplaySetupTimeoutMs(unsigned int milliseconds) { m_displaySetupTimeoutMs = milliseconds; }
 
+    // The current viewport against the 480 x 320 design screen: its width / 480 and its height / 320.
+    float GetScaleX() const;
+    float GetScaleY() const;
+    // A point of the design screen on the current viewport: scaled evenly by the smaller scale, centred along
+    // the side left over.
+    int32_t ToScreenX(int32_t x) const;
+    int32_t ToScreenY(int32_t y) const;
+
     // Stores the orientation in the settings and hands it to the video driver.
     void SetOrientation(int32_t value);
     void SetOrientationFlipped(bool flipped) { SetOrientation(flipped ? 3 : 1); }
+    // While a level runs, its controls take the player's stored layout and controls side again.
+    void ApplyControlsLayout();
 
     // Pause and resume, asked by the game thread's frame for the platform delegate.
     void Pause();
@@ -464,11 +475,6 @@ void DestroyGame();
 // thread, with the framework's debug output switched on.
 bkf::App* CreateGameApplication();
 
-// The layout scaled uniformly from the 480 x 320 design size to the current render target, centred.
-float GetScreenScaleX();
-float GetScreenScaleY();
-int ScaleLayoutX(int x);
-int ScaleLayoutY(int y);
 // 2 while an external display is set up, else 1.
 int GetScreenCount();
 

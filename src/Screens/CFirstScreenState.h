@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 // stack, drawing nothing, until the front end's menus take over.
 class CFirstScreenState : public gxGameState {
 public:
-    static constexpr int kTypeId = 1;
+    static constexpr int kTypeId = StateTypeId::kLogoVideo;
     // Updates before the loading runs, then the phase after it.
     static constexpr int32_t kLoadingPhase = 2;
     static constexpr int32_t kLoadedPhase = 3;

@@ -308,6 +308,7 @@ bool CGameSettings::Load() {
     if (CGame* game = GetGameIfCreated()) {
         game->SetLanguage(stored.language);
         game->SetGlobalOption(stored.globalOption);
+        game->ApplyControlsLayout();
         if (!IsIPadScreen()) {
             game->SetOrientation(orientation);
         }

@@ -41,7 +41,8 @@ public:
     static CGameSettings* Get() { return s_instance; }
 
     // Reads the file; false (every value as it was) when it cannot be read or a value in it is out of its
-    // range (the file is then refused as a damaged one: logged and kept aside).
+    // range (the file is then refused as a damaged one: logged and kept aside). A file taken re-applies the
+    // controls layout of a running level, then (except on an iPad's screen) the orientation.
     bool Load();
     // Writes the file; true when it was written.
     bool Save();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Events/IEventRecv.h"
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class CLevel;
 // event manager) reaches the level it plays.
 class CGameplayState : public gxGameState, public IEventRecv {
 public:
-    static constexpr int kTypeId = 2;
+    static constexpr int kTypeId = StateTypeId::kGameplay;
 
     explicit CGameplayState(std::unique_ptr<CLevel> level);
     ~CGameplayState() override;

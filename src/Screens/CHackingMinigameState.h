@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 // object stays ready for another try.
 class CHackingMinigameState : public gxGameState {
 public:
-    static constexpr int kTypeId = 5;
+    static constexpr int kTypeId = StateTypeId::kMissionComplete;
 
     explicit CHackingMinigameState(int32_t objectId) : m_objectId(objectId) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include "vantor/core/quaternion.h"
@@ -17,7 +18,7 @@ class CLevel;
 // damaged ends the loading with a log line: the level is destroyed and the state leaves the stack.
 class CLoadingState : public gxGameState {
 public:
-    static constexpr int kTypeId = 8;
+    static constexpr int kTypeId = StateTypeId::kLoading;
     static constexpr int32_t kSliceMs = 500;
     // The tyre-track trail of every level: its texture, points per node, width and minimum step.
     static constexpr const char* kTrailTexture = "bullet_trail.tga";

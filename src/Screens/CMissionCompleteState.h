@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include <string>
@@ -10,7 +11,7 @@
 // level come with the front end's screens.
 class CMissionCompleteState : public gxGameState {
 public:
-    static constexpr int kTypeId = 5;
+    static constexpr int kTypeId = StateTypeId::kMissionComplete;
 
     explicit CMissionCompleteState(std::string text) : m_text(std::move(text)) {}
 

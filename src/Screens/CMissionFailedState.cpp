@@ -122,6 +122,7 @@ void CMissionFailedState::Paint() {
     CPainter2D::Get().FillRect2D(GetOverlayColour(), viewport);
     SetClipRectFrom(clip);
     m_buttons.Draw();
+    PaintAdditiveFrames(driver, false);
     if (driver != nullptr) {
         driver->endScene2D();
     }

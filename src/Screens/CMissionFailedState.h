@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Screens/CButtonGroup.h"
+#include "Screens/StateTypeIds.h"
 #include "Screens/gxGameState.h"
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 // music and offers two buttons: restart from the last checkpoint, or quit.
 class CMissionFailedState : public gxGameState {
 public:
-    static constexpr int kTypeId = 36;
+    static constexpr int kTypeId = StateTypeId::kMissionFailed;
     static constexpr int kRestartButton = 0;
     static constexpr int kQuitButton = 1;
     static constexpr float kFadeMs = 1000.0f;

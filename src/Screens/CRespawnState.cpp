@@ -38,7 +38,7 @@ void CRespawnState::Paint() {
     const std::string text = std::string(loading) + std::string(static_cast<size_t>(m_dots), '.');
     m_dots = (m_dots + 1) % (kMaxDots + 1);
     // The plain text's width places it, so the growing dots do not shift it.
-    const float scaleY = GetScreenScaleY();
+    const float scaleY = game != nullptr ? game->GetScaleY() : 1.0f;
     const int32_t width = painter.GetTextWidth(kLoadingFont, loading);
     const auto x = static_cast<int32_t>(static_cast<float>(ScreenWidth - width) - kLoadingRightMargin * scaleY);
     const auto y = static_cast<int32_t>(static_cast<float>(ScreenHeight) - kLoadingBottomMargin * scaleY);

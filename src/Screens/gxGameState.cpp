@@ -22,7 +22,7 @@ gxGameState* gxGameState::GetPreviousState(int depth) const {
     return state;
 }
 
-void gxGameState::DrawAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket) {
+void gxGameState::PaintAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket) {
     if (m_additiveFrames.empty()) {
         return;
     }

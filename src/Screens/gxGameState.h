@@ -68,12 +68,12 @@ public:
     CTouchListenerList& GetTouchListeners() { return m_touchListeners; }
     const CTouchListenerList& GetTouchListeners() const { return m_touchListeners; }
 
-    // Queued by the controls while the state paints; emptied by DrawAdditiveFrames.
+    // Queued by the controls while the state paints; emptied by PaintAdditiveFrames.
     std::vector<AdditiveFrames>& GetAdditiveFrames() { return m_additiveFrames; }
     // Paints the queued frames in queue order, each clipped to its recorded top and bottom across the render
     // target's whole width, then empties the queue (keeping its capacity). With bracket set the pass opens and
     // closes its own 2-D scene. Nothing at all while the queue is empty. A null driver spans the screen's width.
-    void DrawAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket);
+    void PaintAdditiveFrames(vantor::video::IVideoDriver* driver, bool bracket);
 
 private:
     CTouchListenerList m_touchListeners;

@@ -13,7 +13,7 @@ namespace tests {
 
 // The null driver noting its 2-D drawing: each rectangle (textured with a float destination, textured by four
 // corner points, or an untextured fill), its source, corner colours and clip, and the blend bytes and
-// material current when it was drawn.
+// material current when it was drawn; and how many 2-D scenes it was asked to open and to close.
 class Recording2DDriver : public vantor::video::CNullDriver {
 public:
     enum EKind { kFill, kRectangle, kPoints };
@@ -50,7 +50,18 @@ public:
         std::copy(std::begin(corners), std::end(corners), std::begin(draw.corners));
     }
 
+    bool beginScene2D() override {
+        ++scenes2DBegun;
+        return CNullDriver::beginScene2D();
+    }
+    bool endScene2D() override {
+        ++scenes2DEnded;
+        return CNullDriver::endScene2D();
+    }
+
     std::vector<SDraw> draws;
+    int scenes2DBegun = 0;
+    int scenes2DEnded = 0;
 
 private:
     SDraw& note(EKind kind, const vantor::core::rect<int>& source, const vantor::video::SColor* colors,

@@ -1,9 +1,9 @@
 #include "GameFrameFakes.h"
 
 #include "HUD/TouchEventRing.h"
-#include "bkf/DebugOutput.h"
 #include "Objects/Records/CComponentConsumablesData.h"
 #include "Progress/CConsumableInventory.h"
+#include "bkf/DebugOutput.h"
 
 #include <gmock/gmock.h>
 
@@ -132,14 +132,26 @@ TEST_F(GameFrameTest, AfterAResumeInALevelThePauseMenuOpensOnTheSecondFrame) {
     EXPECT_EQ(game->GetResumeStep(), 0);
 }
 
-TEST_F(GameFrameTest, AfterAResumeInTheMainMenuTheTitleMusicRestartsOnce) {
+// The main menu (60) and the title splash (37) get the title music back after a resume; no screen answers 4.
+class TitleMusicOnResume : public GameFrameTest, public ::testing::WithParamInterface<std::pair<int, bool>> {};
+
+TEST_P(TitleMusicOnResume, RestartsOnceInTheMainMenuAndTheTitleSplash) {
+    const auto [kind, plays] = GetParam();
     FakeSound sound(log);
-    PushState("menu", {CGame::STATE_MAIN_MENU});
+    PushState("menu", {kind});
     const CallLog steps = RunResumedFrames(*game, log, 25);
     // The first frame skips the pause-menu step outside a level, so the music step comes a frame early.
-    EXPECT_THAT(steps, ElementsAre("19: sound.Play m_title.wav loop 1"));
+    if (plays) {
+        EXPECT_THAT(steps, ElementsAre("19: sound.Play m_title.wav loop 1"));
+    } else {
+        EXPECT_TRUE(steps.empty());
+    }
     EXPECT_EQ(game->GetResumeStep(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(StateKinds, TitleMusicOnResume,
+                         ::testing::Values(std::pair{CGame::STATE_MAIN_MENU, true}, std::pair{CGame::STATE_TITLE, true},
+                                           std::pair{4, false}));
 
 TEST_F(GameFrameTest, AResumableStateIsResumedOnTheFirstFrame) {
     PushState("lobby", {CGame::STATE_RESUMABLE});
@@ -211,6 +223,21 @@ TEST_F(GameFrameTest, AStatePushedDuringTheUpdateDefersDrawingPresentationAndPop
     EXPECT_EQ(game->GetPendingPops(), 0);
     EXPECT_FALSE(game->AreSavesChanged());
     EXPECT_EQ(game->GetStateStack().GetTop(), menu); // the popup was popped after drawing
+}
+
+// Pops asked for during the update ("Menu_PopState" twice) happen after the frame was drawn, not under the update.
+TEST_F(GameFrameTest, TwoPendingPopsLeaveTheStackTwoShorterAfterTheFrame) {
+    PushState("menu", {CGame::STATE_MAIN_MENU});
+    PushState("options", {});
+    FakeState* page = PushState("page", {});
+    page->onUpdate = [this] {
+        game->AddPendingPops(2);
+        log.push_back("depth " + std::to_string(game->GetStateStack().GetTopIndex()));
+    };
+    EXPECT_EQ(game->UpdateFrame(), 0);
+    EXPECT_THAT(log, ElementsAre("page.Update", "depth 2", "page.Paint", "options.Resume", "menu.Resume"));
+    EXPECT_EQ(game->GetStateStack().GetTopIndex(), 0);
+    EXPECT_EQ(game->GetPendingPops(), 0);
 }
 
 // A state whose update clears the stack (as leaving a match does): it is destroyed once its update returned,

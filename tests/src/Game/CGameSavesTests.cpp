@@ -63,8 +63,7 @@ TEST_F(CGameSavesTest, EverySaveIsFirstRunWhenMissingAndFallsBackToItsPreviousGo
         {"a3.dat", [] { return CLevelCatalogue().SaveProgress(); }, [] { return CLevelCatalogue().LoadProgress(); }},
         {"a4.dat", [this] { return game->GetSettings().Save(); }, [this] { return game->GetSettings().Load(); }},
         {"a5.dat", [this] { return game->SaveStatistics(); }, [this] { return game->LoadStatistics(); }},
-        {"a6.dat",
-         [] { return CWeaponUpgrades::Get()->Save(); }, [] { return CWeaponUpgrades::Get()->LoadFile(0); }},
+        {"a6.dat", [] { return CWeaponUpgrades::Get()->Save(); }, [] { return CWeaponUpgrades::Get()->LoadFile(0); }},
         {"a8.dat", [] { return CConsumableInventory().Save(); }, [] { return CConsumableInventory().Load(); }},
         {"a9.dat", [this] { return game->SaveCheckpoint(); },
          [this] {
@@ -298,6 +297,161 @@ TEST_F(CGameSavesTest, SettingsTakeTheValuesTheirFileRulesMend) {
     EXPECT_EQ(settings.selectedKillSignature, 0);
     EXPECT_EQ(settings.mpOption, 1);
     EXPECT_FALSE(DocumentExists("a4.dat.damaged-1"));
+}
+
+// The settings' stream as the file holds it.
+std::string SettingsStream(const CGameSettings& settings) {
+    CDataStream stream(1024);
+    settings.WriteStream(stream);
+    return std::string(stream.GetData(), static_cast<std::size_t>(stream.GetSize()));
+}
+
+// The stream of the settings file, without the seal's trailer.
+std::string StoredSettingsStream() {
+    CDataStream read(1024);
+    EXPECT_TRUE(ReadSaveFile(CGameSettings::kFileName, CGameSettings::kFileFormat, read));
+    return std::string(read.GetData(), static_cast<std::size_t>(read.GetSize() - CSaveCipher::kTrailerBytes));
+}
+
+void PutInt(std::string& bytes, std::size_t offset, int32_t value) {
+    for (int byte = 0; byte < 4; ++byte) {
+        bytes[offset + byte] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * byte));
+    }
+}
+
+// Offsets in the stream of the default settings (one preset, then the colours).
+constexpr std::size_t kMpOptionOffset = 16;
+constexpr std::size_t kPresetOffset = 80;
+constexpr std::size_t kKillSignatureOffset = 124;
+constexpr std::size_t kFirstColourOffset = 136;
+
+// Each case writes a settings file made from the defaults (changed by the case) and reads it into the settings
+// of a new application object, as the next run does.
+TEST_F(CGameSavesTest, SettingsFileCases) {
+    struct Case {
+        const char* what;
+        std::function<void(CGameSettings&)> prepare; // before the stream is made
+        std::function<void(std::string&)> patch;     // the stream's bytes
+        int32_t format;
+        bool loads;
+        std::function<void(CGameSettings&, const std::string& written)> check;
+    };
+    const auto none = [](auto&...) {};
+    const std::vector<Case> cases = {
+        {"multiplayer option 7 reads as 1", none, [](std::string& b) { PutInt(b, kMpOptionOffset, 7); },
+         CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string&) { EXPECT_EQ(settings.mpOption, 1); }},
+        {"multiplayer option -3 stays", none, [](std::string& b) { PutInt(b, kMpOptionOffset, -3); },
+         CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string&) { EXPECT_EQ(settings.mpOption, -3); }},
+        {"a negative kill signature reads as 0", [](CGameSettings& settings) { settings.selectedKillSignature = 4; },
+         [](std::string& b) { PutInt(b, kKillSignatureOffset, -5); }, CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string&) { EXPECT_EQ(settings.selectedKillSignature, 0); }},
+        {"a colour is written R, G, B, A and held as ARGB",
+         [](CGameSettings& settings) { settings.skinColors = {0x44112233u}; }, none, CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string& written) {
+             EXPECT_EQ(written.substr(kFirstColourOffset, 4), std::string("\x11\x22\x33\x44", 4));
+             EXPECT_EQ(settings.skinColors, (std::vector<uint32_t>{0x44112233u}));
+         }},
+        {"saving after loading gives the same bytes but the presets' padding",
+         [](CGameSettings& settings) {
+             settings.weaponPresets[0].perk2 = 7;
+             settings.weaponPresets[0].jetpack = 1;
+             settings.invertY = true;
+             settings.controlSensitivity = 0.5f;
+         },
+         [](std::string& b) { b.replace(kPresetOffset + 37, 3, "\x01\x02\x03"); }, CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string& written) {
+             ASSERT_TRUE(settings.Save());
+             std::string expected = written;
+             expected.replace(kPresetOffset + 37, 3, std::string(3, '\0'));
+             expected.resize((expected.size() + 7) / 8 * 8, '\0'); // the seal pads to whole blocks
+             EXPECT_EQ(StoredSettingsStream(), expected);
+         }},
+        {"the five unsaved fields are back to their defaults after a restart",
+         [](CGameSettings& settings) {
+             settings.masterVolume = 0.25f;
+             settings.spareFlag2 = true;
+             settings.spareFloat2 = 10.0f;
+             settings.spareFlag5 = false;
+             settings.ignoredByEnemies = true;
+         },
+         none, CGameSettings::kFileFormat, true,
+         [](CGameSettings& settings, const std::string&) {
+             EXPECT_FLOAT_EQ(settings.masterVolume, 1.0f);
+             EXPECT_FALSE(settings.spareFlag2);
+             EXPECT_FLOAT_EQ(settings.spareFloat2, 90.0f);
+             EXPECT_TRUE(settings.spareFlag5);
+             EXPECT_FALSE(settings.ignoredByEnemies);
+         }},
+        {"a file cut short is refused", none, [](std::string& b) { b.resize(kPresetOffset + 20); },
+         CGameSettings::kFileFormat, false, none},
+        {"a file of another format is refused", none, none, CGameSettings::kFileFormat + 1, false, none},
+    };
+    // A new application object over an empty documents folder (the old one's last save removed).
+    const auto restart = [this] {
+        device = nullptr;
+        DestroyGame();
+        MakeGame();
+        std::filesystem::remove_all(sandbox.Documents());
+        std::filesystem::create_directories(sandbox.Documents());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        const std::string defaults = SettingsStream(game->GetSettings());
+        c.prepare(game->GetSettings());
+        std::string bytes = SettingsStream(game->GetSettings());
+        c.patch(bytes);
+        restart();
+        ASSERT_TRUE(WriteForgedSave(CGameSettings::kFileName, c.format, [&](CDataStream& stream) {
+            stream.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+        }));
+        CGameSettings& settings = game->GetSettings();
+        EXPECT_EQ(settings.Load(), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(SettingsStream(settings), defaults) << "the defaults stay";
+        }
+        c.check(settings, bytes);
+    }
+}
+
+// A level's controls take the stored layout and side again before the orientation turns the screen.
+TEST_F(CGameSavesTest, ReadSettingsApplyTheControlsLayoutBeforeTheOrientation) {
+    ScreenWidth = 960;
+    ScreenHeight = 640;
+    vantor::video::IVideoDriver* driver = device->getVideoDriver();
+    class SideNotingUi : public CLevelUi {
+    public:
+        SideNotingUi(CLevel& level, vantor::video::IVideoDriver& driver, std::vector<int>& seen)
+            : CLevelUi(level), m_driver(driver), m_seen(seen) {}
+        void ApplyControlsSide() override {
+            m_seen.push_back(m_driver.getOrientation());
+            CLevelUi::ApplyControlsSide();
+        }
+
+    private:
+        vantor::video::IVideoDriver& m_driver;
+        std::vector<int>& m_seen;
+    };
+    std::vector<int> orientationsSeen;
+    CGameSettings& settings = game->GetSettings();
+    settings.orientation = 1;
+    ASSERT_TRUE(settings.Save());
+    settings.orientation = 3;
+    game->ApplyControlsLayout(); // no level: nothing to apply
+
+    CLevel level;
+    level.SetUi(std::make_unique<SideNotingUi>(level, *driver, orientationsSeen));
+    driver->setOrientation(3);
+    ASSERT_TRUE(settings.Load());
+    EXPECT_EQ(orientationsSeen, (std::vector<int>{3}));
+    EXPECT_EQ(driver->getOrientation(), 1);
+    EXPECT_EQ(settings.orientation, 1);
+
+    std::filesystem::remove(sandbox.Documents() / "a4.dat");
+    EXPECT_FALSE(settings.Load());
+    EXPECT_EQ(orientationsSeen.size(), 1u) << "a file not read applies nothing";
 }
 
 TEST_F(CGameSavesTest, ADamagedStatisticsSaveGivesBackThePreviousBalanceAndStaysKeptThroughPauseAndExit) {

@@ -142,16 +142,40 @@ TEST_F(GameFrameTest, LayoutKindsOutsideTheSevenAreInactiveWhileRendering) {
     EXPECT_FALSE(game->IsLayoutVariantActive(7));
 }
 
+// Design points land on the current viewport (the screen while no driver draws) scaled evenly by the smaller scale
+// and centred along the longer side.
 TEST_F(GameFrameTest, TheLayoutIsScaledUniformlyAndCentred) {
-    SetEngineDevice(new FakeDevice(log)); // 960 x 640
-    EXPECT_FLOAT_EQ(GetScreenScaleX(), 2.0f);
-    EXPECT_FLOAT_EQ(GetScreenScaleY(), 2.0f);
-    EXPECT_EQ(ScaleLayoutX(240), 480);
-    vantor::video::IVideoDriver* driver = GetEngineDevice()->getVideoDriver();
-    driver->getCurrentRenderTarget()->setViewport({0, 0, 960, 400}); // wider than 3:2
-    EXPECT_EQ(ScaleLayoutY(0), 0);
-    EXPECT_EQ(ScaleLayoutX(0), (960 - 600) / 2); // scale 1.25 from the height, centred across
-    EXPECT_EQ(ScaleLayoutX(480), 600 + 180);
+    const struct {
+        int32_t width, height;
+        int32_t x, y;
+        int32_t screenX, screenY;
+        float scaleX, scaleY;
+    } cases[] = {
+        {960, 640, 240, 160, 480, 320, 2.0f, 2.0f},
+        {1136, 640, 0, 0, 88, 0, 1136.0f / 480.0f, 2.0f}, // 960 design pixels centred in 1136
+        {1024, 768, 0, 0, 0, 43, 1024.0f / 480.0f, 2.4f}, // 682 of 768 rows, 43 above
+    };
+    const int32_t screenWidth = ScreenWidth;
+    const int32_t screenHeight = ScreenHeight;
+    for (const auto& c : cases) {
+        ScreenWidth = c.width;
+        ScreenHeight = c.height;
+        EXPECT_EQ(game->ToScreenX(c.x), c.screenX) << c.width << "x" << c.height;
+        EXPECT_EQ(game->ToScreenY(c.y), c.screenY) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(game->GetScaleX(), c.scaleX) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(game->GetScaleY(), c.scaleY) << c.width << "x" << c.height;
+    }
+    ScreenWidth = screenWidth;
+    ScreenHeight = screenHeight;
+
+    // With a driver its current viewport counts: wider than 3:2, the height's scale, centred across.
+    SetEngineDevice(new FakeDevice(log));
+    GetEngineDevice()->getVideoDriver()->getCurrentRenderTarget()->setViewport({0, 0, 960, 400});
+    EXPECT_EQ(game->ToScreenY(0), 0);
+    EXPECT_EQ(game->ToScreenX(0), (960 - 600) / 2);
+    EXPECT_EQ(game->ToScreenX(480), 600 + 180);
+    EXPECT_FLOAT_EQ(game->GetScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(game->GetScaleY(), 1.25f);
 }
 
 bkf::CoreEvent::DataType DisplayEvent(uint8_t action, uint8_t display,

@@ -218,18 +218,22 @@ TEST_F(SpritePaintTest, AdditiveFramesPaintInQueueOrderAcrossTheTargetsWidthThen
     const uint16_t frame = sheet.AddFrame({{0, 0, 0, 0}});
     Load(sheet);
 
-    state.DrawAdditiveFrames(&driver(), true); // an empty queue draws nothing
+    state.PaintAdditiveFrames(&driver(), true); // an empty queue draws nothing and opens no 2-D scene
     EXPECT_TRUE(draws().empty());
+    EXPECT_EQ(driver().scenes2DBegun, 0);
+    EXPECT_EQ(driver().scenes2DEnded, 0);
 
     // The recorded left and right edges are not used: a frame may glow across the whole width.
-    state.GetAdditiveFrames().push_back({&sprite, frame, 10, 20, 0x180, 40, 5, 50, 60});
-    state.GetAdditiveFrames().push_back({&sprite, frame, 30, 40, 64, 0, 70, 10, 90});
-    state.DrawAdditiveFrames(&driver(), false);
+    state.GetAdditiveFrames().push_back({&sprite, frame, 10, 12, 0x180, 0, 10, 50, 20});
+    state.GetAdditiveFrames().push_back({&sprite, frame, 30, 40, 64, 30, 40, 60, 90});
+    state.PaintAdditiveFrames(&driver(), true);
+    EXPECT_EQ(driver().scenes2DBegun, 1);
+    EXPECT_EQ(driver().scenes2DEnded, 1);
     ASSERT_EQ(draws().size(), 2u);
     const int width = static_cast<int>(driver().getCurrentRenderTarget()->getWidth());
     ASSERT_TRUE(draws()[0].clip.has_value() && draws()[1].clip.has_value());
-    EXPECT_EQ(Corners(*draws()[0].clip), (std::vector<int>{0, 5, width, 60}));
-    EXPECT_EQ(Corners(*draws()[1].clip), (std::vector<int>{0, 70, width, 90}));
+    EXPECT_EQ(Corners(*draws()[0].clip), (std::vector<int>{0, 10, width, 20}));
+    EXPECT_EQ(Corners(*draws()[1].clip), (std::vector<int>{0, 40, width, 90}));
     EXPECT_EQ(draws()[0].destination.UpperLeftCorner.X, 10.f);
     EXPECT_EQ(draws()[1].destination.UpperLeftCorner.X, 30.f);
     EXPECT_EQ(draws()[0].colors[0].getAlpha(), 0x80u); // the opacity's low byte
@@ -284,9 +288,9 @@ TEST_F(SpritePaintTest, AnimationFramesPaintAtTheirOffsets) {
     };
     const Case cases[] = {
         {0, 0, {105, 47, 113, 51}},
-        {0, CSprite::kFlipX, {87, 47, 95, 51}},       // the offset and the picture flipped
+        {0, CSprite::kFlipX, {87, 47, 95, 51}}, // the offset and the picture flipped
         {0, CSprite::kNoAFrameOffset, {100, 50, 108, 54}},
-        {1, CSprite::kFlipX, {95, 47, 103, 51}},       // the frame's flag cancels the picture's flip
+        {1, CSprite::kFlipX, {95, 47, 103, 51}}, // the frame's flag cancels the picture's flip
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "aframe " << c.aframe << " flip " << c.flip);

@@ -1,3 +1,4 @@
+#include "HUD/CButton.h"
 #include "HUD/CTouchListenerList.h"
 #include "HUD/TouchEventRing.h"
 #include "TouchControlSupport.h"
@@ -172,6 +173,24 @@ TEST_F(TouchRoutingTest, RegistrationAddressesTheTopScreenOnce) {
     Add("alone", kButtonRect);
     EXPECT_THAT(Press(15, 15), IsEmpty());
     EXPECT_THAT(DeliverEvents(), ElementsAre("press 15,15"));
+}
+
+TEST_F(TouchRoutingTest, AButtonUnderAnotherScreenGetsNoTouchAndIsUnpressedWhenUncovered) {
+    CButton button(100, 100); // registers with the screen on top
+    root.OnTouchBegan({100, 100}, &finger);
+    EXPECT_TRUE(button.IsPressed());
+
+    game->GetStateStack().PushState(new PlainState);
+    EXPECT_FALSE(button.IsPressed()) << "covering the screen resets its controls";
+    root.OnTouchBegan({100, 100}, &finger);
+    EXPECT_FALSE(button.IsPressed()) << "the covered screen's controls are offered nothing";
+
+    // A press the button still holds when its screen is uncovered is forgotten.
+    button.OnTouchBegan({100, 100}, &finger);
+    game->GetStateStack().PopState();
+    EXPECT_FALSE(button.IsPressed());
+    root.OnTouchBegan({100, 100}, &finger);
+    EXPECT_TRUE(button.IsPressed());
 }
 
 TEST_F(TouchRoutingTest, AControlRemovedDuringAWalkGetsNothingFurther) {

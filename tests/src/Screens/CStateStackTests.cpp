@@ -1,8 +1,8 @@
-#include "Screens/CStateStack.h"
-#include "Screens/gxGameState.h"
 #include "HUD/CRootTouchZone.h"
 #include "HUD/CTouchZone.h"
 #include "HUD/TouchEventRing.h"
+#include "Screens/CStateStack.h"
+#include "Screens/gxGameState.h"
 
 #include "bkf/DebugOutput.h"
 
@@ -55,8 +55,8 @@ TEST(CStateStack, PushAndPopSuspendAndResumeTheCoveredState) {
     EXPECT_EQ(top->GetPreviousState(1), nullptr);
     stack.PopState();
     EXPECT_EQ(stack.GetTop(), bottom);
-    EXPECT_THAT(log, ElementsAre("a.Enter", "a.Reset", "a.Suspend", "b.Enter", "b.Exit", "b.delete", "a.Resume",
-                                 "a.Reset"));
+    EXPECT_THAT(log,
+                ElementsAre("a.Enter", "a.Reset", "a.Suspend", "b.Enter", "b.Exit", "b.delete", "a.Resume", "a.Reset"));
 }
 
 TEST(CStateStack, ChangeStateNeitherSuspendsNorLinks) {
@@ -347,8 +347,8 @@ TEST(CStateStack, StatesLeavingDuringTheUpdateAreDestroyedWhenItReturns) {
     log.clear();
     EXPECT_EQ(stack.UpdateTop(), overlay);
     EXPECT_EQ(stack.GetTop(), nullptr);
-    EXPECT_THAT(log, ElementsAre("overlay.Exit", "match.Exit", "overlay.after update", "overlay.delete",
-                                 "match.delete"));
+    EXPECT_THAT(log,
+                ElementsAre("overlay.Exit", "match.Exit", "overlay.after update", "overlay.delete", "match.delete"));
 }
 
 // A control that only records its resets.
@@ -367,6 +367,31 @@ public:
     void Update() override {}
     void Paint() override {}
 };
+
+// A screen that hands over to the next from its own update, deleting itself at once, and then returns without
+// touching its fields (the address sanitizer checks that it is not destroyed under its own call).
+class SelfReplacingState : public LoggingState {
+public:
+    SelfReplacingState(CallLog& log, CStateStack& stack) : LoggingState(log, "splash"), m_stack(stack), m_log(log) {}
+    void Update() override { m_stack.ChangeState(new LoggingState(m_log, "menu", 60), true); }
+
+private:
+    CStateStack& m_stack;
+    CallLog& m_log;
+};
+
+TEST(CStateStack, AStateReplacingItselfFromItsUpdateOutlivesTheCall) {
+    CallLog log;
+    CStateStack stack;
+    stack.PushState(new SelfReplacingState(log, stack));
+    log.clear();
+    stack.UpdateTop();
+    EXPECT_THAT(log, ElementsAre("splash.Exit", "menu.Enter", "splash.delete"));
+    ASSERT_NE(stack.GetTop(), nullptr);
+    EXPECT_TRUE(stack.GetTop()->IsType(60));
+    EXPECT_EQ(stack.GetTopIndex(), 0);
+    EXPECT_EQ(stack.GetReplacedState(), nullptr);
+}
 
 TEST(CStateStack, CoveringAndUncoveringAStateResetsItsControlsInListOrder) {
     CallLog log;
