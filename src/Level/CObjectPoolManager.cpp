@@ -8,6 +8,7 @@ namespace {
 
 // A pooled object pool starts with this many objects, and a preloaded effect pool with this many effects.
 constexpr int32_t kPreparedItems = 3;
+constexpr size_t kLiveEffectCapacity = 64;
 
 bool IsReducedEffectName(const std::string& name) {
     static constexpr char kSuffix[] = "_low";
@@ -69,6 +70,8 @@ void CObjectPoolManager::InitEffectPools() {
     const CEffectsManager* library = CEffectsManager::Get();
     const int32_t count = library != nullptr ? library->GetEffectCount() : 0;
     m_effectPools.resize(static_cast<size_t>(count));
+    // Room for the effects a busy fight plays at once, so that handing one out does not allocate.
+    m_liveEffects.reserve(kLiveEffectCapacity);
     for (int32_t i = 0; i < count; ++i) {
         const std::string& name = library->GetEffectName(i);
         TEffectsPool& entry = m_effectPools[static_cast<size_t>(i)];

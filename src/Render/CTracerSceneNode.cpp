@@ -114,3 +114,14 @@ void CTracerSceneNode::renderInternal(void* /*renderData*/) {
                      static_cast<uint32_t>(m_vertices.size()), false);
     }
 }
+
+void CTracerSceneNode::WarmUpMaterial(vantor::video::IVideoDriver& driver, const vector3df& inView) {
+    const std::vector<SClientVertex> kept = m_vertices;
+    for (size_t i = 0; i < m_vertices.size(); ++i) {
+        m_vertices[i].position = inView + vector3df(0.01f * static_cast<float>(i & 1u), 0.0f, 0.0f);
+        m_vertices[i].color = 0;
+    }
+    DrawGeometry(driver, vantor::core::matrix4(), static_cast<uint32_t>(m_indices.size()),
+                 static_cast<uint32_t>(m_vertices.size()), false);
+    m_vertices = kept;
+}

@@ -22,6 +22,9 @@ public:
     void onAnimate(float elapsedMs) override;
     // The ribbon in world space, facing the active camera; nothing without one.
     void renderInternal(void* renderData) override;
+    // Draws the ribbon once as a transparent speck at a point in view, so that the driver builds what its material
+    // needs before the first shot shows it; the vertices are left as they were.
+    void WarmUpMaterial(vantor::video::IVideoDriver& driver, const vantor::core::vector3df& inView);
 
     void SetTexture(vantor::video::ITexture* texture, float halfWidth, float length);
     // The shot vector in the node's space: spans, body texture span, full colours again and the box.

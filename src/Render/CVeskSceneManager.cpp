@@ -336,6 +336,9 @@ void CVeskSceneManager::DrawAll(ISceneNode* start, bool skipCulling) {
     m_needsScreenCopy = m_needsScreenCopy || m_forceScreenCopy;
     StartPostEffects();
     RenderLists(driver, false);
+    if (m_forceScreenCopy && m_warmUpDraw != nullptr && *m_warmUpDraw) {
+        (*m_warmUpDraw)();
+    }
 
     if (driver != nullptr) {
         vantor::core::matrix4 viewProjection;
@@ -375,9 +378,11 @@ void CVeskSceneManager::DrawAll(ISceneNode* start, bool skipCulling) {
     setCurrentPass(kNoPass);
 }
 
-void CVeskSceneManager::WarmUpPostEffects() {
+void CVeskSceneManager::WarmUpPostEffects(const std::function<void()>& drawInTarget) {
     m_forceScreenCopy = true;
+    m_warmUpDraw = &drawInTarget;
     DrawAll(nullptr, false);
+    m_warmUpDraw = nullptr;
     m_forceScreenCopy = false;
     const DeviceOptions* options = DeviceOptions::GetInstance();
     ISceneFrameHost* host = GetSceneFrameHost();

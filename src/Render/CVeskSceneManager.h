@@ -12,6 +12,7 @@
 #include "vantor/scene/SSceneNodeEntries.h"
 #include "vantor/scene/SViewFrustum.h"
 
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -130,7 +131,8 @@ public:
     // Draws the frame as DrawAll does with the screen-copy passes on, whatever its nodes need, then runs
     // each post effect once over it: their materials, batch layouts and the driver's shaders are made
     // before a frame needs them. What it draws goes where the frame goes (the screen).
-    void WarmUpPostEffects();
+    // drawInTarget, when given, draws more into the post effects' target after the warm-up frame's lists.
+    void WarmUpPostEffects(const std::function<void()>& drawInTarget = {});
 
     // What the frame's registration found so far.
     bool NeedsScreenCopy() const { return m_needsScreenCopy; }
@@ -207,6 +209,7 @@ private:
     bool m_postFirst = false;
     // Set while WarmUpPostEffects draws.
     bool m_forceScreenCopy = false;
+    const std::function<void()>* m_warmUpDraw = nullptr;
     // Handed to the list renderers as their "empty afterwards" argument; stays 1.
     bool m_clearListsAfterRender = true;
     // The post-effect manager of the frame in progress; null when the frame runs without post effects.

@@ -11,14 +11,18 @@
 #include "Objects/CGameObject.h"
 #include "Physics/CPhysicsWorld.h"
 #include "Player/PlayerComponent.h"
+#include "Render/CPSEffect.h"
+#include "Render/CTracerSceneNode.h"
 #include "Render/CTrailManager.h"
 #include "Render/CVeskSceneManager.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
 
 #include "bkf/DebugOutput.h"
+#include "lumet/CEmitterInstance.h"
 #include "vantor/CDevice.h"
 #include "vantor/scene/CSceneManager.h"
+#include "vantor/scene/ICameraSceneNode.h"
 #include "vantor/video/IVideoDriver.h"
 
 CGameplayState::CGameplayState(std::unique_ptr<CLevel> level)
@@ -129,6 +133,37 @@ bool CGameplayState::WatchPlayerDeath(CLevel& level) {
     return true;
 }
 
+namespace {
+
+// The particle materials of every effect the level has ready, and the shots' tracers, are set and drawn once
+// (nothing visible), so that the first shot's tracer, sparks or blood find their batch layouts and the driver's
+// shaders made.
+void WarmUpEffectMaterials(const CLevel& level, vantor::video::IVideoDriver* driver,
+                           const vantor::scene::ICameraSceneNode& camera) {
+    const vantor::core::vector3df eye = camera.getAbsolutePosition();
+    const vantor::core::vector3df inView = eye + (camera.getTarget() - eye).normalize();
+    for (const CObjectPoolManager::TEffectsPool& entry : level.GetEffectPools()) {
+        if (entry.pool == nullptr || entry.pool->GetCapacity() == 0) {
+            continue;
+        }
+        for (const vantor::Ptr<lumet::CEmitterInstance>& emitter : entry.pool->GetEffect(0)->GetEmitters()) {
+            if (emitter) {
+                emitter->WarmUpMaterial(driver, inView);
+            }
+        }
+    }
+    // The pooled shots' tracers hang under the global root, hidden until a shot flies.
+    vantor::scene::ISceneNode* root = GetGlobalRootNode();
+    for (vantor::scene::ISceneNode* node = root != nullptr ? root->getFirstChild() : nullptr; node != nullptr;
+         node = node->getNextSibling()) {
+        if (node->getType() == CTracerSceneNode::kType && driver != nullptr) {
+            static_cast<CTracerSceneNode*>(node)->WarmUpMaterial(*driver, inView);
+        }
+    }
+}
+
+} // namespace
+
 void CGameplayState::Paint() {
     const CLevel* level = GetLevel();
     vantor::scene::CSceneManager* scene = GetSceneManager();
@@ -149,7 +184,10 @@ void CGameplayState::Paint() {
         // runs. What it drew lies under the real frame, which covers it; only the depth it left is cleared.
         m_postEffectsWarm = true;
         if (auto* vesk = dynamic_cast<CVeskSceneManager*>(scene)) {
-            vesk->WarmUpPostEffects();
+            // The particles are warmed in the post effects' target (a frame under the iron sight) and on screen.
+            const auto warmUpEffects = [&] { WarmUpEffectMaterials(*level, driver, *scene->getActiveCamera()); };
+            vesk->WarmUpPostEffects(warmUpEffects);
+            warmUpEffects();
             if (driver != nullptr) {
                 driver->clearBuffers(vantor::video::ECB_DEPTH | vantor::video::ECB_STENCIL);
             }

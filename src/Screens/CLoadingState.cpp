@@ -114,14 +114,40 @@ void CLoadingState::ReadRecords() {
     m_phase = EPhase::Effects;
 }
 
+// The effect pools the level's objects and scripts use get their ready effects one pool at a time, in slices of
+// the same length as the records', so that play never builds an effect on its first use.
+void CLoadingState::PreloadEffectPools() {
+    const int32_t start = GetTimeMs();
+    const int32_t poolCount = static_cast<int32_t>(m_level->GetEffectPools().size());
+    while (m_effectPoolStep < poolCount) {
+        m_level->PreloadEffects(m_effectPoolStep, m_effectPoolStep + 1);
+        ++m_effectPoolStep;
+        if (GetTimeMs() - start >= kSliceMs) {
+            return;
+        }
+    }
+    m_phase = EPhase::PostLoad;
+}
+
+// The player and its weapons are built after the records, and their shots name their hit effects then: pools that
+// gained their first users after the effects step get their ready effects now, before play. Pools already built
+// are left as they are (an effect may be playing).
+void CLoadingState::PreloadLateEffectPools() {
+    const std::vector<CObjectPoolManager::TEffectsPool>& pools = m_level->GetEffectPools();
+    for (size_t i = 0; i < pools.size(); ++i) {
+        if (pools[i].pool != nullptr && pools[i].users > 0 && pools[i].pool->GetCapacity() == 0) {
+            m_level->PreloadEffects(static_cast<int32_t>(i), static_cast<int32_t>(i) + 1);
+        }
+    }
+}
+
 void CLoadingState::Update() {
     switch (m_phase) {
     case EPhase::Records:
         ReadRecords();
         break;
     case EPhase::Effects:
-        // The level's effects are preloaded by its effect pools, built with the level.
-        m_phase = EPhase::PostLoad;
+        PreloadEffectPools();
         break;
     case EPhase::PostLoad:
         if (m_level->PostLoad(m_postLoadStep++)) {
@@ -129,6 +155,7 @@ void CLoadingState::Update() {
             if (CPhysicsWorld* physics = CPhysicsWorld::Get()) {
                 physics->OptimizeBroadphase();
             }
+            PreloadLateEffectPools();
             if (CGame* game = GetGame()) {
                 // The game-play state takes this one's place at once: the frame ends here, undrawn.
                 game->GetStateStack().ChangeState(new CGameplayState(std::move(m_level)), false);

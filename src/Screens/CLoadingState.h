@@ -53,6 +53,8 @@ private:
 
     void Fail();
     void ReadRecords();
+    void PreloadEffectPools();
+    void PreloadLateEffectPools();
 
     std::string m_levelFile;
     uint32_t m_levelSplitMask;
@@ -65,6 +67,7 @@ private:
     EPhase m_phase = EPhase::Records;
     int32_t m_progressTotal = 0;
     int32_t m_stepsDone = 0;
+    int32_t m_effectPoolStep = 0;
     int m_postLoadStep = 0;
     bool m_failed = false;
     bool m_endsRunOnFailure = false;

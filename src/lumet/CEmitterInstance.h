@@ -26,6 +26,7 @@ namespace vantor::video {
 class CMaterial;
 class CVertexStreams;
 class IBuffer;
+class IVideoDriver;
 } // namespace vantor::video
 
 namespace lumet {
@@ -81,6 +82,9 @@ public:
     void onAnimate(float elapsedMs) override;
     bool onRegisterSceneNodeInternal(const void* context) override;
     void renderInternal(void* renderData) override;
+    // Sets this emitter's material and draws one transparent speck with it at a point in view, so that the driver
+    // builds what the material needs (batch layout, shader variants) before the first frame that shows a particle.
+    void WarmUpMaterial(vantor::video::IVideoDriver* driver, const vantor::core::vector3df& inView);
 
     // --- What force fields ask ---
     const vantor::core::matrix4& GetEmitterTransformation() const override { return getAbsoluteTransformation(); }

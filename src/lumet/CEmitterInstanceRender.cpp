@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <cstring>
 
 namespace lumet {
 
@@ -232,6 +233,49 @@ void CEmitterInstance::renderInternal(void* renderData) {
             if (perParticle != 4 || primitives.indexBuffer) {
                 driver->draw(m_streams.get(), primitives, nullptr);
             }
+        }
+    }
+    driver->releaseProcessBuffers(0, m_streams.get(), kStreamMask, nullptr);
+}
+
+void CEmitterInstance::WarmUpMaterial(vantor::video::IVideoDriver* driver, const vector3df& inView) {
+    using namespace vantor::video;
+    const int32_t perParticle = GetVerticesPerParticle(m_renderType);
+    if (driver == nullptr || !m_material || !m_streams || perParticle == 0) {
+        return;
+    }
+    // One particle's worth of vertices, drawn the way a frame draws them (quads through the shared indices).
+    const auto vertices = static_cast<uint32_t>(perParticle);
+    if (driver->allocateProcessBuffers(0, 0, vertices, kStreamMask, m_streams.get(), nullptr) != 4) {
+        return;
+    }
+    m_streams->setVertexCount(vertices);
+    IBuffer* buffer = (*m_streams)[0].buffer.get();
+    if (void* memory = buffer != nullptr ? buffer->map(4) : nullptr) {
+        // A speck of a particle, fully transparent, where the camera looks: it goes through the rasteriser as
+        // the frame's particles do, and the frame drawn after the warm-up covers it.
+        std::memset(memory, 0, vertices * kVertexSize);
+        for (uint32_t v = 0; v < vertices; ++v) {
+            const float corner[3] = {inView.X + 0.01f * static_cast<float>(v & 1u),
+                                     inView.Y + 0.01f * static_cast<float>((v >> 1) & 1u), inView.Z + 0.01f};
+            std::memcpy(static_cast<uint8_t*>(memory) + v * kVertexSize, corner, sizeof corner);
+        }
+        buffer->unmap();
+        driver->setTransform(ETS_WORLD, vantor::core::matrix4());
+        m_material->setTechnique(static_cast<uint8_t>(m_techniqueIndex));
+        driver->setMaterial(m_material.get(), nullptr);
+        CPrimitiveStream primitives;
+        primitives.primitiveType = EPT_TRIANGLES;
+        primitives.endVertex = vertices;
+        if (perParticle == 4) {
+            primitives.indexBuffer = GetSharedQuadIndices();
+            primitives.indexType = EIT_16BIT;
+            primitives.count = static_cast<uint32_t>(GetIndicesPerParticle(m_renderType));
+        } else {
+            primitives.count = vertices;
+        }
+        if (perParticle != 4 || primitives.indexBuffer) {
+            driver->draw(m_streams.get(), primitives, nullptr);
         }
     }
     driver->releaseProcessBuffers(0, m_streams.get(), kStreamMask, nullptr);

@@ -23,6 +23,9 @@ namespace vantor::scene {
 
 namespace {
 
+// Entries each of the solid, second-solid and transparent lists holds without growing.
+constexpr size_t kDrawListCapacity = 256;
+
 bool isEffectivelyVisible(const ISceneNode& node) {
     constexpr uint32_t bits = ESNF_VISIBLE | ESNF_PARENT_VISIBLE;
     return (node.getFlags() & bits) == bits;
@@ -48,6 +51,11 @@ CSceneManager::CSceneManager(video::IVideoDriver* driver, io::IFileSystem* fileS
     for (video::SColor& color : m_shadowColors) {
         color = video::SColor(kShadowColor);
     }
+    // The draw lists are refilled every frame: room for a busy frame up front keeps frames from allocating when
+    // a burst of effects or objects first comes into view.
+    m_solidList.reserve(kDrawListCapacity);
+    m_secondSolidList.reserve(kDrawListCapacity);
+    m_transparentList.reserve(kDrawListCapacity);
 }
 
 CSceneManager::~CSceneManager() {
