@@ -24,7 +24,8 @@ float Alpha(float w0, float octaves) {
 } // namespace
 
 BiquadCoefficients ComputeBiquadPeak(float frequency, float depthDb, float bandwidth, int rate) {
-    if (depthDb > 0.0f || rate <= 0 || frequency >= 0.48f * static_cast<float>(rate)) return {};
+    if (depthDb > 0.0f || rate <= 0 || frequency >= 0.48f * static_cast<float>(rate))
+        return {};
     const float w0 = AngularFrequency(frequency, rate);
     const float alpha = Alpha(w0, std::clamp(bandwidth, 0.0001f, 30.0f));
     const float a = std::pow(10.0f, std::max(depthDb, -160.0f) / 40.0f);
@@ -40,7 +41,8 @@ BiquadCoefficients ComputeBiquadPeak(float frequency, float depthDb, float bandw
 }
 
 BiquadCoefficients ComputeBiquadBandPass(float centre, float width, int rate) {
-    if (rate <= 0 || centre >= 0.48f * static_cast<float>(rate)) return {};
+    if (rate <= 0 || centre >= 0.48f * static_cast<float>(rate))
+        return {};
     const float w0 = AngularFrequency(centre, rate);
     const float alpha = Alpha(w0, std::clamp(width, 0.01f, 30.0f));
     const float a0 = 1.0f + alpha;

@@ -15,7 +15,7 @@ namespace {
 
 // The tuning fields in property id order, from id 7.
 constexpr float Enhanced3dTuning::*kTuningFields[] = {
-    &Enhanced3dTuning::panWidth,           &Enhanced3dTuning::delayBehindMs,     &Enhanced3dTuning::delayFrontMs,
+    &Enhanced3dTuning::panWidth,           &Enhanced3dTuning::delayBehindMs,      &Enhanced3dTuning::delayFrontMs,
     &Enhanced3dTuning::notchDepthDb,       &Enhanced3dTuning::notchDepthBackSide, &Enhanced3dTuning::notchDepthBack,
     &Enhanced3dTuning::notchDepthDistance, &Enhanced3dTuning::notchWidth,         &Enhanced3dTuning::notchWidthBackSide,
     &Enhanced3dTuning::notchWidthBack,     &Enhanced3dTuning::notchWidthDistance, &Enhanced3dTuning::bandWidthFar,
@@ -35,11 +35,14 @@ DriverCallback::~DriverCallback() {
     std::vector<int32_t>().swap(GetMixState().mixBuffer);
 }
 
-void DriverCallback::Init() { GetMixState().vectorUnit = IsVectorUnitAvailable(); }
+void DriverCallback::Init() {
+    GetMixState().vectorUnit = IsVectorUnitAvailable();
+}
 
 void DriverCallback::Update(float elapsed) {
     MutexLock lock(m_mutex);
-    if (MinibusManager* buses = MinibusManager::GetInstance()) buses->Update(elapsed);
+    if (MinibusManager* buses = MinibusManager::GetInstance())
+        buses->Update(elapsed);
 }
 
 void DriverCallback::ResetProperties() {
@@ -54,12 +57,17 @@ DriverProperties DriverCallback::GetProperties() {
 
 void DriverCallback::SetProperty(int id, const void* value) {
     MutexLock lock(m_mutex);
-    if (value == nullptr) return;
+    if (value == nullptr)
+        return;
     float f[6] = {};
     int32_t word = 0;
     switch (id) {
-    case kDriverDopplerFactor: std::memcpy(&m_properties.dopplerFactor, value, sizeof(float)); return;
-    case kDriverSpeedOfSound: std::memcpy(&m_properties.speedOfSound, value, sizeof(float)); return;
+    case kDriverDopplerFactor:
+        std::memcpy(&m_properties.dopplerFactor, value, sizeof(float));
+        return;
+    case kDriverSpeedOfSound:
+        std::memcpy(&m_properties.speedOfSound, value, sizeof(float));
+        return;
     case kDriverDistanceModel:
         std::memcpy(&word, value, sizeof(word));
         if (word == 1 || word == 3 || word == 5) {
@@ -68,7 +76,9 @@ void DriverCallback::SetProperty(int id, const void* value) {
         }
         m_properties.distanceModel = word;
         return;
-    case kDriverEnhanced3d: std::memcpy(&m_properties.enhanced3d, value, sizeof(int32_t)); return;
+    case kDriverEnhanced3d:
+        std::memcpy(&m_properties.enhanced3d, value, sizeof(int32_t));
+        return;
     case kDriverListenerPosition:
         std::memcpy(f, value, 3 * sizeof(float));
         m_properties.position = {f[0], f[1], f[2]};
@@ -82,7 +92,8 @@ void DriverCallback::SetProperty(int id, const void* value) {
         m_properties.at = {f[0], f[1], f[2]};
         m_properties.up = {f[3], f[4], f[5]};
         return;
-    default: break;
+    default:
+        break;
     }
     if (id >= kDriverFirstTuning && id <= kDriverLastTuning) {
         std::memcpy(&(m_properties.tuning.*kTuningFields[id - kDriverFirstTuning]), value, sizeof(float));
@@ -103,11 +114,13 @@ void DriverCallback::SetDSPProperty(int id, const void* value) {
 
 void DriverCallback::FillBuffer(int16_t* out, int32_t frames) {
     MutexLock lock(m_mutex);
-    if (m_initialised) MixOutput(out, frames);
+    if (m_initialised)
+        MixOutput(out, frames);
 }
 
 void DriverCallback::MixOutput(int16_t* out, int32_t frames) {
-    if (out == nullptr || frames <= 0) return;
+    if (out == nullptr || frames <= 0)
+        return;
     MixState& mix = GetMixState();
     Mix3dParameters& published = mix.published;
     published.position = m_properties.position;
@@ -132,12 +145,14 @@ void DriverCallback::MixOutput(int16_t* out, int32_t frames) {
         }
     }
     std::fill_n(mix.mixBuffer.begin(), values, 0);
-    if (MinibusManager* buses = MinibusManager::GetInstance()) buses->GetMasterBus()->Mix(mix.mixBuffer.data(), frames);
+    if (MinibusManager* buses = MinibusManager::GetInstance())
+        buses->GetMasterBus()->Mix(mix.mixBuffer.data(), frames);
     SaturateToInt16(mix.mixBuffer.data(), out, frames * 2);
 }
 
 void SaturateToInt16(const int32_t* in, int16_t* out, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(std::clamp(in[i], -32768, 32767));
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = static_cast<int16_t>(std::clamp(in[i], -32768, 32767));
 }
 
 } // namespace sonq

@@ -26,17 +26,18 @@ int32_t Saturate32(int64_t value) {
 } // namespace
 
 DriverCallbackSource::DriverCallbackSource(const DecoderFormat& format, const int32_t* bufferCount, int32_t number)
-    : m_id(s_nextSourceId.fetch_add(1) + 1),
-      m_format(format),
+    : m_id(s_nextSourceId.fetch_add(1) + 1), m_format(format),
       m_rampFrames(static_cast<int32_t>(format.sampleRate * 0.003f)),
-      m_bufferCount(bufferCount != nullptr ? std::max(*bufferCount, 0) : 3),
-      m_number(number),
+      m_bufferCount(bufferCount != nullptr ? std::max(*bufferCount, 0) : 3), m_number(number),
       m_frameBytes(Saturate32(static_cast<int64_t>(format.channels) * format.bitsPerSample / 8)) {}
 
 int32_t DriverCallbackSource::BusIndexForName(const char* name) {
-    if (name == nullptr) return 0;
-    if (strcasecmp(name, "AUX1") == 0) return 1;
-    if (strcasecmp(name, "AUX2") == 0) return 2;
+    if (name == nullptr)
+        return 0;
+    if (strcasecmp(name, "AUX1") == 0)
+        return 1;
+    if (strcasecmp(name, "AUX2") == 0)
+        return 2;
     return 0;
 }
 
@@ -63,19 +64,22 @@ void DriverCallbackSource::Init() {
         const int32_t requested = m_bufferCount;
         int32_t created = 0;
         try {
-            for (; created < requested; ++created) m_buffers.emplace_back();
+            for (; created < requested; ++created)
+                m_buffers.emplace_back();
         } catch (const std::bad_alloc&) {
             Log(kLogBadCall, "Could not allocate all buffer for source % d : %d allocated on %d", m_number, created,
                 requested);
             m_bufferCount = created;
         }
-        if (m_buffers.empty()) m_state = kSourceInvalid;
+        if (m_buffers.empty())
+            m_state = kSourceInvalid;
     }
     m_playedBytes = 0;
 }
 
 void DriverCallbackSource::FreeAllEntries() {
-    for (BufferEntry& entry : m_buffers) entry.free = true;
+    for (BufferEntry& entry : m_buffers)
+        entry.free = true;
     m_readIndex = 0;
     m_writeIndex = 0;
     m_playedBytes = 0;
@@ -83,12 +87,14 @@ void DriverCallbackSource::FreeAllEntries() {
 
 void DriverCallbackSource::Play() {
     MutexLock lock(m_mutex);
-    if (m_state != kSourceInvalid) m_state = kSourcePlaying;
+    if (m_state != kSourceInvalid)
+        m_state = kSourcePlaying;
 }
 
 void DriverCallbackSource::Stop() {
     MutexLock lock(m_mutex);
-    if (m_state == kSourceInvalid) return;
+    if (m_state == kSourceInvalid)
+        return;
     m_state = kSourceStopped;
     FreeAllEntries();
     m_currentLeft = 0;
@@ -97,7 +103,8 @@ void DriverCallbackSource::Stop() {
 
 void DriverCallbackSource::Pause() {
     MutexLock lock(m_mutex);
-    if (m_state != kSourcePlaying) return;
+    if (m_state != kSourcePlaying)
+        return;
     m_state = kSourcePaused;
     m_currentLeft = 0;
     m_currentRight = 0;
@@ -105,7 +112,8 @@ void DriverCallbackSource::Pause() {
 
 void DriverCallbackSource::Reset() {
     MutexLock lock(m_mutex);
-    if (m_buffers.empty()) return;
+    if (m_buffers.empty())
+        return;
     m_state = kSourceInitial;
     FreeAllEntries();
 }
@@ -131,13 +139,15 @@ void DriverCallbackSource::SetPlayedBytes(int32_t bytes) {
 
 bool DriverCallbackSource::IsBufferFree() {
     MutexLock lock(m_mutex);
-    if (m_state == kSourceInvalid || m_buffers.empty()) return false;
+    if (m_state == kSourceInvalid || m_buffers.empty())
+        return false;
     return m_buffers[static_cast<size_t>(m_writeIndex)].free;
 }
 
 void DriverCallbackSource::UploadBuffer(const void* data, int32_t bytes) {
     MutexLock lock(m_mutex);
-    if (m_state == kSourceInvalid || bytes <= 0 || m_buffers.empty()) return;
+    if (m_state == kSourceInvalid || bytes <= 0 || m_buffers.empty())
+        return;
     BufferEntry& entry = m_buffers[static_cast<size_t>(m_writeIndex)];
     if (!entry.free) {
         Log(kLogBadCall, "Trying to upload to source %d, but no buffer free", m_number);
@@ -180,9 +190,9 @@ void DriverCallbackSource::SetPitch(float pitch) {
     }
     // Spread the change over one engine update, so the pitch glides instead of jumping once per update.
     const int32_t mixPeriod = GetMixState().mixPeriod;
-    const int64_t share =
-        (m_updatePeriod > 0 && mixPeriod < m_updatePeriod) ? static_cast<int64_t>(mixPeriod) * 16384 / m_updatePeriod
-                                                           : 16384;
+    const int64_t share = (m_updatePeriod > 0 && mixPeriod < m_updatePeriod)
+                              ? static_cast<int64_t>(mixPeriod) * 16384 / m_updatePeriod
+                              : 16384;
     m_pitchStep = Saturate32(share * (m_targetPitch - m_currentPitch) >> 14);
 }
 
@@ -198,7 +208,8 @@ float DriverCallbackSource::GetPitch() {
 
 void DriverCallbackSource::SetProperty(int id, const void* value) {
     MutexLock lock(m_mutex);
-    if (value == nullptr) return;
+    if (value == nullptr)
+        return;
     const auto* f = static_cast<const float*>(value);
     switch (id) {
     case 0: {
@@ -207,16 +218,36 @@ void DriverCallbackSource::SetProperty(int id, const void* value) {
         m_3d.relative = relative != 0;
         break;
     }
-    case 1: m_3d.maxDistance = *f; break;
-    case 2: m_3d.referenceDistance = *f; break;
-    case 3: m_3d.rolloff = *f; break;
-    case 4: m_3d.coneInnerAngle = *f; break;
-    case 5: m_3d.coneOuterAngle = *f; break;
-    case 6: m_3d.coneOuterGain = *f; break;
-    case 8: m_3d.position = {f[0], f[1], f[2]}; break;
-    case 9: m_3d.velocity = {f[0], f[1], f[2]}; break;
-    case 10: m_3d.direction = {f[0], f[1], f[2]}; break;
-    default: Log(kLogBadValue, "Remote IO source doesn't support property %d", id); break;
+    case 1:
+        m_3d.maxDistance = *f;
+        break;
+    case 2:
+        m_3d.referenceDistance = *f;
+        break;
+    case 3:
+        m_3d.rolloff = *f;
+        break;
+    case 4:
+        m_3d.coneInnerAngle = *f;
+        break;
+    case 5:
+        m_3d.coneOuterAngle = *f;
+        break;
+    case 6:
+        m_3d.coneOuterGain = *f;
+        break;
+    case 8:
+        m_3d.position = {f[0], f[1], f[2]};
+        break;
+    case 9:
+        m_3d.velocity = {f[0], f[1], f[2]};
+        break;
+    case 10:
+        m_3d.direction = {f[0], f[1], f[2]};
+        break;
+    default:
+        Log(kLogBadValue, "Remote IO source doesn't support property %d", id);
+        break;
     }
 }
 
@@ -224,7 +255,8 @@ void DriverCallbackSource::SetDSPProperty(int id, const char* value) {
     int32_t bus = 0;
     {
         MutexLock lock(m_mutex);
-        if (m_number < 0) return;
+        if (m_number < 0)
+            return;
         if (id != 0) {
             Log(kLogBadValue, "DriverCallback source doesn't support property %d", id);
             return;
@@ -237,7 +269,8 @@ void DriverCallbackSource::SetDSPProperty(int id, const char* value) {
 }
 
 void DriverCallbackSource::RouteToBus(int32_t bus) {
-    if (MinibusManager* buses = MinibusManager::GetInstance()) buses->AttachSource(bus, this);
+    if (MinibusManager* buses = MinibusManager::GetInstance())
+        buses->AttachSource(bus, this);
 }
 
 void DriverCallbackSource::SetUpdatePeriod(float seconds) {
@@ -269,13 +302,14 @@ void DriverCallbackSource::GetProcessed(int32_t maxBytes, int32_t* freedBuffers,
     const int32_t count = static_cast<int32_t>(m_buffers.size());
     if (maxBytes > 0 && count > 0) {
         // Where the margin ahead of the play position ends: an entry and a byte offset in it.
-        int64_t ahead = SafetyMargin() + static_cast<int64_t>(m_buffers[static_cast<size_t>(m_readIndex)].framePos) *
-                                             m_frameBytes;
+        int64_t ahead =
+            SafetyMargin() + static_cast<int64_t>(m_buffers[static_cast<size_t>(m_readIndex)].framePos) * m_frameBytes;
         int32_t marginEntry = -1;
         int32_t marginOffset = 0;
         for (int32_t n = 0, i = m_readIndex; n < count; ++n, i = (i + 1) % count) {
             const BufferEntry& entry = m_buffers[static_cast<size_t>(i)];
-            if (entry.free) break;
+            if (entry.free)
+                break;
             if (ahead < entry.size) {
                 marginEntry = i;
                 marginOffset = static_cast<int32_t>(ahead);
@@ -288,7 +322,8 @@ void DriverCallbackSource::GetProcessed(int32_t maxBytes, int32_t* freedBuffers,
             int32_t remaining = maxBytes;
             for (int32_t n = 0, i = (m_readIndex + count - 1) % count; n < count; ++n, i = (i + count - 1) % count) {
                 BufferEntry& entry = m_buffers[static_cast<size_t>(i)];
-                if (entry.free) continue;
+                if (entry.free)
+                    continue;
                 if (i == marginEntry) {
                     const int32_t kept = std::max(entry.size - remaining, marginOffset);
                     if (kept == 0) {
@@ -318,8 +353,10 @@ void DriverCallbackSource::GetProcessed(int32_t maxBytes, int32_t* freedBuffers,
             }
         }
     }
-    if (freedBuffers != nullptr) *freedBuffers = buffersOut;
-    if (freedBytes != nullptr) *freedBytes = bytesOut;
+    if (freedBuffers != nullptr)
+        *freedBuffers = buffersOut;
+    if (freedBytes != nullptr)
+        *freedBytes = bytesOut;
 }
 
 void DriverCallbackSource::AdvancePitch() {
@@ -334,10 +371,12 @@ void DriverCallbackSource::AdvancePitch() {
 
 void DriverCallbackSource::Consume(int64_t advance) {
     const int32_t count = static_cast<int32_t>(m_buffers.size());
-    if (count == 0 || m_frameBytes <= 0) return;
+    if (count == 0 || m_frameBytes <= 0)
+        return;
     while (true) {
         BufferEntry& entry = m_buffers[static_cast<size_t>(m_readIndex)];
-        if (entry.free) return;
+        if (entry.free)
+            return;
         const int64_t total = entry.fraction + advance;
         const int64_t frames = entry.framePos + (total >> 14);
         const int32_t fraction = static_cast<int32_t>(total & 0x3FFF);
@@ -352,18 +391,22 @@ void DriverCallbackSource::Consume(int64_t advance) {
         entry.free = true;
         m_readIndex = (m_readIndex + 1) % count;
         advance = ((frames - entryFrames) << 14) + fraction;
-        if (advance == 0) return;
+        if (advance == 0)
+            return;
     }
 }
 
 void DriverCallbackSource::Mix(int32_t* /*mix*/, int32_t frames) {
     MutexLock lock(m_mutex);
-    if (m_state != kSourcePlaying || frames <= 0) return;
+    if (m_state != kSourcePlaying || frames <= 0)
+        return;
     AdvancePitch();
     m_step = Saturate32(static_cast<int64_t>(m_baseStep) * m_currentPitch >> 14);
     Consume(static_cast<int64_t>(m_step) * frames);
 }
 
-void DriverCallbackSource::FillMix(int32_t* mix, int32_t frames, int32_t /*rate*/) { Mix(mix, frames); }
+void DriverCallbackSource::FillMix(int32_t* mix, int32_t frames, int32_t /*rate*/) {
+    Mix(mix, frames);
+}
 
 } // namespace sonq

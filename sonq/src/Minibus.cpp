@@ -10,7 +10,8 @@ namespace {
 // The value a fade has reached: start, plus the elapsed share of the way to its target while it runs.
 float FadeValue(const Fader& fade) {
     if (fade.elapsed < fade.duration) {
-        if (!(fade.duration > 0.0f)) return fade.start;
+        if (!(fade.duration > 0.0f))
+            return fade.start;
         return fade.start + fade.elapsed * (fade.target - fade.start) / fade.duration;
     }
     return fade.target;
@@ -18,7 +19,8 @@ float FadeValue(const Fader& fade) {
 
 // Moves a fade on and returns the level it gives, or keeps the level once the fade is done.
 void AdvanceFade(Fader& fade, float dt, std::atomic<int32_t>& level) {
-    if (fade.done) return;
+    if (fade.done)
+        return;
     if (fade.elapsed < fade.duration) {
         fade.elapsed += dt;
     } else {
@@ -30,10 +32,12 @@ void AdvanceFade(Fader& fade, float dt, std::atomic<int32_t>& level) {
 // out += in × level >> 14, in 64 bits; a plain add at unity.
 void AddScaled(int32_t* out, const int32_t* in, int32_t count, int32_t level) {
     if (level == 16384) {
-        for (int32_t i = 0; i < count; ++i) out[i] += in[i];
+        for (int32_t i = 0; i < count; ++i)
+            out[i] += in[i];
         return;
     }
-    for (int32_t i = 0; i < count; ++i) out[i] += static_cast<int32_t>(static_cast<int64_t>(in[i]) * level >> 14);
+    for (int32_t i = 0; i < count; ++i)
+        out[i] += static_cast<int32_t>(static_cast<int64_t>(in[i]) * level >> 14);
 }
 
 } // namespace
@@ -49,7 +53,8 @@ Minibus::Minibus() {
 }
 
 void Minibus::SetVolumeFade(int which, float target, float time) {
-    if (which != kFadeDry && which != kFadeWet) return;
+    if (which != kFadeDry && which != kFadeWet)
+        return;
     Fader& fade = which == kFadeDry ? m_dryFade : m_wetFade;
     const float reached = FadeValue(fade);
     if (time > 0.0f) {
@@ -64,7 +69,9 @@ void Minibus::SetVolumeFade(int which, float target, float time) {
     fade.done = false;
 }
 
-void Minibus::SetVolumeNow(int which, float value) { SetVolumeFade(which, value, 0.0f); }
+void Minibus::SetVolumeNow(int which, float value) {
+    SetVolumeFade(which, value, 0.0f);
+}
 
 void Minibus::AddInput(MinibusInput* input) {
     MutexLock lock(m_mutex);
@@ -75,7 +82,8 @@ bool Minibus::RemoveInput(int32_t id) {
     MutexLock lock(m_mutex);
     const auto found =
         std::find_if(m_inputs.begin(), m_inputs.end(), [id](MinibusInput* input) { return input->GetId() == id; });
-    if (found == m_inputs.end()) return false;
+    if (found == m_inputs.end())
+        return false;
     m_inputs.erase(found);
     return true;
 }
@@ -100,7 +108,8 @@ bool Minibus::PrepareBuffers(int32_t frames) {
 }
 
 bool Minibus::MixInputs(int32_t frames) {
-    for (MinibusInput* input : m_inputs) input->FillMix(m_dryBuffer.data(), frames, 0);
+    for (MinibusInput* input : m_inputs)
+        input->FillMix(m_dryBuffer.data(), frames, 0);
     return !m_inputs.empty();
 }
 
@@ -111,24 +120,30 @@ void MinibusAux::UpdateFades(float dt) {
 
 void MinibusAux::Mix(int32_t* masterDry, int32_t* masterWet, int32_t frames) {
     MutexLock lock(m_mutex);
-    if (frames <= 0 || !PrepareBuffers(frames)) return;
+    if (frames <= 0 || !PrepareBuffers(frames))
+        return;
     const bool hasInput = MixInputs(frames);
     bool active = false;
     if (m_hasEffect && m_effect != nullptr) {
         active = m_effect->IsActive(hasInput);
-        if (active) m_effect->Process(m_dryBuffer.data(), m_wetBuffer.data(), frames);
+        if (active)
+            m_effect->Process(m_dryBuffer.data(), m_wetBuffer.data(), frames);
     }
     const int32_t dryLevel = m_dryLevel.load();
     const int32_t wetLevel = m_wetLevel.load();
-    if (dryLevel != 0) AddScaled(masterDry, m_dryBuffer.data(), frames * 2, dryLevel);
-    if (wetLevel != 0 && active) AddScaled(masterWet, m_wetBuffer.data(), frames * 2, wetLevel);
+    if (dryLevel != 0)
+        AddScaled(masterDry, m_dryBuffer.data(), frames * 2, dryLevel);
+    if (wetLevel != 0 && active)
+        AddScaled(masterWet, m_wetBuffer.data(), frames * 2, wetLevel);
 }
 
 void MinibusAux::InstallEffect(MinibusEffect* effect, int32_t rate) {
     MutexLock lock(m_mutex);
-    if (effect == nullptr || !effect->Connect(static_cast<float>(rate), 2, 0)) return;
+    if (effect == nullptr || !effect->Connect(static_cast<float>(rate), 2, 0))
+        return;
     m_hasEffect = true;
-    if (m_effect != nullptr && m_effect != effect) m_effect->Release();
+    if (m_effect != nullptr && m_effect != effect)
+        m_effect->Release();
     m_effect = effect;
 }
 
@@ -139,10 +154,13 @@ bool MinibusAux::HasEffect() {
 
 void MinibusMaster::Mix(int32_t* out, int32_t frames) {
     MutexLock lock(m_mutex);
-    if (frames <= 0 || !PrepareBuffers(frames)) return;
+    if (frames <= 0 || !PrepareBuffers(frames))
+        return;
     MixInputs(frames);
-    for (MinibusAux* bus : m_auxBuses) bus->Mix(m_dryBuffer.data(), m_wetBuffer.data(), frames);
-    for (int32_t i = 0; i < frames * 2; ++i) out[i] = m_dryBuffer[static_cast<size_t>(i)] + m_wetBuffer[static_cast<size_t>(i)];
+    for (MinibusAux* bus : m_auxBuses)
+        bus->Mix(m_dryBuffer.data(), m_wetBuffer.data(), frames);
+    for (int32_t i = 0; i < frames * 2; ++i)
+        out[i] = m_dryBuffer[static_cast<size_t>(i)] + m_wetBuffer[static_cast<size_t>(i)];
 }
 
 void MinibusMaster::AddAuxBus(MinibusAux* bus) {

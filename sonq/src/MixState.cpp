@@ -13,12 +13,20 @@ MixState& GetMixState() {
     return state;
 }
 
-void SetMixRate(int32_t rate) { GetMixState().mixRate = rate; }
+void SetMixRate(int32_t rate) {
+    GetMixState().mixRate = rate;
+}
 
-void SetMixPeriod(float seconds) { GetMixState().mixPeriod = static_cast<int32_t>(seconds * 16384.0f); }
+void SetMixPeriod(float seconds) {
+    GetMixState().mixPeriod = static_cast<int32_t>(seconds * 16384.0f);
+}
 
-void SetVectorUnitAvailable(bool available) { s_vectorUnitAvailable.store(available); }
+void SetVectorUnitAvailable(bool available) {
+    s_vectorUnitAvailable.store(available);
+}
 
-bool IsVectorUnitAvailable() { return s_vectorUnitAvailable.load(); }
+bool IsVectorUnitAvailable() {
+    return s_vectorUnitAvailable.load();
+}
 
 } // namespace sonq

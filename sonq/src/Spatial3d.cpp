@@ -8,18 +8,28 @@ namespace sonq {
 
 namespace {
 
-Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const Vec3& v) { return std::sqrt(Dot(v, v)); }
+Vec3 Sub(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+float Dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float Length(const Vec3& v) {
+    return std::sqrt(Dot(v, v));
+}
 Vec3 Cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 // Float to Q14, truncating toward zero.
-int32_t ToQ14(float value) { return static_cast<int32_t>(value * static_cast<float>(kQ14One)); }
+int32_t ToQ14(float value) {
+    return static_cast<int32_t>(value * static_cast<float>(kQ14One));
+}
 
 // Square root that takes a negative argument (rounding, or a pan width above 1) as 0.
-float SafeSqrt(float value) { return value > 0.0f ? std::sqrt(value) : 0.0f; }
+float SafeSqrt(float value) {
+    return value > 0.0f ? std::sqrt(value) : 0.0f;
+}
 
 // Listener to source.
 Vec3 ListenerToSource(const Mix3dParameters& mix, const Source3dProperties& source) {
@@ -33,8 +43,10 @@ Vec3 SourceToListener(const Mix3dParameters& mix, const Source3dProperties& sour
 }
 
 float ClampedDistance(float distance, float ref, float max) {
-    if (distance < ref) return ref;
-    if (distance > max) return max;
+    if (distance < ref)
+        return ref;
+    if (distance > max)
+        return max;
     return distance;
 }
 
@@ -49,13 +61,15 @@ int32_t ComputeDistanceGain(const Mix3dParameters& mix, const Source3dProperties
     switch (mix.distanceModel) {
     case kDistanceInverseClamped: {
         const float denominator = ref + rolloff * (ClampedDistance(d, ref, max) - ref);
-        if (denominator > 0.0f) gain = ref / denominator;
+        if (denominator > 0.0f)
+            gain = ref / denominator;
         break;
     }
     case kDistanceLinearClamped:
         if (max - ref > 0.0f) {
             gain = 1.0f - rolloff * (ClampedDistance(d, ref, max) - ref) / (max - ref);
-            if (gain < 0.0f) gain = 0.0f;
+            if (gain < 0.0f)
+                gain = 0.0f;
         }
         break;
     case kDistanceExponentClamped:
@@ -72,31 +86,39 @@ int32_t ComputeDistanceGain(const Mix3dParameters& mix, const Source3dProperties
 
 int32_t ComputeConeGain(const Mix3dParameters& mix, const Source3dProperties& source) {
     const Vec3& d = source.direction;
-    if (source.coneInnerAngle >= 360.0f || (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f)) return kQ14One;
+    if (source.coneInnerAngle >= 360.0f || (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f))
+        return kQ14One;
     const Vec3 sl = SourceToListener(mix, source);
     const float h = Dot(d, sl);
     // Rounding can push the cosine a hair above 1; held at 1 so a source on the axis is not taken as
     // "not a number" (which means inside the cone) when it lies behind.
     const float cosine = std::min(std::sqrt(h * h / (Dot(sl, sl) * Dot(d, d))), 1.0f);
     float angle = static_cast<float>(static_cast<double>(std::acos(cosine) * 180.0f) / std::numbers::pi);
-    if (std::isnan(angle)) return kQ14One; // the listener sits on the source
-    if (h < 0.0f) angle = 180.0f - angle;
+    if (std::isnan(angle))
+        return kQ14One; // the listener sits on the source
+    if (h < 0.0f)
+        angle = 180.0f - angle;
     const float inner = source.coneInnerAngle / 2.0f;
     const float outer = source.coneOuterAngle / 2.0f;
-    if (angle <= inner) return kQ14One;
-    if (angle >= outer) return ToQ14(source.coneOuterGain);
-    if (outer - inner <= 0.0f) return kQ14One;
+    if (angle <= inner)
+        return kQ14One;
+    if (angle >= outer)
+        return ToQ14(source.coneOuterGain);
+    if (outer - inner <= 0.0f)
+        return kQ14One;
     return ToQ14(((outer - angle) + (angle - inner) * source.coneOuterGain) / (outer - inner));
 }
 
 int32_t ComputeDopplerFactor(const Mix3dParameters& mix, const Source3dProperties& source) {
-    if (!(mix.dopplerFactor > 0.0f)) return kQ14One;
+    if (!(mix.dopplerFactor > 0.0f))
+        return kQ14One;
     const Vec3 sl = SourceToListener(mix, source);
     const float vl = source.relative ? 0.0f : Dot(mix.velocity, sl);
     const float vs = Dot(source.velocity, sl);
     const float h = Length(sl) * mix.soundSpeedOverDoppler;
     // A source closing in at the speed of sound or faster keeps its pitch rather than getting an endless one.
-    if (!(h - vs > 0.0f)) return kQ14One;
+    if (!(h - vs > 0.0f))
+        return kQ14One;
     const float factor = (vs - std::min(vl, h)) / (h - vs) + 1.0f;
     return ToQ14(std::clamp(factor, 0.001f, 2.9f));
 }
@@ -109,8 +131,10 @@ ListenerDirection ComputeListenerDirection(const Mix3dParameters& mix, const Sou
     const float atLength = Length(mix.at);
     const float rightLength = Length(right);
     const float uprightLength = Length(upright);
-    if (distance == 0.0f || atLength == 0.0f || rightLength == 0.0f || uprightLength == 0.0f) return {};
-    if (source.relative) return {v.x / distance, v.y / distance, v.z / distance};
+    if (distance == 0.0f || atLength == 0.0f || rightLength == 0.0f || uprightLength == 0.0f)
+        return {};
+    if (source.relative)
+        return {v.x / distance, v.y / distance, v.z / distance};
     return {Dot(v, right) / (distance * rightLength), Dot(v, upright) / (distance * uprightLength),
             Dot(v, mix.at) / (distance * atLength)};
 }
@@ -200,8 +224,8 @@ void ComputeEnhanced3d(const Enhanced3dTuning& tuning, const ListenerDirection& 
         samples = static_cast<int32_t>(0.5f - t);
         voice.delayedEar = 0;
     }
-    voice.delayRead = ((voice.delayWrite - samples) % kInterauralDelayLength + kInterauralDelayLength) %
-                      kInterauralDelayLength;
+    voice.delayRead =
+        ((voice.delayWrite - samples) % kInterauralDelayLength + kInterauralDelayLength) % kInterauralDelayLength;
 
     const Enhanced3dShape shape = ComputeEnhanced3dShape(tuning, direction, distanceGain);
     voice.filters[0] = ComputeBiquadPeak(shape.notchLeftHz, shape.notchLeftDepthDb, shape.notchLeftWidth, rate);

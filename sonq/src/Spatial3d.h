@@ -22,24 +22,24 @@ constexpr int kDistanceExponentClamped = 6;
 
 // The driver's Enhanced 3d tuning (driver properties 7 to 24), at their defaults.
 struct Enhanced3dTuning {
-    float panWidth = 0.96f;               // 7
-    float delayBehindMs = 0.355f;         // 8
-    float delayFrontMs = 0.555f;          // 9
-    float notchDepthDb = 50.0f;           // 10
-    float notchDepthBackSide = -0.5f;     // 11
-    float notchDepthBack = -0.1f;         // 12
-    float notchDepthDistance = 0.0f;      // 13
-    float notchWidth = 0.04f;             // 14
-    float notchWidthBackSide = 5.0f;      // 15
-    float notchWidthBack = 1.0f;          // 16
-    float notchWidthDistance = 0.0f;      // 17
-    float bandWidthFar = 3.0f;            // 18
-    float bandWidthNear = 12.0f;          // 19
-    float bandCurve = 1.0f;               // 20
-    float bandSide = 0.0f;                // 21
-    float bandBack = 0.2f;                // 22
-    float bandCentre = 1500.0f;           // 23
-    float unused24 = 1.0f;                // 24: stored, no effect
+    float panWidth = 0.96f;           // 7
+    float delayBehindMs = 0.355f;     // 8
+    float delayFrontMs = 0.555f;      // 9
+    float notchDepthDb = 50.0f;       // 10
+    float notchDepthBackSide = -0.5f; // 11
+    float notchDepthBack = -0.1f;     // 12
+    float notchDepthDistance = 0.0f;  // 13
+    float notchWidth = 0.04f;         // 14
+    float notchWidthBackSide = 5.0f;  // 15
+    float notchWidthBack = 1.0f;      // 16
+    float notchWidthDistance = 0.0f;  // 17
+    float bandWidthFar = 3.0f;        // 18
+    float bandWidthNear = 12.0f;      // 19
+    float bandCurve = 1.0f;           // 20
+    float bandSide = 0.0f;            // 21
+    float bandBack = 0.2f;            // 22
+    float bandCentre = 1500.0f;       // 23
+    float unused24 = 1.0f;            // 24: stored, no effect
 };
 
 // The listener and 3-D parameters as the mix reads them (the driver publishes a copy per output block).
@@ -97,8 +97,8 @@ int32_t ComputeVoiceGain(int32_t gain, int32_t distanceGain, int32_t coneGain, b
 
 // The shape of the Enhanced 3d filters for one direction and distance gain, before the filter design.
 struct Enhanced3dShape {
-    float backFactor = 0.0f;    // 0 in front, 1 behind
-    float sideFactor = 0.0f;    // -1 left, 1 right
+    float backFactor = 0.0f; // 0 in front, 1 behind
+    float sideFactor = 0.0f; // -1 left, 1 right
     float notchLeftHz = 0.0f;
     float notchRightHz = 0.0f;
     float notchLeftDepthDb = 0.0f;

@@ -24,7 +24,8 @@ protected:
         driver.Init();
     }
     void TearDown() override {
-        for (sonq::DriverSourceInterface* source : sources) driver.DestroySource(source);
+        for (sonq::DriverSourceInterface* source : sources)
+            driver.DestroySource(source);
         sonq::MinibusManager::DestroyInstance();
         sonq::SetLogSink(nullptr);
     }
@@ -43,12 +44,12 @@ TEST_F(DriverSourceTest, GainAndPitchAreHeldInRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float value;
-        float gain;  // as stored ÷ 16384
+        float gain; // as stored ÷ 16384
         float pitch;
     };
     const Case cases[] = {
-        {1.5f, 1.0f, 1.5f}, {-1.0f, 0.0f, 1.0f / 16384.0f}, {nan, 0.0f, 1.0f},
-        {0.0f, 0.0f, 1.0f / 16384.0f}, {3.0f, 1.0f, 2.0f}, {0.25f, 0.25f, 0.25f},
+        {1.5f, 1.0f, 1.5f}, {-1.0f, 0.0f, 1.0f / 16384.0f}, {nan, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f / 16384.0f},
+        {3.0f, 1.0f, 2.0f}, {0.25f, 0.25f, 0.25f},
     };
     for (const Case& c : cases) {
         source->SetGain(c.value);
@@ -64,7 +65,8 @@ TEST_F(DriverSourceTest, QueueFillsConsumesAndReportsADryQueueAsStopped) {
     EXPECT_EQ(source->GetBufferCount(), 3);
     EXPECT_EQ(source->GetState(), sonq::kSourceInitial);
     std::vector<int16_t> pcm(2000);
-    for (int i = 0; i < 3; ++i) source->UploadBuffer(pcm.data(), 4000);
+    for (int i = 0; i < 3; ++i)
+        source->UploadBuffer(pcm.data(), 4000);
     EXPECT_FALSE(source->IsBufferFree());
 
     // A fourth upload before anything played finds no free entry and queues nothing.
@@ -104,7 +106,8 @@ TEST_F(DriverSourceTest, PitchGlidesOverTheUpdatePeriodWhilePlaying) {
     EXPECT_EQ(source->GetCurrentPitch(), 32768);
     source->SetPitch(1.0f);
     source->Play();
-    for (int i = 0; i < 200; ++i) source->SetUpdatePeriod(0.128f);
+    for (int i = 0; i < 200; ++i)
+        source->SetUpdatePeriod(0.128f);
     // The >> 3 smoothing settles 7 below int(0.128 × 16384) = 2097, where the step rounds to 0.
     EXPECT_EQ(source->GetUpdatePeriod(), 2090);
     source->SetPitch(2.0f);
@@ -115,7 +118,8 @@ TEST_F(DriverSourceTest, PitchGlidesOverTheUpdatePeriodWhilePlaying) {
     source->UploadBuffer(pcm, sizeof(pcm));
     source->Mix(nullptr, 1);
     EXPECT_EQ(source->GetCurrentPitch(), 16384 + step);
-    for (int i = 0; i < 4; ++i) source->Mix(nullptr, 1);
+    for (int i = 0; i < 4; ++i)
+        source->Mix(nullptr, 1);
     EXPECT_EQ(source->GetCurrentPitch(), 32768);
 }
 
@@ -127,8 +131,8 @@ TEST_F(DriverSourceTest, GetProcessedKeepsTheMarginAheadOfThePlayPosition) {
     };
     // Three 16000-byte entries; the margin is 3 × 2 × (1 + 1026) = 6162 bytes.
     const Case cases[] = {
-        {0, 100000, 2, 41838, 1},  // the newest two go, the first is cut back to the margin
-        {0, 20000, 1, 20000, 2},   // the newest goes, the middle one is cut by the rest
+        {0, 100000, 2, 41838, 1},    // the newest two go, the first is cut back to the margin
+        {0, 20000, 1, 20000, 2},     // the newest goes, the middle one is cut by the rest
         {6000, 100000, 1, 29838, 2}, // the margin ends 2162 bytes into the middle entry
         {4919, 100000, 2, 32000, 1}, // it ends exactly at the first entry's end: both later ones go
         {0, 0, 0, 0, 0},
@@ -137,7 +141,8 @@ TEST_F(DriverSourceTest, GetProcessedKeepsTheMarginAheadOfThePlayPosition) {
     for (const Case& c : cases) {
         sonq::DriverRemoteIOSource* source = NewSource();
         EXPECT_EQ(source->SafetyMargin(), 6162);
-        for (int i = 0; i < 3; ++i) source->UploadBuffer(pcm.data(), 16000);
+        for (int i = 0; i < 3; ++i)
+            source->UploadBuffer(pcm.data(), 16000);
         source->Play();
         source->Mix(nullptr, c.playedFrames);
         int32_t buffers = -1;
@@ -147,7 +152,8 @@ TEST_F(DriverSourceTest, GetProcessedKeepsTheMarginAheadOfThePlayPosition) {
         EXPECT_EQ(bytes, c.freedBytes) << c.playedFrames << " " << c.maxBytes;
         EXPECT_EQ(source->GetWriteIndex(), c.writeIndex) << c.playedFrames << " " << c.maxBytes;
         int32_t queued = 0;
-        for (const sonq::BufferEntry& entry : source->GetEntries()) queued += entry.free ? 0 : entry.size;
+        for (const sonq::BufferEntry& entry : source->GetEntries())
+            queued += entry.free ? 0 : entry.size;
         EXPECT_GE(queued - 2 * c.playedFrames, 6162);
     }
 
@@ -198,7 +204,7 @@ TEST_F(DriverSourceTest, PropertiesAndRouting) {
 
 TEST_F(DriverSourceTest, DriverPropertiesDefaultsAndDistanceModels) {
     sonq_test::TestDriver fresh;
-    EXPECT_EQ(fresh.GetProperties().at.z, 0.0f); // orientation zero until reset
+    EXPECT_EQ(fresh.GetProperties().at.z, 0.0f);                        // orientation zero until reset
     EXPECT_EQ(fresh.CreateSource(&kMono16, nullptr, nullptr), nullptr); // output not up
     fresh.ResetProperties();
     const sonq::DriverProperties defaults = fresh.GetProperties();
@@ -240,7 +246,8 @@ TEST(DriverOutput, SaturatesToSixteenBits) {
     int16_t out[8] = {};
     sonq::SaturateToInt16(in, out, 8);
     const int16_t expected[] = {0, 32767, 32767, -32768, -32768, 32767, -32768, -5};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
 }
 
 } // namespace

@@ -19,7 +19,8 @@ class ConstantInput : public sonq::MinibusInput {
 public:
     ConstantInput(int32_t id, int32_t value) : m_id(id), m_value(value) {}
     void FillMix(int32_t* mix, int32_t frames, int32_t /*rate*/) override {
-        for (int32_t i = 0; i < frames * 2; ++i) mix[i] += m_value;
+        for (int32_t i = 0; i < frames * 2; ++i)
+            mix[i] += m_value;
     }
     int32_t GetId() override { return m_id; }
 
@@ -38,7 +39,8 @@ public:
         return active;
     }
     void Process(const int32_t* /*dry*/, int32_t* wet, int32_t frames) override {
-        for (int32_t i = 0; i < frames * 2; ++i) wet[i] = 1000;
+        for (int32_t i = 0; i < frames * 2; ++i)
+            wet[i] = 1000;
     }
     bool accepts = true;
     bool active = true;
@@ -179,7 +181,8 @@ TEST_F(MinibusTest, ReroutingWhileMixingDoesNotDeadlock) {
 
     auto mixer = std::async(std::launch::async, [&] {
         int16_t out[512];
-        for (int block = 0; block < 10000; ++block) driver.FillBuffer(out, 256);
+        for (int block = 0; block < 10000; ++block)
+            driver.FillBuffer(out, 256);
         mixing = false;
     });
     auto engine = std::async(std::launch::async, [&] {

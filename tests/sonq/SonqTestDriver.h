@@ -28,7 +28,8 @@ public:
     sonq::DriverSourceInterface* CreateSource(const sonq::DecoderFormat* format, const int32_t* bufferCount,
                                               void* /*extra*/) override {
         sonq::MutexLock lock(m_mutex);
-        if (!m_initialised || format == nullptr) return nullptr;
+        if (!m_initialised || format == nullptr)
+            return nullptr;
         auto* source = new sonq::DriverRemoteIOSource(*format, bufferCount, m_nextSourceNumber);
         source->Init();
         ++m_nextSourceNumber;
@@ -42,9 +43,11 @@ public:
     }
     void DestroySource(sonq::DriverSourceInterface* source) override {
         sonq::MutexLock lock(m_mutex);
-        if (source == nullptr) return;
+        if (source == nullptr)
+            return;
         auto* voice = static_cast<sonq::DriverRemoteIOSource*>(source);
-        if (sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance()) buses->DetachSource(voice);
+        if (sonq::MinibusManager* buses = sonq::MinibusManager::GetInstance())
+            buses->DetachSource(voice);
         delete voice;
     }
 };

@@ -61,7 +61,7 @@ TEST(Spatial3d, DistanceGainPerModel) {
         {sonq::kDistanceInverseClamped, 4.0f, 0.0f, 100.0f, 0.0f, 16384}, // denominator 0
         {sonq::kDistanceLinearClamped, 6.0f, 1.0f, 11.0f, 1.0f, 8192},
         {sonq::kDistanceLinearClamped, 60.0f, 1.0f, 11.0f, 1.0f, 0},
-        {sonq::kDistanceLinearClamped, 6.0f, 1.0f, 11.0f, 4.0f, 0}, // negative gain is 0
+        {sonq::kDistanceLinearClamped, 6.0f, 1.0f, 11.0f, 4.0f, 0},    // negative gain is 0
         {sonq::kDistanceLinearClamped, 0.0f, 5.0f, 5.0f, 1.0f, 16384}, // max = ref: never attenuated
         {sonq::kDistanceLinearClamped, 90.0f, 5.0f, 5.0f, 1.0f, 16384},
         {sonq::kDistanceExponentClamped, 4.0f, 1.0f, 100.0f, 2.0f, 1024},
@@ -89,13 +89,13 @@ TEST(Spatial3d, ConeGainByAngleBetweenDirectionAndListener) {
     // The source is 5 units in front of the listener; cones of 90 (or given) and 180 degrees, outer gain 0.5.
     const float root3 = std::sqrt(3.0f);
     const Case cases[] = {
-        {{0.0f, 0.0f, 1.0f}, 90.0f, 16384},  // facing the listener
-        {{1.0f, 0.0f, 1.0f}, 90.0f, 16384},  // 45 degrees: on the inner edge
-        {{root3, 0.0f, 1.0f}, 90.0f, 13653}, // 60 degrees: 5/6 of the way from outer gain to 1
-        {{1.0f, 0.0f, 0.0f}, 90.0f, 8192},   // 90 degrees: outer edge
-        {{0.0f, 0.0f, -1.0f}, 90.0f, 8192},  // facing away: 180 degrees
+        {{0.0f, 0.0f, 1.0f}, 90.0f, 16384},   // facing the listener
+        {{1.0f, 0.0f, 1.0f}, 90.0f, 16384},   // 45 degrees: on the inner edge
+        {{root3, 0.0f, 1.0f}, 90.0f, 13653},  // 60 degrees: 5/6 of the way from outer gain to 1
+        {{1.0f, 0.0f, 0.0f}, 90.0f, 8192},    // 90 degrees: outer edge
+        {{0.0f, 0.0f, -1.0f}, 90.0f, 8192},   // facing away: 180 degrees
         {{0.0f, 0.0f, -1.0f}, 360.0f, 16384}, // full inner cone
-        {{0.0f, 0.0f, 0.0f}, 90.0f, 16384},  // no direction
+        {{0.0f, 0.0f, 0.0f}, 90.0f, 16384},   // no direction
     };
     for (const Case& c : cases) {
         Mix3dParameters mix;
@@ -125,13 +125,12 @@ TEST(Spatial3d, DopplerFactorFollowsApproachAndIsLimited) {
     };
     // Source 10 units in front; h = 10 × 343.3 = 3433.
     const Case cases[] = {
-        {0.0f, 0.0f, 1.0f, 16384},
-        {10.0f, 0.0f, 1.0f, 16875},    // 100 / 3333 + 1
-        {400.0f, 0.0f, 1.0f, 16384},   // faster than sound: unchanged, not a huge pitch
-        {300.0f, 0.0f, 1.0f, 47513},   // 7.9 limited to 2.9
-        {-1.0e6f, 0.0f, 1.0f, 16},     // receding fast: limited to 0.001
-        {0.0f, 10.0f, 1.0f, 15906},    // listener moving away: -100 / 3433 + 1
-        {10.0f, 0.0f, 0.0f, 16384},    // Doppler off
+        {0.0f, 0.0f, 1.0f, 16384},   {10.0f, 0.0f, 1.0f, 16875}, // 100 / 3333 + 1
+        {400.0f, 0.0f, 1.0f, 16384},                             // faster than sound: unchanged, not a huge pitch
+        {300.0f, 0.0f, 1.0f, 47513},                             // 7.9 limited to 2.9
+        {-1.0e6f, 0.0f, 1.0f, 16},                               // receding fast: limited to 0.001
+        {0.0f, 10.0f, 1.0f, 15906},                              // listener moving away: -100 / 3433 + 1
+        {10.0f, 0.0f, 0.0f, 16384},                              // Doppler off
     };
     for (const Case& c : cases) {
         Mix3dParameters mix;
@@ -250,8 +249,8 @@ TEST(Spatial3d, Enhanced3dDelayAndPan) {
     const sonq::Enhanced3dShape shape = sonq::ComputeEnhanced3dShape({}, {1.0f, 0.0f, 0.0f}, 16384);
     EXPECT_NEAR(Magnitude(voice.filters[0], shape.notchLeftHz, 32000), std::pow(10.0, shape.notchLeftDepthDb / 20.0),
                 1e-3);
-    EXPECT_NEAR(Magnitude(voice.filters[1], shape.notchRightHz, 32000),
-                std::pow(10.0, shape.notchRightDepthDb / 20.0), 1e-3);
+    EXPECT_NEAR(Magnitude(voice.filters[1], shape.notchRightHz, 32000), std::pow(10.0, shape.notchRightDepthDb / 20.0),
+                1e-3);
     EXPECT_NEAR(Magnitude(voice.filters[2], 1500.0, 32000), 1.0, 1e-4);
     EXPECT_NEAR(Magnitude(voice.filters[3], 1500.0, 32000), 1.0, 1e-4);
 }
