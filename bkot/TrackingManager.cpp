@@ -77,10 +77,18 @@ TrackingManager::TrackingManager(const char* eventParameters, const char* versio
     }
     s_instance = this;
     m_loadedBytes = LoadQueues();
+    m_reachabilityAsked = true;
+    m_worker = std::thread([this] { RunWorker(); });
 }
 
 TrackingManager::~TrackingManager() {
     SaveQueues();
+    {
+        std::lock_guard<std::mutex> hold(m_workLock);
+        m_stopWorker = true;
+    }
+    m_workChanged.notify_all();
+    m_worker.join();
     if (s_instance == this) {
         s_instance = nullptr;
     }
@@ -106,6 +114,77 @@ std::string TrackingManager::QueueFilePath(const char* name) {
 
 bool TrackingManager::IsStorageAllowed() {
     return g_trackingStorageCheck == nullptr || g_trackingStorageCheck();
+}
+
+// --- The worker -------------------------------------------------------------------------------------------
+
+void TrackingManager::RunWorker() {
+    std::unique_lock<std::mutex> hold(m_workLock);
+    for (;;) {
+        m_workChanged.wait(hold, [this] { return m_stopWorker || m_saveAsked || m_reachabilityAsked; });
+        if (m_reachabilityAsked) {
+            hold.unlock();
+            const bool reachable = IsNetworkReachable();
+            hold.lock();
+            m_reachable = reachable;
+            m_reachabilityKnown = true;
+            m_reachabilityAsked = false;
+            m_workChanged.notify_all();
+        }
+        if (m_saveAsked) {
+            // The game thread leaves the queues alone until m_saveAsked is cleared.
+            hold.unlock();
+            WriteAndReloadQueues();
+            hold.lock();
+            m_saveAsked = false;
+            m_workChanged.notify_all();
+        }
+        if (m_stopWorker && !m_saveAsked && !m_reachabilityAsked) {
+            return;
+        }
+    }
+}
+
+void TrackingManager::SaveQueuesOnWorker() {
+    std::unique_lock<std::mutex> hold(m_workLock);
+    m_workChanged.wait(hold, [this] { return !m_saveAsked; });
+    m_saveAsked = true;
+    m_workChanged.notify_all();
+}
+
+void TrackingManager::WaitForQueues() const {
+    std::unique_lock<std::mutex> hold(m_workLock);
+    m_workChanged.wait(hold, [this] { return !m_saveAsked; });
+}
+
+bool TrackingManager::TakeReachability() {
+    std::unique_lock<std::mutex> hold(m_workLock);
+    m_workChanged.wait(hold, [this] { return m_reachabilityKnown; });
+    const bool reachable = m_reachable;
+    m_reachabilityKnown = false;
+    m_reachabilityAsked = true;
+    m_workChanged.notify_all();
+    return reachable;
+}
+
+const std::vector<TrackingManager::Message>& TrackingManager::GetNormalMessages() const {
+    WaitForQueues();
+    return m_normalMessages;
+}
+
+const std::vector<TrackingManager::Message>& TrackingManager::GetPriorityMessages() const {
+    WaitForQueues();
+    return m_priorityMessages;
+}
+
+const std::map<std::string, int32_t>& TrackingManager::GetBatches() const {
+    WaitForQueues();
+    return m_batches;
+}
+
+int32_t TrackingManager::GetPackageCounter() const {
+    WaitForQueues();
+    return m_packageCounter;
 }
 
 // --- Queuing --------------------------------------------------------------------------------------------
@@ -212,19 +291,25 @@ void TrackingManager::AddToBatch(const std::string& text, int32_t type) {
 // --- Sending ----------------------------------------------------------------------------------------------
 
 void TrackingManager::Update(int32_t elapsedMs) {
+    // The queues a save of the last frame handed to the worker come back first.
+    WaitForQueues();
     switch (m_state) {
     case State::Idle:
         m_sendTimerMs -= elapsedMs;
         ProcessCollectedEvents();
         if (m_normalMessages.size() > kMessagesBeforeSave) {
-            SaveQueues();
+            SaveQueuesOnWorker();
         }
         if (m_sendTimerMs >= 0) {
             return;
         }
-        if (!IsNetworkReachable()) {
-            SaveQueues();
-        } else if (!m_priorityMessages.empty()) {
+        if (!TakeReachability()) {
+            SaveQueuesOnWorker();
+            m_sendTimerMs = kSendIntervalMs;
+            return;
+        }
+        WaitForQueues();
+        if (!m_priorityMessages.empty()) {
             m_state = State::SendPackage;
         } else if (!m_normalMessages.empty()) {
             m_state = State::QueryLastId;
@@ -233,7 +318,7 @@ void TrackingManager::Update(int32_t elapsedMs) {
         return;
     case State::QueryLastId:
         if (m_normalMessages.empty() && m_priorityMessages.empty()) {
-            SaveQueues();
+            SaveQueuesOnWorker();
             m_state = State::Idle;
             return;
         }
@@ -266,11 +351,12 @@ void TrackingManager::SendRequest(bool /*identityRequest*/) {
 }
 
 void TrackingManager::OnSenderReply(const char* reply, bool ok) {
+    WaitForQueues();
     if (m_state == State::WaitLastId) {
         if (!ok || reply == nullptr) {
             if (++m_failureCount > 2) {
                 m_failureCount = 0;
-                SaveQueues();
+                SaveQueuesOnWorker();
                 m_state = State::Idle;
             } else {
                 m_state = State::QueryLastId;
@@ -285,7 +371,7 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok) {
             AcknowledgePackages(lastId);
         }
         if (m_normalMessages.empty() && m_priorityMessages.empty()) {
-            SaveQueues();
+            SaveQueuesOnWorker();
             m_state = State::Idle;
         } else {
             m_state = State::SendPackage;
@@ -314,7 +400,7 @@ void TrackingManager::OnSenderReply(const char* reply, bool ok) {
         DropRejectedPackage();
     }
     m_priorityInFlight = false;
-    SaveQueues();
+    SaveQueuesOnWorker();
     m_state = State::Idle;
 }
 

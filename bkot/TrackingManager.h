@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace slim {
@@ -25,6 +27,11 @@ namespace bkot {
 //
 // No HTTP client exists yet: a send fails at once, as the sender does without a client, so a send
 // cycle ends after its third failure with the packages saved for a later run.
+//
+// The frame never waits on the network or the disk in the usual case: a worker thread checks whether the
+// network is reachable (once at start-up, then again after each send attempt has used the answer) and
+// writes and reads back the queue files that Update and the sender's replies ask for. The queues are the
+// worker's until it is done; the next call that reads them (Update, a getter, SaveQueues) waits for that.
 class TrackingManager {
 public:
     static constexpr int kMaxValues = 20;
@@ -79,20 +86,29 @@ public:
     virtual void AddEvent(int32_t eventType, int32_t urgent, std::initializer_list<int32_t> values);
     // One step of the sender, given the frame's elapsed milliseconds.
     virtual void Update(int32_t elapsedMs);
-    // Writes the four files and reads them back (the application goes to the background).
+    // Writes the four files and reads them back (the application goes to the background), at once.
     virtual void SaveQueues();
+    // Waits until the worker has written and read back the queues a send attempt handed it.
+    void WaitForQueues() const;
 
     // Set when the application returns to the foreground: pending batches are sent as plain events.
-    bool GetFlushBatches() const { return m_flushBatches != 0; }
-    void SetFlushBatches(bool flush) { m_flushBatches = flush ? 1 : 0; }
+    bool GetFlushBatches() const {
+        WaitForQueues();
+        return m_flushBatches != 0;
+    }
+    void SetFlushBatches(bool flush) {
+        WaitForQueues();
+        m_flushBatches = flush ? 1 : 0;
+    }
 
     // The events queued and not yet drained (read them on the queuing thread).
     const std::deque<Event>& GetQueuedEvents() const { return m_collected; }
-    const std::vector<Message>& GetNormalMessages() const { return m_normalMessages; }
-    const std::vector<Message>& GetPriorityMessages() const { return m_priorityMessages; }
-    const std::map<std::string, int32_t>& GetBatches() const { return m_batches; }
+    // The queues once the worker has written and read them back.
+    const std::vector<Message>& GetNormalMessages() const;
+    const std::vector<Message>& GetPriorityMessages() const;
+    const std::map<std::string, int32_t>& GetBatches() const;
     State GetState() const { return m_state; }
-    int32_t GetPackageCounter() const { return m_packageCounter; }
+    int32_t GetPackageCounter() const;
     const std::string& GetEventParameters() const { return m_eventParameters; }
     const std::string& GetVersion() const { return m_version; }
 
@@ -107,8 +123,14 @@ protected:
 private:
     struct SEventDefinitions;
 
-    // The files (TrackingManagerQueues.cpp).
+    // The files (TrackingManagerQueues.cpp): written and read back on the calling thread.
+    void WriteAndReloadQueues();
     int32_t LoadQueues();
+    // The worker: asks it to write and read back the queues, waits until it has, and the answer of its
+    // last reachability check (waiting for it when still out; a new check is asked for after it).
+    void SaveQueuesOnWorker();
+    bool TakeReachability();
+    void RunWorker();
     // The path of a queue file; empty without a Documents folder.
     static std::string QueueFilePath(const char* name);
     static bool IsStorageAllowed();
@@ -142,6 +164,16 @@ private:
     int32_t m_loadedBytes = 0;
     int32_t m_dataFileToggle = 1; // 1: the current data file is "tracking_data1.dat", -1: "tracking_data2.dat"
     uint8_t m_flushBatches = 1;
+
+    // The worker's requests and answers, guarded by m_workLock.
+    mutable std::mutex m_workLock;
+    mutable std::condition_variable m_workChanged;
+    bool m_saveAsked = false;
+    bool m_reachabilityAsked = false;
+    bool m_reachabilityKnown = false;
+    bool m_reachable = false;
+    bool m_stopWorker = false;
+    std::thread m_worker;
 };
 
 } // namespace bkot

@@ -90,6 +90,11 @@ bool ReadMessageRecord(std::FILE* file, TrackingManager::Message& message, int32
 } // namespace
 
 void TrackingManager::SaveQueues() {
+    WaitForQueues();
+    WriteAndReloadQueues();
+}
+
+void TrackingManager::WriteAndReloadQueues() {
     if (!IsStorageAllowed() || QueueFilePath(kPriorityFile).empty()) {
         return;
     }

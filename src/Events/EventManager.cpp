@@ -107,6 +107,13 @@ void EventManager::AddReceiver(int32_t eventId, IEventRecv* receiver) {
     m_operations.push_back({OP_ADD, eventId, receiver});
 }
 
+void EventManager::ReserveReceivers(int32_t eventId, std::size_t receivers) {
+    ReceiverList& list = ReceiversOf(eventId);
+    if (list.slots.capacity() < receivers) {
+        list.slots.reserve(receivers);
+    }
+}
+
 void EventManager::RemoveReceiver(int32_t eventId, IEventRecv* receiver) {
     if (receiver == nullptr) {
         return;

@@ -55,6 +55,9 @@ public:
     // that receiver for that id.
     void AddReceiver(int32_t eventId, IEventRecv* receiver);
     void RemoveReceiver(int32_t eventId, IEventRecv* receiver);
+    // Makes the id's list with room for that many receivers, so that subscribing while frames run takes
+    // nothing from the heap. Not while this manager delivers.
+    void ReserveReceivers(int32_t eventId, std::size_t receivers);
 
     // Delivers at once to the id's receivers, in ascending order of their addresses. Copies and
     // allocates nothing.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
 
     // Called once per delivery; the record is valid only for the call.
     virtual void OnEvent(const EventRecord* event, EventManager* sender) = 0;
+
+protected:
+    // Room for links to that many managers, for a receiver that subscribes while frames run and should
+    // take nothing from the heap then.
+    void ReserveLinks(std::size_t managers) { m_links.reserve(managers); }
 
 private:
     friend class EventManager;

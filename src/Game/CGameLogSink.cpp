@@ -2,9 +2,10 @@
 
 #include "vantor/os/Printer.h"
 
+#include <stdio.h>
+
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -76,18 +77,22 @@ void CGameLogSink::writeLine(int level, const char* text, const char* hint) {
     if (level < getLogLevel() || m_output == nullptr) {
         return;
     }
-    std::string line = "[engine ";
-    line += levelName(level);
-    line += "] ";
-    line.append(text != nullptr ? text : "", text != nullptr ? TrimmedLength(text) : 0);
-    if (hint != nullptr && *hint != '\0') {
-        line += ": ";
-        line.append(hint, TrimmedLength(hint));
+    // The pieces go out under the stream's own lock, so lines of several threads stay apart; nothing is
+    // copied into a line of its own, so a warm log takes nothing from the heap.
+    flockfile(m_output);
+    std::fputs("[engine ", m_output);
+    std::fputs(levelName(level), m_output);
+    std::fputs("] ", m_output);
+    if (text != nullptr) {
+        std::fwrite(text, 1, TrimmedLength(text), m_output);
     }
-    line += '\n';
-    // One write of the whole line: the stream's own lock keeps lines of several threads apart.
-    std::fwrite(line.data(), 1, line.size(), m_output);
+    if (hint != nullptr && *hint != '\0') {
+        std::fputs(": ", m_output);
+        std::fwrite(hint, 1, TrimmedLength(hint), m_output);
+    }
+    std::fputc('\n', m_output);
     std::fflush(m_output);
+    funlockfile(m_output);
 }
 
 void InstallGameLogSink() {

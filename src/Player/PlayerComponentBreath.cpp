@@ -32,7 +32,9 @@ constexpr const char* kBreathKinds[] = {"breath_normal", "breath_battle", "breat
 constexpr int32_t kBreathNormal = 0;
 constexpr int32_t kBreathBattle = 1;
 constexpr int32_t kBreathDying = 2;
-constexpr const char* kBreathingLoop = "qev_breathing_system";
+// Made once with the program: the sound is looked up again at each breath while the bank lacks it, and a
+// name this long would otherwise be copied to the heap each time.
+const std::string kBreathingLoop = "qev_breathing_system";
 constexpr int kBreathFadeMs = 500;
 // Below this share of the maximum health the player breathes as dying.
 constexpr float kDyingHealthShare = 0.2f;

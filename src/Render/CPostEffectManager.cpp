@@ -551,6 +551,21 @@ void CPostEffectManager::BeginFrame() {
                                           postEffectShadowsOn() ? kPostClearDepthStencil : kPostClearDepth);
 }
 
+void CPostEffectManager::RunEachEffectOnce() {
+    // The HUD-model effects draw objects the level gives them, and the colour-grading blend draws into its
+    // own target before the scene: neither runs in the chain alone.
+    constexpr int32_t kLastChainEffect = EPE_FLASH;
+    for (int32_t id = 0; id <= kLastChainEffect; ++id) {
+        if (!IsAllowed(id) || !m_effects[id] || m_effects[id]->IsEnabled()) {
+            continue;
+        }
+        m_effects[id]->SetEnabled(true);
+        BeginFrame();
+        RunChain(kWholeChain);
+        m_effects[id]->SetEnabled(false);
+    }
+}
+
 void CPostEffectManager::RunChain(int32_t untilId) {
     while (m_currentEffect >= 0) {
         const int32_t current = m_currentEffect;

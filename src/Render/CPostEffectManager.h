@@ -129,6 +129,10 @@ public:
     // Runs the chain from the current effect; stops after rendering effect untilId or at the end of the chain
     // (kWholeChain).
     virtual void RunChain(int32_t untilId);
+    // Runs the chain once with each effect the profile allows switched on in turn (beside those already on),
+    // from the first target's contents into what lies below: their materials, batch layouts and the
+    // driver's shaders are made before a frame first switches one on. Effects 21 to 24 are left out.
+    void RunEachEffectOnce();
     // Advances every enabled effect's animations by the milliseconds.
     void Update(int32_t elapsedMs);
     // Gives the HUD-model effects their objects (templates 1071, 1072 and 3035) and the camera they are seen with.

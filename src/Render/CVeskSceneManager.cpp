@@ -308,6 +308,7 @@ void CVeskSceneManager::DrawAll(ISceneNode* start, bool skipCulling) {
         SetupCamera();
         CullAndRegister(start);
     }
+    m_needsScreenCopy = m_needsScreenCopy || m_forceScreenCopy;
     StartPostEffects();
     RenderLists(driver, false);
 
@@ -347,6 +348,18 @@ void CVeskSceneManager::DrawAll(ISceneNode* start, bool skipCulling) {
     }
     m_framePostEffects = nullptr;
     setCurrentPass(kNoPass);
+}
+
+void CVeskSceneManager::WarmUpPostEffects() {
+    m_forceScreenCopy = true;
+    DrawAll(nullptr, false);
+    m_forceScreenCopy = false;
+    const DeviceOptions* options = DeviceOptions::GetInstance();
+    ISceneFrameHost* host = GetSceneFrameHost();
+    CPostEffectManager* postEffects = host != nullptr ? host->GetPostEffectManager() : nullptr;
+    if (postEffects != nullptr && (options == nullptr || options->runTimeSwitch)) {
+        postEffects->RunEachEffectOnce();
+    }
 }
 
 void CVeskSceneManager::RenderLists(vantor::video::IVideoDriver* driver, bool keepLists) {

@@ -126,6 +126,11 @@ public:
     CGlobalRootSceneNode* GetGlobalRoot() const { return m_globalRoot.get(); }
     vantor::scene::ISceneNode* GetRootNode() const { return getRootSceneNode(); }
 
+    // Draws the frame as DrawAll does with the screen-copy passes on, whatever its nodes need, then runs
+    // each post effect once over it: their materials, batch layouts and the driver's shaders are made
+    // before a frame needs them. What it draws goes where the frame goes (the screen).
+    void WarmUpPostEffects();
+
     // What the frame's registration found so far.
     bool NeedsScreenCopy() const { return m_needsScreenCopy; }
     bool IsPostFirst() const { return m_postFirst; }
@@ -192,6 +197,8 @@ private:
     std::vector<vantor::scene::SDefaultNodeEntry> m_shadowPlaneList;
     bool m_needsScreenCopy = false;
     bool m_postFirst = false;
+    // Set while WarmUpPostEffects draws.
+    bool m_forceScreenCopy = false;
     // Handed to the list renderers as their "empty afterwards" argument; stays 1.
     bool m_clearListsAfterRender = true;
     // The post-effect manager of the frame in progress; null when the frame runs without post effects.

@@ -12,6 +12,7 @@
 #include "Physics/CPhysicsWorld.h"
 #include "Player/PlayerComponent.h"
 #include "Render/CTrailManager.h"
+#include "Render/CVeskSceneManager.h"
 #include "Screens/CMissionFailedState.h"
 #include "Sound/CSoundManager.h"
 
@@ -141,5 +142,18 @@ void CGameplayState::Paint() {
         driver->clearBuffers(vantor::video::ECB_COLOR);
     }
     scene->onAnimate(vantor::scene::CSceneManager::kReadTimer, false);
+    if (!m_postEffectsWarm) {
+        // The level's first frame is drawn once through the screen-copy passes and each post effect before
+        // it is drawn for the screen: the frame that first needs one (the iron sight's) then finds their
+        // materials, batch layouts and the driver's shaders made, instead of making them while the game
+        // runs. What it drew lies under the real frame, which covers it; only the depth it left is cleared.
+        m_postEffectsWarm = true;
+        if (auto* vesk = dynamic_cast<CVeskSceneManager*>(scene)) {
+            vesk->WarmUpPostEffects();
+            if (driver != nullptr) {
+                driver->clearBuffers(vantor::video::ECB_DEPTH | vantor::video::ECB_STENCIL);
+            }
+        }
+    }
     scene->drawAll(nullptr, false, true);
 }

@@ -52,4 +52,6 @@ private:
     uint32_t m_levelSerial = 0;
     int32_t m_deathTimeMs = 0;
     bool m_deathSeen = false;
+    // The first paint has drawn the level once through the screen-copy passes and the post effects.
+    bool m_postEffectsWarm = false;
 };

@@ -1,5 +1,6 @@
 #include "Script/CScriptManager.h"
 
+#include "Events/GlobalEventManager.h"
 #include "Math/GameRandom.h"
 #include "Script/LevelScriptApi.h"
 #include "Script/ScriptCommandArgs.h"
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -87,9 +89,48 @@ int LuaPanic(lua_State* state) {
 
 // --- Protected entries: each gets its request as a light userdata at index 1 -------------------------
 
+// The receivers the event lists of waits have room for from the start.
+constexpr size_t kWaitReceiversReserved = 8;
+
+// A host entry as the protected call's trampoline finds it: the function and its request.
+struct SScriptProtectedEntry {
+    lua_CFunction function = nullptr;
+    void* data = nullptr;
+};
+
+// Runs the entry's function with its request at index 1, as lua_cpcall would. The trampoline is made
+// once, so an entry does not make a new C function (a heap block) each time as lua_cpcall does.
+int ScriptHostProtectedEntry(lua_State* state) {
+    const auto* entry = static_cast<const SScriptProtectedEntry*>(lua_touserdata(state, 1));
+    lua_pushlightuserdata(state, entry->data);
+    lua_replace(state, 1);
+    return entry->function(state);
+}
+
+// Registry entries of the host under keys of their own (light userdata): they take no numbered key,
+// so the keys scripts' functions get stay the ones they had without them.
+const char kProtectedEntryKey = 0;
+const char kWakeNamesKey = 0;
+const char kSpareCoroutinesKey = 0;
+
+void PushRegistryEntry(lua_State* state, const char* key) {
+    lua_pushlightuserdata(state, const_cast<char*>(key));
+    lua_rawget(state, LUA_REGISTRYINDEX);
+}
+
+// Stores the value on top under the key and pops it.
+void SetRegistryEntry(lua_State* state, const char* key) {
+    lua_pushlightuserdata(state, const_cast<char*>(key));
+    lua_insert(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+}
+
 struct SScriptHostOpen {
     int transferRef = -1;
     int thisKeyRef = -1;
+    int sparesRoom = 0;
+    int sparesMade = 0;
+    lua_State* spares[64] = {};
 };
 
 int ScriptHostOpen(lua_State* state) {
@@ -99,6 +140,18 @@ int ScriptHostOpen(lua_State* state) {
     request->transferRef = luaL_ref(state, LUA_REGISTRYINDEX);
     lua_pushliteral(state, "this");
     request->thisKeyRef = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushcfunction(state, ScriptHostProtectedEntry);
+    SetRegistryEntry(state, &kProtectedEntryKey);
+    // The names threads are woken with stay in the state: pushing one again finds the same string.
+    CScriptThread::PushWakeNames(state);
+    SetRegistryEntry(state, &kWakeNamesKey);
+    // The spare coroutines' table, its array part made for all of them, and the ones made ahead.
+    lua_createtable(state, request->sparesRoom, 0);
+    for (int i = 1; i <= request->sparesMade; ++i) {
+        request->spares[i - 1] = lua_newthread(state);
+        lua_rawseti(state, -2, i);
+    }
+    SetRegistryEntry(state, &kSpareCoroutinesKey);
     // The head of the registry's list of free keys (Lua 5.1 keeps it at index 0) holds a number from
     // now on, 0 for an empty list, never nil: releasing a key then only changes fields that exist, which
     // allocates nothing.
@@ -189,7 +242,20 @@ int ScriptHostResetGlobals(lua_State* state) {
 struct SScriptNewCoroutine {
     lua_State* coroutine = nullptr;
     int reference = -1;
+    // The place of a spare to take (1 up), or 0 for a new coroutine.
+    int spare = 0;
 };
+
+// A spare coroutine moves from the spares' table to a numbered key, as a new one would get.
+int ScriptHostTakeSpareCoroutine(lua_State* state) {
+    auto* request = static_cast<SScriptNewCoroutine*>(lua_touserdata(state, 1));
+    PushRegistryEntry(state, &kSpareCoroutinesKey);
+    lua_rawgeti(state, -1, request->spare);
+    request->reference = luaL_ref(state, LUA_REGISTRYINDEX);
+    lua_pushnil(state);
+    lua_rawseti(state, -2, request->spare);
+    return 0;
+}
 
 int ScriptHostNewCoroutine(lua_State* state) {
     auto* request = static_cast<SScriptNewCoroutine*>(lua_touserdata(state, 1));
@@ -270,6 +336,9 @@ bool CScriptManager::Init() {
     // Scripts draw their random numbers from a stream of their own, seeded from the game's generator.
     m_sandbox.GetRandom().Seed(GetRandomSeed());
     SScriptHostOpen open;
+    static_assert(kSpareCoroutines <= std::size(SScriptHostOpen{}.spares));
+    open.sparesRoom = static_cast<int>(kSpareCoroutines);
+    open.sparesMade = static_cast<int>(kCoroutinesMadeAhead);
     if (!RunProtected(ScriptHostOpen, &open, "opening the libraries")) {
         lua_close(m_state);
         m_state = nullptr;
@@ -278,10 +347,18 @@ bool CScriptManager::Init() {
     }
     m_transferRef = open.transferRef;
     m_thisKeyRef = open.thisKeyRef;
+    m_hasProtectedEntry = true;
     m_threads = std::make_unique<CScriptThread[]>(kThreadCount);
     for (int i = 0; i < kThreadCount; ++i) {
         m_threads[static_cast<size_t>(i)].SetHost(this, i);
     }
+    // The lists of the events threads wait on exist from the start, with room for several waits.
+    if (GlobalEventManager* events = GlobalEventManager::Get()) {
+        CScriptThread::ReserveWaitReceivers(*events, kWaitReceiversReserved);
+    }
+    // Coroutines made ahead: the hooks started while frames run take them and give them back.
+    m_spareCoroutines.reserve(kSpareCoroutines);
+    m_spareCoroutines.assign(open.spares, open.spares + open.sparesMade);
     // Every command exists before the first chunk runs.
     RegisterLevelScriptApi();
     lua_settop(m_state, 0);
@@ -294,6 +371,8 @@ void CScriptManager::Shutdown() {
         assert(!m_sandbox.IsInCall());
         StopAllThreads();
         m_threads.reset();
+        m_spareCoroutines.clear();
+        m_hasProtectedEntry = false;
         m_busySlots[0] = m_busySlots[1] = 0;
         m_updateSlots[0] = m_updateSlots[1] = 0;
         lua_close(m_state);
@@ -313,7 +392,14 @@ bool CScriptManager::RunProtected(lua_CFunction function, void* data, const char
     int status = 0;
     {
         CScriptSandbox::Call call(m_sandbox, CScriptSandbox::Call::HOST_ENTRY);
-        status = lua_cpcall(m_state, function, data);
+        if (m_hasProtectedEntry && lua_checkstack(m_state, 3)) {
+            SScriptProtectedEntry entry{function, data};
+            PushRegistryEntry(m_state, &kProtectedEntryKey);
+            lua_pushlightuserdata(m_state, &entry);
+            status = lua_pcall(m_state, 1, 0, 0);
+        } else {
+            status = lua_cpcall(m_state, function, data);
+        }
     }
     if (status == 0) {
         return true;
@@ -367,6 +453,43 @@ void CScriptManager::OnSlotChanged(int index, bool busy, bool needsUpdate) {
 }
 
 bool CScriptManager::NewCoroutine(lua_State*& coroutine, int& reference) {
+    if (!m_spareCoroutines.empty() && lua_checkstack(m_state, 1)) {
+        SScriptNewCoroutine request;
+        request.spare = static_cast<int>(m_spareCoroutines.size());
+        if (!RunProtected(ScriptHostTakeSpareCoroutine, &request, "taking a coroutine")) {
+            return false;
+        }
+        lua_State* spare = m_spareCoroutines.back();
+        m_spareCoroutines.pop_back();
+        // It runs with the state's globals again, whatever its last function did to its own.
+        lua_pushvalue(m_state, LUA_GLOBALSINDEX);
+        lua_xmove(m_state, spare, 1);
+        lua_replace(spare, LUA_GLOBALSINDEX);
+        coroutine = spare;
+        reference = request.reference;
+        return true;
+    }
+    return MakeCoroutine(coroutine, reference);
+}
+
+void CScriptManager::ReleaseCoroutine(lua_State* coroutine, int reference) {
+    // Only a coroutine whose function returned (no error, no call left on it) can run another one. It goes
+    // into the spares' table, whose array part has room for every spare, so keeping it allocates nothing.
+    lua_Debug frame;
+    if (coroutine != nullptr && reference >= 0 && m_state != nullptr && m_spareCoroutines.size() < kSpareCoroutines &&
+        lua_status(coroutine) == 0 && lua_getstack(coroutine, 0, &frame) == 0 && lua_checkstack(m_state, 3)) {
+        lua_settop(coroutine, 0);
+        PushRegistryEntry(m_state, &kSpareCoroutinesKey);
+        lua_pushthread(coroutine);
+        lua_xmove(coroutine, m_state, 1);
+        lua_rawseti(m_state, -2, static_cast<int>(m_spareCoroutines.size()) + 1);
+        lua_pop(m_state, 1);
+        m_spareCoroutines.push_back(coroutine);
+    }
+    ReleaseRef(reference);
+}
+
+bool CScriptManager::MakeCoroutine(lua_State*& coroutine, int& reference) {
     SScriptNewCoroutine request;
     if (!RunProtected(ScriptHostNewCoroutine, &request, "making a coroutine")) {
         return false;

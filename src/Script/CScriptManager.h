@@ -14,6 +14,7 @@ struct SScriptCommandEntry;
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The game's Lua host: the one Lua state of a level (or of the menus), the 100 script-thread slots and
 // the registration of the script commands. There is at most one host, reached through GetInstance;
@@ -115,8 +116,11 @@ public:
     void PushThisKey(lua_State* coroutine) const;
     // A slot tells the host whether it is busy and whether Update has work for it.
     void OnSlotChanged(int index, bool busy, bool needsUpdate);
-    // A new coroutine anchored in the registry; false when it cannot be had.
+    // A coroutine anchored in the registry, a spare one when there is one; false when it cannot be had.
     bool NewCoroutine(lua_State*& coroutine, int& reference);
+    // Gives back a coroutine of NewCoroutine with its key: one whose function returned is kept as a spare
+    // (up to kSpareCoroutines), any other is let go.
+    void ReleaseCoroutine(lua_State* coroutine, int reference);
     // Pushes a copy of the text onto a coroutine of this host; the copy is made inside a protected call,
     // so a state at its memory cap fails here (false, logged) instead of ending the process.
     bool PushText(lua_State* coroutine, std::string_view text);
@@ -124,6 +128,12 @@ public:
     void LogFailure(lua_State* coroutine, int status, const char* what);
 
 private:
+    // Coroutines kept for the next starts, and how many Init makes ahead.
+    static constexpr size_t kSpareCoroutines = 16;
+    static constexpr size_t kCoroutinesMadeAhead = 8;
+
+    // A new coroutine anchored in the registry.
+    bool MakeCoroutine(lua_State*& coroutine, int& reference);
     // Runs the loaded chunk on top of the host stack.
     int RunChunk(const char* chunkName);
     // Every start that starts nothing is logged with its reason: a hook that silently never runs is the
@@ -149,6 +159,10 @@ private:
     int m_transferRef = -1;
     // The registry key of the string "this".
     int m_thisKeyRef = -1;
+    // The trampoline of protected entries is in the registry (once the libraries are open).
+    bool m_hasProtectedEntry = false;
+    // The spare coroutines, in the order of the spares' table in the registry.
+    std::vector<lua_State*> m_spareCoroutines;
     // The traceback of the last chunk run that failed.
     std::string m_chunkTraceback;
     // The busy slots (a start finds a free slot and a busy key without walking all 100) and the slots

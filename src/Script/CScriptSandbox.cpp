@@ -11,6 +11,9 @@
 
 namespace {
 
+// The room print's line has from the start; longer lines grow it once.
+constexpr size_t kPrintLineReserve = 512;
+
 // Set once the program is ending; read by every sandbox's checks.
 std::atomic<bool> s_endingRequested{false};
 
@@ -38,7 +41,9 @@ void* CScriptSandbox::AllocateForState(void* sandbox, void* block, size_t oldSiz
     return static_cast<CScriptSandbox*>(sandbox)->Allocate(block, oldSize, newSize);
 }
 
-CScriptSandbox::CScriptSandbox(const SScriptLimits& limits) : m_limits(limits) {}
+CScriptSandbox::CScriptSandbox(const SScriptLimits& limits) : m_limits(limits) {
+    m_printLine.reserve(kPrintLineReserve);
+}
 
 void* CScriptSandbox::Allocate(void* block, size_t oldSize, size_t newSize) {
     // Lua gives 0 as the old size of a new block.

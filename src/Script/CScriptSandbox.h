@@ -144,6 +144,10 @@ public:
     // The sandbox of a state made by NewState.
     static CScriptSandbox* Of(lua_State* state);
 
+    // The line print builds, emptied and kept between calls: printing a line of usual length takes
+    // nothing from the heap.
+    std::string& PrintLine() { return m_printLine; }
+
 private:
     // The state's lua_Alloc: the sandbox is its user data.
     static void* AllocateForState(void* sandbox, void* block, size_t oldSize, size_t newSize);
@@ -162,4 +166,5 @@ private:
     // The innermost call is a host entry.
     bool m_inHostEntry = false;
     CScriptRandom m_random;
+    std::string m_printLine;
 };

@@ -15,10 +15,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
 namespace {
+
+// What a thread has room for from the start: targets or awaited events of one wait, and links to event
+// managers (the global one and an object's or a zone's).
+constexpr std::size_t kReservedWaitOperands = 8;
+constexpr std::size_t kReservedManagerLinks = 4;
 
 // The global that names the object a hook runs for.
 constexpr const char* kThisGlobal = "this";
@@ -99,6 +105,25 @@ const SEventWaitRow* ScriptThreadRowForName(std::string_view name, int32_t& numb
     return nullptr;
 }
 
+} // namespace
+
+void CScriptThread::PushWakeNames(lua_State* state) {
+    lua_createtable(state, static_cast<int>(std::size(kEventWaitRows)), 0);
+    int index = 0;
+    for (const SEventWaitRow& row : kEventWaitRows) {
+        lua_pushlstring(state, row.wakeName.data(), row.wakeName.size());
+        lua_rawseti(state, -2, ++index);
+    }
+}
+
+void CScriptThread::ReserveWaitReceivers(EventManager& events, std::size_t receivers) {
+    for (const SEventWaitRow& row : kEventWaitRows) {
+        events.ReserveReceivers(row.eventId, receivers);
+    }
+}
+
+namespace {
+
 const SEventWaitRow* ScriptThreadRowForEvent(int32_t eventId) {
     for (const SEventWaitRow& row : kEventWaitRows) {
         if (row.eventId == eventId) {
@@ -151,6 +176,13 @@ int ScriptThreadWriteThis(lua_State* state) {
 }
 
 } // namespace
+
+CScriptThread::CScriptThread() {
+    // A wait fills these while frames run: the first one takes nothing from the heap.
+    m_targets.reserve(kReservedWaitOperands);
+    m_awaitedEventIds.reserve(kReservedWaitOperands);
+    ReserveLinks(kReservedManagerLinks);
+}
 
 CScriptThread::~CScriptThread() {
     // The event managers forget the slot through the receiver's own destructor.
@@ -505,9 +537,10 @@ void CScriptThread::Free() {
     m_waitTimeMs = 0;
     m_waitObject.Reset();
     m_stopPending = false;
+    lua_State* coroutine = m_coroutine;
     m_coroutine = nullptr;
     m_functionKey = -1;
     const int reference = m_coroutineRef;
     m_coroutineRef = -1;
-    m_host->ReleaseRef(reference);
+    m_host->ReleaseCoroutine(coroutine, reference);
 }

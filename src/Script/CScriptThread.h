@@ -4,6 +4,7 @@
 #include "Objects/CHandleTable.h"
 #include "Script/ScriptArg.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -38,7 +39,13 @@ public:
     // Start's answers.
     enum EStart : int32_t { START_STARTED = 0, START_NO_FUNCTION = 1 };
 
-    CScriptThread() = default;
+    CScriptThread();
+
+    // Pushes a table of the names threads are woken with (a host keeps it, so that waking a thread finds
+    // its name already in the state).
+    static void PushWakeNames(lua_State* state);
+    // Gives the manager's list of every event a thread can wait on room for that many receivers.
+    static void ReserveWaitReceivers(EventManager& events, std::size_t receivers);
     CScriptThread(const CScriptThread&) = delete;
     CScriptThread& operator=(const CScriptThread&) = delete;
     // Releases a coroutine still held; the event managers forget the slot.

@@ -22,25 +22,31 @@ constexpr size_t kLoadPieceBytes = size_t{64} << 10;
 // collectgarbage("step", n) works in steps of at most this many kilobytes.
 constexpr int kStepKilobytes = 64;
 
-// print: the arguments through tostring, separated by tabs, as one line of the game log.
+// print: the arguments through tostring, separated by tabs, as one line of the game log. Every text is
+// made before the line is put together in the sandbox's kept buffer, so a tostring that prints finds it
+// unused.
 int SandboxPrint(lua_State* state) {
     const int count = lua_gettop(state);
+    luaL_checkstack(state, count + 2, "too many arguments to 'print'");
     lua_getglobal(state, "tostring");
-    std::string line = "[script] ";
+    const int tostring = count + 1;
     for (int i = 1; i <= count; ++i) {
-        lua_pushvalue(state, -1);
+        lua_pushvalue(state, tostring);
         lua_pushvalue(state, i);
         lua_call(state, 1, 1);
-        size_t length = 0;
-        const char* text = lua_tolstring(state, -1, &length);
-        if (text == nullptr) {
+        if (lua_type(state, -1) != LUA_TSTRING && lua_type(state, -1) != LUA_TNUMBER) {
             return luaL_error(state, "'tostring' must return a string to 'print'");
         }
+    }
+    std::string& line = CScriptSandbox::Of(state)->PrintLine();
+    line.assign("[script] ");
+    for (int i = 1; i <= count; ++i) {
+        size_t length = 0;
+        const char* text = lua_tolstring(state, tostring + i, &length);
         if (i > 1) {
             line += '\t';
         }
         line.append(text, length);
-        lua_pop(state, 1);
     }
     line += '\n';
     vantor::os::Printer::log(line.c_str(), vantor::ELL_INFORMATION);

@@ -5,6 +5,7 @@
 #include "BKXPlayer/src/Online/slim/XmlNode.h"
 #include "bkot/TrackingEventText.h"
 #include "platform/net/NetworkReachability.h"
+#include "tests/support/AllocationCounter.h"
 #include "tests/support/TempSandbox.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,7 @@ TEST_F(TrackingManagerTest, WithoutAServerASendCycleEndsAfterItsThirdFailureAndS
     EXPECT_FALSE(QueueFileExists("tracking_data2.dat"));
     tracker.Update(16);
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::Idle);
+    tracker.WaitForQueues(); // the worker writes them
     EXPECT_TRUE(QueueFileExists("tracking_data2.dat")) << "the queues were saved";
     EXPECT_EQ(tracker.GetQueuedEvents().size(), 2u);
     tracker.Update(16);
@@ -265,7 +267,28 @@ TEST_F(TrackingManagerTest, NothingIsWrittenWhileStorageIsNotAllowedAndNoCycleSt
     tracker.Update(TrackingManager::kFirstSendDelayMs + 1);
     EXPECT_EQ(tracker.GetState(), TrackingManager::State::Idle);
     EXPECT_TRUE(tracker.requests.empty());
+    tracker.WaitForQueues();
     EXPECT_TRUE(QueueFileExists("tracking_data2.dat")) << "saved for a later cycle";
+}
+
+TEST_F(TrackingManagerTest, ASendAttemptLeavesTheNetworkCheckAndTheFilesToTheWorker) {
+    platform::net::ScriptReachabilityFlags("0.0.0.0", 0);
+    ScriptedTracker tracker;
+    tracker.AddEvent(100, 0, {1, 2});
+    tracker.Update(16);
+    tracker.WaitForQueues();
+    // The attempt finds the network unreachable and saves the queues: the calling thread (the frame's)
+    // takes nothing from the heap for either.
+    const uint64_t before = tests::CountedAllocationsOnThisThread();
+    tracker.Update(TrackingManager::kFirstSendDelayMs);
+    const uint64_t during = tests::CountedAllocationsOnThisThread() - before;
+    tracker.WaitForQueues();
+    if (tests::SeesOperatorNew()) {
+        EXPECT_EQ(during, 0u);
+    }
+    EXPECT_TRUE(QueueFileExists("tracking_data2.dat"));
+    ASSERT_EQ(tracker.GetNormalMessages().size(), 1u);
+    EXPECT_TRUE(tracker.GetNormalMessages().front().fromFile) << "read back from the file written";
 }
 
 TEST_F(TrackingManagerTest, DamagedQueueFilesAreReadUpToTheDamage) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -76,6 +77,40 @@ struct PostScene {
     Ptr<CVeskSceneManager> manager{new CVeskSceneManager(driver.get(), nullptr, new CVeskSceneGraphCuller)};
     Manager postEffects;
 };
+
+TEST(PostEffectChain, EachChainEffectRunsOnceAloneAndIsLeftAsItWas) {
+    DeviceOptions options;
+    options.shadows = false;
+    PostScene scene;
+    scene.postEffects.RunEachEffectOnce();
+    const Log& log = scene.driver->log;
+    const auto drawsOf = [&log](int32_t id) {
+        const std::string prefix = "draw fx" + std::to_string(id) + " Post_RTT_0 into screen";
+        return std::count(log.begin(), log.end(), prefix);
+    };
+    // One chain (its input target bound and cleared) per effect up to the flash; the simple ones draw their
+    // input to the screen once, the HUD models and the grading blend never.
+    int32_t chainEffects = 0;
+    for (int32_t id = 0; id < Manager::kEffectCount; ++id) {
+        if (scene.postEffects.GetEffect(id) == nullptr) {
+            continue;
+        }
+        if (id <= Manager::EPE_FLASH) {
+            ++chainEffects;
+            EXPECT_LE(drawsOf(id), 1) << id;
+        } else {
+            EXPECT_EQ(drawsOf(id), 0) << id;
+        }
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), std::string("clear 2")), chainEffects);
+    for (const int32_t id : {int32_t{0}, int32_t{1}, int32_t{Manager::EPE_DEPTH_OF_FIELD}, int32_t{Manager::EPE_DOF},
+                             int32_t{Manager::EPE_COLOR_CORRECTION}}) {
+        EXPECT_EQ(drawsOf(id), 1) << id;
+    }
+    EXPECT_EQ(scene.postEffects.CountEnabled(), 0);
+    EXPECT_EQ(scene.driver->getRenderTargetCount(), 1u);
+    EXPECT_EQ(scene.postEffects.GetCurrentEffect(), Manager::kNoEffect);
+}
 
 TEST(PostEffectChain, EffectsRunInIdOrderAcrossTheTwoFullSizeTargets) {
     DeviceOptions options;

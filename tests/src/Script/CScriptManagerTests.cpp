@@ -5,6 +5,7 @@
 #include "Objects/CGameObject.h"
 
 #include "ScriptHostFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,35 @@ TEST_F(ScriptHostTest, KeysAreReleasedWithTheirHolder) {
     ScriptRef target = std::move(moved);
     EXPECT_EQ(target.Get(), movedKey);
     EXPECT_FALSE(moved.IsFunction());
+}
+
+TEST_F(ScriptHostTest, AReturnedThreadsCoroutineRunsTheNextStartAndAFailedOneIsLetGo) {
+    ASSERT_EQ(Run("seen = {}\n"
+                  "function Done() seen[#seen + 1] = coroutine.running() end\n"
+                  "function Fails() failed = coroutine.running() error('on purpose') end\n"
+                  "function Nothing() end"),
+              0);
+    const ScriptRef nothing = host->GetFunctionRef("Nothing");
+    ASSERT_EQ(host->StartThread(nothing.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
+    // A hook that starts and returns takes a coroutine made ahead and gives it back: nothing from the heap.
+    const uint64_t before = tests::CountedAllocationsOnThisThread();
+    ASSERT_EQ(host->StartThread(nothing.Get(), 0, nullptr, -1), CScriptManager::START_STARTED);
+    if (tests::SeesOperatorNew()) {
+        EXPECT_EQ(tests::CountedAllocationsOnThisThread() - before, 0u);
+    }
+
+    ASSERT_EQ(Start("Done"), CScriptManager::START_STARTED);
+    ASSERT_EQ(Start("Done"), CScriptManager::START_STARTED);
+    ASSERT_EQ(Start("Fails"), CScriptManager::START_STARTED);
+    ASSERT_EQ(Start("Done"), CScriptManager::START_STARTED);
+    ASSERT_EQ(Run("same = seen[1] == seen[2] and 1 or 0\n"
+                  "reused_failed = seen[3] == failed and 1 or 0\n"
+                  "count = #seen"),
+              0);
+    EXPECT_EQ(Number("count"), 3);
+    EXPECT_EQ(Number("same"), 1) << "the returned coroutine ran the next start";
+    EXPECT_EQ(Number("reused_failed"), 0) << "a coroutine that failed is not used again";
+    EXPECT_NE(Log().find("on purpose"), std::string::npos) << Log();
 }
 
 TEST_F(ScriptHostTest, StartArgumentsAndThisReachTheThreadAndTimeWaitsRestoreThis) {

@@ -293,6 +293,14 @@ TEST_F(ScriptHostTest, TheEndOfTheProgramStopsARunningScriptAndEveryLaterOne) {
 
 // Scripts draw from a generator of their own, seeded from the game's, and reseeding it changes nothing
 // the game draws.
+TEST_F(ScriptHostTest, PrintJoinsItsArgumentsIntoOneLineAlsoWhenATostringPrints) {
+    ASSERT_EQ(Run("local inner = setmetatable({}, {__tostring = function() print('inner') return 'x' end})\n"
+                  "print('a', 1.5, inner, nil)"),
+              0)
+        << Log();
+    EXPECT_EQ(Log(), "[script] inner\n[script] a\t1.5\tx\tnil\n");
+}
+
 TEST_F(ScriptHostTest, ScriptRandomNumbersComeFromTheHostsOwnGenerator) {
     const char* const draws = "numbers = '' for i = 1, 5 do numbers = numbers .. math.random(1000) .. ' ' end";
     SetRandomSeed(1234);
