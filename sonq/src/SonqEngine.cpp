@@ -1,6 +1,7 @@
 #include "sonq/src/SonqEngine.h"
 
 #include "sonq/src/FileSystem.h"
+#include "sonq/src/MinibusManager.h"
 #include "sonq/src/SonqMemory.h"
 #include "sonq/src/SonqThread.h"
 #include "sonq/src/SonqTime.h"
@@ -49,6 +50,7 @@ void ResetSonqForTests() {
     SetTimeSource(nullptr);
     SetLogSink(nullptr);
     SetDriverFactory(nullptr);
+    MinibusManager::DestroyInstance();
     SonqEngine::SetUpdateThreadEnabled(true);
 }
 
@@ -67,7 +69,8 @@ SonqEngineInternal* SonqEngine::Reach(const char* function, int line) {
 SonqEngine::~SonqEngine() {
     StopUpdateThread();
     Delete(s_engineInternal.exchange(nullptr, std::memory_order_acq_rel));
-    // The bus manager, destroyed here once it exists, comes with the output.
+    // The driver is gone with the internal engine: no mix reaches the buses any more.
+    MinibusManager::DestroyInstance();
 }
 
 void SonqEngine::Initialize() {

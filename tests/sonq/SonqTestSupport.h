@@ -43,6 +43,11 @@ public:
         updateCount.fetch_add(1);
     }
     void SetProperty(int id, const void* /*value*/) override { properties.push_back(id); }
+    sonq::DriverSourceInterface* CreateSource(const sonq::DecoderFormat* /*format*/, const int32_t* /*bufferCount*/,
+                                              void* /*extra*/) override {
+        return nullptr;
+    }
+    void DestroySource(sonq::DriverSourceInterface* /*source*/) override {}
 
     int suspends = 0;
     int resumes = 0;
